@@ -61,8 +61,9 @@ typedef struct dm_column_rec {
     int described_type;
     int described_length;
     int target_width; /* 0: the column has no target */
-    int binding_type;
-    int row_length; /* bytes from row to row in `data`; 0: not to be bound */
+    int binding_type; /* a driver may make a column described as DM_TYPE_DOUBLE DM_TYPE_CHAR when it is asked for
+                         the row length: its values then come as the number's text */
+    int row_length;   /* bytes from row to row in `data`; 0: not to be bound */
     int bound_row_length;
     void* data;
     short* indicators;       /* negative for NULL; null unless the type has DM_TYPE_NULL */

@@ -99,6 +99,10 @@ int fld_element_of_occurrence(int field_number, int& occurrence) {
 
 int fld_max_occurrences(const field_rec& field) { return field.scroll ? field.scroll->maximum : field.element_count(); }
 
+int fld_asked_max_occurrences(const field_rec& field) {
+    return field.scroll ? field.scroll->asked_maximum : field.element_count();
+}
+
 int fld_stored_occurrences(const field_rec& field) {
     if (!field.scroll) return field.element_count();
     if (field.scroll->is_wrapped()) return 1;

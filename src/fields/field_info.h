@@ -13,7 +13,10 @@ element_rec* fld_shown_element(const field_rec& field, int occurrence);
 // The field number of the element that shows an occurrence of a field of the current screen, and `occurrence` becomes
 // 0. When it is scrolled off: the first or last element, and `occurrence` stays. 0 when there is no such occurrence.
 int fld_element_of_occurrence(int field_number, int& occurrence);
+// The occurrences that the field can hold: the maximum, or more while more rows show.
 int fld_max_occurrences(const field_rec& field);
+// The maximum as the screen or the application set it, which is what the application is told.
+int fld_asked_max_occurrences(const field_rec& field);
 // The occurrences that have a state of their own, whether they hold data or not. A word-wrapped field has one.
 int fld_stored_occurrences(const field_rec& field);
 

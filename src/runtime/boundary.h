@@ -4,6 +4,7 @@
 // the out-of-memory message is shown once, by the boundary that caught it.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -40,6 +41,21 @@ public:
 class ToldFailure : public std::bad_alloc {
 public:
     const char* what() const noexcept override { return "out of memory, told"; }
+};
+
+// Notes how many failures the boundaries have caught so far, told or not. Work that must fail whole when any part of
+// it ran out of memory, also a part whose own boundary answered for it (an export that application code called), looks
+// again at its end.
+class [[nodiscard]] CaughtFailures {
+public:
+    CaughtFailures() noexcept;
+
+    // Throws when a boundary has caught a failure since: a ToldFailure when the message has been shown for it.
+    void throw_if_any() const;
+
+private:
+    std::uint64_t caught_at_;
+    std::uint64_t shown_at_;
 };
 
 // Runs the body as one report: the out-of-memory message is shown at most once within it, and a failure that leaves it

@@ -1,5 +1,6 @@
-// The models of the built-in engines. Both leave nearly everything to the common model: the ODBC model decides the
-// mode after a save, and the KDB model checks for duplicate keys after each insert or key update.
+// The models of the built-in engines. Both leave nearly everything to the common model: the ODBC model holds a save in
+// one transaction under autocommit and decides the mode after it, and the KDB model checks for duplicate keys after
+// each insert or key update.
 #include <array>
 #include <string>
 #include <utility>
@@ -87,6 +88,13 @@ int run() {
 using namespace kov;
 
 int dm_odb1(int event) try {
+    // A save ends in one commit, or in a rollback that undoes all of it: it cannot let autocommit keep each row as it
+    // is written.
+    if (event == TM_SAVE_BEGIN) {
+        if (!sm_tm_inquire(TM_FULL) || !dm_odb_autocommits()) return TM_PROCEED;
+        sm_tm_iset(TM_PROPOSE_STATUS, dm_dbms("begin"));
+        return TM_CHECK;
+    }
     if (event != TM_SAVE_SET_MODE) return TM_PROCEED;
     // A commit that closed the cursors ends the transaction's work. A save that was rolled back keeps its mode, so
     // that the changes it kept can be corrected and saved again.

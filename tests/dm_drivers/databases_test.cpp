@@ -231,6 +231,33 @@ TEST_P(OdbcDatabases, APreparedStatementTakesAnotherProgramsColumnChangesFromThe
     EXPECT_EQ(ask("select count(*) from w where label = '' or label = 'one'"), "2");
 }
 
+// Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and
+// keeps its values as doubles.
+class DecimalDatabases : public Databases {};
+
+INSTANTIATE_TEST_SUITE_P(On, DecimalDatabases, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
+// A decimal number keeps every digit where it lands as text, written as a double would be. An integer field, or a
+// field that formats numbers, takes it as the double it is nearest to.
+TEST_P(DecimalDatabases, ADecimalKeepsEveryDigitWhereItLandsAsText) {
+    open_screen(R"(
+        field = [
+            {name = "words", line = 0, length = 24, elements = 3},
+            {name = "whole", line = 1, length = 24, elements = 3, c_type = "FT_INT"},
+            {name = "real", line = 2, length = 24, elements = 3, c_type = "FT_DOUBLE"},
+            {name = "whole_twin", line = 3, length = 24, elements = 3, c_type = "FT_INT"},
+            {name = "real_twin", line = 4, length = 24, elements = 3, c_type = "FT_DOUBLE"},
+        ])");
+    dbms({"sql create table m (id int, amount decimal(20, 2), twin double precision)",
+          "sql insert into m values (1, 1234567890123456.78, 1234567890123456.78)",
+          "sql insert into m values (2, -0.50, -0.5)", "sql insert into m values (3, 12.00, 12)",
+          "alias words, whole, real", "sql select amount, amount, amount from m order by id",
+          "alias whole_twin, real_twin", "sql select twin, twin from m order by id", "alias"});
+    EXPECT_EQ(values_of("words"), "1234567890123456.78,-0.5,12");
+    EXPECT_EQ(values_of("whole"), values_of("whole_twin"));
+    EXPECT_EQ(values_of("real"), values_of("real_twin"));
+}
+
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
 class SchemaDatabases : public Databases {};
 

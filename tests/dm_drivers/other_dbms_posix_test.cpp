@@ -356,5 +356,67 @@ TEST_F(OtherDbms, RepeatedStatementsAreNotPreparedAgainAndTakeNoMemory) {
     EXPECT_EQ(disguise.preparations, preparations);
 }
 
+// The same on SQLite and on PostgreSQL.
+class OtherDbmsOn : public OtherDbms, public testing::WithParamInterface<std::string> {
+protected:
+    void connect_with(const std::string& options = "") {
+        const std::string login = GetParam() == "Sqlite" ? sqlite_login : postgres_login;
+        dbms({"declare c connection " + login + options, "sql create table if not exists t (v int)", "commit"});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(On, OtherDbmsOn, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// A data source whose autocommit cannot be switched off commits each statement as it runs: it says so rather than
+// begin a transaction or roll one back.
+TEST_P(OtherDbmsOn, ASourceThatCommitsEachStatementHoldsNoTransaction) {
+    disguise.autocommit_fails = true;
+    connect_with();
+    messages.clear();
+    expect_codes({{"begin", DM_NOTSUPPORTED}, {"sql insert into t values (1)", 0}, {"rollback", DM_ROLLBACK}});
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("cannot hold a transaction"),
+                                               testing::HasSubstr("nothing was rolled back")));
+    EXPECT_EQ(code_of("commit"), 0);
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+}
+
+// Where each cursor has a connection of its own, a commit or a rollback ends the work of all of them, whichever cursor
+// ran last.
+TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnection) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    const std::pair<const char*, const char*> endings[] = {{"commit", "always_rollback"},
+                                                           {"rollback", "always_commit"}};
+    for (const auto& [ending, on_disconnect] : endings) {
+        connect_with(std::string(", disconnect_behavior='") + on_disconnect + "'");
+        dbms({"sql delete from t", "commit", "declare k cursor for insert into t values (::v)", "execute k using 1",
+              "sql select 1 as answer", ending, "close connection c"});
+        connect_with();
+        EXPECT_EQ(ask("select count(*) from t"), ending == std::string_view("commit") ? "1" : "0") << ending;
+        dbms({"close connection c"});
+    }
+}
+
+// A statement that may change tables (a procedure call; on SQLite also a REPLACE) is not described again after its own
+// runs within a transaction: only the others are, and it is in the next transaction.
+TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {
+    connect_with();
+    const bool is_sqlite = GetParam() == "Sqlite";
+    if (!is_sqlite)
+        dbms({"sql create function p(a int) returns int language sql as 'insert into t values (a) returning a'",
+              "commit"});
+    dbms({"declare k cursor for " + std::string(is_sqlite ? "replace into t values (::n)" : "call p(::n)"),
+          "declare other cursor for insert into t values (::n)", "execute other using 0"});
+    const auto preparations_by = [&](std::initializer_list<std::string> statements) {
+        const int before = disguise.preparations;
+        dbms(statements);
+        return disguise.preparations - before;
+    };
+    EXPECT_EQ(preparations_by({"execute k using 1", "execute k using 2", "execute k using 3"}), 0);
+    EXPECT_EQ(preparations_by({"execute other using 4", "execute k using 5"}), 1);
+    EXPECT_EQ(preparations_by({"commit", "execute k using 6", "execute k using 7"}), 1);
+    EXPECT_EQ(ask("select count(*) from t"), "8");
+}
+
 }  // namespace
 }  // namespace kov::test

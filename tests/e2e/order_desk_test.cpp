@@ -673,6 +673,39 @@ TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {
     EXPECT_EQ(numbers_taken("select count(*) from customers where customer_no > 17"), "17 41 0\r\n");
 }
 
+// Without last_numbers, the highest order deleted stays as a row that no list shows, so that its number is not given
+// again. Before, the next new order took it.
+TEST_P(EarlierDatabaseOnServer, WithoutNumberingTheNumberOfTheHighestOrderDeletedIsNotGivenAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(made_earlier()), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND next = window_titled("Order 27");
+    ASSERT_TRUE(next);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(next));
+    const HWND order = take("PO-88", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars taken, forty, lines
+    dbms alias taken
+    sql select order_no from orders where reference = 'PO-88'
+    dbms alias forty
+    sql select count(*) from orders where order_no = 40 and customer_no is not null
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40
+    dbms alias
+    call report(taken ## " " ## forty ## " " ## lines)
+)"),
+              "41 0 0\r\n");
+}
+
 // Another program gives the database both tables, with 50 as the last order number given.
 constexpr const char* numbering_from_50 = R"(
     sql create table numbering (series varchar(16) not null primary key)

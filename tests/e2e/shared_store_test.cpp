@@ -639,6 +639,63 @@ TEST_P(SharedServer, WithoutNumberingTheFirstOrdersOfTwoCustomersAreBothKept) {
     ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
 
+// A save of a new row that waits while another program takes the number it took, and is then refused by the key, says
+// so and keeps its form; saved again, the row takes the next number. Before, the refusal was the server's own words.
+class TakenMeanwhile : public SharedServer {
+protected:
+    // The other program adds `row` and keeps it once its box is answered, while `form` is saved and waits for it; the
+    // save is then refused with `told`, and the form, saved again, closes.
+    void saved_again_once_told(HWND form, std::string_view row, std::string_view told) {
+        ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), row, "commit")));
+        ASSERT_TRUE(brought_forward(form));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(wait_until([&] { return stopped_answering(form); }));
+        ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+        EXPECT_TRUE(holder_->wait_for_exit());
+        ASSERT_TRUE(answers(program(), told, "&OK"));
+        ASSERT_TRUE(brought_forward(form));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(closes(form));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+};
+
+// Without numbering, the first customer of an empty database has no row to hold: one that another desk saves at that
+// moment takes number 1 as well, and this desk's save is the one refused.
+TEST_P(TakenMeanwhile, TheFirstCustomerWithoutNumbering) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql delete from order_lines\n    sql delete from orders\n"
+                           "    sql delete from customers\n    dbms commit\n    call report(\"none\")\n"),
+              "none\r\n");
+    ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    press_on_keyboard(VK_F2);
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
+        form, "insert into customers (customer_no, name) values (1, 'Riverside Books')",
+        "The customer was not saved: another desk saved a new customer as number 1 at the same moment."));
+    EXPECT_EQ(
+        ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 2 and name = 'Quarry Lane Bakery'")),
+        "1 2\r\n");
+}
+
+// A desk of an earlier version holds nothing while it takes order 41.
+TEST_P(TakenMeanwhile, AnOrderNumberThatADeskOfAnEarlierVersionTakes) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-99", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
+        order, "insert into orders values (41, 1, NULL, 'PO-4641', 0, 0, 0)",
+        "The order was not saved: another desk saved a new order as number 41 at the same moment."));
+    EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-99' and order_no = 42")),
+              "1 42\r\n");
+}
+
 class SharedSqlite : public SharedStore {};
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
@@ -774,6 +831,7 @@ proc check()
 
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedStore, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedServer, ::testing::Values("Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnSharedStore, TakenMeanwhile, ::testing::Values("Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnSharedStore, SharedSqlite, ::testing::Values("Sqlite"), store_name);
 
 }  // namespace

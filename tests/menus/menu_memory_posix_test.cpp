@@ -7,11 +7,14 @@
 
 #include <kov/menus.h>
 #include <kov/messages.h>
+#include <kov/screens.h>
 
 #include "menus/application_menus.h"
 #include "menus/menu/manager.h"
 #include "menus/menu_scripts.h"
+#include "objects/screen.h"
 #include "support/allocation/failing_allocator.h"
+#include "support/screens.h"
 #include "support/session_test.h"
 
 namespace kov::test {
@@ -65,6 +68,50 @@ TEST_F(MenuMemory, ACallThatRunsOutAnswersMallocAndIsTold) {
             EXPECT_THAT(messages, testing::ElementsAre(sm_msg_get(SM_MALLOC)));
             c.undo();
             if (result != MNERR_MALLOC) break;
+        }
+    }
+}
+
+// A screen's or field's menu that memory stops installing leaves nothing in force that the screen does not hold: what
+// it installed goes with it when it closes.
+TEST_F(MenuMemory, AMenuThatCouldNotBeInstalledDoesNotOutliveItsScreen) {
+    open_screen("field = [{name = 'own', line = 0, column = 0, length = 3}]", "lower");
+    for (const int scope : {MNS_SCREEN, MNS_FIELD}) {
+        SCOPED_TRACE(scope);
+        for (long allocation = 1;; ++allocation) {
+            SCOPED_TRACE(allocation);
+            open_window("field = [{name = 'own', line = 0, column = 0, length = 3}]", "upper");
+            fail_allocation(allocation);
+            const int result = sm_menu_install(scope, MNL_APPLIC, "app", "main");
+            const bool failed = stop_failing_allocations();
+            ASSERT_EQ(sm_close_window(), 0);
+            EXPECT_EQ(menu_get_install(scope), nullptr) << "answered " << result;
+            if (!failed) break;
+        }
+    }
+}
+
+// A screen's menu goes with the screen, whatever memory does as it closes: also when it runs out twice, as the menu is
+// removed and again as the menu bar of the screens left is found.
+TEST_F(MenuMemory, AScreensMenuGoesWithItWhateverMemoryDoes) {
+    open_screen("field = [{name = 'own', line = 0, column = 0, length = 3}]", "lower");
+    constexpr long soon = 24;
+    for (long first = 1, then = 1;; ++then) {
+        SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+        open_window("menu_name = 'main'", "upper");
+        ASSERT_NE(menu_get_install(MNS_SCREEN), nullptr);
+        fail_allocation(first, then);
+        sm_close_window();
+        const int failures = stop_failing_allocations();
+        if (current_screen->name == "upper") {
+            EXPECT_EQ(menu_get_install(MNS_SCREEN), menu_install_of(*current_screen));
+            ASSERT_EQ(sm_close_window(), 0);
+        }
+        EXPECT_EQ(menu_get_install(MNS_SCREEN), nullptr) << "the menu of a screen that has gone";
+        if (failures == 0) break;
+        if (failures == 1 || then == soon) {
+            ++first;
+            then = 0;
         }
     }
 }

@@ -338,6 +338,7 @@ field = [{name = "short", line = 0, column = 0, length = 4, elements = 2, max_oc
     const int array = id("short");
     ASSERT_EQ(sm_prop_set_int(array, PR_ARRAY_SIZE, 6), 0);
     EXPECT_EQ(sm_prop_get_int(array, PR_MAX_OCCURRENCES), 4);
+    EXPECT_EQ(sm_n_max_occur("short"), 4);
     EXPECT_EQ(sm_i_putfield("short", 6, "f"), 0);
     // A copy made meanwhile has the maximum that was set, too.
     const int copy = sm_obj_copy_id(PR_CURRENT_SCREEN, array);

@@ -457,6 +457,26 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
 }
 
+// Saving as PDF plays the document as an invocation would: a save that works keeps no error text of an earlier one
+// that failed, and one that fails keeps its own.
+TEST_F(ViewerTest, ASaveAsPdfKeepsAnErrorTextOnlyWhenItFails) {
+    const std::string path = stored();
+#ifndef _WIN32
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+#endif
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    terminal.type(directory.path() + "/no such folder/saved.pdf").press(NL);
+    EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
+    ASSERT_NE(sm_rw_error_message(), nullptr);
+    EXPECT_THAT(sm_rw_error_message(), HasSubstr("Cannot create file for output."));
+
+    terminal.type(directory.path() + "/saved.pdf").press(NL);
+    EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved as PDF"));
+    EXPECT_EQ(sm_rw_error_message(), nullptr);
+}
+
 // A copy whose page does not reach the clipboard says so, on the status line too, which does not show the page as
 // after a copy that worked.
 TEST_F(ViewerTest, ACopyThatFailsSaysSoAndDoesNotShowThePageAsCopied) {

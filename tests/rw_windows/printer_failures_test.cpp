@@ -22,6 +22,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
+#include "support/scratch_directory.h"
 
 namespace kov {
 namespace {
@@ -55,7 +56,10 @@ BOOL WINAPI text_out_fails(HDC, int, int, LPCSTR, int) { return FALSE; }
 
 // The page metafile the clipboard driver made last.
 HDC made_metafile = nullptr;
-HDC WINAPI recorded_metafile(LPCSTR file) { return made_metafile = CreateMetaFileA(file); }
+// Drawn into a file, where a page ended as a metafile stands whole and one only let go as a drawing context
+// does not.
+std::string metafile_path;
+HDC WINAPI metafile_on_disk(LPCSTR) { return made_metafile = CreateMetaFileA(metafile_path.c_str()); }
 
 // A print dialog that the user cancels after it has made the blocks of the printer it showed.
 HGLOBAL shown_mode = nullptr;
@@ -305,11 +309,13 @@ TEST_F(PrinterFailures, AClipboardPageNotWhollyDrawnLeavesTheClipboardAsItWas) {
     }
 }
 
-// A copy whose page the program's end cuts short lets the page's metafile go, as a metafile, and puts nothing on the
-// clipboard.
+// A copy whose page the program's end cuts short lets the page's metafile go, ended as a metafile, and puts nothing
+// on the clipboard.
 TEST_F(PrinterFailures, ACopyCutShortByTheProgramsEndLetsItsPageGo) {
+    const test::ScratchDirectory directory;
+    metafile_path = directory.path() + "\\page.wmf";
     put_on_clipboard("held before");
-    calls_->create_metafile = recorded_metafile;
+    calls_->create_metafile = metafile_on_disk;
     made_metafile = nullptr;
     rw_output_request request;
     request.driver = "clipboard";
@@ -320,8 +326,15 @@ TEST_F(PrinterFailures, ACopyCutShortByTheProgramsEndLetsItsPageGo) {
     ASSERT_NE(made_metafile, nullptr);
     ASSERT_EQ(GetObjectType(made_metafile), static_cast<DWORD>(OBJ_METADC));
     rw_device_end_all();
-    EXPECT_EQ(GetObjectType(made_metafile), 0u) << "the page's metafile is let go";
+    EXPECT_EQ(GetObjectType(made_metafile), 0u) << "the page's drawing context is let go";
     EXPECT_EQ(clipboard_text(), "held before");
+
+    HMETAFILE page = GetMetaFileA(metafile_path.c_str());
+    ASSERT_NE(page, nullptr) << "the page ended as a metafile";
+    std::string bits(GetMetaFileBitsEx(page, 0, nullptr), '\0');
+    GetMetaFileBitsEx(page, static_cast<UINT>(bits.size()), bits.data());
+    DeleteMetaFile(page);
+    EXPECT_THAT(bits, HasSubstr("cut short"));
 }
 
 // A print dialog that is not confirmed may still hand back the blocks of the printer it showed: the program does not

@@ -3,6 +3,7 @@
 #include <kov/display_attributes.h>
 #include <kov/help.h>
 #include <kov/messages.h>
+#include <kov/properties.h>
 #include <kov/status_line.h>
 
 #include "input_test.h"
@@ -266,6 +267,44 @@ TEST_F(ZoomTest, AWordWrappedTextGoesBackToItsField) {
     type("!");
     EXPECT_EQ(terminal.line(0), "two!");
     EXPECT_EQ(sm_ww_length(1), 8);
+}
+
+// The window is laid out by the maximum as set. All that the arrays hold shows already, so the partners are not
+// zoomed; a long text is, in as many rows as the maximum, over all the occurrences.
+TEST_F(ZoomTest, ArraysThatShowMoreRowsThanTheirMaximumZoomByIt) {
+    open_screen(R"(
+        sync = [{members = ["a", "b"]}]
+        [[field]]
+        name = "a"
+        line = 0
+        column = 0
+        length = 3
+        elements = 2
+        max_occurrences = 2
+        text = ["a1", "a2"]
+        [[field]]
+        name = "b"
+        line = 0
+        column = 5
+        length = 3
+        elements = 2
+        max_occurrences = 2
+        max_data_length = 9
+        text = ["b1", "b2"])");
+    ASSERT_EQ(sm_prop_set_int(sm_prop_id("a"), PR_ARRAY_SIZE, 3), 0);
+    ASSERT_EQ(field_named("b").elements.size(), 3u);
+    sm_i_putfield("a", 3, "a3");
+    sm_i_putfield("b", 3, "b3 a long");
+
+    EXPECT_EQ(zoom_field(1, 0), ZoomResult::nothing_to_zoom);
+    ASSERT_EQ(zoom_field(field_named("b").number(), 3), ZoomResult::zoomed);
+    ASSERT_EQ(current_screen->name, "Zoom Form");
+    EXPECT_EQ(current_screen->fields.front()->element_count(), 2);
+    sm_flush();
+    EXPECT_NE(terminal.text().find("b3 a long"), std::string::npos) << terminal.text();
+    zoom_close_on_key();
+    EXPECT_EQ(sm_wcount(), 0);
+    EXPECT_EQ(text("b", 3), "b3 a long");
 }
 
 TEST_F(ZoomTest, SomeFieldsHaveNothingToZoom) {

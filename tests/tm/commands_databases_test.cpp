@@ -247,6 +247,30 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
+// Under autocommit a save is still one transaction: a refused row leaves every row as it was, the corrected save
+// writes all of them, and autocommit goes on afterwards.
+TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
+    const bool autocommits = GetParam() != "Kdb";  // KDB commits only when told to
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("order_no", 3, "14");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"sql delete from orders where order_no = 14", "rollback"});
+    EXPECT_EQ(orders(), autocommits ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {

@@ -18,6 +18,7 @@
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 namespace {
@@ -348,7 +349,8 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
     disconnect_all(state, list);
     const DdeString service_handle(state.instance, list.service);
     const DdeString topic_handle(state.instance, list.topic);
-    state.busy = true;
+    // A server may open a conversation with us before it answers; the code that connects goes on with its own screens.
+    const ScreenHold hold;
     HCONVLIST connected = DdeConnectList(state.instance, service_handle.get(), topic_handle.get(), nullptr, nullptr);
     std::vector<HCONV> servers;
     for (HCONV server = connected ? DdeQueryNextServer(connected, nullptr) : nullptr; server;
@@ -361,7 +363,6 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
         if (HCONV server = DdeConnect(state.instance, service_handle.get(), topic_handle.get(), nullptr))
             servers.push_back(server);
     }
-    state.busy = false;
     list.list_handle = connected;
     list.servers = std::move(servers);
 }

@@ -23,6 +23,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/keys/key_reader.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/screen_hold.h"
 #include "screen/windows/window_stack.h"
@@ -93,11 +94,11 @@ bool accept_connect(DdeState& state, HSZ topic, HSZ service, bool same_instance)
     const std::string text = dde_string_text(state.instance, topic);
     const std::string_view name = topic_name_of(text);
     const screen_rec* found = select_topic(name);
-    // No screen is opened while the program connects, nor brought up or opened while a dialog is up or another
-    // program is called: the code that waits there goes on with its screens once it is answered, and a screen over
-    // them or in their place would take that work. A conversation on a screen that is open is taken all the same.
+    // No screen is brought up or opened while a dialog is up or another program is called, our own connects
+    // included: the code that waits there goes on with its screens once it is answered, and a screen over them or in
+    // their place would take that work. A conversation on a screen that is open is taken all the same.
     const bool held = ScreenHold::any();
-    const auto may_open = [&] { return !state.busy && !held && screen_exists(name); };
+    const auto may_open = [&] { return !held && screen_exists(name); };
     if (text.starts_with('&')) return may_open() && sm_jwindow(text.c_str()) == 0;
     if (found && (held || current_screen == found)) return true;
     return may_open() && sm_r_form(text.c_str()) == 0;
@@ -186,14 +187,46 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
 
 constexpr UINT held_commands_period = 50;  // milliseconds
 
-// A dialog that waits for its answer reads the keys, and would take a command's packet for one of them; so would one
-// that the command before opens, while its packet waits to be read or while it runs.
-bool command_must_wait() { return ScreenHold::any() || px_pkt_ctrl_string_waiting() || app_control_string_running(); }
+// A command is taken only to be read next, by a loop that waits for input and runs it. A dialog that waits for its
+// answer reads the keys, and would take a command's packet for one of them; so would one that the command before
+// opens, while that one waits to be read or runs. Input that waits to be read first may end the loop (a key that the
+// user typed at a report's viewer) or open such a dialog.
+bool command_must_wait() {
+    return ScreenHold::any() || !px_inq_empty() || key_next_waiting() != 0 || app_control_string_running();
+}
 
-HDDEDATA take_command(HDDEDATA data) {
-    const std::string bytes = dde_data_bytes(data);
-    px_pkt_ctrl_string(std::string_view(bytes).substr(0, bytes.find('\0')));
+std::string command_text(HDDEDATA data) {
+    std::string bytes = dde_data_bytes(data);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    return bytes;
+}
+
+HDDEDATA take_command(std::string_view command) {
+    px_pkt_ctrl_string(command);
     return acknowledged;
+}
+
+DdeHeldConversation* find_held(DdeState& state, HCONV conversation) {
+    const auto found = std::ranges::find(state.held_commands, conversation, &DdeHeldConversation::conversation);
+    return found != state.held_commands.end() ? &*found : nullptr;
+}
+
+// Whether the command repeats the last of the conversation's held commands that is still to run.
+bool is_retry(const DdeHeldConversation& held, std::string_view command) {
+    for (const DdeHeldCommand& earlier : held.commands | std::views::reverse) {
+        if (!earlier.retry) return earlier.text == command;
+    }
+    return false;
+}
+
+// The held command that the library hands again, in the order they came; a retry is answered, for the command that
+// it repeats has been taken.
+HDDEDATA take_held_command(DdeState& state, HCONV conversation, std::string_view command) {
+    DdeHeldConversation* held = find_held(state, conversation);
+    if (!held || held->commands.empty()) return take_command(command);
+    const bool retry = held->commands.front().retry;
+    held->commands.pop_front();
+    return retry ? acknowledged : take_command(command);
 }
 
 // Lets the oldest held conversation hand its next transaction again, once commands may run; a conversation that has
@@ -203,7 +236,7 @@ void CALLBACK let_held_command_go(HWND, UINT, UINT_PTR id, DWORD) try {
         DdeState* state = dde_state_of_timer(&DdeState::held_commands_timer, id);
         if (!state || command_must_wait()) return;
         if (!state->held_commands.empty()) {
-            HCONV conversation = state->held_commands.front();
+            HCONV conversation = state->held_commands.front().conversation;
             if (DdeEnableCallback(state->instance, conversation, EC_QUERYWAITING)) {
                 const ScopedValue letting_go(state->letting_go, conversation);
                 DdeEnableCallback(state->instance, conversation, EC_ENABLEONE);
@@ -225,10 +258,13 @@ KOV_BOUNDARY_VOID
 // order they came.
 HDDEDATA execute(DdeState& state, HCONV conversation, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
-    if (state.letting_go == conversation) return take_command(data);
-    if (!command_must_wait() && state.held_commands.empty()) return take_command(data);
-    if (std::ranges::find(state.held_commands, conversation) == state.held_commands.end())
-        state.held_commands.push_back(conversation);
+    std::string command = command_text(data);
+    if (state.letting_go == conversation) return take_held_command(state, conversation, command);
+    if (!command_must_wait() && state.held_commands.empty()) return take_command(command);
+    DdeHeldConversation* held = find_held(state, conversation);
+    if (!held) held = &state.held_commands.emplace_back(DdeHeldConversation{conversation, {}});
+    const bool retry = is_retry(*held, command);
+    held->commands.push_back({std::move(command), retry});
     if (!state.held_commands_timer)
         state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, let_held_command_go);
     return CBR_BLOCK;

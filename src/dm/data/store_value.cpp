@@ -49,21 +49,30 @@ std::string short_decimal(double value) {
     return text;
 }
 
+bool formats_numbers(const Target& target) {
+    const bool has_places = target.type == DT_CURRENCY || target.type == FT_FLOAT || target.type == FT_DOUBLE;
+    return has_places || target.has_amount_format || !target.number_format.empty();
+}
+
+bool is_integer_field(const Target& target) { return target.type >= FT_INT && target.type <= FT_LONG; }
+
+template <typename Number>
+void put_number_value(const Target& target, Number value) {
+    if (formats_numbers(target)) {
+        fld_put_ref_double(target.reference, value, target.number_format);
+    } else if constexpr (std::is_integral_v<Number>) {
+        dm_put_text(target.reference, std::to_string(value));
+    } else {
+        dm_put_text(target.reference, is_integer_field(target) ? fixed_text(value, 0) : short_decimal(value));
+    }
+}
+
 template <typename Number>
 void put_number(const Target& target, std::string_view bytes) {
     Number value{};
     if (bytes.size() < sizeof value) return;
     std::memcpy(&value, bytes.data(), sizeof value);
-
-    const bool has_places = target.type == DT_CURRENCY || target.type == FT_FLOAT || target.type == FT_DOUBLE;
-    if (has_places || target.has_amount_format || !target.number_format.empty()) {
-        fld_put_ref_double(target.reference, value, target.number_format);
-    } else if constexpr (std::is_integral_v<Number>) {
-        dm_put_text(target.reference, std::to_string(value));
-    } else {
-        const bool is_integer = target.type >= FT_INT && target.type <= FT_LONG;
-        dm_put_text(target.reference, is_integer ? fixed_text(value, 0) : short_decimal(value));
-    }
+    put_number_value(target, value);
 }
 
 // An empty text is stored as a blank, which keeps it apart from NULL.
@@ -75,6 +84,39 @@ void put_text(const Target& target, std::string_view text) {
         fld_put_amount_ref(target.reference, text);
     } else {
         fld_put_ref(target.reference, text.empty() ? " " : text);
+    }
+}
+
+// Digits with a sign and a point at most, written as short_decimal() writes a double; nothing for another form.
+std::optional<std::string> short_decimal_text(std::string_view text) {
+    const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+    const size_t point = digits.find('.');
+    const auto is_digits = [](std::string_view part) { return std::ranges::all_of(part, is_digit); };
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : digits.substr(point + 1);
+    if (whole.empty() || !is_digits(whole) || !is_digits(fraction)) return std::nullopt;
+    std::string written(text);
+    if (point == std::string_view::npos) return written;
+    written.erase(written.find_last_not_of('0') + 1);
+    if (written.back() == '.') written.pop_back();
+    return written;
+}
+
+// An exact decimal number that its source gave as its text keeps all its digits where its text is what lands. A
+// target that formats numbers, or an integer field, takes it as the double nearest to it, as it would a double.
+void put_decimal(const Target& target, std::string_view text) {
+    if (!formats_numbers(target) && !is_integer_field(target)) {
+        if (const std::optional<std::string> written = short_decimal_text(text)) {
+            dm_put_text(target.reference, *written);
+            return;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) {
+        put_number_value(target, value);
+    } else {
+        put_text(target, text);
     }
 }
 
@@ -132,7 +174,16 @@ int put_value(const Column& column, const Target& target, std::string_view value
         case DM_TYPE_MONEY: return put_money(target, value);
         case DM_TYPE_DATE: return put_date(target, value);
         case DM_TYPE_BLOB: return 0;
-        default: put_text(target, value.substr(0, value.find('\0'))); return 0;
+        default: {
+            const std::string_view text = value.substr(0, value.find('\0'));
+            // A number given as its text.
+            if ((column.described_type & DM_TYPE_MASK) == DM_TYPE_DOUBLE) {
+                put_decimal(target, text);
+            } else {
+                put_text(target, text);
+            }
+            return 0;
+        }
     }
 }
 

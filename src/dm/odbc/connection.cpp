@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dm/driver_calls.h"
 #include "dm/odbc/connection_string.h"
@@ -148,6 +149,28 @@ int transact(const ConnectionHandle& handle, int how) {
     return handle.check(SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(how)));
 }
 
+// The connection's own handle, then those of its cursors that have one.
+std::vector<const ConnectionHandle*> handles_of(const connection_rec& connection) {
+    std::vector<const ConnectionHandle*> handles{&data_of(&connection)->handle};
+    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
+        if (statement->own_connection) handles.push_back(&statement->own_connection);
+    }
+    return handles;
+}
+
+// Ends the transaction on one handle: false when it is still open.
+bool end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result) {
+    const int ended = transact(handle, how);
+    if (ended == 0) return true;
+    if (result == 0) result = ended;
+    // Switching autocommit on would commit what could not be rolled back.
+    if (how == SQL_ROLLBACK) return false;
+    // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
+    // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
+    // that follows could no longer reach it. Such a commit keeps nothing.
+    return !data.wants_autocommit || transact(handle, SQL_ROLLBACK) == 0;
+}
+
 }  // namespace
 
 int connect(connection_rec& connection) {
@@ -210,6 +233,10 @@ int prepare_for_pool(odbc_conn_rec& data) {
 
 int begin_transaction(connection_rec& connection) {
     odbc_conn_rec& data = *data_of(&connection);
+    if (!data.source.has_autocommit) {
+        record_error(0, "The data source commits each statement as it runs: it cannot hold a transaction.");
+        return DM_NOTSUPPORTED;
+    }
     const int result = data.wants_autocommit ? switch_autocommit_everywhere(connection, false) : 0;
     if (result == 0) data.in_transaction = true;
     return result;
@@ -219,15 +246,15 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     odbc_conn_rec& data = *data_of(&connection);
     // Other programs may change the tables once the transaction no longer holds them.
     data.columns.forget();
-    const odbc_stmt_rec* const statement = data_of(connection.engine->current_cursor);
-    const ConnectionHandle& handle = statement && statement->own_connection ? statement->own_connection : data.handle;
-    const int result = transact(handle, how);
-    // Switching autocommit on would commit what could not be rolled back.
-    if (result != 0 && how == SQL_ROLLBACK) return result;
-    // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
-    // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
-    // that follows could no longer reach it. Such a commit keeps nothing.
-    if (result != 0 && data.wants_autocommit && transact(handle, SQL_ROLLBACK) != 0) return result;
+    if (!data.source.has_autocommit && how == SQL_ROLLBACK)
+        return record_error(0, "The data source committed each statement as it ran: nothing was rolled back.");
+    // Where each cursor has a connection of its own, the work of all of them is the transaction.
+    int result = 0;
+    bool is_over = true;
+    for (const ConnectionHandle* const handle : handles_of(connection)) {
+        if (!end_on(data, *handle, how, result)) is_over = false;
+    }
+    if (!is_over) return result;
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
     return result != 0 ? result : switched;

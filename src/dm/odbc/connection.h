@@ -20,6 +20,10 @@ struct Login {
 
 // A connection's driver data.
 struct odbc_conn_rec {
+    // Then other programs' changes to the tables may come between any two statements. A source whose autocommit
+    // cannot be switched off commits each statement as it runs.
+    bool commits_each_statement() const { return !source.has_autocommit || (wants_autocommit && !in_transaction); }
+
     ConnectionHandle handle;
     DataSource source;
     Login login;
@@ -52,8 +56,10 @@ int prepare_for_pool(odbc_conn_rec& data);
 int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle);
 int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle);
 
+// DM_NOTSUPPORTED where the source commits each statement as it runs.
 int begin_transaction(connection_rec& connection);
-// `how` is SQL_COMMIT or SQL_ROLLBACK. A current cursor with a connection of its own ends the transaction of that.
+// `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too. A
+// rollback fails where the source commits each statement as it runs.
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 int set_autocommit(connection_rec& connection, bool on);
 

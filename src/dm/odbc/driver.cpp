@@ -128,9 +128,11 @@ int on_value(int operation, const engine_rec& engine, dm_param_block& block) {
             if (date) object_of<dm_date_rec>(block) = *date;
             return date ? 0 : DM_DRIVER_FAILED;
         }
-        case DM_OP_COLUMN_LENGTH:
-            object_of<dm_column_rec>(block).row_length = row_length_for(object_of<dm_column_rec>(block));
+        case DM_OP_COLUMN_LENGTH: {
+            auto& column = object_of<dm_column_rec>(block);
+            column.row_length = row_length_for(data_of(engine.current_cursor), block.index, column);
             return 0;
+        }
         default: {
             auto& bind = object_of<dm_bind_rec>(block);
             const bool is_output = bind.type & (DM_TYPE_OUTPUT | DM_TYPE_INPUT_OUTPUT);
@@ -200,6 +202,13 @@ int answer_operation(int operation) {
 // Running out of memory is an answer like any other, which the database manager's report shows.
 int odb_support(int operation) {
     return rt_boundary_with([&] { return answer_operation(operation); }, [] { return int{SM_MALLOC}; });
+}
+
+bool dm_odb_autocommits() {
+    const engine_rec* const engine = dm_current_engine;
+    const odbc_conn_rec* const data =
+        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    return data && data->source.has_autocommit && data->wants_autocommit && !data->in_transaction;
 }
 
 int dm_odb_preserves_cursor() {

@@ -10,4 +10,8 @@ int odb_support(int operation);
 // 1 when the current connection is an ODBC one whose cursors outlive both commit and rollback.
 int dm_odb_preserves_cursor();
 
+// Whether the current connection is an ODBC one that commits each statement as it runs because autocommit is on (and
+// no transaction is open), where it could hold a transaction.
+bool dm_odb_autocommits();
+
 }  // namespace kov

@@ -15,6 +15,8 @@ constexpr int longest_text = 1'000'000;
 constexpr int longest_binary = 16 * longest_text;
 // A described length above this says little about the values.
 constexpr int longest_ordinary_column = 8000;
+// Digits that a decimal column without a precision of its own (PostgreSQL's numeric) has room for.
+constexpr int longest_exact_number = 127;
 constexpr int real_display_length = 13, double_display_length = 22, timestamp_display_length = 20;
 
 // 0 when it is unknown.
@@ -33,6 +35,7 @@ int date_display_length(const StatementHandle& handle, SQLUSMALLINT number, int 
 }
 
 SQLSMALLINT c_type_of(const dm_column_rec& column) {
+    if ((column.binding_type & DM_TYPE_MASK) == DM_TYPE_CHAR) return SQL_C_CHAR;
     switch (column.described_type & DM_TYPE_MASK) {
         case DM_TYPE_FLOAT:
         case DM_TYPE_DOUBLE: return SQL_C_DOUBLE;
@@ -66,14 +69,15 @@ int end_of_rows(cursor_rec& cursor) {
 
 }  // namespace
 
-int count_columns(const odbc_stmt_rec& statement, int& count) {
+int count_columns(odbc_stmt_rec& statement, int& count) {
     SQLSMALLINT columns = 0;
     const int result = statement.handle.check(SQLNumResultCols(statement.handle, &columns));
     count = columns;
+    statement.exact_columns.assign(static_cast<size_t>(std::max<SQLSMALLINT>(columns, 0)), false);
     return result;
 }
 
-int describe_column(const odbc_stmt_rec& statement, dm_param_block& block) {
+int describe_column(odbc_stmt_rec& statement, dm_param_block& block) {
     const StatementHandle& handle = statement.handle;
     const auto number = static_cast<SQLUSMALLINT>(block.index);
     char name[longest_name + 1] = "";
@@ -92,6 +96,8 @@ int describe_column(const odbc_stmt_rec& statement, dm_param_block& block) {
         block.length = display_length;
         return 0;
     };
+    const auto index = static_cast<size_t>(number - 1);
+    if (index < statement.exact_columns.size()) statement.exact_columns[index] = family_of(type) == TypeFamily::exact;
     switch (family_of(type)) {
         case TypeFamily::exact: return describe(DM_TYPE_DOUBLE, size + 2);
         case TypeFamily::integer: return describe(DM_TYPE_CHAR, size + 1);
@@ -105,8 +111,16 @@ int describe_column(const odbc_stmt_rec& statement, dm_param_block& block) {
 
 // There is room for all that the target takes: some sources hold longer values than they describe. A column without a
 // target is not fetched.
-int row_length_for(const dm_column_rec& column) {
+int row_length_for(const odbc_stmt_rec* statement, int number, dm_column_rec& column) {
     if (column.target_width <= 0) return 0;
+    const auto index = static_cast<size_t>(number - 1);
+    const bool is_exact =
+        statement && number > 0 && index < statement->exact_columns.size() && statement->exact_columns[index];
+    if (is_exact && (column.binding_type & DM_TYPE_MASK) == DM_TYPE_DOUBLE) {
+        column.binding_type = (column.binding_type & ~DM_TYPE_MASK) | DM_TYPE_CHAR;
+        // Room for a sign, a point and a leading zero beside the digits; some sources say fewer digits than they give.
+        return std::max(column.size + 3, longest_exact_number) + 1;
+    }
     const SQLSMALLINT c_type = c_type_of(column);
     if (c_type == SQL_C_DOUBLE) return sizeof(double);
     if ((column.described_type & DM_TYPE_MASK) == DM_TYPE_DATE)

@@ -5,11 +5,12 @@
 
 namespace kov::odbc {
 
-int count_columns(const odbc_stmt_rec& statement, int& count);
+int count_columns(odbc_stmt_rec& statement, int& count);
 // The column's number is the block's index.
-int describe_column(const odbc_stmt_rec& statement, dm_param_block& block);
-// The bytes that one row's value takes in the column's buffer.
-int row_length_for(const dm_column_rec& column);
+int describe_column(odbc_stmt_rec& statement, dm_param_block& block);
+// The bytes that one row's value takes in the column's buffer. An exact decimal column, described as a double, is bound
+// as text (`binding_type`), since a double keeps only about 15 digits.
+int row_length_for(const odbc_stmt_rec* statement, int number, dm_column_rec& column);
 
 int bind_column(cursor_rec& cursor, int number, const dm_column_rec& column);
 int fetch(cursor_rec& cursor, int rows);

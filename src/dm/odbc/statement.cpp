@@ -38,6 +38,7 @@ void unbind_columns(odbc_stmt_rec& statement) {
 void close_result(odbc_stmt_rec& statement) {
     if (std::exchange(statement.was_executed, false)) SQLFreeStmt(statement.handle, SQL_CLOSE);
     unbind_columns(statement);
+    statement.exact_columns.clear();
     statement.results_consumed = statement.outputs_delivered = false;
 }
 
@@ -122,11 +123,6 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
     return handle.check(SQLPrepare(handle, sql_text(statement.sent_text), SQL_NTS));
-}
-
-// Then other programs' changes to the tables may come between any two statements.
-bool commits_each_statement(const odbc_conn_rec& data) {
-    return !data.source.has_autocommit || (data.wants_autocommit && !data.in_transaction);
 }
 
 // What the source told of a prepared statement's parameters and result columns holds while the tables stay as they
@@ -234,7 +230,7 @@ int execute_immediate(odbc_conn_rec& data, const char* text) {
     if (const int error = close_or_allocate(data.immediate, data.handle, data)) return error;
     const SQLRETURN code = SQLExecDirect(data.immediate, sql_text(text), SQL_NTS);
     const int result = inspect_result(data.immediate, code, data.immediate_has_rows);
-    if (commits_each_statement(data)) data.columns.forget();
+    if (data.commits_each_statement()) data.columns.forget();
     return data.immediate_has_rows ? DM_DRIVER_NEEDS_CURSOR : result;
 }
 
@@ -287,7 +283,7 @@ int execute(cursor_rec& cursor) {
     if (cursor.state & DM_CURSOR_MORE_RESULTS) return next_result(cursor, statement);
 
     odbc_conn_rec& data = *data_of(cursor.connection);
-    const bool is_own_transaction = commits_each_statement(data);
+    const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
     SQLRETURN code = run(statement);
@@ -302,7 +298,13 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
+    const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();
+    // Within a transaction only the connection's own statements change the tables: one that may have changed them
+    // calls for the others to be described again, but what it was told of itself still holds (a procedure's
+    // parameters stay as they were).
+    if (!is_own_transaction && statement.described_at == described_now)
+        statement.described_at = data.columns.generation();
     return result;
 }
 

@@ -32,6 +32,9 @@ struct odbc_stmt_rec {
     bool results_consumed = false;  // only then do the outputs hold their values
     bool outputs_delivered = false;
 
+    // For each column of the result, whether it holds exact decimal numbers, which are fetched as their digits where
+    // they land as text.
+    std::vector<bool> exact_columns;
     // For each column: the lengths of the fetched rows' values, or nothing while it is not bound.
     std::vector<std::vector<SQLLEN>> indicators;
     std::vector<SQLUSMALLINT> row_states;  // as many as the driver is set to fetch at once

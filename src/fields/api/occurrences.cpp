@@ -9,7 +9,10 @@
 namespace kov::family {
 namespace {
 
-int max_occur(const Target& target) { return target ? ref_max_occurrences(*target) : 0; }
+int max_occur(const Target& target) {
+    if (!target) return 0;
+    return target->is_field() ? fld_asked_max_occurrences(*target->field) : ref_max_occurrences(*target);
+}
 int num_occurs(const Target& target) { return target ? ref_num_occurrences(*target) : -1; }
 // Deleting a negative number of occurrences is refused rather than taken as an insertion.
 int doccur(const Target& target, int count) { return count < 0 ? -1 : ioccur(target, -count); }

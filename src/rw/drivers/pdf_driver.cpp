@@ -644,8 +644,9 @@ bool open_destination(PdfState& state) {
     const std::string& spool = rw_device_text(device, DeviceInquiry::spool);
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
-        // written beside it and takes its place once whole, so that a document that fails leaves the old one.
-        if (file_exists(output)) {
+        // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
+        // or port is written directly: nothing may take its place.
+        if (file_exists(output) && !names_a_device(output)) {
             if (std::optional<NewFile> file = create_unique_file(directory_part(absolute_path(output)), "tmp")) {
                 state.beside = rw_temp_file(file->path);
                 state.own = std::move(file->file);

@@ -105,6 +105,18 @@ rw_error_state& facility() {
     return state;
 }
 
+void display(const rw_error_text& shown) {
+    const ScopedValue prefix(msg_error_prefix(), shown.prefix);
+    report(Report::quiet, shown.text);
+}
+
+// The texts that wait for the display holds to end, and how many holds there are.
+struct HeldDisplay {
+    int holds = 0;
+    std::vector<rw_error_text> texts;
+};
+HeldDisplay held_display;
+
 // The run depths of report screens that application code closed under their runs, which have not let them go yet.
 std::vector<int> held_stops;
 
@@ -181,22 +193,15 @@ void rw_error_arg_text(ErrorSlot slot, std::string_view text) {
     facility().texts[index] = std::string(text);
 }
 
-int rw_error_raise(rw_error_code code) {
+namespace {
+
+constexpr std::string_view error_prefix = "RW ERROR:";
+constexpr std::string_view warning_prefix = "RW WARNING:";
+
+// Composes the text of a code from the slots, keeps it as the last text shown and shows it under the prefix.
+void show(ErrorContext context, uint16_t number, std::string_view prefix) {
     rw_error_state& state = facility();
-    const int error_class = static_cast<int>(code >> 24);
-    const auto context = static_cast<ErrorContext>(code >> 16 & 0xFF);
-    const auto number = static_cast<uint16_t>(code & 0xFFFF);
-    state.last_message = static_cast<RwMessage>(number);
-
-    if (error_class < static_cast<int>(ErrorClass::warning) && (state.lowest == 0 || error_class < state.lowest)) {
-        state.lowest = error_class;
-    }
-    if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
-
     state.shown = true;
-    const ScopedValue prefix(msg_error_prefix(), error_class >= static_cast<int>(ErrorClass::warning)
-                                                     ? std::string("RW WARNING:")
-                                                     : std::string("RW ERROR:"));
     state.pending.clear();
     append_line("Report Execution");
     if (const std::string* file = slot_text(ErrorSlot::report_file)) append_line("Report File: '" + *file + "' ");
@@ -207,15 +212,36 @@ int rw_error_raise(rw_error_code code) {
     append_line(std::string("Message: ") + message_text(number));
 
     state.last_text = state.pending;
-    const std::string text = std::move(state.pending);
+    rw_error_text shown{std::string(prefix), std::move(state.pending)};
     state.pending.clear();
-    report(Report::quiet, text);
+    if (held_display.holds > 0)
+        held_display.texts.push_back(std::move(shown));
+    else
+        display(shown);
+}
+
+ErrorContext context_of(rw_error_code code) { return static_cast<ErrorContext>(code >> 16 & 0xFF); }
+uint16_t message_of(rw_error_code code) { return static_cast<uint16_t>(code & 0xFFFF); }
+
+}  // namespace
+
+int rw_error_raise(rw_error_code code) {
+    rw_error_state& state = facility();
+    const int error_class = static_cast<int>(code >> 24);
+    state.last_message = static_cast<RwMessage>(message_of(code));
+
+    const bool warning = error_class >= static_cast<int>(ErrorClass::warning);
+    if (!warning && (state.lowest == 0 || error_class < state.lowest)) state.lowest = error_class;
+    if (error_class == 0 || (error_class >= 2 && error_class <= 14) || error_class > state.threshold) return 0;
+
+    show(context_of(code), message_of(code), warning ? warning_prefix : error_prefix);
     return 1;
 }
 
 int rw_error_tell(rw_error_code code) {
-    const ScopedValue lowest(facility().lowest, facility().lowest);
-    return rw_error_raise(code);
+    facility().last_message = static_cast<RwMessage>(message_of(code));
+    show(context_of(code), message_of(code), warning_prefix);
+    return 1;
 }
 
 void rw_error_reset() {
@@ -232,7 +258,7 @@ void rw_error_reset() {
 void rw_error_flush() {
     rw_error_state& state = facility();
     if (!state.pending.empty()) {
-        const ScopedValue prefix(msg_error_prefix(), std::string("RW ERROR:"));
+        const ScopedValue prefix(msg_error_prefix(), std::string(error_prefix));
         report(Report::quiet, state.pending);
     }
     rw_error_reset();
@@ -270,6 +296,26 @@ rw_error_scope::~rw_error_scope() {
     state = std::move(*saved_);
     state.last_text = std::move(last_text);
     record_held_stop(state);
+}
+
+rw_error_display_held::rw_error_display_held() { ++held_display.holds; }
+
+rw_error_display_held::~rw_error_display_held() {
+    if (--held_display.holds > 0) return;
+    const std::vector<rw_error_text> texts = std::exchange(held_display.texts, {});
+    try {
+        for (const rw_error_text& shown : texts) display(shown);
+    } catch (const std::exception& failure) {
+        rt_boundary_report(failure);
+    }
+}
+
+rw_error_display_free::rw_error_display_free()
+    : holds_(std::exchange(held_display.holds, 0)), texts_(std::exchange(held_display.texts, {})) {}
+
+rw_error_display_free::~rw_error_display_free() {
+    held_display.holds = holds_;
+    held_display.texts = std::move(texts_);
 }
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }

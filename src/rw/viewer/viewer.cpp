@@ -620,11 +620,14 @@ void file_save() {
 void save_pdf(const std::string& name, ReplayProgress progress) {
     if (!has_document() || !viewer.file_name) return;
     // The names travel as values, never as invocation text, so no character in them can change what is asked.
-    // A save that failed has told why, and leaves no word of an earlier one that worked on the status line.
-    if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1, progress) == 0)
+    // A save that failed has told why, and leaves no word of an earlier one that worked on the status line. One that
+    // worked keeps no error text, as a played invocation does; what it told on its way (a font replaced) was a warning.
+    if (rw_play_to_driver(*viewer.file_name, "pdf", name, 1, -1, progress) == 0) {
+        rw_error_clear_last_text();
         show_status("File saved as PDF", status_attribute);
-    else
+    } else {
         show_page_status();
+    }
 }
 
 void file_save_pdf() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,11 @@ public:
 
     bool was_opened() const { return handle_ != no_screen_handle; }
     bool opened_a_window() const { return opened_a_window_; }
+    // Memory that ran out once the screen was on the stack, also where a boundary within answered for it (a menu or
+    // status-line call of its functions), fails it as a whole while it is there: thrown.
+    void fail_if_memory_ran_out() const {
+        if (since_linked_ && screen()) since_linked_->throw_if_any();
+    }
     // Null before the header, and once application code has closed it.
     screen_rec* screen() const { return find_screen(handle_); }
 
@@ -153,6 +159,7 @@ private:
             });
             win_open_screen(screen, place_, false);
         }
+        since_linked_.emplace();
         reading_.screen = &screen;
         opened_a_window_ = !screen.has(ScreenFlag::base_form);
 
@@ -180,6 +187,7 @@ private:
     ScreenReading reading_;
     ScreenHandle handle_ = no_screen_handle;
     bool opened_a_window_ = false;
+    std::optional<CaughtFailures> since_linked_;
 };
 
 void enter(screen_rec& screen, bool deferred) {
@@ -234,6 +242,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
         const bool deferred = std::exchange(win_open_options, {}).defer_entry;
         if (error == 0) {
             if (screen_rec* const screen = builder.screen()) enter(*screen, deferred);
+            builder.fail_if_memory_ran_out();
             return 0;
         }
     } catch (const std::bad_alloc&) {

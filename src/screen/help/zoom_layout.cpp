@@ -55,13 +55,16 @@ int marker_width(const field_rec& field) {
     return choice ? choice->byte(0) : 0;
 }
 
+// By the maximum as set: an array that shows more rows than that shows all it holds.
 Flags<ZoomMode> occurrence_mode(const field_rec& field) {
     const scroll_rec& scroll = *field.scroll;
-    if (option(ZM_SC_OPTIONS) == 0 || scroll.page_step == 0 || scroll.maximum < scroll.rows() || field.grid) return {};
+    if (option(ZM_SC_OPTIONS) == 0 || scroll.page_step == 0 || scroll.asked_maximum < scroll.rows() || field.grid) {
+        return {};
+    }
     if ((option(ZM_SC_OPTIONS) & ZM_PARALLEL) != 0 && scroll.ring_next != &scroll) {
         return {ZoomMode::occurrences, ZoomMode::partners};
     }
-    return scroll.maximum != scroll.rows() ? ZoomMode::occurrences : Flags<ZoomMode>();
+    return scroll.asked_maximum != scroll.rows() ? ZoomMode::occurrences : Flags<ZoomMode>();
 }
 
 Flags<ZoomMode> zoom_mode(const field_rec& field, int shown_length, bool from_zoom_window, int largest_width) {
@@ -90,7 +93,7 @@ std::vector<field_rec*> with_partners(field_rec& field) {
 }
 
 void plan_rows(ZoomLayout& layout, const field_rec& field, int largest_lines) {
-    const int wanted = field.grid ? 1 : field.scroll->maximum;
+    const int wanted = field.grid ? 1 : field.scroll->asked_maximum;
     // An array that still scrolls needs a line above it for its mark.
     const bool scrolls = wanted > largest_lines - frame_lines;
     layout.first_line = scrolls ? 2 : 1;
@@ -163,6 +166,8 @@ scroll_rec& add_array(screen_rec& window, const ZoomLayout& layout, const ZoomCo
     array.scroll = &scroll;
     scroll.store = original.scroll->store;
     scroll.attribute_template = original.scroll->attribute_template;
+    // All that the shared store holds, which is more than the window's rows while the array shows more than its
+    // maximum: a smaller maximum would cut the store.
     scroll.maximum = original.scroll->maximum;
     scroll.asked_maximum = original.scroll->asked_maximum;
     scroll.page_step = original.scroll->page_step;

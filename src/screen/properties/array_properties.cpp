@@ -122,11 +122,6 @@ int set_scrolling(Request& request) {
     return 0;
 }
 
-// As set, though more rows may show for a while.
-int asked_max_occurrences(const field_rec& field) {
-    return field.scroll ? field.scroll->asked_maximum : field.element_count();
-}
-
 // 0 means no limit. Occurrences beyond a lower maximum are lost.
 int set_max_occurrences(Request& request) {
     field_rec& field = field_of(request);
@@ -219,7 +214,7 @@ constexpr PropRow rows[] = {
      [](Request& r) { return arrange(field_of(r), is_horizontal(field_of(r)), r.value.integer); }},
 
     {PR_SCROLLING, yes_no, [](Request& r) { return answer(r, field_of(r).scroll != nullptr); }, set_scrolling},
-    {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, asked_max_occurrences(field_of(r))); },
+    {PR_MAX_OCCURRENCES, integer, [](Request& r) { return answer(r, fld_asked_max_occurrences(field_of(r))); },
      set_max_occurrences},
     {PR_NUM_OCCURRENCES, integer, [](Request& r) { return answer(r, fld_num_occurs_of_object(field_of(r))); }},
     {PR_FIRST_OCCURRENCE, integer, [](Request& r) { return answer(r, fld_occurrence_of_element(field_of(r).first())); },

@@ -93,7 +93,7 @@ void keep_again(screen_rec& screen, std::string_view key) noexcept {
         // Its module has run for this opening; the next try goes on with it.
         screen.module_ran_for_next_try = screen.kpl_module != nullptr;
         current_screen = &screen;
-        win_put_back_screen();
+        win_put_back_screen(key);
         return;
     }
     screen_rec* replaced = nullptr;
@@ -117,12 +117,17 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
     screen_rec& screen = *std::exchange(entry->kept, nullptr);
     try {
         win_open_screen(screen, place, true);
+        // Memory that runs out from here on fails the open as a whole, also where a boundary within answered for it.
+        const CaughtFailures since_linked;
         const ScreenHandle handle = screen.handle;
         scr_start_widget_timeouts(screen);
         scr_install_screen_menu(screen);
         if (is_current_screen(handle)) scr_screen_entry();
+        // Application code that closed it has kept or freed it.
+        if (!find_screen(handle)) return true;
         // Only now, so that what the entry function writes does not count as modified.
-        if (find_screen(handle)) reset_fields(screen);
+        reset_fields(screen);
+        since_linked.throw_if_any();
     } catch (const std::exception&) {
         const FailureOnItsWay told_by_the_caller;
         keep_again(screen, key);

@@ -24,7 +24,8 @@ enum class Exposure {
 // Enters the current screen, which has just come to the top again, and its current field.
 void scr_expose_current_screen(Exposure cause);
 
-// Tells the database hook that the screen is entered, left, covered or uncovered.
+// Tells the database hook that the screen is entered, left, covered or uncovered, and notes in `entry_told` whether
+// the hook last heard it entered.
 void scr_announce_screen_event(screen_rec& screen, int hook_flags);
 
 // Refills the screen's fields from the local data blocks if that is due. Memory running out is thrown to the caller;

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,17 @@ void free_set_aside() noexcept {
             return;
         }
     }
+}
+
+// A whole screen off the stack that memory did not let go: kept under its key when that is still registered, with all
+// that the user left in it, else set aside. Needs no memory.
+void keep_or_set_aside(screen_rec& screen, std::string_view resident_key) noexcept {
+    screen_rec* replaced = nullptr;
+    if (resident_key.empty() || !scr_resident_keep(screen, resident_key, replaced)) {
+        set_aside_screen(screen);
+        return;
+    }
+    if (replaced) scr_free_when_possible(*replaced);
 }
 
 // The steps of freeing a screen once it has begun to go: each runs whatever memory does in the ones before, and the
@@ -319,18 +331,24 @@ void remove_current_window(Keeping keeping) {
     remove_current_window(freeing);
 }
 
+// For a screen that goes without its exit processing: a database hook that heard it entered hears it leave. False when
+// the hook took the screen away or made another one current.
+bool tell_left_unasked(screen_rec& screen) {
+    const ScreenHandle handle = screen.handle;
+    if (screen.entry_told) scr_announce_screen_event(screen, closing_flags);
+    return is_current_screen(handle);
+}
+
 // Takes the current screen away without its exit processing: it could not be read to its end, a kept record could not
-// be opened again, or it must go unasked. Should memory not let it be freed, it leaves the stack all the same, whole,
-// and waits to be freed at a later close. Memory that runs out is told, once, unless a failure is on its way to be
-// told already.
-void take_away_current_window(Keeping keeping) noexcept {
+// be opened again, or it must go unasked. Should memory not let it be freed, it leaves the stack all the same, whole:
+// a screen to keep under `resident_key` is kept there, as it would have been, and any other waits to be freed at a
+// later close. Memory that runs out is told, once, unless a failure is on its way to be told already.
+void take_away_current_window(Keeping keeping, std::string_view resident_key = {}) noexcept {
     const OneReport told_once;
     const ScreenHandle handle = current_screen->handle;
     const bool was_internal = current_screen->has(ScreenFlag::internal);
     try {
-        // A database hook that heard the screen entered hears it leave.
-        if (current_screen->entry_told) scr_announce_screen_event(*current_screen, closing_flags);
-        if (!is_current_screen(handle)) return;
+        if (!tell_left_unasked(*current_screen)) return;
         remove_current_window(keeping);
         return;
     } catch (const std::exception& failure) {
@@ -354,7 +372,7 @@ void take_away_current_window(Keeping keeping) noexcept {
     display_state.full_repaint = true;
     const bool was_top = screen == stack_top;
     win_unlink(*screen);
-    set_aside_screen(*screen);
+    keep_or_set_aside(*screen, keeping == Keeping::if_resident ? resident_key : std::string_view());
     if (had_menu) step([] { menu_activate_first_menu_bar(); });
     if (was_top) return_to_window_beneath(was_internal, step);
 }
@@ -425,7 +443,7 @@ void win_close_all() {
         current_screen = stack_top;
         if (attempts-- > 0) {
             win_close_one(CloseScope::any_screen);
-        } else {
+        } else if (tell_left_unasked(*current_screen)) {
             scr_free_screen();
         }
     }
@@ -442,7 +460,9 @@ void win_discard_all() noexcept {
 
 void win_discard_screen() noexcept { take_away_current_window(Keeping::never); }
 
-void win_put_back_screen() noexcept { take_away_current_window(Keeping::if_resident); }
+void win_put_back_screen(std::string_view resident_key) noexcept {
+    take_away_current_window(Keeping::if_resident, resident_key);
+}
 
 void scr_free_screen() {
     if (!current_screen) return;

@@ -1,6 +1,8 @@
 // Closing screens. Each function runs application code, which may open and close other screens.
 #pragma once
 
+#include <string_view>
+
 namespace kov {
 
 struct screen_rec;
@@ -28,9 +30,10 @@ void win_discard_all() noexcept;
 // a failure is on its way to be told already.
 void win_discard_screen() noexcept;
 
-// The same for a kept screen that could not be opened again: it is kept again, unless its name no longer is (or
-// memory does not let it be kept).
-void win_put_back_screen() noexcept;
+// The same for a kept screen that could not be opened again: it is kept again under `resident_key`, the key of its
+// entry taken before the open, with all it held, even when memory does not let it be freed. Unless that name is no
+// longer registered: then it goes as any other.
+void win_put_back_screen(std::string_view resident_key) noexcept;
 
 // Takes the current screen off the stack without any exit processing and frees it, unless it is to be kept in memory.
 void scr_free_screen();

@@ -260,13 +260,25 @@ int sm_wdeselect() try {
 }
 KOV_BOUNDARY(-1)
 
+// A rotation takes the next level of the ring, as a selection does, and gives the index back at once: it is never
+// undone, and in a full ring it takes the place of the oldest selection.
 int sm_wrotate(int count) try {
     if (!current_screen || !stack_top) return -1;
 
     Order order = win_open_screens();
     const Place top = order.end() - 1;
     const int size = static_cast<int>(order.end() - group_begin(order, top));
-    if (const int depth = (count % size + size) % size; depth != 0) bring_to_top(top[-depth]->handle, Move::turn);
+    if (const int depth = (count % size + size) % size; depth != 0) {
+        const SelectionRing::Advance advance = ring.advance();
+        try {
+            bring_to_top(top[-depth]->handle, Move::turn);
+        } catch (const std::exception&) {
+            // Memory that runs out before the windows move leaves the ring as it was.
+            ring.take_back(advance);
+            throw;
+        }
+        ring.step_back();
+    }
     return size - 1;
 }
 KOV_BOUNDARY(-1)

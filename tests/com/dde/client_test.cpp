@@ -559,5 +559,30 @@ TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
 }
 
+// "linker" of "beta", whose procedure links its field to the slow peer's "ready" and tells on which screen it went on.
+constexpr const char* linker_screen = R"(title = "Linker"
+border = true
+field = [{name = "status", type = "single_line_text", line = 1, column = 1, length = 12}]
+kpl = """
+proc link
+    vars linked = sm_dde_client_connect_cold("slow", "prices", "ready", "status")
+    @app()->title = "linked " ## linked ## " on " ## @screen("@current")->name
+"""
+)";
+
+// A peer that opens a conversation with the program before it takes the program's own, on a screen that is open under
+// the one that connects: it is taken, and brings nothing up, so the procedure goes on with its own screen.
+TEST_F(DdeSlowPeer, APeerThatCallsBackWhileTheProgramConnectsBringsNothingUp) {
+    add_screen("linker", linker_screen);
+    ASSERT_TRUE(start_beta());
+    HCONV linker = client.connect("beta", "&linker");
+    ASSERT_NE(linker, nullptr);
+    peer.call_back_first("beta", "watch");
+    ASSERT_TRUE(client.execute(linker, "^link"));
+    EXPECT_TRUE(title_becomes(beta, "linked 1 on linker")) << window_text(beta);
+    EXPECT_EQ(peer.called_back(), std::vector{true});
+    EXPECT_EQ(dde_message_request("beta", "linker", "status", CF_TEXT), "ready\r\n\0"s);
+}
+
 }  // namespace
 }  // namespace kov::test

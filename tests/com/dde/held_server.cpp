@@ -122,6 +122,33 @@ void HeldDdeServer::hold(std::string_view item) {
     on_server([&] { served_.erase(std::string(item)); });
 }
 
+void HeldDdeServer::call_back_first(std::string_view service, std::string_view topic) {
+    on_server([&] {
+        call_back_service_ = service;
+        call_back_topic_ = topic;
+    });
+}
+
+std::vector<bool> HeldDdeServer::called_back() const {
+    std::vector<bool> taken;
+    on_server([&] { taken = called_back_; });
+    return taken;
+}
+
+// The partner answers while the opening is sent, and the conversation ends at once.
+void HeldDdeServer::call_back() {
+    const ATOM service = GlobalAddAtomA(call_back_service_.c_str());
+    const ATOM topic = GlobalAddAtomA(call_back_topic_.c_str());
+    called_ = nullptr;
+    calling_back_ = true;
+    SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(window_), MAKELPARAM(service, topic));
+    calling_back_ = false;
+    GlobalDeleteAtom(service);
+    GlobalDeleteAtom(topic);
+    called_back_.push_back(called_ != nullptr);
+    if (called_) PostMessageA(called_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+}
+
 std::vector<std::string> HeldDdeServer::received() const {
     std::vector<std::string> taken;
     on_server([&] { taken = received_; });
@@ -159,10 +186,21 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         take_command(client, reinterpret_cast<HGLOBAL>(lparam));
         return 0;
     }
+    if (message == WM_DDE_ACK && calling_back_) {
+        if (!called_) called_ = client;
+        GlobalDeleteAtom(LOWORD(lparam));
+        GlobalDeleteAtom(HIWORD(lparam));
+        return 0;
+    }
+    if (message == WM_DDE_TERMINATE && client == called_ && called_) {
+        called_ = nullptr;
+        return 0;
+    }
     if (message == WM_DDE_INITIATE) {
         const std::string service = atom_text(LOWORD(lparam));
         const std::string topic = atom_text(HIWORD(lparam));
         if (!same_text(service, service_) || topic.empty()) return 0;
+        if (!call_back_service_.empty()) call_back();
         SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
                      MAKELPARAM(GlobalAddAtomA(service.c_str()), GlobalAddAtomA(topic.c_str())));
         return 0;

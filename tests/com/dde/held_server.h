@@ -42,6 +42,11 @@ public:
     int serve(std::string_view item, std::string_view value);
     // Holds requests and advise loops for the item from now on; the loops kept go on.
     void hold(std::string_view item);
+    // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
+    // ends it again: a peer that calls its client back while the client waits for it to answer.
+    void call_back_first(std::string_view service, std::string_view topic);
+    // Whether each such conversation was taken, in order.
+    std::vector<bool> called_back() const;
     // Every request, advise start, poke and command taken, in order: "request item", "advise item",
     // "poke item=value" (without its NUL) and "execute command".
     std::vector<std::string> received() const;
@@ -80,6 +85,7 @@ private:
     HWND make_window();
     void forget_all();
     bool offer_link_here(std::string_view topic, std::string_view item) const;
+    void call_back();
 
     std::string service_;
     HWND window_ = nullptr;
@@ -89,6 +95,11 @@ private:
     std::vector<Loop> loops_;
     std::vector<std::string> stopped_;
     std::vector<std::string> received_;
+    std::string call_back_service_;
+    std::string call_back_topic_;
+    bool calling_back_ = false;  // while the call back opens: its partner answers it
+    HWND called_ = nullptr;      // the partner that answered it, while it ends
+    std::vector<bool> called_back_;
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
 };

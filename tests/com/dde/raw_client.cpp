@@ -135,11 +135,11 @@ bool RawDdeClient::advise(HCONV conversation, std::string_view item, UINT format
            nullptr;
 }
 
-bool RawDdeClient::execute(HCONV conversation, std::string_view command) {
+bool RawDdeClient::execute(HCONV conversation, std::string_view command, DWORD timeout_ms) {
     std::string bytes(command);
     DWORD result = 0;
     return DdeClientTransaction(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size() + 1),
-                                conversation, nullptr, CF_TEXT, XTYP_EXECUTE, timeout, &result) &&
+                                conversation, nullptr, CF_TEXT, XTYP_EXECUTE, timeout_ms, &result) &&
            (result & DDE_FACK) != 0;
 }
 

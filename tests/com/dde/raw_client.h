@@ -31,7 +31,8 @@ public:
     // more than once, use dde_message_request.
     std::optional<std::string> request(HCONV conversation, std::string_view item, UINT format = CF_TEXT);
     bool advise(HCONV conversation, std::string_view item, UINT format = CF_TEXT);
-    bool execute(HCONV conversation, std::string_view command);
+    // Whether the server took the command within the time-out, in milliseconds.
+    bool execute(HCONV conversation, std::string_view command, DWORD timeout_ms = 5000);
     // Sends the command without waiting for its answer: the transaction, 0 when it could not be sent.
     DWORD execute_later(HCONV conversation, std::string_view command);
     // Once the answer to such a command has come: whether the server took the command. The library holds a command

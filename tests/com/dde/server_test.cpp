@@ -44,7 +44,18 @@ protected:
         ASSERT_TRUE(client.disconnect(conversation));
     }
 
+    // Two partners' conversations on "orders", `client`'s and `other`'s.
+    ::testing::AssertionResult connect_two_partners() {
+        client_orders = client.connect("alpha", "orders");
+        other_orders = other.connect("alpha", "orders");
+        if (client_orders && other_orders) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "taken: client's " << (client_orders != nullptr) << ", other's " << (other_orders != nullptr);
+    }
+
     HWND frame = nullptr;
+    HCONV client_orders = nullptr;
+    HCONV other_orders = nullptr;
 };
 
 TEST_F(DdeServer, FieldsAreReadAsLinesAndAsATable) {
@@ -454,13 +465,11 @@ TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMen
 // and all: the dialog does not read them as its keys, and they run after it.
 TEST_F(DdeServer, ACommandWaitsUntilTheCommandBeforeItIsDone) {
     ASSERT_NE(frame, nullptr);
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^ask_when_told"));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_when_told"));
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
-    ASSERT_TRUE(client.poke(orders, "status", "go"));
+    ASSERT_TRUE(client.poke(client_orders, "status", "go"));
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
     EXPECT_EQ(other.answer(mark), std::nullopt);
@@ -476,18 +485,101 @@ TEST_F(DdeServer, ACommandWaitsUntilTheCommandBeforeItIsDone) {
 // partner is not told that it was.
 TEST_F(DdeServer, ACommandThatWaitsWhenTheProgramEndsIsNotAcknowledged) {
     ASSERT_NE(frame, nullptr);
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^ask_and_quit"));
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_and_quit"));
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(ended(0));
-    EXPECT_TRUE(wait_until([&] { return other.ended(marks) || other.answer(mark).has_value(); }));
+    EXPECT_TRUE(wait_until([&] { return other.ended(other_orders) || other.answer(mark).has_value(); }));
     EXPECT_NE(other.answer(mark), true);
+}
+
+// A partner that gives up waiting for its command while a dialog is up is told that it failed, and may send the
+// command again on the same conversation: the command runs once, in its turn, and the second try is answered then.
+TEST_F(DdeServer, ACommandSentAgainByAPartnerThatGaveUpWaitingRunsOnce) {
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^ask_box"));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    EXPECT_FALSE(other.execute(other_orders, "^tally", 300));
+    const DWORD again = other.execute_later(other_orders, "^tally");
+    ASSERT_NE(again, 0u);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
+    const std::string answer = window_text(frame).substr(std::string_view("answered ").size());
+    EXPECT_TRUE(wait_until([&] { return other.answer(again) == true; }));
+    // Once answered, the same command is a new one. Commands run in the order they came, so the last runs after them.
+    ASSERT_TRUE(other.execute(other_orders, "^tally"));
+    ASSERT_TRUE(other.execute(other_orders, "^tallied"));
+    EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("tallied "); })) << window_text(frame);
+    EXPECT_EQ(window_text(frame), "tallied " + answer + "++");
+}
+
+// "asking", a report of three pages, viewed. Its last page writes a row, waits (taking in no messages) until the file
+// "go.txt" is there, having made "started.txt" from "started.src", writes a row, asks in the built-in dialog for a
+// screen to open, and writes a last row.
+const std::string asking_report = R"toml(kpl = """
+proc wait_for_go()
+    call sm_file_copy("started.src", "started.txt", "b")
+    while !sm_file_exists("go.txt")
+        call sm_file_exists("go.txt")
+    return 0
+proc ask_for_screen()
+    call km_goform()
+    return 0
+"""
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 8
+text = "row"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "asking"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "row"}, {end_page = true}, {area = "row"}, {end_page = true}, {area = "row"},
+         {kpl_call = "wait_for_go()"}, {area = "row"}, {kpl_call = "ask_for_screen()"}, {area = "row"}]
+)toml";
+
+// The viewer of a report that runs lets the user act on it as each row is written, and a partner's command is read
+// there too. A key that the user typed before the command ends that turn: the command waits for a loop that reads it
+// next, rather than for the report's built-in dialog, which would read it as one of its keys and drop it. (The program
+// takes in nothing while the report waits, so the key and the command come in one look at the queue.)
+TEST_F(DdeServer, ACommandBehindAKeyTypedAtAReportsViewerWaitsForTheLoopThatRunsIt) {
+    add_screen("asking", asking_report);
+    add_file("started.src", "");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^view_asking"));
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("started.txt"); }));
+    // Nothing here sends the waiting program a message, which it would not answer. A key's messages carry its repeat
+    // count, 1, and for its release its state before and its transition.
+    constexpr LPARAM key_pressed = 1;
+    constexpr LPARAM key_released = 0xC0000001;
+    GUITHREADINFO program{.cbSize = sizeof program};
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &program));
+    ASSERT_NE(program.hwndFocus, nullptr);
+    PostMessageA(program.hwndFocus, WM_KEYDOWN, VK_F7, key_pressed);
+    const DWORD copy = other.execute_later(other_orders, R"(^sm_file_copy("started.src", "copied.txt", "b"))");
+    ASSERT_NE(copy, 0u);
+    PostMessageA(program.hwndFocus, WM_KEYUP, VK_F7, key_released);
+    add_file("go.txt", "");
+
+    ASSERT_TRUE(wait_until([&] { return child_with_text(nullptr, " Go to Screen ") != nullptr; }));
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, " Go to Screen "); }));
+    EXPECT_TRUE(wait_until([&] { return other.answer(copy) == true; }));
+    EXPECT_TRUE(wait_until([] { return std::filesystem::exists("copied.txt"); })) << "the command ran";
 }
 
 // While a dialog is up, a conversation on a screen that is open is taken, as at any time, but brings up no screen:
@@ -536,15 +628,13 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgra
         CloseHandle(release);
         CloseHandle(holding);
     });
-    HCONV orders = client.connect("alpha", "orders");
-    HCONV marks = other.connect("alpha", "orders");
-    ASSERT_NE(marks, nullptr);
-    ASSERT_TRUE(client.execute(orders, "^call_far"));
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^call_far"));
     ASSERT_TRUE(wait_until([&] { return WaitForSingleObject(holding, 0) == WAIT_OBJECT_0; }));
     EXPECT_EQ(client.connect("alpha", "report"), nullptr);
     EXPECT_EQ(client.connect("alpha", "&report"), nullptr);
-    EXPECT_TRUE(client.poke(orders, "customer", "far"));
-    const DWORD mark = other.execute_later(marks, "^mark");
+    EXPECT_TRUE(client.poke(client_orders, "customer", "far"));
+    const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
     SetEvent(release);
     EXPECT_TRUE(wait_until([&] { return window_text(frame) == "answered called"; })) << window_text(frame);

@@ -23,9 +23,11 @@
 namespace kov::test {
 namespace {
 
+using testing::AllOf;
 using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 TEST_F(Pdf, PagesTextsColoursLinesAndLinksAsTheToolsReadThem) {
     request.bgcolor_empty = 1;
@@ -288,8 +290,9 @@ TEST_F(Pdf, FontTroublesAreToldOnceTheDocumentIsInPlace) {
     }
 }
 
-// A face replaced by the default font is told, and the document it is in counts as made: saved from the viewer or
-// played into a file by an invocation, the save succeeds.
+// A face replaced by the default font is told as a warning, and the document it is in counts as made: saved from the
+// viewer or played into a file by an invocation, the save succeeds. As after any call that succeeds, no error text is
+// kept for the caller.
 TEST_F(Pdf, AReplacedFontFailsNoSave) {
     ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
     put(pdf_text(20, "Arial bold", rw_style::bold, "Arial"));
@@ -297,7 +300,7 @@ TEST_F(Pdf, AReplacedFontFailsNoSave) {
     ASSERT_EQ(finish(), 0);
     clr_install_color_map({});
     static std::vector<std::string> told;
-    rt_reporter = [](Report, std::string_view text) { told.emplace_back(text); };
+    rt_reporter = [](Report, std::string_view text) { told.push_back(msg_error_prefix() + std::string(text)); };
     const ScopeExit quiet([] { rt_reporter = nullptr; });
     const std::pair<const char*, std::function<int()>> roads[] = {
         {"saved from the viewer", [] { return rw_play_to_driver("f.rwm", "pdf", "f.pdf", 1, -1); }},
@@ -308,9 +311,26 @@ TEST_F(Pdf, AReplacedFontFailsNoSave) {
         std::filesystem::remove("f.pdf");
         told.clear();
         EXPECT_EQ(save(), 0);
-        EXPECT_THAT(told, testing::ElementsAre(HasSubstr("Could not use - using default font Arial")));
+        EXPECT_THAT(told, testing::ElementsAre(AllOf(StartsWith("RW WARNING:Report Execution%N"),
+                                                     HasSubstr("Could not use - using default font Arial"))));
         EXPECT_THAT(tool("pdftotext -layout f.pdf -"), HasSubstr("Arial bold"));
     }
+    EXPECT_EQ(sm_rw_error_message(), nullptr);
+}
+
+// A document saved to a device is written there: nothing takes the device's place. The device is
+// named through a link, so that a driver that would put a file in its place replaces the link, never the device.
+TEST_F(Pdf, ADocumentSavedToADeviceIsWrittenThere) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(0, "For the device"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    std::filesystem::create_symlink("/dev/null", "printer");
+    const Shown shown;
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "printer", 1, -1), 0);
+    EXPECT_EQ(shown.all(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink("printer"));
+    EXPECT_EQ(read_directory(".")->size(), 4U) << "., .., f.rwm and the link";
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {

@@ -21,6 +21,7 @@
 #include <kov/messages.h>
 #include <kov/mouse.h>
 #include <kov/screens.h>
+#include <kov/status_line.h>
 
 #include "fields/entry_exit.h"
 #include "fields/local_data_blocks.h"
@@ -73,6 +74,7 @@ constexpr const char* menus = R"(
 
 const std::vector<std::string> typed = {"Anna Berg", "Oslo", "3", "1", "4"};
 constexpr const char* resident[] = {"b"};
+constexpr const char* resident_greeting[] = {"greeting"};
 
 // Leaves "b" resident and open from its kept record, over which a second instance was read and kept as it closed.
 void open_b_over_its_kept_second_instance() {
@@ -117,6 +119,16 @@ EntryCounts screen_entries;
 
 int count_screen(char*, int flags) {
     screen_entries.count(flags);
+    return 0;
+}
+
+// A screen function that greets the user and gives the screen a menu bar, as applications do.
+int greet(char* name, int flags) {
+    count_screen(name, flags);
+    if (flags == K_ENTRY) {
+        sm_d_msg_line("Welcome", 0);
+        sm_menu_install(MNS_SCREEN, MNL_APPLIC, nullptr, "bar");
+    }
     return 0;
 }
 
@@ -210,6 +222,16 @@ bool none_told_closed() {
            (!current_screen || std::ranges::count(told_covered, current_screen->handle) == 0);
 }
 
+// The screen menu in force, if any, is one that a screen on the stack holds: nothing is left of a screen that has gone,
+// whether it closed or failed to open.
+bool no_menu_outlives_its_screen() {
+    const menu_install_rec* const in_force = menu_get_install(MNS_SCREEN);
+    const std::vector<screen_rec*> open = win_open_screens();
+    return !in_force || std::ranges::any_of(open, [in_force](const screen_rec* screen) {
+        return menu_install_of(*screen) == in_force;
+    });
+}
+
 // Each record is an allocation of its own.
 std::list<int> traced;
 
@@ -256,6 +278,7 @@ struct Road {
     std::string taken;              // the stack once the road is taken
     std::vector<std::string> left;  // the stacks it may leave when it fails
     long twice = 0;                 // also swept with a second failure up to this many allocations after the first
+    bool whole = false;             // fails whenever memory runs out on it, never goes on after telling
 };
 
 class MemoryRunningOut : public SessionTest {
@@ -268,8 +291,15 @@ protected:
         define_memory_image("menus", pack::compile_menus({"menus", menus}));
         EXPECT_GE(sm_mnscript_load(MNL_APPLIC, "menus"), 0);
         define_screen("m", std::string(fields) + "menu_name = 'bar'\n");
+        std::string greeting = fields;
+        for (const char* function : {"entry_function = \"count_screen\"", "exit_function = \"count_screen\""}) {
+            const std::string_view line = function;
+            greeting.replace(greeting.find(line), line.size(),
+                             std::string(line.substr(0, line.find('"'))) + "\"greet\"");
+        }
+        define_screen("greeting", greeting);
         install_functions(HookKind::field, {hook_row("count", count)});
-        install_functions(HookKind::screen, {hook_row("count_screen", count_screen)});
+        install_functions(HookKind::screen, {hook_row("count_screen", count_screen), hook_row("greet", greet)});
         install_kpl_functions({KPL_FUNCTION(module_ran, "()")});
         database_hook = watch_database;
     }
@@ -277,6 +307,7 @@ protected:
         database_hook = nullptr;
         trace_hook = nullptr;
         sm_unsvscreen(resident, 1);
+        sm_unsvscreen(resident_greeting, 1);
     }
 
     // The blocks hold the screens' initial values again, and the base form is open alone.
@@ -290,6 +321,7 @@ protected:
         told_entered = {};
         told_twice = 0;
         sm_unsvscreen(resident, 1);
+        sm_unsvscreen(resident_greeting, 1);
         for (const char* name : {"customer", "city"}) sm_n_ldb_putfield(name, "block", "initial");
         for (int occurrence = 1; occurrence <= 3; ++occurrence)
             sm_i_ldb_putfield("lines", occurrence, "block", "initial");
@@ -347,8 +379,28 @@ const std::vector<Road>& roads() {
          {"a b b", "a b"},
          8},
         // With a second failure only as the one with a menu opens, which does all that this one does, and more.
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}},
-        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 0, true},
+        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12, true},
+        // Its entry function's calls tell the user themselves, and the open fails all the same: the screen goes
+        // with the menu bar they gave it.
+        {"a window that greets the user opens",
+         [] {},
+         [] { return sm_r_window("greeting", 1, 1); },
+         "a greeting",
+         {"a"},
+         0,
+         true},
+        {"a kept window that greets the user opens again",
+         [] {
+             sm_svscreen(resident_greeting, 1);
+             ASSERT_EQ(sm_r_window("greeting", 1, 1), 0);
+             ASSERT_EQ(sm_close_window(), 0);
+         },
+         [] { return sm_r_window("greeting", 1, 1); },
+         "a greeting",
+         {"a"},
+         8,
+         true},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
@@ -365,7 +417,8 @@ const std::vector<Road>& roads() {
          [] { return sm_r_window("b", 1, 1); },
          "a b",
          {"a"},
-         8},
+         8,
+         true},
         {"a window is selected",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
@@ -405,9 +458,10 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                 EXPECT_GT(allocation, 1) << "memory ran out";
                 break;
             }
-            const bool taken = result == 0 && after == road.taken;
+            const bool taken = result == 0 && after == road.taken && !road.whole;
             const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
+            const bool nothing_left = no_menu_outlives_its_screen();
             const bool balanced = entries_balanced() && screens_balanced() && none_told_closed();
             // The top is whole: current, with its cursor in a field and its module. It is entered, unless memory ran
             // out before its entry function could run (the screens' functions balance).
@@ -418,9 +472,11 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
             const int again = left ? road.take() : 0;
             if (current_screen && current_screen->has(ScreenFlag::entry_pending))
                 scr_refill_if_pending(*current_screen);
-            const bool sound = (taken || left) && told && current && balanced && again == 0 && stack() == road.taken &&
-                               shown() == typed && told_twice == 0;
+            const bool sound = (taken || left) && told && nothing_left && current && balanced && again == 0 &&
+                               stack() == road.taken && shown() == typed && told_twice == 0;
             EXPECT_TRUE(sound) << result << ", " << after << (told ? "" : ", not told once")
+                               << (nothing_left ? "" : ", a menu outlives its screen")
+                               << (current ? "" : ", the top not whole")
                                << (balanced ? "" : ", screen or field functions or database hook unbalanced")
                                << (told_twice == 0 ? "" : ", the database hook told an entry twice") << "; again "
                                << again << ", " << stack() << ": " << testing::PrintToString(shown());
@@ -454,6 +510,38 @@ TEST_F(MemoryRunningOut, AKeptScreenOpenedAgainAfterItsEntryRanOutRunsItsModuleO
         EXPECT_EQ(told_twice, 0);
     }
     EXPECT_GT(cut_short_after_the_module, 0);
+}
+
+// A kept screen whose opening memory cuts short is kept again with what the user left in it, also when memory runs
+// out again as it leaves the stack: the next opening shows it, not the screen as read from its file.
+TEST_F(MemoryRunningOut, AKeptScreenThatCouldNotOpenKeepsWhatTheUserLeftInIt) {
+    define_screen("k", R"(field = [{name = "remark", line = 1, column = 1, length = 12, text = "initial"}])");
+    constexpr const char* kept[] = {"k"};
+    const ScopeExit drop([&kept] { sm_unsvscreen(kept, 1); });
+    constexpr long soon = 8;
+    for (long first = 1, then = 1;; ++then) {
+        SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+        reset();
+        sm_unsvscreen(kept, 1);
+        sm_svscreen(kept, 1);
+        ASSERT_EQ(sm_r_window("k", 1, 1), 0);
+        sm_n_putfield("remark", "Anna Berg");
+        ASSERT_EQ(sm_close_window(), 0);
+
+        fail_allocation(first, then);
+        const int result = sm_r_window("k", 1, 1);
+        const int failures = stop_failing_allocations();
+        if (failures == 0) break;
+        if (result != 0) {
+            EXPECT_EQ(stack(), "a");
+            ASSERT_EQ(sm_r_window("k", 1, 1), 0);
+        }
+        EXPECT_STREQ(sm_n_fptr("remark"), "Anna Berg");
+        if (then == soon || failures == 1) {
+            ++first;
+            then = 0;
+        }
+    }
 }
 
 TEST_F(MemoryRunningOut, TheScreenBeneathIsEnteredWhenItsRefillRunsOut) {
@@ -606,6 +694,33 @@ TEST_F(MemoryRunningOut, ARefusedSelectionLeavesTheOneBeforeToUndo) {
     }
 }
 
+// A rotation that memory refuses leaves the ring as it was: in a full ring, the oldest selection can still be undone.
+TEST_F(MemoryRunningOut, ARefusedRotationLeavesTheOldestSelectionToUndo) {
+    define_screen("c", fields);
+    int refused = 0;
+    for (long allocation = 1;; ++allocation) {
+        SCOPED_TRACE(allocation);
+        reset();
+        ASSERT_EQ(sm_r_window("b", 1, 1), 0);
+        sm_setsibling();
+        ASSERT_EQ(sm_r_window("c", 2, 2), 0);
+        ASSERT_EQ(sm_wselect(1), 1);
+        for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wselect(2), 2);
+
+        fail_allocation(allocation);
+        const int result = sm_wrotate(1);
+        if (!stop_failing_allocations()) break;
+        // Memory that ran out once the windows had moved is told with a rotation made.
+        if (stack() != "a c b") continue;
+        ++refused;
+        EXPECT_EQ(result, -1);
+        for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wdeselect(), -1);
+        EXPECT_EQ(sm_wdeselect(), 0);
+        EXPECT_EQ(stack(), "a b c");
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // The markers that show a window being moved from the keyboard are windows of their own: whatever allocation fails,
 // none of them is left on the stack.
 TEST_F(MemoryRunningOut, TheMarkersOfAWindowBeingMovedGoWhateverMemoryDoes) {
@@ -702,8 +817,10 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             // Not at all when the second failure was in telling the first: showing a message takes memory too.
             const bool told_once_at_most =
                 messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
-            const bool sound = (taken || left) && told_once_at_most && current_screen == stack_top;
-            EXPECT_TRUE(sound) << result << ", " << after << ": " << testing::PrintToString(messages);
+            const bool sound =
+                (taken || left) && told_once_at_most && current_screen == stack_top && no_menu_outlives_its_screen();
+            EXPECT_TRUE(sound) << result << ", " << after << ": " << testing::PrintToString(messages)
+                               << (no_menu_outlives_its_screen() ? "" : ", a menu outlives its screen");
             if (!sound) break;
         }
     }

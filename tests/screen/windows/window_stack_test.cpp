@@ -17,6 +17,7 @@
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
+#include "screen/windows/extension_hooks.h"
 #include "screen/windows/open_options.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -139,6 +140,36 @@ TEST_F(WindowStackTest, ANewFormOpensEvenIfExitFunctionsKeepOpeningWindows) {
     EXPECT_EQ(stack(), "c");
 }
 
+// The screens that exit functions keep from closing are freed in the end without being asked: a database hook that
+// heard one entered hears it leave, and a kept one opened again is a new entry.
+TEST_F(WindowStackTest, AScreenFreedUnaskedIsToldLeftAndItsNextOpeningEntered) {
+    const char* const kept[] = {"a"};
+    ASSERT_EQ(sm_svscreen(kept, 1), 0);
+    static std::vector<std::string> told;
+    told.clear();
+    const ScopedValue hook(
+        database_hook, +[](DatabaseEvent event, int flags, int, int, const void* name) {
+            if (event == DatabaseEvent::screen_event && !(flags & K_EXPOSE))
+                told.push_back(format_text("%s %d", static_cast<const char*>(name), flags));
+            return 0;
+        });
+    open("a");
+    reactions["a 21"] = [] { sm_r_window("b", 0, 0); };
+    ASSERT_EQ(sm_r_form("c"), 0);
+    reactions.clear();
+    ASSERT_EQ(sm_r_form("a"), 0);
+
+    std::vector<std::string> told_a;
+    int b_entries = 0;
+    for (const std::string& event : told) {
+        if (event[0] == 'a') told_a.push_back(event);
+        if (event[0] == 'b') b_entries += event == "b 128" ? 1 : -1;
+    }
+    EXPECT_THAT(told_a, ElementsAre("a 128", "a 16", "a 128"));
+    EXPECT_EQ(b_entries, 0) << "each window opened by the exit function is told left";
+    sm_unsvscreen(kept, 1);
+}
+
 TEST_F(WindowStackTest, RequestsReachOnlyTheWindowTheyWereMadeFor) {
     open("a");
     reactions["a 272"] = [] {
@@ -214,6 +245,23 @@ TEST_F(WindowStackTest, RotationTurnsTheTopGroup) {
 
     reactions["d 272"] = sm_close_window;
     sm_wrotate(2);
+    EXPECT_EQ(stack(), "a c+b");
+}
+
+// A rotation takes a level of the ring and gives the index back: in a full ring, the oldest selection can no longer
+// be undone, and the rotation itself never is.
+TEST_F(WindowStackTest, ARotationTakesThePlaceOfTheOldestSelection) {
+    open("a b+c");
+    ASSERT_EQ(sm_wselect(1), 1);
+    ASSERT_EQ(stack(), "a c+b");
+    // Selecting the top moves nothing and records nothing, but takes a level all the same.
+    for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wselect(2), 2);
+
+    EXPECT_EQ(sm_wrotate(1), 1);
+    EXPECT_EQ(sm_wrotate(1), 1);
+    EXPECT_EQ(stack(), "a c+b") << "turned round and back";
+    for (int count = 1; count < 21; ++count) ASSERT_EQ(sm_wdeselect(), -1);
+    EXPECT_EQ(sm_wdeselect(), -1) << "the first selection was undone";
     EXPECT_EQ(stack(), "a c+b");
 }
 
