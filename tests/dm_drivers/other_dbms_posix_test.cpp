@@ -374,9 +374,16 @@ TEST_P(OtherDbmsOn, ASourceThatCommitsEachStatementHoldsNoTransaction) {
     disguise.autocommit_fails = true;
     connect_with();
     messages.clear();
-    expect_codes({{"begin", DM_NOTSUPPORTED}, {"sql insert into t values (1)", 0}, {"rollback", DM_ROLLBACK}});
-    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("cannot hold a transaction"),
-                                               testing::HasSubstr("nothing was rolled back")));
+    expect_codes({{"autocommit off", DM_NOTSUPPORTED},
+                  {"begin", DM_NOTSUPPORTED},
+                  {"sql insert into t values (1)", 0},
+                  {"rollback", DM_ROLLBACK},
+                  {"autocommit on", 0},
+                  {"autocommit off", DM_NOTSUPPORTED}});
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("autocommit cannot be switched"),
+                                               testing::HasSubstr("cannot hold a transaction"),
+                                               testing::HasSubstr("nothing was rolled back"),
+                                               testing::HasSubstr("autocommit cannot be switched")));
     EXPECT_EQ(code_of("commit"), 0);
     EXPECT_EQ(ask("select count(*) from t"), "1");
 }
