@@ -1,27 +1,53 @@
 #!/usr/bin/env bash
 # Started by scripts/wine: keeps a slot's display, Wine server and desktop running until it has been idle for a while.
 #
-# The slot is ready while its file "ready" names a running process: the one that holds its desktop open. Only the
-# keeper writes that file, for the desktop it has just seen start, and removes it before it ends a desktop, so no run
-# starts on a Wine server that is going. A desktop that ends by itself (its server killed) is started again. The
+# The slot is ready while its file "ready" names running processes: the one that holds its desktop open, the Wine server
+# and the display. Only the keeper writes that file, for the desktop it has just seen start, and removes it before it
+# ends a desktop, so no run starts on a Wine server that is going; a run also checks that each of them still runs, so
+# none starts on one that has just ended either. A desktop, server or display that ends by itself is started again. The
 # slot's log tells each try that was given up and each new start.
 # KOV_WINE_START_SECONDS says how long a desktop may take to start.
 readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=${KOV_WINE_START_SECONDS:-35} tries=3 screen=1024x768x24
 
 say() { echo "$(date -u +%T) $*"; }
 
+# Whether a process runs: one that has ended but was not reaped yet does not.
+runs() {
+    local state
+    read -r state 2>/dev/null <"/proc/$1/stat" && [[ $state != *") Z "* ]]
+}
+
 exec 8>"$slot/keeper"
 flock 8
 cd /
-Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" 8>&- &
-xvfb=$!
-while [ ! -s "$slot/display" ] && kill -0 $xvfb; do sleep 0.02; done
-DISPLAY=:$(<"$slot/display")
-export DISPLAY
 
-holder=
+xvfb=
+# Starts the display. Xvfb chooses its number and writes it to the file "display".
+open_display() {
+    Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" &
+    xvfb=$!
+    while [ ! -s "$slot/display" ] && runs $xvfb; do sleep 0.02; done
+    DISPLAY=:$(<"$slot/display")
+    export DISPLAY
+} 8>&- 9>&-
+
+close_display() {
+    kill $xvfb 2>/dev/null
+    wait $xvfb
+}
+
+# The Wine programs and servers of the slot that run; a path pattern can narrow them.
+wine_processes() {
+    local environment process
+    for environment in $(grep -lsxz "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ); do
+        process=${environment%/environ}
+        [[ $(readlink "$process/exe" 2>/dev/null) == ${1:-*/wine*} ]] && runs ${process#/proc/} && echo ${process#/proc/}
+    done
+}
+
+holder= server=
 # Ends the desktop and its Wine server. Once the server has gone nothing of theirs is left to write in the slot, and
-# the marks of the tries go too.
+# the marks of the tries go too. A server that was killed leaves its programs waiting for it for ever: they are ended.
 close_desktop() {
     rm -f "$slot/ready"
     if [ -n "$holder" ]; then
@@ -31,6 +57,10 @@ close_desktop() {
     fi
     wineserver --kill 2>/dev/null
     wineserver --wait
+    server=
+    local left
+    left=$(wine_processes)
+    [ -z "$left" ] || kill -KILL $left 2>/dev/null
     rm -f "$slot"/started-*
 } 8>&- 9>&-
 
@@ -41,11 +71,16 @@ open_desktop() {
     local mark=started-$1 deadline=$((SECONDS + start_seconds))
     close_desktop
     wineserver --persistent
+    server=$(wine_processes '*/wineserver*')
+    if [ -z "$server" ] || [ "${server//[0-9]/}" ]; then
+        say "try $1 of $tries: no Wine server, or more than one, started: ${server:-none}"
+        return 1
+    fi
     rm -f "$slot/hold" && mkfifo "$slot/hold"
     wine cmd /c "start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\\..\\$mark & set /p line=" <>"$slot/hold" &
     holder=$!
     until [ -e "$slot/$mark" ]; do
-        if ! kill -0 $holder 2>/dev/null; then
+        if ! runs $holder; then
             say "try $1 of $tries: the desktop ended as it started"
             return 1
         fi
@@ -55,7 +90,7 @@ open_desktop() {
         fi
         sleep 0.1
     done
-    echo $holder >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
+    echo $holder $server $xvfb >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
 } 8>&- 9>&-
 
 # On a busy machine Wine's start sometimes hangs.
@@ -69,22 +104,30 @@ start_desktop() {
     return 1
 }
 
+open_display
 exec 9>"$slot/lock"
 if start_desktop; then
     ticks=0
-    while sleep 1 && [ -d "$slot" ]; do
-        if ! kill -0 $holder 2>/dev/null; then
+    while sleep 0.2 && [ -d "$slot" ]; do
+        if ! runs $xvfb; then
+            say "the display ended; starting it and the desktop again"
+            close_desktop
+            close_display
+            open_display
+            start_desktop || break
+            continue
+        fi
+        if ! runs $holder || ! runs $server; then
             say "the desktop ended, its Wine server killed or gone; starting it again"
             start_desktop || break
             continue
         fi
         # Every third second: has nobody used the slot for a while?
-        (((++ticks) % 3 == 0)) || continue
+        (((++ticks) % 15 == 0)) || continue
         flock --nonblock 9 || continue
         [ $(($(date +%s) - $(stat -c %Y "$slot/used"))) -lt $idle_seconds ] || break
         flock --unlock 9
     done
 fi
 close_desktop
-kill $xvfb
-wait $xvfb
+close_display

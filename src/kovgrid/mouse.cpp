@@ -231,6 +231,8 @@ void on_mouse_move(Grid& grid, POINT point) {
 void on_button_down(Grid& grid, WPARAM keys, POINT point) {
     if (grid.tracking.state != TrackState::none) on_button_up(grid, point, true);  // its release went elsewhere
     SetCapture(grid.window);
+    // What the press is on, whatever the last move said: a report of a move can come late.
+    test_hit(grid, point);
     switch (grid.tracking.hit) {
         case KG_HIT_NONE: return;
         case KG_HIT_ROW_EDGE: return begin_resizing(grid, TrackState::row_size, point);
@@ -243,7 +245,6 @@ void on_button_down(Grid& grid, WPARAM keys, POINT point) {
 }
 
 void on_button_up(Grid& grid, POINT point, bool cancelled) {
-    if (GetCapture() == grid.window) ReleaseCapture();
     KillTimer(grid.window, timer_id(grid));
     // A size or a column dragged ends where the button is let go, as the release reports: no move need have come
     // there before it. A size let go where it was taken stays as it was, however near the edge the press was.
@@ -256,6 +257,8 @@ void on_button_up(Grid& grid, POINT point, bool cancelled) {
     show_feedback(grid, false);
     grid.tracking.hit = KG_HIT_NONE;
     const TrackState state = std::exchange(grid.tracking.state, TrackState::none);
+    // Only now, when the drag has ended: losing the capture cancels one.
+    if (GetCapture() == grid.window) ReleaseCapture();
     if (std::exchange(grid.tracking.paint_missed, false)) grid.invalidate();
 
     if (state == TrackState::row_size || state == TrackState::column_size) {
@@ -264,6 +267,24 @@ void on_button_up(Grid& grid, POINT point, bool cancelled) {
     } else if (state == TrackState::column_move && !cancelled) {
         report_drop(grid, point);
     }
+}
+
+bool on_escape(Grid& grid) {
+    const TrackState state = grid.tracking.state;
+    if (state != TrackState::row_size && state != TrackState::column_size && state != TrackState::column_move)
+        return false;
+    on_button_up(grid, {}, true);
+    return true;
+}
+
+void on_capture_lost(Grid& grid, HWND new_holder) {
+    if (new_holder != grid.window && grid.tracking.state != TrackState::none) on_button_up(grid, {}, true);
+}
+
+void follow_cursor(Grid& grid) {
+    POINT point{};
+    if (grid.tracking.state == TrackState::none && GetCursorPos(&point) && ScreenToClient(grid.window, &point))
+        test_hit(grid, point);
 }
 
 void on_auto_scroll_timer(Grid& grid) {

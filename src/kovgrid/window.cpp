@@ -129,7 +129,10 @@ void handle_mouse(Grid& grid, UINT message, WPARAM keys, LPARAM place) {
         grid.ask_host(KG_HOST_RIGHT_CLICK_OUTSIDE);
 }
 
-void set_cursor(Grid& grid) {
+// The shape follows where the mouse is, not where the last move reported it: that report can come late, and a press
+// that follows it shows what it is on.
+void set_cursor(Grid& grid, WPARAM window, LPARAM hit) {
+    if (reinterpret_cast<HWND>(window) == grid.window && LOWORD(hit) == HTCLIENT) follow_cursor(grid);
     if (mouse_is_over_cells || !grid.tracking.cursor) {
         apply_cursor(grid);
     } else {
@@ -140,7 +143,9 @@ void set_cursor(Grid& grid) {
 // Nothing when the default procedure is to handle the message, or to handle it too.
 std::optional<LRESULT> handle_input(Grid& grid, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_KEYDOWN: return on_key_down(grid, wparam) ? std::optional<LRESULT>(0) : std::nullopt;
+        case WM_KEYDOWN:
+            if (wparam == VK_ESCAPE && on_escape(grid)) return 0;
+            return on_key_down(grid, wparam) ? std::optional<LRESULT>(0) : std::nullopt;
         case WM_CHAR: on_character(grid, wparam, lparam); return 0;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_MOUSEMOVE:
@@ -149,7 +154,8 @@ std::optional<LRESULT> handle_input(Grid& grid, UINT message, WPARAM wparam, LPA
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK: handle_mouse(grid, message, wparam, lparam); return 0;
         case WM_NCMOUSEMOVE: mouse_is_over_cells = false; return std::nullopt;
-        case WM_SETCURSOR: set_cursor(grid); return 0;
+        case WM_SETCURSOR: set_cursor(grid, wparam, lparam); return 0;
+        case WM_CAPTURECHANGED: on_capture_lost(grid, reinterpret_cast<HWND>(lparam)); return 0;
         case WM_TIMER: on_auto_scroll_timer(grid); return 0;
         case WM_HSCROLL: scroll(grid, on_horizontal_scroll, wparam, lparam); return 0;
         case WM_VSCROLL: scroll(grid, on_vertical_scroll, wparam, lparam); return 0;

@@ -151,6 +151,51 @@ TEST_F(Mouse, DraggingALabelsEdgeResizes) {
     EXPECT_EQ(KGTBLGetColumnWidth(grid, 1), 110) << "it was cancelled";
 }
 
+// Esc, or another window taking the mouse, ends a size or a column move as if nothing had been dragged.
+TEST_F(Mouse, EscapeOrLosingTheMouseCancelsADrag) {
+    add_style(KG_RESIZE_ROWS | KG_RESIZE_COLUMNS);
+    answer(KGM_SHOW_RESIZE_LINE, TRUE);
+    const auto sizes = [&] { return std::pair(KGTBLGetColumnWidth(grid, 1), KGTBLGetRowHeight(grid, 2)); };
+    const std::pair unmoved = sizes();
+    const struct {
+        const char* name;
+        POINT from;
+        POINT to;
+    } drags[] = {
+        {"a column's size", {123, 10}, {150, 10}},
+        {"a row's size", {20, 57}, {20, 75}},
+        {"a column moved", middle(0, 1), middle(0, 3)},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"Esc", [] { press_key(VK_ESCAPE); }},
+        {"another window takes the mouse", [&] { SetCapture(frame); }},
+        {"the mouse let go", [] { ReleaseCapture(); }},
+    };
+    for (const auto& [drag_name, from, to] : drags) {
+        for (const auto& [end_name, end] : ends) {
+            SCOPED_TRACE(std::string(drag_name) + ", " + end_name);
+            const Picture before = shown();
+            move_mouse(grid, from);
+            button_down();
+            move_mouse(grid, to);
+            ASSERT_FALSE(shown() == before) << "the drag shows";
+            end();
+            pump_messages();
+            EXPECT_FALSE(KGTBLIsMoveResizing(grid));
+            EXPECT_TRUE(shown() == before) << "the line or outline is gone";
+            button_up();
+            ReleaseCapture();
+            EXPECT_EQ(sizes(), unmoved);
+        }
+    }
+    EXPECT_TRUE(sent(KGM_COLUMN_RESIZED).empty() && sent(KGM_ROW_RESIZED).empty() && sent(KGM_COLUMN_DROPPED).empty());
+    drag(grid, {123, 10}, {150, 10});
+    EXPECT_EQ(KGTBLGetColumnWidth(grid, 1), 110) << "the next drag is followed";
+}
+
 TEST_F(Mouse, DraggingALabelReportsWhereItIsDropped) {
     add_style(KG_RESIZE_COLUMNS);
     click(grid, middle(0, 1));
@@ -160,6 +205,20 @@ TEST_F(Mouse, DraggingALabelReportsWhereItIsDropped) {
     drag(grid, middle(0, 2), {190, 230});
     EXPECT_THAT(sent(KGM_COLUMN_DROPPED), ElementsAre(Message{KGM_COLUMN_DROPPED, 0, MAKELPARAM(1, 3)},
                                                       Message{KGM_COLUMN_DROPPED, 3, MAKELPARAM(150, 180)}));
+}
+
+// A report of a move can come late, from where the mouse was before: a press takes what it is on.
+TEST_F(Mouse, APressTakesWhatItIsOnWhereverTheLastMoveWasReported) {
+    add_style(KG_RESIZE_COLUMNS);
+    const POINT label = middle(0, 1);
+    move_mouse(grid, label);
+    SendMessageA(grid, WM_MOUSEMOVE, 0, MAKELPARAM(123, label.y));
+    button_down();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_CROSS)) << "the shape of a column moved";
+    move_mouse(grid, middle(0, 3));
+    button_up();
+    EXPECT_EQ(KGTBLGetColumnWidth(grid, 1), 80);
+    EXPECT_THAT(sent(KGM_COLUMN_DROPPED), ElementsAre(Message{KGM_COLUMN_DROPPED, 0, MAKELPARAM(1, 3)}));
 }
 
 TEST_F(Mouse, NoticesNameTheCellAndTheCharacter) {

@@ -164,6 +164,40 @@ TEST_F(Grid, TitlesSortResizeAndMoveColumns) {
     EXPECT_TRUE(state_is("2 6 2 item 1002/999")) << window_text(frame());
 }
 
+// Esc, pressed while a title's edge or a title is dragged, ends the drag and leaves the columns as they were.
+TEST_F(Grid, EscapeCancelsADragOfATitleOrItsEdge) {
+    const int title = cell(0, first_cell).y;
+    const int edge = second_cell.left - 3;
+    const struct {
+        const char* name;
+        POINT from;
+        POINT to;
+    } drags[] = {
+        {"a resize", {edge, title}, {(first_cell.left + edge) / 2 + 2, title}},
+        {"a move", {first_cell.left + 8, title}, {edge, title}},
+    };
+    for (const auto& [name, from, to] : drags) {
+        SCOPED_TRACE(name);
+        move_mouse(grid, from);
+        button_down();
+        move_mouse(grid, {(from.x + to.x) / 2, title});
+        move_mouse(grid, to);
+        press_key(VK_ESCAPE);
+        button_up();
+        EXPECT_TRUE(state_is("1 12 2 item 1999/2")) << window_text(frame());
+    }
+}
+
+// A report of a move can come late, from where the mouse was before: a click on a title still sorts.
+TEST_F(Grid, AClickOnATitleSortsWhereverTheLastMoveWasReported) {
+    const POINT title = cell(0, first_cell);
+    move_mouse(grid, title);
+    SendMessageA(grid, WM_MOUSEMOVE, 0, MAKELPARAM(second_cell.left - 3, title.y));
+    button_down();
+    button_up();
+    EXPECT_TRUE(state_is("1 12 2 item 1002/999")) << window_text(frame());
+}
+
 TEST_F(Grid, FollowsScrollingAndChangesOfItsMembers) {
     for (int i = 0; i < 10; ++i) press_key(VK_DOWN);
     EXPECT_TRUE(edits("12"));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cut-run.sh WINE PROGRAM: runs PROGRAM's tests through the script WINE, in slots of their own. A run whose slot's Wine
-# server is killed midway fails and says so in a line that names the slot, as does a program that ends with 1 having
-# written nothing. The next run, as a second try makes it, passes in the slot whose server was killed. A program that
-# Wine ends before it starts is started again, twice at most; one that may have run, never.
+# server is killed midway fails, says so in a line that names the slot and leaves its output kept, and a program that
+# ends with 1 having written nothing says so too. The next run, as a second try makes it, passes in the slot whose
+# server was killed. A program that Wine ends before it starts is started again, twice at most; one that may have run, never.
 set -Eeuo pipefail
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 wine=$1 program=$2
@@ -48,6 +48,11 @@ cat "$logs/cut"
 [ $status != 0 ] || fail "the run cut short ended with 0"
 grep -q "scripts/wine: .* ended with status .* before GoogleTest's closing line: its run was cut short (slot ${slot##*/})$" \
     "$logs/cut" || fail "the run cut short was not told as such"
+# Its output is kept, with the command and the status.
+kept=$(grep -l -- "--gtest_filter=Runs.WaitToBeCutShort" "$KOV_WINE_SLOTS"/failed/*-"${slot##*/}".log) ||
+    fail "the output of the run cut short was not kept"
+grep -q "^ended with status $status in slot ${slot##*/}$" "$kept" && grep -q "^\[ RUN      \] Runs.WaitToBeCutShort" "$kept" ||
+    fail "the kept output of the run cut short is not whole: $(cat "$kept")"
 
 # The slot's keeper starts its desktop again; the next run waits for it. Now and then the keeper holds the slot for a
 # moment to see whether it is idle, and a run then takes another.

@@ -24,7 +24,7 @@ grep -q "the display could not be started; see $slot/log" "$KOV_WINE_SLOTS/run" 
 ! grep -q "the program ran" "$KOV_WINE_SLOTS/run" || fail "the program ran"
 cat "$slot/log"
 for try in 1 2 3; do
-    grep -q "try $try of 3: the desktop did not start within 0 seconds" "$slot/log" || fail "try $try is not logged"
+    grep -Eq "try $try of 3: the (desktop|Wine server) did not start within 0 seconds" "$slot/log" || fail "try $try is not logged"
 done
 grep -q "the desktop did not start in 3 tries" "$slot/log" || fail "the keeper's end is not logged"
 [ ! -e "$slot/ready" ] || fail "the slot is marked ready"

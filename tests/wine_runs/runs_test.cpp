@@ -16,6 +16,16 @@ void tell_the_slot() {
 
 TEST(Runs, Pass) { tell_the_slot(); }
 
+// Needs the slot's display and desktop.
+TEST(Runs, ShowAWindow) {
+    tell_the_slot();
+    const HWND window = CreateWindowExA(0, "STATIC", "shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << GetLastError();
+    EXPECT_TRUE(IsWindowVisible(window));
+    DestroyWindow(window);
+}
+
 // Waits for its Wine server to be killed, which ends it. A server that lives on fails the run in the end.
 TEST(Runs, WaitToBeCutShort) {
     tell_the_slot();

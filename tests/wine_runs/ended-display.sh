@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# ended-display.sh WINE PROGRAM: a slot whose display, or whose Wine server, has just ended is not used until its keeper
+# has started them again, even while the process that held its desktop open lingers: the next run in it passes.
+set -Eeuo pipefail
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+wine=$1 program=$2
+
+fail() {
+    echo "${0##*/}: $*" >&2
+    exit 1
+}
+
+# The slots are kept beside the program, where a prefix can be made of links to the pristine one.
+KOV_WINE_SLOTS=$(mktemp -d -p "$(dirname "$program")" slots.XXXXXX)
+export KOV_WINE_SLOTS
+logs=$KOV_WINE_SLOTS
+stopped=
+# The keepers end their slots once these look idle.
+clean_up() {
+    local slot
+    [ -z "$stopped" ] || kill -CONT $stopped 2>/dev/null || true
+    for slot in "$KOV_WINE_SLOTS"/*/; do
+        [ -e "$slot/used" ] || continue
+        touch --date=@0 "$slot/used"
+        flock --wait 60 "$slot/keeper" true || echo "${0##*/}: the keeper of $slot did not end" >&2
+    done
+    rm -rf "$KOV_WINE_SLOTS"
+}
+trap clean_up EXIT
+
+slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
+
+# run NAME: a run that shows a window, which needs the slot's display and desktop; its slot is in $ran_in.
+run() {
+    "$wine" --private "$program" --gtest_filter=Runs.ShowAWindow >"$logs/$1" 2>&1 || {
+        cat "$logs/$1" >&2
+        fail "the $1 run failed"
+    }
+    ran_in=$(slot_of "$logs/$1")
+}
+
+# The processes of the slot whose program matches the pattern.
+processes_of() {
+    local environment process
+    for environment in $(grep -lsxz "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ || true); do
+        process=${environment%/environ}
+        [[ $(readlink "$process/exe" 2>/dev/null) != $1 ]] || echo "${process#/proc/}"
+    done
+}
+
+# run_again NAME: the run after one of the slot's processes was ended. Now and then the keeper holds the slot for a
+# moment to see whether it is idle, and a run then takes another.
+run_again() {
+    local try
+    for try in 1 2 3; do
+        run "$1"
+        [ "$ran_in" != "$slot" ] || return 0
+    done
+    fail "no $1 run came to its slot"
+}
+
+run first
+slot=$ran_in
+display=$(processes_of '*/Xvfb')
+[ -n "$display" ] || fail "the slot has no display"
+kill $display
+run_again "after its display ended"
+grep -q "the display ended" "$slot/log" || fail "the slot's log does not tell that its display ended"
+
+# The process that holds the desktop open reads the slot's "hold"; held still, it outlives its Wine server.
+for process in $(processes_of '*wine*'); do
+    [ "$(readlink "/proc/$process/fd/0" 2>/dev/null)" != "$slot/hold" ] || stopped+=" $process"
+done
+[ -n "$stopped" ] || fail "no process holds the desktop open"
+kill -STOP $stopped
+kill -KILL $(processes_of '*/wineserver*')
+run_again "after its Wine server ended"
+grep -q "Wine server killed or gone" "$slot/log" || fail "the slot's log does not tell that its Wine server ended"
