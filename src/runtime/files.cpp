@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/messages.h"
 #include "runtime/os.h"
 #include "runtime/qz/stream.h"
 #include "runtime/setup/setup.h"
@@ -105,10 +107,18 @@ bool FileReplacement::commit() {
     const bool synced = beside_.empty() || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
-    const bool replaced = synced && closed && os::replace_keeping(beside_, target_);
-    if (!replaced) remove_file(beside_);
-    beside_.clear();
-    return replaced;
+    const std::string beside = std::exchange(beside_, {});
+    const os::Replacement replacement = synced && closed ? os::replace_keeping(beside, target_) : os::Replacement{};
+    switch (replacement.outcome) {
+        case os::Replacement::Outcome::replaced: return true;
+        case os::Replacement::Outcome::refused: remove_file(beside); return false;
+        case os::Replacement::Outcome::stranded:
+            // Both are kept whole, where the user is told to find them.
+            report(Report::error, format_text("%s could not be replaced. Its old contents are in %s, the new in %s.",
+                                              target_, replacement.old_contents, beside));
+            return false;
+    }
+    return false;
 }
 
 std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension, WhileOpen others) {

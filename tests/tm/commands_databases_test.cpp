@@ -271,6 +271,25 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
     EXPECT_EQ(orders(), autocommits ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }
 
+// The same after a save of one table view, which leaves its save cursor for the next save.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillOneTransaction) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    if (!autocommits) dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
