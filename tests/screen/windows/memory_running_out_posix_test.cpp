@@ -16,6 +16,7 @@
 #include <kov/dialogue.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/kpl.h>
 #include <kov/ldb.h>
 #include <kov/menus.h>
 #include <kov/messages.h>
@@ -34,6 +35,7 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
+#include "runtime/format.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
@@ -128,6 +130,19 @@ int greet(char* name, int flags) {
     if (flags == K_ENTRY) {
         sm_d_msg_line("Welcome", 0);
         sm_menu_install(MNS_SCREEN, MNL_APPLIC, nullptr, "bar");
+    }
+    return 0;
+}
+
+// A screen function whose calls fail as applications' calls do, with no memory running out: a window that is not
+// there, a menu and a procedure that are not there.
+int persevere(char* name, int flags) {
+    count_screen(name, flags);
+    if (flags == K_ENTRY) {
+        EXPECT_EQ(sm_r_window("missing", 1, 1), -2);
+        EXPECT_EQ(sm_menu_install(MNS_SCREEN, MNL_APPLIC, nullptr, "missing"), MNERR_MENU);
+        EXPECT_NE(sm_kplcall("missing()"), 0);
+        sm_d_msg_line("Welcome", 0);
     }
     return 0;
 }
@@ -299,7 +314,8 @@ protected:
         }
         define_screen("greeting", greeting);
         install_functions(HookKind::field, {hook_row("count", count)});
-        install_functions(HookKind::screen, {hook_row("count_screen", count_screen), hook_row("greet", greet)});
+        install_functions(HookKind::screen, {hook_row("count_screen", count_screen), hook_row("greet", greet),
+                                             hook_row("persevere", persevere)});
         install_kpl_functions({KPL_FUNCTION(module_ran, "()")});
         database_hook = watch_database;
     }
@@ -486,6 +502,39 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
 }
 
 // A kept screen whose opening memory cut short after its module ran is kept again with the module, which the next
+
+// Failures that application code meets and handles as its screen opens are no lack of memory: the open goes on, read
+// or kept, and the user hears only of what was not found.
+TEST_F(MemoryRunningOut, AnOpenGoesOnAfterFailuresItsFunctionsHandle) {
+    std::string patient = fields;
+    patient.replace(patient.find("entry_function = \"count_screen\""), std::string_view("entry_function = \"count_screen\"").size(),
+                    "entry_function = \"persevere\"");
+    patient.replace(patient.find("call module_ran()"), std::string_view("call module_ran()").size(),
+                    "call module_ran()\n    call sm_r_window(\"missing\", 1, 1)");
+    define_screen("patient", patient);
+    constexpr const char* kept[] = {"patient"};
+    const ScopeExit drop([&kept] { sm_unsvscreen(kept, 1); });
+    const std::string not_found = format_text("%s (missing)", sm_msg_get(SM_SCREEN_NOT_FOUND));
+    for (const bool resident_screen : {false, true}) {
+        SCOPED_TRACE(resident_screen ? "kept" : "read");
+        reset();
+        if (resident_screen) {
+            sm_svscreen(kept, 1);
+            ASSERT_EQ(sm_r_window("patient", 1, 1), 0);
+            ASSERT_EQ(sm_close_window(), 0);
+            ASSERT_NE(scr_resident_kept("patient"), nullptr);
+        }
+        messages.clear();
+
+        EXPECT_EQ(sm_r_window("patient", 1, 1), 0);
+        EXPECT_EQ(stack(), "a patient");
+        EXPECT_TRUE(current_screen->has(ScreenFlag::entered));
+        EXPECT_TRUE(screens_balanced());
+        EXPECT_THAT(messages, testing::Contains(not_found).Times(2));
+        EXPECT_THAT(messages, testing::Not(testing::Contains(sm_msg_get(SM_MALLOC))));
+    }
+}
+
 // opening does not run a second time; the database hook hears it leave in between.
 TEST_F(MemoryRunningOut, AKeptScreenOpenedAgainAfterItsEntryRanOutRunsItsModuleOnce) {
     int cut_short_after_the_module = 0;
