@@ -294,7 +294,12 @@ struct Road {
     std::vector<std::string> left;  // the stacks it may leave when it fails
     long twice = 0;                 // also swept with a second failure up to this many allocations after the first
     bool whole = false;             // fails whenever memory runs out on it, never goes on after telling
+    std::vector<int> answers = {-1};  // what it may answer when it fails
 };
+
+// An open that memory cuts short answers as the reader answers its failures: -3 once a window had been made for the
+// screen, else -5.
+const std::vector<int> window_not_opened = {-3, -5};
 
 class MemoryRunningOut : public SessionTest {
 protected:
@@ -395,8 +400,15 @@ const std::vector<Road>& roads() {
          {"a b b", "a b"},
          8},
         // With a second failure only as the one with a menu opens, which does all that this one does, and more.
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 0, true},
-        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12, true},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 0, true, window_not_opened},
+        {"a window with a menu opens",
+         [] {},
+         [] { return sm_r_window("m", 1, 1); },
+         "a m",
+         {"a"},
+         12,
+         true,
+         window_not_opened},
         // Its entry function's calls tell the user themselves, and the open fails all the same: the screen goes
         // with the menu bar they gave it.
         {"a window that greets the user opens",
@@ -405,7 +417,8 @@ const std::vector<Road>& roads() {
          "a greeting",
          {"a"},
          0,
-         true},
+         true,
+         window_not_opened},
         {"a kept window that greets the user opens again",
          [] {
              sm_svscreen(resident_greeting, 1);
@@ -416,14 +429,17 @@ const std::vector<Road>& roads() {
          "a greeting",
          {"a"},
          8,
-         true},
+         true,
+         window_not_opened},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_r_form("a"); },
          "a",
          {"a b", "a", ""},
-         8},
+         8,
+         false,
+         {-5}},
         {"a kept window opens again",
          [] {
              sm_svscreen(resident, 1);
@@ -434,7 +450,8 @@ const std::vector<Road>& roads() {
          "a b",
          {"a"},
          8,
-         true},
+         true,
+         window_not_opened},
         {"a window is selected",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
@@ -456,6 +473,7 @@ const std::vector<Road>& roads() {
 TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.what);
+        std::vector<int> answered;
         for (long allocation = 1;; ++allocation) {
             SCOPED_TRACE(allocation);
             reset();
@@ -475,7 +493,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                 break;
             }
             const bool taken = result == 0 && after == road.taken && !road.whole;
-            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
+            if (left && std::ranges::count(answered, result) == 0) answered.push_back(result);
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
             const bool nothing_left = no_menu_outlives_its_screen();
             const bool balanced = entries_balanced() && screens_balanced() && none_told_closed();
@@ -497,6 +516,10 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                                << (told_twice == 0 ? "" : ", the database hook told an entry twice") << "; again "
                                << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
+        }
+        // Each answer of a failed open comes on its road: before a window was made for the screen, and after.
+        if (road.answers.size() > 1) {
+            EXPECT_THAT(answered, testing::UnorderedElementsAreArray(road.answers));
         }
     }
 }
@@ -624,9 +647,10 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
         std::function<int()> take;
         std::string left;
         std::string taken;
+        int refused;  // before any window was made
     } cases[] = {
-        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b"},
-        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a"},
+        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b", -5},
+        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a", -1},
     };
     for (const auto& road : cases) {
         SCOPED_TRACE(road.what);
@@ -637,7 +661,7 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
 
         {
             const ScopedValue tracer(trace_hook, store_runs_out);
-            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(road.take(), road.refused);
             EXPECT_EQ(stop_failing_allocations(), 1);
         }
         EXPECT_EQ(stack(), road.left);
@@ -693,9 +717,10 @@ TEST_F(MemoryRunningOut, AScreenThatStaysOnTopIsEnteredAgainWhole) {
     const struct {
         const char* what;
         std::function<int()> take;
+        int refused;  // before any window was made
     } cases[] = {
-        {"a window opens over it", [] { return sm_r_window("b", 1, 1); }},
-        {"the window beneath is selected", [] { return sm_wselect(0); }},
+        {"a window opens over it", [] { return sm_r_window("b", 1, 1); }, -5},
+        {"the window beneath is selected", [] { return sm_wselect(0); }, -1},
     };
     for (const auto& road : cases) {
         SCOPED_TRACE(road.what);
@@ -710,7 +735,7 @@ TEST_F(MemoryRunningOut, AScreenThatStaysOnTopIsEnteredAgainWhole) {
 
         {
             const ScopedValue tracer(trace_hook, store_runs_out);
-            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(road.take(), road.refused);
             EXPECT_EQ(stop_failing_allocations(), 1);
         }
         EXPECT_EQ(stack(), "a g");
@@ -862,7 +887,7 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             }
             const std::string after = stack();
             const bool taken = result == 0 && after == road.taken;
-            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
             // Not at all when the second failure was in telling the first: showing a message takes memory too.
             const bool told_once_at_most =
                 messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
