@@ -264,14 +264,6 @@ void* find_font(rw_pdf_context& record, const std::string& name) {
     return record.found_font;
 }
 
-// The size a font takes when the text gives none: the device's.
-int32_t default_size(rw_device_rec* device) {
-    rw_text_data sized;
-    sized.font = "";
-    rw_device_resolve_font(device, sized, static_cast<int>(DeviceClass::pdf));
-    return sized.height;
-}
-
 void use_entry(const rw_pdf_font_cache::Entry& entry, rw_text_data& text) {
     text.font = entry.used;
     text.style = entry.style;
@@ -338,7 +330,7 @@ int resolve_font(PdfState& state, rw_text_data& text) {
     }
     entry.used = used;
     entry.style = style;
-    entry.default_size = size != 0 ? size : default_size(state.device);
+    entry.default_size = size != 0 ? size : rw_device_default_text_height(state.device);
     int result = -1;
     if (handle) {
         entry.handle = handle;

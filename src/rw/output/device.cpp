@@ -490,10 +490,12 @@ int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mappin
                mapped && !mapped->substitute.empty()) {
         text.font = mapped->substitute;
     }
-    if (text.height == 0) text.height = device->font_size * 20;
+    if (text.height == 0) text.height = rw_device_default_text_height(device);
     if (text.font.empty()) text.font = device->font_name;
     return text.height / 2;
 }
+
+int32_t rw_device_default_text_height(const rw_device_rec* device) { return device ? device->font_size * 20 : 0; }
 
 void rw_device_remember_append(const rw_device_rec* device, bool appending) {
     const bool carried = appending && device;
