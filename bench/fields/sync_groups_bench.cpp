@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fields/sync_groups.h"
+#include "objects/groups.h"
 #include "objects/screen.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -63,6 +64,24 @@ void tie_arrays_again(benchmark::State& state) {
     if (current_screen->sync_groups.size() != 1) state.SkipWithError("a group was made again");
 }
 BENCHMARK(tie_arrays_again)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// Two groups become one: the arrays of the second leave it one at a time to join the first, as when a table view
+// selects over columns that another view has tied already.
+void merge_tied_groups(benchmark::State& state) {
+    const Session session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<field_rec*> arrays = arrays_of(open_form(arrays_screen(state.range())));
+        const auto half = arrays.begin() + std::ssize(arrays) / 2;
+        tie({arrays.begin(), half}, state);
+        tie({half, arrays.end()}, state);
+        state.ResumeTiming();
+        tie(arrays, state);
+    }
+    if (current_screen->sync_groups.front()->members.size() != static_cast<size_t>(state.range()))
+        state.SkipWithError("the groups did not become one");
+}
+BENCHMARK(merge_tied_groups)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 // Closing a screen releases its groups: the time is that of a small form taking the place of the tied arrays' one.
 void close_tied_arrays(benchmark::State& state) {

@@ -112,35 +112,20 @@ int fld_sync_add_array(sync_group_rec& group, field_rec& field) {
 void fld_sync_remove_array(field_rec& field) {
     sync_group_rec* group = fld_sync_group_of(field);
     if (!group) return;
-    std::erase(group->members, &field);
+    // The members are in the order of their numbers, unless a field has been numbered again since it joined.
+    std::vector<field_rec*>& members = group->members;
+    auto place = std::ranges::lower_bound(members, field.number(), {}, &field_rec::number);
+    if (place == members.end() || *place != &field) place = std::ranges::find(members, &field);
+    if (place != members.end()) members.erase(place);
     field.scroll->sync_group = nullptr;
     scrl_ring_leave(*field.scroll);
 }
 
 void fld_sync_remove_all(sync_group_rec& group) {
-    std::vector<field_rec*>& members = group.members;
-    // Where the ring is the members and nothing else, each can be left alone in it at once; one at a time, each
-    // would be looked for among the members and around the ring.
-    std::unordered_set<const scroll_rec*> scrolls;
-    for (const field_rec* member : members) scrolls.insert(member->scroll);
-    size_t ring_size = 0;
-    if (!members.empty()) {
-        const scroll_rec* const start = members.front()->scroll;
-        const scroll_rec* scroll = start;
-        do {
-            if (!scrolls.contains(scroll) || ++ring_size > members.size()) break;
-            scroll = scroll->ring_next;
-        } while (scroll != start);
-    }
-    if (ring_size != members.size() || scrolls.size() != members.size()) {
-        while (!members.empty()) fld_sync_remove_array(*members.back());
-        return;
-    }
-    for (field_rec* const member : members) {
+    for (field_rec* const member : std::exchange(group.members, {})) {
         member->scroll->sync_group = nullptr;
-        member->scroll->ring_next = member->scroll;
+        scrl_ring_leave(*member->scroll);
     }
-    members.clear();
 }
 
 void fld_sync_count_changed(const scroll_rec& scroll) {

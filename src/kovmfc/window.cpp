@@ -1,18 +1,39 @@
 #include "kovmfc/window.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "mswin/boundary.h"
 #include "mswin/gdi/handles.h"
+#include "runtime/memory.h"
 
 namespace kov::mfc {
 namespace {
 
-constexpr char object_property[] = "AfxObject";
+// A window that this library has subclassed. Its object is null once the object has let the window go while others
+// had subclassed it after us: the procedure then stays in the window's chain and passes every message on.
+struct Subclass {
+    Window* object;
+    WNDPROC previous;
+    bool unicode;  // the window's messages are wide, and so are those passed on
+};
+
+// Looked up for every message: a window's own properties would each cost a call into the window system. Windows are
+// used on one thread.
+using SubclassTable = std::unordered_map<HWND, Subclass>;
+SubclassTable& subclasses() { return immortal<SubclassTable>(); }
+
+LRESULT call_previous(const Subclass& subclass, HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
+    const auto call = subclass.unicode ? CallWindowProcW : CallWindowProcA;
+    return call(subclass.previous, window, id, wparam, lparam);
+}
+
+LONG_PTR set_procedure(HWND window, bool unicode, LONG_PTR procedure) {
+    return (unicode ? SetWindowLongPtrW : SetWindowLongPtrA)(window, GWLP_WNDPROC, procedure);
+}
 
 const char* plain_class() {
     static const std::string name = std::string(own_class_prefix) + "Wnd";
@@ -28,11 +49,28 @@ const char* plain_class() {
 
 }  // namespace
 
-Window* Window::find(HWND window) { return static_cast<Window*>(GetPropA(window, object_property)); }
+Window* Window::find(HWND window) {
+    const SubclassTable& table = subclasses();
+    const auto found = table.find(window);
+    return found != table.end() ? found->second.object : nullptr;
+}
 
 void Window::attach(HWND window) {
-    if (!window || !SetWindowSubclass(window, procedure, 0, reinterpret_cast<DWORD_PTR>(this))) return;
-    SetPropA(window, object_property, this);
+    if (!window) return;
+    SubclassTable& table = subclasses();
+    const auto [found, added] = table.try_emplace(window, Subclass{this, nullptr, IsWindowUnicode(window) != FALSE});
+    if (!added) {
+        // Still in the window's chain from an object before.
+        found->second.object = this;
+        handle_ = window;
+        return;
+    }
+    const LONG_PTR own = reinterpret_cast<LONG_PTR>(&procedure);
+    found->second.previous = reinterpret_cast<WNDPROC>(set_procedure(window, found->second.unicode, own));
+    if (!found->second.previous) {
+        table.erase(found);
+        return;
+    }
     handle_ = window;
 }
 
@@ -42,10 +80,19 @@ void Window::create_plain(HWND parent, DWORD style, DWORD extended_style, int id
 }
 
 HWND Window::detach() {
-    if (!handle_) return nullptr;
-    RemovePropA(handle_, object_property);
-    RemoveWindowSubclass(handle_, procedure, 0);
-    return std::exchange(handle_, nullptr);
+    HWND window = std::exchange(handle_, nullptr);
+    SubclassTable& table = subclasses();
+    const auto found = window ? table.find(window) : table.end();
+    if (found == table.end() || found->second.object != this) return window;
+    Subclass& subclass = found->second;
+    const auto get_procedure = subclass.unicode ? GetWindowLongPtrW : GetWindowLongPtrA;
+    if (get_procedure(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&procedure)) {
+        subclass.object = nullptr;
+        return window;
+    }
+    set_procedure(window, subclass.unicode, reinterpret_cast<LONG_PTR>(subclass.previous));
+    table.erase(found);
+    return window;
 }
 
 void Window::destroy() {
@@ -53,20 +100,34 @@ void Window::destroy() {
 }
 
 LRESULT Window::pass_on(const Message& message) const {
-    return DefSubclassProc(handle_, message.id, message.wparam, message.lparam);
+    const SubclassTable& table = subclasses();
+    const auto found = handle_ ? table.find(handle_) : table.end();
+    if (found == table.end()) return 0;
+    return call_previous(found->second, handle_, message.id, message.wparam, message.lparam);
 }
 
-LRESULT Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR object) {
-    Window& self = *reinterpret_cast<Window*>(object);
+LRESULT CALLBACK Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
+    SubclassTable& table = subclasses();
+    const auto found = table.find(window);
+    if (found == table.end()) return DefWindowProcA(window, id, wparam, lparam);
+    // A copy: the object may let the window go, or be deleted, while it handles the message.
+    const Subclass subclass = found->second;
     if (id == WM_NCDESTROY) {
-        const LRESULT result = DefSubclassProc(window, id, wparam, lparam);
-        self.detach();
-        self.on_destroyed();
+        const LRESULT result = call_previous(subclass, window, id, wparam, lparam);
+        table.erase(window);
+        if (subclass.object) {
+            subclass.object->handle_ = nullptr;
+            subclass.object->on_destroyed();
+        }
         return result;
     }
+    if (!subclass.object) return call_previous(subclass, window, id, wparam, lparam);
     // A message that cannot be handled (memory has run out) goes to the window's own procedure.
+    Window& self = *subclass.object;
     const Answer answer = mw_within_boundary([&] { return self.on_message({id, wparam, lparam}); }, Answer());
-    return answer ? *answer : DefSubclassProc(window, id, wparam, lparam);
+    if (answer) return *answer;
+    // Nothing is passed on for a window that the object destroyed.
+    return IsWindow(window) ? call_previous(subclass, window, id, wparam, lparam) : 0;
 }
 
 RECT window_rect(HWND window) {

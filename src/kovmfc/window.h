@@ -49,7 +49,7 @@ protected:
 
 private:
     static Window* find(HWND window);
-    static LRESULT CALLBACK procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR object);
+    static LRESULT CALLBACK procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam);
 
     HWND handle_ = nullptr;
 };

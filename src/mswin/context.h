@@ -67,6 +67,9 @@ struct ShellContext : mw_context_rec {
     HWND intro_wnd = nullptr;
     HWND tooltip_wnd = nullptr;
     HWND hover_window = nullptr;  // the control last hit-tested
+    // The frame's bar while no screen has one: it holds `frame_menu`, which takes the MDI client's window list, as
+    // the client needs some bar and takes its own entries out of one only when it is given another.
+    HMENU placeholder_bar = nullptr;
     HMENU frame_menu = nullptr;
     HACCEL accelerators = nullptr;
 

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/messages.h"
 #include "runtime/os.h"
 #include "runtime/qz/stream.h"
 #include "runtime/setup/setup.h"
@@ -59,7 +61,11 @@ int64_t rt_file_size(std::FILE* file) { return file ? os::file_size(file) : -1; 
 bool file_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::file; }
 bool directory_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::directory; }
 bool names_a_device(std::string_view path) { return os::is_device(expand_path(path)); }
-bool remove_file(std::string_view path) { return file_exists(path) && std::remove(expand_path(path).c_str()) == 0; }
+bool remove_file(std::string_view path) {
+    const std::string expanded = expand_path(path);
+    return os::path_kind(expanded) == os::PathKind::file && !os::is_device(expanded) &&
+           std::remove(expanded.c_str()) == 0;
+}
 bool rename_file(std::string_view from, std::string_view to) {
     return os::rename_over(expand_path(from), expand_path(to));
 }
@@ -101,10 +107,18 @@ bool FileReplacement::commit() {
     const bool synced = beside_.empty() || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
-    const bool replaced = synced && closed && os::replace_keeping(beside_, target_);
-    if (!replaced) remove_file(beside_);
-    beside_.clear();
-    return replaced;
+    const std::string beside = std::exchange(beside_, {});
+    const os::Replacement replacement = synced && closed ? os::replace_keeping(beside, target_) : os::Replacement{};
+    switch (replacement.outcome) {
+        case os::Replacement::Outcome::replaced: return true;
+        case os::Replacement::Outcome::refused: remove_file(beside); return false;
+        case os::Replacement::Outcome::stranded:
+            // Both are kept whole, where the user is told to find them.
+            report(Report::error, format_text("%s could not be replaced. Its old contents are in %s, the new in %s.",
+                                              target_, replacement.old_contents, beside));
+            return false;
+    }
+    return false;
 }
 
 std::optional<NewFile> create_unique_file(std::string_view directory, std::string_view extension, WhileOpen others) {

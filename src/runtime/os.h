@@ -37,9 +37,20 @@ int64_t file_size(std::FILE* file);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.
 bool lock_for_writing(std::FILE* file, bool lock);
 bool rename_over(const std::string& from, const std::string& to);
+// What became of the files in a replacement.
+struct Replacement {
+    enum class Outcome {
+        replaced,  // `to` holds what `from` held, and `from` is gone
+        refused,   // `to` is as it was, or was put back so; `from` is as it was
+        stranded,  // no file has the name `to`: `from` is as it was, and the old file stands at `old_contents`
+    };
+    Outcome outcome = Outcome::refused;
+    std::string old_contents;
+};
 // As rename_over, where the file `to` stands: the file `from` takes its place and keeps what the system keeps of the
-// file it replaces (its attributes, such as hidden or read-only, and its access rights).
-bool replace_keeping(const std::string& from, const std::string& to);
+// file it replaces (its attributes, such as hidden or read-only, and its access rights). Where the system takes the
+// old file away and the new one does not take its name, the old one is put back. It is stranded only when it cannot be.
+Replacement replace_keeping(const std::string& from, const std::string& to);
 
 enum class PathKind { missing, file, directory };
 PathKind path_kind(const std::string& path);

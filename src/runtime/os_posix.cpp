@@ -59,11 +59,12 @@ int64_t file_size(std::FILE* file) {
 }
 bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-bool replace_keeping(const std::string& from, const std::string& to) {
+Replacement replace_keeping(const std::string& from, const std::string& to) {
     // Where the rights cannot be set (a file system without them), the file still takes the place.
     struct stat replaced {};
     if (stat(to.c_str(), &replaced) == 0) chmod(from.c_str(), replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
-    return rename_over(from, to);
+    // A rename takes the place at once, or leaves both files as they were.
+    return {rename_over(from, to) ? Replacement::Outcome::replaced : Replacement::Outcome::refused};
 }
 
 bool same_file(const std::string& one, const std::string& other) {

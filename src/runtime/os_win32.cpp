@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "runtime/file_name.h"
 #include "runtime/os.h"
+#include "runtime/os_win32_calls.h"
 #include "runtime/scope_guard.h"
 
 namespace kov::os {
@@ -87,31 +89,67 @@ bool lock_for_writing(std::FILE* file, bool lock) {
 bool rename_over(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
-bool replace_keeping(const std::string& from, const std::string& to) {
+ReplaceCalls& replace_calls_in_use() {
+    static ReplaceCalls calls{
+        .replace =
+            [](const std::string& replaced, const std::string& replacement, const std::string& backup) {
+                return ReplaceFileA(replaced.c_str(), replacement.c_str(), backup.c_str(),
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+            },
+        .move = rename_over,
+    };
+    return calls;
+}
+
+Replacement replace_keeping(const std::string& from, const std::string& to) {
+    using Outcome = Replacement::Outcome;
     constexpr DWORD carried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const ReplaceCalls& calls = replace_calls_in_use();
     // Full names: not every system takes relative ones here.
-    const std::string replaced = full_path(to);
-    const DWORD kept = GetFileAttributesA(replaced.c_str());
+    const std::string target = full_path(to);
+    const std::string incoming = full_path(from);
+    const DWORD kept = GetFileAttributesA(target.c_str());
     // A file that another program holds open is not given up: asked first, since a replacement that fails on it may
     // leave a file of the system's own beside it.
-    const HANDLE held = CreateFileA(replaced.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE held = CreateFileA(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     else if (GetLastError() == ERROR_SHARING_VIOLATION)
-        return false;
-    // Where the system cannot replace (no file there yet, a file system that knows no replacing), the name alone is
-    // taken; it is taken too where the replaced file went but the new one did not take its name.
-    if (!ReplaceFileA(replaced.c_str(), full_path(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr) &&
-        !rename_over(from, to)) {
-        return false;
+        return {Outcome::refused};
+
+    const auto has_file = [](const std::string& path) { return path_kind(path) == PathKind::file; };
+    const auto carry_attributes = [&] {
+        // Not every system carries the attributes over, and a rename never does.
+        if (kept != INVALID_FILE_ATTRIBUTES && (GetFileAttributesA(target.c_str()) & carried) != (kept & carried))
+            SetFileAttributesA(target.c_str(), (kept & carried) != 0 ? kept & carried : FILE_ATTRIBUTE_NORMAL);
+        return Replacement{Outcome::replaced};
+    };
+    // Where no file stands yet, the name alone is taken; and so where no name can be made for the old file.
+    std::optional<NewFile> backup;
+    if (has_file(target)) backup = create_unique_file(directory_part(target), "tmp");
+    if (!backup) return calls.move(incoming, target) ? carry_attributes() : Replacement{Outcome::refused};
+    backup->file.reset();
+    const std::string& old_name = backup->path;
+    // The old file stands under a name of its own until the new one has taken its name, so that it can be put back.
+    if (calls.replace(target, incoming, old_name)) {
+        remove_file(old_name);
+        return carry_attributes();
     }
-    // Not every system carries the attributes over, and a rename never does.
-    if (kept != INVALID_FILE_ATTRIBUTES && (GetFileAttributesA(replaced.c_str()) & carried) != (kept & carried))
-        SetFileAttributesA(replaced.c_str(), (kept & carried) != 0 ? kept & carried : FILE_ATTRIBUTE_NORMAL);
-    return true;
+    // The system may have stopped anywhere: what stands where tells how far it came.
+    if (has_file(target)) {
+        // The new file has the name after all, or the old one never went (a file system that knows no replacing):
+        // then the name alone is taken.
+        remove_file(old_name);
+        return !has_file(incoming) || calls.move(incoming, target) ? carry_attributes() : Replacement{Outcome::refused};
+    }
+    if (has_file(incoming) && calls.move(incoming, target)) {
+        remove_file(old_name);
+        return carry_attributes();
+    }
+    if (has_file(old_name) && calls.move(old_name, target)) return {Outcome::refused};
+    return {Outcome::stranded, old_name};
 }
 
 bool same_file(const std::string& one, const std::string& other) {

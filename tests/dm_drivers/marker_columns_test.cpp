@@ -52,5 +52,22 @@ TEST(MarkerColumns, AreThoseWrittenByInsertsAndUpdates) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(read(text), expected) << text;
 }
 
+// A statement that only reads or writes rows leaves the tables' columns as they were.
+TEST(MarkerColumns, AreKeptByStatementsThatOnlyReadOrWriteRows) {
+    const std::pair<const char*, bool> cases[] = {
+        {"(select 1)", false},
+        {"{call p(?)}", true},
+        {"REPLACE INTO t VALUES (?)", false},
+        {"replace low_priority into t values (?)", false},
+        {"replace view v as select a from t", true},
+        {"merge into t using u on t.a = u.a when matched then update set b = u.b", false},
+        {"copy t from stdin", false},
+        {"create table t (a int)", true},
+        {"alter table t add b int", true},
+        {"", true},
+    };
+    for (const auto& [text, changes] : cases) EXPECT_EQ(may_change_tables(text), changes) << text;
+}
+
 }  // namespace
 }  // namespace kov::odbc

@@ -374,9 +374,16 @@ TEST_P(OtherDbmsOn, ASourceThatCommitsEachStatementHoldsNoTransaction) {
     disguise.autocommit_fails = true;
     connect_with();
     messages.clear();
-    expect_codes({{"begin", DM_NOTSUPPORTED}, {"sql insert into t values (1)", 0}, {"rollback", DM_ROLLBACK}});
-    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("cannot hold a transaction"),
-                                               testing::HasSubstr("nothing was rolled back")));
+    expect_codes({{"autocommit off", DM_NOTSUPPORTED},
+                  {"begin", DM_NOTSUPPORTED},
+                  {"sql insert into t values (1)", 0},
+                  {"rollback", DM_ROLLBACK},
+                  {"autocommit on", 0},
+                  {"autocommit off", DM_NOTSUPPORTED}});
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("autocommit cannot be switched"),
+                                               testing::HasSubstr("cannot hold a transaction"),
+                                               testing::HasSubstr("nothing was rolled back"),
+                                               testing::HasSubstr("autocommit cannot be switched")));
     EXPECT_EQ(code_of("commit"), 0);
     EXPECT_EQ(ask("select count(*) from t"), "1");
 }
@@ -397,25 +404,42 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
     }
 }
 
-// A statement that may change tables (a procedure call; on SQLite also a REPLACE) is not described again after its own
-// runs within a transaction: only the others are, and it is in the next transaction.
+// A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described
+// again after its own runs within a transaction: only the others are, and it is in the next transaction.
 TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {
     connect_with();
     const bool is_sqlite = GetParam() == "Sqlite";
     if (!is_sqlite)
         dbms({"sql create function p(a int) returns int language sql as 'insert into t values (a) returning a'",
               "commit"});
-    dbms({"declare k cursor for " + std::string(is_sqlite ? "replace into t values (::n)" : "call p(::n)"),
+    dbms({"declare k cursor for " + std::string(is_sqlite ? "create table if not exists u (v int)" : "call p(::n)"),
           "declare other cursor for insert into t values (::n)", "execute other using 0"});
+    const auto run_k = [&](int n) {
+        return is_sqlite ? std::string("execute k") : format_text("execute k using %d", n);
+    };
     const auto preparations_by = [&](std::initializer_list<std::string> statements) {
         const int before = disguise.preparations;
         dbms(statements);
         return disguise.preparations - before;
     };
-    EXPECT_EQ(preparations_by({"execute k using 1", "execute k using 2", "execute k using 3"}), 0);
-    EXPECT_EQ(preparations_by({"execute other using 4", "execute k using 5"}), 1);
-    EXPECT_EQ(preparations_by({"commit", "execute k using 6", "execute k using 7"}), 1);
-    EXPECT_EQ(ask("select count(*) from t"), "8");
+    EXPECT_EQ(preparations_by({run_k(1), run_k(2), run_k(3)}), 0);
+    EXPECT_EQ(preparations_by({"execute other using 4", run_k(5)}), 1);
+    EXPECT_EQ(preparations_by({"commit", run_k(6), run_k(7)}), 1);
+    EXPECT_EQ(ask("select count(*) from t"), is_sqlite ? "2" : "8");
+}
+
+// A statement that only writes rows (SQLite's REPLACE INTO, PostgreSQL's MERGE) leaves the others as described.
+TEST_P(OtherDbmsOn, AStatementThatOnlyWritesRowsLeavesTheOthersDescribed) {
+    connect_with();
+    const std::string writes = GetParam() == "Sqlite" ? "replace into t values (::n)"
+                                                      : "merge into t using (select cast(::n as int) as v) s on false "
+                                                        "when not matched then insert values (s.v)";
+    dbms({"declare w cursor for " + writes, "declare other cursor for insert into t values (::n)",
+          "execute other using 0", "execute w using 1"});
+    const int before = disguise.preparations;
+    dbms({"execute other using 2", "execute w using 3", "execute other using 4"});
+    EXPECT_EQ(disguise.preparations, before);
+    EXPECT_EQ(ask("select count(*) from t"), "5");
 }
 
 }  // namespace

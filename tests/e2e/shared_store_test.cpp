@@ -677,8 +677,7 @@ TEST_P(TakenMeanwhile, TheFirstCustomerWithoutNumbering) {
     ASSERT_TRUE(retyped("Quarry Lane Bakery"));
     ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
         form, "insert into customers (customer_no, name) values (1, 'Riverside Books')",
-        "The customer was not saved: another desk saved a new customer as number 1 at the same moment. Saved again, "
-        "this one takes the next number."));
+        "The customer was not saved: another desk saved a new customer as number 1 at the same moment."));
     EXPECT_EQ(
         ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 2 and name = 'Quarry Lane Bakery'")),
         "1 2\r\n");
@@ -692,8 +691,7 @@ TEST_P(TakenMeanwhile, AnOrderNumberThatADeskOfAnEarlierVersionTakes) {
     ASSERT_TRUE(order);
     ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
         order, "insert into orders values (41, 1, NULL, 'PO-4641', 0, 0, 0)",
-        "The order was not saved: another desk saved a new order as number 41 at the same moment. Saved again, this "
-        "one takes the next number."));
+        "The order was not saved: another desk saved a new order as number 41 at the same moment."));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-99' and order_no = 42")),
               "1 42\r\n");
 }

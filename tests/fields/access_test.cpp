@@ -288,6 +288,17 @@ TEST_F(Access, ArraysTiedAgainKeepWhatWasTiedToThem) {
     EXPECT_EQ(fld_sync_group_of(item), fld_sync_group_of(fixed));
     EXPECT_EQ(fld_sync_group_of(qty), fld_sync_group_of(fixed));
     EXPECT_EQ(group_count(), before + 1);
+
+    // The ring is the members, however they came; one that leaves it leaves the others scrolling together.
+    const size_t members = scrl_ring(*item.scroll).size();
+    EXPECT_EQ(scrl_ring(*fixed.scroll).size(), members);
+    fld_sync_remove_array(qty);
+    EXPECT_EQ(scrl_ring(*qty.scroll).size(), 1u);
+    EXPECT_EQ(scrl_ring(*fixed.scroll).size(), members - 1);
+    const int shown = qty.scroll->first_shown;
+    ASSERT_EQ(sm_n_ascroll("fixed", shown + 1), shown + 1);
+    EXPECT_EQ(item.scroll->first_shown, shown + 1);
+    EXPECT_EQ(qty.scroll->first_shown, shown);
 }
 
 // When only some arrays of a group can take more rows, they all go back to the rows they had, but those that took

@@ -12,6 +12,7 @@
 #include "menus/application_menus.h"
 #include "menus/menu/manager.h"
 #include "menus/menu_scripts.h"
+#include "objects/screen.h"
 #include "support/allocation/failing_allocator.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -86,6 +87,31 @@ TEST_F(MenuMemory, AMenuThatCouldNotBeInstalledDoesNotOutliveItsScreen) {
             ASSERT_EQ(sm_close_window(), 0);
             EXPECT_EQ(menu_get_install(scope), nullptr) << "answered " << result;
             if (!failed) break;
+        }
+    }
+}
+
+// A screen's menu goes with the screen, whatever memory does as it closes: also when it runs out twice, as the menu is
+// removed and again as the menu bar of the screens left is found.
+TEST_F(MenuMemory, AScreensMenuGoesWithItWhateverMemoryDoes) {
+    open_screen("field = [{name = 'own', line = 0, column = 0, length = 3}]", "lower");
+    constexpr long soon = 24;
+    for (long first = 1, then = 1;; ++then) {
+        SCOPED_TRACE(testing::Message() << first << " and " << then << " after");
+        open_window("menu_name = 'main'", "upper");
+        ASSERT_NE(menu_get_install(MNS_SCREEN), nullptr);
+        fail_allocation(first, then);
+        sm_close_window();
+        const int failures = stop_failing_allocations();
+        if (current_screen->name == "upper") {
+            EXPECT_EQ(menu_get_install(MNS_SCREEN), menu_install_of(*current_screen));
+            ASSERT_EQ(sm_close_window(), 0);
+        }
+        EXPECT_EQ(menu_get_install(MNS_SCREEN), nullptr) << "the menu of a screen that has gone";
+        if (failures == 0) break;
+        if (failures == 1 || then == soon) {
+            ++first;
+            then = 0;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <kov/presentation.h>
 
 #include "objects/application.h"
+#include "px/fields/array.h"
 #include "px/forms/form.h"
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
@@ -667,6 +668,29 @@ field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, 
     for (int growth = 100; growth > -140; growth -= 9) resize_by(growth);
     EXPECT_EQ(resize_by(-140), small) << "dragged smaller";
     EXPECT_EQ(resize_by(100), large) << "large once more";
+}
+
+// A list made again, as for a setting that its window cannot take as it is, keeps what its rows held back: the window's
+// size alone still decides the heights. Before, it lost that, and a window made smaller and large again, as a screen
+// under a maximised one is, gave the other list a row of it.
+TEST_F(Layout, AListMadeAgainKeepsWhatItsRowsHeldBack) {
+    lay_out_by_whole_rows(R"(
+lines = 30
+columns = 30
+field = [{name = "upper", type = "list_box", line = 1, column = 1, length = 20, elements = 15, auto_vert_resize = true, vertical_anchor = "0"},
+         {name = "lower", type = "list_box", line = 20, column = 1, length = 20, elements = 8, auto_vert_resize = true, vertical_anchor = "0"}]
+)");
+    const auto heights_at = [&](int growth) {
+        drag_height_by(growth);
+        return std::pair{rect("upper").size.height, rect("lower").size.height};
+    };
+    for (const int growth : {100, 37, 250}) {
+        const auto large = heights_at(growth);
+        px_array_remove(true, field_named("lower"));
+        px_sync();
+        heights_at(-140);
+        EXPECT_EQ(heights_at(growth), large) << growth;
+    }
 }
 
 // Three lists by whole rows, the middle one with a maximum: between the limits the window's size alone decides the

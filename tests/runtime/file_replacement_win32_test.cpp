@@ -1,7 +1,14 @@
 // Replacing files where Windows has a say: files that another program holds open, devices and text line ends.
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "runtime/files.h"
+#include "runtime/os.h"
+#include "runtime/os_win32_calls.h"
 #include "runtime/runtime_test.h"
 #include "runtime/scope_guard.h"
 
@@ -54,6 +61,98 @@ TEST_F(FileReplacementOnWindows, AReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(read_file("hidden"), "new");
     EXPECT_TRUE(GetFileAttributesA("hidden") & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing is left beside it";
+}
+
+// The names in the folder, but for the test's own.
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    const std::optional<std::vector<DirectoryEntry>> entries = read_directory(".");
+    for (const DirectoryEntry& entry : entries.value()) {
+        if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The system's replacing and moving fail in the ways it may: a replacement that takes the old file away and stops, and
+// a move after it that fails too. The calls of the test stand in for the system's while one lives.
+class FailingReplaceCalls {
+public:
+    FailingReplaceCalls(bool takes_the_old_away, int moves_that_fail) : saved_(os::replace_calls_in_use()) {
+        takes_the_old_away_ = takes_the_old_away;
+        moves_that_fail_ = moves_that_fail;
+        os::replace_calls_in_use() = {
+            .replace =
+                [](const std::string& replaced, const std::string&, const std::string& backup) {
+                    if (takes_the_old_away_) saved_move_(replaced, backup);
+                    return false;
+                },
+            .move = [](const std::string& from,
+                       const std::string& to) { return moves_that_fail_-- <= 0 && saved_move_(from, to); },
+        };
+        saved_move_ = saved_.move;
+    }
+    ~FailingReplaceCalls() { os::replace_calls_in_use() = saved_; }
+    FailingReplaceCalls(const FailingReplaceCalls&) = delete;
+    FailingReplaceCalls& operator=(const FailingReplaceCalls&) = delete;
+
+private:
+    os::ReplaceCalls saved_;
+    static inline bool takes_the_old_away_ = false;
+    static inline int moves_that_fail_ = 0;
+    static inline bool (*saved_move_)(const std::string&, const std::string&) = nullptr;
+};
+
+// However far the system's replacement came before it failed, one whole copy has the target's name: the new one, or
+// the old one, put back where the system took it away. Only when that cannot be done either are both kept, and the user
+// is told where they are.
+TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnderTheName) {
+    struct Case {
+        const char* what;
+        bool takes_the_old_away;
+        int moves_that_fail;
+        bool committed;
+        const char* left;  // what the target holds
+    };
+    const Case cases[] = {
+        {"refused before it began, the rename refused too", false, 1, false, "old"},
+        {"refused before it began, the rename taken", false, 0, true, "new"},
+        {"the old one taken away, the new one then renamed", true, 0, true, "new"},
+        {"the old one taken away, the new one refused, the old put back", true, 1, false, "old"},
+    };
+    for (const Case& test : cases) {
+        write("target", "old");
+        {
+            const FailingReplaceCalls failing(test.takes_the_old_away, test.moves_that_fail);
+            FileReplacement replacement("target", OpenMode::write);
+            ASSERT_TRUE(replacement.get()) << test.what;
+            std::fputs("new", replacement.get());
+            EXPECT_EQ(replacement.commit(), test.committed) << test.what;
+        }
+        EXPECT_EQ(read_file("target"), std::string(test.left)) << test.what;
+        EXPECT_THAT(names_here(), ElementsAre("target")) << test.what << ": nothing is left beside it";
+        EXPECT_THAT(reports, ElementsAre()) << test.what;
+    }
+
+    // Neither file takes the name again: both stay whole, and the user is told where.
+    write("target", "old");
+    {
+        const FailingReplaceCalls failing(true, 2);
+        FileReplacement replacement("target", OpenMode::write);
+        std::fputs("new", replacement.get());
+        EXPECT_FALSE(replacement.commit());
+    }
+    const std::vector<std::string> left = names_here();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_THAT(left, testing::Not(testing::Contains("target")));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports.front(), HasSubstr("target could not be replaced."));
+    for (const std::string& name : left) {
+        const bool old = read_file(name) == "old";
+        EXPECT_TRUE(old || read_file(name) == "new") << name;
+        EXPECT_THAT(reports.front(),
+                    HasSubstr((old ? "Its old contents are in " : "the new in ") + absolute_path(name)));
+    }
 }
 
 }  // namespace

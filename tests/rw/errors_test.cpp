@@ -1,7 +1,14 @@
 #include "rw/errors/errors.h"
 
+#include <gmock/gmock.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <kov/report.h>
 
+#include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/structure/node.h"
 #include "support/session_test.h"
@@ -76,6 +83,47 @@ TEST_F(ErrorsTest, AFileErrorHasAFileLineOnlyWhenItNamesAFile) {
 
 // Work done in a scope, and in a scope within it, shows its own errors and leaves the state around it as it was: the
 // threshold, the report file that later errors name, and the lowest class (a stop inside does not stop the run).
+// Held, a text counts at once (its class, its text as the last shown) but shows only when the outermost hold ends, in
+// the order raised, each under its own prefix. Work freed from the holds within them shows its own at once, while
+// theirs wait on.
+TEST_F(ErrorsTest, HeldTextsShowWhenTheHoldsEndButNotThoseOfWorkFreedFromThem) {
+    const auto raise = [](const char* extra, ErrorClass error_class = ErrorClass::error) {
+        rw_error_arg_text(ErrorSlot::extra, extra);
+        rw_error_raise(rw_error(error_class, ErrorContext::general, RwMessage::write_error));
+    };
+    static std::vector<std::string> prefixes;
+    static void (*show)(Report, std::string_view) = nullptr;
+    prefixes.clear();
+    show = rt_reporter;
+    const ScopedValue<void (*)(Report, std::string_view)> looking(rt_reporter, [](Report how, std::string_view text) {
+        prefixes.push_back(msg_error_prefix());
+        show(how, text);
+    });
+    rw_error_set_threshold(16);
+    {
+        const rw_error_display_held outer;
+        raise("first%N");
+        EXPECT_EQ(rw_error_lowest_class(), 1);
+        EXPECT_THAT(sm_rw_error_message(), testing::HasSubstr("first"));
+        {
+            const rw_error_display_held inner;
+            raise("warned%N", ErrorClass::warning);
+            {
+                const rw_error_display_free apart;
+                raise("apart%N");
+                EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("apart")));
+            }
+            raise("second%N");
+        }
+        EXPECT_EQ(messages.size(), 1u) << "until the outermost hold ends";
+    }
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_THAT(messages[1], testing::HasSubstr("first"));
+    EXPECT_THAT(messages[2], testing::HasSubstr("warned"));
+    EXPECT_THAT(messages[3], testing::HasSubstr("second"));
+    EXPECT_THAT(prefixes, testing::ElementsAre("RW ERROR:", "RW ERROR:", "RW WARNING:", "RW ERROR:"));
+}
+
 TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {
     const rw_error_code write_error = rw_error(ErrorContext::general, RwMessage::write_error);
     rw_error_set_threshold(16);

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kovchart/chart_file.h"
@@ -599,11 +600,21 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsMaximisedOrRestored) {
     EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
 }
 
+// Where a window's top left corner stands in its parent's client area.
+std::pair<LONG, LONG> place_in_parent(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top};
+}
+
 // A screen that starts maximised, minimised by the user before the viewer opens over it, is hidden while the viewer
-// shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again. Restored
-// from its icon it is maximised again; shown again when it was not minimised, it comes back maximised. A screen that
-// the application minimises and restores through its window state does the same, and its icon gets no scroll bars
-// although it was maximised for a moment.
+// shows and comes back minimised, as the user left it, once the viewer closes, though it takes the keys again: its
+// icon stands where it stood, also under a viewer that opens maximised, as the last one closed, and maximises the
+// screen for a moment, while its tool bar makes the frame's client area shorter. Restored from its icon it is maximised
+// again; shown again when it was not minimised, it comes back maximised. A screen that the application minimises and
+// restores through its window state does the same, and its icon gets no scroll bars although it was maximised for a
+// moment.
 TEST_F(ViewerWindow, AScreenMinimisedUnderTheViewerComesBackMinimised) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
     const std::string application_keys = std::string(view_key) + "\nPF5 = \"^minimise\"\nPF6 = \"^restore\"";
@@ -625,44 +636,133 @@ proc restore()
         }
         return true;
     };
+    bool viewer_maximised = false;
     const auto view_and_close = [&] {
         press_key(VK_F2);
-        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+        HWND page_text = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (page_text = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }));
         EXPECT_FALSE(IsWindowVisible(ready)) << "hidden while the viewer shows";
+        viewer_maximised = IsZoomed(sized_window(page_text)) != FALSE;
         press_key(VK_ESCAPE);
         ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready); }));
         ASSERT_TRUE(settled());
     };
+    // Minimised by `minimise` and viewed `times` times, the screen is an icon where it was put, without scroll bars.
+    const auto minimised_and_viewed = [&](const std::function<void()>& minimise, const std::string& how, int times) {
+        minimise();
+        ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; })) << how;
+        ASSERT_TRUE(settled());
+        const std::pair<LONG, LONG> put = place_in_parent(ready);
+        for (int time = 1; time <= times; ++time) {
+            ASSERT_NO_FATAL_FAILURE(view_and_close());
+            keep_picture("screen_" + how + "_" + std::to_string(time));
+            EXPECT_TRUE(IsIconic(ready)) << how << ", viewed " << time << " times";
+            EXPECT_EQ(place_in_parent(ready), put) << how << ", viewed " << time << " times";
+            EXPECT_FALSE(GetWindowLongA(ready, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "an icon has no scroll bars";
+        }
+    };
+    const auto user_minimises = [&] { PostMessageA(ready, WM_SYSCOMMAND, SC_MINIMIZE, 0); };
+    const auto user_restores = [&] {
+        PostMessageA(ready, WM_SYSCOMMAND, SC_RESTORE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
+    };
 
-    PostMessageA(ready, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
-    for (int time = 1; time <= 2; ++time) {
-        ASSERT_NO_FATAL_FAILURE(view_and_close());
-        keep_picture("screen_minimised_under_viewer_" + std::to_string(time));
-        EXPECT_TRUE(IsIconic(ready)) << "viewed " << time << " times";
-    }
-
-    PostMessageA(ready, WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(minimised_and_viewed(user_minimises, "minimised_under_viewer", 2));
+    EXPECT_FALSE(viewer_maximised);
+    ASSERT_NO_FATAL_FAILURE(user_restores());
     type_text("typed");
     const std::vector<HWND> fields = child_windows(ready, text_window_class);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("typed"); }));
     ASSERT_NO_FATAL_FAILURE(view_and_close());
     EXPECT_TRUE(IsZoomed(ready));
+    EXPECT_TRUE(viewer_maximised) << "over a maximised screen";
 
-    // So too for a screen that the application minimised, until it restores it, under a viewer that opens maximised
-    // as the last one closed.
-    press_key(VK_F5);
-    ASSERT_TRUE(wait_until([&] { return IsIconic(ready) != FALSE; }));
-    ASSERT_NO_FATAL_FAILURE(view_and_close());
-    keep_picture("screen_minimised_by_application_under_maximised_viewer");
-    EXPECT_TRUE(IsIconic(ready)) << "minimised by the application";
-    EXPECT_FALSE(GetWindowLongA(ready, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "an icon has no scroll bars";
+    ASSERT_NO_FATAL_FAILURE(minimised_and_viewed(user_minimises, "minimised_under_maximised_viewer", 1));
+    EXPECT_TRUE(viewer_maximised) << "as the last one closed";
+    ASSERT_NO_FATAL_FAILURE(user_restores());
+
+    // So too for a screen that the application minimised, until it restores it.
+    ASSERT_NO_FATAL_FAILURE(
+        minimised_and_viewed([&] { press_key(VK_F5); }, "minimised_by_application_under_maximised_viewer", 1));
+    EXPECT_TRUE(viewer_maximised);
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(ready) != FALSE; }));
     ASSERT_NO_FATAL_FAILURE(view_and_close());
     EXPECT_TRUE(IsZoomed(ready)) << "restored by the application";
+}
+
+// Two screens minimised side by side under the viewer come back as icons each where it stood, under a viewer that opens
+// maximised or not; one restored by the user in between and minimised again takes its own place again beside the other.
+TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlaces) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    add_screen("second", keyed_screen("Second", "g", view_key, "start_maximized = true"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(std::string(view_key) + "\nPF3 = \"&&second\"", "start_maximized = true")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
+    press_key(VK_F3);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (second = screen("Second")) != nullptr && IsZoomed(second); }));
+    const auto settled = [&] {
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(second, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
+        }
+        return true;
+    };
+    const auto minimise = [&](HWND window) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+        ASSERT_TRUE(settled());
+    };
+    bool viewer_maximised = false;
+    const auto view_and_close = [&] {
+        press_key(VK_F2);
+        HWND page_text = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (page_text = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }));
+        EXPECT_FALSE(IsWindowVisible(ready) || IsWindowVisible(second)) << "hidden while the viewer shows";
+        viewer_maximised = IsZoomed(sized_window(page_text)) != FALSE;
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] {
+            return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
+        }));
+        ASSERT_TRUE(settled());
+    };
+    using Place = std::pair<LONG, LONG>;
+    const auto icons_stand = [&](const std::string& how, Place ready_place, Place second_place) {
+        keep_picture("icons_" + how);
+        EXPECT_TRUE(IsIconic(ready) && IsIconic(second)) << how;
+        EXPECT_EQ(place_in_parent(ready), ready_place) << how << ": Ready";
+        EXPECT_EQ(place_in_parent(second), second_place) << how << ": Second";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(minimise(ready));
+    ASSERT_NO_FATAL_FAILURE(minimise(second));
+    const Place ready_place = place_in_parent(ready);
+    const Place second_place = place_in_parent(second);
+    ASSERT_NE(ready_place, second_place);
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_FALSE(viewer_maximised);
+    ASSERT_NO_FATAL_FAILURE(icons_stand("under_a_viewer", ready_place, second_place));
+
+    // Viewed from Second maximised, the viewer opens maximised from then on.
+    PostMessageA(second, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(second) != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_TRUE(viewer_maximised);
+    EXPECT_TRUE(IsZoomed(second));
+    EXPECT_TRUE(IsIconic(ready));
+    EXPECT_EQ(place_in_parent(ready), ready_place) << "Ready, beside a maximised Second";
+    ASSERT_NO_FATAL_FAILURE(minimise(second));
+    EXPECT_EQ(place_in_parent(second), second_place) << "minimised again beside Ready";
+    for (int time = 1; time <= 2; ++time) {
+        ASSERT_NO_FATAL_FAILURE(view_and_close());
+        EXPECT_TRUE(viewer_maximised);
+        ASSERT_NO_FATAL_FAILURE(
+            icons_stand("under_a_maximised_viewer_" + std::to_string(time), ready_place, second_place));
+    }
 }
 
 // A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.

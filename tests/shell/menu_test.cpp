@@ -150,6 +150,24 @@ TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {
     EXPECT_TRUE(frame_title_becomes("width 1"));
 }
 
+// The system's bar lists the open screens under Window, also after another of its entries has been given its submenu
+// again, as the report writer's entry is at start: choosing the first screen there brings it forward.
+TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
+    add_screen("second", "title = 'Second'\nborder = true\nlines = 3\ncolumns = 12");
+    start("title = 'First'\nborder = true\nlines = 3\ncolumns = 12\nkeys = {PF3 = \"&&second\"}");
+    HWND first = screen("First");
+    ASSERT_TRUE(first);
+    press_key(VK_F3);
+    HWND second = screen("Second");
+    ASSERT_TRUE(second);
+    HWND client = GetParent(first);
+    const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
+    ASSERT_TRUE(wait_until([&] { return active() == second; }));
+    press_key('W', {VK_MENU});
+    press_key('1');
+    EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
+}
+
 // What the frame's menu bar shows at its left end: the maximised child's icon.
 Picture menu_bar_icon(HWND frame) {
     RECT outer{};

@@ -271,15 +271,36 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
     EXPECT_EQ(orders(), autocommits ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }
 
+// The same after a save of one table view, which leaves its save cursor for the next save.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillOneTransaction) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    if (!autocommits) dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
     bool refuses_save = false;
+    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
     int close_action = TM_NO_ACTION;
 } form_choices;
 
 int form_hook(int event) {
     if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
     if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
     return TM_PROCEED;
 }
@@ -333,6 +354,23 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
     // Dropped, they are gone.
     EXPECT_EQ(close_answering('o'), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+}
+
+// A form that takes the start of a save from the common model takes its end too: under autocommit its rows are
+// written as they come, and no transaction is left open.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    ASSERT_EQ(code_of("autocommit on"), 0);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {.takes_save_start = true};
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "form_hook";
+        get_tv(name)->hook_function = form_hook;
+    }
+    sm_i_putfield("name", 1, "Anna");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    dbms({"rollback"});
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
 }
 

@@ -23,6 +23,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/keys/key_reader.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/screen_hold.h"
 #include "screen/windows/window_stack.h"
@@ -186,9 +187,13 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
 
 constexpr UINT held_commands_period = 50;  // milliseconds
 
-// A dialog that waits for its answer reads the keys, and would take a command's packet for one of them; so would one
-// that the command before opens, while its packet waits to be read or while it runs.
-bool command_must_wait() { return ScreenHold::any() || px_pkt_ctrl_string_waiting() || app_control_string_running(); }
+// A command is taken only to be read next, by a loop that waits for input and runs it. A dialog that waits for its
+// answer reads the keys, and would take a command's packet for one of them; so would one that the command before
+// opens, while that one waits to be read or runs. Input that waits to be read first may end the loop (a key that the
+// user typed at a report's viewer) or open such a dialog.
+bool command_must_wait() {
+    return ScreenHold::any() || !px_inq_empty() || key_next_waiting() != 0 || app_control_string_running();
+}
 
 std::string command_text(HDDEDATA data) {
     std::string bytes = dde_data_bytes(data);

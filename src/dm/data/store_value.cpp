@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <kov/fields.h>
 
@@ -87,27 +88,18 @@ void put_text(const Target& target, std::string_view text) {
     }
 }
 
-// Digits with a sign and a point at most, written as short_decimal() writes a double; nothing for another form.
-std::optional<std::string> short_decimal_text(std::string_view text) {
-    const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
-    const size_t point = digits.find('.');
-    const auto is_digits = [](std::string_view part) { return std::ranges::all_of(part, is_digit); };
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? "" : digits.substr(point + 1);
-    if (whole.empty() || !is_digits(whole) || !is_digits(fraction)) return std::nullopt;
-    std::string written(text);
-    if (point == std::string_view::npos) return written;
-    written.erase(written.find_last_not_of('0') + 1);
-    if (written.back() == '.') written.pop_back();
-    return written;
-}
-
-// An exact decimal number that its source gave as its text keeps all its digits where its text is what lands. A
-// target that formats numbers, or an integer field, takes it as the double nearest to it, as it would a double.
+// An exact decimal number that its source gave as its text keeps every digit where it lands as text, as an amount, or
+// as a whole number (rounded half away from zero, as amounts are); as text it is written as a double would be, without
+// trailing zeros or point. A field that formats numbers as floating ones takes the double nearest to it.
 void put_decimal(const Target& target, std::string_view text) {
-    if (!formats_numbers(target) && !is_integer_field(target)) {
-        if (const std::optional<std::string> written = short_decimal_text(text)) {
-            dm_put_text(target.reference, *written);
+    if (std::optional<Decimal> value = Decimal::parse(text, '.')) {
+        if (target.has_amount_format && target.number_format.empty()) {
+            fld_put_amount_ref(target.reference, text);
+            return;
+        }
+        if (!formats_numbers(target)) {
+            value->set_places(0, is_integer_field(target) ? 0 : std::numeric_limits<int>::max());
+            dm_put_text(target.reference, value->text('.'));
             return;
         }
     }

@@ -262,6 +262,11 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
 
 int set_autocommit(connection_rec& connection, bool on) {
     odbc_conn_rec& data = *data_of(&connection);
+    // Such a source starts as autocommit on, whatever the wish says.
+    if (!on && !data.source.has_autocommit) {
+        record_error(0, "The data source commits each statement as it runs: autocommit cannot be switched off.");
+        return DM_NOTSUPPORTED;
+    }
     if (data.wants_autocommit == on) return 0;
     if (on) data.columns.forget();
     const int result = data.in_transaction ? 0 : switch_autocommit_everywhere(connection, on);

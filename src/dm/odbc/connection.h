@@ -61,6 +61,7 @@ int begin_transaction(connection_rec& connection);
 // `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too. A
 // rollback fails where the source commits each statement as it runs.
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
+// Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);
 
 }  // namespace kov::odbc

@@ -420,8 +420,13 @@ bool may_change_tables(std::string_view text) {
     const std::vector<Token>& tokens = reader.tokens();
     size_t at = 0;
     while (at < tokens.size() && (is_punctuation(tokens[at], '(') || is_punctuation(tokens[at], '{'))) ++at;
-    constexpr std::string_view reading_or_writing_rows[] = {"select", "insert", "update", "delete", "with"};
-    return at >= tokens.size() || !is_one_of(tokens[at], reading_or_writing_rows);
+    if (at >= tokens.size()) return true;
+    constexpr std::string_view reading_or_writing_rows[] = {"select", "insert", "update", "delete",
+                                                            "with",   "merge",  "copy"};
+    if (is_one_of(tokens[at], reading_or_writing_rows)) return false;
+    // REPLACE INTO writes rows; other sources REPLACE a view or a procedure.
+    constexpr std::string_view replacing_rows[] = {"into", "low_priority", "delayed"};
+    return !(is_keyword(tokens[at], "replace") && at + 1 < tokens.size() && is_one_of(tokens[at + 1], replacing_rows));
 }
 
 bool ColumnCatalog::has_schemas(const ConnectionHandle& connection) {

@@ -42,7 +42,8 @@ struct StatementColumns {
 // that hold that text, and one that an expression measures or tests keeps what it gives there.
 StatementColumns columns_of_markers(std::string_view text);
 
-// Whether a statement may create, change or drop tables: any but one that reads or writes rows.
+// Whether a statement may create, change or drop tables: any but one that reads or writes rows (SELECT, INSERT, UPDATE,
+// DELETE, WITH, MERGE, COPY, REPLACE INTO).
 bool may_change_tables(std::string_view text);
 
 // A table's columns with their SQL types, in their order.

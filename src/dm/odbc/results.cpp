@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dm/odbc/environment.h"
 #include "dm/status/diagnostics.h"
@@ -15,8 +16,10 @@ constexpr int longest_text = 1'000'000;
 constexpr int longest_binary = 16 * longest_text;
 // A described length above this says little about the values.
 constexpr int longest_ordinary_column = 8000;
-// Digits that a decimal column without a precision of its own (PostgreSQL's numeric) has room for.
-constexpr int longest_exact_number = 127;
+// A decimal column's text has room for the whole digits of any number that a double holds, beside a sign, a point and
+// a leading zero, whatever precision the column is described with: some sources give more digits than they say
+// (PostgreSQL's numeric without a precision of its own). Only fraction digits beyond the room are cut.
+constexpr int longest_exact_number = std::numeric_limits<double>::max_exponent10 + 1 + 3;
 constexpr int real_display_length = 13, double_display_length = 22, timestamp_display_length = 20;
 
 // 0 when it is unknown.
@@ -118,8 +121,7 @@ int row_length_for(const odbc_stmt_rec* statement, int number, dm_column_rec& co
         statement && number > 0 && index < statement->exact_columns.size() && statement->exact_columns[index];
     if (is_exact && (column.binding_type & DM_TYPE_MASK) == DM_TYPE_DOUBLE) {
         column.binding_type = (column.binding_type & ~DM_TYPE_MASK) | DM_TYPE_CHAR;
-        // Room for a sign, a point and a leading zero beside the digits; some sources say fewer digits than they give.
-        return std::max(column.size + 3, longest_exact_number) + 1;
+        return std::max(std::min(column.size, longest_text) + 3, longest_exact_number) + 1;
     }
     const SQLSMALLINT c_type = c_type_of(column);
     if (c_type == SQL_C_DOUBLE) return sizeof(double);
@@ -162,11 +164,20 @@ int fetch(cursor_rec& cursor, int rows) {
     return code == SQL_NO_DATA ? end_of_rows(cursor) : statement.handle.check(code);
 }
 
+// A number given as its text whose whole digits did not fit is beyond what a double holds: it lands as an infinity, as
+// a double would, not as the number its first digits make.
+void mark_too_long(char* value, SQLLEN room) {
+    const std::string_view kept(value, static_cast<size_t>(room));
+    if (kept.find('.') != std::string_view::npos) return;
+    copy_text({value, static_cast<size_t>(room) + 1}, kept.starts_with('-') ? "-inf" : "inf");
+}
+
 void complete_column(const odbc_stmt_rec& statement, int number, dm_column_rec& column) {
     if (number < 1 || number > std::ssize(statement.indicators)) return;
     const std::vector<SQLLEN>& indicators = statement.indicators[static_cast<size_t>(number - 1)];
     const SQLSMALLINT c_type = c_type_of(column);
     const SQLLEN room = column.row_length - (c_type == SQL_C_CHAR);
+    const bool is_number_text = (column.described_type & DM_TYPE_MASK) == DM_TYPE_DOUBLE && c_type == SQL_C_CHAR;
 
     for (size_t row = 0; row < std::min(statement.rows_fetched, indicators.size()); ++row) {
         const SQLLEN indicator = indicators[row];
@@ -174,11 +185,12 @@ void complete_column(const odbc_stmt_rec& statement, int number, dm_column_rec& 
         if (column.indicators) column.indicators[row] = indicator == SQL_NULL_DATA ? -1 : 0;
         if (column.lengths) column.lengths[row] = static_cast<unsigned short>(std::min<SQLLEN>(length, UINT16_MAX));
         if (column.long_lengths) column.long_lengths[row] = static_cast<int>(length);
+        const auto value = [&] {
+            return static_cast<char*>(column.data) + row * static_cast<size_t>(column.row_length);
+        };
         // A text target is given the whole buffer, where an earlier row must not show through.
-        if (c_type == SQL_C_BINARY) {
-            char* const value = static_cast<char*>(column.data) + row * static_cast<size_t>(column.row_length);
-            std::fill(value + length, value + room, '\0');
-        }
+        if (c_type == SQL_C_BINARY) std::fill(value() + length, value() + room, '\0');
+        if (is_number_text && (indicator == SQL_NO_TOTAL || indicator > room)) mark_too_long(value(), room);
     }
 }
 

@@ -33,14 +33,15 @@ void scrl_ring_join(scroll_rec& scroll, scroll_rec& predecessor) {
     if (&scroll == &predecessor) return;
     scrl_ring_leave(scroll);
     scroll.ring_next = predecessor.ring_next;
+    scroll.ring_previous = &predecessor;
+    predecessor.ring_next->ring_previous = &scroll;
     predecessor.ring_next = &scroll;
 }
 
 void scrl_ring_leave(scroll_rec& scroll) {
-    scroll_rec* predecessor = &scroll;
-    while (predecessor->ring_next != &scroll) predecessor = predecessor->ring_next;
-    predecessor->ring_next = scroll.ring_next;
-    scroll.ring_next = &scroll;
+    scroll.ring_previous->ring_next = scroll.ring_next;
+    scroll.ring_next->ring_previous = scroll.ring_previous;
+    scroll.ring_next = scroll.ring_previous = &scroll;
 }
 
 scroll_rec* scrl_get_scroll_record(int field_number) {

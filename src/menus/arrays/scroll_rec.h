@@ -55,6 +55,7 @@ struct scroll_rec : attr_rec {
 
     field_rec* field;
     scroll_rec* ring_next = this;
+    scroll_rec* ring_previous = this;  // so that an array leaves its ring at once, however large the ring
     sync_group_rec* sync_group = nullptr;
     std::shared_ptr<ItemStore> store;  // a zoom array shares that of the array it shows
     std::int32_t item_count = 0;       // at least `rows()` once a method is installed

@@ -1,7 +1,10 @@
 #include "menus/menu/installs.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <kov/keys.h>
 
@@ -31,21 +34,38 @@ struct Installs {
     int bar_install_id = no_install;  // the one that the bar was last built from
     int toggle = 0;                   // not 0: the system's bar is shown; negative: and cannot be toggled away
     int saved_toggle = 0;
+    // Room for as many installs as the fullest scope has held, for those that a drop takes out of their scope.
+    std::vector<Install> room_to_drop;
 };
 
 Installs& installs() { return immortal<Installs>(); }
 
-// The installs are destroyed, with the notices that this sends, only once the scopes are in order again.
+// Made before an install goes in force, while memory that runs out changes nothing yet.
+void make_room_to_drop(std::size_t count) {
+    if (installs().room_to_drop.capacity() < count) installs().room_to_drop.reserve(count);
+}
+
+// The installs are destroyed, with the notices that this sends, only once the scopes are in order again. Needs no
+// memory: an install that its owner lets go never stays in force because memory ran out (only a drop that the notices
+// of another start in the meantime may throw, before it changes anything).
 template <typename Predicate>
 void drop_installs(int scope, Predicate is_dropped) {
     std::vector<Install>& stack = installs().scopes[scope];
-    const std::vector<Install> before = stack;
-    if (std::erase_if(stack, is_dropped) == 0) return;
+    const auto count = static_cast<std::size_t>(std::ranges::count_if(stack, is_dropped));
+    if (count == 0) return;
+    std::vector<Install> dropped = std::exchange(installs().room_to_drop, {});
+    dropped.reserve(count);
+    for (Install& install : stack) {
+        if (is_dropped(install)) dropped.push_back(std::move(install));
+    }
+    std::erase(stack, nullptr);
     if (!stack.empty()) {
         stack.back()->changed = true;
     } else if (installs().bar_scope == scope) {
         installs().bar_scope = no_scope;
     }
+    dropped.clear();
+    if (dropped.capacity() > installs().room_to_drop.capacity()) installs().room_to_drop = std::move(dropped);
 }
 
 void empty_scope(int scope) {
@@ -67,8 +87,8 @@ Install* kept_install(int scope, bool create) {
 // The install of another screen or field only leaves the scope; its owner still has it.
 void remove_top(int scope) {
     const menu_install_rec* const top = menu_get_install(scope);
-    if (Install* const kept = kept_install(scope, false); kept && kept->get() == top) kept->reset();
     drop_installs(scope, [&](const Install& install) { return install.get() == top; });
+    if (Install* const kept = kept_install(scope, false); kept && kept->get() == top) kept->reset();
 }
 
 int usable_locations(int scope) {
@@ -91,6 +111,7 @@ void put_in_force(const Install& install, menu_rec& menu) {
     static_cast<void>(kept_install(scope, true));
     std::vector<Install>& stack = installs().scopes[scope];
     stack.reserve(stack.size() + 1);
+    make_room_to_drop(stack.size() + 1);
     if (scope != MNS_FIELD && scope != MNS_SCRN_POPUP) {
         const bool has_owner = scope == MNS_SCREEN || scope == MNS_OVERRIDE;
         const MenuNotice notice{.menu = &menu, .root = &install->root, .owner = has_owner ? current_screen : nullptr};
@@ -159,10 +180,15 @@ int menu_remove(int scope) {
 }
 
 void menu_reinstate(int scope, Install install) {
+    std::vector<Install>& stack = installs().scopes[scope];
+    if (install && install->menu()) {
+        stack.reserve(1);
+        make_room_to_drop(1);
+    }
     empty_scope(scope);
     if (!install || !install->menu()) return;
     install->changed = true;
-    installs().scopes[scope].push_back(std::move(install));
+    stack.push_back(std::move(install));
 }
 
 void menu_withdraw_install(Install install) {

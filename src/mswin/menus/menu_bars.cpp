@@ -20,9 +20,11 @@ struct MenuBar {
 struct menu_state_rec {
     std::vector<MenuBar> bars;
     HMENU shown = nullptr;
-    // The MDI client needs some bar, and takes its own entries out of one only when it is given another.
-    HMENU placeholder = nullptr;
     HMENU popup = nullptr;
+    // What waits for the messages to be taken, in this order: giving the frame its bar, bringing the client's list
+    // of windows up to date, drawing the bar.
+    bool attach_pending = false;
+    bool refresh_pending = false;
     bool redraw_pending = false;
 };
 
@@ -40,16 +42,30 @@ void attach_to_frame(HMENU bar, HMENU window_list) {
                  reinterpret_cast<LPARAM>(window_list));
 }
 
-void mw_menu_bar_refresh() {
-    attach_to_frame(state().placeholder, mw_context().frame_menu);
+void attach_shown_bar() {
+    attach_to_frame(mw_context().placeholder_bar, mw_context().frame_menu);
     for (const MenuBar& bar : state().bars) {
         if (bar.menu != state().shown) continue;
         attach_to_frame(bar.menu, holds_submenu(bar.menu, bar.window_list) ? bar.window_list : nullptr);
     }
 }
 
+// Each time the frame is given a bar it lays itself out and paints itself whole, so the bar is given once the
+// entries that a screen's opening adds have all come.
+void mw_menu_bar_refresh() { state().attach_pending = true; }
+
+void attach_pending_bar() {
+    menu_state_rec& menus = state();
+    if (!std::exchange(menus.attach_pending, false)) return;
+    HWND frame = mw_context().frame_wnd;
+    const HMENU before = GetMenu(frame);
+    attach_shown_bar();
+    // Another bar has been drawn whole.
+    if (GetMenu(frame) != before) menus.redraw_pending = false;
+}
+
 void mw_menu_bar_redraw() {
-    SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
+    state().refresh_pending = true;
     mw_frame_menu_redraw_later();
 }
 
@@ -63,6 +79,8 @@ void mw_menu_install_bar(const px_menu_request_rec& request) {
 void mw_menu_destroy(void* native_menu) {
     const auto menu = static_cast<HMENU>(native_menu);
     if (menu && menu == state().shown) mw_menu_install_bar({});
+    // The frame lets go of a bar before it is destroyed.
+    attach_pending_bar();
     if (menu == state().popup) state().popup = nullptr;
     std::erase_if(state().bars, [&](const MenuBar& bar) { return bar.menu == menu; });
     if (IsMenu(menu)) DestroyMenu(menu);
@@ -88,11 +106,7 @@ void mw_popup_menu_show(int fill) {
     }
 }
 
-void mw_menu_init() {
-    state().placeholder = CreateMenu();
-    AppendMenuA(state().placeholder, MF_POPUP | MF_DISABLED, reinterpret_cast<UINT_PTR>(mw_context().frame_menu), "");
-    mw_menu_bar_refresh();
-}
+void mw_menu_init() { attach_shown_bar(); }
 
 // The placeholder, and with it the frame menu, goes with the frame.
 void mw_menu_free_all() {
@@ -105,7 +119,10 @@ void mw_menu_free_all() {
 void mw_frame_menu_redraw_later() { state().redraw_pending = true; }
 
 void mw_frame_menu_redraw_pending() {
-    if (!std::exchange(state().redraw_pending, false)) return;
+    attach_pending_bar();
+    menu_state_rec& menus = state();
+    if (std::exchange(menus.refresh_pending, false)) SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
+    if (!std::exchange(menus.redraw_pending, false)) return;
     if (mw_context().frame_wnd) DrawMenuBar(mw_context().frame_wnd);
 }
 
@@ -127,7 +144,8 @@ bool mw_mdi_has_child_sysmenu(HMENU menu) {
 
 void mw_menu_window_list_set(HMENU submenu, bool on) {
     for (MenuBar& bar : state().bars) {
-        if (!holds_submenu(bar.menu, submenu)) continue;
+        // Another submenu that goes leaves the list where it is.
+        if (on ? !holds_submenu(bar.menu, submenu) : bar.window_list != submenu) continue;
         bar.window_list = on ? submenu : nullptr;
         // Windows puts a separator of its own before the list.
         const auto last = static_cast<UINT>(GetMenuItemCount(submenu) - 1);

@@ -1,7 +1,10 @@
 // Showing and activating screen windows, and which of them take input.
+#include <optional>
+
 #include "mswin/context.h"
 #include "mswin/menus/native_menus.h"
 #include "mswin/monitors.h"
+#include "mswin/screens/geometry.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
 #include "mswin/shell/mdi_client.h"
@@ -83,6 +86,15 @@ std::optional<int> show_command(const px_form_rec& form, HWND window) {
     return SW_SHOWNOACTIVATE;
 }
 
+// Whether another icon than the window's own stands at that place among its siblings.
+bool icon_stands_at(HWND window, PixelPoint place) {
+    for (HWND sibling = GetWindow(window, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling != window && IsIconic(sibling) && IsWindowVisible(sibling) && mw_window_corner(sibling) == place)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int mw_form_activate(px_form_rec* form) {
@@ -128,12 +140,20 @@ void mw_form_show(mw_screen_window_rec& record) {
 
     const bool was_visible = IsWindowVisible(window) != 0;
     const bool remembered_minimised = form.has(FormFlag::iconic);
+    const std::optional<PixelPoint> icon_place =
+        IsIconic(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
-    // was maximised (the report viewer, say): it is minimised again, and still remembered so.
+    // was maximised (the report viewer, say): it is minimised again, and still remembered so. Its icon goes back where
+    // it stood: minimised anew, it would go to the foot of the client as it is now, which the closing window's own
+    // tool bar may still make shorter.
     if (*command == SW_SHOWMINIMIZED && !IsIconic(window)) {
         ShowWindow(window, SW_SHOWMINIMIZED);
         form.flags.set(FormFlag::iconic, remembered_minimised);
+        if (icon_place && mw_window_corner(window) != *icon_place && !icon_stands_at(window, *icon_place)) {
+            SetWindowPos(window, nullptr, icon_place->x, icon_place->y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));

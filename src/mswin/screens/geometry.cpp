@@ -21,11 +21,6 @@ PixelPoint in_parent(HWND window, POINT on_display) {
 
 bool is_in_normal_state(HWND window) { return !IsIconic(window) && !IsZoomed(window); }
 
-PixelPoint corner_in_parent(HWND window) {
-    const RECT outer = window_rect(window);
-    return in_parent(window, {outer.left, outer.top});
-}
-
 template <typename Change>
 void change_normal_rect(HWND window, Change change) {
     WINDOWPLACEMENT placement{.length = sizeof placement};
@@ -35,9 +30,9 @@ void change_normal_rect(HWND window, Change change) {
     // Placing a maximised window may move it to a corner of the window system's choosing, where its caption shows
     // and its bottom edge is out of sight: it goes back where it was.
     const std::optional<PixelPoint> maximised =
-        IsZoomed(window) ? std::optional(corner_in_parent(window)) : std::nullopt;
+        IsZoomed(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
     SetWindowPlacement(window, &placement);
-    if (maximised && corner_in_parent(window) != *maximised)
+    if (maximised && mw_window_corner(window) != *maximised)
         SetWindowPos(window, nullptr, maximised->x, maximised->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -86,6 +81,11 @@ PixelSize outer_size_for(const mw_screen_window_rec& record, PixelSize client_si
 }
 
 }  // namespace
+
+PixelPoint mw_window_corner(HWND window) {
+    const RECT outer = window_rect(window);
+    return in_parent(window, {outer.left, outer.top});
+}
 
 PixelPoint mw_form_outer_corner(const mw_screen_window_rec& record) {
     const RECT outer = window_rect(record.outer_window);

@@ -5,6 +5,8 @@
 
 namespace kov {
 
+// The top left corner of the window itself, whether minimised, maximised or neither.
+PixelPoint mw_window_corner(HWND window);
 PixelPoint mw_form_outer_corner(const mw_screen_window_rec& record);
 PixelPoint mw_form_client_origin(const mw_screen_window_rec& record);
 

@@ -184,9 +184,12 @@ bool mw_register_frame_class() {
 bool mw_create_frame() {
     ShellContext& context = mw_context();
     context.frame_menu = CreateMenu();
-    context.frame_wnd = CreateWindowExA(0, frame_class, context.frame_title.c_str(),
-                                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, context.instance, nullptr);
+    context.placeholder_bar = CreateMenu();
+    AppendMenuA(context.placeholder_bar, MF_POPUP | MF_DISABLED, reinterpret_cast<UINT_PTR>(context.frame_menu), "");
+    // With its bar from the start, the frame is not laid out and painted again when the client is given it.
+    context.frame_wnd = CreateWindowExA(
+        0, frame_class, context.frame_title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, context.placeholder_bar, context.instance, nullptr);
     if (!context.frame_wnd) return false;
     mw_run_stage(ShellStage::frame_created);
     if (context.cmd_show != 0) mw_frame_restore_placement();

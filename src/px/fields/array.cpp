@@ -104,6 +104,7 @@ void compute_geometry(px_array_rec& array) {
 int px_array_create(px_form_rec& form, field_rec& field, bool with_form) {
     if (px_array_of(field)) return px_ok;
     px_array_rec& array = attr_get_or_add<px_array_rec>(field);
+    if (auto kept = form.remade_rows_held_back.extract(&field)) array.rows_held_back = kept.mapped();
     array.field = &field;
     array.form = &form;
     array.flags.set(ArrayFlag::shown, with_form);
@@ -229,6 +230,8 @@ int px_array_queue(field_rec& field) { return px_form_queue_new(field, &px_form_
 int px_array_remove(bool again, field_rec& field) {
     px_form_rec* form = px_form_of_object(&field);
     if (!form) return px_no_object;
+    const px_array_rec* array = px_array_of(field);
+    px_form_keep_rows_held_back(*form, field, array ? &array->rows_held_back : nullptr, again);
     px_array_destroy(field, false);
     form->new_arrays.remove(field);
     form->unshown_arrays.remove(field);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "px/dispatch.h"
 #include "px/forms/object_queue.h"
 #include "px/geometry.h"
+#include "px/layout/auto_resize.h"
 #include "px/services/status_line.h"
 #include "px/settings/colors.h"
 #include "px/settings/memo.h"
@@ -105,7 +107,20 @@ struct px_form_rec : std::enable_shared_from_this<px_form_rec> {
     std::vector<void (*)(px_form_rec&)> callbacks;
 
     ObjectQueue new_arrays, unshown_arrays, changed_arrays, new_labels, changed_labels, new_widgets, changed_widgets;
+    // What the rows of an array or widget held back when it was taken down to be made again, until it is.
+    std::unordered_map<const object_rec*, RowsHeldBack> remade_rows_held_back;
 };
+
+// An array or widget is taken down. One made again gets back what its rows held back (`held`; null when it had no
+// record); for any other that is forgotten.
+inline void px_form_keep_rows_held_back(px_form_rec& form, const object_rec& object, const RowsHeldBack* held,
+                                        bool again) {
+    if (!again) {
+        form.remade_rows_held_back.erase(&object);
+    } else if (held) {
+        form.remade_rows_held_back[&object] = *held;
+    }
+}
 
 // The form of a screen, or of the screen that holds an object; null when it has none.
 px_form_rec* px_form_of_object(const object_rec* object);

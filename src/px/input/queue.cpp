@@ -108,11 +108,6 @@ void px_pkt_ctrl_string(std::string_view control_string) {
     px_packet_put({PX_KEY_CTRL_STRING, std::string(control_string)});
 }
 
-bool px_pkt_ctrl_string_waiting() {
-    return std::ranges::any_of(queue().entries,
-                               [](const px_packet_rec& packet) { return packet.key == PX_KEY_CTRL_STRING; });
-}
-
 void px_pkt_close_optmenu(const screen_rec& screen, int field_number) {
     put_field_packet(PX_KEY_CLOSE_OPTMNU, screen, field_number);
 }

@@ -30,8 +30,6 @@ void px_pkt_goto_form(const screen_rec& screen);
 void px_pkt_put_field(px_field_rec& field, int occurrence, std::string_view text);
 void px_pkt_button_press(const screen_rec& screen, int field_number, int occurrence);
 void px_pkt_ctrl_string(std::string_view control_string);
-// Whether such a packet waits to be read.
-bool px_pkt_ctrl_string_waiting();
 void px_pkt_close_optmenu(const screen_rec& screen, int field_number);
 void px_pkt_app_focus(bool active);
 // The user changed the size of the screen's window, which showed `from` and now shows `to`.

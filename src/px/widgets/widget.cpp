@@ -57,6 +57,7 @@ void compute_geometry(px_widget_rec& record) {
 
 int px_widget_create(px_form_rec& form, box_rec& box) {
     px_widget_rec& record = attr_get_or_add<px_widget_rec>(box);
+    if (auto kept = form.remade_rows_held_back.extract(&box)) record.rows_held_back = kept.mapped();
     record.widget = &box;
     record.form = &form;
     record.type = px_graph_type(box);
@@ -207,6 +208,8 @@ int px_widget_remove(bool again, box_rec& box) {
     if (again) {
         for (field_rec* member : grid_members(box)) px_array_remove(true, *member);
     }
+    const px_widget_rec* record = px_widget_rec_of_object(box);
+    px_form_keep_rows_held_back(*form, box, record ? &record->rows_held_back : nullptr, again);
     px_widget_destroy(box, false);
     form->new_widgets.remove(box);
     form->changed_widgets.remove(box);

@@ -519,10 +519,7 @@ void resolve_font(PsState* state, rw_device_rec* device, rw_text_data& text) {
         own_face = face_of(device, text.font, style);
     }
     // The device gives the size of a text that has none.
-    if (text.height == 0) {
-        text.font.clear();
-        rw_device_resolve_font(device, text, static_cast<int>(DeviceClass::postscript));
-    }
+    if (text.height == 0) text.height = rw_device_default_text_height(device);
     text.font = *face;
 }
 

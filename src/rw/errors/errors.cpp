@@ -105,6 +105,18 @@ rw_error_state& facility() {
     return state;
 }
 
+void display(const rw_error_text& shown) {
+    const ScopedValue prefix(msg_error_prefix(), shown.prefix);
+    report(Report::quiet, shown.text);
+}
+
+// The texts that wait for the display holds to end, and how many holds there are.
+struct HeldDisplay {
+    int holds = 0;
+    std::vector<rw_error_text> texts;
+};
+HeldDisplay held_display;
+
 // The run depths of report screens that application code closed under their runs, which have not let them go yet.
 std::vector<int> held_stops;
 
@@ -190,7 +202,6 @@ constexpr std::string_view warning_prefix = "RW WARNING:";
 void show(ErrorContext context, uint16_t number, std::string_view prefix) {
     rw_error_state& state = facility();
     state.shown = true;
-    const ScopedValue shown_under(msg_error_prefix(), std::string(prefix));
     state.pending.clear();
     append_line("Report Execution");
     if (const std::string* file = slot_text(ErrorSlot::report_file)) append_line("Report File: '" + *file + "' ");
@@ -201,9 +212,12 @@ void show(ErrorContext context, uint16_t number, std::string_view prefix) {
     append_line(std::string("Message: ") + message_text(number));
 
     state.last_text = state.pending;
-    const std::string text = std::move(state.pending);
+    rw_error_text shown{std::string(prefix), std::move(state.pending)};
     state.pending.clear();
-    report(Report::quiet, text);
+    if (held_display.holds > 0)
+        held_display.texts.push_back(std::move(shown));
+    else
+        display(shown);
 }
 
 ErrorContext context_of(rw_error_code code) { return static_cast<ErrorContext>(code >> 16 & 0xFF); }
@@ -282,6 +296,26 @@ rw_error_scope::~rw_error_scope() {
     state = std::move(*saved_);
     state.last_text = std::move(last_text);
     record_held_stop(state);
+}
+
+rw_error_display_held::rw_error_display_held() { ++held_display.holds; }
+
+rw_error_display_held::~rw_error_display_held() {
+    if (--held_display.holds > 0) return;
+    const std::vector<rw_error_text> texts = std::exchange(held_display.texts, {});
+    try {
+        for (const rw_error_text& shown : texts) display(shown);
+    } catch (const std::exception& failure) {
+        rt_boundary_report(failure);
+    }
+}
+
+rw_error_display_free::rw_error_display_free()
+    : holds_(std::exchange(held_display.holds, 0)), texts_(std::exchange(held_display.texts, {})) {}
+
+rw_error_display_free::~rw_error_display_free() {
+    held_display.holds = holds_;
+    held_display.texts = std::move(texts_);
 }
 
 void rw_error_hold_stop(int depth) { held_stops.push_back(depth); }

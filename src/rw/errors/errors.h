@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kov {
 
@@ -172,12 +174,45 @@ inline bool rw_error_output_cancelled() {
 // Forgets the last text shown (a run that succeeds clears it).
 void rw_error_clear_last_text();
 
+// A text raised, ready to be shown under its prefix.
+struct rw_error_text {
+    std::string prefix;
+    std::string text;
+};
+
+// While one lives, what is raised is recorded at once (its class, its message, its text as the last shown) but shown
+// only as the outermost one ends, in the order raised: for work that puts things right before the user reads of its
+// failure, such as removing the empty file that it leaves.
+class [[nodiscard]] rw_error_display_held {
+public:
+    rw_error_display_held();
+    ~rw_error_display_held();
+    rw_error_display_held(const rw_error_display_held&) = delete;
+    rw_error_display_held& operator=(const rw_error_display_held&) = delete;
+};
+
+// While one lives, what is raised is shown at once again, and the texts held outside it wait on for their holds: for
+// work that runs within a held operation but is none of it (the pending keys read meanwhile, the application's output
+// procedure, a run nested in it).
+class [[nodiscard]] rw_error_display_free {
+public:
+    rw_error_display_free();
+    ~rw_error_display_free();
+    rw_error_display_free(const rw_error_display_free&) = delete;
+    rw_error_display_free& operator=(const rw_error_display_free&) = delete;
+
+private:
+    int holds_;
+    std::vector<rw_error_text> texts_;
+};
+
 struct rw_error_state;
 
 // Gives work done while a run may be under way (the viewer saving, copying or printing what a live run has written so
 // far) an error state of its own: the run's slots, lowest class, threshold and pending text are set aside, the state
 // starts as after rw_error_reset, and the run's state comes back whole when the scope ends. The last text shown stays
-// the newest, the work's own when it showed one.
+// the newest, the work's own when it showed one. What it raises is shown at once, whatever display holds are in force
+// outside it.
 class [[nodiscard]] rw_error_scope {
 public:
     rw_error_scope();
@@ -187,6 +222,7 @@ public:
 
 private:
     std::unique_ptr<rw_error_state> saved_;
+    rw_error_display_free display_;
 };
 
 }  // namespace kov

@@ -108,13 +108,13 @@ bool has_open_child(const rw_device_rec& device) {
                        [&](const rw_device_rec* other) { return other->parent == &device; });
 }
 
-// A device that fails before a byte reached the file it made lets go of that file before the user is told: its driver
-// closes now (no operation follows a failure), which frees the file to go. A driver that writes as it closes keeps
-// what it wrote, as at any close; a parent whose stream a child still writes into goes on holding it.
+// A device that fails before a byte reached the file it made lets go of that file before the user is told: a driver
+// that failed in its open or its close holds nothing more, and one that failed in between closes now (no operation
+// follows a failure), which frees the file to go. A driver that writes as it closes keeps what it wrote, as at any
+// close; a parent whose stream a child still writes into goes on holding it.
 void drop_unwritten_output(rw_device_rec& device, DriverOp op) {
-    if (!device.made_output || op == DriverOp::open || op == DriverOp::close) return;
-    if (!is_empty_file(device.output)) return;
-    if (device.state) {
+    if (!device.made_output || !is_empty_file(device.output)) return;
+    if (op != DriverOp::open && op != DriverOp::close && device.state) {
         if (has_open_child(device)) return;
         rw_call_driver(device.driver, &device, DriverOp::close, &device.state);
         device.state.reset();
@@ -257,6 +257,8 @@ int finish_line(int result) {
 
 int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
     if (device->closed) return 1;
+    // What the driver says of its own failure is shown once the empty file it made has gone.
+    const rw_error_display_held told_after;
     const int result = rw_call_driver(device->driver, device, op, argument);
     if (result == 0) return 0;
     // A stop the user asked for ends the output without failing the device, so the run answers 0.
@@ -267,7 +269,7 @@ int rw_device_checked(rw_device_rec* device, DriverOp op, void* argument) {
     // A step that raised its own message says enough; so does a driver whose own dialog the user cancelled. A device
     // that names no file (a viewed run's output, which the user never named) gets no file line.
     const bool cancelled = op == DriverOp::open && rw_error_last_message() == RwMessage::output_canceled;
-    if (!rw_output_stopping() && !cancelled) {
+    if (!cancelled) {
         drop_unwritten_output(*device, op);
         // A driver closed early may have said what failed as it closed.
         if (!rw_output_stopping()) {
@@ -488,10 +490,12 @@ int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mappin
                mapped && !mapped->substitute.empty()) {
         text.font = mapped->substitute;
     }
-    if (text.height == 0) text.height = device->font_size * 20;
+    if (text.height == 0) text.height = rw_device_default_text_height(device);
     if (text.font.empty()) text.font = device->font_name;
     return text.height / 2;
 }
+
+int32_t rw_device_default_text_height(const rw_device_rec* device) { return device ? device->font_size * 20 : 0; }
 
 void rw_device_remember_append(const rw_device_rec* device, bool appending) {
     const bool carried = appending && device;

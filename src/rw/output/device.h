@@ -140,6 +140,8 @@ void rw_device_set_title(rw_device_rec* device, std::string_view title);
 int32_t rw_device_page_count(const rw_device_rec* device);
 // Font resolution through the colour map for a mapping class; answers the resolved size in tenths of a point.
 int rw_device_resolve_font(rw_device_rec* device, rw_text_data& text, int mapping_class);
+// The height of a text that gives none, in twips: that of the device's font; 0 without a device.
+int32_t rw_device_default_text_height(const rw_device_rec* device);
 // The progress window; 1 when the user closed it, which stops the output.
 int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label);
 // Replays pages `first` to `last` (0 for the last page) of a metafile onto the device, each page on the paper, in the

@@ -13,6 +13,7 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/qz/search.h"
+#include "rw/errors/errors.h"
 #include "rw/output/device_record.h"
 #include "rw/output/raise.h"
 #include "rw/screens/screen_services.h"
@@ -156,6 +157,8 @@ namespace {
 int rw_device_preview_poll(rw_device_rec* device, std::string_view driver_label) {
     if (!device || device->no_cancel) return 0;
     if (device->progress && --device->preview_countdown > 0) return 0;
+    // What the keys read meanwhile do is none of the driver's operation that polls: it tells its troubles at once.
+    const rw_error_display_free keys_apart;
     return poll(device, driver_label);
 }
 

@@ -26,14 +26,14 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 }
 
 // "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
-// writes "executed" into the status, ^tally adds a "+" to it and ^tallied shows it in the title, ^second_row "R2" into
-// the second row, ^fourth_row "R4" and ^fourth_back "r4" into the fourth, ^third_row "r3" into the third through the C
-// interface, ^second_line "two" into the second line, ^copy copies the customer with its link, ^paste_link pastes a
-// link into the status, ^ask_box, ^ask_question, ^ask_file and ^ask_printer wait in a message box, a question, a file
-// box and the printer dialog of a screen print and write the answer into the status and the title, ^ask_when_told does
-// so once the status is "go" (taking in messages until then), ^ask_and_quit ends the program once its message box is
-// answered, ^call_far calls the test objects' local server, which holds the call until the test lets it go, ^quit ends
-// the program.
+// writes "executed" into the status, ^second_row "R2" into the second row, ^fourth_row "R4" and ^fourth_back "r4" into
+// the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line, ^copy
+// copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question, ^ask_file and
+// ^ask_printer wait in a message box, a question, a file box and the printer dialog of a screen print and write the
+// answer into the status and the title, ^ask_when_told does so once the status is "go" (taking in messages until then),
+// ^ask_and_quit ends the program once its message box is answered, ^call_far calls the test objects' local server,
+// which holds the call until the test lets it go, ^quit ends the program. ^tally adds a "+" to the status, and
+// ^tallied shows the status in the title; ^view_asking views the report "asking", which the test adds.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -48,6 +48,8 @@ proc tally
     status = status ## "+"
 proc tallied
     @app()->title = "tallied " ## status
+proc view_asking
+    call sm_rw_runreport("asking view")
 proc second_row
     rows[2] = "R2"
 proc fourth_row

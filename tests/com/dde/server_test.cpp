@@ -519,6 +519,69 @@ TEST_F(DdeServer, ACommandSentAgainByAPartnerThatGaveUpWaitingRunsOnce) {
     EXPECT_EQ(window_text(frame), "tallied " + answer + "++");
 }
 
+// "asking", a report of three pages, viewed. Its last page writes a row, waits (taking in no messages) until the file
+// "go.txt" is there, having made "started.txt" from "started.src", writes a row, asks in the built-in dialog for a
+// screen to open, and writes a last row.
+const std::string asking_report = R"toml(kpl = """
+proc wait_for_go()
+    call sm_file_copy("started.src", "started.txt", "b")
+    while !sm_file_exists("go.txt")
+        call sm_file_exists("go.txt")
+    return 0
+proc ask_for_screen()
+    call km_goform()
+    return 0
+"""
+[[field]]
+name = "row_text"
+line = 0
+column = 0
+length = 8
+text = "row"
+[[box]]
+type = "area"
+name = "row"
+line = 1
+[[report]]
+name = "asking"
+[[report.format]]
+[[report.format.detail]]
+instance = true
+print = [{area = "row"}, {end_page = true}, {area = "row"}, {end_page = true}, {area = "row"},
+         {kpl_call = "wait_for_go()"}, {area = "row"}, {kpl_call = "ask_for_screen()"}, {area = "row"}]
+)toml";
+
+// The viewer of a report that runs lets the user act on it as each row is written, and a partner's command is read
+// there too. A key that the user typed before the command ends that turn: the command waits for a loop that reads it
+// next, rather than for the report's built-in dialog, which would read it as one of its keys and drop it. (The program
+// takes in nothing while the report waits, so the key and the command come in one look at the queue.)
+TEST_F(DdeServer, ACommandBehindAKeyTypedAtAReportsViewerWaitsForTheLoopThatRunsIt) {
+    add_screen("asking", asking_report);
+    add_file("started.src", "");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(connect_two_partners());
+    ASSERT_TRUE(client.execute(client_orders, "^view_asking"));
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("started.txt"); }));
+    // Nothing here sends the waiting program a message, which it would not answer. A key's messages carry its repeat
+    // count, 1, and for its release its state before and its transition.
+    constexpr LPARAM key_pressed = 1;
+    constexpr LPARAM key_released = 0xC0000001;
+    GUITHREADINFO program{.cbSize = sizeof program};
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &program));
+    ASSERT_NE(program.hwndFocus, nullptr);
+    PostMessageA(program.hwndFocus, WM_KEYDOWN, VK_F7, key_pressed);
+    const DWORD copy = other.execute_later(other_orders, R"(^sm_file_copy("started.src", "copied.txt", "b"))");
+    ASSERT_NE(copy, 0u);
+    PostMessageA(program.hwndFocus, WM_KEYUP, VK_F7, key_released);
+    add_file("go.txt", "");
+
+    ASSERT_TRUE(wait_until([&] { return child_with_text(nullptr, " Go to Screen ") != nullptr; }));
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !child_with_text(nullptr, " Go to Screen "); }));
+    EXPECT_TRUE(wait_until([&] { return other.answer(copy) == true; }));
+    EXPECT_TRUE(wait_until([] { return std::filesystem::exists("copied.txt"); })) << "the command ran";
+}
+
 // While a dialog is up, a conversation on a screen that is open is taken, as at any time, but brings up no screen:
 // the procedure that waits in the dialog goes on with its own. So in the system's dialogs and in its built-in ones.
 TEST_F(DdeServer, AConversationOnAnOpenScreenIsTakenWhileADialogIsUpAndBringsNothingUp) {

@@ -17,6 +17,7 @@
 #include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
 #include "rw/output/metafile_pages.h"
+#include "rw/output/raise.h"
 #include "support/paths.h"
 
 namespace kov::test {
@@ -52,11 +53,33 @@ int refusing_driver(rw_device_rec* device, int operation, void* argument) {
     }
 }
 
+// As that one, telling the user itself why it cannot begin the page, as a printer does.
+int telling_driver(rw_device_rec* device, int operation, void* argument) {
+    if (static_cast<DriverOp>(operation) != DriverOp::page_begin) return refusing_driver(device, operation, argument);
+    rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
+    return 1;
+}
+
+// A driver that takes every page and writes nothing until it closes, when its write fails, and it says so.
+int failing_close_driver(rw_device_rec* device, int operation, void* argument) {
+    switch (static_cast<DriverOp>(operation)) {
+        case DriverOp::page_begin: return 0;
+        case DriverOp::close:
+            refusing_driver(device, operation, argument);
+            rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
+                            rw_device_text(device, DeviceInquiry::output));
+            return 1;
+        default: return refusing_driver(device, operation, argument);
+    }
+}
+
 class FailedOutput : public Destinations {
 protected:
     FailedOutput() {
         rw_driver_register("unloadable", unloadable_driver);
         rw_driver_register("refusing", refusing_driver);
+        rw_driver_register("telling", telling_driver);
+        rw_driver_register("failing close", failing_close_driver);
         // The text driver with an output procedure that is not installed: it fails as it opens.
         ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
         const std::vector<std::string> arguments{"device", "proc.dev", "proc.toml"};
@@ -79,6 +102,8 @@ protected:
         {"a text procedure that is not there", "text", "proc.dev", "not installed"},
         {"a csv procedure that is not there", "csv", "proc.dev", "not installed"},
         {"a first page refused", "refusing", "", "Error writing file."},
+        {"a first page refused, the driver telling why", "telling", "", "Could not open printer."},
+        {"a close that fails, the driver telling why", "failing close", "", "Error writing file."},
     };
 
     const ScopedValue<std::string> plugin{rw_pdf_library, "no-such-plugin.dll"};
