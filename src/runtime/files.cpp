@@ -82,6 +82,25 @@ bool replace_file(std::string_view path, std::string_view contents) {
     return qz_close(std::move(stream)) == 0;
 }
 
+std::optional<std::string> replacement_target(std::string_view path) {
+    namespace fs = std::filesystem;
+    constexpr int most_links = 40;
+    fs::path target = expand_path(path);
+    std::error_code failed;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
+        fs::path leads_to = fs::read_symlink(target, failed);
+        if (failed || links == most_links) return std::nullopt;
+        target = leads_to.is_absolute() ? leads_to : target.parent_path() / leads_to;
+    }
+    const std::string found = target.string();
+    if (os::is_device(found)) return std::nullopt;
+    if (os::path_kind(found) == os::PathKind::file) {
+        const std::uintmax_t names = fs::hard_link_count(target, failed);
+        if (!failed && names > 1) return std::nullopt;
+    }
+    return absolute_path(found);
+}
+
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
     if (is_plain_file_or_none(target_) && !base_name(target_).empty()) {
         // Made under a name of its own, then opened in the mode asked for, which may be text.
