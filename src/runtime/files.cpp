@@ -23,11 +23,13 @@ constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "
 
 int result_of(bool success) { return success ? 0 : -1; }
 
-// A device or a port is no file to put another in the place of, and a link, also a second name of one file, is written
-// through.
+// A device or a port is no file to put another in the place of, and a link, also one that leads to no file yet or a
+// second name of one file, is written through.
 bool is_plain_file_or_none(const std::string& path) {
-    if (os::path_kind(path) == os::PathKind::missing) return true;
     std::error_code failed;
+    if (os::path_kind(path) == os::PathKind::missing) {
+        return !std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
+    }
     return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
            std::filesystem::hard_link_count(path, failed) == 1;
 }
