@@ -83,12 +83,17 @@ int run() {
     return TM_FAILURE;
 }
 
+// Whether the common model was told that a save starts, and so ends it with a commit or a rollback: it is told as the
+// ODBC model is, since this model lets those events pass.
+bool save_is_ended = false;
+
 // A save ends in one commit, or in a rollback that undoes all of it: it cannot let autocommit keep each row as it is
 // written. Its first write begins a transaction, whatever save cursor it found (one left by a save of one table view
-// makes no TM_SAVE_BEGIN). A walk that writes rows outside a save sends no commit, and is left to autocommit.
+// makes no TM_SAVE_BEGIN). A walk that writes rows outside a save, and a save whose start a hook took, end nothing and
+// are left to autocommit.
 bool begins_transaction_of_save(int event) {
     const bool writes = event == TM_DELETE_EXEC || event == TM_INSERT_EXEC || event == TM_UPDATE_EXEC;
-    return writes && tm_command.saving && sm_tm_inquire(TM_FULL) && sm_tm_inquire(TM_STATUS) == 0 &&
+    return writes && tm_command.saving && save_is_ended && sm_tm_inquire(TM_FULL) && sm_tm_inquire(TM_STATUS) == 0 &&
            dm_odb_autocommits();
 }
 
@@ -98,6 +103,8 @@ bool begins_transaction_of_save(int event) {
 using namespace kov;
 
 int dm_odb1(int event) try {
+    if (event == TM_PRE_SAVE || event == TM_PRE_CLOSE) save_is_ended = true;
+    if (event == TM_POST_SAVE || event == TM_POST_CLOSE) save_is_ended = false;
     if (begins_transaction_of_save(event)) {
         const int begun = dm_dbms("begin");
         if (begun == 0) return TM_PROCEED;

@@ -294,11 +294,13 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillO
 // asked).
 struct FormChoices {
     bool refuses_save = false;
+    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
     int close_action = TM_NO_ACTION;
 } form_choices;
 
 int form_hook(int event) {
     if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
     if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
     return TM_PROCEED;
 }
@@ -352,6 +354,23 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
     // Dropped, they are gone.
     EXPECT_EQ(close_answering('o'), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+}
+
+// A form that takes the start of a save from the common model takes its end too: under autocommit its rows are
+// written as they come, and no transaction is left open.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    ASSERT_EQ(code_of("autocommit on"), 0);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {.takes_save_start = true};
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "form_hook";
+        get_tv(name)->hook_function = form_hook;
+    }
+    sm_i_putfield("name", 1, "Anna");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    dbms({"rollback"});
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
 }
 

@@ -99,6 +99,7 @@ struct PdfState : rw_driver_state {
     PdfState* parent = nullptr;  // whose document this one prints into
     rw_temp_file spool;          // before the stream, which closes first
     rw_temp_file beside;         // the new document, beside the file it replaces; before the stream too
+    std::string replaced;        // that file: the one a link leads to, the link staying
     File own;
     std::string version;
     std::string user_password;
@@ -645,10 +646,12 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
         // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place.
+        // or port is written directly: nothing may take its place. Through a link, the file it leads to is replaced.
         if (file_exists(output) && !names_a_device(output)) {
-            if (std::optional<NewFile> file = create_unique_file(directory_part(absolute_path(output)), "tmp")) {
+            std::string replaced = absolute_path(output);
+            if (std::optional<NewFile> file = create_unique_file(directory_part(replaced), "tmp")) {
                 state.beside = rw_temp_file(file->path);
+                state.replaced = std::move(replaced);
                 state.own = std::move(file->file);
             }
         }
@@ -820,7 +823,7 @@ int close(void* argument) {
         stored = rt_fclose(std::move(state->own)) == 0 && synced;
         // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
         // it by the time the user is told what failed.
-        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), output);
+        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), state->replaced);
         state->beside.remove();
     }
     // Told once the document stands where it goes, whole, or has failed to: the user who opens it while reading finds

@@ -19,6 +19,7 @@
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/print_commands.h"
+#include "support/fifo_reader.h"
 
 namespace kov::test {
 namespace {
@@ -318,19 +319,41 @@ TEST_F(Pdf, AReplacedFontFailsNoSave) {
     EXPECT_EQ(sm_rw_error_message(), nullptr);
 }
 
-// A document saved to a device is written there: nothing takes the device's place. The device is
-// named through a link, so that a driver that would put a file in its place replaces the link, never the device.
+// A document saved to a device is written there, whole: nothing takes the device's place, also where a link names
+// it. The device is a fifo of the test's own.
 TEST_F(Pdf, ADocumentSavedToADeviceIsWrittenThere) {
     ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
     put(pdf_text(0, "For the device"));
     end_line();
     ASSERT_EQ(finish(), 0);
-    std::filesystem::create_symlink("/dev/null", "printer");
+    FifoReader device("device");
+    std::filesystem::create_symlink("device", "printer");
     const Shown shown;
     EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "printer", 1, -1), 0);
     EXPECT_EQ(shown.all(), "");
+    const std::string document = device.take();
+    EXPECT_TRUE(device.still_a_fifo());
     EXPECT_TRUE(std::filesystem::is_symlink("printer"));
-    EXPECT_EQ(read_directory(".")->size(), 4U) << "., .., f.rwm and the link";
+    EXPECT_EQ(read_directory(".")->size(), 5U) << "., .., f.rwm, the device and the link";
+    ScratchDirectory::write("arrived.pdf", document);
+    EXPECT_THAT(tool("pdftotext -layout arrived.pdf -"), HasSubstr("For the device"));
+}
+
+// A document saved through a link to a file replaces the file the link leads to, and the link stays.
+TEST_F(Pdf, ADocumentSavedThroughALinkReplacesTheFileItLeadsTo) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(0, "Through the link"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    std::filesystem::create_directory("kept");
+    ScratchDirectory::write("kept/old.pdf", "old");
+    std::filesystem::create_symlink("kept/old.pdf", "linked.pdf");
+    const Shown shown;
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "linked.pdf", 1, -1), 0);
+    EXPECT_EQ(shown.all(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink("linked.pdf"));
+    EXPECT_THAT(tool("pdftotext -layout kept/old.pdf -"), HasSubstr("Through the link"));
+    EXPECT_EQ(read_directory("kept")->size(), 3U) << "nothing is left beside the file";
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
