@@ -227,8 +227,9 @@ KOV_BOUNDARY_VOID
 // A command that must wait is not answered until it is taken: its conversation is held back, and the management
 // library hands the command again once it is let go. So the partner waits, as for any slow server, and is never told
 // that a command was taken that then never runs, as when the program ends first. Held commands are taken in the
-// order they came, each of them: a partner whose time-out passed is told by its own library, and nothing that
-// reaches us tells the same command sent again as a retry apart from one sent again on purpose.
+// order they came on their conversation, a conversation's all before the next one's, each of them: a partner whose
+// time-out passed is told by its own library, and nothing that reaches us tells the same command sent again as a retry
+// apart from one sent again on purpose.
 HDDEDATA execute(DdeState& state, HCONV conversation, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
     if (state.letting_go == conversation) return take_command(data);
