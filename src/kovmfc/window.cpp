@@ -106,7 +106,7 @@ LRESULT Window::pass_on(const Message& message) const {
     return call_previous(found->second, handle_, message.id, message.wparam, message.lparam);
 }
 
-LRESULT CALLBACK Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) try {
     SubclassTable& table = subclasses();
     const auto found = table.find(window);
     if (found == table.end()) return DefWindowProcA(window, id, wparam, lparam);
@@ -128,6 +128,9 @@ LRESULT CALLBACK Window::procedure(HWND window, UINT id, WPARAM wparam, LPARAM l
     if (answer) return *answer;
     // Nothing is passed on for a window that the object destroyed.
     return IsWindow(window) ? call_previous(subclass, window, id, wparam, lparam) : 0;
+} catch (...) {
+    // Nothing thrown here crosses into the system's dispatch of the message.
+    return DefWindowProcA(window, id, wparam, lparam);
 }
 
 RECT window_rect(HWND window) {

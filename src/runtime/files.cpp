@@ -61,7 +61,11 @@ int64_t rt_file_size(std::FILE* file) { return file ? os::file_size(file) : -1; 
 bool file_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::file; }
 bool directory_exists(std::string_view path) { return os::path_kind(expand_path(path)) == os::PathKind::directory; }
 bool names_a_device(std::string_view path) { return os::is_device(expand_path(path)); }
-bool remove_file(std::string_view path) { return file_exists(path) && std::remove(expand_path(path).c_str()) == 0; }
+bool remove_file(std::string_view path) {
+    const std::string expanded = expand_path(path);
+    return os::path_kind(expanded) == os::PathKind::file && !os::is_device(expanded) &&
+           std::remove(expanded.c_str()) == 0;
+}
 bool rename_file(std::string_view from, std::string_view to) {
     return os::rename_over(expand_path(from), expand_path(to));
 }

@@ -46,11 +46,12 @@ bool file_exists(std::string_view path);  // and is no directory
 // Whether the path names a device or a port ("NUL", "LPT1:"), which is neither a file nor a directory.
 bool names_a_device(std::string_view path);
 bool directory_exists(std::string_view path);
+// A file only: a device or port, also one a link leads to, is never removed.
 bool remove_file(std::string_view path);
 // Replaces `to` when it exists.
 bool rename_file(std::string_view from, std::string_view to);
 std::optional<std::string> read_file(std::string_view path);
-// Writes beside the file and then renames, so that a failure leaves the old contents.
+// Writes beside the file and then renames, so that a failure leaves the old contents (see DiskAccess::replace).
 bool replace_file(std::string_view path, std::string_view contents);
 
 // A file written whole in the place of another. A plain file, or a name that no file has yet, is written under a new

@@ -237,9 +237,10 @@ class DecimalDatabases : public Databases {};
 
 INSTANTIATE_TEST_SUITE_P(On, DecimalDatabases, testing::Values("Postgres"), [](const auto& row) { return row.param; });
 
-// A decimal number keeps every digit where it lands as text, written as a double would be, as an amount and as a whole
-// number (rounded half away from zero). A field that formats numbers as floating ones takes the double it is nearest
-// to. One whose whole digits are more than a double holds comes as an infinity, as a double would.
+// A decimal number keeps every digit where it lands as text, written as a double would be, and as an amount. A whole
+// number field rounds it as it rounds the same double, and keeps every digit of one longer than a double holds. A
+// field that formats numbers as floating ones takes the double it is nearest to. One whose whole digits are more than
+// a double holds comes as an infinity, as a double would.
 TEST_P(DecimalDatabases, ADecimalKeepsEveryDigitWhereItLandsAsText) {
     open_screen(R"(
         field = [
@@ -248,20 +249,43 @@ TEST_P(DecimalDatabases, ADecimalKeepsEveryDigitWhereItLandsAsText) {
             {name = "price", line = 2, length = 30, elements = 3, amount_format = "$"},
             {name = "real", line = 3, length = 24, elements = 3, c_type = "FT_DOUBLE"},
             {name = "real_twin", line = 4, length = 24, elements = 3, c_type = "FT_DOUBLE"},
+            {name = "whole_twin", line = 5, length = 24, elements = 3, c_type = "FT_INT"},
+            {name = "wide_whole", line = 6, length = 24, elements = 3, c_type = "FT_INT"},
         ])");
     run("global long_words[3](255)");
     dbms({"sql create table m (id int, amount decimal(20, 2), twin double precision, wide numeric)",
           "sql insert into m values (1, 1234567890123456.78, 1234567890123456.78, 1e200)",
           "sql insert into m values (2, -0.50, -0.5, -1e400)",
           "sql insert into m values (3, 12.00, 12, 12345678901234567890.5)", "alias words, whole, price, real",
-          "sql select amount, amount, amount, amount from m order by id", "alias real_twin",
-          "sql select twin from m order by id", "alias long_words", "sql select wide from m order by id", "alias"});
+          "sql select amount, amount, amount, amount from m order by id", "alias real_twin, whole_twin",
+          "sql select twin, twin from m order by id", "alias long_words, wide_whole",
+          "sql select wide, wide from m order by id", "alias"});
     EXPECT_EQ(values_of("words"), "1234567890123456.78,-0.5,12");
-    EXPECT_EQ(values_of("whole"), "1234567890123457,-1,12");
+    EXPECT_EQ(values_of("whole"), "1234567890123457,-0,12");
+    EXPECT_EQ(values_of("whole"), values_of("whole_twin"));
     EXPECT_EQ(std::string(sm_i_fptr("price", 1)) + " " + sm_i_fptr("price", 2) + " " + sm_i_fptr("price", 3),
               "$1,234,567,890,123,456.78 -$0.50 $12.00");
     EXPECT_EQ(values_of("real"), values_of("real_twin"));
     EXPECT_EQ(values_of("long_words"), "1" + std::string(200, '0') + ",-inf,12345678901234567890.5");
+    EXPECT_STREQ(sm_i_fptr("wide_whole", 3), "12345678901234567891");
+}
+
+// Up to the largest whole number that a double holds exactly, a whole number field rounds a decimal's half as it
+// rounds the same double's, also where the whole part has sixteen digits; beyond it the decimal keeps its digits.
+TEST_P(DecimalDatabases, AWholeNumberFieldRoundsADecimalAsTheSameDoubleWhileADoubleHoldsItsWholePart) {
+    open_screen(R"(
+        field = [
+            {name = "whole", line = 0, length = 24, elements = 4, c_type = "FT_INT"},
+            {name = "whole_twin", line = 1, length = 24, elements = 4, c_type = "FT_INT"},
+        ])");
+    dbms({"sql create table h (id int, amount numeric(20, 1), twin double precision)",
+          "sql insert into h values (1, 2.5, 2.5)",
+          "sql insert into h values (2, 1234567890123456.5, 1234567890123456.5)",
+          "sql insert into h values (3, 9007199254740992.5, 9007199254740992.5)",
+          "sql insert into h values (4, 9007199254740993.4, 9007199254740993.4)", "alias whole, whole_twin",
+          "sql select amount, twin from h order by id", "alias"});
+    EXPECT_EQ(values_of("whole_twin"), "2,1234567890123456,9007199254740992,9007199254740994");
+    EXPECT_EQ(values_of("whole"), "2,1234567890123456,9007199254740992,9007199254740993");
 }
 
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <kov/report.h>
@@ -479,27 +480,55 @@ PF2 = '^sm_rw_play_metafile("pages.rwm view")'
         return wait_until([] { return Picture::of_screen().count(RGB(0x1F, 0x3A, 0x68)) > 0; });
     }
 
-    static void menu(char menu_key, char item_key) {
+    // Whether the keys typed now reach the window: it is in front, and the keyboard is in it. A window just shown, or
+    // shown again as a box over it goes, takes a while to have them.
+    bool has_keyboard(HWND window) const {
+        const HWND focus = program().focus();
+        return GetForegroundWindow() == window && focus && (focus == window || IsChild(window, focus));
+    }
+
+    bool in_a_menu() const {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        constexpr DWORD menu_modes = GUI_INMENUMODE | GUI_POPUPMENUMODE;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) && (info.flags & menu_modes) != 0;
+    }
+
+    void menu(char menu_key, char item_key) const {
+        ASSERT_TRUE(wait_until([&] { return has_keyboard(frame()); })) << "the keyboard is not in the frame";
         press_key(menu_key, {VK_MENU});
+        ASSERT_TRUE(wait_until([&] { return in_a_menu(); })) << "the menu did not open";
         press_key(item_key);
     }
 
-    // File > Save As PDF into the file, until the document is whole.
-    static void save_as_pdf(const std::string& name) {
-        menu('F', 'D');
-        HWND dialog = nullptr;
-        ASSERT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Save output as pdf")) != nullptr; }));
-        type_text(std::filesystem::absolute(name).string());
+    // The top-level window of that title, once it has the keyboard; null when it does not come.
+    HWND box_with_keyboard(std::string_view title) const {
+        HWND box = nullptr;
+        const bool came = wait_until([&] { return (box = child_with_text(nullptr, title)) && has_keyboard(box); });
+        return came ? box : nullptr;
+    }
+
+    // File > Save As PDF into the file of the program's folder, where the file box opens, until the document is
+    // whole. The name goes alone, with no character typed with Shift: under load Wine now and then loses a held Shift,
+    // and a path typed so names a folder that is not there.
+    void save_as_pdf(const std::string& name) const {
+        ASSERT_NO_FATAL_FAILURE(menu('F', 'D'));
+        const HWND dialog = box_with_keyboard("Save output as pdf");
+        ASSERT_TRUE(dialog);
+        type_text(name);
+        ASSERT_TRUE(wait_until([&] {
+            const std::vector<HWND> edits = child_windows(dialog, "Edit");
+            return std::ranges::any_of(edits, [&](HWND edit) { return window_text(edit) == name; });
+        })) << "the file box holds the name";
         press_key(VK_RETURN);
         ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
         ASSERT_TRUE(wait_until([&] { return read_file(name).value_or("").find("%%EOF") != std::string::npos; }));
     }
 
     // File > Print, confirmed in the print dialog, until the test printer has the document: what it printed.
-    static std::string print() {
+    std::string print() const {
         menu('F', 'P');
-        HWND dialog = nullptr;
-        EXPECT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Print")) != nullptr; }));
+        const HWND dialog = box_with_keyboard("Print");
+        EXPECT_TRUE(dialog);
         press_key(VK_RETURN);
         EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
         const std::string printed = printed_file();
@@ -521,7 +550,7 @@ TEST_F(ViewedPicture, PrintsCopiesAndSavesAgainAfterASaveAsPdf) {
 
     EXPECT_TRUE(postscript_has_picture(print())) << "the printed page draws the picture";
 
-    menu('E', 'C');
+    ASSERT_NO_FATAL_FAILURE(menu('E', 'C'));
     EXPECT_TRUE(wait_until(clipboard_has_picture)) << "the copied page draws the picture";
 
     ASSERT_NO_FATAL_FAILURE(save_as_pdf("second.pdf"));

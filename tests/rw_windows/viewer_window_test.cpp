@@ -692,6 +692,79 @@ proc restore()
     EXPECT_TRUE(IsZoomed(ready)) << "restored by the application";
 }
 
+// Two screens minimised side by side under the viewer come back as icons each where it stood, under a viewer that opens
+// maximised or not; one restored by the user in between and minimised again takes its own place again beside the other.
+TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlaces) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    add_screen("second", keyed_screen("Second", "g", view_key, "start_maximized = true"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(ready_screen(std::string(view_key) + "\nPF3 = \"&&second\"", "start_maximized = true")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(ready); }));
+    press_key(VK_F3);
+    HWND second = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (second = screen("Second")) != nullptr && IsZoomed(second); }));
+    const auto settled = [&] {
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(second, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
+        }
+        return true;
+    };
+    const auto minimise = [&](HWND window) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+        ASSERT_TRUE(settled());
+    };
+    bool viewer_maximised = false;
+    const auto view_and_close = [&] {
+        press_key(VK_F2);
+        HWND page_text = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (page_text = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }));
+        EXPECT_FALSE(IsWindowVisible(ready) || IsWindowVisible(second)) << "hidden while the viewer shows";
+        viewer_maximised = IsZoomed(sized_window(page_text)) != FALSE;
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] {
+            return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
+        }));
+        ASSERT_TRUE(settled());
+    };
+    using Place = std::pair<LONG, LONG>;
+    const auto icons_stand = [&](const std::string& how, Place ready_place, Place second_place) {
+        keep_picture("icons_" + how);
+        EXPECT_TRUE(IsIconic(ready) && IsIconic(second)) << how;
+        EXPECT_EQ(place_in_parent(ready), ready_place) << how << ": Ready";
+        EXPECT_EQ(place_in_parent(second), second_place) << how << ": Second";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(minimise(ready));
+    ASSERT_NO_FATAL_FAILURE(minimise(second));
+    const Place ready_place = place_in_parent(ready);
+    const Place second_place = place_in_parent(second);
+    ASSERT_NE(ready_place, second_place);
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_FALSE(viewer_maximised);
+    ASSERT_NO_FATAL_FAILURE(icons_stand("under_a_viewer", ready_place, second_place));
+
+    // Viewed from Second maximised, the viewer opens maximised from then on.
+    PostMessageA(second, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(second) != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(view_and_close());
+    EXPECT_TRUE(viewer_maximised);
+    EXPECT_TRUE(IsZoomed(second));
+    EXPECT_TRUE(IsIconic(ready));
+    EXPECT_EQ(place_in_parent(ready), ready_place) << "Ready, beside a maximised Second";
+    ASSERT_NO_FATAL_FAILURE(minimise(second));
+    EXPECT_EQ(place_in_parent(second), second_place) << "minimised again beside Ready";
+    for (int time = 1; time <= 2; ++time) {
+        ASSERT_NO_FATAL_FAILURE(view_and_close());
+        EXPECT_TRUE(viewer_maximised);
+        ASSERT_NO_FATAL_FAILURE(
+            icons_stand("under_a_maximised_viewer_" + std::to_string(time), ready_place, second_place));
+    }
+}
+
 // A page turned while the viewer is minimised shows whole when it is restored, at the scale of the page before.
 TEST_F(ViewerWindow, APageTurnedWhileMinimisedShowsWholeOnceRestored) {
     constexpr int lines = 30;

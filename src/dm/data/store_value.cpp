@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include <kov/fields.h>
 
@@ -88,16 +89,29 @@ void put_text(const Target& target, std::string_view text) {
     }
 }
 
+// Whether a double holds the whole part exactly: every whole number up to 2^53 (9007199254740992) it does.
+bool double_holds_whole(const Decimal& value) {
+    static const std::string largest_exact = std::to_string(std::uint64_t{1} << std::numeric_limits<double>::digits);
+    return value.whole.size() < largest_exact.size() ||
+           (value.whole.size() == largest_exact.size() && value.whole <= largest_exact);
+}
+
+// A field that formats numbers as floating ones takes a decimal as the double nearest to it, and so does an integer
+// field while a double holds its whole part, so that it rounds as it rounds the same value of a double column.
+bool takes_decimal_as_double(const Target& target, const Decimal& value) {
+    return formats_numbers(target) || (is_integer_field(target) && double_holds_whole(value));
+}
+
 // An exact decimal number that its source gave as its text keeps every digit where it lands as text, as an amount, or
-// as a whole number (rounded half away from zero, as amounts are); as text it is written as a double would be, without
-// trailing zeros or point. A field that formats numbers as floating ones takes the double nearest to it.
+// as a whole number too long for a double (rounded half away from zero, as amounts are); as text it is written as a
+// double would be, without trailing zeros or point.
 void put_decimal(const Target& target, std::string_view text) {
     if (std::optional<Decimal> value = Decimal::parse(text, '.')) {
         if (target.has_amount_format && target.number_format.empty()) {
             fld_put_amount_ref(target.reference, text);
             return;
         }
-        if (!formats_numbers(target)) {
+        if (!takes_decimal_as_double(target, *value)) {
             value->set_places(0, is_integer_field(target) ? 0 : std::numeric_limits<int>::max());
             dm_put_text(target.reference, value->text('.'));
             return;

@@ -84,9 +84,31 @@ private:
     std::string target_;
 };
 
+// A device or port, which nothing may take the place of: what is written is held until the close and then sent to it
+// whole, so that a stream discarded or in error sends nothing. It is opened at once, so that one that cannot be
+// written fails the open.
+class DeviceDriver final : public MemoryDriver {
+public:
+    explicit DeviceDriver(File device) : device_(std::move(device)) {}
+
+    bool close(bool discard) override {
+        const bool sent =
+            discard || std::fwrite(contents_.data(), 1, contents_.size(), device_.get()) == contents_.size();
+        return rt_fclose(std::move(device_)) == 0 && sent;
+    }
+
+private:
+    File device_;
+};
+
 std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
     if (access == DiskAccess::replace) {
         if (base_name(path).empty() || directory_exists(path)) return nullptr;
+        if (names_a_device(path)) {
+            File device = rt_fopen(path, OpenMode::write);
+            return device ? std::make_unique<DeviceDriver>(std::move(device)) : nullptr;
+        }
+        // A link stays: the file it leads to is the one replaced.
         const std::string target = absolute_path(path);
         std::optional<NewFile> beside = create_unique_file(directory_part(target), "tmp");
         return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), target) : nullptr;

@@ -39,8 +39,10 @@ using Stream = std::unique_ptr<KFILE>;
 
 enum class DiskAccess {
     read,
-    write,    // creates or truncates
-    replace,  // as write, but the old file stays until qz_close succeeds
+    write,  // creates or truncates
+    // As write, but the old file stays until qz_close succeeds. Through a link, the file it leads to is replaced and
+    // the link stays. A device or port, also behind a link, is written itself, at qz_close.
+    replace,
 };
 
 // Null on failure.

@@ -99,6 +99,7 @@ struct PdfState : rw_driver_state {
     PdfState* parent = nullptr;  // whose document this one prints into
     rw_temp_file spool;          // before the stream, which closes first
     rw_temp_file beside;         // the new document, beside the file it replaces; before the stream too
+    std::string replaced;        // that file: the one a link leads to, the link staying
     File own;
     std::string version;
     std::string user_password;
@@ -363,14 +364,13 @@ int page_begin(PdfState& state, const rw_page_spec& layout) {
     record.font = nullptr;
     record.font_size = 0;
     record.left_margin = std::max(layout.left, 0);
-    // The right margin is taken off the page itself.
-    const int32_t width = layout.page_width - std::max(layout.right, 0);
-    const int32_t height = layout.page_height;
+    // The page is the whole sheet, so that the document prints on the paper it was laid out for; the right margin
+    // bounds the texts measured up to the page's right.
     const int32_t top_margin = std::max(layout.top, 0);
     const bool landscape = layout.landscape();
-    const int32_t page_width = landscape ? height : width;
-    const int32_t page_height = landscape ? width : height;
-    record.right_edge = page_width;
+    const int32_t page_width = landscape ? layout.page_height : layout.page_width;
+    const int32_t page_height = landscape ? layout.page_width : layout.page_height;
+    record.right_edge = page_width - std::max(layout.right, 0);
     record.printable_top = page_height - top_margin;
     record.width = points(page_width);
     record.height = points(page_height);
@@ -645,10 +645,12 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
         // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place.
+        // or port is written directly: nothing may take its place. Through a link, the file it leads to is replaced.
         if (file_exists(output) && !names_a_device(output)) {
-            if (std::optional<NewFile> file = create_unique_file(directory_part(absolute_path(output)), "tmp")) {
+            std::string replaced = absolute_path(output);
+            if (std::optional<NewFile> file = create_unique_file(directory_part(replaced), "tmp")) {
                 state.beside = rw_temp_file(file->path);
+                state.replaced = std::move(replaced);
                 state.own = std::move(file->file);
             }
         }
@@ -820,7 +822,7 @@ int close(void* argument) {
         stored = rt_fclose(std::move(state->own)) == 0 && synced;
         // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
         // it by the time the user is told what failed.
-        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), output);
+        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), state->replaced);
         state->beside.remove();
     }
     // Told once the document stands where it goes, whole, or has failed to: the user who opens it while reading finds

@@ -10,6 +10,7 @@
 #include "rw/drivers/destination.h"
 #include "rw/drivers/drivers.h"
 #include "rw/drivers/output_buffer.h"
+#include "rw/errors/errors.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
 #include "rw/output/text_attributes.h"
@@ -54,6 +55,9 @@ ProcedureAnswer call_procedure(const std::string& name, ProcedureEvent event, st
         return ProcedureAnswer::failed;
     }
     std::string copy(text);
+    // The application's own work is none of the driver's operation: what it raises, such as a report it runs, shows as
+    // it comes.
+    const rw_error_display_free the_applications_own;
     const int result = function_as<int(int, char*)>(row->function)(static_cast<int>(event), copy.data());
     return result == 0 ? ProcedureAnswer::write : result == 1 ? ProcedureAnswer::taken : ProcedureAnswer::failed;
 }

@@ -192,7 +192,8 @@ public:
 };
 
 // While one lives, what is raised is shown at once again, and the texts held outside it wait on for their holds: for
-// work that runs within a held operation but is none of it (the pending keys read meanwhile, a run nested in it).
+// work that runs within a held operation but is none of it (the pending keys read meanwhile, the application's output
+// procedure, a run nested in it).
 class [[nodiscard]] rw_error_display_free {
 public:
     rw_error_display_free();

@@ -251,7 +251,7 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
     rw_args_parse(invocation.argument_text, arguments);
     rw_error_arg_text(ErrorSlot::report_file, invocation.file_name);
     const ScopedValue in_progress(runs_in_progress, runs_in_progress + 1);
-    // A run nested in an operation of another's output (its output procedure's) tells its own troubles as they come.
+    // A run nested in an operation of another's output, by whatever road, tells its own troubles as they come.
     const rw_error_display_free told_as_they_come;
     const rw_handle run = rw_error_lowest_class() == 0 ? run_new(invocation.file_name, mode, select, 0, output) : 0;
     if (!run) {

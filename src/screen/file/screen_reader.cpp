@@ -155,13 +155,13 @@ private:
             const ScopeExit to_the_stack([&] {
                 if (win_stack_number(screen) < 0) return;
                 handle_ = screen.handle;
+                opened_a_window_ = !screen.has(ScreenFlag::base_form);
                 static_cast<void>(made.release());
             });
             win_open_screen(screen, place_, false);
         }
         since_linked_.emplace();
         reading_.screen = &screen;
-        opened_a_window_ = !screen.has(ScreenFlag::base_form);
 
         // Until the screen is whole, this also holds back the layout of its tabs and grids.
         screen.flags.set(ScreenFlag::clear_area);
@@ -248,6 +248,7 @@ int scr_read_screen_file(Stream stream, OpenPlace place) {
     } catch (const std::bad_alloc&) {
         // Memory ran out as the screen was read or entered: it goes, and the caller learns why.
         const FailureOnItsWay told_by_the_caller;
+        scr_open_ran_out_answer = builder.opened_a_window() ? screen_window_closed : screen_no_memory;
         discard(builder);
         win_open_options = {};
         throw;

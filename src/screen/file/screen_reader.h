@@ -21,6 +21,11 @@ enum ScreenOpenError : int {
 // or a ScreenOpenError that has been reported; no part of the screen is then left. The window-open options are cleared.
 int scr_read_screen_file(Stream stream, OpenPlace place);
 
+// What the open under way answers when memory cuts it short: the reader, and the reopening of a kept screen, set it as
+// the failure leaves them, to screen_window_closed once a window had been made for the screen, else to
+// screen_no_memory. The exports that open screens answer it.
+inline int scr_open_ran_out_answer = screen_no_memory;
+
 // Shows the message for an error, with the open name, and answers the code that the caller is to pass on.
 int scr_open_error_report(int error);
 

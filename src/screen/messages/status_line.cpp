@@ -1,5 +1,7 @@
 #include "screen/messages/status_line.h"
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "menus/status_bar/status_bar.h"
@@ -248,7 +250,16 @@ void sm_d_msg_line(const char* text, int attribute) try {
     StatusState& state = status();
     ++state.message_serial;
     state.message_screen = current_handle();
-    state.message = {std::string(msg_take_bells(text_view(text))), static_cast<std::uint32_t>(attribute)};
+    // The old message goes first, kept alive while the text, which may be its own, is copied: one that cannot be
+    // copied leaves no message, and the next text shows at once.
+    const std::optional<StatusMessage> old = std::exchange(state.message, std::nullopt);
+    try {
+        state.message = {std::string(msg_take_bells(text_view(text))), static_cast<std::uint32_t>(attribute)};
+    } catch (const std::exception&) {
+        const FailureOnItsWay told_below;
+        rt_boundary([] { scr_status_redraw(); });
+        throw;
+    }
     const bool is_removal = state.message->text.empty();
     if (!is_removal) state.notice.reset();
     scr_status_redraw();

@@ -22,6 +22,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 #include "runtime/text.h"
+#include "screen/file/screen_reader.h"
 #include "screen/file/screen_setup.h"
 #include "screen/windows/open_options.h"
 #include "screen/windows/screen_entry.h"
@@ -130,6 +131,8 @@ bool scr_resident_reopen(std::string_view name, OpenPlace place) {
         since_linked.throw_if_any();
     } catch (const std::exception&) {
         const FailureOnItsWay told_by_the_caller;
+        const bool made_a_window = win_stack_number(screen) >= 0 && !screen.has(ScreenFlag::base_form);
+        scr_open_ran_out_answer = made_a_window ? screen_window_closed : screen_no_memory;
         keep_again(screen, key);
         throw;
     }

@@ -439,11 +439,22 @@ int win_close_one(CloseScope scope) {
 
 void win_close_all() {
     int attempts = close_attempts_per_screen * (sm_wcount() + 1);
+    std::optional<int> tells;
     while (stack_top) {
         current_screen = stack_top;
-        if (attempts-- > 0) {
+        if (attempts > 0) {
+            --attempts;
             win_close_one(CloseScope::any_screen);
-        } else if (tell_left_unasked(*current_screen)) {
+        } else {
+            // The rest go unasked. A database hook that opens a window whenever it hears one leave hears no more than
+            // the screens then open could need; a screen freed untold is entered anew at its next opening.
+            if (!tells) tells = close_attempts_per_screen * (sm_wcount() + 1);
+            screen_rec& screen = *current_screen;
+            if (screen.entry_told && *tells > 0) {
+                --*tells;
+                if (!tell_left_unasked(screen)) continue;
+            }
+            screen.entry_told = false;
             scr_free_screen();
         }
     }

@@ -121,6 +121,20 @@ int open_library_member(int library_number, const char* name, OpenPlace place) {
     return read_found_stream(library ? lib_member_read(*library, text_view(name), FileKind::screen) : nullptr, place);
 }
 
+// Memory that runs out in an open is told, and answered as the reader answers its failures: -3 once a window had been
+// made for the screen, else -5; `before_reading` when it ran out before the reader began (an image over which no
+// stream could be made answers -1).
+template <typename Open>
+int answer_open(int before_reading, Open&& open) noexcept {
+    const ScopedValue answer(scr_open_ran_out_answer, before_reading);
+    try {
+        return open();
+    } catch (const std::exception& caught) {
+        rt_boundary_report(caught);
+        return scr_open_ran_out_answer;
+    }
+}
+
 int open_unsized_image(const char* image, OpenPlace place) {
     return image ? win_open_image({image, unsized_image_size}, win_open_name(), place) : screen_damaged;
 }
@@ -203,24 +217,36 @@ void win_open_screen(screen_rec& screen, OpenPlace place, bool kept) {
 using namespace kov;
 
 int sm_r_window(const char* name, int line, int column) try {
-    return win_open_by_name(text_view(name), {line, column});
+    return answer_open(screen_no_memory, [=] { return win_open_by_name(text_view(name), {line, column}); });
 }
 KOV_BOUNDARY(-1)
-int sm_r_form(const char* name) try { return win_open_by_name(text_view(name), as_base_form); }
+int sm_r_form(const char* name) try {
+    return answer_open(screen_no_memory, [=] { return win_open_by_name(text_view(name), as_base_form); });
+}
 KOV_BOUNDARY(-1)
-int sm_r_at_cur(const char* name) try { return win_open_by_name(text_view(name), win_cursor_position()); }
+int sm_r_at_cur(const char* name) try {
+    return answer_open(screen_no_memory, [=] { return win_open_by_name(text_view(name), win_cursor_position()); });
+}
 KOV_BOUNDARY(-1)
 
-int sm_d_window(const char* image, int line, int column) try { return open_unsized_image(image, {line, column}); }
+int sm_d_window(const char* image, int line, int column) try {
+    return answer_open(screen_damaged, [=] { return open_unsized_image(image, {line, column}); });
+}
 KOV_BOUNDARY(-1)
-int sm_d_at_cur(const char* image) try { return open_unsized_image(image, win_cursor_position()); }
+int sm_d_at_cur(const char* image) try {
+    return answer_open(screen_damaged, [=] { return open_unsized_image(image, win_cursor_position()); });
+}
 KOV_BOUNDARY(-1)
 
 int sm_l_window(int library, const char* name, int line, int column) try {
-    return open_library_member(library, name, {line, column});
+    return answer_open(screen_no_memory, [=] { return open_library_member(library, name, {line, column}); });
 }
 KOV_BOUNDARY(-1)
-int sm_l_form(int library, const char* name) try { return open_library_member(library, name, as_base_form); }
+int sm_l_form(int library, const char* name) try {
+    return answer_open(screen_no_memory, [=] { return open_library_member(library, name, as_base_form); });
+}
 KOV_BOUNDARY(-1)
-int sm_l_at_cur(int library, const char* name) try { return open_library_member(library, name, win_cursor_position()); }
+int sm_l_at_cur(int library, const char* name) try {
+    return answer_open(screen_no_memory, [=] { return open_library_member(library, name, win_cursor_position()); });
+}
 KOV_BOUNDARY(-1)

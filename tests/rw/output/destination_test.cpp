@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "kov/keys.h"
+#include "kov/report.h"
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
 #include "rw/output/destinations.h"
@@ -123,6 +124,31 @@ TEST_F(Destinations, AnOutputProcedureTakesTheText) {
     ASSERT_EQ(pack::run_command_line(arguments).errors, "");
     EXPECT_EQ(report(missing, {"a"}), -1);
     EXPECT_THAT(last_error(), HasSubstr("Function not installed."));
+}
+
+// What an output procedure starts within the driver's operation, a stored document played or a report run, is none of
+// that operation: its troubles show as they come, before the procedure goes on.
+TEST_F(Destinations, WhatAnOutputProcedureStartsTellsItsTroublesAtOnce) {
+    static const std::vector<std::string>* shown = nullptr;
+    static std::vector<std::string> shown_by_then;
+    shown = &messages;
+    shown_by_then.clear();
+    install_functions(HookKind::control, {hook_row(
+                                             "start_more", +[](int event, char*) {
+                                                 if (event != 1) return 0;
+                                                 sm_rw_play_metafile("missing.rwm driver=text output=played.out");
+                                                 shown_by_then.push_back(shown->empty() ? "" : shown->back());
+                                                 sm_rw_runreport("missing.rpt driver=text output=no/folder/run.out");
+                                                 shown_by_then.push_back(shown->empty() ? "" : shown->back());
+                                                 return 0;
+                                             })});
+    ScratchDirectory::write("start.toml", "procedure = \"start_more\"\n");
+    const std::vector<std::string> arguments{"device", "start.dev", "start.toml"};
+    ASSERT_EQ(pack::run_command_line(arguments).errors, "");
+    rw_output_request request{.device_file = "start.dev", .output = "r.txt", .overwrite = 1};
+    EXPECT_EQ(report(request, {"a"}), 0);
+    EXPECT_THAT(shown_by_then, ElementsAre(HasSubstr("missing.rwm"), HasSubstr("no/folder/run.out")));
+    EXPECT_EQ(read_file("r.txt"), "a\r\n");
 }
 
 TEST_F(Destinations, ASubreportWritesIntoItsParentsStream) {

@@ -19,6 +19,7 @@
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
 #include "rw/viewer/print_commands.h"
+#include "support/fifo_reader.h"
 
 namespace kov::test {
 namespace {
@@ -50,8 +51,8 @@ TEST_F(Pdf, PagesTextsColoursLinesAndLinksAsTheToolsReadThem) {
     EXPECT_EQ(tool("qpdf --check r.pdf").substr(0, 2), "0:") << tool("qpdf --check r.pdf");
     const std::string info = tool("pdfinfo r.pdf");
     EXPECT_THAT(info, ContainsRegex("Pages: +2\n"));
-    // The right margin is taken off the page: 612 - 18 points.
-    EXPECT_THAT(info, ContainsRegex("Page size: +594 x 792 pts"));
+    // The page is the whole Letter sheet, not narrowed by the right margin.
+    EXPECT_THAT(info, ContainsRegex("Page size: +612 x 792 pts"));
     EXPECT_THAT(info, ContainsRegex("Creator: +Thalven ZurevaVudivo 7.0"));
     EXPECT_THAT(info, ContainsRegex("Title: +Caf\xC3\xA9 \\(report\\)"));
 
@@ -318,19 +319,41 @@ TEST_F(Pdf, AReplacedFontFailsNoSave) {
     EXPECT_EQ(sm_rw_error_message(), nullptr);
 }
 
-// A document saved to a device is written there: nothing takes the device's place. The device is
-// named through a link, so that a driver that would put a file in its place replaces the link, never the device.
+// A document saved to a device is written there, whole: nothing takes the device's place, also where a link names
+// it. The device is a fifo of the test's own.
 TEST_F(Pdf, ADocumentSavedToADeviceIsWrittenThere) {
     ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
     put(pdf_text(0, "For the device"));
     end_line();
     ASSERT_EQ(finish(), 0);
-    std::filesystem::create_symlink("/dev/null", "printer");
+    FifoReader device("device");
+    std::filesystem::create_symlink("device", "printer");
     const Shown shown;
     EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "printer", 1, -1), 0);
     EXPECT_EQ(shown.all(), "");
+    const std::string document = device.take();
+    EXPECT_TRUE(device.still_a_fifo());
     EXPECT_TRUE(std::filesystem::is_symlink("printer"));
-    EXPECT_EQ(read_directory(".")->size(), 4U) << "., .., f.rwm and the link";
+    EXPECT_EQ(read_directory(".")->size(), 5U) << "., .., f.rwm, the device and the link";
+    ScratchDirectory::write("arrived.pdf", document);
+    EXPECT_THAT(tool("pdftotext -layout arrived.pdf -"), HasSubstr("For the device"));
+}
+
+// A document saved through a link to a file replaces the file the link leads to, and the link stays.
+TEST_F(Pdf, ADocumentSavedThroughALinkReplacesTheFileItLeadsTo) {
+    ASSERT_TRUE(open("rwmetafile", "f.rwm", letter()));
+    put(pdf_text(0, "Through the link"));
+    end_line();
+    ASSERT_EQ(finish(), 0);
+    std::filesystem::create_directory("kept");
+    ScratchDirectory::write("kept/old.pdf", "old");
+    std::filesystem::create_symlink("kept/old.pdf", "linked.pdf");
+    const Shown shown;
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "linked.pdf", 1, -1), 0);
+    EXPECT_EQ(shown.all(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink("linked.pdf"));
+    EXPECT_THAT(tool("pdftotext -layout kept/old.pdf -"), HasSubstr("Through the link"));
+    EXPECT_EQ(read_directory("kept")->size(), 3U) << "nothing is left beside the file";
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
@@ -465,7 +488,7 @@ TEST_F(Pdf, PasswordsEncryptWith128BitKeysAndKeepThePermissions) {
     EXPECT_THAT(tool("pdfinfo e.pdf"), HasSubstr("Incorrect password"));
     const std::string info = tool("pdfinfo -upw 'user (pw)' e.pdf");
     EXPECT_THAT(info, ContainsRegex("Encrypted: +yes"));
-    EXPECT_THAT(info, ContainsRegex("Page size: +792 x 594 pts"));
+    EXPECT_THAT(info, ContainsRegex("Page size: +792 x 612 pts"));
     EXPECT_THAT(tool("pdftotext -upw 'user (pw)' e.pdf -"), HasSubstr("Secret"));
     const std::string encryption = tool("qpdf --show-encryption --password='user (pw)' e.pdf");
     EXPECT_THAT(encryption, HasSubstr("R = 3"));

@@ -16,6 +16,7 @@
 #include <kov/dialogue.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/kpl.h>
 #include <kov/ldb.h>
 #include <kov/menus.h>
 #include <kov/messages.h>
@@ -34,6 +35,7 @@
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
 #include "runtime/scope_guard.h"
+#include "runtime/format.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
@@ -128,6 +130,19 @@ int greet(char* name, int flags) {
     if (flags == K_ENTRY) {
         sm_d_msg_line("Welcome", 0);
         sm_menu_install(MNS_SCREEN, MNL_APPLIC, nullptr, "bar");
+    }
+    return 0;
+}
+
+// A screen function whose calls fail as applications' calls do, with no memory running out: a window that is not
+// there, a menu and a procedure that are not there.
+int persevere(char* name, int flags) {
+    count_screen(name, flags);
+    if (flags == K_ENTRY) {
+        EXPECT_EQ(sm_r_window("missing", 1, 1), -2);
+        EXPECT_EQ(sm_menu_install(MNS_SCREEN, MNL_APPLIC, nullptr, "missing"), MNERR_MENU);
+        EXPECT_NE(sm_kplcall("missing()"), 0);
+        sm_d_msg_line("Welcome", 0);
     }
     return 0;
 }
@@ -279,7 +294,12 @@ struct Road {
     std::vector<std::string> left;  // the stacks it may leave when it fails
     long twice = 0;                 // also swept with a second failure up to this many allocations after the first
     bool whole = false;             // fails whenever memory runs out on it, never goes on after telling
+    std::vector<int> answers = {-1};  // what it may answer when it fails
 };
+
+// An open that memory cuts short answers as the reader answers its failures: -3 once a window had been made for the
+// screen, else -5.
+const std::vector<int> window_not_opened = {-3, -5};
 
 class MemoryRunningOut : public SessionTest {
 protected:
@@ -299,7 +319,8 @@ protected:
         }
         define_screen("greeting", greeting);
         install_functions(HookKind::field, {hook_row("count", count)});
-        install_functions(HookKind::screen, {hook_row("count_screen", count_screen), hook_row("greet", greet)});
+        install_functions(HookKind::screen, {hook_row("count_screen", count_screen), hook_row("greet", greet),
+                                             hook_row("persevere", persevere)});
         install_kpl_functions({KPL_FUNCTION(module_ran, "()")});
         database_hook = watch_database;
     }
@@ -379,8 +400,15 @@ const std::vector<Road>& roads() {
          {"a b b", "a b"},
          8},
         // With a second failure only as the one with a menu opens, which does all that this one does, and more.
-        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 0, true},
-        {"a window with a menu opens", [] {}, [] { return sm_r_window("m", 1, 1); }, "a m", {"a"}, 12, true},
+        {"a window opens", [] {}, [] { return sm_r_window("b", 1, 1); }, "a b", {"a"}, 0, true, window_not_opened},
+        {"a window with a menu opens",
+         [] {},
+         [] { return sm_r_window("m", 1, 1); },
+         "a m",
+         {"a"},
+         12,
+         true,
+         window_not_opened},
         // Its entry function's calls tell the user themselves, and the open fails all the same: the screen goes
         // with the menu bar they gave it.
         {"a window that greets the user opens",
@@ -389,7 +417,8 @@ const std::vector<Road>& roads() {
          "a greeting",
          {"a"},
          0,
-         true},
+         true,
+         window_not_opened},
         {"a kept window that greets the user opens again",
          [] {
              sm_svscreen(resident_greeting, 1);
@@ -400,14 +429,17 @@ const std::vector<Road>& roads() {
          "a greeting",
          {"a"},
          8,
-         true},
+         true,
+         window_not_opened},
         // Each screen that closing all of them could not close stays whole; with all closed, the new one may fail.
         {"a form opens in place of all",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_r_form("a"); },
          "a",
          {"a b", "a", ""},
-         8},
+         8,
+         false,
+         {-5}},
         {"a kept window opens again",
          [] {
              sm_svscreen(resident, 1);
@@ -418,7 +450,8 @@ const std::vector<Road>& roads() {
          "a b",
          {"a"},
          8,
-         true},
+         true,
+         window_not_opened},
         {"a window is selected",
          [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); },
          [] { return sm_wselect(0) == 0 ? 0 : -1; },
@@ -440,6 +473,7 @@ const std::vector<Road>& roads() {
 TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachTheTop) {
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.what);
+        std::vector<int> answered;
         for (long allocation = 1;; ++allocation) {
             SCOPED_TRACE(allocation);
             reset();
@@ -459,7 +493,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                 break;
             }
             const bool taken = result == 0 && after == road.taken && !road.whole;
-            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
+            if (left && std::ranges::count(answered, result) == 0) answered.push_back(result);
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
             const bool nothing_left = no_menu_outlives_its_screen();
             const bool balanced = entries_balanced() && screens_balanced() && none_told_closed();
@@ -482,10 +517,47 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                                << again << ", " << stack() << ": " << testing::PrintToString(shown());
             if (!sound) break;
         }
+        // Each answer of a failed open comes on its road: before a window was made for the screen, and after.
+        if (road.answers.size() > 1) {
+            EXPECT_THAT(answered, testing::UnorderedElementsAreArray(road.answers));
+        }
     }
 }
 
 // A kept screen whose opening memory cut short after its module ran is kept again with the module, which the next
+
+// Failures that application code meets and handles as its screen opens are no lack of memory: the open goes on, read
+// or kept, and the user hears only of what was not found.
+TEST_F(MemoryRunningOut, AnOpenGoesOnAfterFailuresItsFunctionsHandle) {
+    std::string patient = fields;
+    patient.replace(patient.find("entry_function = \"count_screen\""), std::string_view("entry_function = \"count_screen\"").size(),
+                    "entry_function = \"persevere\"");
+    patient.replace(patient.find("call module_ran()"), std::string_view("call module_ran()").size(),
+                    "call module_ran()\n    call sm_r_window(\"missing\", 1, 1)");
+    define_screen("patient", patient);
+    constexpr const char* kept[] = {"patient"};
+    const ScopeExit drop([&kept] { sm_unsvscreen(kept, 1); });
+    const std::string not_found = format_text("%s (missing)", sm_msg_get(SM_SCREEN_NOT_FOUND));
+    for (const bool resident_screen : {false, true}) {
+        SCOPED_TRACE(resident_screen ? "kept" : "read");
+        reset();
+        if (resident_screen) {
+            sm_svscreen(kept, 1);
+            ASSERT_EQ(sm_r_window("patient", 1, 1), 0);
+            ASSERT_EQ(sm_close_window(), 0);
+            ASSERT_NE(scr_resident_kept("patient"), nullptr);
+        }
+        messages.clear();
+
+        EXPECT_EQ(sm_r_window("patient", 1, 1), 0);
+        EXPECT_EQ(stack(), "a patient");
+        EXPECT_TRUE(current_screen->has(ScreenFlag::entered));
+        EXPECT_TRUE(screens_balanced());
+        EXPECT_THAT(messages, testing::Contains(not_found).Times(2));
+        EXPECT_THAT(messages, testing::Not(testing::Contains(sm_msg_get(SM_MALLOC))));
+    }
+}
+
 // opening does not run a second time; the database hook hears it leave in between.
 TEST_F(MemoryRunningOut, AKeptScreenOpenedAgainAfterItsEntryRanOutRunsItsModuleOnce) {
     int cut_short_after_the_module = 0;
@@ -575,9 +647,10 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
         std::function<int()> take;
         std::string left;
         std::string taken;
+        int refused;  // before any window was made
     } cases[] = {
-        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b"},
-        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a"},
+        {"a window opens over it", [] {}, [] { return sm_r_window("b", 1, 1); }, "a", "a b", -5},
+        {"it closes", [] { ASSERT_EQ(sm_r_window("b", 1, 1), 0); }, sm_close_window, "a b", "a", -1},
     };
     for (const auto& road : cases) {
         SCOPED_TRACE(road.what);
@@ -588,7 +661,7 @@ TEST_F(MemoryRunningOut, AScreenWhoseStoreRunsOutStaysEnteredWithWhatWasTyped) {
 
         {
             const ScopedValue tracer(trace_hook, store_runs_out);
-            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(road.take(), road.refused);
             EXPECT_EQ(stop_failing_allocations(), 1);
         }
         EXPECT_EQ(stack(), road.left);
@@ -644,9 +717,10 @@ TEST_F(MemoryRunningOut, AScreenThatStaysOnTopIsEnteredAgainWhole) {
     const struct {
         const char* what;
         std::function<int()> take;
+        int refused;  // before any window was made
     } cases[] = {
-        {"a window opens over it", [] { return sm_r_window("b", 1, 1); }},
-        {"the window beneath is selected", [] { return sm_wselect(0); }},
+        {"a window opens over it", [] { return sm_r_window("b", 1, 1); }, -5},
+        {"the window beneath is selected", [] { return sm_wselect(0); }, -1},
     };
     for (const auto& road : cases) {
         SCOPED_TRACE(road.what);
@@ -661,7 +735,7 @@ TEST_F(MemoryRunningOut, AScreenThatStaysOnTopIsEnteredAgainWhole) {
 
         {
             const ScopedValue tracer(trace_hook, store_runs_out);
-            EXPECT_EQ(road.take(), -1);
+            EXPECT_EQ(road.take(), road.refused);
             EXPECT_EQ(stop_failing_allocations(), 1);
         }
         EXPECT_EQ(stack(), "a g");
@@ -813,7 +887,7 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             }
             const std::string after = stack();
             const bool taken = result == 0 && after == road.taken;
-            const bool left = result == -1 && std::ranges::count(road.left, after) == 1;
+            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
             // Not at all when the second failure was in telling the first: showing a message takes memory too.
             const bool told_once_at_most =
                 messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};

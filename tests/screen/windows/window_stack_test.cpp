@@ -170,6 +170,25 @@ TEST_F(WindowStackTest, AScreenFreedUnaskedIsToldLeftAndItsNextOpeningEntered) {
     sm_unsvscreen(kept, 1);
 }
 
+// A database hook that opens a window whenever it hears a screen leave does not keep everything from closing either.
+TEST_F(WindowStackTest, ANewFormOpensEvenIfTheDatabaseHookKeepsOpeningWindows) {
+    static int opened;
+    opened = 0;
+    constexpr int too_many = 2000;
+    const ScopedValue hook(
+        database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
+            if (event == DatabaseEvent::screen_event && flags == K_EXIT && opened < too_many) {
+                ++opened;
+                sm_r_window("b", 0, 0);
+            }
+            return 0;
+        });
+    open("a");
+    EXPECT_EQ(sm_r_form("c"), 0);
+    EXPECT_EQ(stack(), "c");
+    EXPECT_LT(opened, too_many) << "the closing ended of itself";
+}
+
 TEST_F(WindowStackTest, RequestsReachOnlyTheWindowTheyWereMadeFor) {
     open("a");
     reactions["a 272"] = [] {

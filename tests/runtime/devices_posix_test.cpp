@@ -1,0 +1,59 @@
+#include <filesystem>
+
+#include "runtime/files.h"
+#include "runtime/runtime_test.h"
+#include "support/fifo_reader.h"
+
+namespace kov::test {
+namespace {
+
+using Devices = RuntimeTest;
+namespace fs = std::filesystem;
+
+// A file replaced whole never puts a file in the place of a device or of a link: a device, also behind a link, is
+// written itself, and only once the stream is closed; a link to a file leads to the new file.
+TEST_F(Devices, AReplacingSaveWritesADeviceAndKeepsALink) {
+    FifoReader device("device");
+    fs::create_symlink("device", "to_device");
+    fs::create_directory("real");
+    write("real/plain", "old");
+    fs::create_symlink("real/plain", "to_plain");
+
+    EXPECT_TRUE(replace_file("device", "first "));
+    EXPECT_TRUE(replace_file("to_device", "second "));
+    Stream dropped = qz_disk_open("to_device", DiskAccess::replace);
+    ASSERT_TRUE(dropped);
+    qz_write(*dropped, "dropped ");
+    EXPECT_EQ(qz_close(std::move(dropped), true), 0);
+    Stream patched = qz_disk_open("device", DiskAccess::replace);
+    qz_write(*patched, "xhird");
+    qz_seek(*patched, 0);
+    qz_write(*patched, "t");
+    EXPECT_EQ(qz_close(std::move(patched)), 0);
+    EXPECT_EQ(device.take(), "first second third");
+    EXPECT_TRUE(device.still_a_fifo());
+    EXPECT_TRUE(fs::is_symlink("to_device"));
+
+    EXPECT_TRUE(replace_file("to_plain", "new"));
+    EXPECT_TRUE(fs::is_symlink("to_plain"));
+    EXPECT_EQ(read_file("real/plain"), "new");
+    EXPECT_EQ(read_directory(".")->size(), 6U) << "., .., the device, the folder and two links";
+    EXPECT_EQ(read_directory("real")->size(), 3U) << "nothing is left beside the file";
+}
+
+// Removing a file removes no device, named or reached through a link, also where a stream written to it is discarded.
+TEST_F(Devices, ADeviceIsNeverRemoved) {
+    FifoReader device("device");
+    fs::create_symlink("device", "to_device");
+    EXPECT_FALSE(remove_file("device"));
+    EXPECT_FALSE(remove_file("to_device"));
+    EXPECT_EQ(qz_close(qz_disk_open("to_device", DiskAccess::write), true), 0);
+    EXPECT_TRUE(device.still_a_fifo());
+
+    write("plain", "");
+    EXPECT_TRUE(remove_file("plain"));
+    EXPECT_FALSE(file_exists("plain"));
+}
+
+}  // namespace
+}  // namespace kov::test
