@@ -344,16 +344,18 @@ int count_check() {
     return 0;
 }
 
+// A save of one table view leaves the commit to the application, yet what it wrote is saved all the same: its
+// before images are made again, so that no later save writes those rows a second time.
 int save_commit() {
-    if (!sm_tm_inquire(TM_FULL)) return 0;
-    const int code = propose(dbms("commit"));
-    int result;
-    if (code != 0) {
-        sm_tm_push_model_event(TM_SAVE_ROLLBACK);
-        result = TM_FAILURE;
-    } else {
-        sm_tm_push_model_event(TM_SAVE_SET_MODE);
-        result = TM_CHECK;
+    int result = 0;
+    if (sm_tm_inquire(TM_FULL)) {
+        if (propose(dbms("commit")) != 0) {
+            sm_tm_push_model_event(TM_SAVE_ROLLBACK);
+            result = TM_FAILURE;
+        } else {
+            sm_tm_push_model_event(TM_SAVE_SET_MODE);
+            result = TM_CHECK;
+        }
     }
     if (result != TM_FAILURE) {
         sm_tm_push_model_event(TM_POST_SAVE2);

@@ -270,6 +270,24 @@ TEST_P(DecimalDatabases, ADecimalKeepsEveryDigitWhereItLandsAsText) {
     EXPECT_STREQ(sm_i_fptr("wide_whole", 3), "12345678901234567891");
 }
 
+// Up to the largest whole number that a double holds exactly, a whole number field rounds a decimal's half as it
+// rounds the same double's, also where the whole part has sixteen digits; beyond it the decimal keeps its digits.
+TEST_P(DecimalDatabases, AWholeNumberFieldRoundsADecimalAsTheSameDoubleWhileADoubleHoldsItsWholePart) {
+    open_screen(R"(
+        field = [
+            {name = "whole", line = 0, length = 24, elements = 4, c_type = "FT_INT"},
+            {name = "whole_twin", line = 1, length = 24, elements = 4, c_type = "FT_INT"},
+        ])");
+    dbms({"sql create table h (id int, amount numeric(20, 1), twin double precision)",
+          "sql insert into h values (1, 2.5, 2.5)",
+          "sql insert into h values (2, 1234567890123456.5, 1234567890123456.5)",
+          "sql insert into h values (3, 9007199254740992.5, 9007199254740992.5)",
+          "sql insert into h values (4, 9007199254740993.4, 9007199254740993.4)", "alias whole, whole_twin",
+          "sql select amount, twin from h order by id", "alias"});
+    EXPECT_EQ(values_of("whole_twin"), "2,1234567890123456,9007199254740992,9007199254740994");
+    EXPECT_EQ(values_of("whole"), "2,1234567890123456,9007199254740992,9007199254740993");
+}
+
 // Of the stores here, only PostgreSQL has schemas and column names that differ only by case.
 class SchemaDatabases : public Databases {};
 

@@ -136,8 +136,10 @@ TEST_F(JavaHandlerTest, ButtonEntryFillsAnotherFieldThroughItsHandlerWhichIsKept
 }
 
 // A handler's end that the trace cannot record leaves the handler's answer: the accepted text is left for the
-// button, whose entry handler runs.
+// button, whose entry handler runs. The trace runs short only once the screen is open: an open in which memory ran out
+// fails whole.
 TEST_F(JavaHandlerTest, AnEndThatTheTraceCannotHoldKeepsTheHandlersAnswer) {
+    open_form(form);
     trace_hook = [](int event_class, int sub_event, const void*, int) -> int {
         if (event_class == static_cast<int>(TraceClass::java) &&
             sub_event == static_cast<int>(JavaTrace::handler_end)) {
@@ -145,7 +147,6 @@ TEST_F(JavaHandlerTest, AnEndThatTheTraceCannotHoldKeepsTheHandlersAnswer) {
         }
         return 0;
     };
-    open_form(form);
     terminal.type("fine").press(TAB).then([] { EXPECT_STREQ(sm_n_fptr("target"), "handler 1 entry 1"); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_input(IN_DATA), EXIT);

@@ -290,6 +290,36 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillO
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
+// What a save of one table view wrote counts as fetched: a row it inserted is updated by the next save, and a later
+// full save writes only what changed since. Its commit is the application's: under autocommit each row is committed
+// as it is written.
+TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");   // updated
+    sm_i_doccur("order_no", 2, 1);       // deleted
+    sm_i_putfield("order_no", 2, "13");  // inserted
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "3");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    if (autocommits) dbms({"rollback"});  // undoes nothing
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+    sm_i_putfield("quantity", 2, "9");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+
+    messages.clear();
+    sm_i_putfield("name", 1, "Anna");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 9");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
@@ -539,7 +569,7 @@ TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
 }
 
 // A version column that another program left empty: the row is found, and given the first version, so that each
-// later save finds it by the version that the form counts on.
+// later save, whole or of one table view, finds it by the version that the form counts on.
 TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
     dbms({"sql drop table customer", "commit",
           "sql create table customer (cust_id int not null, name char(20), ver int)",
@@ -558,13 +588,14 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
         return values_of("ver") + " " + values_of("kept_ver");
     };
     sm_i_putfield("cust_id", 1, "1");
-    for (const char* const name : {"Anna", "Anne", "Annie"}) {
+    // A save of the customer's table view alone counts the version on as well.
+    for (const auto& [name, save] : {std::pair{"Anna", "save"}, {"Anne", "save cust"}, {"Annie", "save"}}) {
         SCOPED_TRACE(name);
         if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
             ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
         }
         sm_i_putfield("name", 1, name);
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command(save), 0) << last_message();
     }
     EXPECT_EQ(version(), "3 3");
     EXPECT_EQ(customers(), "1 Annie");

@@ -195,38 +195,10 @@ bool command_must_wait() {
     return ScreenHold::any() || !px_inq_empty() || key_next_waiting() != 0 || app_control_string_running();
 }
 
-std::string command_text(HDDEDATA data) {
-    std::string bytes = dde_data_bytes(data);
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return bytes;
-}
-
-HDDEDATA take_command(std::string_view command) {
-    px_pkt_ctrl_string(command);
+HDDEDATA take_command(HDDEDATA data) {
+    const std::string bytes = dde_data_bytes(data);
+    px_pkt_ctrl_string(std::string_view(bytes).substr(0, bytes.find('\0')));
     return acknowledged;
-}
-
-DdeHeldConversation* find_held(DdeState& state, HCONV conversation) {
-    const auto found = std::ranges::find(state.held_commands, conversation, &DdeHeldConversation::conversation);
-    return found != state.held_commands.end() ? &*found : nullptr;
-}
-
-// Whether the command repeats the last of the conversation's held commands that is still to run.
-bool is_retry(const DdeHeldConversation& held, std::string_view command) {
-    for (const DdeHeldCommand& earlier : held.commands | std::views::reverse) {
-        if (!earlier.retry) return earlier.text == command;
-    }
-    return false;
-}
-
-// The held command that the library hands again, in the order they came; a retry is answered, for the command that
-// it repeats has been taken.
-HDDEDATA take_held_command(DdeState& state, HCONV conversation, std::string_view command) {
-    DdeHeldConversation* held = find_held(state, conversation);
-    if (!held || held->commands.empty()) return take_command(command);
-    const bool retry = held->commands.front().retry;
-    held->commands.pop_front();
-    return retry ? acknowledged : take_command(command);
 }
 
 // Lets the oldest held conversation hand its next transaction again, once commands may run; a conversation that has
@@ -236,7 +208,7 @@ void CALLBACK let_held_command_go(HWND, UINT, UINT_PTR id, DWORD) try {
         DdeState* state = dde_state_of_timer(&DdeState::held_commands_timer, id);
         if (!state || command_must_wait()) return;
         if (!state->held_commands.empty()) {
-            HCONV conversation = state->held_commands.front().conversation;
+            HCONV conversation = state->held_commands.front();
             if (DdeEnableCallback(state->instance, conversation, EC_QUERYWAITING)) {
                 const ScopedValue letting_go(state->letting_go, conversation);
                 DdeEnableCallback(state->instance, conversation, EC_ENABLEONE);
@@ -255,16 +227,15 @@ KOV_BOUNDARY_VOID
 // A command that must wait is not answered until it is taken: its conversation is held back, and the management
 // library hands the command again once it is let go. So the partner waits, as for any slow server, and is never told
 // that a command was taken that then never runs, as when the program ends first. Held commands are taken in the
-// order they came.
+// order they came on their conversation, a conversation's all before the next one's, each of them: a partner whose
+// time-out passed is told by its own library, and nothing that reaches us tells the same command sent again as a retry
+// apart from one sent again on purpose.
 HDDEDATA execute(DdeState& state, HCONV conversation, HDDEDATA data) {
     if (!data || DdeGetData(data, nullptr, 0, 0) == 0) return DDE_FNOTPROCESSED;
-    std::string command = command_text(data);
-    if (state.letting_go == conversation) return take_held_command(state, conversation, command);
-    if (!command_must_wait() && state.held_commands.empty()) return take_command(command);
-    DdeHeldConversation* held = find_held(state, conversation);
-    if (!held) held = &state.held_commands.emplace_back(DdeHeldConversation{conversation, {}});
-    const bool retry = is_retry(*held, command);
-    held->commands.push_back({std::move(command), retry});
+    if (state.letting_go == conversation) return take_command(data);
+    if (!command_must_wait() && state.held_commands.empty()) return take_command(data);
+    if (std::ranges::find(state.held_commands, conversation) == state.held_commands.end())
+        state.held_commands.push_back(conversation);
     if (!state.held_commands_timer)
         state.held_commands_timer = SetTimer(nullptr, 0, held_commands_period, let_held_command_go);
     return CBR_BLOCK;

@@ -71,8 +71,7 @@ HDDEDATA CALLBACK dde_callback(UINT type, UINT format, HCONV conversation, HSZ h
                 if (state) {
                     std::erase_if(state->server_conversations,
                                   [&](const auto& c) { return c.conversation == conversation; });
-                    std::erase_if(state->held_commands,
-                                  [&](const DdeHeldConversation& held) { return held.conversation == conversation; });
+                    std::erase(state->held_commands, conversation);
                 }
                 dde_client_conversation_ended(conversation);
                 return nullptr;

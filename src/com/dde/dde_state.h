@@ -126,22 +126,6 @@ struct DdeBackground {
     std::optional<DdeAnswer> answer;
 };
 
-// A conversation whose commands wait, held back by the management library until it is let go, with the commands that
-// reached us meanwhile, oldest first (a library may also hand those that come while a conversation is held back only
-// once it is let go). A command that repeats the last one of the conversation that is still to run is its partner's
-// own retry: a partner that waits for an answer sends nothing more on the conversation until its time-out has passed,
-// and is told then that the command failed. The command still runs once, in its turn, and the retry is answered
-// after it.
-struct DdeHeldCommand {
-    std::string text;
-    bool retry = false;
-};
-
-struct DdeHeldConversation {
-    HCONV conversation = nullptr;
-    std::deque<DdeHeldCommand> commands;
-};
-
 // Announces data of a warm link.
 using DdeNotice = void (*)(const screen_rec& screen, const std::string& field_name);
 
@@ -181,7 +165,7 @@ struct DdeState {
     // The conversations whose commands wait, oldest first, each held back by the management library until it is let
     // go: while a dialog is up, or another command waits to be read or runs. A dialog that reads keys, also one that
     // the command before opens, would take a command's packet for its own.
-    std::deque<DdeHeldConversation> held_commands;
+    std::deque<HCONV> held_commands;
     HCONV letting_go = nullptr;  // while its held command is handed again
     UINT_PTR held_commands_timer = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include <kov/fields.h>
 
@@ -88,13 +89,17 @@ void put_text(const Target& target, std::string_view text) {
     }
 }
 
-// Whole digits that a double always holds exactly.
-constexpr std::size_t double_whole_digits = std::numeric_limits<double>::digits10;
+// Whether a double holds the whole part exactly: every whole number up to 2^53 (9007199254740992) it does.
+bool double_holds_whole(const Decimal& value) {
+    static const std::string largest_exact = std::to_string(std::uint64_t{1} << std::numeric_limits<double>::digits);
+    return value.whole.size() < largest_exact.size() ||
+           (value.whole.size() == largest_exact.size() && value.whole <= largest_exact);
+}
 
 // A field that formats numbers as floating ones takes a decimal as the double nearest to it, and so does an integer
-// field while a double holds its whole digits, so that it rounds as it rounds the same value of a double column.
+// field while a double holds its whole part, so that it rounds as it rounds the same value of a double column.
 bool takes_decimal_as_double(const Target& target, const Decimal& value) {
-    return formats_numbers(target) || (is_integer_field(target) && value.whole.size() <= double_whole_digits);
+    return formats_numbers(target) || (is_integer_field(target) && double_holds_whole(value));
 }
 
 // An exact decimal number that its source gave as its text keeps every digit where it lands as text, as an amount, or

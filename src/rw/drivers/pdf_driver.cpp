@@ -364,14 +364,13 @@ int page_begin(PdfState& state, const rw_page_spec& layout) {
     record.font = nullptr;
     record.font_size = 0;
     record.left_margin = std::max(layout.left, 0);
-    // The right margin is taken off the page itself.
-    const int32_t width = layout.page_width - std::max(layout.right, 0);
-    const int32_t height = layout.page_height;
+    // The page is the whole sheet, so that the document prints on the paper it was laid out for; the right margin
+    // bounds the texts measured up to the page's right.
     const int32_t top_margin = std::max(layout.top, 0);
     const bool landscape = layout.landscape();
-    const int32_t page_width = landscape ? height : width;
-    const int32_t page_height = landscape ? width : height;
-    record.right_edge = page_width;
+    const int32_t page_width = landscape ? layout.page_height : layout.page_width;
+    const int32_t page_height = landscape ? layout.page_width : layout.page_height;
+    record.right_edge = page_width - std::max(layout.right, 0);
     record.printable_top = page_height - top_margin;
     record.width = points(page_width);
     record.height = points(page_height);

@@ -497,26 +497,25 @@ TEST_F(DdeServer, ACommandThatWaitsWhenTheProgramEndsIsNotAcknowledged) {
     EXPECT_NE(other.answer(mark), true);
 }
 
-// A partner that gives up waiting for its command while a dialog is up is told that it failed, and may send the
-// command again on the same conversation: the command runs once, in its turn, and the second try is answered then.
-TEST_F(DdeServer, ACommandSentAgainByAPartnerThatGaveUpWaitingRunsOnce) {
+// No command is taken for another like it. A partner whose time-out passes while its command waits behind a dialog
+// is told by its own library that it failed, yet the command still runs in its turn; the same command sent again on
+// the conversation while it waits, as a retry or on purpose, runs too.
+TEST_F(DdeServer, ACommandThatWaitsRunsInItsTurnAndSoDoesEveryCommandLikeIt) {
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(connect_two_partners());
     ASSERT_TRUE(client.execute(client_orders, "^ask_box"));
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
     EXPECT_FALSE(other.execute(other_orders, "^tally", 300));
-    const DWORD again = other.execute_later(other_orders, "^tally");
-    ASSERT_NE(again, 0u);
+    ASSERT_NE(other.execute_later(other_orders, "^tally"), 0u);
+    ASSERT_NE(other.execute_later(other_orders, "^tally"), 0u);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("answered "); })) << window_text(frame);
     const std::string answer = window_text(frame).substr(std::string_view("answered ").size());
-    EXPECT_TRUE(wait_until([&] { return other.answer(again) == true; }));
-    // Once answered, the same command is a new one. Commands run in the order they came, so the last runs after them.
-    ASSERT_TRUE(other.execute(other_orders, "^tally"));
-    ASSERT_TRUE(other.execute(other_orders, "^tallied"));
+    // Commands run in the order they came, so this one runs after them.
+    ASSERT_TRUE(client.execute(client_orders, "^tallied"));
     EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("tallied "); })) << window_text(frame);
-    EXPECT_EQ(window_text(frame), "tallied " + answer + "++");
+    EXPECT_EQ(window_text(frame), "tallied " + answer + "+++");
 }
 
 // "asking", a report of three pages, viewed. Its last page writes a row, waits (taking in no messages) until the file
