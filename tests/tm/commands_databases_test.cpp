@@ -291,8 +291,7 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillO
 }
 
 // What a save of one table view wrote counts as fetched: a row it inserted is updated by the next save, and a later
-// full save writes only what changed since. Its commit is the application's: under autocommit each row is committed
-// as it is written.
+// full save writes only what changed since. Under autocommit it is committed at its end.
 TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     const bool autocommits = GetParam() != "Kdb";
     EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
@@ -318,6 +317,48 @@ TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 9");
     EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
+// the table as it was, and the corrected save writes every row.
+TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_doccur("order_no", 2, 1);       // deleted first
+    sm_i_putfield("order_no", 2, "12");  // then the number of the other customer's order
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "3");
+    EXPECT_EQ(sm_tm_command("save orders"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("order_no", 2, "13");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    if (!autocommits) dbms({"commit"});
+    dbms({"rollback"});  // there is nothing left to undo
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,13 1 P2 3");
+}
+
+// Without autocommit, or inside the application's own transaction, the commit of such a save stays the application's.
+TEST_P(CommandsOnDatabases, WithoutAutocommitASaveOfOneTableViewLeavesItsCommitToTheApplication) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+}
+
+TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionASaveOfOneTableViewLeavesItsCommitToIt) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    dbms({"autocommit on", "begin"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 }
 
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
