@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ended-display.sh WINE PROGRAM: a slot whose display, or whose Wine server, has just ended is not used until its keeper
-# has started them again, even while the process that held its desktop open lingers: the next run in it passes.
+# has started them again, even while the process that held its desktop open lingers: the next run in it passes. What
+# the keeper ends of a killed server's slot is the slot's Wine programs alone.
 set -Eeuo pipefail
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 wine=$1 program=$2
@@ -14,11 +15,12 @@ fail() {
 KOV_WINE_SLOTS=$(mktemp -d -p "$(dirname "$program")" slots.XXXXXX)
 export KOV_WINE_SLOTS
 logs=$KOV_WINE_SLOTS
-stopped=
+stopped= others=
 # The keepers end their slots once these look idle.
 clean_up() {
     local slot
     [ -z "$stopped" ] || kill -CONT $stopped 2>/dev/null || true
+    [ -z "$others" ] || kill $others 2>/dev/null || true
     for slot in "$KOV_WINE_SLOTS"/*/; do
         [ -e "$slot/used" ] || continue
         touch --date=@0 "$slot/used"
@@ -73,6 +75,19 @@ for process in $(processes_of '*wine*'); do
 done
 [ -n "$stopped" ] || fail "no process holds the desktop open"
 kill -STOP $stopped
+# Not the slot's Wine programs: one named like Wine but of a slot whose name differs (the slots' folder has a dot in
+# its name, which a pattern would take for any character), and one of this slot that is not Wine's.
+mkdir "$KOV_WINE_SLOTS/wine"
+cp "$(command -v sleep)" "$KOV_WINE_SLOTS/wine/wine-other"
+cp "$(command -v sleep)" "$KOV_WINE_SLOTS/wine/sleep"
+[[ $slot == */slots.* ]] || fail "the slot's folder has no dot: $slot"
+KOV_WINE_SLOT=${slot/\/slots./\/slotsx} "$KOV_WINE_SLOTS/wine/wine-other" 600 &
+others+=" $!"
+KOV_WINE_SLOT=$slot "$KOV_WINE_SLOTS/wine/sleep" 600 &
+others+=" $!"
 kill -KILL $(processes_of '*/wineserver*')
 run_again "after its Wine server ended"
 grep -q "Wine server killed or gone" "$slot/log" || fail "the slot's log does not tell that its Wine server ended"
+for process in $others; do
+    kill -0 $process 2>/dev/null || fail "the keeper ended $process, which is not one of its slot's Wine programs"
+done
