@@ -674,7 +674,7 @@ TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {
 }
 
 // Without last_numbers, the highest order deleted stays as a row that no list shows, so that its number is not given
-// again. Before, the next new order took it.
+// again, and only the highest is kept so. Before, the next new order took it.
 TEST_P(EarlierDatabaseOnServer, WithoutNumberingTheNumberOfTheHighestOrderDeletedIsNotGivenAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -704,6 +704,31 @@ proc check()
     call report(taken ## " " ## forty ## " " ## lines)
 )"),
               "41 0 0\r\n");
+
+    // Once 41 is deleted in its turn, its row keeps the number, and the emptied row of 40 below it goes.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 41 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND again = window_titled("Order 27");
+    ASSERT_TRUE(again);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(again));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars emptied, kept, lines
+    dbms alias emptied
+    sql select count(*) from orders where customer_no is null
+    dbms alias kept
+    sql select max(order_no) from orders
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41
+    dbms alias
+    call report(emptied ## " " ## kept ## " " ## lines)
+)"),
+              "1 41 0\r\n");
 }
 
 // Another program gives the database both tables, with 50 as the last order number given.

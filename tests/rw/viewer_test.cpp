@@ -440,6 +440,13 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
         {"print", [] { sm_rw_view_print(); }},
         {"copy", [] { sm_rw_view_menu("edit_copy"); }},
+        {"the print dialog, while it asks",
+         [&] {
+             std::string asking;
+             terminal.then([&] { asking = terminal.status_line(); }).press(EXIT);
+             sm_rw_view_printer_dialog("print");
+             EXPECT_THAT(asking, testing::StartsWith("Page 2 of 2"));
+         }},
         {"a save as PDF that fails",
          [&] {
              terminal.type(directory.path() + "/no such folder/saved.pdf").press(NL);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <utility>
 
 #include "kovpack/compilers.h"
@@ -168,6 +169,75 @@ TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
     EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
 }
 
+constexpr const char* own_bar = R"(
+[[menu]]
+name = "own"
+item = [{name = "file", label = "&File", submenu = "file"}, {name = "wins", label = "&Window", submenu = "wins"}]
+[[menu]]
+name = "file"
+item = [{name = "old", label = "Old"}, {name = "sub", label = "Sub", submenu = "sub"}, {name = "keep", label = "Keep"}]
+[[menu]]
+name = "sub"
+item = [{name = "inner", label = "Inner"}]
+[[menu]]
+name = "wins"
+item = [{type = "window_options"}, {type = "window_list"}]
+)";
+
+// Screens with a bar of their own and with the system's, opened and closed, and a bar that loses an entry and a
+// submenu: whichever bar shows lists the open screens under Window, and choosing one there brings it forward.
+TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
+    add_file("bar", pack::compile_menus({"bar.toml", own_bar}));
+    add_screen("own", R"(
+        title = "Own"
+        border = true
+        lines = 3
+        columns = 12
+        menu_script_file = "bar"
+        menu_name = "own"
+        keys = {PF4 = "^close", PF6 = "^drop_plain", PF7 = "^drop_sub"}
+        kpl = '''
+        proc close
+            call sm_close_window()
+        proc drop_plain
+            call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "old")
+            @app()->title = "plain dropped"
+        proc drop_sub
+            call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "sub")
+            @app()->title = "sub dropped"
+        '''
+        )");
+    add_screen("plain", "title = 'Plain'\nborder = true\nlines = 3\ncolumns = 12");
+    start("title = 'First'\nborder = true\nlines = 3\ncolumns = 12\nkeys = {PF3 = \"&&own\", PF5 = \"&&plain\"}");
+    HWND first = screen("First");
+    ASSERT_TRUE(first);
+    HWND client = GetParent(first);
+    const auto active = [&] {
+        return window_text(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)));
+    };
+    const auto brings_forward = [&](int number, const std::string& title) {
+        press_key('W', {VK_MENU});
+        press_key(number);
+        return wait_until([&] { return active() == title; });
+    };
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return active() == "Own"; }));
+    press_key(VK_F6);
+    ASSERT_TRUE(frame_title_becomes("plain dropped"));
+    press_key(VK_F7);
+    ASSERT_TRUE(frame_title_becomes("sub dropped"));
+    EXPECT_TRUE(brings_forward('1', "First")) << active() << " is active";
+    EXPECT_TRUE(brings_forward('2', "Own")) << active() << " is active";
+    press_key(VK_F4);
+    ASSERT_TRUE(wait_until([&] { return active() == "First"; }));
+    press_key(VK_F5);
+    ASSERT_TRUE(wait_until([&] { return active() == "Plain"; }));
+    EXPECT_TRUE(brings_forward('1', "First")) << active() << " is active";
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return active() == "Own"; }));
+    EXPECT_TRUE(brings_forward('2', "Plain")) << active() << " is active";
+}
+
 // What the frame's menu bar shows at its left end: the maximised child's icon.
 Picture menu_bar_icon(HWND frame) {
     RECT outer{};
@@ -232,6 +302,37 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
     SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(warned), 0);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Warned]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == opened_maximised; }));
+}
+
+// A maximised screen's icon heads each bar that the frame is given while screens with bars of their own and with the
+// system's take turns in front.
+TEST_F(KovrunTest, EachBarShowsTheMaximisedScreensIcon) {
+    add_file("bar", pack::compile_menus({"bar.toml", own_bar}));
+    add_screen("own", R"(
+        title = "Own"
+        system_menu = true
+        lines = 10
+        columns = 50
+        menu_script_file = "bar"
+        menu_name = "own")");
+    start("title = 'Main'\nsystem_menu = true\nlines = 10\ncolumns = 50\nkeys = {PF3 = \"&&own\"}");
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    HWND client = GetParent(main);
+    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
+    const Picture application_icon = menu_bar_icon(frame());
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
+    EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own";
+    press_key('W', {VK_MENU});
+    press_key('1');
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
+    EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Main";
+    press_key('W', {VK_MENU});
+    press_key('2');
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
+    EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own again";
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ bool mw_mdi_has_child_sysmenu(HMENU menu) {
 }
 
 void mw_menu_window_list_set(HMENU submenu, bool on) {
+    // An entry without a submenu that goes takes no list with it.
+    if (!submenu) return;
     for (MenuBar& bar : state().bars) {
         // Another submenu that goes leaves the list where it is.
         if (on ? !holds_submenu(bar.menu, submenu) : bar.window_list != submenu) continue;

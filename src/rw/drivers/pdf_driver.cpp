@@ -364,14 +364,13 @@ int page_begin(PdfState& state, const rw_page_spec& layout) {
     record.font = nullptr;
     record.font_size = 0;
     record.left_margin = std::max(layout.left, 0);
-    // The right margin is taken off the page itself.
-    const int32_t width = layout.page_width - std::max(layout.right, 0);
-    const int32_t height = layout.page_height;
+    // The page is the whole sheet, so that the document prints on the paper it was laid out for; the right margin
+    // bounds the texts measured up to the page's right.
     const int32_t top_margin = std::max(layout.top, 0);
     const bool landscape = layout.landscape();
-    const int32_t page_width = landscape ? height : width;
-    const int32_t page_height = landscape ? width : height;
-    record.right_edge = page_width;
+    const int32_t page_width = landscape ? layout.page_height : layout.page_width;
+    const int32_t page_height = landscape ? layout.page_width : layout.page_height;
+    record.right_edge = page_width - std::max(layout.right, 0);
     record.printable_top = page_height - top_margin;
     record.width = points(page_width);
     record.height = points(page_height);
@@ -646,12 +645,12 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
         // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place. Through a link, the file it leads to is replaced.
-        if (file_exists(output) && !names_a_device(output)) {
-            std::string replaced = absolute_path(output);
-            if (std::optional<NewFile> file = create_unique_file(directory_part(replaced), "tmp")) {
+        // or port is written directly: nothing may take its place; so is a file of more than one name, which keeps
+        // them all. Through a link, the file it leads to is replaced.
+        if (std::optional<std::string> replaced = file_exists(output) ? replacement_target(output) : std::nullopt) {
+            if (std::optional<NewFile> file = create_unique_file(directory_part(*replaced), "tmp")) {
                 state.beside = rw_temp_file(file->path);
-                state.replaced = std::move(replaced);
+                state.replaced = std::move(*replaced);
                 state.own = std::move(file->file);
             }
         }

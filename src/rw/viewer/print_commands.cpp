@@ -489,6 +489,8 @@ using namespace kov;
 
 int sm_rw_view_printer_dialog(const char* which) try {
     const bool setup = which && std::string_view(which) == "setup";
+    // What a save said on the status line is over once the user turns to printing.
+    rw_viewer_show_page_status();
     if (settings().windows_printing)
         windows_dialog(setup);
     else

@@ -51,8 +51,8 @@ TEST_F(Pdf, PagesTextsColoursLinesAndLinksAsTheToolsReadThem) {
     EXPECT_EQ(tool("qpdf --check r.pdf").substr(0, 2), "0:") << tool("qpdf --check r.pdf");
     const std::string info = tool("pdfinfo r.pdf");
     EXPECT_THAT(info, ContainsRegex("Pages: +2\n"));
-    // The right margin is taken off the page: 612 - 18 points.
-    EXPECT_THAT(info, ContainsRegex("Page size: +594 x 792 pts"));
+    // The page is the whole Letter sheet, not narrowed by the right margin.
+    EXPECT_THAT(info, ContainsRegex("Page size: +612 x 792 pts"));
     EXPECT_THAT(info, ContainsRegex("Creator: +Thalven ZurevaVudivo 7.0"));
     EXPECT_THAT(info, ContainsRegex("Title: +Caf\xC3\xA9 \\(report\\)"));
 
@@ -354,6 +354,12 @@ TEST_F(Pdf, ADocumentSavedThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_TRUE(std::filesystem::is_symlink("linked.pdf"));
     EXPECT_THAT(tool("pdftotext -layout kept/old.pdf -"), HasSubstr("Through the link"));
     EXPECT_EQ(read_directory("kept")->size(), 3U) << "nothing is left beside the file";
+
+    // A file of more than one name keeps them all, each with the new document.
+    std::filesystem::create_hard_link("kept/old.pdf", "second.pdf");
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "linked.pdf", 1, -1), 0);
+    EXPECT_EQ(std::filesystem::hard_link_count("second.pdf"), 2U);
+    EXPECT_THAT(tool("pdftotext -layout second.pdf -"), HasSubstr("Through the link"));
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {
@@ -488,7 +494,7 @@ TEST_F(Pdf, PasswordsEncryptWith128BitKeysAndKeepThePermissions) {
     EXPECT_THAT(tool("pdfinfo e.pdf"), HasSubstr("Incorrect password"));
     const std::string info = tool("pdfinfo -upw 'user (pw)' e.pdf");
     EXPECT_THAT(info, ContainsRegex("Encrypted: +yes"));
-    EXPECT_THAT(info, ContainsRegex("Page size: +792 x 594 pts"));
+    EXPECT_THAT(info, ContainsRegex("Page size: +792 x 612 pts"));
     EXPECT_THAT(tool("pdftotext -upw 'user (pw)' e.pdf -"), HasSubstr("Secret"));
     const std::string encryption = tool("qpdf --show-encryption --password='user (pw)' e.pdf");
     EXPECT_THAT(encryption, HasSubstr("R = 3"));
