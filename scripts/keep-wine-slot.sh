@@ -31,9 +31,12 @@ of_slot() {
 }
 
 xvfb=
-# Starts the display. Xvfb chooses its number and writes it to the file "display".
+# Starts the display. Xvfb chooses its number and writes it to the file "display", which is emptied first: Xvfb opens
+# it only once it has started, and until then the number of the display that ended would be read, which another
+# slot's display may have taken by now.
 open_display() {
     local deadline=$((SECONDS + display_seconds))
+    : >"$slot/display"
     Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" &
     xvfb=$!
     until [ -s "$slot/display" ]; do

@@ -36,6 +36,7 @@ slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
 run() {
     "$wine" --private "$program" --gtest_filter=Runs.ShowAWindow >"$logs/$1" 2>&1 || {
         cat "$logs/$1" >&2
+        tail -n +1 "$KOV_WINE_SLOTS"/*/log >&2
         fail "the $1 run failed"
     }
     ran_in=$(slot_of "$logs/$1")
@@ -47,6 +48,21 @@ processes_of() {
     for environment in $(grep -lsxz "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ || true); do
         process=${environment%/environ}
         [[ $(readlink "$process/exe" 2>/dev/null) != $1 ]] || echo "${process#/proc/}"
+    done
+}
+
+# end SIGNAL PID...: ends the processes, and waits until they have ended; a run that started while one was still ending
+# could find its display still answering.
+end() {
+    local signal=$1 process state tick
+    shift
+    kill -$signal "$@"
+    for process; do
+        for ((tick = 0; tick < 100; ++tick)); do
+            read -r state 2>/dev/null <"/proc/$process/stat" && [[ $state != *") Z "* ]] || continue 2
+            sleep 0.1
+        done
+        fail "$process did not end"
     done
 }
 
@@ -65,7 +81,7 @@ run first
 slot=$ran_in
 display=$(processes_of '*/Xvfb')
 [ -n "$display" ] || fail "the slot has no display"
-kill $display
+end TERM $display
 run_again "after its display ended"
 grep -q "the display ended" "$slot/log" || fail "the slot's log does not tell that its display ended"
 
@@ -85,7 +101,7 @@ KOV_WINE_SLOT=${slot/\/slots./\/slotsx} "$KOV_WINE_SLOTS/wine/wine-other" 600 &
 others+=" $!"
 KOV_WINE_SLOT=$slot "$KOV_WINE_SLOTS/wine/sleep" 600 &
 others+=" $!"
-kill -KILL $(processes_of '*/wineserver*')
+end KILL $(processes_of '*/wineserver*')
 run_again "after its Wine server ended"
 grep -q "Wine server killed or gone" "$slot/log" || fail "the slot's log does not tell that its Wine server ended"
 for process in $others; do
