@@ -15,7 +15,8 @@ KOV_API int sm_r_window(const char* name, int line, int column);
 KOV_API int sm_r_form(const char* name);
 KOV_API int sm_r_at_cur(const char* name);
 
-/* The same for the image of a screen file in memory, of at most 65520 bytes. */
+/* The same for the image of a screen file in memory, of at most 65520 bytes; -1 also when memory leaves no stream
+ * over the image. */
 KOV_API int sm_d_window(const char* image, int line, int column);
 KOV_API int sm_d_at_cur(const char* image);
 

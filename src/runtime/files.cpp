@@ -23,11 +23,13 @@ constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "
 
 int result_of(bool success) { return success ? 0 : -1; }
 
-// A device or a port is no file to put another in the place of, and a link, also a second name of one file, is written
-// through.
+// A device or a port is no file to put another in the place of, and a link, also one that leads to no file yet or a
+// second name of one file, is written through.
 bool is_plain_file_or_none(const std::string& path) {
-    if (os::path_kind(path) == os::PathKind::missing) return true;
     std::error_code failed;
+    if (os::path_kind(path) == os::PathKind::missing) {
+        return !std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
+    }
     return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
            std::filesystem::hard_link_count(path, failed) == 1;
 }
@@ -80,6 +82,25 @@ bool replace_file(std::string_view path, std::string_view contents) {
     if (!stream) return false;
     qz_write(*stream, contents);
     return qz_close(std::move(stream)) == 0;
+}
+
+std::optional<std::string> replacement_target(std::string_view path) {
+    namespace fs = std::filesystem;
+    constexpr int most_links = 40;
+    fs::path target = expand_path(path);
+    std::error_code failed;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
+        fs::path leads_to = fs::read_symlink(target, failed);
+        if (failed || links == most_links) return std::nullopt;
+        target = leads_to.is_absolute() ? leads_to : target.parent_path() / leads_to;
+    }
+    const std::string found = target.string();
+    if (os::is_device(found)) return std::nullopt;
+    if (os::path_kind(found) == os::PathKind::file) {
+        const std::uintmax_t names = fs::hard_link_count(target, failed);
+        if (!failed && names > 1) return std::nullopt;
+    }
+    return absolute_path(found);
 }
 
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {

@@ -53,6 +53,11 @@ bool rename_file(std::string_view from, std::string_view to);
 std::optional<std::string> read_file(std::string_view path);
 // Writes beside the file and then renames, so that a failure leaves the old contents (see DiskAccess::replace).
 bool replace_file(std::string_view path, std::string_view contents);
+// The file that one written beside and renamed takes the place of: the path itself, or the file a link leads to, also
+// one that does not exist yet, so that the link stays. None where nothing may take the place of what the path leads
+// to, which must then be written itself: a device or port, a file of more than one name (the others would keep the
+// old contents), or links that lead round in a circle.
+std::optional<std::string> replacement_target(std::string_view path);
 
 // A file written whole in the place of another. A plain file, or a name that no file has yet, is written under a new
 // name beside it, which takes the target's name at `commit` only: until then the old file stays as it was, and what

@@ -41,6 +41,36 @@ TEST_F(Devices, AReplacingSaveWritesADeviceAndKeepsALink) {
     EXPECT_EQ(read_directory("real")->size(), 3U) << "nothing is left beside the file";
 }
 
+// A link that leads to no file yet also stays, the file being made where it leads; a file of more than one name is
+// written itself, so that every name has the new contents, and only at the close, so that a discarded stream leaves
+// the old ones.
+TEST_F(Devices, AReplacingSaveKeepsADanglingLinkAndEveryNameOfAFile) {
+    fs::create_directory("real");
+    fs::create_symlink("real/made", "to_made");
+    EXPECT_TRUE(replace_file("to_made", "made"));
+    EXPECT_TRUE(fs::is_symlink("to_made"));
+    EXPECT_EQ(read_file("real/made"), "made");
+
+    write("real/named", "the old contents");
+    fs::create_hard_link("real/named", "second_name");
+    fs::create_symlink("second_name", "to_second_name");
+    EXPECT_TRUE(replace_file("to_second_name", "new"));
+    EXPECT_EQ(read_file("real/named"), "new");
+    EXPECT_EQ(fs::hard_link_count("second_name"), 2U);
+    EXPECT_TRUE(fs::is_symlink("to_second_name"));
+    Stream dropped = qz_disk_open("real/named", DiskAccess::replace);
+    ASSERT_TRUE(dropped);
+    qz_write(*dropped, "dropped");
+    EXPECT_EQ(qz_close(std::move(dropped), true), 0);
+    EXPECT_EQ(read_file("second_name"), "new");
+    EXPECT_EQ(read_directory("real")->size(), 4U) << "nothing is left beside the files";
+
+    fs::create_symlink("round_b", "round_a");
+    fs::create_symlink("round_a", "round_b");
+    EXPECT_FALSE(replace_file("round_a", "lost"));
+    EXPECT_TRUE(fs::is_symlink("round_a"));
+}
+
 // Removing a file removes no device, named or reached through a link, also where a stream written to it is discarded.
 TEST_F(Devices, ADeviceIsNeverRemoved) {
     FifoReader device("device");

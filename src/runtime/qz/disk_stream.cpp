@@ -84,34 +84,39 @@ private:
     std::string target_;
 };
 
-// A device or port, which nothing may take the place of: what is written is held until the close and then sent to it
-// whole, so that a stream discarded or in error sends nothing. It is opened at once, so that one that cannot be
-// written fails the open.
-class DeviceDriver final : public MemoryDriver {
+// What nothing may take the place of, a device or port or a file of more than one name, written itself: what is
+// written is held until the close and then sent to it whole, so that a stream discarded or in error sends nothing and
+// leaves a file as it was. It is opened at once, so that one that cannot be written fails the open.
+class WrittenAtCloseDriver final : public MemoryDriver {
 public:
-    explicit DeviceDriver(File device) : device_(std::move(device)) {}
+    enum class Kind { device, file };
+    WrittenAtCloseDriver(File written, Kind kind) : written_(std::move(written)), kind_(kind) {}
 
     bool close(bool discard) override {
+        std::FILE* const file = written_.get();
         const bool sent =
-            discard || std::fwrite(contents_.data(), 1, contents_.size(), device_.get()) == contents_.size();
-        return rt_fclose(std::move(device_)) == 0 && sent;
+            discard ||
+            (std::fwrite(contents_.data(), 1, contents_.size(), file) == contents_.size() &&
+             (kind_ == Kind::device || (rt_ftruncate(file, std::ssize(contents_)) == 0 && rt_fsync(file) == 0)));
+        return rt_fclose(std::move(written_)) == 0 && sent;
     }
 
 private:
-    File device_;
+    File written_;
+    Kind kind_;
 };
 
 std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
     if (access == DiskAccess::replace) {
         if (base_name(path).empty() || directory_exists(path)) return nullptr;
-        if (names_a_device(path)) {
-            File device = rt_fopen(path, OpenMode::write);
-            return device ? std::make_unique<DeviceDriver>(std::move(device)) : nullptr;
+        if (std::optional<std::string> target = replacement_target(path)) {
+            std::optional<NewFile> beside = create_unique_file(directory_part(*target), "tmp");
+            return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), std::move(*target)) : nullptr;
         }
-        // A link stays: the file it leads to is the one replaced.
-        const std::string target = absolute_path(path);
-        std::optional<NewFile> beside = create_unique_file(directory_part(target), "tmp");
-        return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), target) : nullptr;
+        using Kind = WrittenAtCloseDriver::Kind;
+        const Kind kind = names_a_device(path) ? Kind::device : Kind::file;
+        File written = rt_fopen(path, kind == Kind::file ? OpenMode::update : OpenMode::write);
+        return written ? std::make_unique<WrittenAtCloseDriver>(std::move(written), kind) : nullptr;
     }
     const bool writes = access == DiskAccess::write;
     File file = rt_fopen(path, writes ? OpenMode::create_update : OpenMode::read);

@@ -40,8 +40,9 @@ using Stream = std::unique_ptr<KFILE>;
 enum class DiskAccess {
     read,
     write,  // creates or truncates
-    // As write, but the old file stays until qz_close succeeds. Through a link, the file it leads to is replaced and
-    // the link stays. A device or port, also behind a link, is written itself, at qz_close.
+    // As write, but the old file stays until qz_close succeeds. Through a link, the file it leads to is replaced (or
+    // made) and the link stays. A device or port and a file of more than one name, also behind a link, are written
+    // themselves, at qz_close.
     replace,
 };
 

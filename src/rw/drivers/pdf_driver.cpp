@@ -645,12 +645,12 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
         // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place. Through a link, the file it leads to is replaced.
-        if (file_exists(output) && !names_a_device(output)) {
-            std::string replaced = absolute_path(output);
-            if (std::optional<NewFile> file = create_unique_file(directory_part(replaced), "tmp")) {
+        // or port is written directly: nothing may take its place; so is a file of more than one name, which keeps
+        // them all. Through a link, the file it leads to is replaced.
+        if (std::optional<std::string> replaced = file_exists(output) ? replacement_target(output) : std::nullopt) {
+            if (std::optional<NewFile> file = create_unique_file(directory_part(*replaced), "tmp")) {
                 state.beside = rw_temp_file(file->path);
-                state.replaced = std::move(replaced);
+                state.replaced = std::move(*replaced);
                 state.own = std::move(file->file);
             }
         }

@@ -71,7 +71,8 @@ KOV_BOUNDARY(-1)
 
 int sm_file_move(const char* source, const char* destination, const char* mode) try {
     if (os::same_file(expand_path(text_view(source)), expand_path(text_view(destination)))) return -1;
-    if (rename_file(text_view(source), text_view(destination))) return 0;
+    // Nothing takes the place of a device: what is moved to one is written into it.
+    if (!names_a_device(text_view(destination)) && rename_file(text_view(source), text_view(destination))) return 0;
     return sm_file_copy(source, destination, mode) == 0 ? sm_file_remove(source) : -1;
 }
 KOV_BOUNDARY(-1)

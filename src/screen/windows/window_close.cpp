@@ -462,8 +462,12 @@ void win_close_all() {
 }
 
 void win_discard_all() noexcept {
+    // As when closing everything: a database hook that opens a window whenever it hears one leave hears no more than
+    // the screens now open could need, and the rest go untold.
+    int tells = close_attempts_per_screen * (sm_wcount() + 1);
     while (stack_top) {
         current_screen = stack_top;
+        if (current_screen->entry_told && tells-- <= 0) current_screen->entry_told = false;
         take_away_current_window(Keeping::never);
     }
     free_set_aside();

@@ -354,6 +354,12 @@ TEST_F(Pdf, ADocumentSavedThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_TRUE(std::filesystem::is_symlink("linked.pdf"));
     EXPECT_THAT(tool("pdftotext -layout kept/old.pdf -"), HasSubstr("Through the link"));
     EXPECT_EQ(read_directory("kept")->size(), 3U) << "nothing is left beside the file";
+
+    // A file of more than one name keeps them all, each with the new document.
+    std::filesystem::create_hard_link("kept/old.pdf", "second.pdf");
+    EXPECT_EQ(rw_play_to_driver("f.rwm", "pdf", "linked.pdf", 1, -1), 0);
+    EXPECT_EQ(std::filesystem::hard_link_count("second.pdf"), 2U);
+    EXPECT_THAT(tool("pdftotext -layout second.pdf -"), HasSubstr("Through the link"));
 }
 
 TEST_F(Pdf, APictureOnTwentyPagesIsOneImageAndGraphsAreImagesToo) {

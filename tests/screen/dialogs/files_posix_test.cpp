@@ -9,6 +9,7 @@
 #include <kov/file_operations.h>
 
 #include "runtime/files.h"
+#include "support/fifo_reader.h"
 #include "support/scratch_directory.h"
 
 namespace kov::test {
@@ -45,6 +46,26 @@ TEST_F(FileCopies, ALinkIsWrittenThrough) {
     EXPECT_EQ(sm_file_copy("source", "link", "b"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink("link"));
     EXPECT_EQ(read_file("target"), "new");
+
+    std::filesystem::create_symlink("made", "to_made");
+    EXPECT_EQ(sm_file_copy("source", "to_made", "b"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("to_made"));
+    EXPECT_EQ(read_file("made"), "new");
+}
+
+// What is moved to a device, also through a link, is written into it, and the device stays.
+TEST_F(FileCopies, AFileMovedToADeviceIsWrittenIntoIt) {
+    FifoReader device("device");
+    std::filesystem::create_symlink("device", "to_device");
+    write("first", "first ");
+    write("second", "second");
+    EXPECT_EQ(sm_file_move("first", "device", "b"), 0);
+    EXPECT_EQ(sm_file_move("second", "to_device", "t"), 0);
+    EXPECT_EQ(device.take(), "first second");
+    EXPECT_TRUE(device.still_a_fifo());
+    EXPECT_TRUE(std::filesystem::is_symlink("to_device"));
+    EXPECT_FALSE(file_exists("first"));
+    EXPECT_FALSE(file_exists("second"));
 }
 
 // The copy that replaces a file keeps its access rights; a file of two names is written through, so both have the copy.

@@ -34,8 +34,8 @@
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
-#include "runtime/scope_guard.h"
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/screen_manager.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/resident_screens.h"
@@ -286,14 +286,23 @@ void type_into_current() {
     }
 }
 
+// Made before memory runs out, held exactly: the image is read to its end only.
+const std::vector<char>& image_of_a_screen() {
+    static const std::vector<char> image = [] {
+        const std::string compiled = compile_screen(fields);
+        return std::vector<char>(compiled.begin(), compiled.end());
+    }();
+    return image;
+}
+
 struct Road {
     const char* what;
     std::function<void()> set_up;  // and types into the screen that the road leaves
     std::function<int()> take;
-    std::string taken;              // the stack once the road is taken
-    std::vector<std::string> left;  // the stacks it may leave when it fails
-    long twice = 0;                 // also swept with a second failure up to this many allocations after the first
-    bool whole = false;             // fails whenever memory runs out on it, never goes on after telling
+    std::string taken;                // the stack once the road is taken
+    std::vector<std::string> left;    // the stacks it may leave when it fails
+    long twice = 0;                   // also swept with a second failure up to this many allocations after the first
+    bool whole = false;               // fails whenever memory runs out on it, never goes on after telling
     std::vector<int> answers = {-1};  // what it may answer when it fails
 };
 
@@ -440,6 +449,15 @@ const std::vector<Road>& roads() {
          8,
          false,
          {-5}},
+        // An image over which memory lets no stream be made answers as a damaged file; once read, as the others.
+        {"a window opens from its image",
+         [] { image_of_a_screen(); },
+         [] { return sm_d_window(image_of_a_screen().data(), 1, 1); },
+         "a ",
+         {"a"},
+         0,
+         true,
+         {-1, -3, -5}},
         {"a kept window opens again",
          [] {
              sm_svscreen(resident, 1);
@@ -493,7 +511,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
                 break;
             }
             const bool taken = result == 0 && after == road.taken && !road.whole;
-            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
+            const bool left =
+                std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
             if (left && std::ranges::count(answered, result) == 0) answered.push_back(result);
             const bool told = messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};
             const bool nothing_left = no_menu_outlives_its_screen();
@@ -530,8 +549,8 @@ TEST_F(MemoryRunningOut, WindowsMoveWholeOrNotAtAllAndTheLeftScreensValuesReachT
 // or kept, and the user hears only of what was not found.
 TEST_F(MemoryRunningOut, AnOpenGoesOnAfterFailuresItsFunctionsHandle) {
     std::string patient = fields;
-    patient.replace(patient.find("entry_function = \"count_screen\""), std::string_view("entry_function = \"count_screen\"").size(),
-                    "entry_function = \"persevere\"");
+    patient.replace(patient.find("entry_function = \"count_screen\""),
+                    std::string_view("entry_function = \"count_screen\"").size(), "entry_function = \"persevere\"");
     patient.replace(patient.find("call module_ran()"), std::string_view("call module_ran()").size(),
                     "call module_ran()\n    call sm_r_window(\"missing\", 1, 1)");
     define_screen("patient", patient);
@@ -887,7 +906,8 @@ TEST_F(MemoryRunningOut, ASecondFailureIsToldWithTheFirst) {
             }
             const std::string after = stack();
             const bool taken = result == 0 && after == road.taken;
-            const bool left = std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
+            const bool left =
+                std::ranges::count(road.answers, result) == 1 && std::ranges::count(road.left, after) == 1;
             // Not at all when the second failure was in telling the first: showing a message takes memory too.
             const bool told_once_at_most =
                 messages.empty() || messages == std::vector<std::string>{sm_msg_get(SM_MALLOC)};

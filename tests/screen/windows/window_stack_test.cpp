@@ -19,6 +19,7 @@
 #include "runtime/scope_guard.h"
 #include "screen/windows/extension_hooks.h"
 #include "screen/windows/open_options.h"
+#include "screen/windows/window_close.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 
@@ -187,6 +188,26 @@ TEST_F(WindowStackTest, ANewFormOpensEvenIfTheDatabaseHookKeepsOpeningWindows) {
     EXPECT_EQ(sm_r_form("c"), 0);
     EXPECT_EQ(stack(), "c");
     EXPECT_LT(opened, too_many) << "the closing ended of itself";
+}
+
+// Nor does it keep the screens that a close cut short by memory left open from being taken away.
+TEST_F(WindowStackTest, EveryScreenIsTakenAwayEvenIfTheDatabaseHookKeepsOpeningWindows) {
+    static int opened;
+    opened = 0;
+    constexpr int too_many = 2000;
+    const ScopedValue hook(
+        database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
+            if (event == DatabaseEvent::screen_event && flags == K_EXIT && opened < too_many) {
+                ++opened;
+                sm_r_window("b", 0, 0);
+            }
+            return 0;
+        });
+    open("a");
+    open("b");
+    win_discard_all();
+    EXPECT_EQ(stack(), "");
+    EXPECT_LT(opened, too_many) << "the taking away ended of itself";
 }
 
 TEST_F(WindowStackTest, RequestsReachOnlyTheWindowTheyWereMadeFor) {
