@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
@@ -299,6 +303,48 @@ TEST_F(Access, ArraysTiedAgainKeepWhatWasTiedToThem) {
     ASSERT_EQ(sm_n_ascroll("fixed", shown + 1), shown + 1);
     EXPECT_EQ(item.scroll->first_shown, shown + 1);
     EXPECT_EQ(qty.scroll->first_shown, shown);
+}
+
+// Members leave their group in every order, also when a field numbered again has put them out of the order of their
+// numbers: each that leaves is alone, and the others stay one ring.
+TEST_F(SessionTest, ArraysLeaveTheirGroupInAnyOrder) {
+    for (const bool numbered_again : {false, true}) {
+        std::vector<std::string> order{"a", "b", "c", "d"};
+        do {
+            open_form(R"(
+                field = [
+                  {name = "a", line = 0, column = 0, length = 4, elements = 2, max_occurrences = 9},
+                  {name = "b", line = 0, column = 10, length = 4, elements = 2, max_occurrences = 9},
+                  {name = "c", line = 0, column = 20, length = 4, elements = 2, max_occurrences = 9},
+                  {name = "d", line = 0, column = 30, length = 4, elements = 2, max_occurrences = 9},
+                ]
+                sync = [{members = ["a", "b", "c", "d"]}]
+            )",
+                      "ring");
+            if (numbered_again) {
+                ASSERT_EQ(sm_n_fset("a", FD_LINE, 5), 0);
+                ASSERT_GT(field_named("a").number(), field_named("d").number());
+            }
+            std::set<scroll_rec*> staying;
+            for (const std::string& name : order) staying.insert(field_named(name).scroll);
+            sync_group_rec& group = *fld_sync_group_of(field_named("a"));
+            for (const std::string& name : order) {
+                SCOPED_TRACE(name + " leaves, numbered again: " + std::to_string(numbered_again));
+                field_rec& leaving = field_named(name);
+                fld_sync_remove_array(leaving);
+                staying.erase(leaving.scroll);
+                EXPECT_EQ(fld_sync_group_of(leaving), nullptr);
+                EXPECT_EQ(scrl_ring(*leaving.scroll).size(), 1u);
+                EXPECT_EQ(group.members.size(), staying.size());
+                for (scroll_rec* member : staying) {
+                    const std::vector<scroll_rec*> ring = scrl_ring(*member);
+                    EXPECT_EQ(std::set<scroll_rec*>(ring.begin(), ring.end()), staying);
+                    EXPECT_EQ(ring.size(), staying.size());
+                }
+            }
+            sm_close_window();
+        } while (std::ranges::next_permutation(order).found);
+    }
 }
 
 // When only some arrays of a group can take more rows, they all go back to the rows they had, but those that took

@@ -195,7 +195,7 @@ TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
         columns = 12
         menu_script_file = "bar"
         menu_name = "own"
-        keys = {PF4 = "^close", PF6 = "^drop_plain", PF7 = "^drop_sub"}
+        keys = {PF4 = "^close", PF6 = "^drop_plain", PF7 = "^drop_sub", PF8 = "^drop_list"}
         kpl = '''
         proc close
             call sm_close_window()
@@ -205,6 +205,9 @@ TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
         proc drop_sub
             call sm_n_mnitem_delete(MNL_SCREEN, "bar", "file", "sub")
             @app()->title = "sub dropped"
+        proc drop_list
+            call sm_n_mnitem_delete(MNL_SCREEN, "bar", "own", "wins")
+            @app()->title = "list dropped"
         '''
         )");
     add_screen("plain", "title = 'Plain'\nborder = true\nlines = 3\ncolumns = 12");
@@ -236,6 +239,12 @@ TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return active() == "Own"; }));
     EXPECT_TRUE(brings_forward('2', "Plain")) << active() << " is active";
+    EXPECT_TRUE(brings_forward('3', "Own")) << active() << " is active";
+    press_key(VK_F8);
+    ASSERT_TRUE(frame_title_becomes("list dropped"));
+    press_key(VK_F4);
+    ASSERT_TRUE(wait_until([&] { return active() == "Plain"; }));
+    EXPECT_TRUE(brings_forward('1', "First")) << active() << " is active";
 }
 
 // What the frame's menu bar shows at its left end: the maximised child's icon.
