@@ -100,10 +100,7 @@ std::optional<std::string> replacement_target(std::string_view path) {
     }
     const std::string found = target.string();
     if (os::is_device(found)) return std::nullopt;
-    if (os::path_kind(found) == os::PathKind::file) {
-        const std::uintmax_t names = fs::hard_link_count(target, failed);
-        if (!failed && names > 1) return std::nullopt;
-    }
+    if (os::path_kind(found) == os::PathKind::file && os::name_count(found) > 1) return std::nullopt;
     return absolute_path(found);
 }
 
