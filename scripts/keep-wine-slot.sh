@@ -6,8 +6,11 @@
 # ends a desktop, so no run starts on a Wine server that is going; a run also checks that each of them still runs, so
 # none starts on one that has just ended either. A desktop, server or display that ends by itself is started again. The
 # slot's log tells each try that was given up and each new start.
-# KOV_WINE_START_SECONDS says how long a desktop may take to start.
-readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=${KOV_WINE_START_SECONDS:-35} tries=3 screen=1024x768x24
+# KOV_WINE_START_SECONDS says how long a desktop may take to start, KOV_WINE_DISPLAY_SECONDS how long the display may.
+# scripts/wine hands the keeper the lock on the slot's file "keeper", taken, as its descriptor 8: a run that finds that
+# lock free knows that no keeper is starting the slot any more. The keeper signals only processes started in its slot.
+readonly slot=$KOV_WINE_SLOT idle_seconds=45 start_seconds=${KOV_WINE_START_SECONDS:-35}
+readonly display_seconds=${KOV_WINE_DISPLAY_SECONDS:-20} tries=3 screen=1024x768x24
 
 say() { echo "$(date -u +%T) $*"; }
 
@@ -17,31 +20,49 @@ runs() {
     read -r state 2>/dev/null <"/proc/$1/stat" && [[ $state != *") Z "* ]]
 }
 
-exec 8>"$slot/keeper"
+[ -e /proc/self/fd/8 ] || exec 8>"$slot/keeper"
 flock 8
 cd /
 
+# Whether a process is one of the slot's: it runs, started in the slot. A pid seen before is checked again before it is
+# signalled, since once that process has ended its pid may be another's.
+of_slot() {
+    runs "$1" && grep -qsxzF "KOV_WINE_SLOT=$slot" "/proc/$1/environ"
+}
+
 xvfb=
-# Starts the display. Xvfb chooses its number and writes it to the file "display".
+# Starts the display. Xvfb chooses its number and writes it to the file "display", which is emptied first: Xvfb opens
+# it only once it has started, and until then the number of the display that ended would be read, which another
+# slot's display may have taken by now.
 open_display() {
+    local deadline=$((SECONDS + display_seconds))
+    : >"$slot/display"
     Xvfb -displayfd 7 -screen 0 $screen -nolisten tcp -noreset 7>"$slot/display" &
     xvfb=$!
-    while [ ! -s "$slot/display" ] && runs $xvfb; do sleep 0.02; done
+    until [ -s "$slot/display" ]; do
+        if ! runs $xvfb || [ $SECONDS -ge $deadline ]; then
+            say "the display did not start within $display_seconds seconds"
+            close_display
+            return 1
+        fi
+        sleep 0.02
+    done
     DISPLAY=:$(<"$slot/display")
     export DISPLAY
 } 8>&- 9>&-
 
 close_display() {
-    kill $xvfb 2>/dev/null
-    wait $xvfb
+    ! of_slot $xvfb || kill $xvfb 2>/dev/null
+    wait $xvfb 2>/dev/null || true
 }
 
-# The Wine programs and servers of the slot that run; a path pattern can narrow them.
+# The Wine programs and servers of the slot that run; a pattern for the program's name can narrow them.
 wine_processes() {
-    local environment process
-    for environment in $(grep -lsxz "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ); do
+    local environment process program
+    for environment in $(grep -lsxzF "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ); do
         process=${environment%/environ}
-        [[ $(readlink "$process/exe" 2>/dev/null) == ${1:-*/wine*} ]] && runs ${process#/proc/} && echo ${process#/proc/}
+        program=$(readlink "$process/exe" 2>/dev/null) || continue
+        [[ ${program##*/} == ${1:-wine*} ]] && runs ${process#/proc/} && echo ${process#/proc/}
     done
 }
 
@@ -51,16 +72,17 @@ holder= server=
 close_desktop() {
     rm -f "$slot/ready"
     if [ -n "$holder" ]; then
-        kill -KILL "$holder" 2>/dev/null
-        wait "$holder" 2>/dev/null
+        ! of_slot "$holder" || kill -KILL "$holder" 2>/dev/null
+        wait "$holder" 2>/dev/null || true
         holder=
     fi
     wineserver --kill 2>/dev/null
     wineserver --wait
     server=
     local left
-    left=$(wine_processes)
-    [ -z "$left" ] || kill -KILL $left 2>/dev/null
+    for left in $(wine_processes); do
+        ! of_slot $left || kill -KILL $left 2>/dev/null
+    done
     rm -f "$slot"/started-*
 } 8>&- 9>&-
 
@@ -71,7 +93,7 @@ open_desktop() {
     local mark=started-$1 deadline=$((SECONDS + start_seconds))
     close_desktop
     wineserver --persistent
-    server=$(wine_processes '*/wineserver*')
+    server=$(wine_processes 'wineserver*')
     if [ -z "$server" ] || [ "${server//[0-9]/}" ]; then
         say "try $1 of $tries: no Wine server, or more than one, started: ${server:-none}"
         return 1
@@ -104,17 +126,15 @@ start_desktop() {
     return 1
 }
 
-open_display
 exec 9>"$slot/lock"
-if start_desktop; then
+if open_display && start_desktop; then
     ticks=0
     while sleep 0.2 && [ -d "$slot" ]; do
         if ! runs $xvfb; then
             say "the display ended; starting it and the desktop again"
             close_desktop
             close_display
-            open_display
-            start_desktop || break
+            open_display && start_desktop || break
             continue
         fi
         if ! runs $holder || ! runs $server; then

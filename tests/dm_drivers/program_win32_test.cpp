@@ -155,7 +155,18 @@ TEST_F(DatabaseMenu, ConnectOpensADatabaseFileAndActivatesDisconnect) {
     press_key(VK_RETURN);
     HWND file_box = program().wait_for_window("#32770");
     ASSERT_TRUE(file_box);
-    type_text(std::filesystem::absolute("shop").string());
+    // The box opens in the program's folder, where the database is. Its name goes alone, with no character typed
+    // with Shift: under load the desktop now and then loses a held Shift, and a path typed so names another place.
+    const auto has_keyboard = [&] {
+        const HWND focus = program().focus();
+        return GetForegroundWindow() == file_box && focus && IsChild(file_box, focus);
+    };
+    ASSERT_TRUE(wait_until(has_keyboard)) << "the file box has no keyboard";
+    type_text("shop");
+    ASSERT_TRUE(wait_until([&] {
+        return std::ranges::any_of(child_windows(file_box, "Edit"),
+                                   [](HWND edit) { return window_text(edit) == "shop"; });
+    })) << "the file box does not hold the name";
     press_key(VK_RETURN);
     ASSERT_TRUE(wait_until([&] { return !program().window("#32770") && IsWindowEnabled(frame()); }));
     press_key(VK_F5);

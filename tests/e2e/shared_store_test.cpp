@@ -639,6 +639,64 @@ TEST_P(SharedServer, WithoutNumberingTheFirstOrdersOfTwoCustomersAreBothKept) {
     ASSERT_NO_FATAL_FAILURE(first_orders_of_two_customers_saved_at_once());
 }
 
+// Without numbering, a new order's save that held the highest row, emptied, and then finds a new order above it, while
+// another desk deletes that new order: the delete takes the emptied rows below first, as the save does, so each waits
+// its turn, the save takes 43 and both rows go. Before, the delete held the new order first and then waited for the
+// emptied row that the save held, while the save waited for the new order: PostgreSQL undid one of them.
+TEST_P(SharedServer, WithoutNumberingANewOrderSavedWhileTheOneAboveTheEmptiedRowGoesIsKept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (41, NULL, NULL, NULL, NULL, NULL, NULL)
+    dbms commit
+    call report("emptied")
+)"),
+              "emptied\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-99", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(
+        start_holder(holding(source(), "update orders set order_no = order_no where order_no = 41")));
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
+    // Another program takes 42 above the emptied row while the save waits for it.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (42, 1, NULL, 'PO-4642', 0, 0, 0)
+    dbms commit
+    call report("taken")
+)"),
+              "taken\r\n");
+    ASSERT_NO_FATAL_FAILURE(start_second());
+    ASSERT_TRUE(brought_forward(second_frame_));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(*second_, "Delete order 42 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    // The rows of 41 and 42 that are left, and the number that PO-99 took.
+    constexpr const char* kept = R"(
+proc check()
+    vars left, taken
+    dbms alias left
+    sql select count(*) from orders where order_no in (41, 42)
+    dbms alias taken
+    sql select order_no from orders where reference = 'PO-99'
+    dbms alias
+    call report(left ## " " ## taken)
+)";
+    EXPECT_TRUE(wait_until([&] { return ask_database(kept) == "0 43\r\n"; })) << ask_database(kept);
+    constexpr DWORD settling_ms = 30'000;
+    WaitForInputIdle(second_->process(), settling_ms);
+    if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
+    ASSERT_NO_FATAL_FAILURE(quit_both());
+}
+
 // A save of a new row that waits while another program takes the number it took, and is then refused by the key, says
 // so and keeps its form; saved again, the row takes the next number. Before, the refusal was the server's own words.
 class TakenMeanwhile : public SharedServer {

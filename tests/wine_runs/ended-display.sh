@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ended-display.sh WINE PROGRAM: a slot whose display, or whose Wine server, has just ended is not used until its keeper
-# has started them again, even while the process that held its desktop open lingers: the next run in it passes.
+# has started them again, even while the process that held its desktop open lingers: the next run in it passes. What
+# the keeper ends of a killed server's slot is the slot's Wine programs alone.
 set -Eeuo pipefail
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 wine=$1 program=$2
@@ -14,11 +15,12 @@ fail() {
 KOV_WINE_SLOTS=$(mktemp -d -p "$(dirname "$program")" slots.XXXXXX)
 export KOV_WINE_SLOTS
 logs=$KOV_WINE_SLOTS
-stopped=
+stopped= others=
 # The keepers end their slots once these look idle.
 clean_up() {
     local slot
     [ -z "$stopped" ] || kill -CONT $stopped 2>/dev/null || true
+    [ -z "$others" ] || kill $others 2>/dev/null || true
     for slot in "$KOV_WINE_SLOTS"/*/; do
         [ -e "$slot/used" ] || continue
         touch --date=@0 "$slot/used"
@@ -34,6 +36,7 @@ slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
 run() {
     "$wine" --private "$program" --gtest_filter=Runs.ShowAWindow >"$logs/$1" 2>&1 || {
         cat "$logs/$1" >&2
+        tail -n +1 "$KOV_WINE_SLOTS"/*/log >&2
         fail "the $1 run failed"
     }
     ran_in=$(slot_of "$logs/$1")
@@ -45,6 +48,21 @@ processes_of() {
     for environment in $(grep -lsxz "KOV_WINE_SLOT=$slot" /proc/[0-9]*/environ || true); do
         process=${environment%/environ}
         [[ $(readlink "$process/exe" 2>/dev/null) != $1 ]] || echo "${process#/proc/}"
+    done
+}
+
+# end SIGNAL PID...: ends the processes, and waits until they have ended; a run that started while one was still ending
+# could find its display still answering.
+end() {
+    local signal=$1 process state tick
+    shift
+    kill -$signal "$@"
+    for process; do
+        for ((tick = 0; tick < 100; ++tick)); do
+            read -r state 2>/dev/null <"/proc/$process/stat" && [[ $state != *") Z "* ]] || continue 2
+            sleep 0.1
+        done
+        fail "$process did not end"
     done
 }
 
@@ -63,7 +81,7 @@ run first
 slot=$ran_in
 display=$(processes_of '*/Xvfb')
 [ -n "$display" ] || fail "the slot has no display"
-kill $display
+end TERM $display
 run_again "after its display ended"
 grep -q "the display ended" "$slot/log" || fail "the slot's log does not tell that its display ended"
 
@@ -73,6 +91,19 @@ for process in $(processes_of '*wine*'); do
 done
 [ -n "$stopped" ] || fail "no process holds the desktop open"
 kill -STOP $stopped
-kill -KILL $(processes_of '*/wineserver*')
+# Not the slot's Wine programs: one named like Wine but of a slot whose name differs (the slots' folder has a dot in
+# its name, which a pattern would take for any character), and one of this slot that is not Wine's.
+mkdir "$KOV_WINE_SLOTS/wine"
+cp "$(command -v sleep)" "$KOV_WINE_SLOTS/wine/wine-other"
+cp "$(command -v sleep)" "$KOV_WINE_SLOTS/wine/sleep"
+[[ $slot == */slots.* ]] || fail "the slot's folder has no dot: $slot"
+KOV_WINE_SLOT=${slot/\/slots./\/slotsx} "$KOV_WINE_SLOTS/wine/wine-other" 600 &
+others+=" $!"
+KOV_WINE_SLOT=$slot "$KOV_WINE_SLOTS/wine/sleep" 600 &
+others+=" $!"
+end KILL $(processes_of '*/wineserver*')
 run_again "after its Wine server ended"
 grep -q "Wine server killed or gone" "$slot/log" || fail "the slot's log does not tell that its Wine server ended"
+for process in $others; do
+    kill -0 $process 2>/dev/null || fail "the keeper ended $process, which is not one of its slot's Wine programs"
+done
