@@ -1,5 +1,6 @@
 #include "runtime/files.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -23,15 +24,18 @@ constexpr const char* stdio_modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+b", "
 
 int result_of(bool success) { return success ? 0 : -1; }
 
-// A device or a port is no file to put another in the place of, and a link, also one that leads to no file yet or a
-// second name of one file, is written through.
-bool is_plain_file_or_none(const std::string& path) {
-    std::error_code failed;
-    if (os::path_kind(path) == os::PathKind::missing) {
-        return !std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed));
-    }
-    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed)) &&
-           std::filesystem::hard_link_count(path, failed) == 1;
+// Reads the whole of a file open for reading, from its start.
+std::optional<std::string> read_whole(std::FILE* file) {
+    const int64_t size = rt_file_size(file);
+    if (size < 0 || rt_fseek(file, 0, SEEK_SET) != 0) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+bool write_whole(std::FILE* file, std::string_view bytes) {
+    return rt_fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+           rt_ftruncate(file, std::ssize(bytes)) == 0 && rt_fsync(file) == 0;
 }
 
 }  // namespace
@@ -96,25 +100,47 @@ std::optional<std::string> replacement_target(std::string_view path) {
     }
     const std::string found = target.string();
     if (os::is_device(found)) return std::nullopt;
-    if (os::path_kind(found) == os::PathKind::file) {
-        const std::uintmax_t names = fs::hard_link_count(target, failed);
-        if (!failed && names > 1) return std::nullopt;
-    }
+    if (os::path_kind(found) == os::PathKind::file && os::name_count(found) > 1) return std::nullopt;
     return absolute_path(found);
 }
 
+bool write_in_place(std::FILE* file, std::string_view contents) {
+    // Unbuffered, so that a write that fails leaves nothing pending that would be sent later.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const std::optional<std::string> old = read_whole(file);
+    if (!old) return false;
+    if (write_whole(file, contents)) return true;
+    std::clearerr(file);
+    write_whole(file, *old);
+    return false;
+}
+
+bool write_file_in_place(std::string_view path, std::string_view contents) {
+    File file = rt_fopen(path, OpenMode::update);
+    const bool written = file && write_in_place(file.get(), contents);
+    return rt_fclose(std::move(file)) == 0 && written;
+}
+
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
-    if (is_plain_file_or_none(target_) && !base_name(target_).empty()) {
+    if (!base_name(target_).empty()) {
+        std::optional<std::string> place = replacement_target(target_);
+        // A file of more than one name is written beside and copied into it at the commit.
+        in_place_ = !place && os::path_kind(target_) == os::PathKind::file && !os::is_device(target_);
+        if (in_place_) place = absolute_path(target_);
         // Made under a name of its own, then opened in the mode asked for, which may be text.
-        if (std::optional<NewFile> beside = create_unique_file(directory_part(absolute_path(target_)), "tmp")) {
+        if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
             beside_ = std::move(beside->path);
             beside->file.reset();
             file_ = rt_fopen(beside_, mode);
-            if (file_) return;
+            if (file_) {
+                place_ = std::move(*place);
+                return;
+            }
             remove_file(beside_);
             beside_.clear();
         }
     }
+    in_place_ = false;
     file_ = rt_fopen(target_, mode);
 }
 
@@ -125,18 +151,24 @@ FileReplacement::~FileReplacement() {
 
 bool FileReplacement::commit() {
     if (!file_) return false;
-    const bool synced = beside_.empty() || rt_fsync(file_.get()) == 0;
+    const bool synced = beside_.empty() || in_place_ || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
     const std::string beside = std::exchange(beside_, {});
-    const os::Replacement replacement = synced && closed ? os::replace_keeping(beside, target_) : os::Replacement{};
+    if (in_place_) {
+        const std::optional<std::string> contents = closed ? read_file(beside) : std::nullopt;
+        const bool done = contents && write_file_in_place(place_, *contents);
+        remove_file(beside);
+        return done;
+    }
+    const os::Replacement replacement = synced && closed ? os::replace_keeping(beside, place_) : os::Replacement{};
     switch (replacement.outcome) {
         case os::Replacement::Outcome::replaced: return true;
         case os::Replacement::Outcome::refused: remove_file(beside); return false;
         case os::Replacement::Outcome::stranded:
             // Both are kept whole, where the user is told to find them.
             report(Report::error, format_text("%s could not be replaced. Its old contents are in %s, the new in %s.",
-                                              target_, replacement.old_contents, beside));
+                                              place_, replacement.old_contents, beside));
             return false;
     }
     return false;

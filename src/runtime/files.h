@@ -58,12 +58,19 @@ bool replace_file(std::string_view path, std::string_view contents);
 // to, which must then be written itself: a device or port, a file of more than one name (the others would keep the
 // old contents), or links that lead round in a circle.
 std::optional<std::string> replacement_target(std::string_view path);
+// Writes `contents` over the whole of a file open for update on which nothing was read or written yet. When they do
+// not fit (a full disk), the old contents are put back and the answer is false.
+bool write_in_place(std::FILE* file, std::string_view contents);
+// The same for the file at `path`, which must exist.
+bool write_file_in_place(std::string_view path, std::string_view contents);
 
-// A file written whole in the place of another. A plain file, or a name that no file has yet, is written under a new
-// name beside it, which takes the target's name at `commit` only: until then the old file stays as it was, and what
-// was written is removed when the replacement ends without a commit, and the file that takes the place keeps what the
-// system keeps of the one it replaces (attributes, access rights). A device or port named as the target ("LPT1:",
-// "NUL"), a link, a file of more than one name, and a file beside which nothing can be made are written directly.
+// A file written whole in the place of another. A plain file, or a name that no file has yet, also one a link leads
+// to, is written under a new name beside it, which takes the target's name at `commit` only: until then the old file
+// stays as it was, and what was written is removed when the replacement ends without a commit, and the file that takes
+// the place keeps what the system keeps of the one it replaces (attributes, access rights). A file of more than one
+// name is also written beside, and copied into it at `commit`, so that every name has the new contents and one they
+// do not fit in keeps its old ones. A device or port named as the target ("LPT1:", "NUL"), and a file beside which
+// nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -79,7 +86,9 @@ public:
 
 private:
     std::string target_;
+    std::string place_;   // what the file written beside takes the place of, or is copied into
     std::string beside_;  // empty when the target itself is written
+    bool in_place_ = false;
     File file_;
 };
 

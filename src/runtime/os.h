@@ -56,6 +56,8 @@ enum class PathKind { missing, file, directory };
 PathKind path_kind(const std::string& path);
 // Whether both paths lead to one existing file, by whatever links.
 bool same_file(const std::string& one, const std::string& other);
+// How many names (hard links) the file at the path has; 0 where that cannot be told.
+uint32_t name_count(const std::string& path);
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path);
 std::optional<std::string> current_directory();
 bool change_directory(const std::string& path);

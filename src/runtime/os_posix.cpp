@@ -74,6 +74,11 @@ bool same_file(const std::string& one, const std::string& other) {
            first.st_ino == second.st_ino;
 }
 
+uint32_t name_count(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? static_cast<uint32_t>(status.st_nlink) : 0;
+}
+
 PathKind path_kind(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return PathKind::missing;

@@ -171,6 +171,15 @@ bool same_file(const std::string& one, const std::string& other) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
+uint32_t name_count(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    const ScopeExit close([file] { CloseHandle(file); });
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
+}
+
 PathKind path_kind(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "runtime/files.h"
@@ -69,6 +72,25 @@ TEST_F(Devices, AReplacingSaveKeepsADanglingLinkAndEveryNameOfAFile) {
     fs::create_symlink("round_a", "round_b");
     EXPECT_FALSE(replace_file("round_a", "lost"));
     EXPECT_TRUE(fs::is_symlink("round_a"));
+}
+
+// A file of more than one name that the new contents do not fit in (a full disk) keeps its old contents.
+TEST_F(Devices, AFileOfSeveralNamesThatTheNewContentsDoNotFitInKeepsItsOldOnes) {
+    const std::string old(3'000, 'o');
+    write("named", old);
+    fs::create_hard_link("named", "second_name");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{8'192, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool replaced = replace_file("second_name", std::string(20'000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(replaced);
+    EXPECT_TRUE(read_file("named") == old) << "the old contents are back";
+    EXPECT_EQ(fs::hard_link_count("named"), 2U);
+    EXPECT_TRUE(replace_file("second_name", "fits"));
+    EXPECT_EQ(read_file("named"), "fits");
 }
 
 // Removing a file removes no device, named or reached through a link, also where a stream written to it is discarded.

@@ -155,5 +155,28 @@ TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnde
     }
 }
 
+// A file of more than one name gets the new contents under every name, replaced whole or copied onto, and keeps the
+// old ones under every name where the replacement is given up.
+TEST_F(FileReplacementOnWindows, AFileOfSeveralNamesKeepsThemAll) {
+    write("named", "old");
+    ASSERT_TRUE(CreateHardLinkA("second_name", "named", nullptr));
+    EXPECT_TRUE(replace_file("second_name", "saved"));
+    EXPECT_EQ(read_file("named"), "saved");
+    {
+        FileReplacement replacement("named", OpenMode::write_text);
+        ASSERT_TRUE(replacement.get());
+        std::fputs("copied\n", replacement.get());
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(read_file("second_name"), "copied\r\n");
+    {
+        FileReplacement given_up("named", OpenMode::write);
+        std::fputs("given up", given_up.get());
+    }
+    EXPECT_EQ(read_file("second_name"), "copied\r\n");
+    EXPECT_EQ(os::name_count("named"), 2u);
+    EXPECT_EQ(names_here().size(), 2u) << "nothing is left beside them";
+}
+
 }  // namespace
 }  // namespace kov::test

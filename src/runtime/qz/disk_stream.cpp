@@ -86,19 +86,22 @@ private:
 
 // What nothing may take the place of, a device or port or a file of more than one name, written itself: what is
 // written is held until the close and then sent to it whole, so that a stream discarded or in error sends nothing and
-// leaves a file as it was. It is opened at once, so that one that cannot be written fails the open.
+// leaves a file as it was. It is opened at once, so that one that cannot be written fails the open. A file that the
+// new contents do not fit in (a full disk) gets its old contents back.
 class WrittenAtCloseDriver final : public MemoryDriver {
 public:
     enum class Kind { device, file };
     WrittenAtCloseDriver(File written, Kind kind) : written_(std::move(written)), kind_(kind) {}
 
     bool close(bool discard) override {
+        if (discard) return rt_fclose(std::move(written_)) == 0;
         std::FILE* const file = written_.get();
-        const bool sent =
-            discard ||
-            (std::fwrite(contents_.data(), 1, contents_.size(), file) == contents_.size() &&
-             (kind_ == Kind::device || (rt_ftruncate(file, std::ssize(contents_)) == 0 && rt_fsync(file) == 0)));
-        return rt_fclose(std::move(written_)) == 0 && sent;
+        if (kind_ == Kind::device) {
+            const bool sent = std::fwrite(contents_.data(), 1, contents_.size(), file) == contents_.size();
+            return rt_fclose(std::move(written_)) == 0 && sent;
+        }
+        const bool written = write_in_place(file, contents_);
+        return rt_fclose(std::move(written_)) == 0 && written;
     }
 
 private:

@@ -100,6 +100,7 @@ struct PdfState : rw_driver_state {
     rw_temp_file spool;          // before the stream, which closes first
     rw_temp_file beside;         // the new document, beside the file it replaces; before the stream too
     std::string replaced;        // that file: the one a link leads to, the link staying
+    bool in_place = false;       // copied into it, as it has more than one name
     File own;
     std::string version;
     std::string user_password;
@@ -645,12 +646,16 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. One that replaces a file is
         // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place; so is a file of more than one name, which keeps
-        // them all. Through a link, the file it leads to is replaced.
-        if (std::optional<std::string> replaced = file_exists(output) ? replacement_target(output) : std::nullopt) {
+        // or port is written directly: nothing may take its place. A file of more than one name is copied into once
+        // the document is whole, which keeps every name. Through a link, the file it leads to is replaced.
+        std::optional<std::string> replaced = file_exists(output) ? replacement_target(output) : std::nullopt;
+        const bool in_place = !replaced && file_exists(output) && !names_a_device(output);
+        if (in_place) replaced = absolute_path(output);
+        if (replaced) {
             if (std::optional<NewFile> file = create_unique_file(directory_part(*replaced), "tmp")) {
                 state.beside = rw_temp_file(file->path);
                 state.replaced = std::move(*replaced);
+                state.in_place = in_place;
                 state.own = std::move(file->file);
             }
         }
@@ -822,7 +827,14 @@ int close(void* argument) {
         stored = rt_fclose(std::move(state->own)) == 0 && synced;
         // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
         // it by the time the user is told what failed.
-        if (stored && !failed && !state->beside.empty()) stored = rename_file(state->beside.path(), state->replaced);
+        if (stored && !failed && !state->beside.empty()) {
+            if (!state->in_place) {
+                stored = rename_file(state->beside.path(), state->replaced);
+            } else {
+                const std::optional<std::string> document = read_file(state->beside.path());
+                stored = document && write_file_in_place(state->replaced, *document);
+            }
+        }
         state->beside.remove();
     }
     // Told once the document stands where it goes, whole, or has failed to: the user who opens it while reading finds

@@ -47,15 +47,13 @@ TEST_F(Destinations, AFullDiskIsAnErrorNotASuccess) {
 }
 
 // A document that does not fit where it was to replace one leaves the old one whole, and nothing beside it, also while
-// the error is shown; with room it takes the old one's place.
+// the error is shown; with room it takes the old one's place. So does a file of more than one name, for every name.
 TEST_F(Destinations, APdfThatDoesNotFitKeepsTheDocumentItWasToReplace) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     rw_pdf_library = dist_dir() + "/ThvPDF32.dll";
-    ScratchDirectory::write("r.pdf", "last week's document");
     static size_t files = 0;
-    files = read_directory(".")->size();
     static std::vector<size_t> files_while_shown;
     static void (*show)(Report, std::string_view) = nullptr;
     show = rt_reporter;
@@ -64,22 +62,31 @@ TEST_F(Destinations, APdfThatDoesNotFitKeepsTheDocumentItWasToReplace) {
         if (show) show(how, text);
     });
     const std::string_view line = "a line of a report that does not fit on the disk, a line that does not fit";
-    for (const bool room : {false, true}) {
-        rw_error_reset();
-        rw_output_request request{.driver = "pdf", .output = "r.pdf", .overwrite = 1};
-        rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
-        const rlimit small{512, limit.rlim_max};
-        if (!room) setrlimit(RLIMIT_FSIZE, &small);
-        const int result = report(request, {line, line, line, line, line, line, line, line});
-        setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_EQ(result, room ? 0 : 1) << room;
-        EXPECT_EQ(read_directory(".")->size(), files) << room << ": nothing is left beside the document";
-        if (room) {
-            EXPECT_THAT(read_file("r.pdf").value_or(""), testing::StartsWith("%PDF"));
-        } else {
-            EXPECT_EQ(read_file("r.pdf"), "last week's document");
-            EXPECT_THAT(files_while_shown, testing::Not(testing::IsEmpty()));
-            EXPECT_THAT(files_while_shown, testing::Each(files));
+    for (const bool several_names : {false, true}) {
+        ScratchDirectory::write("r.pdf", "last week's document");
+        if (several_names) std::filesystem::create_hard_link("r.pdf", "other_name.pdf");
+        files = read_directory(".")->size();
+        for (const bool room : {false, true}) {
+            files_while_shown.clear();
+            rw_error_reset();
+            rw_output_request request{.driver = "pdf", .output = "r.pdf", .overwrite = 1};
+            rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
+            const rlimit small{512, limit.rlim_max};
+            if (!room) setrlimit(RLIMIT_FSIZE, &small);
+            const int result = report(request, {line, line, line, line, line, line, line, line});
+            setrlimit(RLIMIT_FSIZE, &limit);
+            EXPECT_EQ(result, room ? 0 : 1) << several_names << room;
+            EXPECT_EQ(read_directory(".")->size(), files) << several_names << room << ": nothing is left beside it";
+            const std::string other = several_names ? "other_name.pdf" : "r.pdf";
+            if (room) {
+                EXPECT_THAT(read_file("r.pdf").value_or(""), testing::StartsWith("%PDF")) << several_names;
+                EXPECT_EQ(read_file(other), read_file("r.pdf")) << several_names;
+            } else {
+                EXPECT_EQ(read_file("r.pdf"), "last week's document") << several_names;
+                EXPECT_EQ(read_file(other), "last week's document") << several_names;
+                EXPECT_THAT(files_while_shown, testing::Not(testing::IsEmpty())) << several_names;
+                EXPECT_THAT(files_while_shown, testing::Each(files)) << several_names;
+            }
         }
     }
 }

@@ -38,6 +38,39 @@ TEST_F(FileCopies, ACopyThatDoesNotFitKeepsTheFileItWasToReplace) {
     EXPECT_EQ(read_directory(".")->size(), 4u);
 }
 
+// A file of more than one name, and one reached through a link, also keep their old contents when the copy does not
+// fit; with room, every name and the link lead to the copy.
+TEST_F(FileCopies, ACopyThatDoesNotFitKeepsAFileOfSeveralNamesOrBehindALink) {
+    write("source", std::string(20'000, 's'));
+    std::filesystem::create_directory("real");
+    write("real/named", "last week's copy");
+    std::filesystem::create_hard_link("real/named", "second_name");
+    write("real/plain", "last month's copy");
+    std::filesystem::create_symlink("real/plain", "to_plain");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{8'192, limit.rlim_max};
+    for (const char* mode : {"b", "t"}) {
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int named = sm_file_copy("source", "second_name", mode);
+        const int linked = sm_file_copy("source", "to_plain", mode);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(named, -1) << mode;
+        EXPECT_EQ(linked, -1) << mode;
+        EXPECT_EQ(read_file("real/named"), "last week's copy") << mode;
+        EXPECT_EQ(read_file("real/plain"), "last month's copy") << mode;
+        EXPECT_EQ(read_directory("real")->size(), 4u) << mode << ": nothing is left beside them";
+        EXPECT_EQ(read_directory(".")->size(), 6u) << mode << ": nothing is left beside them";
+    }
+    EXPECT_EQ(sm_file_copy("source", "second_name", "b"), 0);
+    EXPECT_EQ(sm_file_copy("source", "to_plain", "b"), 0);
+    EXPECT_TRUE(read_file("real/named") == std::string(20'000, 's'));
+    EXPECT_TRUE(read_file("real/plain") == std::string(20'000, 's'));
+    EXPECT_EQ(std::filesystem::hard_link_count("second_name"), 2u);
+    EXPECT_TRUE(std::filesystem::is_symlink("to_plain"));
+}
+
 // A link is written through: it stays a link, and the file it leads to gets the copy.
 TEST_F(FileCopies, ALinkIsWrittenThrough) {
     write("source", "new");
