@@ -187,6 +187,17 @@ protected:
         EXPECT_EQ(values_of("order_no"), "10,11");
         EXPECT_EQ(values_of("product") + " " + values_of("price"), "P1,P2 3,7");
     }
+
+    // After a save refused for the number of the other customer's order, given as Ann's third: a free number is
+    // enough, and the save writes the renamed Ann and the new order, without a word.
+    void correct_the_third_order_and_save() {
+        sm_i_putfield("order_no", 3, "14");
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+        EXPECT_THAT(messages, testing::IsEmpty());
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnDatabases, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
@@ -239,12 +250,7 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     // The changes are still pending: correcting the row is enough.
-    sm_i_putfield("order_no", 3, "14");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(customers(), "1,2 Anna,Bea");
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
-    EXPECT_THAT(messages, testing::IsEmpty());
+    correct_the_third_order_and_save();
 }
 
 // Under autocommit a save is still one transaction: a refused row leaves every row as it was, the corrected save
@@ -261,12 +267,7 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    sm_i_putfield("order_no", 3, "14");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(customers(), "1,2 Anna,Bea");
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(correct_the_third_order_and_save());
     dbms({"sql delete from orders where order_no = 14", "rollback"});
     EXPECT_EQ(orders(), autocommits ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }

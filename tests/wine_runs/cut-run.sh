@@ -4,31 +4,12 @@
 # ends with 1 having written nothing says so too. The next run, as a second try makes it, passes in the slot whose
 # server was killed. A program that Wine ends before it starts is started again, twice at most; one that may have run, never.
 set -Eeuo pipefail
-trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
 
-fail() {
-    echo "${0##*/}: $*" >&2
-    exit 1
-}
-
-# The slots are kept beside the program, where a prefix can be made of links to the pristine one.
-KOV_WINE_SLOTS=$(mktemp -d -p "$(dirname "$program")" slots.XXXXXX)
-export KOV_WINE_SLOTS
+make_slots "$(dirname "$program")"
 logs=$KOV_WINE_SLOTS
-# The keepers end their slots once these look idle.
-clean_up() {
-    local slot
-    for slot in "$KOV_WINE_SLOTS"/*/; do
-        [ -e "$slot/used" ] || continue
-        touch --date=@0 "$slot/used"
-        flock --wait 60 "$slot/keeper" true || echo "${0##*/}: the keeper of $slot did not end" >&2
-    done
-    rm -rf "$KOV_WINE_SLOTS"
-}
-trap clean_up EXIT
-
-slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
+trap end_slots EXIT
 
 "$wine" --private "$program" --gtest_filter=Runs.Pass >"$logs/whole" 2>&1 || {
     cat "$logs/whole" >&2

@@ -3,34 +3,18 @@
 # has started them again, even while the process that held its desktop open lingers: the next run in it passes. What
 # the keeper ends of a killed server's slot is the slot's Wine programs alone.
 set -Eeuo pipefail
-trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
 
-fail() {
-    echo "${0##*/}: $*" >&2
-    exit 1
-}
-
-# The slots are kept beside the program, where a prefix can be made of links to the pristine one.
-KOV_WINE_SLOTS=$(mktemp -d -p "$(dirname "$program")" slots.XXXXXX)
-export KOV_WINE_SLOTS
+make_slots "$(dirname "$program")"
 logs=$KOV_WINE_SLOTS
 stopped= others=
-# The keepers end their slots once these look idle.
 clean_up() {
-    local slot
     [ -z "$stopped" ] || kill -CONT $stopped 2>/dev/null || true
     [ -z "$others" ] || kill $others 2>/dev/null || true
-    for slot in "$KOV_WINE_SLOTS"/*/; do
-        [ -e "$slot/used" ] || continue
-        touch --date=@0 "$slot/used"
-        flock --wait 60 "$slot/keeper" true || echo "${0##*/}: the keeper of $slot did not end" >&2
-    done
-    rm -rf "$KOV_WINE_SLOTS"
+    end_slots
 }
 trap clean_up EXIT
-
-slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
 
 # run NAME: a run that shows a window, which needs the slot's display and desktop; its slot is in $ran_in.
 run() {

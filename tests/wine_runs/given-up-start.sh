@@ -2,17 +2,10 @@
 # given-up-start.sh WINE: a slot whose keeper gives up each start of its desktop, here at once, is never marked ready,
 # however soon after that a given-up start comes up: the run fails at once, and the slot's log tells each try.
 set -Eeuo pipefail
-trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
-fail() {
-    echo "${0##*/}: $*" >&2
-    exit 1
-}
-
-# The slots are kept in the build, where a prefix can be made of links to the pristine one.
-KOV_WINE_SLOTS=$(mktemp -d -p "$PWD" slots.XXXXXX)
-export KOV_WINE_SLOTS
+make_slots "$PWD"
 trap 'rm -rf "$KOV_WINE_SLOTS"' EXIT
 
 status=0

@@ -2,17 +2,10 @@
 # stuck-display.sh WINE: a slot whose display never starts fails its run soon and says why, and its keeper gives up,
 # ending that display, so that it holds the slot no longer.
 set -Eeuo pipefail
-trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
-fail() {
-    echo "${0##*/}: $*" >&2
-    exit 1
-}
-
-# The slots are kept in the build, where a prefix can be made of links to the pristine one.
-KOV_WINE_SLOTS=$(mktemp -d -p "$PWD" slots.XXXXXX)
-export KOV_WINE_SLOTS
+make_slots "$PWD"
 trap 'rm -rf "$KOV_WINE_SLOTS"' EXIT
 
 # A display that hangs as it starts, never telling its number.

@@ -171,43 +171,37 @@ TEST_F(WindowStackTest, AScreenFreedUnaskedIsToldLeftAndItsNextOpeningEntered) {
     sm_unsvscreen(kept, 1);
 }
 
+// A database hook that opens "b" whenever it hears a screen leave, up to a count that says it would never have ended.
+constexpr int endless_opens = 2000;
+int opened_on_exit = 0;
+
+int open_b_on_every_exit(DatabaseEvent event, int flags, int, int, const void*) {
+    if (event == DatabaseEvent::screen_event && flags == K_EXIT && opened_on_exit < endless_opens) {
+        ++opened_on_exit;
+        sm_r_window("b", 0, 0);
+    }
+    return 0;
+}
+
 // A database hook that opens a window whenever it hears a screen leave does not keep everything from closing either.
 TEST_F(WindowStackTest, ANewFormOpensEvenIfTheDatabaseHookKeepsOpeningWindows) {
-    static int opened;
-    opened = 0;
-    constexpr int too_many = 2000;
-    const ScopedValue hook(
-        database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
-            if (event == DatabaseEvent::screen_event && flags == K_EXIT && opened < too_many) {
-                ++opened;
-                sm_r_window("b", 0, 0);
-            }
-            return 0;
-        });
+    opened_on_exit = 0;
+    const ScopedValue hook(database_hook, &open_b_on_every_exit);
     open("a");
     EXPECT_EQ(sm_r_form("c"), 0);
     EXPECT_EQ(stack(), "c");
-    EXPECT_LT(opened, too_many) << "the closing ended of itself";
+    EXPECT_LT(opened_on_exit, endless_opens) << "the closing ended of itself";
 }
 
 // Nor does it keep the screens that a close cut short by memory left open from being taken away.
 TEST_F(WindowStackTest, EveryScreenIsTakenAwayEvenIfTheDatabaseHookKeepsOpeningWindows) {
-    static int opened;
-    opened = 0;
-    constexpr int too_many = 2000;
-    const ScopedValue hook(
-        database_hook, +[](DatabaseEvent event, int flags, int, int, const void*) {
-            if (event == DatabaseEvent::screen_event && flags == K_EXIT && opened < too_many) {
-                ++opened;
-                sm_r_window("b", 0, 0);
-            }
-            return 0;
-        });
+    opened_on_exit = 0;
+    const ScopedValue hook(database_hook, &open_b_on_every_exit);
     open("a");
     open("b");
     win_discard_all();
     EXPECT_EQ(stack(), "");
-    EXPECT_LT(opened, too_many) << "the taking away ended of itself";
+    EXPECT_LT(opened_on_exit, endless_opens) << "the taking away ended of itself";
 }
 
 TEST_F(WindowStackTest, RequestsReachOnlyTheWindowTheyWereMadeFor) {

@@ -1,0 +1,28 @@
+# slots.sh: sourced by the Wine run tests: how they fail, slots of their own and their end.
+trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+
+fail() {
+    echo "${0##*/}: $*" >&2
+    exit 1
+}
+
+# make_slots FOLDER: the tests' slots, in a new folder below FOLDER, where a prefix can be made of links to the
+# pristine one.
+make_slots() {
+    KOV_WINE_SLOTS=$(mktemp -d -p "$1" slots.XXXXXX)
+    export KOV_WINE_SLOTS
+}
+
+# The keepers end their slots once these look idle.
+end_slots() {
+    local slot
+    for slot in "$KOV_WINE_SLOTS"/*/; do
+        [ -e "$slot/used" ] || continue
+        touch --date=@0 "$slot/used"
+        flock --wait 60 "$slot/keeper" true || echo "${0##*/}: the keeper of $slot did not end" >&2
+    done
+    rm -rf "$KOV_WINE_SLOTS"
+}
+
+# slot_of OUTPUT: the slot that a run's output names.
+slot_of() { tr -d '\r' <"$1" | sed -n 's/^slot: //p'; }
