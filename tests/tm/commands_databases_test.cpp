@@ -188,6 +188,14 @@ protected:
         EXPECT_EQ(values_of("product") + " " + values_of("price"), "P1,P2 3,7");
     }
 
+    // Changes whose save the database refuses: Ann renamed and given, as her third, the other customer's order number.
+    void rename_ann_and_give_her_the_other_customers_order() {
+        sm_i_putfield("name", 1, "Anna");
+        sm_i_putfield("order_no", 3, "12");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+    }
+
     // After a save refused for the number of the other customer's order, given as Ann's third: a free number is
     // enough, and the save writes the renamed Ann and the new order, without a word.
     void correct_the_third_order_and_save() {
@@ -231,10 +239,7 @@ TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
 
 TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrected) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("name", 1, "Anna");
-    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    rename_ann_and_give_her_the_other_customers_order();
     messages.clear();
     EXPECT_EQ(sm_tm_command("save"), -1);
     // KDB keeps no keys apart, so its model finds the duplicate and says so; a server refuses the row, the database
@@ -259,10 +264,7 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
     const bool autocommits = GetParam() != "Kdb";  // KDB commits only when told to
     EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("name", 1, "Anna");
-    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
@@ -282,10 +284,7 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveAfterASaveOfOneTableViewIsStillO
     if (!autocommits) dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
-    sm_i_putfield("name", 1, "Anna");
-    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
@@ -391,10 +390,7 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
         messages.clear();
         return sm_tm_command("close");
     };
-    sm_i_putfield("name", 1, "Anna");
-    sm_i_putfield("order_no", 3, "12");  // the number of the other customer's order
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    rename_ann_and_give_her_the_other_customers_order();
     ASSERT_EQ(sm_tm_command("save"), -1);
 
     // Cancel: nothing is closed, and the close says so without a message.

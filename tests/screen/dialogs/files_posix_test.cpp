@@ -17,18 +17,37 @@ namespace {
 
 class FileCopies : public testing::Test, protected ScratchDirectory {};
 
+// A disk that is full once a file reaches 8 KB, while it is set: writing past that fails, and no signal ends the test.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &limit_);
+    }
+    ~FileSizeLimit() { lift(); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    void set() const {
+        const rlimit small{small_file, limit_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    void lift() const { setrlimit(RLIMIT_FSIZE, &limit_); }
+
+private:
+    static constexpr rlim_t small_file = 8'192;
+    rlimit limit_{};
+};
+
 // The copy that fails midway leaves the file it was to replace whole, and nothing beside it; with room it replaces it.
 TEST_F(FileCopies, ACopyThatDoesNotFitKeepsTheFileItWasToReplace) {
     write("source", std::string(20'000, 's'));
     write("kept", "last week's copy");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit small{8'192, limit.rlim_max};
+    const FileSizeLimit disk_full;
     for (const char* mode : {"b", "t"}) {
-        setrlimit(RLIMIT_FSIZE, &small);
+        disk_full.set();
         const int result = sm_file_copy("source", "kept", mode);
-        setrlimit(RLIMIT_FSIZE, &limit);
+        disk_full.lift();
         EXPECT_EQ(result, -1) << mode;
         EXPECT_EQ(read_file("kept"), "last week's copy") << mode;
         EXPECT_EQ(read_directory(".")->size(), 4u) << mode << ": nothing is left beside it";
@@ -47,15 +66,12 @@ TEST_F(FileCopies, ACopyThatDoesNotFitKeepsAFileOfSeveralNamesOrBehindALink) {
     std::filesystem::create_hard_link("real/named", "second_name");
     write("real/plain", "last month's copy");
     std::filesystem::create_symlink("real/plain", "to_plain");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit small{8'192, limit.rlim_max};
+    const FileSizeLimit disk_full;
     for (const char* mode : {"b", "t"}) {
-        setrlimit(RLIMIT_FSIZE, &small);
+        disk_full.set();
         const int named = sm_file_copy("source", "second_name", mode);
         const int linked = sm_file_copy("source", "to_plain", mode);
-        setrlimit(RLIMIT_FSIZE, &limit);
+        disk_full.lift();
         EXPECT_EQ(named, -1) << mode;
         EXPECT_EQ(linked, -1) << mode;
         EXPECT_EQ(read_file("real/named"), "last week's copy") << mode;
