@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -259,9 +260,22 @@ Picture menu_bar_icon(HWND frame) {
         {left, bottom - GetSystemMetrics(SM_CYMENU), left + GetSystemMetrics(SM_CXSMICON) + 2, bottom});
 }
 
+class MaximisedScreens : public KovrunTest {
+protected:
+    // Maximises the screen "Main" and gives what then heads the frame's bar: the application's icon. Nothing when the
+    // frame never tells that Main is maximised.
+    std::optional<Picture> icon_over_maximised_main() const {
+        HWND main = screen("Main");
+        if (!main) return std::nullopt;
+        SendMessageA(GetParent(main), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
+        if (!wait_until([&] { return window_text(frame()) == "test - [Main]"; })) return std::nullopt;
+        return menu_bar_icon(frame());
+    }
+};
+
 // The client maximises a screen opened over a maximised one while creating it, and the frame takes the icon for its
 // menu bar then: the standard one, or the screen's own, as it shows when the screen is maximised after it was opened.
-TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
+TEST_F(MaximisedScreens, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
     // The split screen's pane is its current screen, which takes the keys.
     add_screen("figures", "lines = 5\ncolumns = 20\nkeys = {PF7 = \"&&warned\"}");
     add_screen("split", R"(
@@ -286,12 +300,9 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
         lines = 10
         columns = 50
         keys = {PF6 = "&&split"})");
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    HWND client = GetParent(main);
-    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
-    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
-    const Picture application_icon = menu_bar_icon(frame());
+    const std::optional<Picture> maximised = icon_over_maximised_main();
+    ASSERT_TRUE(maximised) << "Main was not maximised";
+    const Picture application_icon = *maximised;
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Split]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; }));
@@ -306,6 +317,7 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
         return settled && now != application_icon;
     }));
     HWND warned = screen("Warned");
+    HWND client = GetParent(warned);
     SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(warned), 0);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test"; }));
     SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(warned), 0);
@@ -315,7 +327,7 @@ TEST_F(KovrunTest, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
 
 // A maximised screen's icon heads each bar that the frame is given while screens with bars of their own and with the
 // system's take turns in front.
-TEST_F(KovrunTest, EachBarShowsTheMaximisedScreensIcon) {
+TEST_F(MaximisedScreens, EachBarShowsTheMaximisedScreensIcon) {
     add_file("bar", pack::compile_menus({"bar.toml", own_bar}));
     add_screen("own", R"(
         title = "Own"
@@ -325,12 +337,9 @@ TEST_F(KovrunTest, EachBarShowsTheMaximisedScreensIcon) {
         menu_script_file = "bar"
         menu_name = "own")");
     start("title = 'Main'\nsystem_menu = true\nlines = 10\ncolumns = 50\nkeys = {PF3 = \"&&own\"}");
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    HWND client = GetParent(main);
-    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
-    ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
-    const Picture application_icon = menu_bar_icon(frame());
+    const std::optional<Picture> maximised = icon_over_maximised_main();
+    ASSERT_TRUE(maximised) << "Main was not maximised";
+    const Picture application_icon = *maximised;
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own";

@@ -10,6 +10,7 @@
 
 #include "java/web/web_properties.h"
 #include "objects/color_map.h"
+#include "runtime/format.h"
 #include "rw/drivers/html_text.h"
 #include "rw/drivers/output_buffer.h"
 #include "rw/gui_hooks.h"
@@ -167,6 +168,18 @@ in&nbsp;&nbsp;two
 </tr></table>
 )";
 
+// The heading of a page after the first, with its links to the pages before and after it, the first and the index.
+std::string heading_after_the_first(int page) {
+    return format_text(R"(<h3><a name="ROPAGE%d"></a><hr><table width="100%%"><tr><td>
+<a href="#ROPAGE%d"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
+<a href="#ROPAGE%d"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
+<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
+<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
+</tr></table><hr></h3>
+)",
+                       page, page - 1, page + 1);
+}
+
 // The document as it has long been written, each line ending in a line feed; the test gives each a carriage return.
 std::string old_document() {
     const std::string empty_page = std::string(page_columns) + std::string(blank_row);
@@ -181,28 +194,8 @@ std::string old_document() {
 <img alt="Top" src="rwwebtpi.gif" style="border:0"><a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
 </tr></table><hr></h3>
 )" + page_of_texts +
-           R"(<h3><a name="ROPAGE2"></a><hr><table width="100%"><tr><td>
-<a href="#ROPAGE1"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
-<a href="#ROPAGE3"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
-<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
-<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
-</tr></table><hr></h3>
-)" + empty_page +
-           R"(</table>
-<h3><a name="ROPAGE3"></a><hr><table width="100%"><tr><td>
-<a href="#ROPAGE2"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
-<a href="#ROPAGE4"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
-<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
-<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
-</tr></table><hr></h3>
-)" + page_of_texts +
-           R"(<h3><a name="ROPAGE4"></a><hr><table width="100%"><tr><td>
-<a href="#ROPAGE3"><img alt="Previous" src="rwwebpgu.gif" style="border:0"></a>
-<a href="#ROPAGE5"><img alt="Next" src="rwwebpgd.gif" style="border:0"></a>
-<a href="#ROPAGE1"><img alt="Top" src="rwwebtop.gif" style="border:0"></a>
-<a href="#ROINDEX"><img alt="Index" src="rwwebind.gif" style="border:0"></a></td>
-</tr></table><hr></h3>
-)" + std::string(page_columns) +
+           heading_after_the_first(2) + empty_page + "</table>\n" + heading_after_the_first(3) + page_of_texts +
+           heading_after_the_first(4) + std::string(page_columns) +
            R"(</table>
 <a name="ROINDEX"></a><hr><p>
 <table border=0 width="100%"><tr><td>
