@@ -343,7 +343,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
     ASSERT_TRUE(focus_shows("XX100"));
-    press_on_keyboard('A', {VK_CONTROL});
+    // The refused code shows selected: the code typed takes its place. Before, it was typed after the refused one.
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$3,399.03"));

@@ -749,6 +749,56 @@ TEST_P(TakenMeanwhile, AnOrderNumberThatADeskOfAnEarlierVersionTakes) {
               "1 42\r\n");
 }
 
+// A new customer's save that waits in a trigger of the server, which then refuses the customer, while another program
+// saves a customer under the number that the save took: the form says the server's reason, and saved again once the
+// server takes the customer, it takes the next number. Before, the form said that another desk had saved that number
+// at the same moment, which hid why the customer was refused.
+TEST_P(TakenMeanwhile, ASaveRefusedForAnotherReasonSaysThatReason) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create table gate (id int)
+    sql insert into gate values (1)
+    sql create function refuse_bakery() returns trigger language plpgsql as \
+        'begin perform 1 from gate for update; raise exception ''the bakery is refused''; end'
+    sql create trigger refusing before insert on customers for each row \
+        when (new.name = 'Quarry Lane Bakery') execute procedure refuse_bakery()
+    dbms commit
+    call report("refusing")
+)"),
+              "refusing\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update gate set id = id")));
+    ASSERT_TRUE(brought_forward(form));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(form); }));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into customers (customer_no, name) values (17, 'Riverside Books')
+    dbms commit
+    call report("taken")
+)"),
+              "taken\r\n");
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(answers(program(), "The customer was not saved: ERROR: the bakery is refused", "&OK"));
+    ASSERT_EQ(ask_database("proc check()\n    sql drop trigger refusing on customers\n    dbms commit\n"
+                           "    call report(\"accepting\")\n"),
+              "accepting\r\n");
+    ASSERT_TRUE(brought_forward(form));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 18 and name = 'Quarry Lane Bakery'")),
+        "1 18\r\n");
+}
+
 class SharedSqlite : public SharedStore {};
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
