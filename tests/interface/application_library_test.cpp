@@ -59,5 +59,14 @@ TEST_F(ApplicationLibrary, KnowsEveryPropertyOfTheHeadersByItsName) {
     for (const std::string& unknown : lines_of("unknown.txt")) ADD_FAILURE() << unknown;
 }
 
+// Every message that the headers name has a text in the running program, so that none shows as its class and number.
+TEST_F(ApplicationLibrary, HasATextForEveryMessageOfTheHeaders) {
+    start_with("list_messages_without_text(s)",
+               R"(@app()->title = "looked up " ## list_messages_without_text("untold.txt"))");
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
+    EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
+    for (const std::string& untold : lines_of("untold.txt")) ADD_FAILURE() << untold;
+}
+
 }  // namespace
 }  // namespace kov::test
