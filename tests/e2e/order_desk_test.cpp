@@ -311,6 +311,22 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     }
 }
 
+// With no order kept, the File menu says that there is no invoice to print, and writes none. Before, the database
+// refused the invoice's query, in its own words, and an empty invoice.txt was left.
+TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql delete from order_lines\n    sql delete from orders\n"
+                           "    dbms commit\n    call report(\"none\")\n"),
+              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("No order is kept yet, so there is no invoice to print.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_FALSE(read_file("invoice.txt").has_value());
+}
+
 class OrderChange : public OnStore {};
 
 // An order that is opened again keeps the lines that stay, takes the new one and loses the one whose product was
