@@ -361,6 +361,30 @@ TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionASaveOfOneTableViewL
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 }
 
+// Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
+// and not inserted a second time.
+TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    sm_i_putfield("order_no", 1, "30");
+    sm_i_putfield("product", 1, "P1");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    // A data source whose commits close cursors ends the save in the initial mode, which saves nothing.
+    if (GetParam() == "PostgresDeclareFetch") return;
+    ASSERT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+
+    sm_i_putfield("name", 1, "Cyd");
+    sm_i_putfield("quantity", 1, "2");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cyd");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
