@@ -371,6 +371,21 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBe
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
 }
 
+// The commit that ends such a save leaves the selection to be continued, also where commits close cursors.
+TEST_P(CommandsOnDatabases, UnderAutocommitASelectionGoesOnAfterASaveOfOneTableView) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Ann");
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("continue"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Bea");
+    EXPECT_EQ(values_of("order_no"), "12");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 // Without autocommit, or inside the application's own transaction, the commit of such a save stays the application's.
 TEST_P(CommandsOnDatabases, WithoutAutocommitASaveOfOneTableViewLeavesItsCommitToTheApplication) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
