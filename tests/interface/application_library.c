@@ -21,8 +21,9 @@ static const struct {
 };
 
 /* Writes what is installed, one a line: the name of every function that KPL calls by prototype as it stands, every
-   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. Returns how many
-   lines, or -1. */
+   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. A row without a
+   function, which answers as if nothing were installed, has " (no function)" after its name. Returns how many lines,
+   or -1. */
 __declspec(dllexport) int list_kpl_functions(const char* file_name) {
     FILE* file = fopen(file_name, "w");
     if (!file) return -1;
@@ -36,10 +37,12 @@ __declspec(dllexport) int list_kpl_functions(const char* file_name) {
             continue;
         }
         for (int row = 0; row < count; ++row) {
+            const char* name = rows[row].name ? rows[row].name : "";
+            const char* missing = rows[row].function ? "" : " (no function)";
             if (kind == KOV_HOOK_PROTOTYPED) {
-                lines += fprintf(file, "%s\n", rows[row].name) > 0;
+                lines += fprintf(file, "%s%s\n", name, missing) > 0;
             } else {
-                lines += fprintf(file, "%s: %s\n", kinds[k].label, rows[row].name ? rows[row].name : "") > 0;
+                lines += fprintf(file, "%s: %s%s\n", kinds[k].label, name, missing) > 0;
             }
         }
     }
