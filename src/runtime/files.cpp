@@ -101,23 +101,28 @@ std::optional<std::string> replacement_target(std::string_view path) {
     const std::string found = target.string();
     if (os::is_device(found)) return std::nullopt;
     if (os::path_kind(found) == os::PathKind::file && os::name_count(found) > 1) return std::nullopt;
-    return absolute_path(found);
+    // Also through the links that the library does not see (on Windows it reports none).
+    return os::final_path(found);
 }
 
-bool write_in_place(std::FILE* file, std::string_view contents) {
+bool write_in_place(std::FILE* file, std::string_view contents, std::string_view path) {
     // Unbuffered, so that a write that fails leaves nothing pending that would be sent later.
     std::setvbuf(file, nullptr, _IONBF, 0);
     const std::optional<std::string> old = read_whole(file);
     if (!old) return false;
     if (write_whole(file, contents)) return true;
     std::clearerr(file);
-    write_whole(file, *old);
+    if (!write_whole(file, *old)) {
+        // The file now holds part of each: the user must learn which one it is.
+        report(Report::error, format_text("%s could not be written, and its old contents could not be put back.",
+                                          absolute_path(path)));
+    }
     return false;
 }
 
 bool write_file_in_place(std::string_view path, std::string_view contents) {
     File file = rt_fopen(path, OpenMode::update);
-    const bool written = file && write_in_place(file.get(), contents);
+    const bool written = file && write_in_place(file.get(), contents, path);
     return rt_fclose(std::move(file)) == 0 && written;
 }
 

@@ -59,8 +59,9 @@ bool replace_file(std::string_view path, std::string_view contents);
 // old contents), or links that lead round in a circle.
 std::optional<std::string> replacement_target(std::string_view path);
 // Writes `contents` over the whole of a file open for update on which nothing was read or written yet. When they do
-// not fit (a full disk), the old contents are put back and the answer is false.
-bool write_in_place(std::FILE* file, std::string_view contents);
+// not fit (a full disk), the old contents are put back and the answer is false; where even they cannot be, the file
+// at `path` is reported as damaged.
+bool write_in_place(std::FILE* file, std::string_view contents, std::string_view path);
 // The same for the file at `path`, which must exist.
 bool write_file_in_place(std::string_view path, std::string_view contents);
 

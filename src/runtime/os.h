@@ -41,7 +41,7 @@ bool rename_over(const std::string& from, const std::string& to);
 struct Replacement {
     enum class Outcome {
         replaced,  // `to` holds what `from` held, and `from` is gone
-        refused,   // `to` is as it was, or was put back so; `from` is as it was
+        refused,   // `to` is as it was, or was put back so (or as another program left it); `from` is as it was
         stranded,  // no file has the name `to`: `from` is as it was, and the old file stands at `old_contents`
     };
     Outcome outcome = Outcome::refused;
@@ -62,6 +62,9 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& pat
 std::optional<std::string> current_directory();
 bool change_directory(const std::string& path);
 std::string full_path(const std::string& path);
+// The full path of the file or directory that the path leads to through every link; the full path where none
+// exists yet.
+std::string final_path(const std::string& path);
 // Whether the path names a device or port ("NUL", "LPT1:", "/dev/null") rather than a file or a directory.
 bool is_device(const std::string& path);
 std::string temporary_directory();

@@ -109,6 +109,9 @@ std::string full_path(const std::string& path) {
     return is_absolute_path(path) ? path : join_path(current_directory().value_or(""), path);
 }
 
+// The real path follows the links already.
+std::string final_path(const std::string& path) { return full_path(path); }
+
 bool is_device(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return false;

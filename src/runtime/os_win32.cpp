@@ -109,7 +109,10 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
     // Full names: not every system takes relative ones here.
     const std::string target = full_path(to);
     const std::string incoming = full_path(from);
-    const DWORD kept = GetFileAttributesA(target.c_str());
+    WIN32_FILE_ATTRIBUTE_DATA standing{};
+    const bool stood = GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &standing);
+    const DWORD kept = stood ? standing.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    const bool stood_empty = stood && standing.nFileSizeHigh == 0 && standing.nFileSizeLow == 0;
     // A file that another program holds open is not given up: asked first, since a replacement that fails on it may
     // leave a file of the system's own beside it.
     const HANDLE held = CreateFileA(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -148,7 +151,17 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
         remove_file(old_name);
         return carry_attributes();
     }
-    if (has_file(old_name) && calls.move(old_name, target)) return {Outcome::refused};
+    if (!has_file(old_name)) return {Outcome::stranded, old_name};
+    // The name holds the empty file made for it, not the old one, where another program deleted that meanwhile: then
+    // nothing takes the target's name, unless the old file was empty too.
+    WIN32_FILE_ATTRIBUTE_DATA left{};
+    const bool left_empty = GetFileAttributesExA(old_name.c_str(), GetFileExInfoStandard, &left) &&
+                            left.nFileSizeHigh == 0 && left.nFileSizeLow == 0;
+    if (left_empty && !stood_empty) {
+        remove_file(old_name);
+        return {Outcome::refused};
+    }
+    if (calls.move(old_name, target)) return {Outcome::refused};
     return {Outcome::stranded, old_name};
 }
 
@@ -213,6 +226,23 @@ std::string full_path(const std::string& path) {
     const std::string full =
         fetch_text([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
     return full.empty() ? path : full;
+}
+
+std::string final_path(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return full_path(path);
+    const ScopeExit close([file] { CloseHandle(file); });
+    const std::string found = fetch_text([file](char* buffer, DWORD size) {
+        const DWORD length = GetFinalPathNameByHandleA(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        // Too small a buffer is answered with the size needed.
+        return length < size ? length : size;
+    });
+    // The system gives the path in its long form.
+    constexpr std::string_view long_form = "\\\\?\\", long_share = "\\\\?\\UNC\\";
+    if (found.starts_with(long_share)) return "\\\\" + found.substr(long_share.size());
+    if (found.starts_with(long_form)) return found.substr(long_form.size());
+    return found.empty() ? full_path(path) : found;
 }
 
 // The system names a device, whatever folder or extension it is given with, in its device space.

@@ -343,7 +343,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
     ASSERT_TRUE(focus_shows("XX100"));
-    press_on_keyboard('A', {VK_CONTROL});
+    // The refused code shows selected: the code typed takes its place. Before, it was typed after the refused one.
     type_on_keyboard("wb100");
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$3,399.03"));
@@ -664,6 +664,20 @@ protected:
         return "proc check()\n    sql drop table numbering\n    sql drop table last_numbers\n    sql create " +
                blocker() + shape + "\n    dbms commit\n    call report(\"earlier\")\n";
     }
+    // Starts the desk and deletes order `number`, the newest of Alder & Finch Architects, from its key; the list then
+    // selects the next newest, order 27, which opens and closes again.
+    void deletes_alder_and_finchs_newest(int number) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+        press_on_keyboard(VK_F4, {VK_SHIFT});
+        ASSERT_TRUE(message_box_says(
+            "Delete order " + std::to_string(number) + " of Alder & Finch Architects, with all its lines?", "&Yes"));
+        ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+        const HWND next = window_titled("Order 27");
+        ASSERT_TRUE(next);
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(next));
+    }
 };
 
 // One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
@@ -679,15 +693,7 @@ TEST_P(EarlierDatabaseOnServer, WithoutNumberingTheNumberOfTheHighestOrderDelete
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(made_earlier()), "earlier\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    press_on_keyboard(VK_F4, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND next = window_titled("Order 27");
-    ASSERT_TRUE(next);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(next));
+    ASSERT_NO_FATAL_FAILURE(deletes_alder_and_finchs_newest(40));
     const HWND order = take("PO-88", "CH100", "$189.00");
     ASSERT_TRUE(order);
     ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
@@ -706,15 +712,7 @@ proc check()
               "41 0 0\r\n");
 
     // Once 41 is deleted in its turn, its row keeps the number, and the emptied row of 40 below it goes.
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    press_on_keyboard(VK_F4, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says("Delete order 41 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
-    const HWND again = window_titled("Order 27");
-    ASSERT_TRUE(again);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(again));
+    ASSERT_NO_FATAL_FAILURE(deletes_alder_and_finchs_newest(41));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -902,6 +900,42 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and code = 'DK100' and quantity = 2"),
               "90720 1\r\n");
+}
+
+// F6 shows the sales as they stand, also when their window is open already from before an order was saved: fifty oak
+// desks make those the best seller, so that the list shows otherwise than it did.
+TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto sales_list = [&] {
+        const HWND sales = child_with_text(frame(), "Sales");
+        const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
+        return grids.empty() ? nullptr : grids.front();
+    };
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list() && program().focus() == sales_list(); })) << desk_state(program());
+    // What the list shows once it has settled: the same twice over.
+    std::optional<Picture> shown;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture now = Picture::of_screen(sales_list());
+        const bool settled = shown == now;
+        shown = now;
+        return settled;
+    }));
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    const HWND form = take("PO-8002", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("50"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$22,680.00"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    press_on_keyboard(VK_F6);
+    EXPECT_TRUE(wait_until([&] {
+        const HWND list = sales_list();
+        return list && program().focus() == list && Picture::of_screen(list) != *shown;
+    })) << "the sales show what they showed before the order";
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Enter on a row that holds nothing opens nothing and says why: on a customer without orders, below a customer's

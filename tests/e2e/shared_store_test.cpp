@@ -104,13 +104,17 @@ protected:
         press_on_keyboard(VK_TAB);
         return shows(order, "$189.00") ? order : nullptr;
     }
-    // Starts this desk with a new order `reference` for Northfield Farms, one CH100 taken, in `order`, and the second
-    // desk with Northfield found.
-    void both_desks_at_northfield(const char* reference, HWND& order) {
+    // Starts this desk with a new order `reference` for Northfield Farms, who have no orders, one CH100 taken, in
+    // `order`.
+    void northfield_takes(const char* reference, HWND& order) {
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_TRUE(search("northfield", "1 found"));
         order = take(reference, "CH100", "$189.00");
         ASSERT_TRUE(order);
+    }
+    // The same, and the second desk started with Northfield found.
+    void both_desks_at_northfield(const char* reference, HWND& order) {
+        ASSERT_NO_FATAL_FAILURE(northfield_takes(reference, order));
         ASSERT_NO_FATAL_FAILURE(start_second());
         ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
     }
@@ -118,10 +122,7 @@ protected:
     // `second_reference` for Bayview, one CH100 taken on each.
     void desks_at_northfield_and_bayview(const char* first_reference, const char* second_reference, HWND& first,
                                          HWND& second) {
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(search("northfield", "1 found"));
-        first = take(first_reference, "CH100", "$189.00");
-        ASSERT_TRUE(first);
+        ASSERT_NO_FATAL_FAILURE(northfield_takes(first_reference, first));
         ASSERT_NO_FATAL_FAILURE(start_second());
         ASSERT_TRUE(search(*second_, second_list_, "bayview", "1 found"));
         second = second_takes(second_reference);
@@ -436,6 +437,73 @@ proc check()
               "0\r\n");
 }
 
+// Another program deletes Northfield Farms, and gives their number, 14, to a new customer, as a desk does with the
+// number of the highest customer deleted where the database keeps no last number given.
+constexpr const char* northfield_replaced = R"(
+proc check()
+    sql delete from customers where customer_no = 14
+    sql insert into customers (customer_no, name, search_key) values (14, 'Quarry Lane Bakery', 'QUARRY LANE BAKERY')
+    dbms commit
+    call report("replaced")
+)";
+constexpr const char* northfield_renumbered =
+    "customer 14 is no longer Northfield Farms: another desk has renamed them, or given their number to a new "
+    "customer.";
+
+// Customer 14's name, and how many orders they have, as "NAME ORDERS".
+constexpr const char* customer_14 = R"(
+proc check()
+    vars named, orders
+    dbms alias named
+    sql select name from customers where customer_no = 14
+    dbms alias orders
+    sql select count(*) from orders where customer_no = 14
+    dbms alias
+    call report(named ## " " ## orders)
+)";
+
+// A customer's form, and a new order's, opened before the customer's number went to another customer, are refused and
+// say why: neither writes over the customer who has the number now. Before, the form saved the old customer's name and
+// address over them, and the order was kept as theirs.
+TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + northfield_renumbered, "&OK"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Farms', search_key = 'NORTHFIELD FARMS' where customer_no = 14
+    dbms commit
+    call report("back")
+)"),
+              "back\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND order = take("PO-79", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
+    click(child_with_text(order, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+}
+
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
 std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
     const std::string from = " from " + std::string(table);
@@ -587,10 +655,8 @@ std::string earlier_desk_takes_41(const std::string& source) {
 // took 41: the desk held only the row of numbering, which the earlier desk knows nothing of, and the server refused
 // its save by the key.
 TEST_P(SharedStore, AnOrderSavedWhileAnEarlierDeskTakesANumberTakesTheNext) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-96", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-96", order));
     ASSERT_NO_FATAL_FAILURE(start_holder(earlier_desk_takes_41(source())));
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
@@ -654,10 +720,8 @@ proc check()
     call report("emptied")
 )"),
               "emptied\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-99", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-99", order));
     ASSERT_NO_FATAL_FAILURE(
         start_holder(holding(source(), "update orders set order_no = order_no where order_no = 41")));
     ASSERT_TRUE(brought_forward(order));
@@ -743,15 +807,63 @@ TEST_P(TakenMeanwhile, TheFirstCustomerWithoutNumbering) {
 
 // A desk of an earlier version holds nothing while it takes order 41.
 TEST_P(TakenMeanwhile, AnOrderNumberThatADeskOfAnEarlierVersionTakes) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-99", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-99", order));
     ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
         order, "insert into orders values (41, 1, NULL, 'PO-4641', 0, 0, 0)",
         "The order was not saved: another desk saved a new order as number 41 at the same moment."));
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference = 'PO-99' and order_no = 42")),
               "1 42\r\n");
+}
+
+// A new customer's save that waits in a trigger of the server, which then refuses the customer, while another program
+// saves a customer under the number that the save took: the form says the server's reason, and saved again once the
+// server takes the customer, it takes the next number. Before, the form said that another desk had saved that number
+// at the same moment, which hid why the customer was refused.
+TEST_P(TakenMeanwhile, ASaveRefusedForAnotherReasonSaysThatReason) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql create table gate (id int)
+    sql insert into gate values (1)
+    sql create function refuse_bakery() returns trigger language plpgsql as \
+        'begin perform 1 from gate for update; raise exception ''the bakery is refused''; end'
+    sql create trigger refusing before insert on customers for each row \
+        when (new.name = 'Quarry Lane Bakery') execute procedure refuse_bakery()
+    dbms commit
+    call report("refusing")
+)"),
+              "refusing\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F2);
+    const HWND form = window_titled("New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update gate set id = id")));
+    ASSERT_TRUE(brought_forward(form));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(wait_until([&] { return stopped_answering(form); }));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into customers (customer_no, name) values (17, 'Riverside Books')
+    dbms commit
+    call report("taken")
+)"),
+              "taken\r\n");
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(answers(program(), "The customer was not saved: ERROR: the bakery is refused", "&OK"));
+    ASSERT_EQ(ask_database("proc check()\n    sql drop trigger refusing on customers\n    dbms commit\n"
+                           "    call report(\"accepting\")\n"),
+              "accepting\r\n");
+    ASSERT_TRUE(brought_forward(form));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 18 and name = 'Quarry Lane Bakery'")),
+        "1 18\r\n");
 }
 
 class SharedSqlite : public SharedStore {};
@@ -770,10 +882,8 @@ proc check()
     call report("refusing")
 )"),
               "refusing\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-90", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-90", order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]another order first", "&OK"));
     // Another desk's order takes the number that the first try had taken.
@@ -824,10 +934,8 @@ HCURSOR shown_cursor() {
 // A save that waits for another program's hold shows the wait cursor until it is done, and the keys typed meanwhile
 // act once it is: F4 and a reference take the next order. Before, the cursor showed nothing of the wait.
 TEST_P(SharedStore, ASaveThatWaitsShowsItAndKeepsTheKeysTypedMeanwhile) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND first = take("PO-90", "CH100", "$189.00");
-    ASSERT_TRUE(first);
+    HWND first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-90", first));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     ASSERT_TRUE(brought_forward(first));
     click(child_with_text(first, "Save"));
@@ -862,10 +970,8 @@ proc check()
     call report("set")
 )"),
               "set\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-92", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-92", order));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));

@@ -2,6 +2,7 @@
 
 #include <kov/fields.h>
 #include <kov/install.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/tm.h>
 
@@ -21,8 +22,9 @@ static const struct {
 };
 
 /* Writes what is installed, one a line: the name of every function that KPL calls by prototype as it stands, every
-   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. Returns how many
-   lines, or -1. */
+   function of the other lists as "kind: name", and "kind hook" for each single hook that is set. A row without a
+   function, which answers as if nothing were installed, has " (no function)" after its name. Returns how many lines,
+   or -1. */
 __declspec(dllexport) int list_kpl_functions(const char* file_name) {
     FILE* file = fopen(file_name, "w");
     if (!file) return -1;
@@ -36,10 +38,12 @@ __declspec(dllexport) int list_kpl_functions(const char* file_name) {
             continue;
         }
         for (int row = 0; row < count; ++row) {
+            const char* name = rows[row].name ? rows[row].name : "";
+            const char* missing = rows[row].function ? "" : " (no function)";
             if (kind == KOV_HOOK_PROTOTYPED) {
-                lines += fprintf(file, "%s\n", rows[row].name) > 0;
+                lines += fprintf(file, "%s%s\n", name, missing) > 0;
             } else {
-                lines += fprintf(file, "%s: %s\n", kinds[k].label, rows[row].name ? rows[row].name : "") > 0;
+                lines += fprintf(file, "%s: %s%s\n", kinds[k].label, name, missing) > 0;
             }
         }
     }
@@ -104,4 +108,25 @@ __declspec(dllexport) int list_unknown_properties(const char* file_name) {
     const int looked_up = (int)(sizeof base_properties / sizeof base_properties[0] +
                                 sizeof named_properties / sizeof named_properties[0]);
     return fclose(file) == 0 ? looked_up : -1;
+}
+
+static const struct {
+    const char* name;
+    int number;
+} messages[] = {
+#define KOV_MESSAGE(name, number) {#name, number},
+#include <kov/dm_messages.def>
+#include <kov/messages.def>
+#undef KOV_MESSAGE
+};
+
+/* Writes every message that the headers name and that the running program has no text for, one a line: its name and
+   number. Returns how many messages were looked up, or -1. */
+__declspec(dllexport) int list_messages_without_text(const char* file_name) {
+    FILE* file = fopen(file_name, "w");
+    if (!file) return -1;
+    for (size_t m = 0; m < sizeof messages / sizeof messages[0]; ++m) {
+        if (!sm_msgfind(messages[m].number)) fprintf(file, "%s %d\n", messages[m].name, messages[m].number);
+    }
+    return fclose(file) == 0 ? (int)(sizeof messages / sizeof messages[0]) : -1;
 }

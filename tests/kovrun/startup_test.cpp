@@ -33,6 +33,7 @@
 #include "objects/java_hook.h"
 #include "objects/properties.h"
 #include "objects/report_hook.h"
+#include "px/fields/field_changes.h"
 #include "px/widgets/chart.h"
 #include "runtime/display_hook.h"
 #include "runtime/messages.h"
@@ -91,7 +92,8 @@ std::vector<Slot> slots_between_areas() {
         KOV_SLOT(rw_event_hook), KOV_SLOT(rw_java_natives_hook), KOV_SLOT(com_request_hook),
         KOV_SLOT(com_startup_hook), KOV_SLOT(ole_shutdown_hook), KOV_SLOT(ax_register_object_hook),
         KOV_SLOT(com_picture_bitmap_hook), KOV_SLOT(java_start_hook), KOV_SLOT(chart_props_hook),
-        KOV_SLOT(chart_library_hook), KOV_SLOT(prop_item_count_hook),
+        KOV_SLOT(chart_library_hook), KOV_SLOT(prop_item_count_hook), KOV_SLOT(prop_dynamic.id_of),
+        KOV_SLOT(prop_dynamic.row_of), KOV_SLOT(px_unshown_text_hook),
 
         KOV_SLOT(dbi_hook), KOV_SLOT(com_receive_args_hook), KOV_SLOT(com_return_args_hook),
         KOV_SLOT(java_create_hook), KOV_SLOT(java_call_hook), KOV_SLOT(sql_value_hook),
@@ -103,9 +105,9 @@ std::vector<Slot> slots_between_areas() {
         KOV_SLOT(tm_apply_mode_styles_hook),
 
         KOV_SLOT(rw_gui_hook), KOV_SLOT(rw_view_hook), KOV_SLOT(rw_viewer_show), KOV_SLOT(rw_viewer_progress),
-        KOV_SLOT(rw_print_open), KOV_SLOT(rw_print_spool), KOV_SLOT(rw_cell_position), KOV_SLOT(rw_chart_hook.save),
-        KOV_SLOT(rw_chart_hook.export_file), KOV_SLOT(rw_chart_hook.export_image),
-        KOV_SLOT(rw_chart_hook.export_image_map), KOV_SLOT(rw_chart_hook.load),
+        KOV_SLOT(rw_viewer_run_ended), KOV_SLOT(rw_print_open), KOV_SLOT(rw_print_spool), KOV_SLOT(rw_print_drop),
+        KOV_SLOT(rw_cell_position), KOV_SLOT(rw_chart_hook.save), KOV_SLOT(rw_chart_hook.export_file),
+        KOV_SLOT(rw_chart_hook.export_image), KOV_SLOT(rw_chart_hook.export_image_map), KOV_SLOT(rw_chart_hook.load),
 
         KOV_SLOT(chart_hook.start), KOV_SLOT(chart_hook.end), KOV_SLOT(chart_hook.runs),
         KOV_SLOT(chart_hook.draw_setup), KOV_SLOT(chart_hook.refresh_bound),

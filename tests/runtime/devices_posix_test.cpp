@@ -74,23 +74,56 @@ TEST_F(Devices, AReplacingSaveKeepsADanglingLinkAndEveryNameOfAFile) {
     EXPECT_TRUE(fs::is_symlink("round_a"));
 }
 
-// A file of more than one name that the new contents do not fit in (a full disk) keeps its old contents.
-TEST_F(Devices, AFileOfSeveralNamesThatTheNewContentsDoNotFitInKeepsItsOldOnes) {
-    const std::string old(3'000, 'o');
-    write("named", old);
-    fs::create_hard_link("named", "second_name");
+// Replaces the file under a limit of the file size that stands for a full disk.
+bool replace_on_a_full_disk(const std::string& path, const std::string& contents) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit small{8'192, limit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool replaced = replace_file("second_name", std::string(20'000, 'n'));
+    const bool replaced = replace_file(path, contents);
     setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_FALSE(replaced);
+    return replaced;
+}
+
+// A file of more than one name that the new contents do not fit in (a full disk) keeps its old contents; one that
+// even they no longer fit in is named to the user, who must learn that it is damaged.
+TEST_F(Devices, AFileOfSeveralNamesThatTheNewContentsDoNotFitInKeepsItsOldOnes) {
+    const std::string larger(12'000, 'l');
+    write("larger", larger);
+    fs::create_hard_link("larger", "second_larger");
+    EXPECT_FALSE(replace_on_a_full_disk("second_larger", std::string(20'000, 'n')));
+    EXPECT_THAT(reports, ElementsAre(absolute_path("second_larger") +
+                                     " could not be written, and its old contents could not be put back."));
+    reports.clear();
+
+    const std::string old(3'000, 'o');
+    write("named", old);
+    fs::create_hard_link("named", "second_name");
+    EXPECT_FALSE(replace_on_a_full_disk("second_name", std::string(20'000, 'n')));
     EXPECT_TRUE(read_file("named") == old) << "the old contents are back";
+    EXPECT_THAT(reports, ElementsAre());
     EXPECT_EQ(fs::hard_link_count("named"), 2U);
     EXPECT_TRUE(replace_file("second_name", "fits"));
     EXPECT_EQ(read_file("named"), "fits");
+}
+
+// A discarded write stream removes only a file that it made: a file that stood there, named or behind a link, stays,
+// and so does a link that led to no file yet.
+TEST_F(Devices, ADiscardedWriteLeavesWhatStoodThere) {
+    write("plain", "old");
+    fs::create_symlink("plain", "to_plain");
+    fs::create_symlink("made", "to_made");
+    for (const char* path : {"plain", "to_plain", "to_made"}) {
+        Stream stream = qz_disk_open(path, DiskAccess::write);
+        ASSERT_TRUE(stream) << path;
+        qz_write(*stream, "dropped");
+        EXPECT_EQ(qz_close(std::move(stream), true), 0) << path;
+    }
+    EXPECT_TRUE(file_exists("plain"));
+    EXPECT_TRUE(fs::is_symlink("to_plain"));
+    EXPECT_TRUE(fs::is_symlink("to_made"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("made"))) << "the file the stream made is gone";
 }
 
 // Removing a file removes no device, named or reached through a link, also where a stream written to it is discarded.

@@ -74,17 +74,25 @@ std::vector<std::string> names_here() {
     return names;
 }
 
+// What becomes of the old file in a replacement that fails.
+enum class Old {
+    stays,
+    taken_away,  // by the system, to the name given for it
+    deleted,     // by another program, meanwhile
+};
+
 // The system's replacing and moving fail in the ways it may: a replacement that takes the old file away and stops, and
 // a move after it that fails too. The calls of the test stand in for the system's while one lives.
 class FailingReplaceCalls {
 public:
-    FailingReplaceCalls(bool takes_the_old_away, int moves_that_fail) : saved_(os::replace_calls_in_use()) {
-        takes_the_old_away_ = takes_the_old_away;
+    FailingReplaceCalls(Old old, int moves_that_fail) : saved_(os::replace_calls_in_use()) {
+        old_ = old;
         moves_that_fail_ = moves_that_fail;
         os::replace_calls_in_use() = {
             .replace =
                 [](const std::string& replaced, const std::string&, const std::string& backup) {
-                    if (takes_the_old_away_) saved_move_(replaced, backup);
+                    if (old_ == Old::taken_away) saved_move_(replaced, backup);
+                    if (old_ == Old::deleted) DeleteFileA(replaced.c_str());
                     return false;
                 },
             .move = [](const std::string& from,
@@ -98,7 +106,7 @@ public:
 
 private:
     os::ReplaceCalls saved_;
-    static inline bool takes_the_old_away_ = false;
+    static inline Old old_ = Old::stays;
     static inline int moves_that_fail_ = 0;
     static inline bool (*saved_move_)(const std::string&, const std::string&) = nullptr;
 };
@@ -109,21 +117,21 @@ private:
 TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnderTheName) {
     struct Case {
         const char* what;
-        bool takes_the_old_away;
+        Old old;
         int moves_that_fail;
         bool committed;
         const char* left;  // what the target holds
     };
     const Case cases[] = {
-        {"refused before it began, the rename refused too", false, 1, false, "old"},
-        {"refused before it began, the rename taken", false, 0, true, "new"},
-        {"the old one taken away, the new one then renamed", true, 0, true, "new"},
-        {"the old one taken away, the new one refused, the old put back", true, 1, false, "old"},
+        {"refused before it began, the rename refused too", Old::stays, 1, false, "old"},
+        {"refused before it began, the rename taken", Old::stays, 0, true, "new"},
+        {"the old one taken away, the new one then renamed", Old::taken_away, 0, true, "new"},
+        {"the old one taken away, the new one refused, the old put back", Old::taken_away, 1, false, "old"},
     };
     for (const Case& test : cases) {
         write("target", "old");
         {
-            const FailingReplaceCalls failing(test.takes_the_old_away, test.moves_that_fail);
+            const FailingReplaceCalls failing(test.old, test.moves_that_fail);
             FileReplacement replacement("target", OpenMode::write);
             ASSERT_TRUE(replacement.get()) << test.what;
             std::fputs("new", replacement.get());
@@ -134,10 +142,22 @@ TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnde
         EXPECT_THAT(reports, ElementsAre()) << test.what;
     }
 
+    // Another program deletes the old file meanwhile, and the new one cannot take its name: then nothing does, as the
+    // empty file made for the old one's own name must not stand where a file with contents stood.
+    write("target", "old");
+    {
+        const FailingReplaceCalls failing(Old::deleted, 1);
+        FileReplacement replacement("target", OpenMode::write);
+        std::fputs("new", replacement.get());
+        EXPECT_FALSE(replacement.commit());
+    }
+    EXPECT_THAT(names_here(), ElementsAre()) << "nothing is left in its place or beside it";
+    EXPECT_THAT(reports, ElementsAre());
+
     // Neither file takes the name again: both stay whole, and the user is told where.
     write("target", "old");
     {
-        const FailingReplaceCalls failing(true, 2);
+        const FailingReplaceCalls failing(Old::taken_away, 2);
         FileReplacement replacement("target", OpenMode::write);
         std::fputs("new", replacement.get());
         EXPECT_FALSE(replacement.commit());
@@ -176,6 +196,27 @@ TEST_F(FileReplacementOnWindows, AFileOfSeveralNamesKeepsThemAll) {
     EXPECT_EQ(read_file("second_name"), "copied\r\n");
     EXPECT_EQ(os::name_count("named"), 2u);
     EXPECT_EQ(names_here().size(), 2u) << "nothing is left beside them";
+}
+
+// A save through a link to a file leaves the link, and the file that it leads to gets the new contents, replaced whole
+// or copied onto.
+TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
+    const std::string folder = KOV_LINKED_FOLDER;
+    const std::string link = folder + "/to_plain";
+    const std::string file = folder + "/plain";
+    write(file, "old");
+    ASSERT_TRUE(os::same_file(link, file)) << "the build makes the link";
+    EXPECT_TRUE(replace_file(link, "saved"));
+    EXPECT_EQ(read_file(file), "saved");
+    {
+        FileReplacement replacement(link, OpenMode::write_text);
+        ASSERT_TRUE(replacement.get());
+        std::fputs("copied\n", replacement.get());
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(read_file(file), "copied\r\n");
+    EXPECT_TRUE(os::same_file(link, file)) << "the link stays";
+    EXPECT_EQ(read_directory(folder)->size(), 4u) << "nothing is left beside them";
 }
 
 }  // namespace

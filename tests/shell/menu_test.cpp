@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -262,14 +261,15 @@ Picture menu_bar_icon(HWND frame) {
 
 class MaximisedScreens : public KovrunTest {
 protected:
-    // Maximises the screen "Main" and gives what then heads the frame's bar: the application's icon. Nothing when the
-    // frame never tells that Main is maximised.
-    std::optional<Picture> icon_over_maximised_main() const {
+    // Maximises the screen "Main" and gives in `icon` what then heads the frame's bar: the application's icon, which
+    // is no plain stretch of the bar.
+    void maximise_main(Picture& icon) const {
         HWND main = screen("Main");
-        if (!main) return std::nullopt;
+        ASSERT_TRUE(main);
         SendMessageA(GetParent(main), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
-        if (!wait_until([&] { return window_text(frame()) == "test - [Main]"; })) return std::nullopt;
-        return menu_bar_icon(frame());
+        ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
+        icon = menu_bar_icon(frame());
+        ASSERT_LT(icon.count(icon.at({0, 0})), icon.width() * icon.height()) << "the bar shows no icon";
     }
 };
 
@@ -300,9 +300,8 @@ TEST_F(MaximisedScreens, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar)
         lines = 10
         columns = 50
         keys = {PF6 = "&&split"})");
-    const std::optional<Picture> maximised = icon_over_maximised_main();
-    ASSERT_TRUE(maximised) << "Main was not maximised";
-    const Picture application_icon = *maximised;
+    Picture application_icon;
+    ASSERT_NO_FATAL_FAILURE(maximise_main(application_icon));
     press_key(VK_F6);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Split]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; }));
@@ -337,9 +336,8 @@ TEST_F(MaximisedScreens, EachBarShowsTheMaximisedScreensIcon) {
         menu_script_file = "bar"
         menu_name = "own")");
     start("title = 'Main'\nsystem_menu = true\nlines = 10\ncolumns = 50\nkeys = {PF3 = \"&&own\"}");
-    const std::optional<Picture> maximised = icon_over_maximised_main();
-    ASSERT_TRUE(maximised) << "Main was not maximised";
-    const Picture application_icon = *maximised;
+    Picture application_icon;
+    ASSERT_NO_FATAL_FAILURE(maximise_main(application_icon));
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own";

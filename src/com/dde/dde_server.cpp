@@ -11,6 +11,7 @@
 #include "com/dde_data.h"
 #include "fields/globals.h"
 #include "fields/reference.h"
+#include "kpl/run/application_code.h"
 #include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "objects/field.h"
@@ -22,7 +23,6 @@
 #include "runtime/qz/search.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
-#include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_reader.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/screen_hold.h"
@@ -188,11 +188,12 @@ HDDEDATA item_data(DdeState& state, HSZ topic, HSZ item, UINT format) {
 constexpr UINT held_commands_period = 50;  // milliseconds
 
 // A command is taken only to be read next, by a loop that waits for input and runs it. A dialog that waits for its
-// answer reads the keys, and would take a command's packet for one of them; so would one that the command before
-// opens, while that one waits to be read or runs. Input that waits to be read first may end the loop (a key that the
+// answer reads the keys, and would take a command's packet for one of them; so would one that the application's code
+// opens, or its own loop that reads keys, while that code runs (a command before, or a function that an event ran) and
+// is not waiting in a dialogue loop. Input that waits to be read first may end the loop (a key that the
 // user typed at a report's viewer) or open such a dialog.
 bool command_must_wait() {
-    return ScreenHold::any() || !px_inq_empty() || key_next_waiting() != 0 || app_control_string_running();
+    return ScreenHold::any() || !px_inq_empty() || key_next_waiting() != 0 || ApplicationCodeRuns::now();
 }
 
 HDDEDATA take_command(HDDEDATA data) {

@@ -12,6 +12,7 @@
 #include "kpl/functions/native_call.h"
 #include "kpl/functions/tokens.h"
 #include "kpl/language/cursor.h"
+#include "kpl/run/application_code.h"
 #include "kpl/run/call_text.h"
 #include "kpl/run/procedure_call.h"
 #include "menus/menu/character_menus.h"
@@ -156,6 +157,7 @@ calc_value_rec call_native(const HookFunction& function, const HookCall& call) {
     if (call.kind == HookKind::control) suspension.emplace();
     const bool in_menu_mode = menu_char_is_open();
     if (in_menu_mode) menu_char_leave_mode();
+    const ApplicationCodeRuns running;
     calc_value_rec result = kpl_call_with_values(function, call.kind, *arguments);
     if (in_menu_mode) menu_char_enter_mode();
     return result;

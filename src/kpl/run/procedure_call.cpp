@@ -9,6 +9,7 @@
 #include "kpl/calc/numerals.h"
 #include "kpl/modules/loader.h"
 #include "kpl/modules/resident_modules.h"
+#include "kpl/run/application_code.h"
 #include "kpl/run/call_text.h"
 #include "kpl/run/executor.h"
 #include "kpl/run/nesting.h"
@@ -127,6 +128,7 @@ CallResult kpl_run_frame(const Callee& callee, std::span<const std::string> argu
                         .arguments = arguments,
                         .argument_numbers = request.argument_numbers};
     const ScopedValue pushed(current_frame, &frame);
+    const ApplicationCodeRuns running;
     if (trace_hook) trace_start(frame);
     CallResult result{.value = {.type = type}};
     kpl_execute_statements(frame, result.value);

@@ -2,6 +2,7 @@
 
 #include "runtime/file_name.h"
 #include "runtime/files.h"
+#include "runtime/os.h"
 #include "runtime/qz/memory_stream.h"
 
 namespace kov {
@@ -9,8 +10,10 @@ namespace {
 
 class DiskDriver : public StreamDriver {
 public:
-    // `written_path` is the file to remove when what was written is discarded.
-    DiskDriver(File file, std::string written_path) : file_(std::move(file)), written_path_(std::move(written_path)) {
+    enum class Access { read, write };
+    // `made_path` is the file to remove when what was written is discarded: one that the stream made, or none.
+    DiskDriver(File file, Access access, std::string made_path = {})
+        : file_(std::move(file)), made_path_(std::move(made_path)), access_(access) {
         if (rt_fseek(file_.get(), 0, SEEK_END) == 0) size_ = std::max<int64_t>(rt_ftell(file_.get()), 0);
     }
 
@@ -35,17 +38,17 @@ public:
         return rt_ftruncate(file_.get(), size) == 0;
     }
 
-    bool flush() override { return written_path_.empty() || std::fflush(file_.get()) == 0; }
+    bool flush() override { return access_ == Access::read || std::fflush(file_.get()) == 0; }
 
     bool close(bool discard) override {
         const bool closed = rt_fclose(std::move(file_)) == 0;
-        if (discard && !written_path_.empty()) remove_file(written_path_);
+        if (discard && !made_path_.empty()) remove_file(made_path_);
         return closed;
     }
 
 protected:
     File file_;
-    std::string written_path_;
+    std::string made_path_;
 
 private:
     enum class Direction { none, reading, writing };
@@ -58,6 +61,7 @@ private:
         return rt_fseek(file_.get(), position, SEEK_SET) == 0;
     }
 
+    Access access_;
     int64_t size_ = 0;
     int64_t position_ = 0;
     Direction direction_ = Direction::none;
@@ -67,7 +71,7 @@ private:
 class ReplacingDriver final : public DiskDriver {
 public:
     ReplacingDriver(NewFile file, std::string target)
-        : DiskDriver(std::move(file.file), std::move(file.path)), target_(std::move(target)) {}
+        : DiskDriver(std::move(file.file), Access::write, std::move(file.path)), target_(std::move(target)) {}
     ~ReplacingDriver() override {
         if (file_) DiskDriver::close(true);
     }
@@ -75,8 +79,8 @@ public:
     bool close(bool discard) override {
         if (discard) return DiskDriver::close(true);
         const bool synced = rt_fsync(file_.get()) == 0;
-        if (DiskDriver::close(false) && synced && rename_file(written_path_, target_)) return true;
-        remove_file(written_path_);
+        if (DiskDriver::close(false) && synced && rename_file(made_path_, target_)) return true;
+        remove_file(made_path_);
         return false;
     }
 
@@ -91,7 +95,8 @@ private:
 class WrittenAtCloseDriver final : public MemoryDriver {
 public:
     enum class Kind { device, file };
-    WrittenAtCloseDriver(File written, Kind kind) : written_(std::move(written)), kind_(kind) {}
+    WrittenAtCloseDriver(File written, Kind kind, std::string path)
+        : written_(std::move(written)), kind_(kind), path_(std::move(path)) {}
 
     bool close(bool discard) override {
         if (discard) return rt_fclose(std::move(written_)) == 0;
@@ -100,13 +105,14 @@ public:
             const bool sent = std::fwrite(contents_.data(), 1, contents_.size(), file) == contents_.size();
             return rt_fclose(std::move(written_)) == 0 && sent;
         }
-        const bool written = write_in_place(file, contents_);
+        const bool written = write_in_place(file, contents_, path_);
         return rt_fclose(std::move(written_)) == 0 && written;
     }
 
 private:
     File written_;
     Kind kind_;
+    std::string path_;
 };
 
 std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
@@ -119,11 +125,19 @@ std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess ac
         using Kind = WrittenAtCloseDriver::Kind;
         const Kind kind = names_a_device(path) ? Kind::device : Kind::file;
         File written = rt_fopen(path, kind == Kind::file ? OpenMode::update : OpenMode::write);
-        return written ? std::make_unique<WrittenAtCloseDriver>(std::move(written), kind) : nullptr;
+        return written ? std::make_unique<WrittenAtCloseDriver>(std::move(written), kind, path) : nullptr;
     }
-    const bool writes = access == DiskAccess::write;
-    File file = rt_fopen(path, writes ? OpenMode::create_update : OpenMode::read);
-    return file ? std::make_unique<DiskDriver>(std::move(file), writes ? absolute_path(path) : "") : nullptr;
+    using Access = DiskDriver::Access;
+    if (access == DiskAccess::read) {
+        File file = rt_fopen(path, OpenMode::read);
+        return file ? std::make_unique<DiskDriver>(std::move(file), Access::read) : nullptr;
+    }
+    // What stood at the path, also where a link leads, stays when what is written is discarded.
+    const bool stood = file_exists(path) || names_a_device(path);
+    File file = rt_fopen(path, OpenMode::create_update);
+    if (!file) return nullptr;
+    // The file made where a link leads goes, and the link stays.
+    return std::make_unique<DiskDriver>(std::move(file), Access::write, stood ? "" : os::final_path(path));
 }
 
 }  // namespace

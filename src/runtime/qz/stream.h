@@ -39,7 +39,7 @@ using Stream = std::unique_ptr<KFILE>;
 
 enum class DiskAccess {
     read,
-    write,  // creates or truncates
+    write,  // creates or truncates; discarded, it removes the file only where it made it
     // As write, but the old file stays until qz_close succeeds. Through a link, the file it leads to is replaced (or
     // made) and the link stays. A device or port and a file of more than one name, also behind a link, are written
     // themselves, at qz_close.

@@ -14,6 +14,7 @@
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "kpl/run/application_code.h"
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"

@@ -9,6 +9,7 @@
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "kpl/run/application_code.h"
 #include "menus/menu/character_menus.h"
 #include "runtime/display_hook.h"
 #include "runtime/run_mode.h"

@@ -10,6 +10,7 @@
 
 #include "fields/colon_expansion.h"
 #include "kpl/functions/dispatcher.h"
+#include "kpl/run/application_code.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "objects/names.h"
@@ -18,7 +19,6 @@
 #include "runtime/bytes.h"
 #include "runtime/file_name.h"
 #include "runtime/memory.h"
-#include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 #include "runtime/setup/startup.h"
 #include "runtime/text.h"
@@ -39,8 +39,6 @@ constexpr std::string_view screen_name_field = "kov_name";
 using Bindings = std::vector<control_string_rec>;
 
 Bindings& application_bindings() { return immortal<Bindings>(); }
-
-int control_strings_running = 0;
 
 const char* find_command(const Bindings& bindings, int key) {
     const auto binding = std::ranges::find(bindings, key, &control_string_rec::key);
@@ -136,18 +134,12 @@ void app_init_ctrl_table() {
 }
 
 void app_run_control_string(std::string_view text) {
-    const ScopedValue running(control_strings_running, control_strings_running + 1);
+    const ApplicationCodeRuns running;
     std::optional<std::string> next(text.substr(0, longest_control_string));
     trace(ControlStringTrace::start, next->c_str());
     while (next) next = run_one_control_string(*next);
     trace(ControlStringTrace::end);
 }
-
-bool app_control_string_running() { return control_strings_running > 0; }
-
-DialogueWait::DialogueWait() : running_(std::exchange(control_strings_running, 0)) {}
-
-DialogueWait::~DialogueWait() { control_strings_running = running_; }
 
 std::optional<std::string> app_lookup_ctrl(int key) {
     const char* command = sm_getjctrl(key, 0);

@@ -16,24 +16,6 @@ void app_init_ctrl_table();
 
 void app_run_control_string(std::string_view text);
 
-// Whether a control string runs, other than one that waits for a dialogue loop that it started to end: a command
-// from outside waits until it has ended, since what it runs may read keys (a dialog) and would take the command for
-// one of them.
-bool app_control_string_running();
-// While it lives, a dialogue loop waits for its next key (also the loop that lets the user act on the open windows
-// while a report runs): the control strings that led to the loop wait with it, and what comes from outside meanwhile
-// is the loop's to run.
-class [[nodiscard]] DialogueWait {
-public:
-    DialogueWait();
-    DialogueWait(const DialogueWait&) = delete;
-    DialogueWait& operator=(const DialogueWait&) = delete;
-    ~DialogueWait();
-
-private:
-    int running_;
-};
-
 // The command bound to a key on the current screen, else in the application.
 std::optional<std::string> app_lookup_ctrl(int key);
 // Null when the screen does not bind the key. Valid until its bindings change.

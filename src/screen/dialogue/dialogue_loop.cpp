@@ -8,6 +8,7 @@
 #include <kov/messages.h>
 #include <kov/screens.h>
 
+#include "kpl/run/application_code.h"
 #include "kpl/trace/trace_hook.h"
 #include "menus/menu/manager.h"
 #include "objects/options.h"

@@ -815,5 +815,57 @@ TEST_F(DdeTest, TopicsAreTheScreensNameWhereAPokeNamesItInFull) {
     EXPECT_EQ(dde_message_request("alpha", "orders", "status", CF_TEXT), "full\r\n\0"s);
 }
 
+// "waiter" of the program "alpha": its entry code takes in messages until the file "go.txt" is there, then asks in a
+// message box and reads a key in a loop of its own, and shows both in the title. ^note_a and ^note_b note their runs.
+const std::string waiter_screen = R"(title = "Waiter"
+border = true
+entry_function = "on_entry"
+field = [{name = "answer", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "ran", type = "single_line_text", line = 2, column = 1, length = 12}]
+kpl = """
+proc on_entry(screen, flags)
+    if !(flags & K_EXPOSE)
+        while !sm_file_exists("go.txt")
+            call sm_sleep("1")
+        answer = sm_message_box("Go on?", "Question", 0, "")
+        @app()->title = "reading after " ## answer
+        answer = answer ## " " ## sm_getkey()
+        @app()->title = "read " ## answer
+proc note_a
+    ran = ran ## "a"
+proc note_b
+    ran = ran ## "b"
+"""
+)";
+
+// Code that an event runs outside any command, here a screen's entry code, takes in messages, and partners' commands
+// come. Each waits until that code is done and the dialogue loop reads it: the message box that the code opens next,
+// and its own reading of keys, would take a command for one of their keys and drop it.
+TEST_F(DdeTest, ACommandWaitsWhileCodeThatAnEventRunsAsksOrReadsKeys) {
+    add_screen("waiter", waiter_screen);
+    HWND frame = start("alpha", "waiter");
+    ASSERT_NE(frame, nullptr);
+    HCONV first = client.connect("alpha", "waiter");
+    HCONV second = other.connect("alpha", "waiter");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const DWORD note_a = client.execute_later(first, "^note_a");
+    ASSERT_NE(note_a, 0u);
+    add_file("go.txt", "");
+    HWND dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(0, "#32770")) != nullptr; }));
+    EXPECT_EQ(client.answer(note_a), std::nullopt) << "taken while the entry code runs";
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(wait_until([&] { return window_text(frame).starts_with("reading after "); })) << window_text(frame);
+    const std::string answer = window_text(frame).substr(std::string_view("reading after ").size());
+    const DWORD note_b = other.execute_later(second, "^note_b");
+    ASSERT_NE(note_b, 0u);
+    press_key('K');
+    EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("read " + answer + " "); }))
+        << window_text(frame);
+    EXPECT_TRUE(wait_until([&] { return client.answer(note_a) == true && other.answer(note_b) == true; }));
+    EXPECT_EQ(client.request(first, "ran"), "ab\r\n\0"s);
+}
+
 }  // namespace
 }  // namespace kov::test
