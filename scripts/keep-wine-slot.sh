@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Started by scripts/wine: keeps a slot's display, Wine server and desktop running until it has been idle for a while.
 #
-# The slot is ready while its file "ready" names running processes: the one that holds its desktop open, the Wine server
-# and the display. Only the keeper writes that file, for the desktop it has just seen start, and removes it before it
+# The slot is ready while its file "ready" names running processes: the one that holds its desktop open, the desktop
+# itself (Wine's explorer), the Wine server and the display. Only the keeper writes that file, for the desktop it has just seen start, and removes it before it
 # ends a desktop, so no run starts on a Wine server that is going; a run also checks that each of them still runs, so
 # none starts on one that has just ended either. A desktop, server or display that ends by itself is started again. The
 # slot's log tells each try that was given up and each new start.
@@ -30,6 +30,15 @@ of_slot() {
     runs "$1" && grep -qsxzF "KOV_WINE_SLOT=$slot" "/proc/$1/environ"
 }
 
+# Whether a process is the keeper's own child, and runs. Its environment cannot tell: it may be unreadable for a moment
+# while the child starts a program. A child that runs must be ended before it is waited for, or the wait never ends.
+own_child() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" && [[ $stat != *") Z "* ]] || return 1
+    read -ra fields <<<"${stat##*) }"
+    [ "${fields[1]}" = $$ ]
+}
+
 xvfb=
 # Starts the display. Xvfb chooses its number and writes it to the file "display", which is emptied first: Xvfb opens
 # it only once it has started, and until then the number of the display that ended would be read, which another
@@ -52,7 +61,7 @@ open_display() {
 } 8>&- 9>&-
 
 close_display() {
-    ! of_slot $xvfb || kill $xvfb 2>/dev/null
+    ! own_child $xvfb || kill $xvfb 2>/dev/null
     wait $xvfb 2>/dev/null || true
 }
 
@@ -66,16 +75,27 @@ wine_processes() {
     done
 }
 
-holder= server=
+# The desktop of the slot: Wine's explorer, started with the argument /desktop. Programs whose windows it no longer
+# holds fail as they make one.
+desktop_processes() {
+    local process arguments
+    for process in $(wine_processes); do
+        mapfile -d '' arguments 2>/dev/null <"/proc/$process/cmdline" || continue
+        if [[ ${arguments[0]:-} == *[\\/]explorer.exe && ${arguments[1]:-} == /desktop* ]]; then echo $process; fi
+    done
+}
+
+holder= desktop= server=
 # Ends the desktop and its Wine server. Once the server has gone nothing of theirs is left to write in the slot, and
 # the marks of the tries go too. A server that was killed leaves its programs waiting for it for ever: they are ended.
 close_desktop() {
     rm -f "$slot/ready"
     if [ -n "$holder" ]; then
-        ! of_slot "$holder" || kill -KILL "$holder" 2>/dev/null
+        ! own_child "$holder" || kill -KILL "$holder" 2>/dev/null
         wait "$holder" 2>/dev/null || true
         holder=
     fi
+    desktop=
     wineserver --kill 2>/dev/null
     wineserver --wait
     server=
@@ -101,7 +121,7 @@ open_desktop() {
     rm -f "$slot/hold" && mkfifo "$slot/hold"
     wine cmd /c "start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\\..\\$mark & set /p line=" <>"$slot/hold" &
     holder=$!
-    until [ -e "$slot/$mark" ]; do
+    until [ -e "$slot/$mark" ] && desktop=$(desktop_processes) && [ -n "$desktop" ]; do
         if ! runs $holder; then
             say "try $1 of $tries: the desktop ended as it started"
             return 1
@@ -112,7 +132,11 @@ open_desktop() {
         fi
         sleep 0.1
     done
-    echo $holder $server $xvfb >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
+    if [ "${desktop//[0-9]/}" ]; then
+        say "try $1 of $tries: more than one desktop started: $desktop"
+        return 1
+    fi
+    echo $holder $desktop $server $xvfb >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
 } 8>&- 9>&-
 
 # On a busy machine Wine's start sometimes hangs.
@@ -139,6 +163,11 @@ if open_display && start_desktop; then
         fi
         if ! runs $holder || ! runs $server; then
             say "the desktop ended, its Wine server killed or gone; starting it again"
+            start_desktop || break
+            continue
+        fi
+        if ! runs $desktop; then
+            say "the desktop's explorer ended; starting the desktop again"
             start_desktop || break
             continue
         fi

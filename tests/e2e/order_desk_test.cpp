@@ -902,6 +902,42 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
               "90720 1\r\n");
 }
 
+// F6 shows the sales as they stand, also when their window is open already from before an order was saved: fifty oak
+// desks make those the best seller, so that the list shows otherwise than it did.
+TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto sales_list = [&] {
+        const HWND sales = child_with_text(frame(), "Sales");
+        const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
+        return grids.empty() ? nullptr : grids.front();
+    };
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list() && program().focus() == sales_list(); })) << desk_state(program());
+    // What the list shows once it has settled: the same twice over.
+    std::optional<Picture> shown;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture now = Picture::of_screen(sales_list());
+        const bool settled = shown == now;
+        shown = now;
+        return settled;
+    }));
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    const HWND form = take("PO-8002", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("50"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$22,680.00"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    press_on_keyboard(VK_F6);
+    EXPECT_TRUE(wait_until([&] {
+        const HWND list = sales_list();
+        return list && program().focus() == list && Picture::of_screen(list) != *shown;
+    })) << "the sales show what they showed before the order";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Enter on a row that holds nothing opens nothing and says why: on a customer without orders, below a customer's
 // orders, and on the customer list's empty rows. F4 then takes the order that the message speaks of.
 TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {

@@ -437,6 +437,71 @@ proc check()
               "0\r\n");
 }
 
+// Another program deletes Northfield Farms, and gives their number, 14, to a new customer, as a desk does with the
+// number of the highest customer deleted where the database keeps no last number given.
+constexpr const char* northfield_replaced = R"(
+proc check()
+    sql delete from customers where customer_no = 14
+    sql insert into customers (customer_no, name, search_key) values (14, 'Quarry Lane Bakery', 'QUARRY LANE BAKERY')
+    dbms commit
+    call report("replaced")
+)";
+constexpr const char* northfield_renumbered =
+    "customer 14 is no longer Northfield Farms: another desk has renamed them, or given their number to a new "
+    "customer.";
+
+// Customer 14's name, and how many orders they have, as "NAME ORDERS".
+constexpr const char* customer_14 = R"(
+proc check()
+    vars named, orders
+    dbms alias named
+    sql select name from customers where customer_no = 14
+    dbms alias orders
+    sql select count(*) from orders where customer_no = 14
+    dbms alias
+    call report(named ## " " ## orders)
+)";
+
+// A customer's form, and a new order's, opened before the customer's number went to another customer, are refused and
+// say why: neither writes over the customer who has the number now. Before, the form saved the old customer's name and
+// address over them, and the order was kept as theirs.
+TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + northfield_renumbered, "&OK"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Farms', search_key = 'NORTHFIELD FARMS' where customer_no = 14
+    dbms commit
+    call report("back")
+)"),
+              "back\r\n");
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-79", order));
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
+    click(child_with_text(order, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+}
+
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
 std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
     const std::string from = " from " + std::string(table);

@@ -2,6 +2,7 @@
 
 #include <kov/fields.h>
 #include <kov/install.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/tm.h>
 
@@ -107,4 +108,25 @@ __declspec(dllexport) int list_unknown_properties(const char* file_name) {
     const int looked_up = (int)(sizeof base_properties / sizeof base_properties[0] +
                                 sizeof named_properties / sizeof named_properties[0]);
     return fclose(file) == 0 ? looked_up : -1;
+}
+
+static const struct {
+    const char* name;
+    int number;
+} messages[] = {
+#define KOV_MESSAGE(name, number) {#name, number},
+#include <kov/dm_messages.def>
+#include <kov/messages.def>
+#undef KOV_MESSAGE
+};
+
+/* Writes every message that the headers name and that the running program has no text for, one a line: its name and
+   number. Returns how many messages were looked up, or -1. */
+__declspec(dllexport) int list_messages_without_text(const char* file_name) {
+    FILE* file = fopen(file_name, "w");
+    if (!file) return -1;
+    for (size_t m = 0; m < sizeof messages / sizeof messages[0]; ++m) {
+        if (!sm_msgfind(messages[m].number)) fprintf(file, "%s %d\n", messages[m].name, messages[m].number);
+    }
+    return fclose(file) == 0 ? (int)(sizeof messages / sizeof messages[0]) : -1;
 }

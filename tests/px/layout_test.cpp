@@ -576,6 +576,20 @@ TEST(Solver, WhatGrewPushesWhatLiesBehindIt) {
     }
 }
 
+// Long enough that the pushes stop moving each item one by one.
+TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};
+    std::vector<px_layout_item_rec> items;
+    std::vector<std::int64_t> expected;
+    for (int index = 0; index < 100; ++index) {
+        items.push_back(item_at(40 * index, 0, 30, 40));
+        expected.push_back(45 * index);
+    }
+    const auto outcome = px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), expected);
+    EXPECT_EQ(outcome.horizontal.excess, 99 * 5);
+}
+
 TEST(Solver, ALargerCellScalesEveryPlace) {
     std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
     const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};

@@ -351,7 +351,8 @@ TEST_F(RunReportDialog, PrintWithPrintToFileWritesTheFileNamedThroughThePrinter)
     add_screen("short", short_report());
     start(printing_screen);
     ASSERT_TRUE(screen("Ready"));
-    const std::string named = std::filesystem::absolute("named.ps").string();
+    // The name goes alone, with no character typed with Shift: under load Wine now and then loses a held Shift.
+    const std::string named = "named.ps";
     press_key(VK_F6);
     HWND file_screen = screen("Print To File");
     ASSERT_TRUE(file_screen);

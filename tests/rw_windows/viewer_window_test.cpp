@@ -235,14 +235,23 @@ protected:
         ASSERT_TRUE(wait_until([&] { return !IsWindow(file_screen) || !IsWindowVisible(file_screen); }));
     }
 
-    // Names `file` in "Print To File", which the print asks for, and waits until the printed document there is whole:
-    // nothing goes to the printer's queue, and no file named after the printer's port is left.
+    // Names `file` of the program's folder in "Print To File", which the print asks for, and waits until the printed
+    // document there is whole: nothing goes to the printer's queue, and no file named after the printer's port is
+    // left. The name goes alone, with no character typed with Shift: under load Wine now and then loses a held Shift,
+    // and an absolute path typed so names a folder that is not there.
     void print_into(const std::string& file) {
-        ASSERT_TRUE(screen("Print To File"));
-        const std::string named = std::filesystem::absolute(file).string();
-        type_text(named);
+        const HWND file_screen = screen("Print To File");
+        ASSERT_TRUE(file_screen);
+        type_text(file);
+        const std::vector<HWND> fields = child_windows(file_screen, text_window_class);
+        ASSERT_EQ(fields.size(), 1u);
+        const auto typed = [&] {
+            const std::string text = window_text(fields.front());
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        ASSERT_TRUE(wait_until([&] { return typed() == file; })) << typed();
         press_key(VK_RETURN);
-        EXPECT_TRUE(wait_until([&] { return read_file(named).value_or("").find("%%EOF") != std::string::npos; }));
+        EXPECT_TRUE(wait_until([&] { return read_file(file).value_or("").find("%%EOF") != std::string::npos; }));
         EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
         for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
             EXPECT_FALSE(entry.path().filename().string().starts_with("FILE")) << entry.path();
@@ -1211,13 +1220,12 @@ TEST_F(ViewerWindow, ARunsOwnPrintDialogAsksForTheFileToPrintTo) {
 
     // Cancelled once a file has been named, the print takes nothing from the print before: no question whether to
     // overwrite that file stands in the way of the next print, and the file is as it was.
-    const std::string named = std::filesystem::absolute("run.ps").string();
-    const std::string printed = read_file(named).value_or("<none>");
+    const std::string printed = read_file("run.ps").value_or("<none>");
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     ASSERT_NO_FATAL_FAILURE(cancel_print_to_file());
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_f2());
     ASSERT_NO_FATAL_FAILURE(cancel_print_to_file());
-    EXPECT_EQ(read_file(named).value_or("<none>"), printed);
+    EXPECT_EQ(read_file("run.ps").value_or("<none>"), printed);
 }
 
 // The printer settings that a print dialog with Print to file ticked keeps serve a later print that names no printer:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# cut-run.sh WINE PROGRAM: runs PROGRAM's tests through the script WINE, in slots of their own. A run whose slot's Wine
-# server is killed midway fails, says so in a line that names the slot and leaves its output kept, and a program that
-# ends with 1 having written nothing says so too. The next run, as a second try makes it, passes in the slot whose
-# server was killed. A program that Wine ends before it starts is started again, twice at most; one that may have run, never.
+# cut-run.sh WINE PROGRAM: runs PROGRAM's tests through the script WINE, in slots of their own. A test run whose slot's
+# Wine server is killed midway is started again once the slot is ready, twice at most, and the output of the try cut
+# short is kept; one cut short each time fails and says so in a line that names the slot. A program that ends with 1
+# having written nothing says so too. The next run passes in the slot whose server was killed. A program that Wine
+# ends before it starts is started again, twice at most; one that may have run, never.
 set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
@@ -16,24 +17,48 @@ trap end_slots EXIT
     fail "a whole run failed"
 }
 
-"$wine" --private "$program" --gtest_filter=Runs.WaitToBeCutShort >"$logs/cut" 2>&1 &
-runner=$!
-until slot=$(slot_of "$logs/cut") && [ -n "$slot" ]; do
-    kill -0 $runner 2>/dev/null || { cat "$logs/cut" >&2 && fail "the run to be cut short ended by itself"; }
-    sleep 0.05
-done
-WINEPREFIX=$slot/prefix wineserver --kill
-status=0
-wait $runner || status=$?
-cat "$logs/cut"
+# cut_run TEST TIMES: runs the test, and kills its slot's Wine server each time that one of its first TIMES tries tells
+# its slot. Its output is in $logs/cut, its status in $status, its slot in $slot and the tries in $tries.
+cut_run() {
+    local kills=0 runner
+    (cd "$logs" && exec "$wine" --private "$program" --gtest_filter=Runs.$1) >"$logs/cut" 2>&1 &
+    runner=$!
+    while kill -0 $runner 2>/dev/null; do
+        tries=$(grep -c '^slot: ' "$logs/cut" || true)
+        if [ $tries -gt $kills ] && [ $kills -lt $2 ]; then
+            slot=$(slot_of "$logs/cut" | tail -n 1)
+            WINEPREFIX=$slot/prefix wineserver --kill
+            ((++kills))
+        fi
+        sleep 0.05
+    done
+    status=0
+    wait $runner || status=$?
+    tries=$(grep -c '^slot: ' "$logs/cut" || true)
+    cat "$logs/cut"
+    [ $kills = $2 ] || fail "the run of $1 ended by itself after $kills kills"
+    [ "$(slot_of "$logs/cut" | sort -u)" = "$slot" ] || fail "the tries of $1 ran in more than one slot"
+}
+
+# A test run whose server ends as it runs, or ended just before, is started again once its slot is ready.
+cut_run WaitToBeCutShortOnce 1
+[ $status = 0 ] || fail "the run cut short once ended with $status"
+[ $tries = 2 ] || fail "the run cut short once was tried $tries times"
+grep -q "^scripts/wine: .* ended with status [0-9]* as its slot's desktop, Wine server or display ended; starting it again (slot ${slot##*/})$" \
+    "$logs/cut" || fail "the second try was not told"
+# The output of the try that was cut short is kept, with the command and the status.
+kept=$(grep -l -- "--gtest_filter=Runs.WaitToBeCutShortOnce" "$KOV_WINE_SLOTS"/failed/*-"${slot##*/}".log) ||
+    fail "the output of the try cut short was not kept"
+grep -q "^ended with status [0-9]* in slot ${slot##*/}$" "$kept" &&
+    grep -q "^\[ RUN      \] Runs.WaitToBeCutShortOnce" "$kept" ||
+    fail "the kept output of the try cut short is not whole: $(cat "$kept")"
+
+# One that is cut short each time fails after three tries, and says so.
+cut_run WaitToBeCutShort 3
 [ $status != 0 ] || fail "the run cut short ended with 0"
-grep -q "scripts/wine: .* ended with status .* before GoogleTest's closing line: its run was cut short (slot ${slot##*/})$" \
+[ $tries = 3 ] || fail "the run cut short each time was tried $tries times"
+grep -q "scripts/wine: .* ended with status .* before GoogleTest's closing line: its run was cut short, as its slot's desktop, Wine server or display ended (slot ${slot##*/})$" \
     "$logs/cut" || fail "the run cut short was not told as such"
-# Its output is kept, with the command and the status.
-kept=$(grep -l -- "--gtest_filter=Runs.WaitToBeCutShort" "$KOV_WINE_SLOTS"/failed/*-"${slot##*/}".log) ||
-    fail "the output of the run cut short was not kept"
-grep -q "^ended with status $status in slot ${slot##*/}$" "$kept" && grep -q "^\[ RUN      \] Runs.WaitToBeCutShort" "$kept" ||
-    fail "the kept output of the run cut short is not whole: $(cat "$kept")"
 
 # The slot's keeper starts its desktop again; the next run waits for it. Now and then the keeper holds the slot for a
 # moment to see whether it is idle, and a run then takes another.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# ended-display.sh WINE PROGRAM: a slot whose display, or whose Wine server, has just ended is not used until its keeper
-# has started them again, even while the process that held its desktop open lingers: the next run in it passes. What
-# the keeper ends of a killed server's slot is the slot's Wine programs alone.
+# ended-display.sh WINE PROGRAM: a slot whose display, Wine server or desktop has just ended is not used until its
+# keeper has started them again, even while the process that held its desktop open lingers: the next run in it passes.
+# What the keeper ends of a killed server's slot is the slot's Wine programs alone.
 set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
@@ -91,3 +91,14 @@ grep -q "Wine server killed or gone" "$slot/log" || fail "the slot's log does no
 for process in $others; do
     kill -0 $process 2>/dev/null || fail "the keeper ended $process, which is not one of its slot's Wine programs"
 done
+
+# Once Wine's explorer, which holds the desktop, has ended, no program can make a window there.
+desktop=
+for process in $(processes_of '*wine*'); do
+    mapfile -d '' arguments <"/proc/$process/cmdline" || continue
+    [[ ${arguments[0]:-} != *\\explorer.exe || ${arguments[1]:-} != /desktop ]] || desktop+=" $process"
+done
+[ -n "$desktop" ] || fail "the slot has no desktop"
+end KILL $desktop
+run_again "after its desktop ended"
+grep -q "the desktop's explorer ended" "$slot/log" || fail "the slot's log does not tell that its desktop ended"

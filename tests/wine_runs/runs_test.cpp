@@ -27,11 +27,27 @@ TEST(Runs, ShowAWindow) {
 }
 
 // Waits for its Wine server to be killed, which ends it. A server that lives on fails the run in the end.
-TEST(Runs, WaitToBeCutShort) {
-    tell_the_slot();
+void wait_to_be_cut_short() {
     constexpr DWORD patience_ms = 120'000, step_ms = 100;
     for (DWORD waited = 0; waited < patience_ms; waited += step_ms) Sleep(step_ms);
     FAIL() << "the Wine server was not killed";
+}
+
+TEST(Runs, WaitToBeCutShort) {
+    tell_the_slot();
+    wait_to_be_cut_short();
+}
+
+// The first run where it runs, which makes the file "was_cut" there, waits to be cut short; a later one passes.
+TEST(Runs, WaitToBeCutShortOnce) {
+    tell_the_slot();
+    const HANDLE mark = CreateFileA("was_cut", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mark == INVALID_HANDLE_VALUE) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+        return;
+    }
+    CloseHandle(mark);
+    wait_to_be_cut_short();
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ using Units = std::int64_t;
 // A run of overlapping items this small is compared in every pair rather than swept.
 constexpr std::size_t every_pair_up_to = 16;
 
+// While overlaps are resolved, this many pushes move every item one by one; later ones move the places kept in order
+// (PushedPlaces), which would cost a small form more than it saves.
+constexpr std::size_t pushes_of_every_item = 32;
+
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
 
@@ -125,6 +129,86 @@ private:
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> by_reach_;  // along the axis
 };
 
+// The places along an axis of items that are being separated. A push that separates two items moves every place away
+// from its source, so none passes another and the places stay in the order in which they were taken. Those beyond the
+// push move together, by one change to a Fenwick tree of shifts over that order; only those that it moves in
+// proportion move one by one.
+class PushedPlaces {
+public:
+    // Takes the places, each with its own number, by which `order_of` finds it in the order.
+    void take(std::vector<std::pair<Units, std::size_t>> places) {
+        std::ranges::sort(places);
+        base_.resize(places.size());
+        order_of_.resize(places.size());
+        shifts_.assign(places.size() + 1, 0);
+        for (std::size_t at = 0; at < places.size(); ++at) {
+            base_[at] = places[at].first;
+            order_of_[places[at].second] = at;
+        }
+    }
+
+    std::size_t order_of(std::size_t taken) const { return order_of_[taken]; }
+
+    Units at(std::size_t order) const {
+        Units shift = 0;
+        for (std::size_t index = order + 1; index > 0; index -= index & -index) shift += shifts_[index];
+        return base_[order] + shift;
+    }
+
+    // The push moves forward (target beyond source) by a shift of 0 or more, or backward by one of 0 or less.
+    void push(const Push& push) {
+        const bool forward = push.target > push.source;
+        // Moved by the whole shift: beyond the target, and not on the near side of the source.
+        const auto whole = [&](Units place) {
+            return forward ? place >= push.target : place <= push.target && place < push.source;
+        };
+        const auto kept = [&](Units place) { return forward ? place <= push.source : place >= push.source; };
+        const std::size_t count = base_.size();
+        std::size_t between_from = 0;
+        std::size_t between_to = 0;
+        if (forward) {
+            between_from = first_where([&](Units place) { return !kept(place); });
+            between_to = first_where(whole);
+            shift(between_to, count, push.shift);
+        } else {
+            between_from = first_where([&](Units place) { return !whole(place); });
+            between_to = first_where(kept);
+            shift(0, between_from, push.shift);
+        }
+        for (std::size_t order = between_from; order < between_to; ++order) {
+            const Units place = at(order);
+            shift(order, order + 1, push.moved(place) - place);
+        }
+    }
+
+private:
+    // The first place in the order for which `holds` holds, where it holds for a place once it does for one before.
+    template <typename Holds>
+    std::size_t first_where(Holds holds) const {
+        std::size_t low = 0;
+        std::size_t high = base_.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            holds(at(middle)) ? high = middle : low = middle + 1;
+        }
+        return low;
+    }
+
+    void shift(std::size_t from, std::size_t to, Units by) {
+        if (by == 0 || from >= to) return;
+        add(from, by);
+        if (to < base_.size()) add(to, -by);
+    }
+
+    void add(std::size_t order, Units by) {
+        for (std::size_t index = order + 1; index < shifts_.size(); index += index & -index) shifts_[index] += by;
+    }
+
+    std::vector<Units> base_;
+    std::vector<std::size_t> order_of_;
+    std::vector<Units> shifts_;
+};
+
 class Solver {
 public:
     Solver(std::span<Item> items, const PerAxis<LayoutRules>& rules)
@@ -208,6 +292,8 @@ private:
     // Runs of items whose ranges on the other axis touch, so that only those are compared in pairs.
     void resolve_overlaps(bool overlapped_before) {
         const Axis other = across(axis_);
+        may_keep_places_ = true;
+        pushes_of_every_item_ = 0;
         std::vector<Item*> sorted = active_;
         std::ranges::stable_sort(sorted, {},
                                  [&](const Item* i) { return std::tuple((*i)[other].position, (*i)[axis_].position); });
@@ -218,6 +304,7 @@ private:
                 reach = std::max(reach, end_of((**last)[other]) + scales_[other].min_space);
             }
             const std::span<Item*> run(first, last);
+            for (Item* item : run) settle(*item);
             std::ranges::stable_sort(run, {},
                                      [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
             for_each_pair_that_may_meet(run, [&](std::size_t one, std::size_t another) {
@@ -225,7 +312,45 @@ private:
             });
             first = last;
         }
+        for (Item* item : active_) settle(*item);
+        pushed_.reset();
+        may_keep_places_ = false;
     }
+
+    // While overlaps are resolved, the places along the axis may be kept in `pushed_`, since the pushes of separating
+    // items move every place away from where they start; an item's own are then brought up to date where they are
+    // read.
+    void keep_places() {
+        std::vector<std::pair<Units, std::size_t>> places;
+        first_place_.resize(items_.size());
+        for (const Item* item : active_) {
+            const LayoutAxis& a = (*item)[axis_];
+            first_place_[index_of(*item)] = places.size();
+            if (item->runs_along(axis_)) {
+                places.emplace_back(a.position, places.size());
+                places.emplace_back(end_of(a), places.size());
+            } else {
+                places.emplace_back(anchor_point(a), places.size());
+            }
+        }
+        pushed_.emplace();
+        pushed_->take(std::move(places));
+    }
+
+    void settle(Item& item) const {
+        if (!pushed_) return;
+        const std::size_t first = first_place_[index_of(item)];
+        LayoutAxis& a = item[axis_];
+        const Units place = pushed_->at(pushed_->order_of(first));
+        if (item.runs_along(axis_)) {
+            a.position = place;
+            a.size = std::max<Units>(pushed_->at(pushed_->order_of(first + 1)) - place, 0);
+        } else {
+            a.position = place - a.anchor * a.size / 2;
+        }
+    }
+
+    std::size_t index_of(const Item& item) const { return static_cast<std::size_t>(&item - items_.data()); }
 
     // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
     // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
@@ -257,7 +382,9 @@ private:
         return pairs;
     }
 
-    void resolve_pair(const Item& a, const Item& b, bool overlapped_before) {
+    void resolve_pair(Item& a, Item& b, bool overlapped_before) {
+        settle(a);
+        settle(b);
         if ((!grew(a) && !grew(b)) || anchor_point(a[axis_]) == anchor_point(b[axis_]) || !seen_together(a, b)) return;
         const Contact along = contact(a, b, axis_);
         if (along.conflict() < 1) return;
@@ -299,6 +426,11 @@ private:
 
     void push(const Push& push) {
         if (push.shift == 0) return;
+        if (may_keep_places_ && !pushed_ && ++pushes_of_every_item_ > pushes_of_every_item) keep_places();
+        if (pushed_) {
+            pushed_->push(push);
+            return;
+        }
         for (Item* item : active_) {
             LayoutAxis& a = (*item)[axis_];
             if (item->runs_along(axis_)) {
@@ -450,6 +582,10 @@ private:
     PerAxis<Scale> scales_;
     Axis axis_ = Axis::horizontal;
     Units growth_ = 0;
+    bool may_keep_places_ = false;
+    std::size_t pushes_of_every_item_ = 0;
+    std::optional<PushedPlaces> pushed_;
+    std::vector<std::size_t> first_place_;  // in `pushed_`, by the item's index
 };
 
 }  // namespace
