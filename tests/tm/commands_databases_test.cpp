@@ -427,6 +427,18 @@ TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
     EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cyd");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2");
     EXPECT_THAT(messages, testing::IsEmpty());
+
+    // The rows of the next NEW are new again.
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "4");
+    sm_i_putfield("name", 1, "Dee");
+    sm_i_putfield("order_no", 1, "40");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(customers(), "1,2,3,4 Ann,Bea,Cyd,Dee");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2,40 4 P2 1");
 }
 
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
