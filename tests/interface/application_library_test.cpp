@@ -9,6 +9,16 @@
 namespace kov::test {
 namespace {
 
+std::set<std::string> lines_of(const std::string& file_name) {
+    std::ifstream file(file_name);
+    std::set<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() != '#') lines.insert(line);
+    }
+    return lines;
+}
+
 class ApplicationLibrary : public KovrunTest {
 protected:
     ApplicationLibrary() { EXPECT_TRUE(CopyFileA(KOV_TEST_LIBRARY, "application.dll", TRUE)); }
@@ -22,17 +32,16 @@ protected:
             "    call sm_slib_install(\"" +
             prototype + "\", 1, 0)\n    " + use + "\n'''\n" + fields);
     }
-};
 
-std::set<std::string> lines_of(const std::string& file_name) {
-    std::ifstream file(file_name);
-    std::set<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() != '#') lines.insert(line);
+    // Runs the library's function `lister`, which writes into `file_name` what the running program lacks of what the
+    // headers name, one a line, and answers how many it looked up: each line is a failure.
+    void expect_nothing_lacking(const std::string& lister, const std::string& file_name) {
+        start_with(lister + "(s)", "@app()->title = \"looked up \" ## " + lister + "(\"" + file_name + "\")");
+        ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
+        EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
+        for (const std::string& lacking : lines_of(file_name)) ADD_FAILURE() << lacking;
     }
-    return lines;
-}
+};
 
 TEST_F(ApplicationLibrary, IsLoadedFromKplAndCallsBack) {
     start_with("scale_field(s,i)", R"(call scale_field("quantity", 6))",
@@ -52,20 +61,12 @@ TEST_F(ApplicationLibrary, FindsEveryFunctionAndHookOfTheRunTimeInstalled) {
 
 // The names that an application finds in the headers are the names by which the running program knows each property.
 TEST_F(ApplicationLibrary, KnowsEveryPropertyOfTheHeadersByItsName) {
-    start_with("list_unknown_properties(s)",
-               R"(@app()->title = "looked up " ## list_unknown_properties("unknown.txt"))");
-    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
-    EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
-    for (const std::string& unknown : lines_of("unknown.txt")) ADD_FAILURE() << unknown;
+    expect_nothing_lacking("list_unknown_properties", "unknown.txt");
 }
 
 // Every message that the headers name has a text in the running program, so that none shows as its class and number.
 TEST_F(ApplicationLibrary, HasATextForEveryMessageOfTheHeaders) {
-    start_with("list_messages_without_text(s)",
-               R"(@app()->title = "looked up " ## list_messages_without_text("untold.txt"))");
-    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("looked up "); }));
-    EXPECT_GT(std::stoi(window_text(frame()).substr(std::string("looked up ").size())), 0);
-    for (const std::string& untold : lines_of("untold.txt")) ADD_FAILURE() << untold;
+    expect_nothing_lacking("list_messages_without_text", "untold.txt");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ std::vector<Slot> slots_between_areas() {
         KOV_SLOT(mw_hooks.status_bar_fit_client), KOV_SLOT(mw_hooks.status_bar_draw_pane),
         KOV_SLOT(mw_hooks.status_bar_show_lock_key), KOV_SLOT(mw_hooks.help_key_filter),
         KOV_SLOT(mw_hooks.dialog_3d_color), KOV_SLOT(mw_hooks.draw_button), KOV_SLOT(mw_hooks.paint_graphs),
-        KOV_SLOT(mw_hooks.screen_tooltip_text), KOV_SLOT(mw_hooks.combo_close_drop_down),
+        KOV_SLOT(mw_hooks.screen_tooltip_text), KOV_SLOT(mw_hooks.screen_tooltip_relay), KOV_SLOT(mw_hooks.combo_close_drop_down),
         KOV_SLOT(mw_hooks.combo_load_choices), KOV_SLOT(mw_hooks.combo_finish_mouse),
         KOV_SLOT(mw_hooks.list_pressed), KOV_SLOT(mw_hooks.tab_selection), KOV_SLOT(mw_hooks.grid_cancel_capture),
         KOV_SLOT(mw_hooks.grid_is_editing), KOV_SLOT(mw_hooks.grid_click_completed),

@@ -374,5 +374,29 @@ TEST_F(Controls, ATooltipHasOneLineForEachPartOfItsText) {
     EXPECT_GT(tip_height(control("Button")), 2 * one_line);
 }
 
+// The screen, a label and a field each hand the mouse to the tooltip control themselves.
+TEST_F(Controls, TheScreenALabelAndAFieldShowTheirOwnTooltips) {
+    open(field("caption", "dynamic_label", 1, "length = 10\ntext = 'Caption'\ntooltip_text = 'the label'") +
+             field("entry", "single_line_text", 4, "length = 10\ntooltip_text = 'the field'"),
+         "0", "@screen(\"first\")->tooltip_text = \"the screen\"\n@app()->title = \"given\"");
+    press_key(VK_F3);
+    ASSERT_TRUE(frame_title_becomes("given"));
+    const auto tip_over = [&](HWND window, POINT point) {
+        move_mouse(frame(), {5, 5});
+        EXPECT_TRUE(wait_until([&] { return !program().window(TOOLTIPS_CLASSA); }));
+        move_mouse(window, point);
+        move_mouse(window, {point.x + 2, point.y + 2});
+        HWND tip = program().wait_for_window(TOOLTIPS_CLASSA);
+        char text[64] = "";
+        SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    };
+    EXPECT_EQ(tip_over(control("Static"), {8, 8}), "the label");
+    EXPECT_EQ(tip_over(control("ThalvenMultitext"), {8, 8}), "the field");
+    RECT area{};
+    GetClientRect(main_, &area);
+    EXPECT_EQ(tip_over(main_, {area.right - 20, area.bottom - 20}), "the screen");
+}
+
 }  // namespace
 }  // namespace kov::test

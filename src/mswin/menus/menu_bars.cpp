@@ -155,7 +155,10 @@ void mw_menu_window_list_set(HMENU submenu, bool on) {
         if (on && GetMenuItemInfoA(submenu, last, TRUE, &entry) && (entry.fType & MFT_SEPARATOR)) {
             DeleteMenu(submenu, last, MF_BYPOSITION);
         }
-        if (bar.menu == state().shown) mw_menu_bar_refresh();
+        if (bar.menu != state().shown) continue;
+        mw_menu_bar_refresh();
+        // The submenu that loses its list may be destroyed next: the client must hold it no longer by then.
+        if (!on) attach_pending_bar();
     }
 }
 

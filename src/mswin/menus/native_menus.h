@@ -21,7 +21,8 @@ HMENU mw_menu_bar_create();
 bool mw_menu_is_bar(HMENU menu);
 // Whether the menu is the frame's bar and begins with the system menu of a maximised screen.
 bool mw_mdi_has_child_sysmenu(HMENU menu);
-// Whether a submenu of a bar lists the open screens.
+// Whether a submenu of a bar lists the open screens. When the shown bar loses its list, the frame is given the bar
+// again at once, so that the submenu can then be destroyed.
 void mw_menu_window_list_set(HMENU submenu, bool on);
 
 // Greys the standard Edit entries that cannot apply to the current field.

@@ -267,6 +267,7 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         mw_screen_window_rec* record = mw_screen_window(window);
         if (!record) return by_default(event);
 
+        mw_hooks.screen_tooltip_relay(event);
         Answer answer = on_input(*record, event);
         if (!answer) answer = on_drawing(*record, event);
         if (answer) return *answer;

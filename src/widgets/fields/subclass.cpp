@@ -158,8 +158,7 @@ LRESULT CALLBACK wc_control_subclass_proc(HWND window, UINT message, WPARAM wpar
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
         if (wc_control_rec* control = wc_control_of(window)) {
-            if (control->field->kind == list_box || control->field->kind == multiline_text)
-                wc_hooks.tooltip_relay(*control, event);
+            wc_hooks.tooltip_relay(*control, event);
             if (const std::optional<LRESULT> answer = control->filter_message(event)) return *answer;
             if (const std::optional<LRESULT> answer = handle(*control, event)) return *answer;
         }

@@ -89,10 +89,11 @@ DWORD text_style(const px_label_rec& label) {
 LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const WindowMessage event{window, message, wparam, lparam};
-        const auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
+        auto* record = static_cast<wc_label_rec*>(mw_window_identify(window));
         if (record && message == WM_NCHITTEST) return HTCLIENT;
         if (record && message == WM_NOTIFY && wc_hooks.tooltip_get_text(event)) return 1;
         if (!record) return wc_call_previous(event);
+        wc_hooks.tooltip_relay(*record, event);
         if (record->picture) {
             if (message != WM_PAINT) return wc_call_previous(event);
             wc_paint_picture(window, *record->picture);

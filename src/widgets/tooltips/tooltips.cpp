@@ -86,10 +86,13 @@ void remove_dead_tools() {
     for (const HWND owner : dead) remove_tools(owner);
 }
 
-// One window has several texts, so we must see the mouse pass from one to the next.
-bool relays_mouse(const mw_window_rec& record) {
+// Whether the window's own procedure hands its mouse messages to mw_tooltip_relay_mouse. The others are watched by
+// the control itself, which puts a procedure of its own in front of theirs. Ours are never watched so: when the
+// control takes its procedure away, it puts back the one it found, and would cut out any put in front after it.
+bool relays_mouse(const mw_window_rec& record, HWND tool) {
     if (record.widget) return record.widget->type != GraphType::chart;
-    return record.field && record.field->is_multi_occ();
+    const mw_window_rec* own = mw_window_identify(tool);
+    return own && (own->is_screen() || own->label || own->field);
 }
 
 BOOL CALLBACK collect_window(HWND window, LPARAM windows) try {
@@ -193,7 +196,7 @@ void mw_tooltip_add_window(mw_window_rec& record) {
     if (!is_new) return;
     if (!record.is_screen()) EnumChildWindows(record.window, collect_window, reinterpret_cast<LPARAM>(&entry->second));
     for (const HWND tool : entry->second)
-        send_tool(TTM_ADDTOOLA, record.window, tool, relays_mouse(record) ? 0 : TTF_SUBCLASS);
+        send_tool(TTM_ADDTOOLA, record.window, tool, relays_mouse(record, tool) ? 0 : TTF_SUBCLASS);
 }
 
 void mw_tooltip_remove_window(mw_window_rec& record) { remove_tools(record.window); }
@@ -238,6 +241,7 @@ void wc_install_tooltips() {
     table.on<mw_tooltip_delay>(PX_OP_TOOLTIP_DELAY);
     table.on<mw_tooltip_add_object>(PX_OP_TOOLTIP_ADD);
     mw_hooks.screen_tooltip_text = mw_tooltip_get_text;
+    mw_hooks.screen_tooltip_relay = mw_tooltip_relay_mouse;
     wc_hooks.tooltip_add = mw_tooltip_add_window;
     wc_hooks.tooltip_remove = mw_tooltip_remove_window;
     wc_hooks.tooltip_get_text = mw_tooltip_get_text;

@@ -17,7 +17,7 @@ struct TooltipTarget {
 };
 
 // Registers the record's window with its inner windows, once. List boxes, multi-line texts and the windows of widgets
-// must relay their mouse messages; all must pass WM_NOTIFY to mw_tooltip_get_text.
+// relay their mouse messages, and so do screens, labels and fields; all must pass WM_NOTIFY to mw_tooltip_get_text.
 void mw_tooltip_add_window(mw_window_rec& record);
 void mw_tooltip_remove_window(mw_window_rec& record);
 // Any message may be passed.
