@@ -260,6 +260,36 @@ TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
     EXPECT_EQ(typed, "3");
 }
 
+// The arrows scroll the page, and past its end turn it, while the viewer has the keyboard; a window over the viewer,
+// and every screen once it has closed, keeps the arrows for its cursor.
+TEST_F(ViewerTest, TheArrowsScrollThePageOnlyWhileTheViewerHasTheKeyboard) {
+    const auto routing = [](int key) {
+        const int routing = sm_keyoption(key, KEY_ROUTING, 0);
+        sm_keyoption(key, KEY_ROUTING, routing);
+        return routing;
+    };
+    const int arrows = routing(DARR);
+    ASSERT_EQ(routing(UARR), arrows);
+    ASSERT_NE(arrows, RETURN);
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    const auto on_page = [](int page) { return [page] { EXPECT_EQ(rw_viewer_current().current_page, page); }; };
+    terminal.press(DARR).then(on_page(2)).press(UARR).then(on_page(1));
+    terminal.press(PF9).press(DARR).then([&] {
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "rwviewgo");
+        EXPECT_EQ(routing(DARR), arrows) << "the window over the viewer moves its cursor with the arrows";
+        EXPECT_EQ(rw_viewer_current().current_page, 1);
+    });
+    terminal.press(EXIT).press(DARR).then(on_page(2)).press(EXIT);
+    work();
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_EQ(routing(DARR), arrows);
+    EXPECT_EQ(routing(UARR), arrows);
+}
+
 TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {
     const std::string path = directory.path() + "/empty.rwm";
     directory.write("empty.rwm", std::string("RW\x06\x03", 4));
