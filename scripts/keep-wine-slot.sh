@@ -30,6 +30,15 @@ of_slot() {
     runs "$1" && grep -qsxzF "KOV_WINE_SLOT=$slot" "/proc/$1/environ"
 }
 
+# Whether a process is the keeper's own child, and runs. Its environment cannot tell: it may be unreadable for a moment
+# while the child starts a program. A child that runs must be ended before it is waited for, or the wait never ends.
+own_child() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" && [[ $stat != *") Z "* ]] || return 1
+    read -ra fields <<<"${stat##*) }"
+    [ "${fields[1]}" = $$ ]
+}
+
 xvfb=
 # Starts the display. Xvfb chooses its number and writes it to the file "display", which is emptied first: Xvfb opens
 # it only once it has started, and until then the number of the display that ended would be read, which another
@@ -52,7 +61,7 @@ open_display() {
 } 8>&- 9>&-
 
 close_display() {
-    ! of_slot $xvfb || kill $xvfb 2>/dev/null
+    ! own_child $xvfb || kill $xvfb 2>/dev/null
     wait $xvfb 2>/dev/null || true
 }
 
@@ -82,7 +91,7 @@ holder= desktop= server=
 close_desktop() {
     rm -f "$slot/ready"
     if [ -n "$holder" ]; then
-        ! of_slot "$holder" || kill -KILL "$holder" 2>/dev/null
+        ! own_child "$holder" || kill -KILL "$holder" 2>/dev/null
         wait "$holder" 2>/dev/null || true
         holder=
     fi

@@ -17,6 +17,7 @@
 #include "runtime/text.h"
 #include "screen/help/zoom.h"
 #include "screen/windows/screen_entry.h"
+#include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/state.h"
@@ -343,6 +344,7 @@ int run_save(Run& run) {
         saved = do_save();
     }
     do_request(TM_POST_SAVE, WalkKind::server_views);
+    end_transaction_of_save(saved == 0 && status() == 0);
     run.step_result = saved != 0 ? saved : status();
     tm_context_rec* const current = transaction();
     if (current && run.step_result != 0) current->save_count = 0;

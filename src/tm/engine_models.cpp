@@ -1,6 +1,8 @@
 // The models of the built-in engines. Both leave nearly everything to the common model: the ODBC model holds a save in
-// one transaction under autocommit (and ends it itself for a save of one table view) and decides the mode after it,
-// and the KDB model checks for duplicate keys after each insert or key update.
+// one transaction under autocommit (and ends it itself for a save of one table view, or where a hook took the save's
+// end) and decides the mode after it, and the KDB model checks for duplicate keys after each insert or key update.
+#include "tm/engine_models.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -86,9 +88,8 @@ int run() {
 // Whether the common model was told that a save starts, and so ends it with a commit or a rollback: it is told as the
 // ODBC model is, since this model lets those events pass.
 bool save_is_ended = false;
-// Whether this model began the running save's transaction for a save of one table view, whose commit the common
-// model leaves to the application: under autocommit it cannot, so this model ends it.
-bool ends_its_own_commit = false;
+// Whether this model began the running save's transaction and nothing has ended it yet.
+bool holds_transaction = false;
 
 // A save ends in one commit, or in a rollback that undoes all of it: it cannot let autocommit keep each row as it is
 // written. Its first write begins a transaction, whatever save cursor it found (one left by a save of one table view
@@ -99,10 +100,13 @@ bool begins_transaction_of_save(int event) {
     return writes && tm_command.saving && save_is_ended && sm_tm_inquire(TM_STATUS) == 0 && dm_odb_autocommits();
 }
 
-// The commit of a save of one table view that this model began: what autocommit would have kept row by row. A commit
-// that fails is followed by the save's rollback, as the common model does for a whole save.
-int commit_own_transaction() {
-    ends_its_own_commit = false;
+// The commit point of a save that this model holds in a transaction. The common model commits a whole save; a save of
+// one table view, whose commit it leaves to the application, is committed here, since under autocommit the
+// application has nothing to commit: this is what autocommit would have kept row by row. A commit that fails is
+// followed by the save's rollback, as the common model does for a whole save.
+int reach_commit_point() {
+    holds_transaction = false;
+    if (sm_tm_inquire(TM_FULL)) return TM_PROCEED;
     const int committed = dm_dbms("commit");
     if (committed == 0) return TM_PROCEED;
     sm_tm_iset(TM_PROPOSE_STATUS, committed);
@@ -111,27 +115,31 @@ int commit_own_transaction() {
 }
 
 }  // namespace
+
+int end_transaction_of_save(bool succeeded) {
+    save_is_ended = false;
+    if (!std::exchange(holds_transaction, false) || !dm_odb_in_transaction()) return 0;
+    const int ended = dm_dbms(succeeded ? "commit" : "rollback");
+    if (ended != 0) sm_tm_iset(TM_PROPOSE_STATUS, ended);
+    return ended;
+}
+
 }  // namespace kov
 
 using namespace kov;
 
 int dm_odb1(int event) try {
-    if (event == TM_PRE_SAVE || event == TM_PRE_CLOSE) {
-        save_is_ended = true;
-        ends_its_own_commit = false;
-    }
+    if (event == TM_PRE_SAVE || event == TM_PRE_CLOSE) save_is_ended = true;
     if (event == TM_POST_SAVE || event == TM_POST_CLOSE) save_is_ended = false;
     if (begins_transaction_of_save(event)) {
         const int begun = dm_dbms("begin");
-        if (begun == 0) {
-            ends_its_own_commit = sm_tm_inquire(TM_FULL) == 0;
-            return TM_PROCEED;
-        }
+        holds_transaction = begun == 0;
+        if (begun == 0) return TM_PROCEED;
         sm_tm_iset(TM_PROPOSE_STATUS, begun);
         return TM_CHECK;
     }
-    if (event == TM_SAVE_COMMIT && ends_its_own_commit) return commit_own_transaction();
-    if (event == TM_SAVE_ROLLBACK) ends_its_own_commit = false;
+    if (event == TM_SAVE_COMMIT && holds_transaction) return reach_commit_point();
+    if (event == TM_SAVE_ROLLBACK) holds_transaction = false;
     if (event != TM_SAVE_SET_MODE) return TM_PROCEED;
     // A commit that closed the cursors ends the transaction's work. A save that was rolled back keeps its mode, so
     // that the changes it kept can be corrected and saved again.

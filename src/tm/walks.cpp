@@ -16,6 +16,7 @@
 #include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "tm/before_images.h"
+#include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
@@ -582,9 +583,13 @@ int do_close(int command) {
         case TM_EXIT_ACTION: tm_command.abandon = true; break;
         default: sm_tm_command_msgset(caller, DM_TM_BAD_CLOSE_ACTION, TM_ERROR, nullptr); break;
     }
-    if (!(transaction = tm_current())) return 0;
+    if (!(transaction = tm_current())) {
+        end_transaction_of_save(false);
+        return 0;
+    }
     transaction->value = -1;
     int closing = do_request(TM_POST_CLOSE, WalkKind::server_views);
+    end_transaction_of_save(status() == 0);
     tm_command.saving = false;
     if (closing == 0 && !tm_command.abandon && tm_command.table_view.empty() && current_mode() == TM_UPDATE_MODE) {
         closing = sm_tm_modalities_check(tm_apply_mode_styles(TM_UPDATE_MODE));

@@ -177,6 +177,11 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"Any", 0, SQL_REAL, "'-1e39'", {SQL_C_CHAR, SQL_REAL, 5, 0, 5}},
         {"Any", 0, SQL_REAL, "'-1e38'", {SQL_C_FLOAT, SQL_REAL, 9, 0, 4}},
         {"Any", 0, SQL_DECIMAL, "1.5", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
+        // A decimal that a double would change goes as its text, with its scale, to any source.
+        {"Any", 0, SQL_DECIMAL, "'1234567890123456.78'", {SQL_C_CHAR, SQL_DECIMAL, 19, 2, 19}},
+        {"Any", 0, SQL_NUMERIC, "'-0.00001234567890123456'", {SQL_C_CHAR, SQL_NUMERIC, 23, 20, 23}},
+        {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "'1234567890123456.78'", {SQL_C_CHAR, SQL_DECIMAL, 19, 0, 19}},
+        {"Any", 0, SQL_DECIMAL, "'123456789012345.00'", {SQL_C_DOUBLE, SQL_DECIMAL, 9, 0, 8}},
         {"Any", SQL_CVT_DECIMAL, SQL_DECIMAL, "1.5", {SQL_C_CHAR, SQL_DECIMAL, 3, 0, 3}},
         {"Microsoft SQL Server", SQL_CVT_DECIMAL, SQL_DECIMAL, "-1.125", {SQL_C_CHAR, SQL_DECIMAL, 6, 3, 6}},
         {"Microsoft SQL Server",

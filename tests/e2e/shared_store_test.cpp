@@ -489,10 +489,8 @@ proc check()
     call report("back")
 )"),
               "back\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND order = take("PO-79", "CH100", "$189.00");
-    ASSERT_TRUE(order);
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-79", order));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));

@@ -342,6 +342,50 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTa
     EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,13 1 P2 3");
 }
 
+// A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
+// the common model or the ODBC model commits it; corrected, it is saved.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBeSavedAgain) {
+    if (GetParam() != "Postgres") GTEST_SKIP() << "only PostgreSQL checks a key at the commit";
+    dbms({"sql alter table orders drop constraint orders_pkey",
+          "sql alter table orders add primary key (order_no) deferrable initially deferred", "commit",
+          "autocommit on"});
+    for (const char* command : {"save orders", "save"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        rename_ann_and_give_her_the_other_customers_order();
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("Error executing statement")));
+        EXPECT_TRUE(dm_odb_autocommits());
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        dbms({"rollback"});  // there is nothing left to undo
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+    }
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+}
+
+// The commit that ends such a save leaves the selection to be continued, also where commits close cursors.
+TEST_P(CommandsOnDatabases, UnderAutocommitASelectionGoesOnAfterASaveOfOneTableView) {
+    const bool autocommits = GetParam() != "Kdb";
+    EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Ann");
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("continue"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Bea");
+    EXPECT_EQ(values_of("order_no"), "12");
+    EXPECT_THAT(messages, testing::IsEmpty());
+}
+
 // Without autocommit, or inside the application's own transaction, the commit of such a save stays the application's.
 TEST_P(CommandsOnDatabases, WithoutAutocommitASaveOfOneTableViewLeavesItsCommitToTheApplication) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
@@ -361,15 +405,53 @@ TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionASaveOfOneTableViewL
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 }
 
+// Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
+// and not inserted a second time.
+TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    sm_i_putfield("order_no", 1, "30");
+    sm_i_putfield("product", 1, "P1");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    // A data source whose commits close cursors ends the save in the initial mode, which saves nothing.
+    if (GetParam() == "PostgresDeclareFetch") return;
+    ASSERT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+
+    sm_i_putfield("name", 1, "Cyd");
+    sm_i_putfield("quantity", 1, "2");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cyd");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2");
+    EXPECT_THAT(messages, testing::IsEmpty());
+
+    // The rows of the next NEW are new again.
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "4");
+    sm_i_putfield("name", 1, "Dee");
+    sm_i_putfield("order_no", 1, "40");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(customers(), "1,2,3,4 Ann,Bea,Cyd,Dee");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2,40 4 P2 1");
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
     bool refuses_save = false;
     bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
+    int takes = 0;                  // an event that the form handles itself, doing nothing
     int close_action = TM_NO_ACTION;
 } form_choices;
 
 int form_hook(int event) {
+    if (event == form_choices.takes) return TM_OK;
     if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
     if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
     if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
@@ -440,6 +522,48 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTra
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     dbms({"rollback"});
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
+}
+
+// A form that takes the end of a save under autocommit (its commit, its rollback or the request that leads to them)
+// leaves no transaction open either: what the save wrote is committed when it succeeded and undone when it was refused.
+TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoTransactionOpen) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    ASSERT_EQ(code_of("autocommit on"), 0);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {.takes = TM_SAVE_ROLLBACK};
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "form_hook";
+        get_tv(name)->hook_function = form_hook;
+    }
+    rename_ann_and_give_her_the_other_customers_order();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_TRUE(dm_odb_autocommits());
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    form_choices.takes = 0;
+    ASSERT_NO_FATAL_FAILURE(correct_the_third_order_and_save());
+
+    const struct {
+        const char* command;
+        int taken;
+    } ends[] = {{"save", TM_SAVE_COMMIT},
+                {"save orders", TM_SAVE_COMMIT},
+                {"save", TM_POST_SAVE},
+                {"save orders", TM_POST_SAVE}};
+    int quantity = 2;
+    for (const auto& end : ends) {
+        SCOPED_TRACE(std::string(end.command) + " taking " + sm_tm_event_name(end.taken));
+        form_choices.takes = 0;
+        if (sm_tm_inquire(TM_CURRENT_MODE) != TM_UPDATE_MODE) {
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        }
+        form_choices.takes = end.taken;
+        sm_i_putfield("quantity", 1, std::to_string(++quantity).c_str());
+        ASSERT_EQ(sm_tm_command(end.command), 0) << last_message();
+        EXPECT_TRUE(dm_odb_autocommits());
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 " + std::to_string(quantity) + ",11 1 P2 1,12 2 P1 5,14 1 P2 1");
+    }
 }
 
 // Every command that closes first, with each action the form's hook may choose for the changes: leaving the command

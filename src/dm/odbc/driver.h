@@ -14,4 +14,7 @@ int dm_odb_preserves_cursor();
 // no transaction is open), where it could hold a transaction.
 bool dm_odb_autocommits();
 
+// Whether the current connection is an ODBC one inside a transaction that BEGIN opened.
+bool dm_odb_in_transaction();
+
 }  // namespace kov

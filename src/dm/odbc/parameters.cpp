@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "dm/data/result_shape.h"
 #include "dm/odbc/dates.h"
@@ -148,9 +149,41 @@ bool hold_date(Parameter& parameter, const Given& given) {
     return true;
 }
 
+// A plain decimal number ("-0012.50"): its significant digits (from the first to the last that is not zero, leaving
+// out the point) and the digits after its point.
+struct PlainDecimal {
+    size_t significant;
+    size_t scale;
+};
+
+std::optional<PlainDecimal> read_plain_decimal(std::string_view text) {
+    text = trim(text);
+    if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto is_digits = [](std::string_view part) { return part.find_first_not_of("0123456789") == part.npos; };
+    if ((whole.empty() && fraction.empty()) || !is_digits(whole) || !is_digits(fraction)) return std::nullopt;
+    const size_t first = text.find_first_of("123456789"), last = text.find_last_of("123456789");
+    if (first == text.npos) return PlainDecimal{0, fraction.size()};
+    const bool spans_point = point != text.npos && first < point && point < last;
+    return PlainDecimal{last - first + 1 - (spans_point ? 1 : 0), fraction.size()};
+}
+
+// An exact number with more digits than a double keeps goes as its text, which every source takes for a decimal
+// parameter whatever conversions it lists: a double would change the number. An output keeps its double, whose type
+// the procedure's caller is given.
+std::optional<PlainDecimal> long_decimal(const Given& given, SQLSMALLINT sql_type) {
+    if (given.is_output || !given.has_text() || family_of(sql_type) != TypeFamily::exact) return std::nullopt;
+    const std::optional<PlainDecimal> number = read_plain_decimal(given.bytes);
+    if (!number || number->significant <= std::numeric_limits<double>::digits10) return std::nullopt;
+    return number;
+}
+
 // False when the value stays as it is. What cannot be converted goes as a text, for the source to judge.
 bool convert(Parameter& parameter, const Given& given, SQLSMALLINT sql_type, const DataSource& source) {
     if (given.type == DM_TYPE_BINARY || (!given.is_output && source.converts_text_to(sql_type))) return false;
+    if (long_decimal(given, sql_type)) return false;
     switch (family_of(sql_type)) {
         case TypeFamily::integer: return hold_integer(parameter, given, sql_type);
         case TypeFamily::date_time: return hold_date(parameter, given);
@@ -212,6 +245,10 @@ Binding plain_binding(Parameter& parameter, const Given& given, SQLSMALLINT sql_
     const bool has_fraction =
         (given.type >= DM_TYPE_FLOAT && given.type <= DM_TYPE_PACKED) || given.type == DM_TYPE_MONEY;
     if (dialect.count_decimal_digits && has_fraction) binding.type.decimal_digits = digits_after_point(given.bytes);
+    // Such a decimal states its scale, so that a source that lists no conversion from texts keeps its fraction.
+    const std::optional<PlainDecimal> decimal = long_decimal(given, sql_type);
+    if (decimal && !source.converts_text_to(sql_type))
+        binding.type.decimal_digits = static_cast<SQLSMALLINT>(decimal->scale);
     if (dialect.force_char_binding && sql_type == SQL_VARCHAR) binding.type.sql_type = SQL_CHAR;
     if (given.is_output && sql_type == SQL_LONGVARCHAR) binding.type.sql_type = SQL_VARCHAR;
     if (sql_type == SQL_TYPE_TIMESTAMP && (dialect.long_date_bind || given.is_null))

@@ -1,0 +1,13 @@
+// What the built-in engine models need from the commands around them.
+#pragma once
+
+namespace kov {
+
+// Called where a save or a close that saved has ended. Under autocommit the ODBC model holds a save's rows in one
+// transaction, which the save's own commit or rollback ends; where a hook took that end (or the request that leads to
+// it), the transaction would stay open and hold every later statement. It is committed when the save succeeded and
+// rolled back when it was refused, so that its changes, still pending, are not left half written. 0, or the failure of
+// that commit or rollback, which is proposed as the status.
+int end_transaction_of_save(bool succeeded);
+
+}  // namespace kov
