@@ -318,6 +318,22 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     }
 }
 
+// With no order kept, the File menu says that there is no invoice to print, and writes none. Before, the database
+// refused the invoice's query, in its own words, and an empty invoice.txt was left.
+TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql delete from order_lines\n    sql delete from orders\n"
+                           "    dbms commit\n    call report(\"none\")\n"),
+              "none\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("No order is kept yet, so there is no invoice to print.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_FALSE(read_file("invoice.txt").has_value());
+}
+
 class OrderChange : public OnStore {};
 
 // An order that is opened again keeps the lines that stay, takes the new one and loses the one whose product was
@@ -910,7 +926,8 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 }
 
 // F6 shows the sales as they stand, also when their window is open already from before an order was saved: fifty oak
-// desks make those the best seller, so that the list shows otherwise than it did.
+// desks make those the best seller, so that the list shows otherwise than it did. The window stays where the user put
+// it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto sales_list = [&] {
@@ -920,6 +937,17 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     };
     press_on_keyboard(VK_F6);
     ASSERT_TRUE(wait_until([&] { return sales_list() && program().focus() == sales_list(); })) << desk_state(program());
+    const HWND sales = child_with_text(frame(), "Sales");
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('T');
+    // Tiled, the two windows share the frame's width.
+    RECT place{};
+    RECT frame_place{};
+    GetWindowRect(frame(), &frame_place);
+    ASSERT_TRUE(wait_until([&] {
+        return !IsZoomed(sales) && GetWindowRect(sales, &place) &&
+               place.right - place.left < (frame_place.right - frame_place.left) * 3 / 4;
+    }));
     // What the list shows once it has settled: the same twice over.
     std::optional<Picture> shown;
     ASSERT_TRUE(wait_until([&] {
@@ -942,6 +970,8 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         const HWND list = sales_list();
         return list && program().focus() == list && Picture::of_screen(list) != *shown;
     })) << "the sales show what they showed before the order";
+    RECT now{};
+    EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
