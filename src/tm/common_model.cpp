@@ -38,7 +38,7 @@ struct ModelState {
     std::string last_table_view;
     bool saving = false;
     bool saved = false;
-    bool committed = false;  // what was saved was written, not discarded
+    bool written = false;  // what was saved was written to the database, not discarded
     bool default_cursor_taken = false;
     int name_counter = 0;
 } model;
@@ -209,7 +209,7 @@ int request_event(int event) {
         case TM_PRE_CLOSE:
             model.saving = true;
             model.saved = false;
-            model.committed = false;
+            model.written = false;
             model.declared = false;
             return 0;
         case TM_POST_SAVE:
@@ -361,7 +361,7 @@ int save_commit() {
     }
     if (result != TM_FAILURE) {
         sm_tm_push_model_event(TM_POST_SAVE2);
-        model.saved = model.committed = true;
+        model.saved = model.written = true;
     }
     if (result == TM_CHECK) sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
     return result;
@@ -379,7 +379,7 @@ int save_rollback() {
 int post_save2() {
     if (!model.saved) return 0;
     const int mode = current_mode();
-    const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.committed);
+    const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.written);
     const int result = keeps_rows ? sm_bi_reinitialize() : mode == TM_NEW_MODE ? sm_bi_initialize() : -1;
     if (result == 0) return 0;
     return note("tmcommon: post_save2", DM_TM_INTERNAL, result);

@@ -12,6 +12,7 @@
 #include "fields/globals.h"
 #include "fields/reference.h"
 #include "kpl/run/application_code.h"
+#include "menus/arrays/scroll_rec.h"
 #include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "objects/field.h"
@@ -143,6 +144,13 @@ bool is_watched(const DdeState& state, std::string_view topic_name, std::string_
     });
 }
 
+// The occurrences that a partner is given: every one, but of a field without a limit only those up to the last that
+// holds data, since such a field has room for more than could ever be sent.
+int served_occurrences(const reference_rec& field) {
+    const int maximum = ref_max_occurrences(field);
+    return maximum == unlimited_occurrences ? ref_num_occurrences(field) : maximum;
+}
+
 // The texts of every occurrence of the item on the topic's screen; nothing, after a message, when either is not found.
 std::optional<std::vector<std::string>> occurrence_texts(std::string_view topic_name, const std::string& item) {
     screen_rec* screen =
@@ -153,7 +161,7 @@ std::optional<std::vector<std::string>> occurrence_texts(std::string_view topic_
     }
     const CurrentScreenScope scope(*screen);
     std::optional<reference_rec> field = ref_resolve_on_screen(*screen, item);
-    const int count = field && field->field ? ref_max_occurrences(*field) : 0;
+    const int count = field && field->field ? served_occurrences(*field) : 0;
     if (count < 1) return std::nullopt;
     if (field->field->data_length() <= 0) {
         msg_show_quietly("Invalid field information for this item!");
@@ -299,7 +307,7 @@ void dde_post_window_change(screen_rec& screen, field_rec& field) {
     {
         const CurrentScreenScope scope(screen);
         std::optional<reference_rec> reference = ref_from_field(field);
-        const int count = reference ? ref_max_occurrences(*reference) : 0;
+        const int count = reference ? served_occurrences(*reference) : 0;
         for (int occurrence = 1; occurrence <= count && ref_seek_occurrence(*reference, occurrence); ++occurrence)
             texts.push_back(ref_get_text(*reference));
     }

@@ -25,7 +25,8 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
            std::string(fields) + "]\nkpl = \"\"\"\nproc on_entry(screen, flags)\n" + std::string(entry) + "\"\"\"\n";
 }
 
-// "orders" of the program "alpha": a customer, three lines, a pair, a status and four rows shown two at a time; ^mark
+// "orders" of the program "alpha": a customer, three lines, a pair, a status, four rows shown two at a time and an
+// open-ended list of three (the second empty) shown two at a time; ^mark
 // writes "executed" into the status, ^second_row "R2" into the second row, ^fourth_row "R4" and ^fourth_back "r4" into
 // the fourth, ^third_row "r3" into the third through the C interface, ^second_line "two" into the second line, ^copy
 // copies the customer with its link, ^paste_link pastes a link into the status, ^ask_box, ^ask_question, ^ask_file and
@@ -40,7 +41,8 @@ field = [{name = "customer", type = "single_line_text", line = 1, column = 1, le
          {name = "lines", type = "single_line_text", line = 3, column = 1, length = 8, elements = 3, max_occurrences = 3, text = ["one", "two", "three"]},
          {name = "pair", type = "single_line_text", line = 3, column = 12, length = 4, elements = 2, max_occurrences = 2, text = ["ab", "c"]},
          {name = "status", type = "single_line_text", line = 7, column = 1, length = 12},
-         {name = "rows", type = "single_line_text", line = 9, column = 1, length = 6, elements = 2, max_occurrences = 4, text = ["r1", "r2", "r3", "r4"]}]
+         {name = "rows", type = "single_line_text", line = 9, column = 1, length = 6, elements = 2, max_occurrences = 4, text = ["r1", "r2", "r3", "r4"]},
+         {name = "open_ended", type = "single_line_text", line = 9, column = 10, length = 6, elements = 2, max_occurrences = "unlimited", text = ["x", "", "z"]}]
 kpl = """
 proc mark
     status = "executed"

@@ -88,6 +88,20 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
     EXPECT_EQ(client.advised().back(), "x\r\nyz\r\n\0"s);
 }
 
+// A field without a limit to its occurrences has room for more than could ever be sent: a partner gets them up to the
+// last that holds data, when it asks and when they change.
+TEST_F(DdeServer, AFieldWithoutALimitGivesItsOccurrencesUpToTheLastThatHoldsData) {
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(dde_message_request("alpha", "orders", "open_ended", CF_TEXT), "x\r\n\r\nz\r\n\0"s);
+    HCONV orders = client.connect("alpha", "orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(client.advise(orders, "open_ended"));
+    ASSERT_TRUE(client.poke(orders, "open_ended", "a\tb\tc\td"));
+    ASSERT_TRUE(wait_until([&] { return !client.advised().empty(); }));
+    EXPECT_EQ(client.advised().front(), "a\r\nb\r\nc\r\nd\r\n\0"s);
+    EXPECT_EQ(client.request(orders, "open_ended"), "a\r\nb\r\nc\r\nd\r\n\0"s);
+}
+
 // The server keeps the names it posts changes under beyond the conversations that watch them: the next conversation
 // that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
 TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
