@@ -60,6 +60,8 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+// Beside it, the pages there are to go to.
+constexpr const char* page_range_field = "viewrange";
 constexpr const char* report_output_type = "Report Output (*.rwm)";
 constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
@@ -1314,6 +1316,18 @@ int screen_function(char*, int flags) {
     return 0;
 }
 
+// Screen function of the go-to-page window: as it opens, it says which pages there are.
+int go_to_page_function(char*, int flags) {
+    if ((flags & K_EXPOSE) || !(flags & K_ENTRY)) return 0;
+    std::string range;
+    if (!is_empty()) {
+        range = viewer.first_page == 1 ? "of " + std::to_string(viewer.last_page)
+                                       : std::to_string(viewer.first_page) + " to " + std::to_string(viewer.last_page);
+    }
+    sm_n_putfield(page_range_field, range.c_str());
+    return 0;
+}
+
 void update_menu_items() {
     const bool empty = is_empty();
     const MenuState state{.back = viewer.current_page > viewer.first_page,
@@ -1475,6 +1489,10 @@ rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
 
 void rw_viewer_show_page_status() { show_page_status(); }
 
+void rw_viewer_show_done(const std::string& text) {
+    if (viewer.window && is_current_screen(viewer.window)) show_status(text, status_attribute);
+}
+
 bool rw_viewer_when_complete(std::function<void(ReplayProgress)> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;
     viewer.when_complete.push_back(std::move(output));
@@ -1511,7 +1529,8 @@ void rw_viewer_start() {
     rw_viewer_show = show_slot;
     rw_viewer_progress = progress_slot;
     rw_viewer_run_ended = run_ended_slot;
-    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function)});
+    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function),
+                                         hook_row("sm_rw_view_goto_func", go_to_page_function)});
     install_kpl_functions({
         KPL_FUNCTION(sm_rw_view_menu, "(s)"),
         KPL_FUNCTION(sm_rw_view_update, "()"),
