@@ -576,6 +576,19 @@ TEST(Solver, WhatGrewPushesWhatLiesBehindIt) {
     }
 }
 
+// A closing gap pulls a line no nearer to a field than the minimum space, also with a line between them, which
+// itself keeps none from the line beyond it.
+TEST(Solver, AGapClosesNoFurtherThanThePairsAcrossItAllow) {
+    const auto line_at = [](int x) {
+        return px_layout_item_rec{.kind = LayoutKind::vertical_line, .axes = {{x, 1, 0, 1}, {0, 100, 0, 100}}};
+    };
+    // The field that shrank, apart below them, leaves room from the first line to the second.
+    std::vector items{item_at(0, 0, 50, 50), line_at(55), line_at(95), item_at(35, 300, 60, 20)};
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 10, .extent = 400};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 55, 60, 35}));
+}
+
 // Long enough that the pushes stop moving each item one by one.
 TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};

@@ -21,6 +21,10 @@ constexpr std::size_t every_pair_up_to = 16;
 // (PushedPlaces), which would cost a small form more than it saves.
 constexpr std::size_t pushes_of_every_item = 32;
 
+// A pair whose gap may limit a pull is tested for an item between them against this many of the nearest items that
+// its first one leads; one kept for want of more costs time only.
+constexpr std::size_t items_between_compared = 8;
+
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
 
@@ -477,11 +481,46 @@ private:
                std::ranges::any_of(active_, [&](const Item* c) { return leads(a, *c) && leads(*c, b); });
     }
 
+    // The pairs in line whose room may limit a pull.
     std::vector<Pair> pairs_in_line() const {
+        if (rules_[axis_].keeps_gaps || scale().min_space < 0) {
+            std::vector<Pair> pairs;
+            for (const Item* a : active_) {
+                for (const Item* b : active_) {
+                    if (leads(*a, *b) && !gap_is_anothers(*a, *b)) pairs.emplace_back(a, b);
+                }
+            }
+            return pairs;
+        }
+        return pairs_in_line_with_nothing_between();
+    }
+
+    // Without kept gaps and with a minimum space of 0 or more, a pair with an item between them that is no line never
+    // allows less of a pull than one of the two pairs that it makes with that item: its room is at least theirs
+    // together, and so is the part of the pull's stretch that lies between its two points. So a pair is left out
+    // where such an item stands between, in the order of the items by place, end and their order as active, which
+    // keeps both of those pairs nearer than itself. Leaving out fewer costs time only.
+    std::vector<Pair> pairs_in_line_with_nothing_between() const {
+        std::vector<const Item*> in_order(active_.begin(), active_.end());
+        std::ranges::stable_sort(in_order, {},
+                                 [&](const Item* i) { return std::pair((*i)[axis_].position, end_of((*i)[axis_])); });
+        const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
         std::vector<Pair> pairs;
-        for (const Item* a : active_) {
-            for (const Item* b : active_) {
-                if (leads(*a, *b) && !gap_is_anothers(*a, *b)) pairs.emplace_back(a, b);
+        std::vector<const Item*> between;
+        for (auto first = in_order.begin(); first != in_order.end(); ++first) {
+            const Item& a = **first;
+            between.clear();
+            // Those it leads begin at or beyond its end.
+            const auto led = std::ranges::partition_point(
+                in_order, [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); });
+            for (auto next = led; next != in_order.end(); ++next) {
+                const Item& c = **next;
+                if (!leads(a, c)) continue;
+                const bool after = next > first;
+                const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
+                if (after && std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); })) continue;
+                pairs.emplace_back(&a, &c);
+                if (after && !is_line(c)) between.push_back(&c);
             }
         }
         return pairs;
