@@ -462,10 +462,22 @@ proc check()
     call report(named ## " " ## orders)
 )";
 
+// The database as a desk leaves it that could not give it last_numbers (here another object has the name): numbers of
+// customers deleted are given again.
+std::string without_last_numbers(std::string_view source) {
+    const std::string blocker =
+        source == "sqlite" ? "index last_numbers on orders (order_no)" : "type last_numbers as (series int)";
+    return "proc check()\n    sql drop table last_numbers\n    sql create " + blocker +
+           "\n    dbms commit\n    call report(\"without\")\n";
+}
+
 // A customer's form, and a new order's, opened before the customer's number went to another customer, are refused and
 // say why: neither writes over the customer who has the number now. Before, the form saved the old customer's name and
 // address over them, and the order was kept as theirs.
 TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(without_last_numbers(source())), "without\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     press_on_keyboard(VK_F3);
@@ -500,6 +512,27 @@ proc check()
     ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+}
+
+// Where numbers are never given again, a customer's number under another name is the same customer, whom another desk
+// has renamed: an order opened before is still theirs, and is kept. Before, it was refused for good, and the clerk had
+// to leave it and take it again.
+TEST_P(SharedStore, AnOrderOfACustomerRenamedMeanwhileIsKept) {
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-78", order));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Farm Supply', search_key = 'NORTHFIELD FARM SUPPLY' \
+        where customer_no = 14
+    dbms commit
+    call report("renamed")
+)"),
+              "renamed\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Northfield Farm Supply 1\r\n");
 }
 
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
