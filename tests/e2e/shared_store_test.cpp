@@ -897,6 +897,35 @@ proc check()
         "1 18\r\n");
 }
 
+// The server ends the desk's connection while a customer's form holds changes: the save is refused in the server's
+// words, and the form stays open with the changes.
+TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    vars ended
+    dbms alias ended
+    sql select count(pg_terminate_backend(pid)) from pg_stat_activity \
+        where pid <> pg_backend_pid() and datname = current_database()
+    dbms alias
+    call report(ended)
+)"),
+              "1\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    ASSERT_TRUE(IsWindow(customer));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class SharedSqlite : public SharedStore {};
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
