@@ -1,11 +1,18 @@
 #include "order_desk.h"
 
+#include <windows.h>
+
+#include <ddeml.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/files.h"
@@ -1686,6 +1693,59 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabaseOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
+
+// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
+// conversation of its own; nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
+    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
+    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
+    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
+    std::optional<std::string> text;
+    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
+        constexpr DWORD timeout_ms = 5000;
+        if (HDDEDATA data =
+                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
+            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
+            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
+            DdeFreeDataHandle(data);
+        }
+        DdeDisconnect(conversation);
+    }
+    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
+    return text;
+}
+
+HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// A program that reads the products, which are not open, opens them in place of the list of customers, as the user
+// would open a screen as a form; one that reads the list then opens that again, and the desk goes on as it started.
+// The other program runs on a thread of its own, since the desk answers a connection once the screen has opened.
+TEST_F(OrderDesk, AnotherProgramThatReadsTheProductsAndThenTheCustomersLeavesTheDeskWorking) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<std::string> products;
+    std::optional<std::string> found;
+    std::atomic<bool> done = false;
+    std::thread partner([&] {
+        DWORD instance = 0;
+        if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) == DMLERR_NO_ERROR) {
+            products = read_from_desk(instance, "products", "code");
+            found = read_from_desk(instance, "customers", "found");
+            DdeUninitialize(instance);
+        }
+        done = true;
+    });
+    const bool answered = wait_until([&] { return done.load(); });
+    // A desk that waits in a box never answers: only its end lets the other program go.
+    const std::string waiting = answered ? std::string() : boxes_and_front(program());
+    if (!answered) TerminateProcess(program().process(), 1);
+    partner.join();
+    ASSERT_TRUE(answered) << waiting;
+    ASSERT_TRUE(products.has_value());
+    EXPECT_TRUE(products->starts_with("CH100\r\nCH200\r\n")) << *products;
+    EXPECT_EQ(found, std::string("16 found\r\n") + '\0');
+    EXPECT_TRUE(shows(frame(), "16 found")) << boxes_and_front(program());
+    quit();
+}
 
 }  // namespace
 }  // namespace kov::test

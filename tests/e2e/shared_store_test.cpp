@@ -254,6 +254,10 @@ protected:
         SetEnvironmentVariableA("SMINITKPL", nullptr);
         ASSERT_TRUE(wait_until([&] { return box_saying(*holder_, rows_held) != nullptr; }))
             << "the holding program is " << holder_->state() << ": " << boxes_and_front(*holder_);
+        // The box comes to the front at a moment of its own. Under load that came after a desk had been brought
+        // forward, and the box took the keys typed there: the "O" of a reference answered it.
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == box_saying(*holder_, rows_held); }))
+            << "the box does not come to the front: " << boxes_and_front(*holder_);
     }
 
     std::optional<Program> second_;
