@@ -360,7 +360,8 @@ int form_hook(int event) {
 }
 
 // A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
-// the common model or the ODBC model commits it, also where a hook took TM_POST_SAVE; corrected, it is saved whole.
+// the common model or the ODBC model commits it, also where a hook took the commit or TM_POST_SAVE; corrected, it is
+// saved whole.
 TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBeSavedAgain) {
     if (GetParam() != "Postgres") GTEST_SKIP() << "only PostgreSQL checks a key at the commit";
     dbms({"sql alter table orders drop constraint orders_pkey",
@@ -369,9 +370,14 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBe
     const struct {
         const char* command;
         int taken;
-    } saves[] = {{"save orders", 0}, {"save", 0}, {"save orders", TM_POST_SAVE}, {"save", TM_POST_SAVE}};
+    } saves[] = {{"save orders", 0},
+                 {"save", 0},
+                 {"save orders", TM_POST_SAVE},
+                 {"save", TM_POST_SAVE},
+                 {"save orders", TM_SAVE_COMMIT},
+                 {"save", TM_SAVE_COMMIT}};
     for (const auto& [command, taken] : saves) {
-        SCOPED_TRACE(std::string(command) + (taken ? " with TM_POST_SAVE taken" : ""));
+        SCOPED_TRACE(std::string(command) + (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
         form_choices = {};
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10",
