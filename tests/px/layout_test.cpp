@@ -589,6 +589,18 @@ TEST(Solver, AGapClosesNoFurtherThanThePairsAcrossItAllow) {
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 55, 60, 35}));
 }
 
+// With gaps kept, the field beyond one that shrank closes up to it, but no nearer to the field before it than the
+// smaller of their old gap and the minimum space.
+TEST(Solver, AKeptGapClosesNoNearerToAnItemFurtherBackThanItsMinimumSpace) {
+    for (const auto& [min_space, expected] : {std::pair(5, 60), std::pair(60, 80)}) {
+        std::vector items = row_of({{0, 30}, {40, 10}, {80, 30}});
+        const LayoutRules rules{
+            .old_cell = 10, .new_cell = 10, .min_space = min_space, .extent = 200, .keeps_gaps = true};
+        px_layout_solve(items, {rules, rules});
+        EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 40, expected})) << min_space;
+    }
+}
+
 // Long enough that the pushes stop moving each item one by one.
 TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};
