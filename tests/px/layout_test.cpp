@@ -615,6 +615,22 @@ TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     EXPECT_EQ(outcome.horizontal.excess, 99 * 5);
 }
 
+// Late in a long row, what stands within the last item that grew moves in proportion, and what stands beyond it by
+// the whole push.
+TEST(Solver, LateInALongRowWhatStandsWithinAnItemThatGrewMovesInProportion) {
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};
+    std::vector<px_layout_item_rec> items;
+    constexpr int grown = 40;
+    for (int index = 0; index < grown; ++index) items.push_back(item_at(40 * index, 0, 30, 40));
+    items.push_back(item_at(40 * grown, 0, 30, 30));
+    items.push_back(item_at(40 * (grown - 1) + 10, 100, 10, 10));  // below the last that grew, within its width
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(items[grown].axes.horizontal.position, 45 * grown);
+    const std::int64_t within = items[grown + 1].axes.horizontal.position;
+    EXPECT_GT(within, 45 * (grown - 1) + 10);
+    EXPECT_LT(within, 45 * (grown - 1) + 40);
+}
+
 TEST(Solver, ALargerCellScalesEveryPlace) {
     std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
     const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};
