@@ -390,6 +390,21 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
 }
 
+// The last line, its product taken away, leaves the order: it was kept as a line of no product and no quantity, which
+// the sales by product then counted as one more product.
+TEST_P(OrderChange, LosesItsLastLineTakenAway) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    for (int field = 0; field < 4; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(line_taken_away(form, "SH100", "$1,992.60"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3,   ,   ; PO-4620 199260\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
