@@ -164,7 +164,12 @@ HWND mw_create_mdi_client(HWND frame) {
     const RECT area = client_rect(frame);
     HWND client = CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, style, 0, 0, width_of(area), height_of(area),
                                   frame, reinterpret_cast<HMENU>(client_id), mw_context().instance, &description);
-    if (client) standard_procedure = SubclassWindow(client, client_procedure);
+    if (!client) return nullptr;
+    standard_procedure = SubclassWindow(client, client_procedure);
+    // The styles let the client scroll its windows; its bars show only when the windows reach beyond it. It would
+    // take them away only once it first works out its windows' extent, after the frame has been laid out and painted
+    // with them.
+    ShowScrollBar(client, SB_BOTH, FALSE);
     return client;
 }
 

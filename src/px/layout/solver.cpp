@@ -1,6 +1,7 @@
 #include "px/layout/solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -21,13 +22,36 @@ constexpr std::size_t every_pair_up_to = 16;
 // (PushedPlaces), which would cost a small form more than it saves.
 constexpr std::size_t pushes_of_every_item = 32;
 
+// A pair in line is first tested for an item between them against this many of the nearest items that its first one
+// leads: one that they do not show to be left out is kept, or, where gaps are kept, tested against every item.
+constexpr std::size_t items_between_compared = 8;
+
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
+
+// Lines that pushes stretch count as grown and push in turn, so some forms would grow without end. Past this growth
+// along an axis no pair is separated further: every place then stays far within 64 bits, and so does each product
+// of two places but those that `proportion` takes.
+constexpr Units farthest_growth = Units{1} << 48;
 
 Units anchor_point(const LayoutAxis& a) { return a.position + a.anchor * a.size / 2; }
 Units end_of(const LayoutAxis& a) { return a.position + a.size; }
 
 Units floor_divide(Units value, Units divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
+
+// `amount` x `part` / `whole`, for 0 <= `part` <= `whole`, rounded down or to the nearest (halves up). Exact wherever
+// the product has 64 bits; beyond that, near enough, for a form whose places have run far beyond any screen.
+enum class Division { down, nearest };
+Units proportion(Units amount, Units part, Units whole, Division division) {
+    const Units half = division == Division::nearest ? whole / 2 : 0;
+    Units product = 0;
+    if (!__builtin_mul_overflow(amount, part, &product) && !__builtin_add_overflow(product, half, &product)) {
+        return product / whole;
+    }
+    const long double exact =
+        static_cast<long double>(amount) * static_cast<long double>(part) / static_cast<long double>(whole);
+    return static_cast<Units>(division == Division::nearest ? std::floor(exact + 0.5L) : std::floor(exact));
+}
 
 // The arithmetic of one axis, in units of which both an old pixel and an output unit hold a whole, even number.
 struct Scale {
@@ -44,6 +68,9 @@ struct Scale {
     Units old_pixel, output, min_space, region_margin;
 };
 
+// How a place that a push moves in proportion comes to a whole unit.
+enum class Rounding { truncate, towards_old_place, half_away_from_zero };
+
 // Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
 struct Push {
     Units moved(Units point) const {
@@ -51,11 +78,19 @@ struct Push {
         const Units length = std::abs(target - source);
         if (passed <= 0) return point;
         if (passed >= length) return point + shift;
-        return point + static_cast<Units>(static_cast<double>(passed) * static_cast<double>(shift) /
-                                          static_cast<double>(length));
+        const double place = static_cast<double>(point) +
+                             static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
+        switch (rounding) {
+            case Rounding::truncate: return static_cast<Units>(std::trunc(place));
+            case Rounding::towards_old_place:
+                return static_cast<Units>(place < static_cast<double>(point) ? std::ceil(place) : std::floor(place));
+            case Rounding::half_away_from_zero: return static_cast<Units>(std::round(place));
+        }
+        return point;
     }
 
     Units source, target, shift;
+    Rounding rounding = Rounding::truncate;
 };
 
 // How two items stand to each other along one axis; a gap is a negative overlap.
@@ -411,17 +446,24 @@ private:
         Units excess = contact.conflict();
         if (contact.overlapped()) {
             const Units spans = std::max<Units>(first.span + second.span, 1);
-            excess -= (contact.old_overlap * (first.size + second.size) + spans / 2) / spans;
+            excess -= proportion(first.size + second.size, contact.old_overlap, spans, Division::nearest);
         }
-        if (growth == 0 || excess <= 0) return;
+        if (growth == 0 || excess <= 0 || growth_ >= farthest_growth) return;
 
-        const Units forward = (first_growth * excess + growth / 2) / growth;
+        const Units forward = proportion(excess, first_growth, growth, Division::nearest);
+        const Rounding rounding = rounding_after(forward);
         const Units from_first = anchor_point(first);
-        push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward});
+        push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward, rounding});
         const Units from_second = anchor_point(second) + forward;
         const Units second_start = second.position + forward;
-        push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess});
+        push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess, rounding});
         growth_ += excess;
+    }
+
+    // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks.
+    Rounding rounding_after(Units first_shift) const {
+        if (first_shift >= 0) return Rounding::truncate;
+        return scale().min_space <= 0 ? Rounding::towards_old_place : Rounding::half_away_from_zero;
     }
 
     void push(const Push& push) {
@@ -459,7 +501,7 @@ private:
     Push closing(const Slack& slack) const {
         const LayoutAxis& a = (*slack.item)[axis_];
         const Units start = slack.trailing ? end_of(a) : a.position - slack.amount;
-        return {start, start + slack.amount, -slack.amount};
+        return {start, start + slack.amount, -slack.amount, rounding_after(-slack.amount)};
     }
 
     using Pair = std::pair<const Item*, const Item*>;
@@ -477,11 +519,53 @@ private:
                std::ranges::any_of(active_, [&](const Item* c) { return leads(a, *c) && leads(*c, b); });
     }
 
+    // Which pairs in line are left out of those whose room may limit a pull.
+    enum class LeftOut {
+        none,  // where a minimum space is negative
+        // Without kept gaps and with a minimum space of 0 or more, a pair with an item between them that is no line
+        // never allows less of a pull than one of the two pairs that it makes with that item: its room is at least
+        // theirs together, and so is the part of the pull's stretch that lies between its two points. Such an item
+        // is taken in the order of the items by place, end and their order as active, which keeps both of those pairs
+        // nearer than the one left out. Leaving out fewer costs time only.
+        with_an_item_between,
+        whose_gap_is_anothers,  // where gaps are kept
+    };
+
     std::vector<Pair> pairs_in_line() const {
+        const LeftOut left_out = rules_[axis_].keeps_gaps ? LeftOut::whose_gap_is_anothers
+                                 : scale().min_space < 0  ? LeftOut::none
+                                                          : LeftOut::with_an_item_between;
+        std::vector<const Item*> in_order(active_.begin(), active_.end());
+        std::ranges::stable_sort(in_order, {},
+                                 [&](const Item* i) { return std::pair((*i)[axis_].position, end_of((*i)[axis_])); });
+        const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
         std::vector<Pair> pairs;
-        for (const Item* a : active_) {
-            for (const Item* b : active_) {
-                if (leads(*a, *b) && !gap_is_anothers(*a, *b)) pairs.emplace_back(a, b);
+        // Items that the first of a pair leads, by which the second may be led too; the nearest are tried first.
+        std::vector<const Item*> between;
+        for (auto first = in_order.begin(); first != in_order.end(); ++first) {
+            const Item& a = **first;
+            between.clear();
+            // Those it leads begin at or beyond its end.
+            const auto led = std::ranges::partition_point(
+                in_order, [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); });
+            for (auto next = led; next != in_order.end(); ++next) {
+                const Item& c = **next;
+                if (!leads(a, c)) continue;
+                const bool after = next > first;
+                const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
+                const bool led_by_a_nearer = std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
+                switch (left_out) {
+                    case LeftOut::none: break;
+                    case LeftOut::with_an_item_between:
+                        if (after && led_by_a_nearer) continue;
+                        if (after && !is_line(c)) between.push_back(&c);
+                        break;
+                    case LeftOut::whose_gap_is_anothers:
+                        between.push_back(&c);
+                        if (keeps_gap(a, c, axis_) && (led_by_a_nearer || gap_is_anothers(a, c))) continue;
+                        break;
+                }
+                pairs.emplace_back(&a, &c);
             }
         }
         return pairs;
@@ -498,7 +582,7 @@ private:
             const Units from = first->runs_along(axis_) ? end_of(a) : anchor_point(a);
             const Units to = second->runs_along(axis_) ? b.position : anchor_point(b);
             const Units approach = (full.moved(from) - from) - (full.moved(to) - to);
-            if (approach > 0) pull = std::min(pull, room * -full.shift / approach);
+            if (approach > room) pull = std::min(pull, proportion(-full.shift, room, approach, Division::down));
             if (pull == 0) break;
         }
         return pull;
@@ -526,10 +610,12 @@ private:
                 const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
                 // A range that could not close for one item cannot for another.
                 if (shared > 0)
-                    other.amount -= pull == 0 && shared == other.amount ? shared : shared * pull / -full.shift;
+                    other.amount -= pull == 0 && shared == other.amount
+                                        ? shared
+                                        : proportion(shared, pull, -full.shift, Division::down);
             }
             std::erase_if(list, [](const Slack& slack) { return slack.amount <= 0; });
-            push({full.source, full.target, -pull});
+            push({full.source, full.target, -pull, full.rounding});
             growth_ -= pull;
         }
     }
