@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <kov/cursor.h>
 #include <kov/fields.h>
@@ -11,6 +13,7 @@
 #include "px/forms/form.h"
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
+#include "px/layout/solver.h"
 #include "runtime/format.h"
 #include "support/presentation/grid_form.h"
 #include "support/presentation/recording_windows.h"
@@ -45,6 +48,28 @@ void layout(benchmark::State& state) {
     }
 }
 BENCHMARK(layout)->Name("px_layout")->Arg(50)->Arg(500)->Arg(2000);
+
+// The solver alone, on the same shape of form after every item shrank (a smaller font): the gaps close, or keep
+// what they were.
+void layout_shrunk(benchmark::State& state, bool keeps_gaps) {
+    constexpr int cell = 8, pair_columns = 16, label_cells = 4, field_cells = 10, line_height = 20, shrunk_by = 3;
+    std::vector<px_layout_item_rec> form;
+    for (int pair = 0; pair < state.range() / 2; ++pair) {
+        const int line = pair / 5, column = pair % 5 * pair_columns;
+        for (const auto& [start, cells] : {std::pair(column, label_cells), std::pair(column + 5, field_cells)}) {
+            form.push_back({.axes = {{start * cell, cells * cell, 0, cells * cell - shrunk_by},
+                                     {line * line_height, line_height, 0, line_height - shrunk_by}}});
+        }
+    }
+    const LayoutRules rules{
+        .old_cell = 1, .new_cell = 1, .min_space = 2, .extent = 5 * pair_columns * cell, .keeps_gaps = keeps_gaps};
+    for (auto _ : state) {
+        std::vector items = form;
+        benchmark::DoNotOptimize(px_layout_solve(items, {rules, rules}));
+    }
+}
+BENCHMARK_CAPTURE(layout_shrunk, closing, false)->Name("px_layout_shrunk")->Arg(500)->Arg(2000)->Arg(5000);
+BENCHMARK_CAPTURE(layout_shrunk, keeping, true)->Name("px_layout_shrunk_keeping_gaps")->Arg(500)->Arg(2000)->Arg(5000);
 
 // The same after the user has dragged the window's edge, with a list that follows it.
 void layout_after_resize(benchmark::State& state) {

@@ -25,6 +25,7 @@ constexpr std::uint16_t table_record = 16;
 constexpr std::uint16_t string_record = 2;
 constexpr std::size_t longest_string = 255;
 constexpr std::size_t largest_block = 0xffff;
+constexpr std::size_t most_rows = 0xffff;  // the header counts them in a word
 
 }  // namespace
 
@@ -65,11 +66,12 @@ std::string dde_text_of(std::span<const std::string> values) {
     return bytes;
 }
 
-std::string dde_xltable_of(std::span<const std::string> values) {
+std::string dde_xltable_of(std::span<const std::string> all_values) {
+    const std::span<const std::string> values = all_values.first(std::min(all_values.size(), most_rows));
     std::string bytes;
     put_word(bytes, table_record);
     put_word(bytes, 4);
-    put_word(bytes, static_cast<std::uint16_t>(std::min<std::size_t>(values.size(), 0xffff)));
+    put_word(bytes, static_cast<std::uint16_t>(values.size()));
     put_word(bytes, 1);
     std::size_t block_size_at = 0;
     std::size_t block_size = largest_block;  // so that the first string opens a block

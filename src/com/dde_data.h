@@ -17,7 +17,8 @@ std::vector<std::string_view> dde_split_values(std::string_view data, int limit)
 std::string dde_text_of(std::span<const std::string> values);
 
 // One column of strings in the spreadsheet table format: the table header (rows, one column), then string blocks. A
-// string is cut at 255 bytes, and a block that would exceed 65,535 bytes is continued in another.
+// string is cut at 255 bytes, and a block that would exceed 65,535 bytes is continued in another. The table holds the
+// first 65,535 values, as many as its header can count.
 std::string dde_xltable_of(std::span<const std::string> values);
 
 }  // namespace kov

@@ -89,6 +89,7 @@ struct ShellHooks {
     ShellHook<void(mw_screen_window_rec&, HDC)> paint_graphs;  // those that lie on no tab card
     ShellHook<bool(const WindowMessage&)> screen_tooltip_text;
     ShellHook<void(const WindowMessage&)> screen_tooltip_relay;  // any message of a screen window
+    ShellHook<void(mw_window_rec&)> screen_tooltip_add;          // a screen's window that has just been made
     ShellHook<bool()> combo_close_drop_down;
     ShellHook<int(mw_window_rec&)> combo_load_choices;  // answers their number
     ShellHook<void(mw_window_rec&)> combo_finish_mouse;

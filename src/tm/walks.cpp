@@ -246,11 +246,12 @@ int walk_over(int event, WalkKind kind, WalkStep step) {
                     }
                 }
                 const int dispatched = sm_tm_trans_model(event);
+                // Where a hook took the save's end, its transaction is ended here, before the images go: a commit
+                // that the server refuses leaves the changes pending, to be saved again.
+                const bool ends_save = event == TM_POST_SAVE || event == TM_POST_CLOSE;
+                const int ended = ends_save ? end_transaction_of_save(dispatched == 0) : 0;
                 tm_table_view_rec* const now = find_tv(node);
-                if ((event == TM_POST_SAVE || event == TM_POST_CLOSE) && dispatched == 0 && !tm_command.abandon &&
-                    now) {
-                    bi_clear(*now);
-                }
+                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) bi_clear(*now);
                 if (event == TM_POST_CLOSE && now && now->object && !tm_command.table_view.empty() &&
                     current_mode() == TM_UPDATE_MODE) {
                     if (const int styled =

@@ -59,5 +59,22 @@ TEST(DdeData, LongTextsAreCutAndLargeTablesTakeFurtherStringBlocks) {
     EXPECT_EQ(table.substr(12 + 255 * 256, 4), "\x02\0\x00\x2d"s);
 }
 
+// The table's row count is a 16-bit word: a longer column gives as many strings as the table says it has.
+TEST(DdeData, ATableOfMoreRowsThanItsCountCanHoldGivesTheRowsThatItCounts) {
+    const auto word = [](const std::string& bytes, std::size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
+    for (const std::size_t rows : {std::size_t{0xffff}, std::size_t{70'000}}) {
+        const std::string table = dde_xltable_of(std::vector<std::string>(rows, "v"));
+        std::size_t strings = 0;
+        for (std::size_t block = 8; block + 4 <= table.size(); block += 4 + word(table, block + 2)) {
+            ASSERT_EQ(word(table, block), 2);
+            for (std::size_t at = block + 4; at < block + 4 + word(table, block + 2); at += 1 + table[at]) ++strings;
+        }
+        EXPECT_EQ(word(table, 4), 0xffff) << rows;
+        EXPECT_EQ(strings, 0xffffu) << rows;
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

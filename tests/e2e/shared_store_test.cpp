@@ -254,6 +254,10 @@ protected:
         SetEnvironmentVariableA("SMINITKPL", nullptr);
         ASSERT_TRUE(wait_until([&] { return box_saying(*holder_, rows_held) != nullptr; }))
             << "the holding program is " << holder_->state() << ": " << boxes_and_front(*holder_);
+        // The box comes to the front at a moment of its own. Under load that came after a desk had been brought
+        // forward, and the box took the keys typed there: the "O" of a reference answered it.
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == box_saying(*holder_, rows_held); }))
+            << "the box does not come to the front: " << boxes_and_front(*holder_);
     }
 
     std::optional<Program> second_;
@@ -462,10 +466,22 @@ proc check()
     call report(named ## " " ## orders)
 )";
 
+// The database as a desk leaves it that could not give it last_numbers (here another object has the name): numbers of
+// customers deleted are given again.
+std::string without_last_numbers(std::string_view source) {
+    const std::string blocker =
+        source == "sqlite" ? "index last_numbers on orders (order_no)" : "type last_numbers as (series int)";
+    return "proc check()\n    sql drop table last_numbers\n    sql create " + blocker +
+           "\n    dbms commit\n    call report(\"without\")\n";
+}
+
 // A customer's form, and a new order's, opened before the customer's number went to another customer, are refused and
 // say why: neither writes over the customer who has the number now. Before, the form saved the old customer's name and
 // address over them, and the order was kept as theirs.
 TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(without_last_numbers(source())), "without\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     press_on_keyboard(VK_F3);
@@ -500,6 +516,27 @@ proc check()
     ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+}
+
+// Where numbers are never given again, a customer's number under another name is the same customer, whom another desk
+// has renamed: an order opened before is still theirs, and is kept. Before, it was refused for good, and the clerk had
+// to leave it and take it again.
+TEST_P(SharedStore, AnOrderOfACustomerRenamedMeanwhileIsKept) {
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-78", order));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Farm Supply', search_key = 'NORTHFIELD FARM SUPPLY' \
+        where customer_no = 14
+    dbms commit
+    call report("renamed")
+)"),
+              "renamed\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Northfield Farm Supply 1\r\n");
 }
 
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
@@ -862,6 +899,35 @@ proc check()
     EXPECT_EQ(
         ask_database(rows_and_numbers("customers", "customer_no", "customer_no = 18 and name = 'Quarry Lane Bakery'")),
         "1 18\r\n");
+}
+
+// The server ends the desk's connection while a customer's form holds changes: the save is refused in the server's
+// words, and the form stays open with the changes.
+TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    vars ended
+    dbms alias ended
+    sql select count(pg_terminate_backend(pid)) from pg_stat_activity \
+        where pid <> pg_backend_pid() and datname = current_database()
+    dbms alias
+    call report(ended)
+)"),
+              "1\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    ASSERT_TRUE(IsWindow(customer));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 class SharedSqlite : public SharedStore {};

@@ -576,6 +576,31 @@ TEST(Solver, WhatGrewPushesWhatLiesBehindIt) {
     }
 }
 
+// A closing gap pulls a line no nearer to a field than the minimum space, also with a line between them, which
+// itself keeps none from the line beyond it.
+TEST(Solver, AGapClosesNoFurtherThanThePairsAcrossItAllow) {
+    const auto line_at = [](int x) {
+        return px_layout_item_rec{.kind = LayoutKind::vertical_line, .axes = {{x, 1, 0, 1}, {0, 100, 0, 100}}};
+    };
+    // The field that shrank, apart below them, leaves room from the first line to the second.
+    std::vector items{item_at(0, 0, 50, 50), line_at(55), line_at(95), item_at(35, 300, 60, 20)};
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 10, .extent = 400};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 55, 60, 35}));
+}
+
+// With gaps kept, the field beyond one that shrank closes up to it, but no nearer to the field before it than the
+// smaller of their old gap and the minimum space.
+TEST(Solver, AKeptGapClosesNoNearerToAnItemFurtherBackThanItsMinimumSpace) {
+    for (const auto& [min_space, expected] : {std::pair(5, 60), std::pair(60, 80)}) {
+        std::vector items = row_of({{0, 30}, {40, 10}, {80, 30}});
+        const LayoutRules rules{
+            .old_cell = 10, .new_cell = 10, .min_space = min_space, .extent = 200, .keeps_gaps = true};
+        px_layout_solve(items, {rules, rules});
+        EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 40, expected})) << min_space;
+    }
+}
+
 // Long enough that the pushes stop moving each item one by one.
 TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};
@@ -588,6 +613,22 @@ TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const auto outcome = px_layout_solve(items, {rules, rules});
     EXPECT_EQ(positions(items), expected);
     EXPECT_EQ(outcome.horizontal.excess, 99 * 5);
+}
+
+// Late in a long row, what stands within the last item that grew moves in proportion, and what stands beyond it by
+// the whole push.
+TEST(Solver, LateInALongRowWhatStandsWithinAnItemThatGrewMovesInProportion) {
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};
+    std::vector<px_layout_item_rec> items;
+    constexpr int grown = 40;
+    for (int index = 0; index < grown; ++index) items.push_back(item_at(40 * index, 0, 30, 40));
+    items.push_back(item_at(40 * grown, 0, 30, 30));
+    items.push_back(item_at(40 * (grown - 1) + 10, 100, 10, 10));  // below the last that grew, within its width
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(items[grown].axes.horizontal.position, 45 * grown);
+    const std::int64_t within = items[grown + 1].axes.horizontal.position;
+    EXPECT_GT(within, 45 * (grown - 1) + 10);
+    EXPECT_LT(within, 45 * (grown - 1) + 40);
 }
 
 TEST(Solver, ALargerCellScalesEveryPlace) {

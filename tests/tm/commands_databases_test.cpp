@@ -342,18 +342,52 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTa
     EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,13 1 P2 3");
 }
 
+// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
+// asked).
+struct FormChoices {
+    bool refuses_save = false;
+    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
+    int takes = 0;                  // an event that the form handles itself, doing nothing
+    int close_action = TM_NO_ACTION;
+} form_choices;
+
+int form_hook(int event) {
+    if (event == form_choices.takes) return TM_OK;
+    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
+    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
+    return TM_PROCEED;
+}
+
 // A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
-// the common model or the ODBC model commits it; corrected, it is saved.
+// the common model or the ODBC model commits it, also where a hook took the commit or TM_POST_SAVE; corrected, it is
+// saved whole.
 TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBeSavedAgain) {
     if (GetParam() != "Postgres") GTEST_SKIP() << "only PostgreSQL checks a key at the commit";
     dbms({"sql alter table orders drop constraint orders_pkey",
           "sql alter table orders add primary key (order_no) deferrable initially deferred", "commit",
           "autocommit on"});
-    for (const char* command : {"save orders", "save"}) {
-        SCOPED_TRACE(command);
+    const struct {
+        const char* command;
+        int taken;
+    } saves[] = {{"save orders", 0},
+                 {"save", 0},
+                 {"save orders", TM_POST_SAVE},
+                 {"save", TM_POST_SAVE},
+                 {"save orders", TM_SAVE_COMMIT},
+                 {"save", TM_SAVE_COMMIT}};
+    for (const auto& [command, taken] : saves) {
+        SCOPED_TRACE(std::string(command) + (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
+        form_choices = {};
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10"});
+        dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
+        for (const char* name : {"cust", "orders", "products"}) {
+            get_tv(name)->hook_name = "form_hook";
+            get_tv(name)->hook_function = form_hook;
+        }
+        form_choices.takes = taken;
         sm_i_putfield("quantity", 1, "4");
         rename_ann_and_give_her_the_other_customers_order();
         messages.clear();
@@ -441,21 +475,25 @@ TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 2,40 4 P2 1");
 }
 
-// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
-// asked).
-struct FormChoices {
-    bool refuses_save = false;
-    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
-    int takes = 0;                  // an event that the form handles itself, doing nothing
-    int close_action = TM_NO_ACTION;
-} form_choices;
-
-int form_hook(int event) {
-    if (event == form_choices.takes) return TM_OK;
-    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
-    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
-    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
-    return TM_PROCEED;
+// In the new mode, rows saved and then deleted from the form, or given another key, are deleted from the database.
+TEST_P(CommandsOnDatabases, InTheNewModeASavedRowDeletedFromTheFormIsDeleted) {
+    if (GetParam() == "PostgresDeclareFetch") GTEST_SKIP() << "its commits end the new mode";
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    for (const int occurrence : {1, 2, 3}) {
+        sm_i_putfield("order_no", occurrence, std::to_string(29 + occurrence).c_str());
+        sm_i_putfield("product", occurrence, "P1");
+        sm_i_putfield("quantity", occurrence, std::to_string(occurrence).c_str());
+    }
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    ASSERT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,30 3 P1 1,31 3 P1 2,32 3 P1 3");
+    sm_i_doccur("order_no", 1, 1);
+    sm_i_putfield("order_no", 2, "33");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,31 3 P1 2,33 3 P1 3");
+    EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cy");
 }
 
 // A save refused by the database or by the form's own check leaves its changes pending. A close then asks about them

@@ -374,13 +374,38 @@ TEST_F(Controls, ATooltipHasOneLineForEachPartOfItsText) {
     EXPECT_GT(tip_height(control("Button")), 2 * one_line);
 }
 
-// The screen, a label and a field each hand the mouse to the tooltip control themselves.
+// The screen, a label and a field each hand the mouse to the tooltip control themselves. The screen shows the tooltip
+// of its source, and then the one that KPL gives it.
 TEST_F(Controls, TheScreenALabelAndAFieldShowTheirOwnTooltips) {
-    open(field("caption", "dynamic_label", 1, "length = 10\ntext = 'Caption'\ntooltip_text = 'the label'") +
-             field("entry", "single_line_text", 4, "length = 10\ntooltip_text = 'the field'"),
-         "0", "@screen(\"first\")->tooltip_text = \"the screen\"\n@app()->title = \"given\"");
-    press_key(VK_F3);
-    ASSERT_TRUE(frame_title_becomes("given"));
+    start(R"(
+        title = "Main"
+        border = true
+        lines = 10
+        columns = 40
+        tooltip_text = "the screen"
+        keys = {PF3 = "^change"}
+        kpl = '''
+        proc change
+            @screen("first")->tooltip_text = "changed"
+            @app()->title = "given"
+        '''
+        [[field]]
+        name = "caption"
+        type = "dynamic_label"
+        line = 1
+        column = 3
+        length = 10
+        text = "Caption"
+        tooltip_text = "the label"
+        [[field]]
+        name = "entry"
+        type = "single_line_text"
+        line = 4
+        column = 3
+        length = 10
+        tooltip_text = "the field")");
+    main_ = screen("Main");
+    ASSERT_TRUE(main_);
     const auto tip_over = [&](HWND window, POINT point) {
         move_mouse(frame(), {5, 5});
         EXPECT_TRUE(wait_until([&] { return !program().window(TOOLTIPS_CLASSA); }));
@@ -396,6 +421,9 @@ TEST_F(Controls, TheScreenALabelAndAFieldShowTheirOwnTooltips) {
     RECT area{};
     GetClientRect(main_, &area);
     EXPECT_EQ(tip_over(main_, {area.right - 20, area.bottom - 20}), "the screen");
+    press_key(VK_F3);
+    ASSERT_TRUE(frame_title_becomes("given"));
+    EXPECT_EQ(tip_over(main_, {area.right - 20, area.bottom - 20}), "changed");
 }
 
 }  // namespace

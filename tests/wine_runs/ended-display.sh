@@ -20,7 +20,6 @@ trap clean_up EXIT
 run() {
     "$wine" --private "$program" --gtest_filter=Runs.ShowAWindow >"$logs/$1" 2>&1 || {
         cat "$logs/$1" >&2
-        tail -n +1 "$KOV_WINE_SLOTS"/*/log >&2
         fail "the $1 run failed"
     }
     ran_in=$(slot_of "$logs/$1")

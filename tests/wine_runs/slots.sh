@@ -1,8 +1,10 @@
 # slots.sh: sourced by the Wine run tests: how they fail, slots of their own and their end.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
+# A failure also tells the logs of the test's slots, which go with them.
 fail() {
     echo "${0##*/}: $*" >&2
+    [ -z "${KOV_WINE_SLOTS:-}" ] || tail -n +1 "$KOV_WINE_SLOTS"/*/log >&2 2>/dev/null || true
     exit 1
 }
 

@@ -161,8 +161,10 @@ std::optional<std::vector<std::string>> occurrence_texts(std::string_view topic_
     }
     const CurrentScreenScope scope(*screen);
     std::optional<reference_rec> field = ref_resolve_on_screen(*screen, item);
-    const int count = field && field->field ? served_occurrences(*field) : 0;
-    if (count < 1) return std::nullopt;
+    if (!field || !field->field) return std::nullopt;
+    const int count = served_occurrences(*field);
+    // A field without a limit that holds nothing gives no occurrence, which is an answer all the same.
+    if (count < 1 && ref_max_occurrences(*field) != unlimited_occurrences) return std::nullopt;
     if (field->field->data_length() <= 0) {
         msg_show_quietly("Invalid field information for this item!");
         return std::nullopt;
@@ -311,9 +313,10 @@ void dde_post_window_change(screen_rec& screen, field_rec& field) {
         for (int occurrence = 1; occurrence <= count && ref_seek_occurrence(*reference, occurrence); ++occurrence)
             texts.push_back(ref_get_text(*reference));
     }
-    std::vector<std::string>& posted = state->posted_texts[dde_field_key(screen, field)];
-    if (texts == posted) return;
-    posted = std::move(texts);
+    // What a loop was sent is unknown until the field is first posted: a field that empties must be posted too.
+    const auto [posted, first] = state->posted_texts.try_emplace(dde_field_key(screen, field));
+    if (!first && texts == posted->second) return;
+    posted->second = std::move(texts);
     dde_post_advise(screen.name, name);
 }
 

@@ -127,6 +127,7 @@ int mw_form_create_window(mw_screen_window_rec& record) {
     if (!record.outer_window) record.outer_window = record.window;
 
     mw_window_attach(record.window, record);
+    if (form.screen && !px_screen_is_hidden(*form.screen)) mw_hooks.screen_tooltip_add(record);
     if (mw_text_code_page() != 0) mw_window_set_text(record.window, px_form_get_title(form));
     record.cursor = mw_form_cursor(form.memo.cursor, record.cursor);
     // An MDI child has its icons from its creation, so that a maximised one shows it in the frame's bar at once.

@@ -21,6 +21,10 @@ constexpr std::size_t every_pair_up_to = 16;
 // (PushedPlaces), which would cost a small form more than it saves.
 constexpr std::size_t pushes_of_every_item = 32;
 
+// A pair in line is first tested for an item between them against this many of the nearest items that its first one
+// leads: one that they do not show to be left out is kept, or, where gaps are kept, tested against every item.
+constexpr std::size_t items_between_compared = 8;
+
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
 
@@ -477,11 +481,53 @@ private:
                std::ranges::any_of(active_, [&](const Item* c) { return leads(a, *c) && leads(*c, b); });
     }
 
+    // Which pairs in line are left out of those whose room may limit a pull.
+    enum class LeftOut {
+        none,  // where a minimum space is negative
+        // Without kept gaps and with a minimum space of 0 or more, a pair with an item between them that is no line
+        // never allows less of a pull than one of the two pairs that it makes with that item: its room is at least
+        // theirs together, and so is the part of the pull's stretch that lies between its two points. Such an item
+        // is taken in the order of the items by place, end and their order as active, which keeps both of those pairs
+        // nearer than the one left out. Leaving out fewer costs time only.
+        with_an_item_between,
+        whose_gap_is_anothers,  // where gaps are kept
+    };
+
     std::vector<Pair> pairs_in_line() const {
+        const LeftOut left_out = rules_[axis_].keeps_gaps ? LeftOut::whose_gap_is_anothers
+                                 : scale().min_space < 0  ? LeftOut::none
+                                                          : LeftOut::with_an_item_between;
+        std::vector<const Item*> in_order(active_.begin(), active_.end());
+        std::ranges::stable_sort(in_order, {},
+                                 [&](const Item* i) { return std::pair((*i)[axis_].position, end_of((*i)[axis_])); });
+        const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
         std::vector<Pair> pairs;
-        for (const Item* a : active_) {
-            for (const Item* b : active_) {
-                if (leads(*a, *b) && !gap_is_anothers(*a, *b)) pairs.emplace_back(a, b);
+        // Items that the first of a pair leads, by which the second may be led too; the nearest are tried first.
+        std::vector<const Item*> between;
+        for (auto first = in_order.begin(); first != in_order.end(); ++first) {
+            const Item& a = **first;
+            between.clear();
+            // Those it leads begin at or beyond its end.
+            const auto led = std::ranges::partition_point(
+                in_order, [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); });
+            for (auto next = led; next != in_order.end(); ++next) {
+                const Item& c = **next;
+                if (!leads(a, c)) continue;
+                const bool after = next > first;
+                const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
+                const bool led_by_a_nearer = std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
+                switch (left_out) {
+                    case LeftOut::none: break;
+                    case LeftOut::with_an_item_between:
+                        if (after && led_by_a_nearer) continue;
+                        if (after && !is_line(c)) between.push_back(&c);
+                        break;
+                    case LeftOut::whose_gap_is_anothers:
+                        between.push_back(&c);
+                        if (keeps_gap(a, c, axis_) && (led_by_a_nearer || gap_is_anothers(a, c))) continue;
+                        break;
+                }
+                pairs.emplace_back(&a, &c);
             }
         }
         return pairs;

@@ -242,6 +242,10 @@ void wc_install_tooltips() {
     table.on<mw_tooltip_add_object>(PX_OP_TOOLTIP_ADD);
     mw_hooks.screen_tooltip_text = mw_tooltip_get_text;
     mw_hooks.screen_tooltip_relay = mw_tooltip_relay_mouse;
+    mw_hooks.screen_tooltip_add = [](mw_window_rec& record) {
+        remove_dead_tools();
+        mw_tooltip_add_window(record);
+    };
     wc_hooks.tooltip_add = mw_tooltip_add_window;
     wc_hooks.tooltip_remove = mw_tooltip_remove_window;
     wc_hooks.tooltip_get_text = mw_tooltip_get_text;

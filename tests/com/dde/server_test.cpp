@@ -89,7 +89,7 @@ TEST_F(DdeServer, AdviseLoopsSendEveryChangeAsTextOrTable) {
 }
 
 // A field without a limit to its occurrences has room for more than could ever be sent: a partner gets them up to the
-// last that holds data, when it asks and when they change.
+// last that holds data, when it asks and when they change, and none once the field is empty.
 TEST_F(DdeServer, AFieldWithoutALimitGivesItsOccurrencesUpToTheLastThatHoldsData) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(dde_message_request("alpha", "orders", "open_ended", CF_TEXT), "x\r\n\r\nz\r\n\0"s);
@@ -100,6 +100,12 @@ TEST_F(DdeServer, AFieldWithoutALimitGivesItsOccurrencesUpToTheLastThatHoldsData
     ASSERT_TRUE(wait_until([&] { return !client.advised().empty(); }));
     EXPECT_EQ(client.advised().front(), "a\r\nb\r\nc\r\nd\r\n\0"s);
     EXPECT_EQ(client.request(orders, "open_ended"), "a\r\nb\r\nc\r\nd\r\n\0"s);
+
+    HCONV clearing = other.connect("alpha", "orders");
+    ASSERT_NE(clearing, nullptr);
+    ASSERT_TRUE(other.execute(clearing, R"(^sm_n_clear_array("open_ended"))"));
+    EXPECT_TRUE(wait_until([&] { return client.advised().back() == "\0"s; })) << client.advised().back();
+    EXPECT_EQ(dde_message_request("alpha", "orders", "open_ended", CF_TEXT), "\0"s);
 }
 
 // The server keeps the names it posts changes under beyond the conversations that watch them: the next conversation
