@@ -122,8 +122,9 @@ int connect(Connection& connection) {
 void abandon(Connection& connection) {
     const ScopedValue failed(closing_failed_connection, true);
     close_cursors(connection);
+    const void* const closed = &connection;
     release(connection);
-    call_database_hook(DatabaseEvent::disconnected);
+    call_database_hook(DatabaseEvent::disconnected, 0, 0, 0, closed);
 }
 
 // On success the engine's current connection is the new one.
@@ -144,8 +145,9 @@ int open_connection(Engine& engine, std::string_view name, OptionForm form, std:
 int close_connection(Connection& connection) {
     const int cursors_result = close_cursors(connection);
     const bool keep = pool_size > 0 && cursors_result == 0 && connection.has(DM_CONNECTION_CONNECTED);
+    const void* const closed = &connection;
     const int result = keep ? put_into_pool(connection) : release(connection);
-    call_database_hook(DatabaseEvent::disconnected);
+    call_database_hook(DatabaseEvent::disconnected, 0, 0, 0, closed);
     return first_error(result, cursors_result);
 }
 

@@ -10,6 +10,7 @@
 #include "dm/tokens.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov {
 namespace {
@@ -182,7 +183,14 @@ int dm_execute(Cursor& cursor, std::string_view values) {
 
 int dm_unless_end_of_results(int result) { return result == DM_END_OF_PROC ? 0 : result; }
 
-int dm_autocommit() { return dm_current_engine->autocommit ? dm_call_driver(DM_OP_COMMIT_STATEMENT) : 0; }
+int dm_autocommit() {
+    if (!dm_current_engine->autocommit) return 0;
+    const int result = dm_call_driver(DM_OP_COMMIT_STATEMENT);
+    call_database_hook(DatabaseEvent::transaction_ended,
+                       static_cast<int>(result == 0 ? TransactionEnd::committed : TransactionEnd::rolled_back), 0, 0,
+                       dm_current_engine->current_connection);
+    return result;
+}
 
 int dm_set_buffer_rows(Cursor& cursor, int rows) {
     const int result = dm_call_driver_with(DM_OP_SET_BUFFER, std::to_string(rows));

@@ -32,6 +32,18 @@ namespace kov {
 
 // --- The image list ---
 
+BeforeImages::BeforeImages(const BeforeImages& other) { *this = other; }
+
+BeforeImages& BeforeImages::operator=(const BeforeImages& other) {
+    if (this == &other) return *this;
+    clear();
+    other.settle();
+    for (const auto& [serial, image] : other.images_) add(image);
+    ranges = other.ranges;
+    deleted_count = other.deleted_count;
+    return *this;
+}
+
 std::vector<BeforeImages::LiveEntry>::iterator BeforeImages::live_at(int occurrence) {
     return std::lower_bound(live_.begin(), live_.end(), occurrence,
                             [](const LiveEntry& entry, int wanted) { return entry.occurrence < wanted; });
@@ -241,6 +253,8 @@ int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save
     record.images.clear();
     record.images.deleted_count = 0;
     record.images.ranges = keep_ranges ? std::move(ranges) : std::vector<bi_range_rec>();
+    // A new selection replaces the rows that saves left uncommitted.
+    if (!keep_ranges) record.uncommitted.reset();
     return 0;
 }
 
@@ -410,9 +424,10 @@ void bi_mark_changed(tm_table_view_rec& record, int occurrence) {
     if (bi_image_rec* const image = record.images.live(occurrence)) image->status = BI_UNDETERMINED;
 }
 
-int save_bi(tm_table_view_rec& record, int occurrence) {
-    if (record.images.live(occurrence)) return 0;
-    bi_image_rec image;
+namespace {
+
+// The image of an occurrence as the form holds it now. 0 or a failure code, which leaves the image incomplete.
+int take_image(tm_table_view_rec& record, int occurrence, bi_image_rec& image) {
     image.occurrence = occurrence;
     const auto value_of = [&](const tv_column_rec& entry) -> std::optional<std::string> {
         if (entry.flags.has(ColumnFlag::joined) && entry.value_kind != ValueKind::same_server_view) {
@@ -450,15 +465,13 @@ int save_bi(tm_table_view_rec& record, int occurrence) {
         if (!value) return DM_TM_ERR_BAD_MEMBER;
         image.select_values.push_back(std::move(*value));
     }
-    record.images.add(std::move(image));
     return 0;
 }
 
-void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
-    if (count <= 0) return;
-    record.images.shift(at, count);
+void rows_inserted(BeforeImages& images, int at, int count) {
+    images.shift(at, count);
     std::vector<bi_range_rec> moved;
-    for (bi_range_rec range : record.images.ranges) {
+    for (bi_range_rec range : images.ranges) {
         if (range.first >= at) {
             range.first += count;
             range.last += count;
@@ -471,38 +484,29 @@ void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
             moved.push_back(range);
         }
     }
-    record.images.ranges = std::move(moved);
+    images.ranges = std::move(moved);
 }
 
-void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
-    if (count <= 0) return;
+// `unimaged` gives the image of a fetched row that has none.
+template <typename Unimaged>
+void rows_deleted(BeforeImages& images, int at, int count, Unimaged unimaged) {
     const int last = at + count - 1;
     for (int occurrence = at; occurrence <= last; ++occurrence) {
-        bi_image_rec* const image = record.images.live(occurrence);
-        const bool fetched = bi_in_ranges(record.images.ranges, occurrence);
-        if (!fetched) {
-            if (image) record.images.remove(*image);
+        bi_image_rec* const image = images.live(occurrence);
+        if (!bi_in_ranges(images.ranges, occurrence)) {
+            if (image) images.remove(*image);
             continue;
         }
-        bi_image_rec deleted;
-        if (image) {
-            deleted = *image;
-            record.images.remove(*image);
-        } else {
-            save_bi(record, occurrence);
-            if (bi_image_rec* const taken = record.images.live(occurrence)) {
-                deleted = *taken;
-                record.images.remove(*taken);
-            }
-        }
+        bi_image_rec deleted = image ? *image : unimaged(occurrence);
+        if (image) images.remove(*image);
         deleted.status = BI_DELETED;
-        deleted.occurrence = ++record.images.deleted_count;
-        record.images.add(std::move(deleted));
+        deleted.occurrence = ++images.deleted_count;
+        images.add(std::move(deleted));
     }
-    record.images.shift(last + 1, -count);
+    images.shift(last + 1, -count);
     // Each range keeps exactly its survivors, renumbered.
     std::vector<bi_range_rec> kept;
-    for (const bi_range_rec& range : record.images.ranges) {
+    for (const bi_range_rec& range : images.ranges) {
         const int below = std::min(range.last, at - 1);
         const int above_first = std::max(range.first, last + 1);
         const bool has_below = range.first <= below;
@@ -515,8 +519,119 @@ void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
             kept.push_back({above_first - count, range.last - count});
         }
     }
-    record.images.ranges = std::move(kept);
-    bi_ranges_merge(record.images.ranges);
+    images.ranges = std::move(kept);
+    bi_ranges_merge(images.ranges);
+}
+
+void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int count) {
+    std::vector<bi_image_rec> moved;
+    std::vector<const bi_image_rec*> taken;
+    for (auto& [serial, image] : images) {
+        (void)serial;
+        if (image.status != BI_DELETED && image.occurrence >= 1 && image.occurrence <= count) taken.push_back(&image);
+    }
+    for (const bi_image_rec* const image : taken) moved.push_back(*image);
+    for (const bi_image_rec* const image : taken) images.remove(*image);
+    for (bi_image_rec& image : moved) {
+        image.occurrence = new_of[static_cast<std::size_t>(image.occurrence)];
+        images.add(std::move(image));
+    }
+    const std::vector<bi_range_rec> whole{{1, count}};
+    if (images.ranges == whole) return;
+    std::vector<bi_range_rec> ranges;
+    for (int old = 1; old <= count; ++old) {
+        if (bi_in_ranges(images.ranges, old)) bi_range_add(ranges, new_of[static_cast<std::size_t>(old)]);
+    }
+    for (const bi_range_rec& range : images.ranges) {
+        if (range.last > count) ranges.push_back({std::max(range.first, count + 1), range.last});
+    }
+    bi_ranges_merge(ranges);
+    images.ranges = std::move(ranges);
+}
+
+// Images of `newer` whose occurrences have none in `kept` join it: rows changed only after the saves that `kept`
+// stands for were, up to those saves, as they were fetched.
+void merge_newer(BeforeImages& kept, BeforeImages& newer) {
+    for (auto& [serial, image] : newer) {
+        (void)serial;
+        if (image.status == BI_DELETED || kept.live(image.occurrence)) continue;
+        bi_image_rec copy = image;
+        copy.status = BI_UNDETERMINED;
+        kept.add(std::move(copy));
+    }
+}
+
+// After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
+// them again.
+void give_back(tm_table_view_rec& record) {
+    BeforeImages images = std::move(record.uncommitted->images);
+    record.uncommitted.reset();
+    merge_newer(images, record.images);
+    for (auto& [serial, image] : images) {
+        (void)serial;
+        if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
+    }
+    record.images = std::move(images);
+}
+
+}  // namespace
+
+int save_bi(tm_table_view_rec& record, int occurrence) {
+    if (record.images.live(occurrence)) return 0;
+    bi_image_rec image;
+    if (const int error = take_image(record, occurrence, image)) return error;
+    record.images.add(std::move(image));
+    return 0;
+}
+
+void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
+    if (count <= 0) return;
+    if (record.uncommitted) rows_inserted(record.uncommitted->images, at, count);
+    rows_inserted(record.images, at, count);
+}
+
+void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
+    if (count <= 0) return;
+    // An image that cannot be had leaves the deleted row without values, as it was.
+    const auto as_it_stands = [&](int occurrence) {
+        bi_image_rec image;
+        if (take_image(record, occurrence, image) != 0) return bi_image_rec{};
+        return image;
+    };
+    // The kept images first, which take a row's image from the newer ones when they have none of their own.
+    if (record.uncommitted) {
+        rows_deleted(record.uncommitted->images, at, count, [&](int occurrence) {
+            const bi_image_rec* const newer = record.images.live(occurrence);
+            return newer ? *newer : as_it_stands(occurrence);
+        });
+    }
+    rows_deleted(record.images, at, count, as_it_stands);
+}
+
+void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count) {
+    if (record.uncommitted) rows_reordered(record.uncommitted->images, new_of, count);
+    rows_reordered(record.images, new_of, count);
+}
+
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
+    if (record.uncommitted) {
+        merge_newer(record.uncommitted->images, record.images);
+    } else {
+        record.uncommitted = bi_uncommitted_rec{connection, record.images};
+    }
+}
+
+void bi_transaction_ended(const void* connection, bool committed) {
+    for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
+        for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
+            if (!record->uncommitted || record->uncommitted->connection != connection) continue;
+            if (committed) {
+                record->uncommitted.reset();
+            } else {
+                give_back(*record);
+            }
+        }
+    }
 }
 
 int bi_refresh_versions(tm_table_view_rec& record) {
@@ -604,6 +719,7 @@ int bi_enter_view() {
     if (record->select_mode == SelectMode::update) set_select_mode(*record, SelectMode::view);
     bi_clear(*record);
     record->images.ranges.clear();
+    record->uncommitted.reset();
     return 0;
 }
 
@@ -612,6 +728,7 @@ int bi_rebuild_view() {
     if (!record) return -1;
     std::shared_ptr<sql_info_rec> sql_info = std::move(record->sql_info);
     tv_free_lists(*record);
+    record->uncommitted.reset();
     record->sql_info = std::move(sql_info);
     set_select_mode(*record, SelectMode::view_only);
     return rd_nonselect_info(std::string(record->name), *record, record->link);
@@ -704,15 +821,19 @@ int sm_bi_copy() try {
     const int first = record->occurrence;
     const int last = record->occurrence_count == -1 ? bi_copy_extent(*record) : first + record->occurrence_count - 1;
     if (last < first) return 0;
-    std::vector<const bi_image_rec*> dropped;
-    for (auto& [serial, image] : record->images) {
-        if (image.status != BI_DELETED && image.occurrence >= first && image.occurrence <= last) {
-            dropped.push_back(&image);
+    // Fetched rows replace what the form held there, also for the images kept for a rollback.
+    for (BeforeImages* const images : {&record->images, record->uncommitted ? &record->uncommitted->images : nullptr}) {
+        if (!images) continue;
+        std::vector<const bi_image_rec*> dropped;
+        for (auto& [serial, image] : *images) {
+            if (image.status != BI_DELETED && image.occurrence >= first && image.occurrence <= last) {
+                dropped.push_back(&image);
+            }
         }
+        for (const bi_image_rec* const image : dropped) images->remove(*image);
+        images->ranges.insert(images->ranges.begin(), {first, last});
+        bi_ranges_merge(images->ranges);
     }
-    for (const bi_image_rec* const image : dropped) record->images.remove(*image);
-    record->images.ranges.insert(record->images.ranges.begin(), {first, last});
-    bi_ranges_merge(record->images.ranges);
     return 0;
 }
 KOV_BOUNDARY(-1)

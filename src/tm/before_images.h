@@ -37,6 +37,13 @@ class BeforeImages {
 public:
     using Serial = std::uint64_t;
 
+    BeforeImages() = default;
+    // A copy holds copies of the images, in the same order.
+    BeforeImages(const BeforeImages& other);
+    BeforeImages& operator=(const BeforeImages& other);
+    BeforeImages(BeforeImages&&) noexcept = default;
+    BeforeImages& operator=(BeforeImages&&) noexcept = default;
+
     bi_image_rec* live(int occurrence);
     bi_image_rec* deleted(int number);
     // Null for a live image whose occurrence already has one.
@@ -85,6 +92,14 @@ private:
     mutable bool unsettled_ = false;  // some live image's occurrence lags behind the index
 };
 
+// What saves of one table view replaced while the rows they wrote wait for the application's commit: the images and
+// ranges of those rows as a rollback leaves them in the database. They move with the form's rows until the
+// transaction ends.
+struct bi_uncommitted_rec {
+    const void* connection = nullptr;  // whose transaction holds the rows; compared, never followed
+    BeforeImages images;
+};
+
 // Adds one occurrence to sorted, merged ranges, keeping them so.
 void bi_range_add(std::vector<bi_range_rec>& ranges, int occurrence);
 // Sorts ranges by first occurrence and merges those that overlap or touch.
@@ -103,6 +118,15 @@ void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 // numbers, and each range keeps exactly its surviving occurrences, renumbered.
 void bi_rows_inserted(tm_table_view_rec& record, int at, int count);
 void bi_rows_deleted(tm_table_view_rec& record, int at, int count);
+// After a sort of the first `count` rows: the row that stood at occurrence o now stands at new_of[o].
+void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count);
+
+// A save of one table view is about to make the record's images again while what it wrote waits for a commit on
+// `connection`: the images it replaces are kept until that transaction ends.
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
+// The transaction of `connection` ended, in every transaction's records: a commit drops what was kept for it, a
+// rollback gives it back, so that the next save writes those rows again.
+void bi_transaction_ended(const void* connection, bool committed);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);
 

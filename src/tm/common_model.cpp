@@ -12,11 +12,15 @@
 #include <kov/tm.h>
 #include <kov/tm_generation.h>
 
+#include "dm/engine.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
+#include "tm/before_images.h"
+#include "tm/engine_models.h"
 #include "tm/properties.h"
 #include "tm/state.h"
+#include "tm/table_view.h"
 
 namespace kov {
 namespace {
@@ -374,12 +378,22 @@ int save_rollback() {
     return TM_CHECK;
 }
 
+// A save of one table view leaves its commit to the application: until the transaction ends, a rollback would undo
+// rows that the images, made again, count as saved. The images they replace are kept, to be given back then.
+void keep_uncommitted_images() {
+    if (!model.written || sm_tm_inquire(TM_FULL) || !writes_wait_for_commit()) return;
+    tm_context_rec* const transaction = tm_current();
+    if (!transaction || !transaction->current) return;
+    bi_keep_uncommitted(*transaction->current, dm_current_engine->current_connection);
+}
+
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved
 // there and changed again is updated, not inserted a second time. Rows that were discarded are simply forgotten.
 int post_save2() {
     if (!model.saved) return 0;
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.written);
+    keep_uncommitted_images();
     const int result = keeps_rows ? sm_bi_reinitialize() : mode == TM_NEW_MODE ? sm_bi_initialize() : -1;
     if (result == 0) return 0;
     return note("tmcommon: post_save2", DM_TM_INTERNAL, result);

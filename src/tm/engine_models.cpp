@@ -14,6 +14,7 @@
 #include <kov/tm.h>
 #include <kov/tm_generation.h>
 
+#include "dm/engine.h"
 #include "dm/odbc/driver.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
@@ -122,6 +123,12 @@ int end_transaction_of_save(bool succeeded) {
     const int ended = dm_dbms(succeeded ? "commit" : "rollback");
     if (ended != 0) sm_tm_iset(TM_PROPOSE_STATUS, ended);
     return ended;
+}
+
+bool writes_wait_for_commit() {
+    const engine_rec* const engine = dm_current_engine;
+    if (!engine || !engine->current_connection) return false;
+    return !engine->autocommit && !dm_odb_commits_each_statement();
 }
 
 }  // namespace kov

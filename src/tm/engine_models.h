@@ -10,4 +10,8 @@ namespace kov {
 // that commit or rollback, which is proposed as the status.
 int end_transaction_of_save(bool succeeded);
 
+// Whether what a statement writes on the current connection waits for a commit: not where each statement is
+// committed as it runs, by the source's autocommit or by the database manager's.
+bool writes_wait_for_commit();
+
 }  // namespace kov

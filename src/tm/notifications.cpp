@@ -21,6 +21,7 @@
 #include "runtime/scope_guard.h"
 #include "screen/windows/extension_hooks.h"
 #include "tm/before_images.h"
+#include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
@@ -173,29 +174,12 @@ void rows_sorted(const sort_descriptor_rec& sort, bool ascending) {
         const int old = sort.ascending[static_cast<std::size_t>(i)] + 1;
         if (old >= 1 && old <= count) new_of[static_cast<std::size_t>(old)] = ascending ? i + 1 : count - i;
     }
-    std::vector<bi_image_rec> moved;
-    std::vector<const bi_image_rec*> taken;
-    for (auto& [serial, image] : record->images) {
-        (void)serial;
-        if (image.status != BI_DELETED && image.occurrence >= 1 && image.occurrence <= count) taken.push_back(&image);
-    }
-    for (const bi_image_rec* const image : taken) moved.push_back(*image);
-    for (const bi_image_rec* const image : taken) record->images.remove(*image);
-    for (bi_image_rec& image : moved) {
-        image.occurrence = new_of[static_cast<std::size_t>(image.occurrence)];
-        record->images.add(std::move(image));
-    }
-    const std::vector<bi_range_rec> whole{{1, count}};
-    if (record->images.ranges == whole) return;
-    std::vector<bi_range_rec> ranges;
-    for (int old = 1; old <= count; ++old) {
-        if (bi_in_ranges(record->images.ranges, old)) bi_range_add(ranges, new_of[static_cast<std::size_t>(old)]);
-    }
-    for (const bi_range_rec& range : record->images.ranges) {
-        if (range.last > count) ranges.push_back({std::max(range.first, count + 1), range.last});
-    }
-    bi_ranges_merge(ranges);
-    record->images.ranges = std::move(ranges);
+    bi_rows_reordered(*record, new_of, count);
+}
+
+void transaction_ended(TransactionEnd how, const void* connection) {
+    if (how == TransactionEnd::autocommit_on && writes_wait_for_commit()) return;
+    bi_transaction_ended(connection, how != TransactionEnd::rolled_back);
 }
 
 const screen_rec* screen_of_data(DatabaseEvent event, const void* data) {
@@ -215,7 +199,12 @@ const screen_rec* screen_of_data(DatabaseEvent event, const void* data) {
 int notice(DatabaseEvent event, int value, int field_number, int occurrence, const void* data) {
     switch (event) {
         case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
-        case DatabaseEvent::disconnected: dm_update_connection_menu(ConnectionEvent::closed); return 0;
+        case DatabaseEvent::disconnected:
+            // Whatever the closing did with the connection's transaction, it is over.
+            bi_transaction_ended(data, true);
+            dm_update_connection_menu(ConnectionEvent::closed);
+            return 0;
+        case DatabaseEvent::transaction_ended: transaction_ended(static_cast<TransactionEnd>(value), data); return 0;
         case DatabaseEvent::is_only_listing: return dm_tm_listing_sql();
         case DatabaseEvent::register_java:
             return tm_java_natives_hook ? tm_java_natives_hook(const_cast<void*>(data)) : -1;

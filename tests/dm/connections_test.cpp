@@ -1,6 +1,7 @@
 #include "dm/connection_options.h"
 #include "dm/dm_test.h"
 #include "dm/transactions.h"
+#include "runtime/scope_guard.h"
 #include "screen/windows/extension_hooks.h"
 
 namespace kov::test {
@@ -68,7 +69,9 @@ TEST_F(ConnectionTest, AFailedDeclarationLeavesNothing) {
 
 TEST_F(ConnectionTest, ClosingCompletesAndReportsAFailedDisconnect) {
     static std::vector<DatabaseEvent> events;
+    events.clear();
     database_hook = [](DatabaseEvent event, int, int, int, const void*) { return events.push_back(event), 0; };
+    const ScopeExit unhook([] { database_hook = nullptr; });
     dbms({"declare c connection", "declare k cursor for select 1"});
     one.fail(DM_OP_DISCONNECT);
     expect_codes({{"close connection", DM_ABORTED}, {"commit", DM_NOCONNECTION}});

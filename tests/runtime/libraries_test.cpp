@@ -81,7 +81,8 @@ TEST_F(Libraries, AWriterKilledAtAnyByteLeavesTheOldMember) {
 
 TEST_F(Libraries, SourceControlHearsOfEveryWriteAndMayRefuseIt) {
     static std::vector<std::string> heard;
-    static int answer = 0;
+    static int answer;
+    answer = 0;
     heard.clear();
     lib_source_control = [](kov_source_control_request request, const lib_member_rec& member) {
         heard.push_back(format_text("%d %s %s", request, base_name(member.library), member.member));

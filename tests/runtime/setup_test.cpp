@@ -16,9 +16,15 @@ std::string block(char tag, char count, const std::string& body, char subtag = 0
 
 std::string file_of(FileKind kind, const std::string& blocks) { return ident_of(kind) + blocks + end_block; }
 
+// The variables that the tests set, in the environment and as a preset, are unset again afterwards.
 class Configuration : public RuntimeTest {
 protected:
     Configuration() { os::set_environment("ZAVOZI", path()); }
+    ~Configuration() override {
+        for (const char* name : {"SMPATH", "SMSETUP", "SMKEY", "SMMSGS"}) os::set_environment(name, "");
+        cfg_set_preset(2, "");
+        cfg_read_setup();
+    }
 };
 
 TEST_F(Configuration, LaterSourcesWin) {
@@ -79,6 +85,7 @@ TEST_F(Configuration, AStartUpFailureNamesTheVariable) {
 TEST_F(Configuration, MessagesAreLoadedByClassAndPrefix) {
     const std::string file =
         file_of(FileKind::messages, block(1, 3, "\x80\x46SM_YES\0oui\0\x10\x01UA\0a\0\x10\x02UB\0b\0"s));
+    sm_msg_del(MSG_CLASS_SM);
     write("cut.bin", file.substr(0, file.size() - end_block.size()));
     write("texts.bin", file);
     EXPECT_EQ(sm_n_msg_read("", MSG_CLASS_ALL, false, "none"), -1);
@@ -100,6 +107,7 @@ TEST_F(Configuration, MessagesAreLoadedByClassAndPrefix) {
 
 TEST_F(Configuration, AVideoFileTakesEffectWholeOrNotAtAll) {
     const std::string lines = "lines\0\0\2\0\x1E"s;
+    video_setup() = {};
     EXPECT_EQ(video_file_read(*qz_mem_create(file_of(FileKind::video, block(1, 2, lines + "bar_set\0\0\3<>-"s)))), -1);
     EXPECT_EQ(video_setup().lines, 25);
     EXPECT_EQ(video_file_read(*qz_mem_create(file_of(FileKind::video, block(1, 2, lines + "emphasis\0\0\4\0\0\0\0"s)))),
@@ -149,9 +157,12 @@ TEST(SharedLibraries, AreLoadedOnceAndSearchedForEntries) {
 #else
     const char *const name = "libm.so.6", *const entry = "cos";
 #endif
+    const bool none_loaded = loaded_shared_libraries().empty();  // they stay loaded for the rest of the run
     EXPECT_EQ(sm_slib_load("no_such_library"), -1);
     EXPECT_NE(sm_slib_error(), 0);
-    EXPECT_EQ(sm_slib_proc(entry), nullptr);
+    if (none_loaded) {
+        EXPECT_EQ(sm_slib_proc(entry), nullptr);
+    }
     EXPECT_EQ(sm_slib_load(name) + sm_slib_load(name) + sm_slib_error(), 0);
     EXPECT_NE(sm_slib_proc(entry), nullptr);
     EXPECT_EQ(loaded_shared_libraries().size(), 1u);

@@ -82,7 +82,8 @@ TEST_F(Streams, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
 }
 
 TEST_F(Streams, EveryFileOperationExpandsTheBaseDirectory) {
-    cfg_set_preset(0, path());
+    os::set_environment("ZAVOZI", path());
+    const ScopeExit restore([] { os::set_environment("ZAVOZI", ""); });
     ASSERT_TRUE(rt_fopen("$ZAVOZI/a", OpenMode::write));
     EXPECT_TRUE(rename_file("$ZAVOZI/a", "$ZAVOZI/b") && file_exists("b"));
     EXPECT_TRUE(remove_file("$ZAVOZI/b") && !file_exists("b"));
@@ -127,6 +128,7 @@ TEST_F(Streams, TheCurrentDirectoryComesAsItsOwnTextOrInABufferThatHoldsIt) {
 
 TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
     static std::vector<std::string> commands;
+    commands.clear();
     rt_platform_hook = [](PlatformRequest request, int, void* data) {
         if (request == PlatformRequest::run_command) commands.emplace_back(static_cast<const char*>(data));
         return 0;
@@ -199,6 +201,12 @@ TEST_F(Streams, AShortIdentificationWithTheOtherMagicIsRead) {
 
 TEST_F(Streams, TheSearchGoesThroughMemoryLibrariesAndThePath) {
     const std::string screen = ident_of(FileKind::screen);
+    const ScopeExit restore([] {
+        set_string_option(SO_FEXTENSION, "");
+        set_string_option(SO_PATH, "");
+        qz_startup_path().clear();
+        memres_clear();
+    });
     sm_soption(SO_FEXTENSION, "scr");
     sm_soption(SO_PATH, "nowhere; far");
     qz_startup_path() = {"near"};

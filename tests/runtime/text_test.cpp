@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/platform_hook.h"
+#include "runtime/scope_guard.h"
 
 namespace kov {
 namespace {
@@ -19,6 +20,7 @@ TEST(Text, ComparesWithoutCaseUpToALimit) {
     EXPECT_LT(rt_compare_caseless("ab", "abc"), 0);
     EXPECT_EQ(rt_name_compare("Orders", "ORDERS"), 0);
     rt_case_sensitive_names = true;
+    const ScopeExit restore([] { rt_case_sensitive_names = false; });
     EXPECT_NE(rt_name_compare("Orders", "ORDERS"), 0);
 }
 

@@ -87,6 +87,7 @@ TEST_F(HelpTest, TheExternalHelpSystemComesFirst) {
     open_screen(R"(field = [{line = 0, column = 0, length = 3, external_help_tag = "tag", help_screen = "field_help"},
                             {line = 1, column = 0, length = 3}])");
     install_single_hook(HookKind::help, hook_row("help", show_topic));
+    topics.clear();
 
     press({HELP, TAB, HELP});
     help_set_pending_menu(MenuHelp{"", "item"});

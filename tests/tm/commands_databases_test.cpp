@@ -3,7 +3,9 @@
 // saved in one commit, refused whole and saved once corrected.
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
+#include <kov/scroll.h>
 
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
@@ -194,6 +196,32 @@ protected:
         sm_i_putfield("order_no", 3, "12");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "1");
+    }
+
+    // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
+    // committed, a rollback leaves nothing to write.
+    void save_orders_roll_back_and_save_again() {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");   // updated
+        sm_i_doccur("order_no", 2, 1);       // deleted
+        sm_i_putfield("order_no", 2, "13");  // inserted
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "3");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        dbms({"rollback"});
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
     }
 
     // After a save refused for the number of the other customer's order, given as Ann's third: a free number is
@@ -437,6 +465,106 @@ TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionASaveOfOneTableViewL
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+}
+
+// Until the application commits a save of one table view, a rollback undoes what it wrote, and the form then counts
+// those rows as changed again: the next save writes them once more.
+TEST_P(CommandsOnDatabases, AfterTheApplicationRollsBackASaveOfOneTableViewTheNextSaveWritesItsRowsAgain) {
+    save_orders_roll_back_and_save_again();
+}
+
+TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionARolledBackSaveOfOneTableViewIsWrittenAgain) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    dbms({"autocommit on", "begin"});
+    save_orders_roll_back_and_save_again();
+}
+
+// A refused save rolls back the whole transaction, with the rows that an earlier save of one table view wrote in it:
+// the corrected save writes those too.
+TEST_P(CommandsOnDatabases, ARefusedSaveUndoesAnEarlierSaveOfOneTableViewWhoseRowsTheCorrectedSaveWrites) {
+    for (const char* refused : {"save", "save orders"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        rename_ann_and_give_her_the_other_customers_order();
+        EXPECT_EQ(sm_tm_command(refused), -1);
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        sm_i_putfield("order_no", 3, "14");
+        messages.clear();
+        ASSERT_EQ(sm_tm_command(refused), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,14 1 P2 1");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 14", "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
+TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    dbms({"commit"});
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);  // the update; the committed insert is not made again
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+}
+
+// Switching autocommit on commits what the saves before wrote.
+TEST_P(CommandsOnDatabases, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
+    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
+    dbms({"autocommit on", "rollback"});
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+}
+
+// Rows inserted, deleted and sorted on the form after such a save move what it wrote along: after a rollback the next
+// save writes each row where it now stands.
+TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereTheyStandAfterARollback) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    sm_i_ioccur("order_no", 1, 1);  // a new first row
+    sm_i_putfield("order_no", 1, "15");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    sm_i_doccur("order_no", 3, 1);  // order 11 deleted
+    EXPECT_EQ(values_of("order_no"), "15,10");
+    ASSERT_EQ(sm_prop_set_int(sm_prop_id("order_no"), PR_SORT_ORDER, PV_LEXICOGRAPHIC), 0);
+    ASSERT_EQ(sm_obj_sort(sm_prop_id("order_no"), 1), 0);
+    EXPECT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,15 4,1");
+    dbms({"rollback"});
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,15 1 P2 1");
 }
 
 // Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
@@ -798,6 +926,45 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
         ASSERT_EQ(sm_tm_command(save), 0) << last_message();
     }
     EXPECT_EQ(version(), "3 3");
+    EXPECT_EQ(customers(), "1 Annie");
+}
+
+// A version that a rolled-back save of one table view counted on: the next save finds the row by the version the
+// database holds again, and the form counts on from there.
+TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCountedOnIsCountedAgain) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), ver int)",
+          "sql insert into customer values (1, 'Ann', 5)", "commit"});
+    std::string form(orders_form);
+    const std::string members = "members = [\"cust_id\", \"name\"]";
+    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
+    open_window(
+        "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
+        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+            form,
+        "versioned");
+    const auto version = [this] {
+        run("global kept_ver(6)");
+        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
+        return values_of("ver") + " " + values_of("kept_ver");
+    };
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("name", 1, "Anna");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(version(), "6 6");
+    dbms({"rollback"});
+    EXPECT_EQ(version(), "6 5");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(version(), "6 6");
+    sm_i_putfield("name", 1, "Annie");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(version(), "7 7");
     EXPECT_EQ(customers(), "1 Annie");
 }
 

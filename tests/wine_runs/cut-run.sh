@@ -21,10 +21,14 @@ trap end_slots EXIT
 # its slot. Its output is in $logs/cut, its status in $status, its slot in $slot and the tries in $tries.
 cut_run() {
     local kills=0 runner
-    (cd "$logs" && exec "$wine" --private "$program" --gtest_filter=Runs.$1) >"$logs/cut" 2>&1 &
+    # Emptied before the run starts, so that what an earlier run told is never read for it.
+    : >"$logs/cut"
+    (cd "$logs" && exec "$wine" --private "$program" --gtest_filter=Runs.$1) >>"$logs/cut" 2>&1 &
     runner=$!
+    # A line is counted once it is whole, with the slot's number.
+    local told='^slot: .*/private-[0-9]+'
     while kill -0 $runner 2>/dev/null; do
-        tries=$(grep -c '^slot: ' "$logs/cut" || true)
+        tries=$(grep -cE "$told" "$logs/cut" || true)
         if [ $tries -gt $kills ] && [ $kills -lt $2 ]; then
             slot=$(slot_of "$logs/cut" | tail -n 1)
             WINEPREFIX=$slot/prefix wineserver --kill
@@ -34,7 +38,7 @@ cut_run() {
     done
     status=0
     wait $runner || status=$?
-    tries=$(grep -c '^slot: ' "$logs/cut" || true)
+    tries=$(grep -cE "$told" "$logs/cut" || true)
     cat "$logs/cut"
     [ $kills = $2 ] || fail "the run of $1 ended by itself after $kills kills"
     [ "$(slot_of "$logs/cut" | sort -u)" = "$slot" ] || fail "the tries of $1 ran in more than one slot"

@@ -211,6 +211,13 @@ bool dm_odb_autocommits() {
     return data && data->source.has_autocommit && data->wants_autocommit && !data->in_transaction;
 }
 
+bool dm_odb_commits_each_statement() {
+    const engine_rec* const engine = dm_current_engine;
+    const odbc_conn_rec* const data =
+        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    return data && (!data->source.has_autocommit || (data->wants_autocommit && !data->in_transaction));
+}
+
 bool dm_odb_in_transaction() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =

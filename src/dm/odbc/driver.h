@@ -14,6 +14,10 @@ int dm_odb_preserves_cursor();
 // no transaction is open), where it could hold a transaction.
 bool dm_odb_autocommits();
 
+// Whether the current connection is an ODBC one that commits each statement as it runs: autocommit is on and no
+// transaction is open, or the data source cannot hold one.
+bool dm_odb_commits_each_statement();
+
 // Whether the current connection is an ODBC one inside a transaction that BEGIN opened.
 bool dm_odb_in_transaction();
 

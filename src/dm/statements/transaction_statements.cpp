@@ -5,6 +5,7 @@
 #include "dm/tokens.h"
 #include "dm/transactions.h"
 #include "objects/application.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov::dbms {
 namespace {
@@ -33,6 +34,13 @@ bool has_named_cursor_with_result(Engine& engine) {
     return false;
 }
 
+// The transaction manager keeps what its saves wrote until their transaction ends, and so hears of every end.
+int ended(int result, TransactionEnd how) {
+    call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0,
+                       dm_current_engine->current_connection);
+    return result;
+}
+
 }  // namespace
 
 int begin(std::string_view text) {
@@ -43,14 +51,16 @@ int begin(std::string_view text) {
 
 int commit(std::string_view text) {
     const Transaction* const named = named_by(text);
-    if (!named) return on_unnamed(DM_OP_COMMIT, text);
-    if (dm_current_engine->transaction_in_effect == named) dm_current_engine->transaction_in_effect = nullptr;
-    return dm_call_driver(DM_OP_COMMIT_NAMED);
+    if (named && dm_current_engine->transaction_in_effect == named) dm_current_engine->transaction_in_effect = nullptr;
+    const int result = named ? dm_call_driver(DM_OP_COMMIT_NAMED) : on_unnamed(DM_OP_COMMIT, text);
+    return ended(result, result == 0 ? TransactionEnd::committed : TransactionEnd::rolled_back);
 }
 
 int prepare_commit(std::string_view text) { return on_either(DM_OP_PREPARE_COMMIT_NAMED, DM_OP_PREPARE_COMMIT, text); }
 int save(std::string_view text) { return on_either(DM_OP_SAVE_NAMED, DM_OP_SAVE, text); }
-int rollback(std::string_view text) { return on_either(DM_OP_ROLLBACK_NAMED, DM_OP_ROLLBACK, text); }
+int rollback(std::string_view text) {
+    return ended(on_either(DM_OP_ROLLBACK_NAMED, DM_OP_ROLLBACK, text), TransactionEnd::rolled_back);
+}
 
 int transaction(std::string_view text) {
     Transaction* const named = named_by(text);
@@ -65,7 +75,10 @@ int autocommit(std::string_view text) {
 
     Engine& engine = *dm_current_engine;
     if (!app_flag(AppFlag::always_allow_autocommit) && has_named_cursor_with_result(engine)) return DM_BAD_CMD;
-    if (engine.has(DM_ENGINE_OWN_AUTOCOMMIT)) return dm_call_driver(on ? DM_OP_AUTOCOMMIT_ON : DM_OP_AUTOCOMMIT_OFF);
+    if (engine.has(DM_ENGINE_OWN_AUTOCOMMIT)) {
+        const int result = dm_call_driver(on ? DM_OP_AUTOCOMMIT_ON : DM_OP_AUTOCOMMIT_OFF);
+        return on && result == 0 ? ended(result, TransactionEnd::autocommit_on) : result;
+    }
     engine.autocommit = on;
     return 0;
 }

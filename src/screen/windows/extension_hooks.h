@@ -16,13 +16,19 @@ enum class DatabaseEvent {
     may_edit_rows = 7,      // key, field number, element; 0 refuses
     field_event = 8,        // K_ flags, field number, occurrence
     connected = 9,
-    disconnected = 10,
+    disconnected = 10,  // the data is the connection that was closed, compared only
     menu_bar_changed = 11,
     is_only_listing = 12,  // non-zero: a screen's KPL module must not run
     register_java = 13,
     rows_sorting = 14,  // the answer is handed to `rows_sorted`
     rows_sorted = 15,
+    transaction_ended = 16,  // a TransactionEnd; the data is the connection, compared only
 };
+
+// How the transaction of a connection ended, as the database manager saw it. A commit that failed counts as a
+// rollback, since the database may have undone the work. Switching autocommit on ends it where the connection then
+// commits each statement.
+enum class TransactionEnd { rolled_back = 0, committed = 1, autocommit_on = 2 };
 
 using DatabaseHook = int (*)(DatabaseEvent event, int value, int field_number, int occurrence, const void* data);
 inline DatabaseHook database_hook = nullptr;

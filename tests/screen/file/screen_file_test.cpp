@@ -208,7 +208,8 @@ TEST_F(ScreenFileTest, ATabControlStaysHiddenForGoodOnlyUntilTheSetupIsRead) {
 }
 
 TEST_F(ScreenFileTest, ANewerVersionIsOpenedOnlyIfTheUserAgrees) {
-    static int answer = SM_IDCANCEL;
+    static int answer;
+    answer = SM_IDCANCEL;
     display_hook = [](unsigned code, int, void*) { return code == PX_EV_MSG_SHOW.code ? answer : 0; };
     EXPECT_EQ(win_open_image(file(two_fields, 2048), "new", as_base_form), screen_damaged);
     EXPECT_EQ(current_screen, nullptr);

@@ -6,6 +6,7 @@
 
 #include "kpl/functions/registry.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
 #include "runtime/setup/video.h"
@@ -109,7 +110,8 @@ TEST_F(KeyReader, HooksChangePlayAndRecordNewKeysOnly) {
     EXPECT_THAT(calls, ElementsAre('p', 'A', 'b', close_application_key));
 
     calls.clear();
-    sm_keyfilter(0);
+    const int filter = sm_keyfilter(0);
+    const ScopeExit restore([filter] { sm_keyfilter(filter); });
     terminal.type("z");
     EXPECT_EQ(sm_getkey(), 'z');
     EXPECT_THAT(calls, IsEmpty());

@@ -156,6 +156,7 @@ TEST_F(Messages, AQuestionInTheWindowLeavesClicksToTheInputLoop) {
 
 TEST_F(Messages, InBatchModeNothingWaits) {
     static std::string log;
+    log.clear();
     const sm_err_printer before = sm_err_print_set_hook([](const char* text, int newline) {
         log += std::string(text ? text : "") + (newline ? "\n" : "");
         return 1;
