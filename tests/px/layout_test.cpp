@@ -1,3 +1,5 @@
+#include <array>
+
 #include <kov/presentation.h>
 
 #include "objects/application.h"
@@ -631,6 +633,18 @@ TEST(Solver, LateInALongRowWhatStandsWithinAnItemThatGrewMovesInProportion) {
     EXPECT_LT(within, 45 * (grown - 1) + 40);
 }
 
+// A pull moves what stands within the stretch it closes in proportion; with a minimum space, such a place rounds to
+// the nearest unit, not towards where it was.
+TEST(Solver, APlaceThatAPullMovesInProportionRoundsToTheNearest) {
+    // The first shrank by 20; the second, 2 beyond it and 5 apart at least, lets it close by 17. The third, below,
+    // starts within.
+    std::vector items{item_at(0, 0, 50, 30), item_at(52, 0, 20, 20), item_at(34, 100, 10, 10)};
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 200};
+    px_layout_solve(items, {rules, rules});
+    // The third comes to 34 - 4 x 17 / 20 = 30.6 pixels, at half a pixel a unit: 61.2 units, to the nearest 61.
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 35, 30}));
+}
+
 TEST(Solver, ALargerCellScalesEveryPlace) {
     std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
     const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};
@@ -689,6 +703,35 @@ TEST(Solver, ItemsThatKeepTheirPlaceComeLastInTheHeuristic) {
     px_layout_anchor_heuristic(pair, {10, 10}, {PV_HEURISTIC, PV_DO_NOT_OVERRIDE});
     EXPECT_EQ(pair[0].axes.horizontal.anchor, anchor_trailing);
     EXPECT_EQ(pair[1].axes.horizontal.anchor, anchor_trailing);
+}
+
+// Lines that pushes stretch count as grown and push in turn: on this form the places grow without end. They stop
+// far beyond the form, and far within what the arithmetic holds.
+TEST(Solver, LinesThatStretchEachOtherWithoutEndStopGrowing) {
+    const auto item = [](LayoutKind kind, std::array<int, 8> axes) {
+        return px_layout_item_rec{
+            .kind = kind, .axes = {{axes[0], axes[1], 0, axes[2], axes[3]}, {axes[4], axes[5], 0, axes[6], axes[7]}}};
+    };
+    constexpr auto field = LayoutKind::field;
+    constexpr auto across = LayoutKind::horizontal_line;
+    constexpr auto down = LayoutKind::vertical_line;
+    std::vector items{
+        item(field, {150, 85, 195, 1, 217, 22, 111, 2}),  item(across, {56, 88, 123, 1, 73, 21, 48, 2}),
+        item(across, {72, 12, 210, 0, 52, 72, 64, 2}),    item(across, {20, 83, 229, 0, 198, 97, 216, 0}),
+        item(across, {181, 86, 271, 1, 9, 67, 151, 1}),   item(across, {127, 81, 116, 0, 209, 26, 31, 2}),
+        item(across, {59, 4, 116, 1, 106, 2, -7, 0}),     item(across, {287, 1, 168, 1, 66, 68, 231, 0}),
+        item(across, {85, 42, 105, 1, 60, 51, 154, 2}),   item(across, {255, 26, 200, 1, 95, 67, 235, 0}),
+        item(across, {43, 87, 112, 1, 87, 50, 141, 2}),   item(down, {272, 83, 223, 2, 226, 14, 19, 2}),
+        item(across, {165, 15, 198, 2, 164, 69, 204, 2}), item(field, {15, 87, 125, 0, 162, 91, 142, 1}),
+    };
+    const PerAxis<LayoutRules> rules{
+        LayoutRules{
+            .old_cell = 11, .new_cell = 2, .min_space = 12, .extent = 400, .may_shrink = false, .keeps_gaps = true},
+        LayoutRules{.old_cell = 9, .new_cell = 11, .min_space = 19, .extent = 400, .may_shrink = false}};
+    const auto outcome = px_layout_solve(items, rules);
+    EXPECT_GT(outcome.horizontal.excess, 1'000'000);
+    EXPECT_LT(outcome.horizontal.excess, std::int64_t{1} << 48);
+    for (const auto& placed : items) EXPECT_GE(placed.axes.horizontal.position, 0);
 }
 
 TEST(Solver, HugeStartsAndSpansDoNotOverflow) {

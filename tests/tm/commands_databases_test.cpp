@@ -929,6 +929,45 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
     EXPECT_EQ(customers(), "1 Annie");
 }
 
+// A version that a rolled-back save of one table view counted on: the next save finds the row by the version the
+// database holds again, and the form counts on from there.
+TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCountedOnIsCountedAgain) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), ver int)",
+          "sql insert into customer values (1, 'Ann', 5)", "commit"});
+    std::string form(orders_form);
+    const std::string members = "members = [\"cust_id\", \"name\"]";
+    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
+    open_window(
+        "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
+        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+            form,
+        "versioned");
+    const auto version = [this] {
+        run("global kept_ver(6)");
+        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
+        return values_of("ver") + " " + values_of("kept_ver");
+    };
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("name", 1, "Anna");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(version(), "6 6");
+    dbms({"rollback"});
+    EXPECT_EQ(version(), "6 5");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(version(), "6 6");
+    sm_i_putfield("name", 1, "Annie");
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(version(), "7 7");
+    EXPECT_EQ(customers(), "1 Annie");
+}
+
 // Orders with and without a version, changed in one save: each order without one is given the first, and the order
 // after it, written again by the statement that serves every row, counts on from its own. A second save counts on,
 // and a select made again finds the orders with their versions. Each order keeps a product that the products table

@@ -1,6 +1,7 @@
 #include "px/layout/solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -28,10 +29,29 @@ constexpr std::size_t items_between_compared = 8;
 // Diagonal neighbours are compared by their overlap in this many parts of their extent.
 constexpr Units overlap_parts = 256;
 
+// Lines that pushes stretch count as grown and push in turn, so some forms would grow without end. Past this growth
+// along an axis no pair is separated further: every place then stays far within 64 bits, and so does each product
+// of two places but those that `proportion` takes.
+constexpr Units farthest_growth = Units{1} << 48;
+
 Units anchor_point(const LayoutAxis& a) { return a.position + a.anchor * a.size / 2; }
 Units end_of(const LayoutAxis& a) { return a.position + a.size; }
 
 Units floor_divide(Units value, Units divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
+
+// `amount` x `part` / `whole`, for 0 <= `part` <= `whole`, rounded down or to the nearest (halves up). Exact wherever
+// the product has 64 bits; beyond that, near enough, for a form whose places have run far beyond any screen.
+enum class Division { down, nearest };
+Units proportion(Units amount, Units part, Units whole, Division division) {
+    const Units half = division == Division::nearest ? whole / 2 : 0;
+    Units product = 0;
+    if (!__builtin_mul_overflow(amount, part, &product) && !__builtin_add_overflow(product, half, &product)) {
+        return product / whole;
+    }
+    const long double exact =
+        static_cast<long double>(amount) * static_cast<long double>(part) / static_cast<long double>(whole);
+    return static_cast<Units>(division == Division::nearest ? std::floor(exact + 0.5L) : std::floor(exact));
+}
 
 // The arithmetic of one axis, in units of which both an old pixel and an output unit hold a whole, even number.
 struct Scale {
@@ -48,6 +68,9 @@ struct Scale {
     Units old_pixel, output, min_space, region_margin;
 };
 
+// How a place that a push moves in proportion comes to a whole unit.
+enum class Rounding { truncate, towards_old_place, half_away_from_zero };
+
 // Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
 struct Push {
     Units moved(Units point) const {
@@ -55,11 +78,19 @@ struct Push {
         const Units length = std::abs(target - source);
         if (passed <= 0) return point;
         if (passed >= length) return point + shift;
-        return point + static_cast<Units>(static_cast<double>(passed) * static_cast<double>(shift) /
-                                          static_cast<double>(length));
+        const double place = static_cast<double>(point) +
+                             static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
+        switch (rounding) {
+            case Rounding::truncate: return static_cast<Units>(std::trunc(place));
+            case Rounding::towards_old_place:
+                return static_cast<Units>(place < static_cast<double>(point) ? std::ceil(place) : std::floor(place));
+            case Rounding::half_away_from_zero: return static_cast<Units>(std::round(place));
+        }
+        return point;
     }
 
     Units source, target, shift;
+    Rounding rounding = Rounding::truncate;
 };
 
 // How two items stand to each other along one axis; a gap is a negative overlap.
@@ -415,17 +446,24 @@ private:
         Units excess = contact.conflict();
         if (contact.overlapped()) {
             const Units spans = std::max<Units>(first.span + second.span, 1);
-            excess -= (contact.old_overlap * (first.size + second.size) + spans / 2) / spans;
+            excess -= proportion(first.size + second.size, contact.old_overlap, spans, Division::nearest);
         }
-        if (growth == 0 || excess <= 0) return;
+        if (growth == 0 || excess <= 0 || growth_ >= farthest_growth) return;
 
-        const Units forward = (first_growth * excess + growth / 2) / growth;
+        const Units forward = proportion(excess, first_growth, growth, Division::nearest);
+        const Rounding rounding = rounding_after(forward);
         const Units from_first = anchor_point(first);
-        push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward});
+        push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward, rounding});
         const Units from_second = anchor_point(second) + forward;
         const Units second_start = second.position + forward;
-        push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess});
+        push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess, rounding});
         growth_ += excess;
+    }
+
+    // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks.
+    Rounding rounding_after(Units first_shift) const {
+        if (first_shift >= 0) return Rounding::truncate;
+        return scale().min_space <= 0 ? Rounding::towards_old_place : Rounding::half_away_from_zero;
     }
 
     void push(const Push& push) {
@@ -463,7 +501,7 @@ private:
     Push closing(const Slack& slack) const {
         const LayoutAxis& a = (*slack.item)[axis_];
         const Units start = slack.trailing ? end_of(a) : a.position - slack.amount;
-        return {start, start + slack.amount, -slack.amount};
+        return {start, start + slack.amount, -slack.amount, rounding_after(-slack.amount)};
     }
 
     using Pair = std::pair<const Item*, const Item*>;
@@ -544,7 +582,7 @@ private:
             const Units from = first->runs_along(axis_) ? end_of(a) : anchor_point(a);
             const Units to = second->runs_along(axis_) ? b.position : anchor_point(b);
             const Units approach = (full.moved(from) - from) - (full.moved(to) - to);
-            if (approach > 0) pull = std::min(pull, room * -full.shift / approach);
+            if (approach > room) pull = std::min(pull, proportion(-full.shift, room, approach, Division::down));
             if (pull == 0) break;
         }
         return pull;
@@ -572,10 +610,12 @@ private:
                 const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
                 // A range that could not close for one item cannot for another.
                 if (shared > 0)
-                    other.amount -= pull == 0 && shared == other.amount ? shared : shared * pull / -full.shift;
+                    other.amount -= pull == 0 && shared == other.amount
+                                        ? shared
+                                        : proportion(shared, pull, -full.shift, Division::down);
             }
             std::erase_if(list, [](const Slack& slack) { return slack.amount <= 0; });
-            push({full.source, full.target, -pull});
+            push({full.source, full.target, -pull, full.rounding});
             growth_ -= pull;
         }
     }

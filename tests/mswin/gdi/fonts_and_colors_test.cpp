@@ -13,6 +13,7 @@
 #include "px/fields/field.h"
 #include "px/forms/form.h"
 #include "px/setup.h"
+#include "runtime/scope_guard.h"
 #include "support/windows/picture.h"
 
 namespace kov {
@@ -52,6 +53,10 @@ TEST(Fonts, AnObjectFallsBackOnItsFormAndThenTheApplication) {
     px_array_rec array;
     array.form = &form;
     array.memo.font = "No Such Face";
+    const ScopeExit restore([] {
+        px_globals().font_aliases.erase("large");
+        mw_set_default_font({});
+    });
     EXPECT_EQ(mw_object_font(array).get(), GetStockObject(DEFAULT_GUI_FONT));
     mw_set_default_font("system_font");
     EXPECT_EQ(mw_object_font(array).get(), GetStockObject(SYSTEM_FONT));

@@ -103,6 +103,7 @@ int note_resize(char* text) {
 }
 
 TEST_F(ViewportTest, AScreenNeverShrinksBelowItsContents) {
+    resize_calls.clear();
     install_functions(HookKind::control, {hook_row("note_resize", note_resize)});
     screen_rec& screen = open_form(R"(
         lines = 10

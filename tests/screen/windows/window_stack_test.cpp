@@ -65,6 +65,7 @@ protected:
     explicit WindowStackTest(Display display = Display::characters) : SessionTest(display) {
         install_functions(HookKind::screen, {hook_row("log_screen", log_screen)});
         for (const char* name : {"a", "b", "c", "d", "e"}) define_screen(name, logging_screen);
+        events.clear();  // what the screens of a test before did as they closed
     }
     ~WindowStackTest() override { reactions.clear(); }
 
