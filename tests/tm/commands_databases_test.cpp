@@ -578,6 +578,77 @@ TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereThey
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,15 1 P2 1");
 }
 
+// Two saves of one table view in one transaction, with rows inserted and deleted between them and a row changed once
+// more after them: after a rollback the next save writes each row against what the database holds again.
+TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowByRow) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    sm_i_ioccur("order_no", 1, 1);  // a new first row
+    sm_i_putfield("order_no", 1, "15");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    sm_i_doccur("order_no", 3, 1);  // order 11 deleted
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    sm_i_putfield("quantity", 2, "6");  // order 10 once more
+    sm_i_putfield("quantity", 1, "2");  // the saved new row changed
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 6,12 2 P1 5,15 1 P2 2");
+}
+
+// Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
+// customer (which commits what was saved), a rollback gives none of them to her rows.
+TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextCustomersRowsAlone) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Ann");
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("continue"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Bea");
+    dbms({"rollback"});
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// A connection closed with a rollback undoes what a save of one table view wrote on it: saved again on the next
+// connection, the rows are written once more. Closed with a commit, they stay written.
+TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTableViewToBeWrittenAgain) {
+    const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
+                               : GetParam() == "Postgres"
+                                   ? "datasource='postgres', user='tester', password='se;cret'"
+                                   : "datasource='postgres_fetch', user='tester', password='se;cret'";
+    for (const auto& [behavior, written_again] :
+         std::vector<std::pair<std::string, int>>{{"ALWAYS_ROLLBACK", 1}, {"DO_NOTHING", 1}, {"ALWAYS_COMMIT", 0}}) {
+        SCOPED_TRACE(behavior);
+        dbms(
+            {"close connection c", "declare c connection with " + source + ", disconnect_behavior='" + behavior + "'"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        dbms({"close connection c", "declare c connection with " + source});
+        EXPECT_EQ(orders(), written_again ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
 // Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
 // and not inserted a second time.
 TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
