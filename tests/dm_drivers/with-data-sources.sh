@@ -16,8 +16,13 @@ as_server() {
     if [ "$(id -u)" = 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
+# Mounting takes root: another user mounts through sudo, which cannot ask for a password here.
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo --non-interactive "$@"; fi
+}
+
 clean_up() {
-    ! mountpoint -q "$folder/disk" || umount --lazy "$folder/disk"
+    ! mountpoint -q "$folder/disk" || as_root umount --lazy "$folder/disk"
     [ ! -f "$folder/server/data/postmaster.pid" ] ||
         as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
     rm -rf "$folder"
@@ -51,7 +56,7 @@ port=1
 
 if [[ $* == *FullDisk* ]]; then
     mkdir "$folder/disk"
-    mount -t tmpfs -o size=4m tmpfs "$folder/disk"
+    as_root mount -t tmpfs -o "size=4m,mode=700,uid=$(id -u),gid=$(id -g)" tmpfs "$folder/disk"
     export KOV_SMALL_DISK=$folder/disk
 fi
 

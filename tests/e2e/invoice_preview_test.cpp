@@ -341,7 +341,8 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(print(true));
     EXPECT_NE(read_file(printed_file()).value_or("").find("%%Page: 2 2"), std::string::npos);
-    ASSERT_TRUE(status_says("Page 1 of 2"));
+    // Once the job has gone, the status line says so.
+    ASSERT_TRUE(status_says("Sent to the printer"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/files.h"
@@ -809,22 +811,27 @@ constexpr const char* name_taken = "The customer was not saved: another customer
 // own on every store, nothing of it is kept, and the same form saves once the name is changed.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, then gives the name field, where the cursor comes back, the one
-    // wanted.
-    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted) {
+    // Saves the form with the name that is taken, by Ctrl+T from the name or by its Save button, then types into the
+    // name field, where the cursor comes back, the one wanted.
+    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted, bool by_keys) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
-        click(child_with_text(form, "Save"));
+        if (by_keys) {
+            press_on_keyboard('T', {VK_CONTROL});
+        } else {
+            click(child_with_text(form, "Save"));
+        }
         ASSERT_TRUE(message_box_says(name_taken, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
-        // The cursor waits in the name, which is what must change.
+        // The cursor waits in the name, which is what must change, and shows it selected: what is typed replaces it.
         ASSERT_TRUE(focus_shows(taken));
-        ASSERT_TRUE(retyped(wanted));
+        type_on_keyboard(wanted);
+        ASSERT_TRUE(focus_shows(wanted)) << "the name reads \"" << shown_text(program().focus()) << '"';
     };
     press_on_keyboard(VK_F2);
     const HWND form = window_titled("New Customer");
     ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care", true));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
@@ -836,7 +843,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     const HWND renamed = window_titled("Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
-    ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care"));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care", false));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("$5,000.00"));
@@ -940,9 +947,9 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
               "90720 1\r\n");
 }
 
-// F6 shows the sales as they stand, also when their window is open already from before an order was saved: fifty oak
-// desks make those the best seller, so that the list shows otherwise than it did. The window stays where the user put
-// it, beside the customers.
+// The sales show as they stand whenever their window comes forward again, also when it is open already from before an
+// order was saved: by F6, by a click on it and through the Window menu. Fifty oak desks more each time change what
+// the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto sales_list = [&] {
@@ -965,29 +972,70 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     }));
     // What the list shows once it has settled: the same twice over.
     std::optional<Picture> shown;
-    ASSERT_TRUE(wait_until([&] {
-        const Picture now = Picture::of_screen(sales_list());
-        const bool settled = shown == now;
-        shown = now;
-        return settled;
-    }));
-    press_on_keyboard(VK_F5);
-    ASSERT_TRUE(status_says("Type part of a name"));
-    const HWND form = take("PO-8002", "dk100", "$453.60");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(retyped("50"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$22,680.00"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
-    press_on_keyboard(VK_F6);
-    EXPECT_TRUE(wait_until([&] {
-        const HWND list = sales_list();
-        return list && program().focus() == list && Picture::of_screen(list) != *shown;
-    })) << "the sales show what they showed before the order";
-    RECT now{};
-    EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
+    const auto settle = [&] {
+        return wait_until([&] {
+            const Picture now = Picture::of_screen(sales_list());
+            const bool settled = shown == now;
+            shown = now;
+            return settled;
+        });
+    };
+    ASSERT_TRUE(settle());
+    // Each way of bringing the window forward again, after an order of 50 more desks.
+    const std::vector<std::pair<const char*, std::function<void()>>> roads{
+        {"F6", [] { press_on_keyboard(VK_F6); }},
+        {"a click on the chart",
+         [&] {
+             RECT client{};
+             GetClientRect(sales, &client);
+             click(sales, POINT{client.right * 3 / 4, client.bottom / 2});
+         }},
+        {"the Window menu",
+         [] {
+             press_on_keyboard('W', {VK_MENU});
+             press_on_keyboard('2');
+         }},
+    };
+    for (const auto& [road, bring_forward] : roads) {
+        SCOPED_TRACE(road);
+        press_on_keyboard(VK_F5);
+        ASSERT_TRUE(status_says("Type part of a name"));
+        const HWND form = take("PO-8002", "dk100", "$453.60");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(retyped("50"));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(shows(form, "$22,680.00"));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form));
+        bring_forward();
+        EXPECT_TRUE(wait_until([&] {
+            const HWND list = sales_list();
+            return list && IsWindowVisible(list) && Picture::of_screen(list) != *shown;
+        })) << "the sales show what they showed before the order";
+        RECT now{};
+        EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
+        ASSERT_TRUE(settle());
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
+// nothing. Before, they still counted the quantity that it replaced.
+TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8003", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("0"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
+    EXPECT_TRUE(shows(form, "$0.00")) << "the totals count the quantity that 0 replaced";
+    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    // The quantity keeps the keyboard, to be corrected.
+    ASSERT_TRUE(focus_shows("0"));
+    ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
 // Enter on a row that holds nothing opens nothing and says why: on a customer without orders, below a customer's

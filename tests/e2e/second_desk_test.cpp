@@ -1,6 +1,12 @@
 // A second desk started while the first runs reads the database, says so at its start, and a change from it is refused
 // in the database's words, leaving the first desk's data as it was; once the first desk has ended, changes go through
 // again.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "order_desk.h"
 
 namespace kov::test {
@@ -55,6 +61,43 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     HWND list = nullptr;
     ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
     EXPECT_TRUE(shows(list, "16 found"));
+}
+
+// The second desk's save is refused in the database's words, and the form says that saving again is of no use on
+// this desk: it can be saved on the desk that has the database open. Before, it said to save again.
+TEST_F(OrderDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Program second(desk_command());
+    ASSERT_TRUE(message_box_says(second, "The database is open for reading only", "&OK"));
+    const HWND frame = second.wait_for_window("kovframe");
+    ASSERT_TRUE(frame);
+    HWND list = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    ASSERT_TRUE(shows(list, "16 found"));
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Harbour Books");
+    press_on_keyboard('T', {VK_CONTROL});
+    constexpr std::string_view refused = "The customer was not saved: The database is open for reading only";
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(second, refused)) != nullptr; })) << boxes_and_front(second);
+    std::string said;
+    for (const HWND text : child_windows(box, "Static")) {
+        if (window_text(text).starts_with(refused)) said = window_text(text);
+    }
+    EXPECT_THAT(said, testing::HasSubstr("This desk only reads the database: the customer can be saved on the desk "
+                                         "that has it open."));
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("saved again")));
+    ASSERT_TRUE(message_box_says(second, refused, "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says(second, "Abandon this customer?", "&Yes"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('X');
+    ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
+    EXPECT_EQ(second.wait_for_exit(), 0u);
+    const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    click(bars.front());
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The second desk's delete is refused in the database's words, and the order and its lines stay.

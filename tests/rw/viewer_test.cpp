@@ -235,6 +235,7 @@ TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     EXPECT_EQ(view.last_page, 3);
     for (const auto& [typed, expected] : {std::pair{"0", 2}, {"9", 3}, {"2", 2}}) {
         sm_r_window("rwviewgo", 2, 2);
+        EXPECT_STREQ(sm_n_fptr("viewrange"), "2 to 3") << "the window says which pages there are";
         sm_n_putfield("viewpage", typed);
         EXPECT_EQ(rw_viewer_command("view_page"), 0);
         EXPECT_EQ(rw_viewer_current().current_page, expected) << typed;
@@ -246,18 +247,53 @@ TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     EXPECT_EQ(rw_viewer_command("no_such_item"), -1);
 }
 
-// The page is a number: a letter typed into it is refused, and what was typed stays.
+// The page is a number: a letter typed into it is refused, and what was typed stays. The window says how many there
+// are.
 TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
     const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     sm_putjctrl(PF9, "&rwviewgo", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
     std::string typed;
-    terminal.press(PF9).type("a3b").then([&] { typed = sm_n_fptr("viewpage") ? sm_n_fptr("viewpage") : ""; });
+    terminal.press(PF9).type("a3b").then([&] {
+        typed = sm_n_fptr("viewpage") ? sm_n_fptr("viewpage") : "";
+        const char* range = sm_n_fptr("viewrange");
+        EXPECT_EQ(range ? range : "", "of " + std::to_string(rw_viewer_current().last_page));
+    });
     terminal.press(XMIT).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 3); });
     terminal.press(EXIT);
     work();
     EXPECT_EQ(typed, "3");
+}
+
+// The arrows scroll the page, and past its end turn it, while the viewer has the keyboard; a window over the viewer,
+// and every screen once it has closed, keeps the arrows for its cursor.
+TEST_F(ViewerTest, TheArrowsScrollThePageOnlyWhileTheViewerHasTheKeyboard) {
+    const auto routing = [](int key) {
+        const int routing = sm_keyoption(key, KEY_ROUTING, 0);
+        sm_keyoption(key, KEY_ROUTING, routing);
+        return routing;
+    };
+    const int arrows = routing(DARR);
+    ASSERT_EQ(routing(UARR), arrows);
+    ASSERT_NE(arrows, RETURN);
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_putjctrl(PF9, "&rwviewgo", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
+    const auto on_page = [](int page) { return [page] { EXPECT_EQ(rw_viewer_current().current_page, page); }; };
+    terminal.press(DARR).then(on_page(2)).press(UARR).then(on_page(1));
+    terminal.press(PF9).press(DARR).then([&] {
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "rwviewgo");
+        EXPECT_EQ(routing(DARR), arrows) << "the window over the viewer moves its cursor with the arrows";
+        EXPECT_EQ(rw_viewer_current().current_page, 1);
+    });
+    terminal.press(EXIT).press(DARR).then(on_page(2)).press(EXIT);
+    work();
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_EQ(routing(DARR), arrows);
+    EXPECT_EQ(routing(UARR), arrows);
 }
 
 TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {
@@ -419,7 +455,7 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
 }
 
 // What a save said on the status line goes with the next print, copy or save as PDF that fails: the page on show is
-// shown again.
+// shown again, or, after a print, that the job has gone.
 TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     const std::string path = stored();
     const std::string pdf = directory.path() + "/saved.pdf";
@@ -437,8 +473,13 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
     while (sm_keyhit(0)) sm_getkey();
     sm_rw_view_update();
-    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"print", [] { sm_rw_view_print(); }},
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        const char* status = "Page 2 of 2";
+    };
+    const std::vector<Command> commands = {
+        {"print", [] { sm_rw_view_print(); }, "Sent to the printer"},
         {"copy", [] { sm_rw_view_menu("edit_copy"); }},
         {"the print dialog, while it asks",
          [&] {
@@ -453,13 +494,13 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
              sm_rw_view_menu("file_save_pdf");
          }},
     };
-    for (const auto& [name, command] : commands) {
+    for (const Command& command : commands) {
         terminal.type(pdf).press(NL);
         if (std::filesystem::exists(pdf)) terminal.press(NL);
         EXPECT_EQ(sm_rw_view_menu("file_save_pdf"), 0);
-        ASSERT_THAT(terminal.status_line(), testing::StartsWith("File saved as PDF")) << name;
-        command();
-        EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page 2 of 2")) << name;
+        ASSERT_THAT(terminal.status_line(), testing::StartsWith("File saved as PDF")) << command.name;
+        command.run();
+        EXPECT_THAT(terminal.status_line(), testing::StartsWith(command.status)) << command.name;
     }
     EXPECT_THAT(read_file(directory.path() + "/printed.txt").value_or(""), HasSubstr("Emil"));
 }
@@ -2021,6 +2062,7 @@ TEST_F(ViewerTest, PrintingGoesThroughTheTextDriverToTheSpoolCommand) {
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     terminal.commands.clear();
     EXPECT_EQ(sm_rw_view_print(), 0);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("Sent to the printer")) << "the job has gone";
     const std::string printed = read_file(spool_file).value_or("<none>");
     EXPECT_THAT(printed, HasSubstr("Anna"));
     EXPECT_THAT(printed, HasSubstr("Emil"));

@@ -7,6 +7,8 @@ set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
+# The scheduler and its tools are kept where only root looks for programs.
+PATH=$PATH:/usr/sbin
 folder=$(mktemp -d)
 pid=
 clean_up() {

@@ -239,6 +239,21 @@ protected:
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnDatabases, testing::Values("Kdb", "Sqlite", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
+// The stores that commit each statement unless told otherwise (KDB commits only when told to).
+class CommandsUnderAutocommit : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsUnderAutocommit, testing::Values("Sqlite", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
+// The store that can check a key only at the commit.
+class CommandsCheckingAtTheCommit : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
+class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
 TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("name", 1, "Anna");    // the master changed
@@ -390,8 +405,7 @@ int form_hook(int event) {
 // A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
 // the common model or the ODBC model commits it, also where a hook took the commit or TM_POST_SAVE; corrected, it is
 // saved whole.
-TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBeSavedAgain) {
-    if (GetParam() != "Postgres") GTEST_SKIP() << "only PostgreSQL checks a key at the commit";
+TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndoneAndCanBeSavedAgain) {
     dbms({"sql alter table orders drop constraint orders_pkey",
           "sql alter table orders add primary key (order_no) deferrable initially deferred", "commit",
           "autocommit on"});
@@ -457,8 +471,7 @@ TEST_P(CommandsOnDatabases, WithoutAutocommitASaveOfOneTableViewLeavesItsCommitT
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 }
 
-TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionASaveOfOneTableViewLeavesItsCommitToIt) {
-    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+TEST_P(CommandsUnderAutocommit, InsideTheApplicationsTransactionASaveOfOneTableViewLeavesItsCommitToIt) {
     dbms({"autocommit on", "begin"});
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("quantity", 1, "4");
@@ -473,8 +486,7 @@ TEST_P(CommandsOnDatabases, AfterTheApplicationRollsBackASaveOfOneTableViewTheNe
     save_orders_roll_back_and_save_again();
 }
 
-TEST_P(CommandsOnDatabases, InsideTheApplicationsTransactionARolledBackSaveOfOneTableViewIsWrittenAgain) {
-    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+TEST_P(CommandsUnderAutocommit, InsideTheApplicationsTransactionARolledBackSaveOfOneTableViewIsWrittenAgain) {
     dbms({"autocommit on", "begin"});
     save_orders_roll_back_and_save_again();
 }
@@ -526,8 +538,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
 }
 
 // Switching autocommit on commits what the saves before wrote.
-TEST_P(CommandsOnDatabases, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
-    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 3, "13");
     sm_i_putfield("product", 3, "P2");
@@ -604,8 +615,7 @@ TEST_P(CommandsOnDatabases, InTheNewModeASavedRowChangedAgainIsUpdated) {
 }
 
 // In the new mode, rows saved and then deleted from the form, or given another key, are deleted from the database.
-TEST_P(CommandsOnDatabases, InTheNewModeASavedRowDeletedFromTheFormIsDeleted) {
-    if (GetParam() == "PostgresDeclareFetch") GTEST_SKIP() << "its commits end the new mode";
+TEST_P(CommandsKeepingTheNewMode, InTheNewModeASavedRowDeletedFromTheFormIsDeleted) {
     ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
     sm_i_putfield("cust_id", 1, "3");
     sm_i_putfield("name", 1, "Cy");
@@ -675,8 +685,7 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
 
 // A form that takes the start of a save from the common model takes its end too: under autocommit its rows are
 // written as they come, and no transaction is left open.
-TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
-    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
     ASSERT_EQ(code_of("autocommit on"), 0);
     ASSERT_NO_FATAL_FAILURE(select_ann());
     form_choices = {.takes_save_start = true};
@@ -692,8 +701,7 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTra
 
 // A form that takes the end of a save under autocommit (its commit, its rollback or the request that leads to them)
 // leaves no transaction open either: what the save wrote is committed when it succeeded and undone when it was refused.
-TEST_P(CommandsOnDatabases, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoTransactionOpen) {
-    if (GetParam() == "Kdb") GTEST_SKIP() << "KDB has no autocommit";
+TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoTransactionOpen) {
     ASSERT_EQ(code_of("autocommit on"), 0);
     ASSERT_NO_FATAL_FAILURE(select_ann());
     form_choices = {.takes = TM_SAVE_ROLLBACK};

@@ -56,6 +56,18 @@ protected:
 
     static POINT row(HWND list, int index) { return {10, ListBox_GetItemHeight(list, 0) * index + 3}; }
 
+    // The text of the tooltip that shows once the mouse rests at the point of the window, after leaving all tips.
+    std::string tip_over(HWND window, POINT point) const {
+        move_mouse(frame(), {5, 5});
+        EXPECT_TRUE(wait_until([&] { return !program().window(TOOLTIPS_CLASSA); }));
+        move_mouse(window, point);
+        move_mouse(window, {point.x + 2, point.y + 2});
+        HWND tip = program().wait_for_window(TOOLTIPS_CLASSA);
+        char text[64] = "";
+        SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    }
+
     static void choose(HWND combo, int index) {
         RECT rect;
         GetClientRect(combo, &rect);
@@ -406,16 +418,6 @@ TEST_F(Controls, TheScreenALabelAndAFieldShowTheirOwnTooltips) {
         tooltip_text = "the field")");
     main_ = screen("Main");
     ASSERT_TRUE(main_);
-    const auto tip_over = [&](HWND window, POINT point) {
-        move_mouse(frame(), {5, 5});
-        EXPECT_TRUE(wait_until([&] { return !program().window(TOOLTIPS_CLASSA); }));
-        move_mouse(window, point);
-        move_mouse(window, {point.x + 2, point.y + 2});
-        HWND tip = program().wait_for_window(TOOLTIPS_CLASSA);
-        char text[64] = "";
-        SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        return std::string(text);
-    };
     EXPECT_EQ(tip_over(control("Static"), {8, 8}), "the label");
     EXPECT_EQ(tip_over(control("ThalvenMultitext"), {8, 8}), "the field");
     RECT area{};
@@ -424,6 +426,68 @@ TEST_F(Controls, TheScreenALabelAndAFieldShowTheirOwnTooltips) {
     press_key(VK_F3);
     ASSERT_TRUE(frame_title_becomes("given"));
     EXPECT_EQ(tip_over(main_, {area.right - 20, area.bottom - 20}), "changed");
+}
+
+// A screen that hides itself as it opens, before its window is made, shows its own tooltips and those of its label and
+// field once it is shown, and again after it was hidden once more.
+TEST_F(Controls, AScreenMadeHiddenShowsItsTooltipsOnceShown) {
+    add_screen("later", R"(
+        title = "Later"
+        border = true
+        lines = 8
+        columns = 30
+        tooltip_text = "the later screen"
+        entry_function = "enter"
+        keys = {PF4 = "^reveal", PF5 = "^conceal"}
+        kpl = '''
+        proc enter(screen, flags)
+            if !(flags & K_EXPOSE)
+                @screen("later")->hidden = PV_YES
+            return 0
+        proc reveal
+            @screen("later")->hidden = PV_NO
+        proc conceal
+            @screen("later")->hidden = PV_YES
+        '''
+        [[field]]
+        name = "later_caption"
+        type = "dynamic_label"
+        line = 1
+        column = 3
+        length = 10
+        text = "Caption"
+        tooltip_text = "the later label"
+        [[field]]
+        name = "later_entry"
+        type = "single_line_text"
+        line = 4
+        column = 3
+        length = 10
+        tooltip_text = "the later field")");
+    open(field("text", "single_line_text", 0, "length = 4"), "0", "call sm_jwindow(\"later\")");
+    press_key(VK_F3);
+    press_key(VK_F4);
+    const HWND later = screen("Later");
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(later) != 0; }));
+    const auto child = [&](const char* class_name) {
+        const std::vector<HWND> windows = child_windows(later, class_name);
+        return windows.empty() ? nullptr : windows.front();
+    };
+    ASSERT_TRUE(child("Static"));
+    ASSERT_TRUE(child("ThalvenMultitext"));
+    RECT area{};
+    GetClientRect(later, &area);
+    // Hidden again and shown once more, with the windows that it had, it shows them still.
+    for (int showing = 0; showing < 2; ++showing) {
+        EXPECT_EQ(tip_over(child("Static"), {8, 8}), "the later label");
+        EXPECT_EQ(tip_over(child("ThalvenMultitext"), {8, 8}), "the later field");
+        EXPECT_EQ(tip_over(later, {area.right - 20, area.bottom - 20}), "the later screen");
+        press_key(VK_F5);
+        ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(later); }));
+        press_key(VK_F4);
+        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(later) != 0; }));
+    }
 }
 
 }  // namespace

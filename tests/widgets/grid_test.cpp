@@ -706,17 +706,17 @@ PF2 = "^hide"
 PF3 = "^show"
 
 [[field]]
+name = "other"
+line = 9
+column = 2
+length = 4
+
+[[field]]
 name = "code"
 type = "single_line_text"
 length = 6
 max_occurrences = 30
 column_title = "Code"
-
-[[field]]
-name = "other"
-line = 9
-column = 2
-length = 4
 
 [[box]]
 type = "grid"
@@ -728,7 +728,8 @@ members = ["code"]
 column_titles = "PV_PER_COLUMN"
 )toml";
 
-// Without a member left to show, the grid keeps one empty column, and takes the member back in its place.
+// Without a member left to show, the grid keeps one empty column, and takes the member back in its place. The cursor
+// starts outside the grid, so that the cell editor's blinking caret counts neither before nor after.
 TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
     start(single_member_screen);
     const HWND grid = grid_on("Single");

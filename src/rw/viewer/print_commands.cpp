@@ -330,6 +330,7 @@ void make_print(PrintOrder& order, ReplayProgress progress) {
     rw_output_request request;
     if (progress == ReplayProgress::none) request.nocancel = 1;
     rw_device_rec* device = open_print(print.print_to_file ? 2 : 1, request, print, order.output_file);
+    bool done = false;
     if (device) {
         if (rw_gui_hook && display_hook) {
             for (screen_rec* screen : win_open_screens()) send_notice(charts_dirty, 0, screen);
@@ -337,11 +338,18 @@ void make_print(PrintOrder& order, ReplayProgress progress) {
         const int first = print.use_range ? print.from_page : 1;
         const int last = print.use_range ? print.to_page : -1;
         rw_device_replay(device, *metafile, first, last);
-        rw_device_close(device);
-        if (!print.print_to_file) spool_print(print);
+        bool failed = false;
+        rw_device_close(device, &failed);
+        const bool delivered = print.print_to_file || spool_print(print) == 0;
+        done = !failed && delivered && !rw_error_stopped();
     }
     rw_error_flush();
-    rw_viewer_show_page_status();
+    // Once the job has gone, the user is told so: the printer may be far away, or slow to start.
+    if (done) {
+        rw_viewer_show_done(print.print_to_file ? "Printed to the file" : "Sent to the printer");
+    } else {
+        rw_viewer_show_page_status();
+    }
 }
 
 void print_document() {

@@ -60,6 +60,8 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+// Beside it, the pages there are to go to.
+constexpr const char* page_range_field = "viewrange";
 constexpr const char* report_output_type = "Report Output (*.rwm)";
 constexpr const char* report_output_pattern = "*.rwm";
 constexpr int status_attribute = 7;
@@ -128,7 +130,8 @@ struct ViewerState {
     // it rather than into a second window.
     ScreenHandle window = 0;
     std::optional<StatusMessage> saved_status;
-    std::array<int, 2> saved_routing{};
+    // The routing that the viewer's keys had before the viewer took the keyboard, while it has it.
+    std::optional<std::array<int, 4>> saved_routing;
     screen_rec* parked_window = nullptr;
     // The windows open, from the base up, when the viewer came back during a run: the stack that the run left.
     std::vector<ScreenHandle> run_stack;
@@ -1243,6 +1246,25 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
 
 // ---- The screen's functions
 
+// The page keys turn pages here and the arrows scroll the page, so they come back from input to the viewer screen's
+// key table instead of moving a cursor.
+constexpr std::array viewer_keys{SPGD, SPGU, UARR, DARR};
+using ViewerKeyRouting = std::array<int, viewer_keys.size()>;
+
+void take_viewer_keys() {
+    if (viewer.saved_routing) return;
+    ViewerKeyRouting saved{};
+    std::ranges::transform(viewer_keys, saved.begin(), [](int key) { return sm_keyoption(key, KEY_ROUTING, RETURN); });
+    viewer.saved_routing = saved;
+}
+
+void give_back_viewer_keys() {
+    const std::optional<ViewerKeyRouting> saved = std::exchange(viewer.saved_routing, std::nullopt);
+    if (!saved) return;
+    for (size_t index = 0; index < viewer_keys.size(); ++index)
+        sm_keyoption(viewer_keys[index], KEY_ROUTING, (*saved)[index]);
+}
+
 void on_entry() {
     if (current_screen) {
         viewer.own_title = win_build_title(*current_screen);
@@ -1252,8 +1274,7 @@ void on_entry() {
     viewer.active_items.clear();
     viewer.menu_state.reset();
     viewer.saved_status = scr_status_text_get();
-    // The page keys turn pages here, so they come back from input instead of scrolling.
-    viewer.saved_routing = {sm_keyoption(SPGD, KEY_ROUTING, RETURN), sm_keyoption(SPGU, KEY_ROUTING, RETURN)};
+    take_viewer_keys();
     call_presenter(ViewOp::open, &viewer.presenter_state);
     // The presenter draws in the zoom mode in force.
     if (viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) call_presenter(ViewOp::whole_page, nullptr);
@@ -1269,8 +1290,7 @@ void on_exit(Place place) {
     call_presenter(ViewOp::close, &viewer.presenter_state);
     viewer.presenter_state = nullptr;
     sm_menu_remove(MNS_OVERRIDE);
-    sm_keyoption(SPGD, KEY_ROUTING, viewer.saved_routing[0]);
-    sm_keyoption(SPGU, KEY_ROUTING, viewer.saved_routing[1]);
+    give_back_viewer_keys();
     scr_status_text_restore(viewer.saved_status);
     viewer.closed = true;
     close_document(viewer.leaving);
@@ -1279,11 +1299,32 @@ void on_exit(Place place) {
 }
 
 int screen_function(char*, int flags) {
-    if (flags & K_EXPOSE) return 0;
+    if (flags & K_EXPOSE) {
+        // The viewer's keys are its own only while it has the keyboard: a window over it keeps its arrows.
+        if (!viewer.presenter_state) return 0;
+        if (flags & K_ENTRY) {
+            take_viewer_keys();
+        } else {
+            give_back_viewer_keys();
+        }
+        return 0;
+    }
     if ((flags & K_ENTRY) && !viewer.presenter_state)
         on_entry();
     else if ((flags & K_EXIT) && viewer.presenter_state)
         on_exit();
+    return 0;
+}
+
+// Screen function of the go-to-page window: as it opens, it says which pages there are.
+int go_to_page_function(char*, int flags) {
+    if ((flags & K_EXPOSE) || !(flags & K_ENTRY)) return 0;
+    std::string range;
+    if (!is_empty()) {
+        range = viewer.first_page == 1 ? "of " + std::to_string(viewer.last_page)
+                                       : std::to_string(viewer.first_page) + " to " + std::to_string(viewer.last_page);
+    }
+    sm_n_putfield(page_range_field, range.c_str());
     return 0;
 }
 
@@ -1448,6 +1489,10 @@ rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
 
 void rw_viewer_show_page_status() { show_page_status(); }
 
+void rw_viewer_show_done(const std::string& text) {
+    if (viewer.window && is_current_screen(viewer.window)) show_status(text, status_attribute);
+}
+
 bool rw_viewer_when_complete(std::function<void(ReplayProgress)> output) {
     if (viewer.completing || !has_document() || !pages_may_come()) return false;
     viewer.when_complete.push_back(std::move(output));
@@ -1484,7 +1529,8 @@ void rw_viewer_start() {
     rw_viewer_show = show_slot;
     rw_viewer_progress = progress_slot;
     rw_viewer_run_ended = run_ended_slot;
-    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function)});
+    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function),
+                                         hook_row("sm_rw_view_goto_func", go_to_page_function)});
     install_kpl_functions({
         KPL_FUNCTION(sm_rw_view_menu, "(s)"),
         KPL_FUNCTION(sm_rw_view_update, "()"),

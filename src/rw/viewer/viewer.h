@@ -90,6 +90,8 @@ rw_metafile_reader* rw_viewer_metafile();
 // While the viewer is the current window, its status line shows the page on show again, in place of what a command
 // said there before.
 void rw_viewer_show_page_status();
+// While the viewer is the current window, shows what a command did on its status line, until the next page shows.
+void rw_viewer_show_done(const std::string& text);
 rw_viewer_view rw_viewer_current();
 // While the document is a run's output to which the run may still add pages, keeps `output` (a save or a print the
 // user asked for) to be done once the run has written the whole document, after those asked before it, and answers
