@@ -647,7 +647,7 @@ protected:
     ::testing::AssertionResult orders_whole() {
         last_check = ask_database(R"(
 proc check()
-    vars orders, lines, bare, stray, wrong, orphaned, found
+    vars orders, lines, bare, stray, wrong, orphaned, unknown, unordered, found
     dbms alias orders
     sql select count(*) from orders
     dbms alias lines
@@ -661,12 +661,19 @@ proc check()
         (select sum(l.quantity * l.price) from order_lines l where l.order_no = o.order_no)
     dbms alias orphaned
     sql select count(*) from orders o where not exists (select * from customers c where c.customer_no = o.customer_no)
+    dbms alias unknown
+    sql select count(*) from order_lines l where not exists (select * from products p where p.code = l.code)
+    dbms alias unordered
+    sql select count(*) from order_lines where quantity < 1
     dbms alias
     found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up, "
-    found = found ## orphaned ## " without a customer"
+    found = found ## orphaned ## " without a customer, " ## unknown ## " lines of no product, "
+    found = found ## unordered ## " lines of no quantity"
     call report(orders ## " orders, " ## lines ## " lines: " ## found)
 )");
-        if (last_check.ends_with(": 0 without lines, 0 stray lines, 0 not adding up, 0 without a customer\r\n"))
+        if (last_check.ends_with(
+                ": 0 without lines, 0 stray lines, 0 not adding up, 0 without a customer, 0 lines of no product, "
+                "0 lines of no quantity\r\n"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "orders: " << last_check << history();
     }

@@ -417,7 +417,14 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
                  {"save orders", TM_POST_SAVE},
                  {"save", TM_POST_SAVE},
                  {"save orders", TM_SAVE_COMMIT},
-                 {"save", TM_SAVE_COMMIT}};
+                 {"save", TM_SAVE_COMMIT},
+                 {"save orders", TM_POST_SAVE1},
+                 {"save", TM_POST_SAVE1},
+                 {"save orders", TM_SAVE_ROLLBACK},
+                 {"save", TM_SAVE_ROLLBACK},
+                 {"close", 0},
+                 {"close", TM_POST_CLOSE},
+                 {"close", TM_SAVE_COMMIT}};
     for (const auto& [command, taken] : saves) {
         SCOPED_TRACE(std::string(command) + (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
         form_choices = {};
@@ -430,6 +437,7 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
             get_tv(name)->hook_function = form_hook;
         }
         form_choices.takes = taken;
+        if (command == std::string_view("close")) form_choices.close_action = TM_SAVE_ACTION;
         sm_i_putfield("quantity", 1, "4");
         rename_ann_and_give_her_the_other_customers_order();
         messages.clear();
@@ -809,6 +817,25 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoT
         dbms({"rollback"});
         EXPECT_EQ(orders(), "10 1 P1 " + std::to_string(quantity) + ",11 1 P2 1,12 2 P1 5,14 1 P2 1");
     }
+}
+
+// A save refused at one of its rows, whose end the form took: what it wrote before that row is undone, not committed,
+// and the changes stay pending, so that corrected they are saved whole.
+TEST_P(CommandsUnderAutocommit, UnderAutocommitARefusedSaveWhoseEndTheFormTookIsUndone) {
+    ASSERT_EQ(code_of("autocommit on"), 0);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {.takes = TM_POST_SAVE};
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "form_hook";
+        get_tv(name)->hook_function = form_hook;
+    }
+    rename_ann_and_give_her_the_other_customers_order();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_TRUE(dm_odb_autocommits());
+    dbms({"rollback"});
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(correct_the_third_order_and_save());
 }
 
 // Every command that closes first, with each action the form's hook may choose for the changes: leaving the command
