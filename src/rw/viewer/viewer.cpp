@@ -443,8 +443,10 @@ int page_pixels(const screen_rec& screen, double line) {
     double per_twip = 0;
     int cell_x = 0;
     int cell_y = 0;
-    if (viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 && per_twip > 0 &&
-        rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
+    // The whole page fits the window: only at its size does the page reach below it.
+    const bool at_size = viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page);
+    if (at_size && viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 &&
+        per_twip > 0 && rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
         const double page = viewer.metafile->info(MetaInfo::page_height) * per_twip;
         total = std::max(total, static_cast<int>(std::ceil(cell_x + page + line)));
     }
