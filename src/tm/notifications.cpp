@@ -200,7 +200,7 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
     switch (event) {
         case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
         case DatabaseEvent::disconnected:
-            // Whatever the closing did with the connection's transaction, it is over.
+            // A driver whose close rolls back has said so already; whatever is left, the close committed.
             bi_transaction_ended(data, true);
             dm_update_connection_menu(ConnectionEvent::closed);
             return 0;

@@ -2,8 +2,8 @@
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
 # argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
 # "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
-# server. Both name the user, so that a program that gives none logs in too. When an argument mentions FullDisk, KOV_SMALL_DISK names the folder of a small filesystem of its own, for a
-# test to fill.
+# server. Both name the user, so that a program that gives none logs in too. For a test of the suite FullDisk,
+# KOV_SMALL_DISK names the folder of a small filesystem of its own, for it to fill.
 set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
@@ -54,7 +54,8 @@ start_server() {
 port=1
 [[ $* != *Postgres* ]] || start_server
 
-if [[ $* == *FullDisk* ]]; then
+# Only that suite mounts one, as it takes root: a test elsewhere named for a full disk needs none.
+if [[ $* == *--gtest_filter=FullDisk.* ]]; then
     mkdir "$folder/disk"
     as_root mount -t tmpfs -o "size=4m,mode=700,uid=$(id -u),gid=$(id -g)" tmpfs "$folder/disk"
     export KOV_SMALL_DISK=$folder/disk

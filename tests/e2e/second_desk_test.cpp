@@ -1,13 +1,13 @@
 // A second desk started while the first runs reads the database, says so at its start, and a change from it is refused
 // in the database's words, leaving the first desk's data as it was; once the first desk has ended, changes go through
 // again.
-#include "order_desk.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "order_desk.h"
 
 namespace kov::test {
 namespace {

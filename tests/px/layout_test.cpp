@@ -645,6 +645,17 @@ TEST(Solver, APlaceThatAPullMovesInProportionRoundsToTheNearest) {
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 35, 30}));
 }
 
+// The pushes that part two items move what stands within their stretch by a truncated part of the shift, so that it
+// stays on the side of its old place: here the third, above the two, as the second pushes back.
+TEST(Solver, APlaceThatAPairsPushMovesInProportionKeepsToTheSideOfItsOldPlace) {
+    std::vector items{item_at(90, 40, 60, 90), item_at(80, 40, 40, 60), item_at(100, 0, 30, 50)};
+    items[0].axes.horizontal.anchor = anchor_trailing;
+    items[2].axes.horizontal.anchor = anchor_trailing;
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 0, .extent = 200, .may_shrink = false};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{74, 59, 86}));
+}
+
 TEST(Solver, ALargerCellScalesEveryPlace) {
     std::vector items = row_of({{0, 45}, {40, 45}, {80, 45}});
     const LayoutRules rules{.old_cell = 10, .new_cell = 15, .min_space = 0, .extent = 200};

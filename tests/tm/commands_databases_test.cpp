@@ -417,7 +417,14 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
                  {"save orders", TM_POST_SAVE},
                  {"save", TM_POST_SAVE},
                  {"save orders", TM_SAVE_COMMIT},
-                 {"save", TM_SAVE_COMMIT}};
+                 {"save", TM_SAVE_COMMIT},
+                 {"save orders", TM_POST_SAVE1},
+                 {"save", TM_POST_SAVE1},
+                 {"save orders", TM_SAVE_ROLLBACK},
+                 {"save", TM_SAVE_ROLLBACK},
+                 {"close", 0},
+                 {"close", TM_POST_CLOSE},
+                 {"close", TM_SAVE_COMMIT}};
     for (const auto& [command, taken] : saves) {
         SCOPED_TRACE(std::string(command) + (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
         form_choices = {};
@@ -430,6 +437,7 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
             get_tv(name)->hook_function = form_hook;
         }
         form_choices.takes = taken;
+        if (command == std::string_view("close")) form_choices.close_action = TM_SAVE_ACTION;
         sm_i_putfield("quantity", 1, "4");
         rename_ann_and_give_her_the_other_customers_order();
         messages.clear();
@@ -576,6 +584,77 @@ TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereThey
     EXPECT_THAT(messages, testing::IsEmpty());
     dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,15 1 P2 1");
+}
+
+// Two saves of one table view in one transaction, with rows inserted and deleted between them and a row changed once
+// more after them: after a rollback the next save writes each row against what the database holds again.
+TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowByRow) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    sm_i_ioccur("order_no", 1, 1);  // a new first row
+    sm_i_putfield("order_no", 1, "15");
+    sm_i_putfield("product", 1, "P2");
+    sm_i_putfield("quantity", 1, "1");
+    sm_i_doccur("order_no", 3, 1);  // order 11 deleted
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    sm_i_putfield("quantity", 2, "6");  // order 10 once more
+    sm_i_putfield("quantity", 1, "2");  // the saved new row changed
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 6,12 2 P1 5,15 1 P2 2");
+}
+
+// Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
+// customer (which commits what was saved), a rollback gives none of them to her rows.
+TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextCustomersRowsAlone) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Ann");
+    sm_i_putfield("quantity", 1, "4");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("continue"), 0) << last_message();
+    EXPECT_EQ(values_of("name"), "Bea");
+    dbms({"rollback"});
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// A connection closed with a rollback undoes what a save of one table view wrote on it: saved again on the next
+// connection, the rows are written once more. Closed with a commit, they stay written.
+TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTableViewToBeWrittenAgain) {
+    const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
+                               : GetParam() == "Postgres"
+                                   ? "datasource='postgres', user='tester', password='se;cret'"
+                                   : "datasource='postgres_fetch', user='tester', password='se;cret'";
+    for (const auto& [behavior, written_again] :
+         std::vector<std::pair<std::string, int>>{{"ALWAYS_ROLLBACK", 1}, {"DO_NOTHING", 1}, {"ALWAYS_COMMIT", 0}}) {
+        SCOPED_TRACE(behavior);
+        dbms(
+            {"close connection c", "declare c connection with " + source + ", disconnect_behavior='" + behavior + "'"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        dbms({"close connection c", "declare c connection with " + source});
+        EXPECT_EQ(orders(), written_again ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
 }
 
 // Rows entered in the new mode stay on the form once saved, as rows of the database: changed again, they are updated
@@ -738,6 +817,25 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoT
         dbms({"rollback"});
         EXPECT_EQ(orders(), "10 1 P1 " + std::to_string(quantity) + ",11 1 P2 1,12 2 P1 5,14 1 P2 1");
     }
+}
+
+// A save refused at one of its rows, whose end the form took: what it wrote before that row is undone, not committed,
+// and the changes stay pending, so that corrected they are saved whole.
+TEST_P(CommandsUnderAutocommit, UnderAutocommitARefusedSaveWhoseEndTheFormTookIsUndone) {
+    ASSERT_EQ(code_of("autocommit on"), 0);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    form_choices = {.takes = TM_POST_SAVE};
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "form_hook";
+        get_tv(name)->hook_function = form_hook;
+    }
+    rename_ann_and_give_her_the_other_customers_order();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_TRUE(dm_odb_autocommits());
+    dbms({"rollback"});
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(correct_the_third_order_and_save());
 }
 
 // Every command that closes first, with each action the form's hook may choose for the changes: leaving the command

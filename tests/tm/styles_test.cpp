@@ -44,7 +44,8 @@ protected:
             source);
         sm_tm_command("start t");
     }
-    ~StylesTest() override { tm_load_styles("QZST\0\0\0\0\0"); }
+    // A file without styles or modalities: the built-in ones again.
+    ~StylesTest() override { tm_load_styles(std::string_view("QZST\0\0\0\0\0", 9)); }
 
     static std::string protection(const char* name) {
         std::string bits;

@@ -231,6 +231,8 @@ int px_array_remove(bool again, field_rec& field) {
     px_form_rec* form = px_form_of_object(&field);
     if (!form) return px_no_object;
     const px_array_rec* array = px_array_of(field);
+    // Windows made again show the data as it is then, and what the old ones had still to show goes with them.
+    if (again && array && px_unshown_text_hook) px_unshown_text_hook(field);
     px_form_keep_rows_held_back(*form, field, array ? &array->rows_held_back : nullptr, again);
     px_array_destroy(field, false);
     form->new_arrays.remove(field);

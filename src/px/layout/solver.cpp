@@ -68,8 +68,9 @@ struct Scale {
     Units old_pixel, output, min_space, region_margin;
 };
 
-// How a place that a push moves in proportion comes to a whole unit.
-enum class Rounding { truncate, towards_old_place, half_away_from_zero };
+// How a place that a push moves in proportion comes to a whole unit: the part of the shift that it takes is truncated,
+// which keeps it on the side of its old place, or the place is rounded to the nearest unit, halves away from zero.
+enum class Rounding { towards_old_place, to_nearest };
 
 // Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
 struct Push {
@@ -78,19 +79,13 @@ struct Push {
         const Units length = std::abs(target - source);
         if (passed <= 0) return point;
         if (passed >= length) return point + shift;
-        const double place = static_cast<double>(point) +
-                             static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
-        switch (rounding) {
-            case Rounding::truncate: return static_cast<Units>(std::trunc(place));
-            case Rounding::towards_old_place:
-                return static_cast<Units>(place < static_cast<double>(point) ? std::ceil(place) : std::floor(place));
-            case Rounding::half_away_from_zero: return static_cast<Units>(std::round(place));
-        }
-        return point;
+        const double part = static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
+        if (rounding == Rounding::to_nearest) return static_cast<Units>(std::round(static_cast<double>(point) + part));
+        return point + static_cast<Units>(part);
     }
 
     Units source, target, shift;
-    Rounding rounding = Rounding::truncate;
+    Rounding rounding = Rounding::towards_old_place;
 };
 
 // How two items stand to each other along one axis; a gap is a negative overlap.
@@ -460,10 +455,10 @@ private:
         growth_ += excess;
     }
 
-    // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks.
+    // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks: after
+    // a negative one, as a pull's is, to the nearest unit where the items keep a minimum space.
     Rounding rounding_after(Units first_shift) const {
-        if (first_shift >= 0) return Rounding::truncate;
-        return scale().min_space <= 0 ? Rounding::towards_old_place : Rounding::half_away_from_zero;
+        return first_shift < 0 && scale().min_space > 0 ? Rounding::to_nearest : Rounding::towards_old_place;
     }
 
     void push(const Push& push) {

@@ -108,6 +108,53 @@ TEST_F(DdeServer, AFieldWithoutALimitGivesItsOccurrencesUpToTheLastThatHoldsData
     EXPECT_EQ(dde_message_request("alpha", "orders", "open_ended", CF_TEXT), "\0"s);
 }
 
+// A grid laid out again (here by a setting of its own) makes its columns' windows again, which show the data as it is
+// then: a change that the old windows had still to show, as the first row of a list that had none, reaches the
+// watcher all the same.
+TEST_F(DdeTest, AChangeThatAGridLaidOutAgainShowsReachesTheWatcher) {
+    add_screen("listing", R"(
+title = "Listing"
+border = true
+lines = 12
+columns = 40
+kpl = '''
+proc fill
+    names[1] = "a"
+    names[2] = "b"
+proc empty
+    call sm_i_doccur("names", 1, 2)
+    list->stripe_current_row = 0
+proc refill
+    names[1] = "c"
+    list->stripe_current_row = 1
+'''
+[[field]]
+name = "names"
+type = "single_line_text"
+length = 8
+max_occurrences = "unlimited"
+[[box]]
+name = "list"
+type = "grid"
+line = 1
+column = 2
+lines = 6
+members = ["names"]
+max_occurrences = "unlimited"
+stripe_current_row = true
+)");
+    ASSERT_NE(start("alpha", "listing"), nullptr);
+    HCONV listing = client.connect("alpha", "listing");
+    ASSERT_NE(listing, nullptr);
+    ASSERT_TRUE(client.advise(listing, "names"));
+    for (const auto& [command, sent] :
+         {std::pair{"^fill", "a\r\nb\r\n\0"s}, {"^empty", "\0"s}, {"^refill", "c\r\n\0"s}}) {
+        ASSERT_TRUE(client.execute(listing, command));
+        EXPECT_TRUE(wait_until([&] { return !client.advised().empty() && client.advised().back() == sent; }))
+            << command << " sent " << (client.advised().empty() ? "nothing"s : client.advised().back());
+    }
+}
+
 // The server keeps the names it posts changes under beyond the conversations that watch them: the next conversation
 // that watches the item, under other case and with its first watcher's names gone from the system, gets every change.
 TEST_F(DdeServer, ChangesReachTheNextConversationThatWatchesAnItem) {
