@@ -112,6 +112,16 @@ protected:
         order = take(reference, "CH100", "$189.00");
         ASSERT_TRUE(order);
     }
+    // Starts this desk with Northfield Farms' form open in `customer`, their name retyped as "Northfield Farm Supply"
+    // and not saved.
+    void northfield_renamed_on_their_form(HWND& customer) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(search("northfield", "1 found"));
+        press_on_keyboard(VK_F3);
+        customer = window_titled("Customer 14");
+        ASSERT_TRUE(customer);
+        ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    }
     // The same, and the second desk started with Northfield found.
     void both_desks_at_northfield(const char* reference, HWND& order) {
         ASSERT_NO_FATAL_FAILURE(northfield_takes(reference, order));
@@ -409,12 +419,8 @@ proc check()
 
 // A customer's form opened before another desk deleted them refuses to save the changes, and says why.
 TEST_P(SharedStore, ACustomerDeletedMeanwhileIsNotSavedAgain) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 14");
-    ASSERT_TRUE(customer);
-    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
 
     ASSERT_NO_FATAL_FAILURE(start_second());
     ASSERT_NO_FATAL_FAILURE(second_finds_northfield());
@@ -482,12 +488,8 @@ TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem)
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(without_last_numbers(source())), "without\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 14");
-    ASSERT_TRUE(customer);
-    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
     ASSERT_TRUE(brought_forward(customer));
     click(child_with_text(customer, "Save"));
@@ -904,12 +906,8 @@ proc check()
 // The server ends the desk's connection while a customer's form holds changes: the save is refused in the server's
 // words, and the form stays open with the changes.
 TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 14");
-    ASSERT_TRUE(customer);
-    ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
     ASSERT_EQ(ask_database(R"(
 proc check()
     vars ended

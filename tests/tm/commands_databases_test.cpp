@@ -174,6 +174,26 @@ protected:
         dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
         return values_of("seen_id") + " " + values_of("seen_name");
     }
+    // Ann alone in a customer table with a version column, first holding `first_version`, on a form that counts it.
+    void open_versioned_customer(const std::string& first_version) {
+        dbms({"sql drop table customer", "commit",
+              "sql create table customer (cust_id int not null, name char(20), ver int)",
+              "sql insert into customer values (1, 'Ann', " + first_version + ")", "commit"});
+        std::string form(orders_form);
+        const std::string members = "members = [\"cust_id\", \"name\"]";
+        form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
+        open_window(
+            "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
+            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+                form,
+            "versioned");
+    }
+    // The version that the form counts on, and the one the table holds.
+    std::string versions() {
+        run("global kept_ver(6)");
+        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
+        return values_of("ver") + " " + values_of("kept_ver");
+    }
     int cursors() const {
         int count = 0;
         for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
@@ -1005,22 +1025,7 @@ TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
 // A version column that another program left empty: the row is found, and given the first version, so that each
 // later save, whole or of one table view, finds it by the version that the form counts on.
 TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
-    dbms({"sql drop table customer", "commit",
-          "sql create table customer (cust_id int not null, name char(20), ver int)",
-          "sql insert into customer values (1, 'Ann', NULL)", "commit"});
-    std::string form(orders_form);
-    const std::string members = "members = [\"cust_id\", \"name\"]";
-    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
-    open_window(
-        "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
-        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-            form,
-        "versioned");
-    const auto version = [this] {
-        run("global kept_ver(6)");
-        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
-        return values_of("ver") + " " + values_of("kept_ver");
-    };
+    open_versioned_customer("NULL");
     sm_i_putfield("cust_id", 1, "1");
     // A save of the customer's table view alone counts the version on as well.
     for (const auto& [name, save] : {std::pair{"Anna", "save"}, {"Anne", "save cust"}, {"Annie", "save"}}) {
@@ -1031,46 +1036,31 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
         sm_i_putfield("name", 1, name);
         ASSERT_EQ(sm_tm_command(save), 0) << last_message();
     }
-    EXPECT_EQ(version(), "3 3");
+    EXPECT_EQ(versions(), "3 3");
     EXPECT_EQ(customers(), "1 Annie");
 }
 
 // A version that a rolled-back save of one table view counted on: the next save finds the row by the version the
 // database holds again, and the form counts on from there.
 TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCountedOnIsCountedAgain) {
-    dbms({"sql drop table customer", "commit",
-          "sql create table customer (cust_id int not null, name char(20), ver int)",
-          "sql insert into customer values (1, 'Ann', 5)", "commit"});
-    std::string form(orders_form);
-    const std::string members = "members = [\"cust_id\", \"name\"]";
-    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
-    open_window(
-        "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
-        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-            form,
-        "versioned");
-    const auto version = [this] {
-        run("global kept_ver(6)");
-        dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
-        return values_of("ver") + " " + values_of("kept_ver");
-    };
+    open_versioned_customer("5");
     sm_i_putfield("cust_id", 1, "1");
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     sm_i_putfield("name", 1, "Anna");
     ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    EXPECT_EQ(version(), "6 6");
+    EXPECT_EQ(versions(), "6 6");
     dbms({"rollback"});
-    EXPECT_EQ(version(), "6 5");
+    EXPECT_EQ(versions(), "6 5");
 
     messages.clear();
     ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
     EXPECT_THAT(messages, testing::IsEmpty());
     dbms({"commit"});
-    EXPECT_EQ(version(), "6 6");
+    EXPECT_EQ(versions(), "6 6");
     sm_i_putfield("name", 1, "Annie");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(version(), "7 7");
+    EXPECT_EQ(versions(), "7 7");
     EXPECT_EQ(customers(), "1 Annie");
 }
 
