@@ -405,6 +405,21 @@ TEST_P(OrderChange, LosesItsLastLineTakenAway) {
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3,   ,   ; PO-4620 199260\r\n");
 }
 
+// The first line, its product taken away, leaves the order, and the line after it keeps its own number.
+TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(line_taken_away(form, "DK200", "$643.68"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {

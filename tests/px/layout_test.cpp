@@ -1,4 +1,5 @@
 #include <array>
+#include <limits>
 
 #include <kov/presentation.h>
 
@@ -751,6 +752,16 @@ TEST(Solver, HugeStartsAndSpansDoNotOverflow) {
     const LayoutRules rules{.old_cell = 997, .new_cell = 991, .min_space = 0, .extent = 100000};
     px_layout_solve(items, {rules, rules});
     EXPECT_GE(items[1].axes.horizontal.position, items[0].axes.horizontal.position + items[0].axes.horizontal.size);
+}
+
+// A form file may name any cell and place. A cell is taken within sixteen bits and a place within the pixels of a
+// screen, so that the arithmetic holds: these two are laid out as at one cell to the pixel.
+TEST(Solver, CellsAndPlacesFarBeyondAnyScreenStayWithinWhatTheArithmeticHolds) {
+    constexpr int far = std::numeric_limits<int>::max();
+    std::vector items{item_at(far - 200, 0, 50, 70), item_at(far - 140, 0, 50, 50)};
+    const LayoutRules rules{.old_cell = far, .new_cell = far - 1, .min_space = 0, .extent = far};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{far - 200, far - 130}));
 }
 // Lists that go by whole rows keep back what their share leaves of a row, so that the window's size alone decides
 // their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives

@@ -1043,6 +1043,21 @@ TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     for (int line = 0; line < lines; ++line) EXPECT_TRUE(seen_whole[line]) << "line " << line;
 }
 
+// At the whole page, which fits the window, the arrows turn the page: they scrolled the window below the page first.
+TEST_F(ViewerWindow, TheArrowsTurnTheWholePageWithoutScrollingIt) {
+    ASSERT_NO_FATAL_FAILURE(show(2, 50));
+    const std::string first = text_at(1, 0, 0);
+    const std::string second = text_at(2, 0, 0);
+    ASSERT_TRUE(wait_until([&] { return texts().contains(first); }));
+    const LONG top = texts().at(first).place.top;
+    press_key(VK_DOWN);
+    ASSERT_TRUE(wait_until([&] { return texts().contains(second); })) << status_bar_text(frame());
+    EXPECT_EQ(texts().at(second).place.top, top) << "the next page shows whole";
+    press_key(VK_UP);
+    ASSERT_TRUE(wait_until([&] { return texts().contains(first); })) << status_bar_text(frame());
+    EXPECT_EQ(texts().at(first).place.top, top);
+}
+
 // Where the page shows in the viewer's window: which page, how far down it is scrolled, in pixels from where its first
 // line stands when it shows from its top, and the first and last of its lines that show whole.
 struct PageView {

@@ -34,6 +34,12 @@ constexpr Units overlap_parts = 256;
 // of two places but those that `proportion` takes.
 constexpr Units farthest_growth = Units{1} << 48;
 
+// A cell has sixteen bits and a place those of a screen's pixels, whatever a form file says; so bounded, a unit is
+// at most 2^16 of a pixel and every place in units keeps below 2^48 before any push.
+constexpr Units largest_cell = 0x7fff;
+constexpr Units farthest_pixel = 0x7fff'ffff;
+Units within_pixels(Units pixels) { return std::clamp(pixels, -farthest_pixel, farthest_pixel); }
+
 Units anchor_point(const LayoutAxis& a) { return a.position + a.anchor * a.size / 2; }
 Units end_of(const LayoutAxis& a) { return a.position + a.size; }
 
@@ -56,16 +62,17 @@ Units proportion(Units amount, Units part, Units whole, Division division) {
 // The arithmetic of one axis, in units of which both an old pixel and an output unit hold a whole, even number.
 struct Scale {
     explicit Scale(const LayoutRules& rules = {}) {
-        const Units old_cell = std::max(rules.old_cell, 1);
-        const Units new_cell = std::max(rules.new_cell, 1);
+        const Units old_cell = std::clamp<Units>(rules.old_cell, 1, largest_cell);
+        const Units new_cell = std::clamp<Units>(rules.new_cell, 1, largest_cell);
         const Units cell = 2 * std::lcm(old_cell, new_cell);
         old_pixel = cell / old_cell;
         output = cell / new_cell;
-        min_space = rules.min_space * old_pixel;
-        region_margin = rules.region_margin * old_pixel;
+        min_space = within_pixels(rules.min_space) * old_pixel;
+        region_margin = within_pixels(rules.region_margin) * old_pixel;
+        extent = within_pixels(rules.extent) * old_pixel;
     }
 
-    Units old_pixel, output, min_space, region_margin;
+    Units old_pixel, output, min_space, region_margin, extent;
 };
 
 // How a place that a push moves in proportion comes to a whole unit: the part of the shift that it takes is truncated,
@@ -274,9 +281,9 @@ private:
     bool grew(const Item& item) const { return item[axis_].size > item[axis_].span; }
 
     static void convert_to_units(LayoutAxis& a, const Scale& scale) {
-        a.start *= scale.old_pixel;
-        a.span = std::max<Units>(a.span, 0) * scale.old_pixel;
-        a.size = std::max<Units>(a.size, 0) * scale.output;
+        a.start = within_pixels(a.start) * scale.old_pixel;
+        a.span = std::clamp<Units>(a.span, 0, farthest_pixel) * scale.old_pixel;
+        a.size = std::clamp<Units>(a.size, 0, farthest_pixel) * scale.output;
         a.position = a.start + a.anchor * (a.span - a.size) / 2;
     }
 
@@ -632,7 +639,7 @@ private:
             wanted = std::min(old_first, scale().region_margin);
         }
         for (Item* item : active_) (*item)[axis_].position += wanted - first;
-        const Units trailing = rules_[axis_].extent * scale().old_pixel - old_end;
+        const Units trailing = scale().extent - old_end;
         return floor_divide(trailing + scale().output / 2, scale().output);
     }
 

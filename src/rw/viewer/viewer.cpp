@@ -60,6 +60,7 @@ constexpr unsigned toolbar_config_notice = 0xC26;
 constexpr const char* viewer_menu = "sm_rw_view_menu_main";
 constexpr const char* running_suffix = "(Running...)";
 constexpr const char* page_field = "viewpage";
+constexpr const char* go_to_page_screen = "rwviewgo";
 // Beside it, the pages there are to go to.
 constexpr const char* page_range_field = "viewrange";
 constexpr const char* report_output_type = "Report Output (*.rwm)";
@@ -442,8 +443,10 @@ int page_pixels(const screen_rec& screen, double line) {
     double per_twip = 0;
     int cell_x = 0;
     int cell_y = 0;
-    if (viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 && per_twip > 0 &&
-        rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
+    // The whole page fits the window: only at its size does the page reach below it.
+    const bool at_size = viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page);
+    if (at_size && viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 &&
+        per_twip > 0 && rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
         const double page = viewer.metafile->info(MetaInfo::page_height) * per_twip;
         total = std::max(total, static_cast<int>(std::ceil(cell_x + page + line)));
     }
@@ -1298,7 +1301,23 @@ void on_exit(Place place) {
     forget_window();
 }
 
+// As the go-to-page window opens, it says which pages there are.
+void fill_go_to_page() {
+    std::string range;
+    if (!is_empty()) {
+        range = viewer.first_page == 1 ? "of " + std::to_string(viewer.last_page)
+                                       : std::to_string(viewer.first_page) + " to " + std::to_string(viewer.last_page);
+    }
+    sm_n_putfield(page_range_field, range.c_str());
+}
+
+// Screen function of the viewer and of its go-to-page window, which the viewer fills: the window is the viewer's
+// own, so it needs no function of its own that an application could name.
 int screen_function(char*, int flags) {
+    if (current_screen && current_screen->name == go_to_page_screen) {
+        if ((flags & K_ENTRY) && !(flags & K_EXPOSE)) fill_go_to_page();
+        return 0;
+    }
     if (flags & K_EXPOSE) {
         // The viewer's keys are its own only while it has the keyboard: a window over it keeps its arrows.
         if (!viewer.presenter_state) return 0;
@@ -1313,18 +1332,6 @@ int screen_function(char*, int flags) {
         on_entry();
     else if ((flags & K_EXIT) && viewer.presenter_state)
         on_exit();
-    return 0;
-}
-
-// Screen function of the go-to-page window: as it opens, it says which pages there are.
-int go_to_page_function(char*, int flags) {
-    if ((flags & K_EXPOSE) || !(flags & K_ENTRY)) return 0;
-    std::string range;
-    if (!is_empty()) {
-        range = viewer.first_page == 1 ? "of " + std::to_string(viewer.last_page)
-                                       : std::to_string(viewer.first_page) + " to " + std::to_string(viewer.last_page);
-    }
-    sm_n_putfield(page_range_field, range.c_str());
     return 0;
 }
 
@@ -1529,8 +1536,7 @@ void rw_viewer_start() {
     rw_viewer_show = show_slot;
     rw_viewer_progress = progress_slot;
     rw_viewer_run_ended = run_ended_slot;
-    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function),
-                                         hook_row("sm_rw_view_goto_func", go_to_page_function)});
+    install_functions(HookKind::screen, {hook_row("sm_rw_view_screen_func", screen_function)});
     install_kpl_functions({
         KPL_FUNCTION(sm_rw_view_menu, "(s)"),
         KPL_FUNCTION(sm_rw_view_update, "()"),
