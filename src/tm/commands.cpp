@@ -341,6 +341,7 @@ int run_save(Run& run) {
     int saved = 0;
     if (status() == 0) {
         tm_command.saving = true;
+        tm_command.save_is_kept = false;
         saved = do_save();
     }
     do_request(TM_POST_SAVE, WalkKind::server_views);

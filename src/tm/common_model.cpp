@@ -355,10 +355,11 @@ int count_check() {
 int save_commit() {
     int result = 0;
     if (sm_tm_inquire(TM_FULL)) {
-        if (propose(dbms("commit")) != 0) {
+        if (propose(dbms_ending_save("commit")) != 0) {
             sm_tm_push_model_event(TM_SAVE_ROLLBACK);
             result = TM_FAILURE;
         } else {
+            tm_command.save_is_kept = true;
             sm_tm_push_model_event(TM_SAVE_SET_MODE);
             result = TM_CHECK;
         }
@@ -373,7 +374,7 @@ int save_commit() {
 
 int save_rollback() {
     sm_tm_push_model_event(TM_SAVE_SET_MODE);
-    propose(dbms("rollback"));
+    propose(dbms_ending_save("rollback"));
     sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
     return TM_CHECK;
 }
@@ -394,6 +395,7 @@ int post_save2() {
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.written);
     keep_uncommitted_images();
+    tm_command.save_is_kept = true;
     const int result = keeps_rows ? sm_bi_reinitialize() : mode == TM_NEW_MODE ? sm_bi_initialize() : -1;
     if (result == 0) return 0;
     return note("tmcommon: post_save2", DM_TM_INTERNAL, result);

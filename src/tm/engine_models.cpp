@@ -108,7 +108,7 @@ bool begins_transaction_of_save(int event) {
 int reach_commit_point() {
     holds_transaction = false;
     if (sm_tm_inquire(TM_FULL)) return TM_PROCEED;
-    const int committed = dm_dbms("commit");
+    const int committed = dbms_ending_save("commit");
     if (committed == 0) return TM_PROCEED;
     sm_tm_iset(TM_PROPOSE_STATUS, committed);
     sm_tm_push_model_event(TM_SAVE_ROLLBACK);
@@ -120,9 +120,21 @@ int reach_commit_point() {
 int end_transaction_of_save(bool succeeded) {
     save_is_ended = false;
     if (!std::exchange(holds_transaction, false) || !dm_odb_in_transaction()) return 0;
-    const int ended = dm_dbms(succeeded ? "commit" : "rollback");
+    const int ended = dbms_ending_save(succeeded ? "commit" : "rollback");
     if (ended != 0) sm_tm_iset(TM_PROPOSE_STATUS, ended);
     return ended;
+}
+
+int dbms_ending_save(const char* statement) {
+    const bool before = std::exchange(tm_command.save_ends_itself, true);
+    const int result = dm_dbms(statement);
+    tm_command.save_ends_itself = before;
+    return result;
+}
+
+void refuse_save_rolled_back_by_application() {
+    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_ends_itself || !tm_current()) return;
+    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
 }
 
 bool writes_wait_for_commit() {

@@ -14,4 +14,12 @@ int end_transaction_of_save(bool succeeded);
 // committed as it runs, by the source's autocommit or by the database manager's.
 bool writes_wait_for_commit();
 
+// Sends the running save's own commit or rollback, which ends its transaction as the save means to.
+int dbms_ending_save(const char* statement);
+
+// Application code (a hook, or a function that the save runs) that rolls back the transaction in the middle of a
+// save undoes the rows that the save wrote so far. The save then stops and is refused, with its before images as
+// they were, so that the next save writes every row again. A commit there keeps what the application asked for.
+void refuse_save_rolled_back_by_application();
+
 }  // namespace kov

@@ -179,6 +179,7 @@ void rows_sorted(const sort_descriptor_rec& sort, bool ascending) {
 
 void transaction_ended(TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::autocommit_on && writes_wait_for_commit()) return;
+    if (how == TransactionEnd::rolled_back) refuse_save_rolled_back_by_application();
     bi_transaction_ended(connection, how != TransactionEnd::rolled_back);
 }
 

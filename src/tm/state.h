@@ -149,6 +149,8 @@ struct TmCommandState {
     bool counting_select = false;
     bool abandon = false;            // the close step chose TM_EXIT_ACTION
     bool saving = false;             // a save runs inside SAVE or a close that chose to save
+    bool save_is_kept = false;       // the running save committed, or counts on its kept images from here on
+    bool save_ends_itself = false;   // the save's own commit or rollback is under way
     std::int32_t synchronising = 0;  // the command code while arrays are grouped
 };
 inline TmCommandState tm_command;

@@ -578,6 +578,7 @@ int do_close(int command) {
         case TM_SAVE_ACTION:
             if (!failure) {
                 tm_command.saving = true;
+                tm_command.save_is_kept = false;
                 do_save();
             }
             break;

@@ -544,6 +544,67 @@ TEST_P(CommandsOnDatabases, ARefusedSaveUndoesAnEarlierSaveOfOneTableViewWhoseRo
     }
 }
 
+// Application code that ends the transaction in the middle of a save, from a hook on one of the save's row events.
+struct MidSaveEnd {
+    int event = 0;
+    const char* statement = "";
+} mid_save_end;
+
+int ending_hook(int event) {
+    if (event == mid_save_end.event) {
+        mid_save_end.event = 0;
+        dm_dbms(mid_save_end.statement);
+    }
+    return TM_PROCEED;
+}
+
+// A rollback there undoes what the save had written: the save is refused and says why, and the next save writes every
+// row again. A commit there keeps what was written, and the save goes on.
+TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesItFail) {
+    const struct {
+        const char* command;
+        int event;
+        const char* statement;
+    } cases[] = {{"save", TM_UPDATE, "rollback"},
+                 {"save", TM_INSERT, "rollback"},
+                 {"save orders", TM_INSERT, "rollback"},
+                 {"save", TM_UPDATE, "commit"}};
+    for (const auto& [command, event, statement] : cases) {
+        SCOPED_TRACE(std::string(command) + " " + statement + " at " + sm_tm_event_name(event));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "ending_hook";
+        get_tv("orders")->hook_function = ending_hook;
+        const bool whole = command == std::string_view("save");
+        if (whole) sm_i_putfield("name", 1, "Anna");
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "3");
+        mid_save_end = {event, statement};
+        messages.clear();
+        const bool rolls_back = statement == std::string_view("rollback");
+        if (rolls_back) {
+            EXPECT_EQ(sm_tm_command(command), -1);
+            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_ROLLED_BACK))));
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            dbms({"commit"});
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            messages.clear();
+        }
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+        mid_save_end = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
