@@ -664,7 +664,7 @@ proc check()
     dbms alias unknown
     sql select count(*) from order_lines l where not exists (select * from products p where p.code = l.code)
     dbms alias unordered
-    sql select count(*) from order_lines where quantity < 1
+    sql select count(*) from order_lines where quantity is null or quantity < 1
     dbms alias
     found = bare ## " without lines, " ## stray ## " stray lines, " ## wrong ## " not adding up, "
     found = found ## orphaned ## " without a customer, " ## unknown ## " lines of no product, "

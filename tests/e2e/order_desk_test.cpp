@@ -1053,6 +1053,24 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
+TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8004", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    press_on_keyboard('A', {VK_CONTROL});
+    press_on_keyboard(VK_DELETE);
+    ASSERT_TRUE(focus_shows("")) << shown_text(program().focus());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
+    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    ASSERT_TRUE(focus_shows(""));
+    ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // Enter on a row that holds nothing opens nothing and says why: on a customer without orders, below a customer's
 // orders, and on the customer list's empty rows. F4 then takes the order that the message speaks of.
 TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
