@@ -39,6 +39,18 @@ proc report_refusal(statement, engine, stage)
     return @dmretcode
 )";
 
+// A second desk beside the first.
+class SecondDesk : public OrderDesk {
+protected:
+    // Answers the second desk's word at its start that it only reads, and waits for its customer list, in `list`.
+    void read_only_list(const Program& second, HWND& list) {
+        ASSERT_TRUE(message_box_says(second, "The database is open for reading only", "&OK"));
+        const HWND frame = second.wait_for_window("kovframe");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    }
+};
+
 TEST_F(OrderDesk, ASecondDeskOnlyReadsTheDatabase) {
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(ask_database(try_a_change),
@@ -65,14 +77,11 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
 
 // The second desk's save is refused in the database's words, and the form says that saving again is of no use on
 // this desk: it can be saved on the desk that has the database open. Before, it said to save again.
-TEST_F(OrderDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
+TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Program second(desk_command());
-    ASSERT_TRUE(message_box_says(second, "The database is open for reading only", "&OK"));
-    const HWND frame = second.wait_for_window("kovframe");
-    ASSERT_TRUE(frame);
     HWND list = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(read_only_list(second, list));
     ASSERT_TRUE(shows(list, "16 found"));
     press_on_keyboard(VK_F2);
     type_on_keyboard("Harbour Books");
@@ -101,14 +110,11 @@ TEST_F(OrderDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
 }
 
 // The second desk's delete is refused in the database's words, and the order and its lines stay.
-TEST_F(OrderDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
+TEST_F(SecondDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Program second(desk_command());
-    ASSERT_TRUE(message_box_says(second, "The database is open for reading only", "&OK"));
-    const HWND frame = second.wait_for_window("kovframe");
-    ASSERT_TRUE(frame);
     HWND list = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(read_only_list(second, list));
     ASSERT_TRUE(shows(list, "Orders of Alder && Finch Architects"));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(second, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));

@@ -244,6 +244,19 @@ protected:
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
     }
 
+    // Ann's first order given 4 and saved alone; then, unsaved, a new first row (order 15, one P2) and order 11
+    // deleted.
+    void save_anns_first_order_and_move_her_rows() {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        sm_i_ioccur("order_no", 1, 1);
+        sm_i_putfield("order_no", 1, "15");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "1");
+        sm_i_doccur("order_no", 3, 1);
+    }
+
     // After a save refused for the number of the other customer's order, given as Ann's third: a free number is
     // enough, and the save writes the renamed Ann and the new order, without a word.
     void correct_the_third_order_and_save() {
@@ -645,14 +658,7 @@ TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableV
 // Rows inserted, deleted and sorted on the form after such a save move what it wrote along: after a rollback the next
 // save writes each row where it now stands.
 TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereTheyStandAfterARollback) {
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    sm_i_ioccur("order_no", 1, 1);  // a new first row
-    sm_i_putfield("order_no", 1, "15");
-    sm_i_putfield("product", 1, "P2");
-    sm_i_putfield("quantity", 1, "1");
-    sm_i_doccur("order_no", 3, 1);  // order 11 deleted
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_and_move_her_rows());
     EXPECT_EQ(values_of("order_no"), "15,10");
     ASSERT_EQ(sm_prop_set_int(sm_prop_id("order_no"), PR_SORT_ORDER, PV_LEXICOGRAPHIC), 0);
     ASSERT_EQ(sm_obj_sort(sm_prop_id("order_no"), 1), 0);
@@ -670,14 +676,7 @@ TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereThey
 // Two saves of one table view in one transaction, with rows inserted and deleted between them and a row changed once
 // more after them: after a rollback the next save writes each row against what the database holds again.
 TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowByRow) {
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    sm_i_ioccur("order_no", 1, 1);  // a new first row
-    sm_i_putfield("order_no", 1, "15");
-    sm_i_putfield("product", 1, "P2");
-    sm_i_putfield("quantity", 1, "1");
-    sm_i_doccur("order_no", 3, 1);  // order 11 deleted
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_and_move_her_rows());
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
     sm_i_putfield("quantity", 2, "6");  // order 10 once more
