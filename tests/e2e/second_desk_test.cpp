@@ -49,6 +49,17 @@ protected:
         ASSERT_TRUE(frame);
         ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
     }
+    // Closes the second desk from its menu, and the first, clicked on its status line, from its own.
+    void close_both(const Program& second) {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('X');
+        ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
+        EXPECT_EQ(second.wait_for_exit(), 0u);
+        const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
+        ASSERT_EQ(bars.size(), 1u);
+        click(bars.front());
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 };
 
 TEST_F(OrderDesk, ASecondDeskOnlyReadsTheDatabase) {
@@ -99,14 +110,7 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     ASSERT_TRUE(message_box_says(second, refused, "&OK"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says(second, "Abandon this customer?", "&Yes"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('X');
-    ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
-    EXPECT_EQ(second.wait_for_exit(), 0u);
-    const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
-    ASSERT_EQ(bars.size(), 1u);
-    click(bars.front());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(close_both(second));
 }
 
 // The second desk's delete is refused in the database's words, and the order and its lines stay.
@@ -122,15 +126,7 @@ TEST_F(SecondDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
                                  "Order 40 was not deleted: The database is open for reading only, since another "
                                  "program has it open or its folder cannot be written.",
                                  "&OK"));
-    // The second desk is closed from its menu, and the first, clicked on its status line, from its own.
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('X');
-    ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
-    EXPECT_EQ(second.wait_for_exit(), 0u);
-    const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
-    ASSERT_EQ(bars.size(), 1u);
-    click(bars.front());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(close_both(second));
     EXPECT_EQ(ask_database(order_40), "1 2\r\n");
 }
 

@@ -244,6 +244,16 @@ protected:
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
     }
 
+    // Saves the orders alone again after a rollback, which writes three rows without a word, and commits: the table
+    // then holds `expected`.
+    void save_three_orders_again_and_commit(const std::string& expected) {
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(orders(), expected);
+    }
     // Ann's first order given 4 and saved alone; then, unsaved, a new first row (order 15, one P2) and order 11
     // deleted.
     void save_anns_first_order_and_move_her_rows() {
@@ -665,12 +675,7 @@ TEST_P(CommandsOnDatabases, RowsMovedAfterASaveOfOneTableViewAreWrittenWhereThey
     EXPECT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,15 4,1");
     dbms({"rollback"});
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-    EXPECT_THAT(messages, testing::IsEmpty());
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,15 1 P2 1");
+    ASSERT_NO_FATAL_FAILURE(save_three_orders_again_and_commit("10 1 P1 4,12 2 P1 5,15 1 P2 1"));
 }
 
 // Two saves of one table view in one transaction, with rows inserted and deleted between them and a row changed once
@@ -684,12 +689,7 @@ TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowBy
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-    EXPECT_THAT(messages, testing::IsEmpty());
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10 1 P1 6,12 2 P1 5,15 1 P2 2");
+    ASSERT_NO_FATAL_FAILURE(save_three_orders_again_and_commit("10 1 P1 6,12 2 P1 5,15 1 P2 2"));
 }
 
 // Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
