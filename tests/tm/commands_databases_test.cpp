@@ -124,18 +124,7 @@ table = "products"
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
-        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        if (GetParam() == "Kdb") {
-            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-                  "close connection s", "declare c connection with database='shop'"});
-        } else if (GetParam() == "Sqlite") {
-            dbms({"engine odbc", "declare c connection with datasource='sqlite'"});
-        } else {
-            const char* const source = GetParam() == "Postgres" ? "postgres" : "postgres_fetch";
-            dbms({"engine odbc", std::string("declare c connection with datasource='") + source +
-                                     "', user='tester', password='se;cret'"});
-        }
+        connect_to_empty(GetParam());
         const std::string key = GetParam() == "Kdb" ? "" : " primary key";
         dbms({"sql create table customer (cust_id int not null" + key + ", name char(20))",
               "sql create table orders (order_no int not null" + key + ", cust_id int, product char(6), quantity int)",
@@ -712,10 +701,7 @@ TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextC
 // A connection closed with a rollback undoes what a save of one table view wrote on it: saved again on the next
 // connection, the rows are written once more. Closed with a commit, they stay written.
 TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTableViewToBeWrittenAgain) {
-    const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
-                               : GetParam() == "Postgres"
-                                   ? "datasource='postgres', user='tester', password='se;cret'"
-                                   : "datasource='postgres_fetch', user='tester', password='se;cret'";
+    const std::string source = login_of(GetParam());
     for (const auto& [behavior, written_again] :
          std::vector<std::pair<std::string, int>>{{"ALWAYS_ROLLBACK", 1}, {"DO_NOTHING", 1}, {"ALWAYS_COMMIT", 0}}) {
         SCOPED_TRACE(behavior);
