@@ -121,6 +121,23 @@ members = ["price"]
 table = "products"
 )";
 
+// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
+// asked).
+struct FormChoices {
+    bool refuses_save = false;
+    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
+    int takes = 0;                  // an event that the form handles itself, doing nothing
+    int close_action = TM_NO_ACTION;
+} form_choices;
+
+int form_hook(int event) {
+    if (event == form_choices.takes) return TM_OK;
+    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
+    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
+    return TM_PROCEED;
+}
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -190,6 +207,21 @@ protected:
         return count;
     }
 
+    // The form's hook, which does as `form_choices` say, on the table views named.
+    static void hook_the_form(std::initializer_list<const char*> table_views = {"cust", "orders", "products"}) {
+        for (const char* name : table_views) {
+            get_tv(name)->hook_name = "form_hook";
+            get_tv(name)->hook_function = form_hook;
+        }
+    }
+    // Under autocommit, Ann selected on a form whose hook on every table view does as `choices` say.
+    void select_ann_under_autocommit_on_a_form_that(FormChoices choices) {
+        ASSERT_EQ(code_of("autocommit on"), 0);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        form_choices = choices;
+        hook_the_form();
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -207,6 +239,14 @@ protected:
         sm_i_putfield("quantity", 3, "1");
     }
 
+    // A save command that writes `count` rows without a word.
+    void save_quietly(const char* command, int count) {
+        messages.clear();
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
+        EXPECT_THAT(messages, testing::IsEmpty());
+    }
+
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
     void save_orders_roll_back_and_save_again() {
@@ -221,10 +261,7 @@ protected:
         dbms({"rollback"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 
@@ -236,10 +273,7 @@ protected:
     // Saves the orders alone again after a rollback, which writes three rows without a word, and commits: the table
     // then holds `expected`.
     void save_three_orders_again_and_commit(const std::string& expected) {
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
         dbms({"commit"});
         EXPECT_EQ(orders(), expected);
     }
@@ -408,30 +442,10 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTa
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     sm_i_putfield("order_no", 2, "13");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
     if (!autocommits) dbms({"commit"});
     dbms({"rollback"});  // there is nothing left to undo
     EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,13 1 P2 3");
-}
-
-// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
-// asked).
-struct FormChoices {
-    bool refuses_save = false;
-    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
-    int takes = 0;                  // an event that the form handles itself, doing nothing
-    int close_action = TM_NO_ACTION;
-} form_choices;
-
-int form_hook(int event) {
-    if (event == form_choices.takes) return TM_OK;
-    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
-    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
-    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
-    return TM_PROCEED;
 }
 
 // A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
@@ -464,10 +478,7 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
         dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        for (const char* name : {"cust", "orders", "products"}) {
-            get_tv(name)->hook_name = "form_hook";
-            get_tv(name)->hook_function = form_hook;
-        }
+        hook_the_form();
         form_choices.takes = taken;
         if (command == std::string_view("close")) form_choices.close_action = TM_SAVE_ACTION;
         sm_i_putfield("quantity", 1, "4");
@@ -630,10 +641,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);  // the update; the committed insert is not made again
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));  // the update; the committed insert is not made again
     dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 }
@@ -647,10 +655,7 @@ TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableV
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 }
 
@@ -691,10 +696,7 @@ TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextC
     ASSERT_EQ(sm_tm_command("continue"), 0) << last_message();
     EXPECT_EQ(values_of("name"), "Bea");
     dbms({"rollback"});
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
@@ -713,10 +715,7 @@ TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTa
         dbms({"close connection c", "declare c connection with " + source});
         EXPECT_EQ(orders(), written_again ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written_again));
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
         dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
@@ -784,9 +783,7 @@ TEST_P(CommandsKeepingTheNewMode, InTheNewModeASavedRowDeletedFromTheFormIsDelet
 TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreDropped) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     form_choices = {};
-    tm_table_view_rec& customer = *get_tv("cust");
-    customer.hook_name = "form_hook";
-    customer.hook_function = form_hook;
+    hook_the_form({"cust"});
     const auto close_answering = [this](int key) {
         terminal.then([this] { EXPECT_THAT(terminal.text(), testing::HasSubstr(sm_msg_get(DM_TM_DISCARD_ALL))); })
             .press(key);
@@ -831,13 +828,7 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
 // A form that takes the start of a save from the common model takes its end too: under autocommit its rows are
 // written as they come, and no transaction is left open.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes_save_start = true};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
     sm_i_putfield("name", 1, "Anna");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     dbms({"rollback"});
@@ -847,13 +838,7 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseStartTheFormTookLeavesN
 // A form that takes the end of a save under autocommit (its commit, its rollback or the request that leads to them)
 // leaves no transaction open either: what the save wrote is committed when it succeeded and undone when it was refused.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoTransactionOpen) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes = TM_SAVE_ROLLBACK};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes = TM_SAVE_ROLLBACK}));
     rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_TRUE(dm_odb_autocommits());
@@ -888,13 +873,7 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoT
 // A save refused at one of its rows, whose end the form took: what it wrote before that row is undone, not committed,
 // and the changes stay pending, so that corrected they are saved whole.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitARefusedSaveWhoseEndTheFormTookIsUndone) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes = TM_POST_SAVE};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes = TM_POST_SAVE}));
     rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_TRUE(dm_odb_autocommits());
@@ -927,9 +906,7 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        tm_table_view_rec& customer = *get_tv("cust");
-        customer.hook_name = "form_hook";
-        customer.hook_function = form_hook;
+        hook_the_form({"cust"});
         sm_i_putfield("name", 1, "Anna");
         form_choices.close_action = row.action;
         messages.clear();
@@ -1098,10 +1075,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCount
     dbms({"rollback"});
     EXPECT_EQ(versions(), "6 5");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust", 1));
     dbms({"commit"});
     EXPECT_EQ(versions(), "6 6");
     sm_i_putfield("name", 1, "Annie");
