@@ -247,15 +247,20 @@ protected:
         EXPECT_THAT(messages, testing::IsEmpty());
     }
 
+    // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
+    static void change_anns_orders() {
+        sm_i_putfield("quantity", 1, "4");   // updated
+        sm_i_doccur("order_no", 2, 1);       // deleted, with its product and quantity
+        sm_i_putfield("order_no", 2, "13");  // inserted
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "3");
+    }
+
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
     void save_orders_roll_back_and_save_again() {
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("quantity", 1, "4");   // updated
-        sm_i_doccur("order_no", 2, 1);       // deleted
-        sm_i_putfield("order_no", 2, "13");  // inserted
-        sm_i_putfield("product", 2, "P2");
-        sm_i_putfield("quantity", 2, "3");
+        change_anns_orders();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
         dbms({"rollback"});
@@ -322,12 +327,8 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "
 
 TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("name", 1, "Anna");    // the master changed
-    sm_i_putfield("quantity", 1, "4");   // a detail changed
-    sm_i_doccur("order_no", 2, 1);       // a detail deleted, with its product and quantity
-    sm_i_putfield("order_no", 2, "13");  // and one added
-    sm_i_putfield("product", 2, "P2");
-    sm_i_putfield("quantity", 2, "3");
+    sm_i_putfield("name", 1, "Anna");  // the master changed
+    change_anns_orders();              // and its details
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 4);
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
@@ -405,11 +406,7 @@ TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     const bool autocommits = GetParam() != "Kdb";
     EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");   // updated
-    sm_i_doccur("order_no", 2, 1);       // deleted
-    sm_i_putfield("order_no", 2, "13");  // inserted
-    sm_i_putfield("product", 2, "P2");
-    sm_i_putfield("quantity", 2, "3");
+    change_anns_orders();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
     if (autocommits) dbms({"rollback"});  // undoes nothing
