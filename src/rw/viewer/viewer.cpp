@@ -1318,16 +1318,7 @@ int screen_function(char*, int flags) {
         if ((flags & K_ENTRY) && !(flags & K_EXPOSE)) fill_go_to_page();
         return 0;
     }
-    if (flags & K_EXPOSE) {
-        // The viewer's keys are its own only while it has the keyboard: a window over it keeps its arrows.
-        if (!viewer.presenter_state) return 0;
-        if (flags & K_ENTRY) {
-            take_viewer_keys();
-        } else {
-            give_back_viewer_keys();
-        }
-        return 0;
-    }
+    if (flags & K_EXPOSE) return 0;
     if ((flags & K_ENTRY) && !viewer.presenter_state)
         on_entry();
     else if ((flags & K_EXIT) && viewer.presenter_state)
@@ -1479,6 +1470,12 @@ void rw_viewer_screen_freed(screen_rec& screen) {
     if (screen.handle != viewer.window || !viewer.presenter_state) return;
     const CurrentScreenScope as_viewer(screen);
     on_exit(Place::last_read);
+}
+
+void rw_viewer_exposed(const screen_rec& screen, bool uncovered) {
+    // A window over the viewer keeps its arrows and page keys for its own cursor.
+    if (screen.handle != viewer.window || !viewer.presenter_state) return;
+    uncovered ? take_viewer_keys() : give_back_viewer_keys();
 }
 
 int rw_viewer_command(std::string_view name) {
