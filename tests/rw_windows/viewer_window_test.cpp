@@ -1428,6 +1428,24 @@ TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
     EXPECT_TRUE(at_top_of(1));
 }
 
+// The arrows scroll the page a line at a time, as in any window; View > Scroll Down, also right after an arrow, scrolls
+// it a window's height. Before, the arrows scrolled a window's height too.
+TEST_F(ScrolledViewer, TheArrowsScrollALineAndScrollDownAWindow) {
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2));
+    const LONG height = client().bottom - client().top;
+    press_key(VK_DOWN);
+    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.page == 1 && seen.scrolled > 0; }));
+    const LONG line = view().scrolled;
+    EXPECT_LT(line, height / 8) << "a line of a window " << height << " high";
+    keep_picture("viewer_arrow_scrolled_a_line");
+    press_key(VK_DOWN);
+    EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen.page == 1 && seen.scrolled == 2 * line; }));
+    press_key(VK_UP);
+    EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen.page == 1 && seen.scrolled == line; }));
+    ASSERT_TRUE(scroll('D'));
+    EXPECT_GT(view().scrolled, line + height / 2) << "View > Scroll Down goes on by a window's height";
+}
+
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,
 // though the last was scrolled down.
 TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
