@@ -60,6 +60,8 @@ proc fourth_back
     rows[4] = "r4"
 proc third_row
     call sm_i_putfield("rows", 3, "r3")
+proc third_row_out
+    call sm_i_doccur("rows", 3, 1)
 proc second_line
     lines[2] = "two"
 proc copy
