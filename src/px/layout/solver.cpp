@@ -391,16 +391,37 @@ private:
 
     // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
     // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
-    // which changes with the size of a line, can. Those runs, and small ones, are compared in every pair.
+    // which changes with the size of a line, can. Small runs are compared in every pair.
     template <typename Visit>
     void for_each_pair_that_may_meet(std::span<Item* const> run, Visit visit) const {
-        if (rules_[axis_].keeps_gaps || run.size() <= every_pair_up_to) {
+        if (rules_[axis_].keeps_gaps) {
+            for_each_pair_that_may_part(run, visit);
+        } else if (run.size() <= every_pair_up_to) {
             for (std::size_t one = 0; one < run.size(); ++one) {
                 for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
             }
-            return;
+        } else {
+            for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
         }
-        for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
+    }
+
+    // Only a pair with an item that grew parts, and only a line along the axis, which pushes stretch, grows while the
+    // run is resolved: the pairs of which one is such an item, in the order of the run.
+    template <typename Visit>
+    void for_each_pair_that_may_part(std::span<Item* const> run, Visit visit) const {
+        const auto may_grow = [&](const Item& item) { return grew(item) || item.runs_along(axis_); };
+        std::vector<std::size_t> growing;
+        for (std::size_t index = 0; index < run.size(); ++index) {
+            if (may_grow(*run[index])) growing.push_back(index);
+        }
+        for (std::size_t one = 0; one < run.size(); ++one) {
+            if (may_grow(*run[one])) {
+                for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
+            } else {
+                for (auto another = std::ranges::upper_bound(growing, one); another != growing.end(); ++another)
+                    visit(one, *another);
+            }
+        }
     }
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
