@@ -683,20 +683,84 @@ private:
         std::vector<Units> last_end_;
     };
 
+    // Where a pair measures its approach from and to.
+    Units approach_from(const Pair& pair) const {
+        const LayoutAxis& a = (*pair.first)[axis_];
+        return pair.first->runs_along(axis_) ? end_of(a) : anchor_point(a);
+    }
+    Units approach_to(const Pair& pair) const {
+        const LayoutAxis& b = (*pair.second)[axis_];
+        return pair.second->runs_along(axis_) ? b.position : anchor_point(b);
+    }
+
+    // The pairs in line in the order of the places from which they measure their approach, with the pair that measures
+    // it to the farthest place below each node of a tree over that order. A pull moves every such place by one function
+    // that keeps their order, so the order and the farthest of each node hold however far the pulls move them.
+    class PairsByPlace {
+    public:
+        PairsByPlace(const Solver& solver, const std::vector<Pair>& pairs) : solver_(solver), pairs_(pairs) {
+            by_from_.resize(pairs.size());
+            std::iota(by_from_.begin(), by_from_.end(), std::size_t{0});
+            std::ranges::sort(by_from_, {}, [&](std::size_t pair) { return solver.approach_from(pairs[pair]); });
+            while (leaves_ < pairs.size()) leaves_ *= 2;
+            farthest_.assign(2 * leaves_, none);
+            for (std::size_t at = 0; at < pairs.size(); ++at) farthest_[leaves_ + at] = by_from_[at];
+            for (std::size_t node = leaves_ - 1; node > 0; --node) {
+                farthest_[node] = farther(farthest_[2 * node], farthest_[2 * node + 1]);
+            }
+        }
+
+        // Visits each pair that measures its approach from before `target` to beyond `source`, until `visit` answers
+        // false: only those can come nearer when the stretch between them closes.
+        template <typename Visit>
+        void for_each_across(Units source, Units target, Visit visit) const {
+            const auto before = std::ranges::partition_point(
+                by_from_, [&](std::size_t pair) { return solver_.approach_from(pairs_[pair]) < target; });
+            const auto count = static_cast<std::size_t>(before - by_from_.begin());
+            visit_below(1, 0, leaves_, count, source, visit);
+        }
+
+    private:
+        static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+        std::size_t farther(std::size_t one, std::size_t other) const {
+            if (one == none || other == none) return one == none ? other : one;
+            return solver_.approach_to(pairs_[other]) > solver_.approach_to(pairs_[one]) ? other : one;
+        }
+
+        template <typename Visit>
+        bool visit_below(std::size_t node, std::size_t low, std::size_t high, std::size_t count, Units source,
+                         Visit& visit) const {
+            const std::size_t pair = farthest_[node];
+            if (low >= count || pair == none || solver_.approach_to(pairs_[pair]) <= source) return true;
+            if (high - low == 1) return visit(pairs_[pair]);
+            const std::size_t middle = low + (high - low) / 2;
+            return visit_below(2 * node, low, middle, count, source, visit) &&
+                   visit_below(2 * node + 1, middle, high, count, source, visit);
+        }
+
+        const Solver& solver_;
+        const std::vector<Pair>& pairs_;
+        std::vector<std::size_t> by_from_;
+        std::size_t leaves_ = 1;
+        std::vector<std::size_t> farthest_;  // of the pairs below a node, by where they measure to
+    };
+
     // The part of a closing push that brings no two items nearer than the minimum space.
-    Units possible_pull(const Push& full, const std::vector<Pair>& pairs) const {
+    Units possible_pull(const Push& full, const PairsByPlace& pairs) const {
         Units pull = -full.shift;
-        for (const auto& [first, second] : pairs) {
+        pairs.for_each_across(full.source, full.target, [&](const Pair& pair) {
+            const auto& [first, second] = pair;
             const LayoutAxis& a = (*first)[axis_];
             const LayoutAxis& b = (*second)[axis_];
             const Units room = std::max<Units>(b.position - end_of(a) - min_space_between(*first, *second, axis_), 0);
-            if (room >= pull) continue;
-            const Units from = first->runs_along(axis_) ? end_of(a) : anchor_point(a);
-            const Units to = second->runs_along(axis_) ? b.position : anchor_point(b);
+            if (room >= pull) return true;
+            const Units from = approach_from(pair);
+            const Units to = approach_to(pair);
             const Units approach = (full.moved(from) - from) - (full.moved(to) - to);
             if (approach > room) pull = std::min(pull, proportion(-full.shift, room, approach, Division::down));
-            if (pull == 0) break;
-        }
+            return pull != 0;
+        });
         return pull;
     }
 
@@ -717,21 +781,53 @@ private:
                 return !(slack.trailing ? leads_one : led_by_one)[index_of(*slack.item)];
             });
         }
-        while (!list.empty()) {
-            const auto largest = std::ranges::max_element(list, {}, &Slack::amount);
-            const Push full = closing(*largest);
-            list.erase(largest);
-            const Units pull = possible_pull(full, pairs);
-            for (Slack& other : list) {
+        const PairsByPlace by_place(*this, pairs);
+        // The largest slack first, and the first of the list among equals. Slacks only shrink, so an entry of the queue
+        // whose amount is no longer its slack's is left behind when it comes up.
+        using Entry = std::pair<Units, std::size_t>;
+        const auto comes_later = [](const Entry& one, const Entry& other) {
+            return one.first != other.first ? one.first < other.first : one.second > other.second;
+        };
+        std::priority_queue<Entry, std::vector<Entry>, decltype(comes_later)> largest(comes_later);
+        for (std::size_t index = 0; index < list.size(); ++index) largest.emplace(list[index].amount, index);
+        // The slacks by the anchor points of their items, whose order the pulls keep. A slack's range reaches from its
+        // item's edge, so one that shares some of a range no longer than itself lies near by.
+        const auto anchor_of = [&](std::size_t slack) { return anchor_point((*list[slack].item)[axis_]); };
+        std::vector<std::size_t> by_anchor(list.size());
+        std::iota(by_anchor.begin(), by_anchor.end(), std::size_t{0});
+        std::ranges::stable_sort(by_anchor, {}, anchor_of);
+        Units end_beyond_anchor = 0;
+        Units start_before_anchor = 0;
+        for (const Slack& slack : list) {
+            const LayoutAxis& a = (*slack.item)[axis_];
+            end_beyond_anchor = std::max(end_beyond_anchor, end_of(a) - anchor_point(a));
+            start_before_anchor = std::max(start_before_anchor, anchor_point(a) - a.position);
+        }
+        while (!largest.empty()) {
+            const auto [amount, index] = largest.top();
+            largest.pop();
+            Slack& slack = list[index];
+            if (amount != slack.amount || amount <= 0) continue;
+            const Push full = closing(slack);
+            slack.amount = 0;
+            const Units pull = possible_pull(full, by_place);
+            const Units length = -full.shift;  // no other slack is larger
+            const auto near = std::ranges::partition_point(by_anchor, [&](std::size_t other) {
+                return anchor_of(other) < full.source - length - end_beyond_anchor;
+            });
+            for (auto at = near; at != by_anchor.end() && anchor_of(*at) <= full.target + length + start_before_anchor;
+                 ++at) {
+                Slack& other = list[*at];
+                if (other.amount <= 0) continue;
                 const Push range = closing(other);
                 const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
+                if (shared <= 0) continue;
                 // A range that could not close for one item cannot for another.
-                if (shared > 0)
-                    other.amount -= pull == 0 && shared == other.amount
-                                        ? shared
-                                        : proportion(shared, pull, -full.shift, Division::down);
+                other.amount -= pull == 0 && shared == other.amount
+                                    ? shared
+                                    : proportion(shared, pull, length, Division::down);
+                if (other.amount > 0) largest.emplace(other.amount, *at);
             }
-            std::erase_if(list, [](const Slack& slack) { return slack.amount <= 0; });
             push({full.source, full.target, -pull, full.rounding});
             growth_ -= pull;
         }
