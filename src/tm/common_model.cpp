@@ -167,8 +167,10 @@ int fetch_request(int event) {
     return handled == TM_PROCEED ? continue_cursor(event, maximum) : handled;
 }
 
-// DELETE, UPDATE and INSERT act on the rows whose comparison asks for them.
+// DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
+// the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
+    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     const int comparison = sm_bi_compare();
     const bool key_update = sm_tm_update_pkey() == 1;
     bool acts = false;

@@ -812,6 +812,30 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
     }
 }
 
+// A rollback in the middle of a save gives back what an earlier save of one table view wrote: the save stops there,
+// and no hook hears of a row after it, which the save would not write.
+TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnotherRow) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 2, "6");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
+    hear_mid_save({"cust", "orders"}, {{TM_UPDATE}, {"rollback"}});
+    sm_i_putfield("quantity", 1, "4");
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(mid_save_code.heard_after, testing::IsEmpty());
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    mid_save_code = {};
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
+}
+
 // KDB's driver made to commit after each statement, as the database manager asks under its own autocommit, and to
 // have that commit refused while `refuse_commits` is set.
 bool refuse_commits = false;
