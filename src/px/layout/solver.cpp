@@ -35,9 +35,9 @@ constexpr Units overlap_parts = 256;
 // of two places but those that `proportion` takes.
 constexpr Units farthest_growth = Units{1} << 48;
 
-// A cell has sixteen bits and a place those of a screen's pixels, whatever a form file says; so bounded, a unit is
-// at most 2^16 of a pixel and every place in units keeps below 2^48 before any push.
-constexpr Units largest_cell = 0x7fff;
+// A cell has sixteen bits, as a form takes it, and a place those of a screen's pixels, whatever a form file says; so
+// bounded, a unit is at most 2^16 of a pixel and every place in units keeps below 2^48 before any push.
+constexpr Units largest_cell = max_pixels;
 constexpr Units farthest_pixel = 0x7fff'ffff;
 Units within_pixels(Units pixels) { return std::clamp(pixels, -farthest_pixel, farthest_pixel); }
 
@@ -823,9 +823,8 @@ private:
                 const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
                 if (shared <= 0) continue;
                 // A range that could not close for one item cannot for another.
-                other.amount -= pull == 0 && shared == other.amount
-                                    ? shared
-                                    : proportion(shared, pull, length, Division::down);
+                other.amount -=
+                    pull == 0 && shared == other.amount ? shared : proportion(shared, pull, length, Division::down);
                 if (other.amount > 0) largest.emplace(other.amount, *at);
             }
             push({full.source, full.target, -pull, full.rounding});
