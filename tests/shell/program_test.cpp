@@ -402,7 +402,9 @@ TEST_F(Shell, TheClientScrollsToAScreenBeyondIt) {
     HWND client = GetParent(sibling);
     const auto bars = [client] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
     EXPECT_TRUE(wait_until([&] { return bars() == WS_HSCROLL; })) << std::hex << bars();
-    // Scrolled to the end, it shows whole.
+    // Scrolled to the end, it shows whole. The end of a scroll has the client work out the bar's range at once, as it
+    // does soon after the bar has come.
+    SendMessageA(client, WM_HSCROLL, SB_ENDSCROLL, 0);
     SendMessageA(client, WM_HSCROLL, SB_BOTTOM, 0);
     RECT area, window;
     GetClientRect(client, &area);

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,14 @@ constexpr UINT fit_scroll_bars_message = WM_APP + 1;
 
 WNDPROC standard_procedure = nullptr;
 bool fit_pending = false;
+
+// The extent of the client's windows and the client's whole area, bars included, when the client last showed or took
+// away a bar.
+struct Extent {
+    RECT used;
+    RECT whole;
+};
+std::optional<Extent> last_fitted;
 
 // Off the display first, so that the picture does not flicker against its background.
 void paint_centred(HDC dc, const RECT& area, const RECT& whole) {
@@ -94,14 +103,22 @@ void fit_scroll_bars(HWND client) {
     RECT used = whole;
     for (HWND child = GetTopWindow(client); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
-        // A maximised window fills the client, which shows no bars meanwhile.
-        if (IsZoomed(child)) return;
+        // A maximised window fills the client, which shows no bars meanwhile, and takes them away itself.
+        if (IsZoomed(child)) {
+            last_fitted.reset();
+            return;
+        }
         RECT outer = window_rect(child);
         MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&outer), 2);
         UnionRect(&used, &used, &outer);
     }
     const bool wide = used.left < whole.left || used.right > whole.right;
     const bool tall = used.top < whole.top || used.bottom > whole.bottom;
+    if (wide == ((style & WS_HSCROLL) != 0) && tall == ((style & WS_VSCROLL) != 0)) return;
+    // Should the system see it otherwise, and change a bar again over the same windows, it is left to the system:
+    // the two would take turns for ever.
+    if (last_fitted && EqualRect(&last_fitted->used, &used) && EqualRect(&last_fitted->whole, &whole)) return;
+    last_fitted = Extent{used, whole};
     if (wide != ((style & WS_HSCROLL) != 0)) ShowScrollBar(client, SB_HORZ, wide);
     if (tall != ((style & WS_VSCROLL) != 0)) ShowScrollBar(client, SB_VERT, tall);
 }
