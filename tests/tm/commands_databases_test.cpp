@@ -686,10 +686,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "3");
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
         dbms({"rollback"});  // the save committed what it wrote
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
@@ -755,10 +752,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13", "commit"});
@@ -789,10 +783,7 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
 
         mid_save_code = {};
         sm_i_putfield("order_no", 2, "14");
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
         dbms({"commit"});
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,14 1 P2 1");
@@ -820,10 +811,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     mid_save_code = {};
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
     dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
 }
@@ -854,10 +842,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfAS
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
@@ -1335,10 +1320,7 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
     mid_save_code = {};
     sm_i_putfield("order_no", 3, "14");
     sm_i_putfield("name", 1, "Annie");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     dbms({"commit"});
     EXPECT_EQ(versions(), "7 7");
     EXPECT_EQ(customers(), "1 Annie");
