@@ -957,6 +957,56 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
     }
 }
 
+// A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes
+// that the close keeps stay pending, and the next save writes them; rows that it drops in the new mode count as new
+// again, as after any dropped close.
+TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoFurtherRowAsSaved) {
+    const struct {
+        const char* command;
+        int action;
+    } cases[] = {{"select", TM_EXIT_ACTION}, {"new", TM_EXIT_ACTION}, {"new", TM_DISCARD_ACTION}};
+    for (const auto& [command, action] : cases) {
+        SCOPED_TRACE(std::string(command) + " with action " + std::to_string(action));
+        form_choices = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 30", "sql delete from customer where cust_id = 3",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        const bool is_new = command == std::string_view("new");
+        if (is_new) {
+            ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+            sm_i_putfield("cust_id", 1, "3");
+            sm_i_putfield("name", 1, "Cy");
+            sm_i_putfield("order_no", 1, "30");
+            sm_i_putfield("product", 1, "P1");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+        }
+        sm_i_putfield("quantity", 1, "3");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        dbms({"commit"});
+        sm_i_putfield("quantity", 1, "4");
+        for (const char* name : {"cust", "orders", "products"}) {
+            get_tv(name)->hook_name = "form_hook";
+            get_tv(name)->hook_function = form_hook;
+        }
+        form_choices = {.takes = TM_PRE_CLOSE, .close_action = action};
+        if (action == TM_DISCARD_ACTION) {
+            ASSERT_EQ(sm_tm_command("close orders"), 0) << last_message();
+            EXPECT_THAT(get_tv("orders")->images.ranges, testing::IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(sm_tm_command("close orders"), -1);
+        EXPECT_EQ(values_of("quantity").substr(0, 1), "4");
+        form_choices = {};
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_THAT(orders(), testing::HasSubstr(is_new ? "30 3 P1 4" : "10 1 P1 4"));
+    }
+}
+
 // Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
 // quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
