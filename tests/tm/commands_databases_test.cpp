@@ -1,6 +1,8 @@
 // Commands as an application gives them, over KDB and over SQLite and PostgreSQL through ODBC: a customer selected by
 // example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
 // saved in one commit, refused whole and saved once corrected.
+#include <functional>
+
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/properties.h>
@@ -690,6 +692,54 @@ TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowBy
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     ASSERT_NO_FATAL_FAILURE(save_three_orders_again_and_commit("10 1 P1 6,12 2 P1 5,15 1 P2 2"));
+}
+
+// A child table view whose parent row is deleted names the deletion number that row received, also after a rollback
+// gives back what a save of the parent alone wrote, which numbers the deleted rows as the database holds them again.
+// A deleted row that holds none of the database's rows leaves the child naming none.
+TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
+    const auto save_orders = [this] { ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message(); };
+    const auto add_order_13_at = [](int occurrence) {
+        sm_i_ioccur("order_no", occurrence, 1);
+        sm_i_putfield("order_no", occurrence, "13");
+        sm_i_putfield("product", occurrence, "P2");
+        sm_i_putfield("quantity", occurrence, "3");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;  // before the child hangs on the row
+        int row;
+        int rows_deleted;
+        bool rolled_back;
+        const char* named;  // the parent's order number, or "none"
+    } cases[] = {
+        {"deleted after a save that deleted another",
+         [&] {
+             sm_i_doccur("order_no", 2, 1);
+             save_orders();
+         },
+         1, 1, true, "10"},
+        {"saved as new, then deleted",
+         [&] {
+             add_order_13_at(3);
+             save_orders();
+         },
+         3, 1, true, "none"},
+        {"deleted with a new row before it", [&] { add_order_13_at(1); }, 2, 2, false, "10"},
+    };
+    for (const auto& [what, before, row, rows_deleted, rolled_back, named] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(before());
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = row;
+        sm_i_doccur("order_no", row - rows_deleted + 1, rows_deleted);
+        if (rolled_back) dbms({"rollback"});
+        const char* const order = parenting < 0 ? sm_i_get_tv_bi_data("order_no", parenting, "orders") : nullptr;
+        EXPECT_EQ(parenting == 0 ? "none" : std::string(trim(order ? order : "")), named) << parenting;
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
 }
 
 // Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
