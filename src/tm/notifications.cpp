@@ -193,7 +193,8 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
     switch (event) {
         case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
         case DatabaseEvent::disconnected:
-            // A driver whose close rolls back has said so already; whatever is left, the close committed.
+            // A driver whose close rolled back, or whose commit at the close failed, has said so already; whatever
+            // is left, the close committed.
             bi_transaction_ended(data, true);
             dm_update_connection_menu(ConnectionEvent::closed);
             return 0;
