@@ -340,6 +340,20 @@ TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {
     EXPECT_EQ(disguise.streamed_output, "");
 }
 
+// A decimal that a procedure gives back keeps every digit where it lands as text, which a double would change, and one
+// that a double holds lands as the double would, whatever the source says of its precision.
+TEST_F(OtherDbms, AnExactNumberGivenBackKeepsEveryDigit) {
+    disguise.parameter_type = SQL_DECIMAL;
+    connect();
+    run("global amount(30)");
+    dbms({"declare k cursor for insert into t select ::amount inout where 0"});
+    for (const auto& [given, back] : {std::pair{"-12345678901234567.25", "-12345678901234567.25"}, {"12.50", "12.5"}}) {
+        sm_n_putfield("amount", given);
+        dbms({"execute k using amount"});
+        EXPECT_EQ(values_of("amount"), back);
+    }
+}
+
 // A prepared statement is described again once in each transaction that runs it, and after a statement that may have
 // changed the tables; never twice within one.
 TEST_F(OtherDbms, AStatementIsPreparedAgainOnceInEachTransaction) {
