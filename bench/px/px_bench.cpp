@@ -71,6 +71,34 @@ void layout_shrunk(benchmark::State& state, bool keeps_gaps) {
 BENCHMARK_CAPTURE(layout_shrunk, closing, false)->Name("px_layout_shrunk")->Arg(500)->Arg(2000)->Arg(5000);
 BENCHMARK_CAPTURE(layout_shrunk, keeping, true)->Name("px_layout_shrunk_keeping_gaps")->Arg(500)->Arg(2000)->Arg(5000);
 
+// The solver alone, after the user made the window wider: a list down the left of a form of label and field pairs,
+// ten to a line, grew, and pushes every pair away, which keep their gaps.
+void layout_grown_keeping_gaps(benchmark::State& state) {
+    constexpr int cell = 8, pair_columns = 16, label_cells = 4, field_cells = 10, line_height = 20, grown_by = 40;
+    constexpr int list_width = 20 * cell, pairs_to_a_line = 10;
+    const int lines = static_cast<int>(state.range()) / 2 / pairs_to_a_line;
+    std::vector<px_layout_item_rec> form{
+        {.axes = {{0, list_width, 0, list_width + grown_by}, {0, lines * line_height, 0, lines * line_height}}}};
+    for (int pair = 0; pair < state.range() / 2; ++pair) {
+        const int line = pair / pairs_to_a_line,
+                  column = list_width + cell + pair % pairs_to_a_line * pair_columns * cell;
+        for (const auto& [start, cells] : {std::pair(column, label_cells), std::pair(column + 5 * cell, field_cells)}) {
+            form.push_back(
+                {.axes = {{start, cells * cell, 0, cells * cell}, {line * line_height, line_height, 0, line_height}}});
+        }
+    }
+    const LayoutRules rules{.old_cell = 1,
+                            .new_cell = 1,
+                            .min_space = 2,
+                            .extent = list_width + cell + pairs_to_a_line * pair_columns * cell,
+                            .keeps_gaps = true};
+    for (auto _ : state) {
+        std::vector items = form;
+        benchmark::DoNotOptimize(px_layout_solve(items, {rules, rules}));
+    }
+}
+BENCHMARK(layout_grown_keeping_gaps)->Name("px_layout_grown_keeping_gaps")->Arg(2000)->Arg(10000);
+
 // The same after the user has dragged the window's edge, with a list that follows it.
 void layout_after_resize(benchmark::State& state) {
     std::string source =

@@ -189,7 +189,7 @@ int dm_autocommit() {
     if (!dm_current_engine->autocommit) return 0;
     const int result = dm_call_driver(DM_OP_COMMIT_STATEMENT);
     call_database_hook(DatabaseEvent::transaction_ended,
-                       static_cast<int>(result == 0 ? TransactionEnd::committed : TransactionEnd::rolled_back), 0, 0,
+                       static_cast<int>(result == 0 ? TransactionEnd::committed : TransactionEnd::commit_refused), 0, 0,
                        dm_current_engine->current_connection);
     return result;
 }

@@ -650,33 +650,97 @@ void bi_transaction_ended(const void* connection, bool committed) {
     }
 }
 
+namespace {
+
+// The version column of a saved row takes the value its save gave it in the database.
+int refresh_version(tm_table_view_rec& record, const bi_image_rec& image) {
+    const int status = bi_status(record, image.occurrence);
+    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted.
+    const bool updated = status == BI_UPDATED ||
+                         ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && tm_settings.primary_key_update);
+    const bool inserted = status == BI_INSERTED ||
+                          ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && !tm_settings.primary_key_update);
+    const ColumnList& list = updated ? record.update_list : record.insert_list;
+    if (!updated && !inserted) return 0;
+    for (const tv_column_rec& entry : list) {
+        if (!entry.flags.has(ColumnFlag::version)) continue;
+        std::string text;
+        if (updated) {
+            field_rec* const field = field_on_screen(entry.widget) ? field_on_screen(entry.widget)->field : nullptr;
+            std::optional<std::string> old =
+                field ? bi_value_lookup(*field, image.occurrence, record.name) : std::nullopt;
+            if (!old) old = current_text(entry.widget, image.occurrence);
+            text = version_after(old.value_or(""), entry, true, entry.widget);
+        } else {
+            std::string initial;
+            if (const int error = tm_version_value(VersionValue::initial, entry.widget, initial)) return error;
+            text = version_after(initial, entry, false, entry.widget);
+        }
+        if (const int error = write_version(entry.widget, image.occurrence, text)) return error;
+    }
+    return 0;
+}
+
+void remove_from_ranges(std::vector<bi_range_rec>& ranges, int occurrence) {
+    std::vector<bi_range_rec> kept;
+    for (const bi_range_rec& range : ranges) {
+        if (occurrence < range.first || occurrence > range.last) {
+            kept.push_back(range);
+            continue;
+        }
+        if (range.first < occurrence) kept.push_back({range.first, occurrence - 1});
+        if (occurrence < range.last) kept.push_back({occurrence + 1, range.last});
+    }
+    ranges = std::move(kept);
+}
+
+// One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
+// the DELETE that made way for its new key.
+void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole) {
+    if (occurrence < 0) {
+        BeforeImages& images = record.images;
+        if (const bi_image_rec* const image = images.deleted(-occurrence)) images.remove(*image);
+        // A save deletes from the last number down: numbers above those left are handed out again.
+        while (images.deleted_count > 0 && !images.deleted(images.deleted_count)) --images.deleted_count;
+        return;
+    }
+    bi_image_rec* const image = record.images.live(occurrence);
+    if (!image) return;
+    if (whole) {
+        // A version that cannot be written leaves the field as it was: the next save of the row is then refused.
+        refresh_version(record, *image);
+        record.images.remove(*image);
+        bi_range_add(record.images.ranges, occurrence);
+    } else if (bi_status(record, occurrence) == BI_KEY_NULLED) {
+        record.images.remove(*image);
+    } else {
+        remove_from_ranges(record.images.ranges, occurrence);
+        image->status = BI_UNDETERMINED;
+    }
+}
+
+}  // namespace
+
+void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows) {
+    for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
+        for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
+            // The row's statements, by occurrence: whether its INSERT or UPDATE was among them.
+            std::map<int, bool> written;
+            for (const tm_saved_row_rec& row : rows) {
+                if (row.record != record.get()) continue;
+                written[row.occurrence] |= row.kind == EXEC_INSERT || row.kind == EXEC_UPDATE;
+            }
+            if (written.empty()) continue;
+            const LookupContext context(record.get());
+            for (const auto& [occurrence, whole] : written) count_as_saved(*record, occurrence, whole);
+        }
+    }
+}
+
 int bi_refresh_versions(tm_table_view_rec& record) {
     for (auto& [serial, image] : record.images) {
         if (image.status == BI_DELETED) continue;
-        const int status = bi_status(record, image.occurrence);
-        // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted.
-        const bool updated = status == BI_UPDATED ||
-                             ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && tm_settings.primary_key_update);
-        const bool inserted = status == BI_INSERTED || ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) &&
-                                                        !tm_settings.primary_key_update);
-        const ColumnList& list = updated ? record.update_list : record.insert_list;
-        if (!updated && !inserted) continue;
-        for (const tv_column_rec& entry : list) {
-            if (!entry.flags.has(ColumnFlag::version)) continue;
-            std::string text;
-            if (updated) {
-                field_rec* const field = field_on_screen(entry.widget) ? field_on_screen(entry.widget)->field : nullptr;
-                std::optional<std::string> old =
-                    field ? bi_value_lookup(*field, image.occurrence, record.name) : std::nullopt;
-                if (!old) old = current_text(entry.widget, image.occurrence);
-                text = version_after(old.value_or(""), entry, true, entry.widget);
-            } else {
-                std::string initial;
-                if (const int error = tm_version_value(VersionValue::initial, entry.widget, initial)) return error;
-                text = version_after(initial, entry, false, entry.widget);
-            }
-            if (const int error = write_version(entry.widget, image.occurrence, text)) return error;
-        }
+        if (const int error = refresh_version(record, image)) return error;
     }
     return 0;
 }

@@ -103,6 +103,14 @@ struct bi_uncommitted_rec {
     std::unordered_map<std::int32_t, std::int32_t> deletion_numbers;
 };
 
+// A row that a save wrote: its record (compared, and found again before it is used), its occurrence (negative: a
+// deleted row's number) and the statement, an EXEC_ kind.
+struct tm_saved_row_rec {
+    const tm_table_view_rec* record = nullptr;
+    std::int32_t occurrence = 0;
+    std::int32_t kind = 0;
+};
+
 // Adds one occurrence to sorted, merged ranges, keeping them so.
 void bi_range_add(std::vector<bi_range_rec>& ranges, int occurrence);
 // Sorts ranges by first occurrence and merges those that overlap or touch.
@@ -133,6 +141,11 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
 // rollback gives it back, so that the next save writes those rows again. A child table view that names a deleted row
 // then names it by the number that the images given back hold.
 void bi_transaction_ended(const void* connection, bool committed);
+// A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
+// and count as saved, in whichever transaction's records still hold them. A deleted row's image goes; a row inserted or
+// updated counts as fetched with what it holds now, its version counted on; a row whose changed key was saved as a
+// DELETE and an INSERT, of which only the DELETE was committed, counts as new.
+void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);
 

@@ -340,8 +340,7 @@ int run_save(Run& run) {
     if (const int failed = do_request(TM_PRE_SAVE, WalkKind::server_views)) return failed;
     int saved = 0;
     if (status() == 0) {
-        tm_command.saving = true;
-        tm_command.save_is_kept = false;
+        start_save();
         saved = do_save();
     }
     do_request(TM_POST_SAVE, WalkKind::server_views);
@@ -349,7 +348,7 @@ int run_save(Run& run) {
     run.step_result = saved != 0 ? saved : status();
     tm_context_rec* const current = transaction();
     if (current && run.step_result != 0) current->save_count = 0;
-    tm_command.saving = false;
+    end_save();
     if (current && current->value != -1 && !current->flags.has(TranFlag::suppress_mode_change)) {
         if (set_mode(run, current->value) == 0) run.changed_mode = true;
     } else if (!has_word) {

@@ -179,8 +179,10 @@ int fetch_request(int event) {
     return handled == TM_PROCEED ? continue_cursor(event, maximum) : handled;
 }
 
-// DELETE, UPDATE and INSERT act on the rows whose comparison asks for them.
+// DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
+// the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
+    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     const int comparison = sm_bi_compare();
     const bool key_update = sm_tm_update_pkey() == 1;
     bool acts = false;
@@ -278,7 +280,10 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
-    if (result == 0) return TM_CHECK_ONE_ROW;
+    if (result == 0) {
+        note_row_written(kind);
+        return TM_CHECK_ONE_ROW;
+    }
     note("tmcommon: nsel_exec", DM_TM_CANNOT_EXEC_SQL, result);
     sm_tm_command_errset("tmcommon: nsel_exec", -1);
     return TM_FAILURE;
@@ -394,10 +399,10 @@ int save_rollback() {
 // A save of one table view leaves its commit to the application: until the transaction ends, a rollback would undo
 // rows that the images, made again, count as saved. The images they replace are kept, to be given back then.
 void keep_uncommitted_images() {
-    if (!model.has_written() || sm_tm_inquire(TM_FULL) || !writes_wait_for_commit()) return;
+    if (!model.has_written() || sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return;
     tm_context_rec* const transaction = tm_current();
     if (!transaction || !transaction->current) return;
-    bi_keep_uncommitted(*transaction->current, dm_current_engine->current_connection);
+    bi_keep_uncommitted(*transaction->current, save_connection());
 }
 
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved

@@ -3,6 +3,7 @@
 // end) and decides the mode after it, and the KDB model checks for duplicate keys after each insert or key update.
 #include "tm/engine_models.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -14,11 +15,13 @@
 #include <kov/tm.h>
 #include <kov/tm_generation.h>
 
+#include "dm/connection.h"
 #include "dm/engine.h"
 #include "dm/odbc/driver.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "tm/before_images.h"
 #include "tm/state.h"
 
 namespace kov {
@@ -115,10 +118,66 @@ int reach_commit_point() {
     return TM_FAILURE;
 }
 
+// The running save's connection among the open ones; null once it has closed, or when there was none.
+Connection* open_save_connection() {
+    if (!tm_command.save_connection) return nullptr;
+    for (Engine& engine : dm_engines()) {
+        for (Connection* const connection : dm_open_connections(engine)) {
+            if (static_cast<const connection_rec*>(connection) == tm_command.save_connection) return connection;
+        }
+    }
+    return nullptr;
+}
+
+bool is_open(const Engine& engine, const connection_rec* connection) {
+    const std::vector<Connection*> open = dm_open_connections(const_cast<Engine&>(engine));
+    return std::find(open.begin(), open.end(), connection) != open.end();
+}
+
+bool is_registered(const engine_rec* wanted) {
+    for (const Engine& engine : dm_engines()) {
+        if (&engine == wanted) return true;
+    }
+    return false;
+}
+
+// For the save's own statements: its connection is current and its engine's default, as when the save began, even
+// where a hook chose another meanwhile (or has closed it: then what is current stays so). Afterwards the engine and the
+// default connection chosen meanwhile are current again, unless the statements closed them.
+class OnSaveConnection {
+public:
+    OnSaveConnection() {
+        Connection* const own = open_save_connection();
+        if (!own || (dm_current_engine == &own->owner() && own->owner().default_connection == own)) return;
+        engine_ = dm_current_engine;
+        owner_ = &own->owner();
+        default_ = owner_->default_connection;
+        dm_current_engine = owner_;
+        owner_->default_connection = owner_->current_connection = own;
+        owner_->current_cursor = own->default_cursor;
+    }
+    OnSaveConnection(const OnSaveConnection&) = delete;
+    OnSaveConnection& operator=(const OnSaveConnection&) = delete;
+    ~OnSaveConnection() {
+        if (!owner_ || !is_registered(owner_)) return;
+        if (!default_ || is_open(*owner_, default_)) owner_->default_connection = default_;
+        if (is_registered(engine_)) dm_current_engine = static_cast<Engine*>(engine_);
+        connection_rec* const now = dm_current_engine->default_connection;
+        dm_current_engine->current_connection = now;
+        dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
+    }
+
+private:
+    engine_rec* engine_ = nullptr;
+    Engine* owner_ = nullptr;
+    connection_rec* default_ = nullptr;
+};
+
 }  // namespace
 
 int end_transaction_of_save(bool succeeded) {
     save_is_ended = false;
+    const OnSaveConnection on_own;
     if (!std::exchange(holds_transaction, false) || !dm_odb_in_transaction()) return 0;
     const int ended = dbms_ending_save(succeeded ? "commit" : "rollback");
     if (ended != 0) sm_tm_iset(TM_PROPOSE_STATUS, ended);
@@ -126,15 +185,63 @@ int end_transaction_of_save(bool succeeded) {
 }
 
 int dbms_ending_save(const char* statement) {
+    const OnSaveConnection on_own;
     const bool before = std::exchange(tm_command.save_ends_itself, true);
     const int result = dm_dbms(statement);
     tm_command.save_ends_itself = before;
     return result;
 }
 
-void refuse_save_rolled_back_by_application() {
+const void* save_connection() {
+    if (const Connection* const own = open_save_connection()) return static_cast<const connection_rec*>(own);
+    return dm_current_engine ? dm_current_engine->current_connection : nullptr;
+}
+
+bool save_writes_wait_for_commit() {
+    const OnSaveConnection on_own;
+    return writes_wait_for_commit();
+}
+
+void start_save() {
+    tm_command.saving = true;
+    tm_command.save_is_kept = false;
+    tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
+    tm_command.rows_written.clear();
+    tm_command.rows_committed.clear();
+}
+
+void end_save() {
+    if (!tm_command.save_is_kept && !tm_command.rows_committed.empty()) bi_count_as_saved(tm_command.rows_committed);
+    tm_command.saving = false;
+    tm_command.save_connection = nullptr;
+    tm_command.rows_written.clear();
+    tm_command.rows_committed.clear();
+}
+
+void note_row_written(int kind) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!tm_command.saving || !transaction || !transaction->current || sm_n_intval("@dmrowcount") != 1) return;
+    // Where each statement commits as it runs, the row is committed already.
+    std::vector<tm_saved_row_rec>& rows =
+        writes_wait_for_commit() ? tm_command.rows_written : tm_command.rows_committed;
+    rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind});
+}
+
+void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
     if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_ends_itself || !tm_current()) return;
-    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    if (tm_command.save_connection && connection != tm_command.save_connection) return;
+    if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) {
+        std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
+        tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), written.end());
+        written.clear();
+        return;
+    }
+    tm_command.rows_written.clear();
+    if (how == TransactionEnd::commit_refused) {
+        sm_tm_command_errset("tmsave: commit refused", DM_TM_SAVE_COMMIT_REFUSED);
+    } else {
+        sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    }
 }
 
 bool writes_wait_for_commit() {

@@ -1,6 +1,8 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include "screen/windows/extension_hooks.h"
+
 namespace kov {
 
 // Called where a save or a close that saved has ended. Under autocommit the ODBC model holds a save's rows in one
@@ -14,12 +16,30 @@ int end_transaction_of_save(bool succeeded);
 // committed as it runs, by the source's autocommit or by the database manager's.
 bool writes_wait_for_commit();
 
-// Sends the running save's own commit or rollback, which ends its transaction as the save means to.
+// The connection that the running save writes on, while it is open; else the current one.
+const void* save_connection();
+// As writes_wait_for_commit, on the running save's connection.
+bool save_writes_wait_for_commit();
+
+// Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
+// own connection whichever a hook made current meanwhile.
 int dbms_ending_save(const char* statement);
 
-// Application code (a hook, or a function that the save runs) that rolls back the transaction in the middle of a
-// save undoes the rows that the save wrote so far. The save then stops and is refused, with its before images as
-// they were, so that the next save writes every row again. A commit there keeps what the application asked for.
-void refuse_save_rolled_back_by_application();
+// A save (or a close that saves) begins on the current engine's default connection, and ends: a refused save whose
+// rows were partly committed in the middle of it counts those as saved.
+void start_save();
+void end_save();
+// The common model's statement of the current row succeeded.
+void note_row_written(int kind);
+
+// The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
+// the save runs) that ends the save's own transaction in the middle of it:
+// - with a rollback, undoes the rows that the save wrote so far. The save then stops and is refused, with its before
+//   images as they were, so that the next save writes every row again;
+// - with a commit that the database refuses, the same, and the user is told so;
+// - with a commit, keeps what the application asked for: the rows written so far count as saved, even if the save
+//   is refused later.
+// The ends of other connections' transactions leave the save alone.
+void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
 
 }  // namespace kov

@@ -171,8 +171,8 @@ void rows_sorted(const sort_descriptor_rec& sort, bool ascending) {
 
 void transaction_ended(TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::autocommit_on && writes_wait_for_commit()) return;
-    if (how == TransactionEnd::rolled_back) refuse_save_rolled_back_by_application();
-    bi_transaction_ended(connection, how != TransactionEnd::rolled_back);
+    hear_transaction_end_during_save(how, connection);
+    bi_transaction_ended(connection, how == TransactionEnd::committed || how == TransactionEnd::autocommit_on);
 }
 
 const screen_rec* screen_of_data(DatabaseEvent event, const void* data) {
@@ -195,6 +195,7 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
         case DatabaseEvent::disconnected:
             // A driver whose close rolled back, or whose commit at the close failed, has said so already; whatever
             // is left, the close committed.
+            hear_transaction_end_during_save(TransactionEnd::committed, data);
             bi_transaction_ended(data, true);
             dm_update_connection_menu(ConnectionEvent::closed);
             return 0;

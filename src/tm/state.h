@@ -153,6 +153,11 @@ struct TmCommandState {
     bool save_ends_itself = false;   // the save's own commit or rollback is under way
     std::int32_t synchronising = 0;  // the command code while arrays are grouped
     std::uint32_t number = 0;        // counts the commands begun, so that what one did is told from what it does
+    // The connection that the save writes on, its engine's default one when it began: compared, and found again among
+    // the open connections before it is used.
+    const void* save_connection = nullptr;
+    std::vector<tm_saved_row_rec> rows_written;    // by the save, since its transaction last ended
+    std::vector<tm_saved_row_rec> rows_committed;  // by the save, and committed in the middle of it
 };
 inline TmCommandState tm_command;
 

@@ -577,8 +577,7 @@ int do_close(int command) {
             break;
         case TM_SAVE_ACTION:
             if (!failure) {
-                tm_command.saving = true;
-                tm_command.save_is_kept = false;
+                start_save();
                 do_save();
             }
             break;
@@ -587,12 +586,13 @@ int do_close(int command) {
     }
     if (!(transaction = tm_current())) {
         end_transaction_of_save(false);
+        end_save();
         return 0;
     }
     transaction->value = -1;
     int closing = do_request(TM_POST_CLOSE, WalkKind::server_views);
     end_transaction_of_save(status() == 0);
-    tm_command.saving = false;
+    end_save();
     if (closing == 0 && !tm_command.abandon && tm_command.table_view.empty() && current_mode() == TM_UPDATE_MODE) {
         closing = sm_tm_modalities_check(tm_apply_mode_styles(TM_UPDATE_MODE));
     }

@@ -39,8 +39,8 @@ int in_child(const std::function<int(const std::function<void()>& fill_the_disk)
 class KdbFullDisk : public DriverTest {};
 
 // A close commits what the connection wrote. Where that commit fails, whoever keeps what the transaction wrote hears
-// of a rollback, since the rows may not be in the file.
-TEST_F(KdbFullDisk, ACloseWhoseCommitFailsCountsAsARollback) {
+// so, since the rows may not be in the file.
+TEST_F(KdbFullDisk, ACloseWhoseCommitFailsSaysSo) {
     dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
           "close connection s", "declare c connection with database='shop'", "sql create table t (v int)", "commit"});
     const int outcome = in_child([](const std::function<void()>& fill_the_disk) {
@@ -48,7 +48,7 @@ TEST_F(KdbFullDisk, ACloseWhoseCommitFailsCountsAsARollback) {
         if (dm_dbms("sql insert into t values (1)") != 0) return 1;
         fill_the_disk();
         if (dm_dbms("close connection c") == 0) return 2;
-        return ends_heard == std::vector{TransactionEnd::rolled_back} ? 0 : 3;
+        return ends_heard == std::vector{TransactionEnd::commit_refused} ? 0 : 3;
     });
     EXPECT_EQ(outcome, 0);
 }

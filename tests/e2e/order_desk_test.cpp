@@ -196,8 +196,8 @@ bool row_above_the_editor_is_empty(HWND grid) {
 
 class CustomerChange : public OnStore {};
 
-// The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
-// an editor, and the change outlives the program.
+// The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
+// is one, the list takes the cursor back without an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -222,6 +222,12 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));
     type_on_keyboard("O'Brien & Sons");
     ASSERT_TRUE(focus_shows("O'Brien & Sons"));
+    // A number typed into the phone, which is full, takes the place of the one it had.
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    type_on_keyboard("6175550199");
+    ASSERT_TRUE(focus_shows("(617) 555-0199"));
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
@@ -243,6 +249,9 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     const HWND again = window_titled("Customer 15");
     ASSERT_TRUE(again);
     EXPECT_TRUE(focus_shows("O'Brien & Sons"));
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(focus_shows("(617) 555-0199"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     EXPECT_TRUE(focus_shows("03/17/2015"));
     press_on_keyboard(VK_ESCAPE);
@@ -1031,6 +1040,90 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
         ASSERT_TRUE(settle());
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The window of sales, and the list and the chart in it; null while they do not show.
+HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
+HWND sales_list(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
+    return grids.empty() ? nullptr : grids.front();
+}
+HWND sales_chart(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> charts = sales ? child_windows(sales, "graphchart") : std::vector<HWND>{};
+    return charts.empty() ? nullptr : charts.front();
+}
+
+// What the window shows once it has settled: the same twice over.
+std::optional<Picture> settled_picture(const Program& program, HWND window) {
+    WaitForInputIdle(program.process(), INFINITE);
+    std::optional<Picture> shown;
+    const bool settled = wait_until([&] {
+        const Picture now = Picture::of_screen(window);
+        const bool same = shown == now;
+        shown = now;
+        return same;
+    });
+    return settled ? shown : std::nullopt;
+}
+
+// Another program's order 41 of fifty oak desks, and 43 of a product that is none, with a line that an earlier desk
+// left without a product.
+constexpr const char* other_orders = R"(
+proc check()
+    sql insert into orders values (41, 2, NULL, 'PO-8101', 21000, 1680, 22680)
+    sql insert into order_lines values (41, 1, 'DK100', 50, 420)
+    dbms commit
+    call report("taken")
+)";
+constexpr const char* lines_of_no_product = R"(
+proc check()
+    sql insert into orders values (43, 3, NULL, 'PO-8103', 2000, 160, 2160)
+    sql insert into order_lines values (43, 1, 'XX999', 20, 100)
+    sql insert into order_lines values (43, 2, ' ', 0, 0)
+    dbms commit
+    call report("written")
+)";
+
+// The chart counts only the lines of products, as the list beside it does: one of a code that is no product, and one
+// left empty, add no bar. The window reads the figures again when this desk has changed orders (above) or the user
+// asks for them by F6, and not each time it comes forward: another desk's order counts from the next F6. Before, the
+// chart had a bar for each such code, and the window read both panes each time it came forward.
+TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
+    use_odbc();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(lines_of_no_product), "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    ASSERT_TRUE(sales_chart(frame()));
+    const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
+    const std::optional<Picture> list = settled_picture(program(), sales_list(frame()));
+    ASSERT_TRUE(chart && list);
+
+    // Without those lines, read again by F6, the chart is the same.
+    ASSERT_EQ(ask_database("proc check()\n    sql delete from order_lines where order_no = 43\n"
+                           "    sql delete from orders where order_no = 43\n    dbms commit\n"
+                           "    call report(\"gone\")\n"),
+              "gone\r\n");
+    press_on_keyboard(VK_F6);
+    EXPECT_TRUE(settled_picture(program(), sales_chart(frame())) == chart) << "the chart counted what is no product";
+
+    // Another desk's order counts once the user asks for the sales, not when their window only comes forward.
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    ASSERT_EQ(ask_database(other_orders), "taken\r\n");
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('2');
+    ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
+    EXPECT_TRUE(settled_picture(program(), sales_list(frame())) == list) << "the sales were read again unasked";
+    press_on_keyboard(VK_F6);
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *list; }))
+        << "F6 did not read the sales again";
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

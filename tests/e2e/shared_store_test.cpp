@@ -457,8 +457,8 @@ proc check()
     call report("replaced")
 )";
 constexpr const char* northfield_renumbered =
-    "customer 14 is no longer Northfield Farms: another desk has renamed them, or given their number to a new "
-    "customer.";
+    "customer 14 is now Quarry Lane Bakery, no longer Northfield Farms: another desk has renamed them, or given their "
+    "number to a new customer.";
 
 // Customer 14's name, and how many orders they have, as "NAME ORDERS".
 constexpr const char* customer_14 = R"(
@@ -482,8 +482,9 @@ std::string without_last_numbers(std::string_view source) {
 }
 
 // A customer's form, and a new order's, opened before the customer's number went to another customer, are refused and
-// say why: neither writes over the customer who has the number now. Before, the form saved the old customer's name and
-// address over them, and the order was kept as theirs.
+// say why: neither writes over the customer who has the number now. The customer's form then shows the customer who
+// has the number, the name typed over theirs too, and is left with nothing to ask. Before, the form saved the old
+// customer's name and address over them, and the order was kept as theirs.
 TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -494,9 +495,9 @@ TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem)
     ASSERT_TRUE(brought_forward(customer));
     click(child_with_text(customer, "Save"));
     ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + northfield_renumbered, "&OK"));
+    EXPECT_TRUE(shows(customer, "Quarry Lane Bakery"));
     click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
-    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 
@@ -520,25 +521,66 @@ proc check()
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
 
-// Where numbers are never given again, a customer's number under another name is the same customer, whom another desk
-// has renamed: an order opened before is still theirs, and is kept. Before, it was refused for good, and the clerk had
-// to leave it and take it again.
-TEST_P(SharedStore, AnOrderOfACustomerRenamedMeanwhileIsKept) {
+// A desk that keeps the last number given never gives a number again, but another program or a desk of an earlier
+// version may: a new order's customer whose number has another name meanwhile may be a new customer. The save is
+// refused, the form names the customer who has the number now, and saved again the order is theirs. Before, the order
+// was kept at once for whoever had the number.
+TEST_P(SharedStore, AnOrderOfACustomerWhoseNumberHasAnotherNameIsKeptOnceTheClerkHasSeenIt) {
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-78", order));
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
+    ASSERT_TRUE(shows(order, "Quarry Lane Bakery"));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 1\r\n");
+}
+
+// A customer's form open while another desk renames the customer and moves them to Bend: the save is refused, and the
+// form reads the customer again, keeping the contact typed, which the other desk left as it was. The name, typed over
+// there too, is the other desk's, and the box says what was typed. Saved again, the customer keeps both desks'
+// changes. Before, the form was refused for as often as it was saved, and could only be left.
+TEST_P(SharedStore, ACustomerRenamedMeanwhileIsReadAgainKeepingWhatWasTyped) {
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    ASSERT_TRUE(retyped("Ann Field"));
     ASSERT_EQ(ask_database(R"(
 proc check()
-    sql update customers set name = 'Northfield Farm Supply', search_key = 'NORTHFIELD FARM SUPPLY' \
-        where customer_no = 14
+    sql update customers set name = 'Northfield Growers', city = 'Bend' where customer_no = 14
     dbms commit
     call report("renamed")
 )"),
               "renamed\r\n");
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    constexpr const char* told =
+        "The customer was not saved: customer 14 is now Northfield Growers, no longer Northfield Farms:";
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), told)) != nullptr; }))
+        << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box, "Static")) said += window_text(text);
+    EXPECT_NE(said.find("the form shows theirs: Name (yours: Northfield Farm Supply)."), std::string::npos) << said;
+    ASSERT_TRUE(message_box_says(told, "&OK"));
+    EXPECT_TRUE(shows(customer, "Northfield Growers"));
+    EXPECT_TRUE(shows(customer, "Ann Field"));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(customer_14), "Northfield Farm Supply 1\r\n");
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars named, contact, city
+    dbms alias named, contact, city
+    sql select name, contact, city from customers where customer_no = 14
+    dbms alias
+    call report(named ## "|" ## contact ## "|" ## city)
+)"),
+              "Northfield Growers|Ann Field|Bend\r\n");
 }
 
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".

@@ -4,8 +4,10 @@
 #include <kov/presentation.h>
 
 #include "objects/application.h"
+#include "objects/report_hook.h"
 #include "px/fields/array.h"
 #include "px/forms/form.h"
+#include "px/forms/form_window.h"
 #include "px/layout/solver.h"
 #include "px/presentation_test.h"
 #include "px/settings/stored.h"
@@ -508,6 +510,39 @@ TEST_F(Layout, AnObjectMovedInPixelsStaysOnTheScreenAndReportsItsBounds) {
     EXPECT_EQ(bounds.left, label.origin.x);
     EXPECT_EQ(bounds.right, label.end(Axis::horizontal) - 1);
     EXPECT_EQ(bounds.bottom, label.end(Axis::vertical) - 1);
+}
+
+// A screen saved after its layout gives its size in pixels of the cell it had then, and a file may name any cell: the
+// window that it then gets is still no larger than a window can be. A report screen, which is not laid out again,
+// takes that size as it stands.
+TEST_F(Layout, AStoredSizeOfAFarLargerCellGivesAWindowWithinThePixelsOfAScreen) {
+    screen_rec& screen = open_form("lines = 5\ncolumns = 20\nlabel = [{line = 1, column = 1, text = 'Name'}]");
+    px_sync();
+    px_form_close(false, screen);
+    // As the screen's file holds them once saved.
+    screen.add_in_byte = layout_done;
+    for (const Axis axis : both_axes) {
+        scr_px_flag_set(screen, pixel_cell_settings[axis], "30000");
+        scr_px_flag_set(screen, size_settings[axis], "100p");
+    }
+    const ReportHook before = rw_event_hook;
+    rw_event_hook = [](ReportEvent event, int, void*) { return event == ReportEvent::is_report_screen ? 1 : 0; };
+    px_form_open(screen);
+    px_sync();
+    rw_event_hook = before;
+    EXPECT_EQ(form_window().contents, (PixelSize{max_pixels, max_pixels}));
+}
+
+// A font whose cell is larger than a window can be gives a cell that the layout scales by, which is cut to that.
+TEST_F(Layout, ACellIsNoLargerThanAWindowCanBe) {
+    large_cell = {40000, 50000};
+    open_form("lines = 5\ncolumns = 20\nlabel = [{line = 1, column = 1, text = 'Name'}]");
+    px_sync();
+    scr_px_flag_set(*current_screen, PxSetting::font, "Large-14");
+    px_apply_setting(PxSetting::font, *current_screen);
+    px_sync();
+    EXPECT_EQ(px_form_of_object(current_screen)->cell, (PixelSize{max_pixels, max_pixels}));
+    EXPECT_EQ(scr_px_flag_get(*current_screen, PxSetting::cell_height), "32767");
 }
 
 TEST(Measures, AreReadWithTheirUnits) {

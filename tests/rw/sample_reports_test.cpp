@@ -68,6 +68,17 @@ TEST_F(SampleReports, EveryLineOfALongInvoiceShowsItsAmount) {
         EXPECT_NE(invoice.find(foot), std::string::npos) << foot << "\n" << invoice;
 }
 
+// An order number handed over as any text, as another program can, finds no order by it: it goes to the database as a
+// value, never as a part of the query. Before, a text that was part SQL printed the lines of every order on one
+// invoice.
+TEST_F(SampleReports, TheInvoiceTakesItsOrderNumberAsAValue) {
+    sql({"sql insert into orders values (1002, 2, '2026/03/03 00:00:00', 'PO-18', 189, 15.12, 204.12)",
+         "sql insert into order_lines values (1002, 1, 'CH100', 1, 189)"});
+    EXPECT_NE(run_report("invoice(1002) lines=20").find("Birch and Sons"), std::string::npos);
+    const std::string invoice = run_report("invoice('0 or 2>1') lines=20");
+    EXPECT_EQ(invoice.find("Desk "), std::string::npos) << invoice;
+}
+
 // Each city's count says "customer" or "customers" as it should, and the credit limits end where their column does.
 // Customers without a city come first, under a heading that says so.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {

@@ -395,6 +395,37 @@ TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
     EXPECT_TRUE(wait_until(inside));
 }
 
+// The client shows a scroll bar while a screen reaches beyond it on that side, also after it has hidden its bars.
+TEST_F(Shell, TheClientScrollsToAScreenBeyondIt) {
+    HWND sibling = open_over_main("sibling", sibling_screen, VK_F8, "Sibling", "NormalSize=600 400");
+    ASSERT_TRUE(sibling);
+    HWND client = GetParent(sibling);
+    const auto bars = [client] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_TRUE(wait_until([&] { return bars() == WS_HSCROLL; })) << std::hex << bars();
+    // Scrolled to the end, it shows whole. The end of a scroll has the client work out the bar's range at once, as it
+    // does soon after the bar has come.
+    SendMessageA(client, WM_HSCROLL, SB_ENDSCROLL, 0);
+    SendMessageA(client, WM_HSCROLL, SB_BOTTOM, 0);
+    RECT area, window;
+    GetClientRect(client, &area);
+    GetWindowRect(sibling, &window);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&window), 2);
+    EXPECT_GE(window.left, 0);
+    EXPECT_LE(window.right, area.right);
+
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(closes(sibling));
+    EXPECT_TRUE(wait_until([&] { return bars() == 0; })) << std::hex << bars();
+
+    // Moved partly below and beyond the right of the client.
+    HWND main = screen("Main");
+    GetClientRect(client, &area);
+    SetWindowPos(main, nullptr, area.right - 60, area.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(wait_until([&] { return bars() == (WS_HSCROLL | WS_VSCROLL); })) << std::hex << bars();
+    SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(wait_until([&] { return bars() == 0; })) << std::hex << bars();
+}
+
 TEST_F(Shell, ClickSelectsASibling) {
     add_screen("sibling", sibling_screen);
     start(main_screen);

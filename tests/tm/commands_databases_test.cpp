@@ -12,6 +12,7 @@
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -203,6 +204,20 @@ protected:
         return count;
     }
 
+    // A second connection, "d", beside the form's: on KDB to a database of its own.
+    void declare_second_connection() {
+        if (GetParam() == "Kdb") {
+            dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+                  "declare d connection with database='notes'"});
+        } else {
+            const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
+                                       : GetParam() == "Postgres"
+                                           ? "datasource='postgres', user='tester', password='se;cret'"
+                                           : "datasource='postgres_fetch', user='tester', password='se;cret'";
+            dbms({"declare d connection with " + source});
+        }
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -297,6 +312,11 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postg
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// A store whose engine leaves autocommit to the database manager, which commits after each statement.
+class CommandsUnderTheDatabaseManagersAutocommit : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsUnderTheDatabaseManagersAutocommit, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
 TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
@@ -628,6 +648,228 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
     }
+}
+
+// What application code does in the middle of a save, at the first of several events that a hook hears: the
+// statements it sends there, and the row events it hears after them, as "event occurrence".
+struct MidSaveCode {
+    std::vector<int> events;
+    std::vector<std::string> statements;
+    int taken = 0;  // an event that the hook handles itself, doing nothing
+    bool sent = false;
+    std::vector<std::string> heard_after;
+} mid_save_code;
+
+int mid_save_hook(int event) {
+    const bool row_event = event == TM_DELETE || event == TM_UPDATE || event == TM_INSERT ||
+                           (event >= TM_DELETE_DECLARE && event <= TM_UPDATE_EXEC);
+    if (mid_save_code.sent && row_event) {
+        mid_save_code.heard_after.push_back(std::string(sm_tm_event_name(event)) + " " +
+                                            std::to_string(sm_tm_inquire(TM_OCC)));
+    }
+    if (!mid_save_code.sent &&
+        std::find(mid_save_code.events.begin(), mid_save_code.events.end(), event) != mid_save_code.events.end()) {
+        mid_save_code.sent = true;
+        for (const std::string& statement : mid_save_code.statements) dm_dbms(statement.c_str());
+    }
+    return event == mid_save_code.taken ? TM_OK : TM_PROCEED;
+}
+
+void hear_mid_save(std::initializer_list<const char*> table_views, MidSaveCode code) {
+    mid_save_code = std::move(code);
+    for (const char* name : table_views) {
+        get_tv(name)->hook_name = "mid_save_hook";
+        get_tv(name)->hook_function = mid_save_hook;
+    }
+}
+
+// Only the save's own connection counts: the application's rollback of its work on another connection, in the
+// middle of a save, leaves the save to write every row.
+TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeavesTheSaveAlone) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection());
+    for (const int event : {TM_UPDATE, TM_INSERT}) {
+        SCOPED_TRACE(sm_tm_event_name(event));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"orders"}, {{event}, {"with connection d rollback"}});
+        sm_i_putfield("name", 1, "Anna");
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "3");
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"rollback"});  // the save committed what it wrote
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+        mid_save_code = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// A hook that makes another connection current at the end of a save leaves the save's end on its own connection:
+// what it wrote there is committed, under autocommit too, also where the hook takes the save's end.
+TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheEndOfTheSaveOnItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection());
+    const bool autocommits = GetParam() != "Kdb";
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
+    const struct {
+        const char* command;
+        bool autocommit;
+        int taken;
+    } saves[] = {{"save", false, 0},
+                 {"save", true, 0},
+                 {"save orders", true, 0},
+                 {"save", true, TM_POST_SAVE},
+                 {"save orders", true, TM_SAVE_COMMIT}};
+    for (const auto& [command, autocommit, taken] : saves) {
+        if (autocommit && !autocommits) continue;
+        SCOPED_TRACE(std::string(command) + (autocommit ? " under autocommit" : "") +
+                     (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
+        if (autocommit) dbms({"autocommit on"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE}, {"connection d"}, taken});
+        const bool whole = command == std::string_view("save");
+        if (whole) sm_i_putfield("name", 1, "Anna");
+        sm_i_putfield("quantity", 1, "4");
+        messages.clear();
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"connection c", "rollback"});  // nothing is left to undo on the save's connection
+        EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+
+        mid_save_code = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        if (autocommit) dbms({"autocommit off"});
+    }
+}
+
+// A COMMIT or ROLLBACK that the database manager refuses before it reaches the database ends nothing: what a save of
+// one table view wrote is committed by the next commit, and not written again.
+TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfOneTableViewWaiting) {
+    for (const char* refused : {"rollback work no_such_cursor", "commit work no_such_cursor"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "3");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(code_of(refused), DM_NO_CURSOR);
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_THAT(messages, testing::IsEmpty());
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "commit"});
+    }
+}
+
+// Application code that commits in the middle of a save that the database refuses later: what was committed counts
+// as saved, a deleted row included, and the corrected save writes only the rest.
+TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
+    const struct {
+        int event;
+        int written_again;  // by the corrected save
+    } commits[] = {{TM_UPDATE, 2}, {TM_INSERT, 1}};
+    for (const auto& [event, written_again] : commits) {
+        SCOPED_TRACE(std::string("commit at ") + sm_tm_event_name(event));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"orders"}, {{event}, {"commit"}});
+        sm_i_putfield("name", 1, "Anna");    // updated before the orders
+        sm_i_putfield("quantity", 1, "4");   // updated
+        sm_i_doccur("order_no", 2, 1);       // deleted first
+        sm_i_putfield("order_no", 2, "12");  // inserted with the other customer's number
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        EXPECT_EQ(orders(), event == TM_INSERT ? "10 1 P1 4,12 2 P1 5" : "10 1 P1 2,12 2 P1 5");
+
+        mid_save_code = {};
+        sm_i_putfield("order_no", 2, "14");
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,14 1 P2 1");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 14", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// A rollback in the middle of a save gives back what an earlier save of one table view wrote: the save stops there,
+// and no hook hears of a row after it, which the save would not write.
+TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnotherRow) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("quantity", 2, "6");
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
+    hear_mid_save({"cust", "orders"}, {{TM_UPDATE}, {"rollback"}});
+    sm_i_putfield("quantity", 1, "4");
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(mid_save_code.heard_after, testing::IsEmpty());
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    mid_save_code = {};
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
+}
+
+// KDB's driver made to commit after each statement, as the database manager asks under its own autocommit, and to
+// have that commit refused while `refuse_commits` is set.
+bool refuse_commits = false;
+int kdb_committing_each_statement(int operation) {
+    if (operation != DM_OP_COMMIT_STATEMENT) return kdbdrv_support(operation);
+    return refuse_commits ? DM_DRIVER_FAILED : kdbdrv_support(DM_OP_COMMIT);
+}
+
+// A commit that the database refuses after a row of a save is told as such, not as the application's rollback: the
+// save stops, and its changes stay on the form to be saved again.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfASaveIsToldAsSuch) {
+    const ScopedValue routine(dm_current_engine->routine, kdb_committing_each_statement);
+    const ScopedValue autocommit(dm_current_engine->autocommit, true);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("quantity", 1, "4");
+    refuse_commits = true;
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    refuse_commits = false;
+    EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_COMMIT_REFUSED))));
+    EXPECT_THAT(messages, testing::Not(testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_ROLLED_BACK)))));
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.

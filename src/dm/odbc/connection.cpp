@@ -215,7 +215,8 @@ Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) 
         code = SQLDisconnect(handle);
     }
     const int disconnected = handle.check(code);
-    return {data.disconnect_behavior == always_commit && ended == 0, ended != 0 ? ended : disconnected};
+    const bool commits = data.disconnect_behavior == always_commit;
+    return {commits, commits && ended == 0, ended != 0 ? ended : disconnected};
 }
 
 }  // namespace
@@ -237,8 +238,8 @@ Closing prepare_for_pool(odbc_conn_rec& data) {
     data.wants_autocommit = data.in_transaction = false;
     const bool commits = data.disconnect_behavior == always_commit;
     const int ended = transact(data.handle, commits ? SQL_COMMIT : SQL_ROLLBACK);
-    if (ended != 0) return {false, ended};
-    return {commits, switch_autocommit(data, data.handle, false)};
+    if (ended != 0) return {commits, false, ended};
+    return {commits, commits, switch_autocommit(data, data.handle, false)};
 }
 
 int begin_transaction(connection_rec& connection) {

@@ -49,10 +49,11 @@ inline odbc_conn_rec* data_of(const connection_rec* connection) {
 
 int connect(connection_rec& connection);
 
-// How a close or a pooling went: whether it ended the transaction with a commit that succeeded, and its result,
-// which may be a failure that came after that commit.
+// How a close or a pooling went: how it ended the transaction, and its result, which may be a failure that came after
+// a commit that succeeded.
 struct Closing {
-    bool committed = false;
+    bool commits = false;    // its disconnect behavior commits
+    bool committed = false;  // and the commit succeeded
     int result = 0;
 };
 // Whatever fails, the connection is gone afterwards.

@@ -96,9 +96,10 @@ int on_statement(int operation, engine_rec& engine, dm_param_block& block) {
 // which keeps what its saves wrote until the transaction ends, hears how. Only a commit that succeeded counts as one,
 // also where the disconnection after it failed.
 int closed(const connection_rec& connection, Closing closing) {
-    call_database_hook(DatabaseEvent::transaction_ended,
-                       static_cast<int>(closing.committed ? TransactionEnd::committed : TransactionEnd::rolled_back), 0,
-                       0, &connection);
+    const TransactionEnd how = closing.committed ? TransactionEnd::committed
+                               : closing.commits ? TransactionEnd::commit_refused
+                                                 : TransactionEnd::rolled_back;
+    call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0, &connection);
     return closing.result;
 }
 

@@ -12,17 +12,29 @@ namespace {
 
 Transaction* named_by(std::string_view text) { return dm_transaction_find(dm_token_name(text)); }
 
+// What a transaction word came to: the result, and whether the driver was asked at all.
+struct Outcome {
+    int result = 0;
+    bool sent = false;
+};
+
 // On the connection's own transaction: a word for the driver, and then a cursor, may follow the keyword.
-int on_unnamed(dm_operation_code operation, std::string_view text) {
+Outcome send_unnamed(dm_operation_code operation, std::string_view text) {
     const std::string_view word = dm_token_name(text);
     if (!text.empty() && dm_prefix() != Prefix::cursor) {
-        if (const int error = select_cursor_argument(text)) return error;
+        if (const int error = select_cursor_argument(text)) return {error, false};
     }
-    return dm_call_driver_with(operation, word);
+    return {dm_call_driver_with(operation, word), true};
+}
+
+int on_unnamed(dm_operation_code operation, std::string_view text) { return send_unnamed(operation, text).result; }
+
+Outcome send_either(dm_operation_code named, dm_operation_code unnamed, std::string_view text) {
+    return named_by(text) ? Outcome{dm_call_driver(named), true} : send_unnamed(unnamed, text);
 }
 
 int on_either(dm_operation_code named, dm_operation_code unnamed, std::string_view text) {
-    return named_by(text) ? dm_call_driver(named) : on_unnamed(unnamed, text);
+    return send_either(named, unnamed, text).result;
 }
 
 bool has_named_cursor_with_result(Engine& engine) {
@@ -34,11 +46,14 @@ bool has_named_cursor_with_result(Engine& engine) {
     return false;
 }
 
-// The transaction manager keeps what its saves wrote until their transaction ends, and so hears of every end.
-int ended(int result, TransactionEnd how) {
-    call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0,
-                       dm_current_engine->current_connection);
-    return result;
+// The transaction manager keeps what its saves wrote until their transaction ends, and so hears of every end that
+// reached the driver. One refused before (a cursor not found) leaves the transaction as it was.
+int ended(Outcome outcome, TransactionEnd how) {
+    if (outcome.sent) {
+        call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0,
+                           dm_current_engine->current_connection);
+    }
+    return outcome.result;
 }
 
 }  // namespace
@@ -52,14 +67,15 @@ int begin(std::string_view text) {
 int commit(std::string_view text) {
     const Transaction* const named = named_by(text);
     if (named && dm_current_engine->transaction_in_effect == named) dm_current_engine->transaction_in_effect = nullptr;
-    const int result = named ? dm_call_driver(DM_OP_COMMIT_NAMED) : on_unnamed(DM_OP_COMMIT, text);
-    return ended(result, result == 0 ? TransactionEnd::committed : TransactionEnd::rolled_back);
+    const Outcome outcome =
+        named ? Outcome{dm_call_driver(DM_OP_COMMIT_NAMED), true} : send_unnamed(DM_OP_COMMIT, text);
+    return ended(outcome, outcome.result == 0 ? TransactionEnd::committed : TransactionEnd::commit_refused);
 }
 
 int prepare_commit(std::string_view text) { return on_either(DM_OP_PREPARE_COMMIT_NAMED, DM_OP_PREPARE_COMMIT, text); }
 int save(std::string_view text) { return on_either(DM_OP_SAVE_NAMED, DM_OP_SAVE, text); }
 int rollback(std::string_view text) {
-    return ended(on_either(DM_OP_ROLLBACK_NAMED, DM_OP_ROLLBACK, text), TransactionEnd::rolled_back);
+    return ended(send_either(DM_OP_ROLLBACK_NAMED, DM_OP_ROLLBACK, text), TransactionEnd::rolled_back);
 }
 
 int transaction(std::string_view text) {
@@ -77,7 +93,7 @@ int autocommit(std::string_view text) {
     if (!app_flag(AppFlag::always_allow_autocommit) && has_named_cursor_with_result(engine)) return DM_BAD_CMD;
     if (engine.has(DM_ENGINE_OWN_AUTOCOMMIT)) {
         const int result = dm_call_driver(on ? DM_OP_AUTOCOMMIT_ON : DM_OP_AUTOCOMMIT_OFF);
-        return on && result == 0 ? ended(result, TransactionEnd::autocommit_on) : result;
+        return on && result == 0 ? ended({result, true}, TransactionEnd::autocommit_on) : result;
     }
     engine.autocommit = on;
     return 0;

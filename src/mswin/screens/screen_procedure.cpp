@@ -21,6 +21,7 @@
 #include "mswin/screens/control_notifications.h"
 #include "mswin/screens/painting.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "objects/application.h"
 #include "px/fields/caret.h"
@@ -232,6 +233,9 @@ void follow_window_state(mw_screen_window_rec& record, const WindowMessage& even
             break;
         case WM_SETFOCUS: px_caret_request_update(); break;
         case WM_WINDOWPOSCHANGING: on_position_changing(record, *reinterpret_cast<WINDOWPOS*>(event.lparam)); break;
+        case WM_WINDOWPOSCHANGED:
+            mw_client_window_placed(window, *reinterpret_cast<const WINDOWPOS*>(event.lparam));
+            break;
         case WM_MDIACTIVATE:
             if (reinterpret_cast<HWND>(event.lparam) == window) select_screen(record);
             break;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "mswin/context.h"
 #include "mswin/ini.h"
@@ -17,6 +18,9 @@ constexpr const char* position_key = "NormalPosition";
 constexpr const char* icon_position_key = "IconPosition";
 
 bool save_on_exit = false;
+bool show_pending = false;
+// Where the frame shows; with none, it shows by the program's show command.
+std::optional<WINDOWPLACEMENT> placement_to_show;
 
 std::optional<POINT> read_pair(const char* key) {
     POINT pair{};
@@ -44,13 +48,11 @@ void rewrite(const char* key, const std::string& value) {
 void mw_frame_restore_placement() {
     HWND frame = mw_context().frame_wnd;
     save_on_exit = mw_option_begins_with("SaveStateOnExit", "y");
+    show_pending = true;
+    placement_to_show.reset();
     WINDOWPLACEMENT placement{.length = sizeof placement};
-    if (!GetWindowPlacement(frame, &placement)) {
-        ShowWindow(frame, mw_context().cmd_show);
-        return;
-    }
+    if (!GetWindowPlacement(frame, &placement)) return;
 
-    placement.showCmd = static_cast<UINT>(show_command());
     RECT& normal = placement.rcNormalPosition;
     if (const std::optional<POINT> size = read_pair(size_key)) {
         normal.right = normal.left + size->x;
@@ -63,7 +65,21 @@ void mw_frame_restore_placement() {
         placement.flags |= WPF_SETMINPOSITION;
         placement.ptMinPosition = *corner;
     }
+    // Placed at once, so that the windows made before it shows have their sizes and monitor.
+    placement.showCmd = SW_HIDE;
     SetWindowPlacement(frame, &placement);
+    placement.showCmd = static_cast<UINT>(show_command());
+    placement_to_show = placement;
+}
+
+void mw_frame_show() {
+    if (!std::exchange(show_pending, false)) return;
+    HWND frame = mw_context().frame_wnd;
+    if (placement_to_show) {
+        SetWindowPlacement(frame, &*placement_to_show);
+    } else {
+        ShowWindow(frame, mw_context().cmd_show);
+    }
 }
 
 void mw_frame_save_placement() {

@@ -2,7 +2,9 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "mswin/boundary.h"
 #include "mswin/context.h"
@@ -22,7 +24,19 @@ namespace {
 
 constexpr INT_PTR client_id = 1;
 
+// Posted to the client once its windows may reach beyond it, or no longer do.
+constexpr UINT fit_scroll_bars_message = WM_APP + 1;
+
 WNDPROC standard_procedure = nullptr;
+bool fit_pending = false;
+
+// The extent of the client's windows and the client's whole area, bars included, when the client last showed or took
+// away a bar.
+struct Extent {
+    RECT used;
+    RECT whole;
+};
+std::optional<Extent> last_fitted;
 
 // Off the display first, so that the picture does not flicker against its background.
 void paint_centred(HDC dc, const RECT& area, const RECT& whole) {
@@ -74,6 +88,43 @@ void tidy_scroll_position(HWND client) {
                           spare_height + (has_horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0) > 0;
     if (has_horizontal && (both_fit || spare_width > 0)) scroll_to_start(client, SB_HORZ);
     if (has_vertical && (both_fit || spare_height > 0)) scroll_to_start(client, SB_VERT);
+}
+
+// The system works out the range of a bar that shows, and takes the bar away once every window fits; but it brings no
+// bar back, so a window that later reaches beyond the client could not be scrolled to. So the client shows the bar of
+// each side that a window reaches beyond, and takes away the bar of each side where they all fit, by the same rule.
+// A bar that comes or goes changes the client's size, and the system then gives it its range.
+void fit_scroll_bars(HWND client) {
+    const DWORD style = GetWindowStyle(client);
+    RECT whole = client_rect(client);
+    if (style & WS_HSCROLL) whole.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    if (style & WS_VSCROLL) whole.right += GetSystemMetrics(SM_CXVSCROLL);
+
+    RECT used = whole;
+    for (HWND child = GetTopWindow(client); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowStyle(child) & WS_VISIBLE)) continue;
+        // A maximised window fills the client, which shows no bars meanwhile, and takes them away itself.
+        if (IsZoomed(child)) {
+            last_fitted.reset();
+            return;
+        }
+        RECT outer = window_rect(child);
+        MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&outer), 2);
+        UnionRect(&used, &used, &outer);
+    }
+    const bool wide = used.left < whole.left || used.right > whole.right;
+    const bool tall = used.top < whole.top || used.bottom > whole.bottom;
+    if (wide == ((style & WS_HSCROLL) != 0) && tall == ((style & WS_VSCROLL) != 0)) return;
+    // Should the system see it otherwise, and change a bar again over the same windows, it is left to the system:
+    // the two would take turns for ever.
+    if (last_fitted && EqualRect(&last_fitted->used, &used) && EqualRect(&last_fitted->whole, &whole)) return;
+    last_fitted = Extent{used, whole};
+    if (wide != ((style & WS_HSCROLL) != 0)) ShowScrollBar(client, SB_HORZ, wide);
+    if (tall != ((style & WS_VSCROLL) != 0)) ShowScrollBar(client, SB_VERT, tall);
+}
+
+void fit_scroll_bars_later(HWND client) {
+    if (!std::exchange(fit_pending, true)) PostMessageA(client, fit_scroll_bars_message, 0, 0);
 }
 
 std::wstring text_of(HWND window) {
@@ -141,15 +192,21 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
             case WM_VSCROLL:
                 if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));
                 break;
+            case fit_scroll_bars_message:
+                fit_pending = false;
+                fit_scroll_bars(client);
+                return 0;
             default: break;
         }
         const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
         if (message == WM_MDIDESTROY) {
             fit_maximised(client);
             tidy_scroll_position(client);
+            fit_scroll_bars_later(client);
             mw_frame_title_refresh();
         } else if (message == WM_SIZE) {
             fit_maximised(client);
+            fit_scroll_bars_later(client);
         }
         return result;
     });
@@ -171,6 +228,13 @@ HWND mw_create_mdi_client(HWND frame) {
     // with them.
     ShowScrollBar(client, SB_BOTH, FALSE);
     return client;
+}
+
+void mw_client_window_placed(HWND window, const WINDOWPOS& position) {
+    HWND client = mw_context().client_wnd;
+    constexpr UINT unplaced = SWP_NOMOVE | SWP_NOSIZE;
+    const bool placed = (position.flags & unplaced) != unplaced || (position.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+    if (placed && client && GetParent(window) == client) fit_scroll_bars_later(client);
 }
 
 void mw_frame_title_refresh() {

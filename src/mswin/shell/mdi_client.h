@@ -7,6 +7,10 @@ namespace kov {
 // The frame's child in which screens open. It fills the frame until it is fitted to the bars. Null on failure.
 HWND mw_create_mdi_client(HWND frame);
 
+// Told by a window of the client that it has moved, changed its size, or been shown or hidden: the client's scroll bars
+// follow it once the messages are taken.
+void mw_client_window_placed(HWND window, const WINDOWPOS& position);
+
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
 

@@ -1,6 +1,7 @@
 #include "px/forms/form_window.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <kov/dialogs.h>
 
@@ -57,7 +58,8 @@ bool user_wants_new_grid() {
            SM_IDYES;
 }
 
-// The cell is the font's, unless the screen has a grid of its own.
+// The cell is the font's, unless the screen has a grid of its own. Either is taken within the pixels of a window,
+// which is also all that the layout scales by.
 void measure_cell(px_form_rec& form, bool may_rescale) {
     FormSize font{&form};
     if (px_send(PX_OP_FORM_FONT_CELL, 0, font) != px_ok) return;
@@ -75,7 +77,7 @@ void measure_cell(px_form_rec& form, bool may_rescale) {
     }
     form.flags.set(FormFlag::cell_differs_from_font, cell != font.size);
     for (const Axis axis : both_axes) {
-        form.cell[axis] = std::max(cell[axis], 1);
+        form.cell[axis] = std::clamp(cell[axis], 1, max_pixels);
         if (report) scr_px_flag_set(*form.screen, grid_cell_settings[axis], format_text("%dp", form.cell[axis]));
         px_store_pixels(*form.screen, pixel_cell_settings[axis], form.cell[axis]);
     }
@@ -87,7 +89,8 @@ void take_recorded_position(px_form_rec& form) {
         form.recorded_position[axis] = px_size_to_pixels(form, form.memo.start[axis], axis);
 }
 
-// A screen that was saved after a layout remembers its sizes, in grid units of the cell it had then.
+// A screen that was saved after a layout remembers its sizes, in grid units of the cell it had then. Whatever cell
+// its file names, the size now is cut to what a window can have, as every size that a setting gives is.
 void take_stored_sizes(px_form_rec& form) {
     form.base_cell = form.memo.pixel_cell;
     if (form.base_cell.width < 2 || form.base_cell.height < 2) form.base_cell = form.cell;
@@ -95,7 +98,8 @@ void take_stored_sizes(px_form_rec& form) {
         form.stored_size[axis] = px_size_to_pixels(form, form.memo.size[axis], axis).value_or(0);
         form.window_size[axis] = px_size_to_pixels(form, form.memo.window_size[axis], axis).value_or(0);
         if (form.screen->add_in_byte != layout_done) continue;
-        form.client_size[axis] = form.stored_size[axis] * form.base_cell[axis] / form.cell[axis];
+        const std::int64_t scaled = std::int64_t{form.stored_size[axis]} * form.base_cell[axis] / form.cell[axis];
+        form.client_size[axis] = static_cast<int>(std::min<std::int64_t>(scaled, max_pixels));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <queue>
@@ -34,9 +35,9 @@ constexpr Units overlap_parts = 256;
 // of two places but those that `proportion` takes.
 constexpr Units farthest_growth = Units{1} << 48;
 
-// A cell has sixteen bits and a place those of a screen's pixels, whatever a form file says; so bounded, a unit is
-// at most 2^16 of a pixel and every place in units keeps below 2^48 before any push.
-constexpr Units largest_cell = 0x7fff;
+// A cell has sixteen bits, as a form takes it, and a place those of a screen's pixels, whatever a form file says; so
+// bounded, a unit is at most 2^16 of a pixel and every place in units keeps below 2^48 before any push.
+constexpr Units largest_cell = max_pixels;
 constexpr Units farthest_pixel = 0x7fff'ffff;
 Units within_pixels(Units pixels) { return std::clamp(pixels, -farthest_pixel, farthest_pixel); }
 
@@ -391,16 +392,37 @@ private:
 
     // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
     // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
-    // which changes with the size of a line, can. Those runs, and small ones, are compared in every pair.
+    // which changes with the size of a line, can. Small runs are compared in every pair.
     template <typename Visit>
     void for_each_pair_that_may_meet(std::span<Item* const> run, Visit visit) const {
-        if (rules_[axis_].keeps_gaps || run.size() <= every_pair_up_to) {
+        if (rules_[axis_].keeps_gaps) {
+            for_each_pair_that_may_part(run, visit);
+        } else if (run.size() <= every_pair_up_to) {
             for (std::size_t one = 0; one < run.size(); ++one) {
                 for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
             }
-            return;
+        } else {
+            for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
         }
-        for (const auto& [one, another] : touching_pairs(run)) visit(one, another);
+    }
+
+    // Only a pair with an item that grew parts, and only a line along the axis, which pushes stretch, grows while the
+    // run is resolved: the pairs of which one is such an item, in the order of the run.
+    template <typename Visit>
+    void for_each_pair_that_may_part(std::span<Item* const> run, Visit visit) const {
+        const auto may_grow = [&](const Item& item) { return grew(item) || item.runs_along(axis_); };
+        std::vector<std::size_t> growing;
+        for (std::size_t index = 0; index < run.size(); ++index) {
+            if (may_grow(*run[index])) growing.push_back(index);
+        }
+        for (std::size_t one = 0; one < run.size(); ++one) {
+            if (may_grow(*run[one])) {
+                for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
+            } else {
+                for (auto another = std::ranges::upper_bound(growing, one); another != growing.end(); ++another)
+                    visit(one, *another);
+            }
+        }
     }
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
@@ -516,9 +538,10 @@ private:
     }
 
     // A gap that is to be kept is one between neighbours: a longer one changes with what stands in it.
-    bool gap_is_anothers(const Item& a, const Item& b) const {
+    bool gap_is_anothers(const Item& a, const Item& b, std::span<const std::size_t> led_by_a,
+                         std::span<const Item* const> in_order) const {
         return keeps_gap(a, b, axis_) &&
-               std::ranges::any_of(active_, [&](const Item* c) { return leads(a, *c) && leads(*c, b); });
+               std::ranges::any_of(led_by_a, [&](std::size_t c) { return leads(*in_order[c], b); });
     }
 
     // Which pairs in line are left out of those whose room may limit a pull.
@@ -540,53 +563,204 @@ private:
         std::vector<const Item*> in_order(active_.begin(), active_.end());
         std::ranges::stable_sort(in_order, {},
                                  [&](const Item* i) { return std::pair((*i)[axis_].position, end_of((*i)[axis_])); });
+        const InLine in_line(in_order, across(axis_));
+        const std::vector<bool> seen_with_all = seen_with_every_other(in_order);
         const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
         std::vector<Pair> pairs;
         // Items that the first of a pair leads, by which the second may be led too; the nearest are tried first.
         std::vector<const Item*> between;
-        for (auto first = in_order.begin(); first != in_order.end(); ++first) {
-            const Item& a = **first;
+        std::vector<std::size_t> led;
+        for (std::size_t first = 0; first < in_order.size(); ++first) {
+            const Item& a = *in_order[first];
+            const LayoutAxis& beside = a[across(axis_)];
             between.clear();
             // Those it leads begin at or beyond its end.
-            const auto led = std::ranges::partition_point(
-                in_order, [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); });
-            for (auto next = led; next != in_order.end(); ++next) {
-                const Item& c = **next;
-                if (!leads(a, c)) continue;
-                const bool after = next > first;
-                const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
-                const bool led_by_a_nearer = std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
-                switch (left_out) {
-                    case LeftOut::none: break;
-                    case LeftOut::with_an_item_between:
-                        if (after && led_by_a_nearer) continue;
-                        if (after && !is_line(c)) between.push_back(&c);
-                        break;
-                    case LeftOut::whose_gap_is_anothers:
-                        between.push_back(&c);
-                        if (keeps_gap(a, c, axis_) && (led_by_a_nearer || gap_is_anothers(a, c))) continue;
-                        break;
+            const std::size_t led_from = static_cast<std::size_t>(
+                std::ranges::partition_point(in_order,
+                                             [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); }) -
+                in_order.begin());
+            const auto for_each_led = [&](auto visit) {
+                for (std::size_t next = in_line.next(led_from, beside); next < in_order.size();
+                     next = in_line.next(next + 1, beside)) {
+                    if (leads(a, *in_order[next]) && !visit(next)) return;
                 }
-                pairs.emplace_back(&a, &c);
+            };
+            switch (left_out) {
+                case LeftOut::none:
+                    for_each_led([&](std::size_t next) { return pairs.emplace_back(&a, in_order[next]), true; });
+                    break;
+                case LeftOut::with_an_item_between: {
+                    // Where one between them, seen with every item, stands across all that the first does, all beyond
+                    // it are led by it too.
+                    Units led_by_one_between_from = std::numeric_limits<Units>::max();
+                    for_each_led([&](std::size_t next) {
+                        const Item& c = *in_order[next];
+                        const bool after = next > first;
+                        if (after && c[axis_].position >= led_by_one_between_from) return false;
+                        const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
+                        if (after && std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); }))
+                            return true;
+                        if (after && !is_line(c)) {
+                            between.push_back(&c);
+                            const LayoutAxis& across_c = c[across(axis_)];
+                            if (seen_with_all[next] && across_c.position <= beside.position &&
+                                end_of(across_c) >= end_of(beside)) {
+                                led_by_one_between_from = std::min(led_by_one_between_from, end_of(c[axis_]));
+                            }
+                        }
+                        pairs.emplace_back(&a, &c);
+                        return true;
+                    });
+                    break;
+                }
+                case LeftOut::whose_gap_is_anothers:
+                    led.clear();
+                    for_each_led([&](std::size_t next) { return led.push_back(next), true; });
+                    for (const std::size_t next : led) {
+                        const Item& c = *in_order[next];
+                        const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
+                        const bool led_by_a_nearer =
+                            std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
+                        between.push_back(&c);
+                        if (keeps_gap(a, c, axis_) && (led_by_a_nearer || gap_is_anothers(a, c, led, in_order)))
+                            continue;
+                        pairs.emplace_back(&a, &c);
+                    }
+                    break;
             }
         }
         return pairs;
     }
 
+    // Which items of `in_order` every other item is seen together with: those on no tab card whose object has no
+    // other item.
+    static std::vector<bool> seen_with_every_other(std::span<const Item* const> in_order) {
+        std::vector<const object_rec*> objects;
+        for (const Item* item : in_order) objects.push_back(item->object);
+        std::ranges::sort(objects);
+        std::vector<bool> with_all;
+        for (const Item* item : in_order) {
+            with_all.push_back(!item->card &&
+                               (!item->object || std::ranges::equal_range(objects, item->object).size() == 1));
+        }
+        return with_all;
+    }
+
+    // The items in an order, by what they span on the other axis: finds the next that is in line with a range there.
+    class InLine {
+    public:
+        InLine(std::span<const Item* const> in_order, Axis other) {
+            while (leaves_ < in_order.size()) leaves_ *= 2;
+            first_start_.assign(2 * leaves_, std::numeric_limits<Units>::max());
+            last_end_.assign(2 * leaves_, std::numeric_limits<Units>::min());
+            for (std::size_t at = 0; at < in_order.size(); ++at) {
+                first_start_[leaves_ + at] = (*in_order[at])[other].position;
+                last_end_[leaves_ + at] = end_of((*in_order[at])[other]);
+            }
+            for (std::size_t node = leaves_ - 1; node > 0; --node) {
+                first_start_[node] = std::min(first_start_[2 * node], first_start_[2 * node + 1]);
+                last_end_[node] = std::max(last_end_[2 * node], last_end_[2 * node + 1]);
+            }
+        }
+
+        // The first at or after `from` whose range overlaps that of `beside`, or one past the last.
+        std::size_t next(std::size_t from, const LayoutAxis& beside) const {
+            return next_below(1, 0, leaves_, from, beside.position, end_of(beside));
+        }
+
+    private:
+        std::size_t next_below(std::size_t node, std::size_t low, std::size_t high, std::size_t from, Units start,
+                               Units end) const {
+            if (high <= from || first_start_[node] >= end || last_end_[node] <= start) return leaves_;
+            if (high - low == 1) return low;
+            const std::size_t middle = low + (high - low) / 2;
+            const std::size_t left = next_below(2 * node, low, middle, from, start, end);
+            return left != leaves_ ? left : next_below(2 * node + 1, middle, high, from, start, end);
+        }
+
+        std::size_t leaves_ = 1;
+        std::vector<Units> first_start_;  // of the items below a node
+        std::vector<Units> last_end_;
+    };
+
+    // Where a pair measures its approach from and to.
+    Units approach_from(const Pair& pair) const {
+        const LayoutAxis& a = (*pair.first)[axis_];
+        return pair.first->runs_along(axis_) ? end_of(a) : anchor_point(a);
+    }
+    Units approach_to(const Pair& pair) const {
+        const LayoutAxis& b = (*pair.second)[axis_];
+        return pair.second->runs_along(axis_) ? b.position : anchor_point(b);
+    }
+
+    // The pairs in line in the order of the places from which they measure their approach, with the pair that measures
+    // it to the farthest place below each node of a tree over that order. A pull moves every such place by one function
+    // that keeps their order, so the order and the farthest of each node hold however far the pulls move them.
+    class PairsByPlace {
+    public:
+        PairsByPlace(const Solver& solver, const std::vector<Pair>& pairs) : solver_(solver), pairs_(pairs) {
+            by_from_.resize(pairs.size());
+            std::iota(by_from_.begin(), by_from_.end(), std::size_t{0});
+            std::ranges::sort(by_from_, {}, [&](std::size_t pair) { return solver.approach_from(pairs[pair]); });
+            while (leaves_ < pairs.size()) leaves_ *= 2;
+            farthest_.assign(2 * leaves_, none);
+            for (std::size_t at = 0; at < pairs.size(); ++at) farthest_[leaves_ + at] = by_from_[at];
+            for (std::size_t node = leaves_ - 1; node > 0; --node) {
+                farthest_[node] = farther(farthest_[2 * node], farthest_[2 * node + 1]);
+            }
+        }
+
+        // Visits each pair that measures its approach from before `target` to beyond `source`, until `visit` answers
+        // false: only those can come nearer when the stretch between them closes.
+        template <typename Visit>
+        void for_each_across(Units source, Units target, Visit visit) const {
+            const auto before = std::ranges::partition_point(
+                by_from_, [&](std::size_t pair) { return solver_.approach_from(pairs_[pair]) < target; });
+            const auto count = static_cast<std::size_t>(before - by_from_.begin());
+            visit_below(1, 0, leaves_, count, source, visit);
+        }
+
+    private:
+        static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+        std::size_t farther(std::size_t one, std::size_t other) const {
+            if (one == none || other == none) return one == none ? other : one;
+            return solver_.approach_to(pairs_[other]) > solver_.approach_to(pairs_[one]) ? other : one;
+        }
+
+        template <typename Visit>
+        bool visit_below(std::size_t node, std::size_t low, std::size_t high, std::size_t count, Units source,
+                         Visit& visit) const {
+            const std::size_t pair = farthest_[node];
+            if (low >= count || pair == none || solver_.approach_to(pairs_[pair]) <= source) return true;
+            if (high - low == 1) return visit(pairs_[pair]);
+            const std::size_t middle = low + (high - low) / 2;
+            return visit_below(2 * node, low, middle, count, source, visit) &&
+                   visit_below(2 * node + 1, middle, high, count, source, visit);
+        }
+
+        const Solver& solver_;
+        const std::vector<Pair>& pairs_;
+        std::vector<std::size_t> by_from_;
+        std::size_t leaves_ = 1;
+        std::vector<std::size_t> farthest_;  // of the pairs below a node, by where they measure to
+    };
+
     // The part of a closing push that brings no two items nearer than the minimum space.
-    Units possible_pull(const Push& full, const std::vector<Pair>& pairs) const {
+    Units possible_pull(const Push& full, const PairsByPlace& pairs) const {
         Units pull = -full.shift;
-        for (const auto& [first, second] : pairs) {
+        pairs.for_each_across(full.source, full.target, [&](const Pair& pair) {
+            const auto& [first, second] = pair;
             const LayoutAxis& a = (*first)[axis_];
             const LayoutAxis& b = (*second)[axis_];
             const Units room = std::max<Units>(b.position - end_of(a) - min_space_between(*first, *second, axis_), 0);
-            if (room >= pull) continue;
-            const Units from = first->runs_along(axis_) ? end_of(a) : anchor_point(a);
-            const Units to = second->runs_along(axis_) ? b.position : anchor_point(b);
+            if (room >= pull) return true;
+            const Units from = approach_from(pair);
+            const Units to = approach_to(pair);
             const Units approach = (full.moved(from) - from) - (full.moved(to) - to);
             if (approach > room) pull = std::min(pull, proportion(-full.shift, room, approach, Division::down));
-            if (pull == 0) break;
-        }
+            return pull != 0;
+        });
         return pull;
     }
 
@@ -597,26 +771,62 @@ private:
         const std::vector<Pair> pairs = pairs_in_line();
         // Growing pushed nothing on a side without a neighbour, so shrinking must pull nothing there.
         if (rules_[axis_].keeps_gaps) {
+            std::vector<bool> leads_one(items_.size());
+            std::vector<bool> led_by_one(items_.size());
+            for (const auto& [first, second] : pairs) {
+                leads_one[index_of(*first)] = true;
+                led_by_one[index_of(*second)] = true;
+            }
             std::erase_if(list, [&](const Slack& slack) {
-                return std::ranges::find(pairs, slack.item, slack.trailing ? &Pair::first : &Pair::second) ==
-                       pairs.end();
+                return !(slack.trailing ? leads_one : led_by_one)[index_of(*slack.item)];
             });
         }
-        while (!list.empty()) {
-            const auto largest = std::ranges::max_element(list, {}, &Slack::amount);
-            const Push full = closing(*largest);
-            list.erase(largest);
-            const Units pull = possible_pull(full, pairs);
-            for (Slack& other : list) {
+        const PairsByPlace by_place(*this, pairs);
+        // The largest slack first, and the first of the list among equals. Slacks only shrink, so an entry of the queue
+        // whose amount is no longer its slack's is left behind when it comes up.
+        using Entry = std::pair<Units, std::size_t>;
+        const auto comes_later = [](const Entry& one, const Entry& other) {
+            return one.first != other.first ? one.first < other.first : one.second > other.second;
+        };
+        std::priority_queue<Entry, std::vector<Entry>, decltype(comes_later)> largest(comes_later);
+        for (std::size_t index = 0; index < list.size(); ++index) largest.emplace(list[index].amount, index);
+        // The slacks by the anchor points of their items, whose order the pulls keep. A slack's range reaches from its
+        // item's edge, so one that shares some of a range no longer than itself lies near by.
+        const auto anchor_of = [&](std::size_t slack) { return anchor_point((*list[slack].item)[axis_]); };
+        std::vector<std::size_t> by_anchor(list.size());
+        std::iota(by_anchor.begin(), by_anchor.end(), std::size_t{0});
+        std::ranges::stable_sort(by_anchor, {}, anchor_of);
+        Units end_beyond_anchor = 0;
+        Units start_before_anchor = 0;
+        for (const Slack& slack : list) {
+            const LayoutAxis& a = (*slack.item)[axis_];
+            end_beyond_anchor = std::max(end_beyond_anchor, end_of(a) - anchor_point(a));
+            start_before_anchor = std::max(start_before_anchor, anchor_point(a) - a.position);
+        }
+        while (!largest.empty()) {
+            const auto [amount, index] = largest.top();
+            largest.pop();
+            Slack& slack = list[index];
+            if (amount != slack.amount || amount <= 0) continue;
+            const Push full = closing(slack);
+            slack.amount = 0;
+            const Units pull = possible_pull(full, by_place);
+            const Units length = -full.shift;  // no other slack is larger
+            const auto near = std::ranges::partition_point(by_anchor, [&](std::size_t other) {
+                return anchor_of(other) < full.source - length - end_beyond_anchor;
+            });
+            for (auto at = near; at != by_anchor.end() && anchor_of(*at) <= full.target + length + start_before_anchor;
+                 ++at) {
+                Slack& other = list[*at];
+                if (other.amount <= 0) continue;
                 const Push range = closing(other);
                 const Units shared = std::min(range.target, full.target) - std::max(range.source, full.source);
+                if (shared <= 0) continue;
                 // A range that could not close for one item cannot for another.
-                if (shared > 0)
-                    other.amount -= pull == 0 && shared == other.amount
-                                        ? shared
-                                        : proportion(shared, pull, -full.shift, Division::down);
+                other.amount -=
+                    pull == 0 && shared == other.amount ? shared : proportion(shared, pull, length, Division::down);
+                if (other.amount > 0) largest.emplace(other.amount, *at);
             }
-            std::erase_if(list, [](const Slack& slack) { return slack.amount <= 0; });
             push({full.source, full.target, -pull, full.rounding});
             growth_ -= pull;
         }

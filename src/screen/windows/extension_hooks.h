@@ -25,10 +25,10 @@ enum class DatabaseEvent {
     transaction_ended = 16,  // a TransactionEnd; the data is the connection, compared only
 };
 
-// How the transaction of a connection ended, as the database manager saw it. A commit that failed counts as a
-// rollback, since the database may have undone the work. Switching autocommit on ends it where the connection then
-// commits each statement.
-enum class TransactionEnd { rolled_back = 0, committed = 1, autocommit_on = 2 };
+// How the transaction of a connection ended, as the database manager saw it. A commit that the database refused may
+// have undone the work, as a rollback does. Switching autocommit on ends it where the connection then commits each
+// statement. A statement refused before it reached the driver ends nothing and is not told.
+enum class TransactionEnd { rolled_back = 0, committed = 1, autocommit_on = 2, commit_refused = 3 };
 
 using DatabaseHook = int (*)(DatabaseEvent event, int value, int field_number, int occurrence, const void* data);
 inline DatabaseHook database_hook = nullptr;
