@@ -583,6 +583,27 @@ proc check()
               "Northfield Growers|Ann Field|Bend\r\n");
 }
 
+// A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the
+// name they have now. Before, it went on showing the old name, and a delete tried again was refused again.
+TEST_P(SharedStore, ACustomerRenamedMeanwhileIsNotDeletedAndIsListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Growers' where customer_no = 14
+    dbms commit
+    call report("renamed")
+)"),
+              "renamed\r\n");
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(message_box_says(
+        "Northfield Farms was not deleted: customer 14 is now Northfield Growers, no longer Northfield Farms:", "&OK"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield Growers"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Northfield Growers 0\r\n");
+}
+
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
 std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
     const std::string from = " from " + std::string(table);

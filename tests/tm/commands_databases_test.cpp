@@ -1466,6 +1466,32 @@ TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCount
     EXPECT_EQ(customers(), "1 Annie");
 }
 
+// A versioned row that application code committed in the middle of a save refused later counts on from the version
+// that the database holds: its next change is found by it.
+TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedOn) {
+    open_versioned_customer("5");
+    sm_i_putfield("cust_id", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("order_no", 3, "12");  // the other customer's number
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(versions(), "6 6");
+
+    mid_save_code = {};
+    sm_i_putfield("order_no", 3, "14");
+    sm_i_putfield("name", 1, "Annie");
+    messages.clear();
+    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    dbms({"commit"});
+    EXPECT_EQ(versions(), "7 7");
+    EXPECT_EQ(customers(), "1 Annie");
+}
+
 // Orders with and without a version, changed in one save: each order without one is given the first, and the order
 // after it, written again by the statement that serves every row, counts on from its own. A second save counts on,
 // and a select made again finds the orders with their versions. Each order keeps a product that the products table
