@@ -196,8 +196,8 @@ bool row_above_the_editor_is_empty(HWND grid) {
 
 class CustomerChange : public OnStore {};
 
-// The customer's name keeps its apostrophe, the date is refused until it is one, the list takes the cursor back without
-// an editor, and the change outlives the program.
+// The customer's name keeps its apostrophe, a phone number typed replaces the one there, the date is refused until it
+// is one, the list takes the cursor back without an editor, and the change outlives the program.
 TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The store has a pane of its own; the clock may already stand after it.
@@ -222,6 +222,12 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     EXPECT_EQ(name.at({name.width() - 4, name.height() / 2}), GetSysColor(COLOR_WINDOW));
     type_on_keyboard("O'Brien & Sons");
     ASSERT_TRUE(focus_shows("O'Brien & Sons"));
+    // A number typed into the phone, which is full, takes the place of the one it had.
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("(617) 555-0101"));
+    type_on_keyboard("6175550199");
+    ASSERT_TRUE(focus_shows("(617) 555-0199"));
 
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(focus_shows("04/16/2023"));
@@ -243,6 +249,9 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     const HWND again = window_titled("Customer 15");
     ASSERT_TRUE(again);
     EXPECT_TRUE(focus_shows("O'Brien & Sons"));
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(focus_shows("(617) 555-0199"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     EXPECT_TRUE(focus_shows("03/17/2015"));
     press_on_keyboard(VK_ESCAPE);

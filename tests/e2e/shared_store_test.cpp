@@ -583,6 +583,27 @@ proc check()
               "Northfield Growers|Ann Field|Bend\r\n");
 }
 
+// A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the
+// name they have now. Before, it went on showing the old name, and a delete tried again was refused again.
+TEST_P(SharedStore, ACustomerRenamedMeanwhileIsNotDeletedAndIsListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Growers' where customer_no = 14
+    dbms commit
+    call report("renamed")
+)"),
+              "renamed\r\n");
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
+    ASSERT_TRUE(message_box_says(
+        "Northfield Farms was not deleted: customer 14 is now Northfield Growers, no longer Northfield Farms:", "&OK"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield Growers"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Northfield Growers 0\r\n");
+}
+
 // The new orders or customers of both desks, and how many numbers are kept in that table, as "ROWS NUMBERS".
 std::string rows_and_numbers(std::string_view table, std::string_view column, std::string_view which) {
     const std::string from = " from " + std::string(table);
@@ -945,8 +966,8 @@ proc check()
         "1 18\r\n");
 }
 
-// The server ends the desk's connection while a customer's form holds changes: the save is refused in the server's
-// words, and the form stays open with the changes.
+// The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
+// connection has ended and that nothing can be saved until the desk is started again, and the form stays open.
 TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
@@ -960,10 +981,17 @@ proc check()
     call report(ended)
 )"),
               "1\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
-    ASSERT_TRUE(IsWindow(customer));
+    // The first save finds the server's own words for the end, the second only that the connection is lost.
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(brought_forward(customer));
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(
+            message_box_says("The customer was not saved: the connection to the database has ended, and "
+                             "nothing can be saved until the desk is started again.",
+                             "&OK"));
+        ASSERT_TRUE(IsWindow(customer));
+    }
     click(child_with_text(customer, "Cancel"));
     ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
     ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
