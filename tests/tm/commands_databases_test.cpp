@@ -1230,10 +1230,7 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
         EXPECT_EQ(sm_tm_command("close orders"), -1);
         EXPECT_EQ(values_of("quantity").substr(0, 1), "4");
         form_choices = {};
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
         EXPECT_THAT(orders(), testing::HasSubstr(is_new ? "30 3 P1 4" : "10 1 P1 4"));
     }
