@@ -23,6 +23,9 @@ constexpr std::size_t every_pair_up_to = 16;
 // (PushedPlaces), which would cost a small form more than it saves.
 constexpr std::size_t pushes_of_every_item = 32;
 
+// While gaps close, pulls move every item one by one until they have moved this many in all.
+constexpr std::size_t pulled_one_by_one = 1 << 16;
+
 // A pair in line is first tested for an item between them against this many of the nearest items that its first one
 // leads: one that they do not show to be left out is kept, or, where gaps are kept, tested against every item.
 constexpr std::size_t items_between_compared = 8;
@@ -167,8 +170,9 @@ private:
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> by_reach_;  // along the axis
 };
 
-// The places along an axis of items that are being separated. A push that separates two items moves every place away
-// from its source, so none passes another and the places stay in the order in which they were taken. Those beyond the
+// The places along an axis of items that are being separated, or whose gaps close. A push that separates two items
+// moves every place away from its source, and a pull that closes a gap moves every place beyond it back by no more
+// than the gap, so none passes another and the places stay in the order in which they were taken. Those beyond the
 // push move together, by one change to a Fenwick tree of shifts over that order; only those that it moves in
 // proportion move one by one.
 class PushedPlaces {
@@ -193,7 +197,8 @@ public:
         return base_[order] + shift;
     }
 
-    // The push moves forward (target beyond source) by a shift of 0 or more, or backward by one of 0 or less.
+    // The push moves forward (target beyond source) by a shift of 0 or more, or backward by one of 0 or less; or it is
+    // a pull, forward by a shift of 0 or less and no longer than its stretch.
     void push(const Push& push) {
         const bool forward = push.target > push.source;
         // Moved by the whole shift: beyond the target, and not on the near side of the source.
@@ -390,6 +395,12 @@ private:
 
     std::size_t index_of(const Item& item) const { return static_cast<std::size_t>(&item - items_.data()); }
 
+    // An item along the axis, brought up to date.
+    const LayoutAxis& current(const Item& item) const {
+        settle(items_[index_of(item)]);
+        return item[axis_];
+    }
+
     // Visits the pairs of the run that can be in conflict, in the order of the run. A push never brings two items
     // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
     // which changes with the size of a line, can. Small runs are compared in every pair.
@@ -523,7 +534,7 @@ private:
     }
 
     Push closing(const Slack& slack) const {
-        const LayoutAxis& a = (*slack.item)[axis_];
+        const LayoutAxis& a = current(*slack.item);
         const Units start = slack.trailing ? end_of(a) : a.position - slack.amount;
         return {start, start + slack.amount, -slack.amount, rounding_after(-slack.amount)};
     }
@@ -579,6 +590,13 @@ private:
                 std::ranges::partition_point(in_order,
                                              [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); }) -
                 in_order.begin());
+            // Whether one, seen with every item, stands across all that the first does, and so leads every item
+            // beyond it that the first leads.
+            const auto stands_across = [&](std::size_t next) {
+                const LayoutAxis& across_c = (*in_order[next])[across(axis_)];
+                return seen_with_all[next] && across_c.position <= beside.position &&
+                       end_of(across_c) >= end_of(beside);
+            };
             const auto for_each_led = [&](auto visit) {
                 for (std::size_t next = in_line.next(led_from, beside); next < in_order.size();
                      next = in_line.next(next + 1, beside)) {
@@ -602,20 +620,27 @@ private:
                             return true;
                         if (after && !is_line(c)) {
                             between.push_back(&c);
-                            const LayoutAxis& across_c = c[across(axis_)];
-                            if (seen_with_all[next] && across_c.position <= beside.position &&
-                                end_of(across_c) >= end_of(beside)) {
+                            if (stands_across(next))
                                 led_by_one_between_from = std::min(led_by_one_between_from, end_of(c[axis_]));
-                            }
                         }
                         pairs.emplace_back(&a, &c);
                         return true;
                     });
                     break;
                 }
-                case LeftOut::whose_gap_is_anothers:
+                case LeftOut::whose_gap_is_anothers: {
+                    // Where the first changed its size, every gap of a pair of it is kept, and none beyond one that it
+                    // leads, seen with every item and across all that the first stands, is its own. Those that begin
+                    // where it ends are still taken: one of no size there may stand in the gap of another.
+                    const bool changed = a[axis_].size != a[axis_].span;
+                    Units anothers_from = std::numeric_limits<Units>::max();
                     led.clear();
-                    for_each_led([&](std::size_t next) { return led.push_back(next), true; });
+                    for_each_led([&](std::size_t next) {
+                        const Item& c = *in_order[next];
+                        if (c[axis_].position > anothers_from) return false;
+                        if (changed && stands_across(next)) anothers_from = std::min(anothers_from, end_of(c[axis_]));
+                        return led.push_back(next), true;
+                    });
                     for (const std::size_t next : led) {
                         const Item& c = *in_order[next];
                         const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
@@ -627,6 +652,7 @@ private:
                         pairs.emplace_back(&a, &c);
                     }
                     break;
+                }
             }
         }
         return pairs;
@@ -685,11 +711,11 @@ private:
 
     // Where a pair measures its approach from and to.
     Units approach_from(const Pair& pair) const {
-        const LayoutAxis& a = (*pair.first)[axis_];
+        const LayoutAxis& a = current(*pair.first);
         return pair.first->runs_along(axis_) ? end_of(a) : anchor_point(a);
     }
     Units approach_to(const Pair& pair) const {
-        const LayoutAxis& b = (*pair.second)[axis_];
+        const LayoutAxis& b = current(*pair.second);
         return pair.second->runs_along(axis_) ? b.position : anchor_point(b);
     }
 
@@ -751,8 +777,8 @@ private:
         Units pull = -full.shift;
         pairs.for_each_across(full.source, full.target, [&](const Pair& pair) {
             const auto& [first, second] = pair;
-            const LayoutAxis& a = (*first)[axis_];
-            const LayoutAxis& b = (*second)[axis_];
+            const LayoutAxis& a = current(*first);
+            const LayoutAxis& b = current(*second);
             const Units room = std::max<Units>(b.position - end_of(a) - min_space_between(*first, *second, axis_), 0);
             if (room >= pull) return true;
             const Units from = approach_from(pair);
@@ -792,7 +818,7 @@ private:
         for (std::size_t index = 0; index < list.size(); ++index) largest.emplace(list[index].amount, index);
         // The slacks by the anchor points of their items, whose order the pulls keep. A slack's range reaches from its
         // item's edge, so one that shares some of a range no longer than itself lies near by.
-        const auto anchor_of = [&](std::size_t slack) { return anchor_point((*list[slack].item)[axis_]); };
+        const auto anchor_of = [&](std::size_t slack) { return anchor_point(current(*list[slack].item)); };
         std::vector<std::size_t> by_anchor(list.size());
         std::iota(by_anchor.begin(), by_anchor.end(), std::size_t{0});
         std::ranges::stable_sort(by_anchor, {}, anchor_of);
@@ -803,6 +829,7 @@ private:
             end_beyond_anchor = std::max(end_beyond_anchor, end_of(a) - anchor_point(a));
             start_before_anchor = std::max(start_before_anchor, anchor_point(a) - a.position);
         }
+        std::size_t moved_one_by_one = 0;
         while (!largest.empty()) {
             const auto [amount, index] = largest.top();
             largest.pop();
@@ -827,9 +854,14 @@ private:
                     pull == 0 && shared == other.amount ? shared : proportion(shared, pull, length, Division::down);
                 if (other.amount > 0) largest.emplace(other.amount, *at);
             }
+            // Once the pulls have moved many items, they move the places kept in order, and the items come up to date
+            // where they are read.
+            if (!pushed_ && (moved_one_by_one += active_.size()) > pulled_one_by_one) keep_places();
             push({full.source, full.target, -pull, full.rounding});
             growth_ -= pull;
         }
+        for (Item* item : active_) settle(*item);
+        pushed_.reset();
     }
 
     // Keeps the leading margin that the items had, and answers the trailing one.
