@@ -1,5 +1,6 @@
 // The program over DDE beside a bare server of the management library's own, in this process: reading a field of
 // 1,000 occurrences as text, and a hot link carrying 1,000 changes. Each should take at most three times the peer.
+// Then a watched list scrolled, beside one ten times shorter.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -179,8 +180,35 @@ public:
     Ours() {
         directory_.write("orders", compile_screen(R"(title = "Orders"
 field = [{name = "lines", type = "single_line_text", line = 1, column = 1, length = 12, elements = 4, max_occurrences = 1000},
-         {name = "mirror", type = "single_line_text", line = 6, column = 1, length = 12}]
+         {name = "mirror", type = "single_line_text", line = 6, column = 1, length = 12},
+         {name = "list_1000", type = "single_line_text", line = 8, column = 1, length = 12, elements = 4, max_occurrences = 1000},
+         {name = "list_10000", type = "single_line_text", line = 8, column = 16, length = 12, elements = 4, max_occurrences = 10000}]
 kpl = """
+proc fill_lists
+    vars i
+    for i = 1 while i <= 10000
+    {
+        list_10000[i] = "value " ## i
+        if i <= 1000
+            list_1000[i] = "value " ## i
+    }
+    @app()->title = "filled"
+proc scroll_1000(turn)
+    vars i
+    for i = 1 while i <= 100
+    {
+        list_1000->first_occurrence = i
+        call sm_flush()
+    }
+    @app()->title = "scrolled " ## turn
+proc scroll_10000(turn)
+    vars i
+    for i = 1 while i <= 100
+    {
+        list_10000->first_occurrence = i
+        call sm_flush()
+    }
+    @app()->title = "scrolled " ## turn
 proc link
     @app()->title = "linked " ## sm_dde_client_connect_hot("peer", "orders", "customer", "mirror")
 proc unlink
@@ -264,6 +292,28 @@ void hot_changes(benchmark::State& state, bool through_ours) {
     if (through_ours && !run_in_ours(both, "unlink", "unlinked 1")) state.SkipWithError("the link stayed");
 }
 
+// A list that a partner watches, scrolled a row at a time through 100 rows, each shown at once: its windows show other
+// occurrences, but none of its data changes. That should cost as much for a list of 10,000 as for one of 1,000.
+void scrolled_list(benchmark::State& state) {
+    Peers& both = peers();
+    const std::string list = "list_" + std::to_string(state.range(0));
+    static const bool filled = run_in_ours(both, "fill_lists", "filled");
+    if (!filled) state.SkipWithError("the lists were not filled");
+    const Name item(both.client.instance(), list);
+    if (!both.client.advise(both.with_ours, item)) state.SkipWithError("no advise loop");
+    static int turn = 0;
+    const auto scroll = [&] {
+        ++turn;
+        const std::string number = std::to_string(turn);
+        if (!run_in_ours(both, "scroll_" + std::to_string(state.range(0)) + "(" + number + ")", "scrolled " + number))
+            state.SkipWithError("the list was not scrolled");
+    };
+    // The first scroll posts the list to the new loop.
+    scroll();
+    for (auto _ : state) scroll();
+    both.client.stop_advise(both.with_ours, item);
+}
+
 BENCHMARK_CAPTURE(read_lines, ours, "ours")->Name("dde_read_1000_occurrences/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(read_lines, peer, peer_service)
     ->Name("dde_read_1000_occurrences/peer")
@@ -277,6 +327,7 @@ BENCHMARK_CAPTURE(hot_changes, peer, false)
     ->Name("dde_hot_1000_changes/peer")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(scrolled_list)->Name("dde_watched_list_scrolled")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

@@ -55,6 +55,9 @@ enum class ReportEvent {
     // The screen, which application code closes; answers 1 when a report run still works on it: its records then
     // stay, off the stack, until that run lets it go.
     screen_closed = 45,
+    // The current screen is covered by a window opened over it (0) or uncovered again (1), the screen; told whether or
+    // not screen functions hear of it.
+    screen_exposure = 46,
 };
 
 using ReportHook = int (*)(ReportEvent event, int value, void* data);

@@ -198,6 +198,7 @@ int answer_event(ReportEvent event, int value, void* data) {
         }
         case ReportEvent::node_has_items: return node_has_items(*static_cast<object_rec*>(data)) ? 1 : 0;
         case ReportEvent::screen_closed: return report_screen_closed(*static_cast<screen_rec*>(data)) ? 1 : 0;
+        case ReportEvent::screen_exposure: rw_viewer_exposed(*static_cast<screen_rec*>(data), value == 1); return 0;
         default: return 0;
     }
 }

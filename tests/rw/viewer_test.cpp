@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
+#include <kov/options.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 
@@ -25,6 +27,7 @@
 #include "objects/box.h"
 #include "objects/ids.h"
 #include "objects/label.h"
+#include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "runtime/files.h"
 #include "runtime/qz/libraries.h"
@@ -266,34 +269,52 @@ TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
     EXPECT_EQ(typed, "3");
 }
 
-// The arrows scroll the page, and past its end turn it, while the viewer has the keyboard; a window over the viewer,
-// and every screen once it has closed, keeps the arrows for its cursor.
+// The arrows scroll the page, and past its end turn it, while the viewer has the keyboard; a window over the viewer
+// (Go To Page, Page Setup), and every screen once it has closed, keeps the arrows and the page keys for its cursor.
+// So it is also for an application whose screen functions hear nothing of windows covered and uncovered.
 TEST_F(ViewerTest, TheArrowsScrollThePageOnlyWhileTheViewerHasTheKeyboard) {
     const auto routing = [](int key) {
         const int routing = sm_keyoption(key, KEY_ROUTING, 0);
         sm_keyoption(key, KEY_ROUTING, routing);
         return routing;
     };
-    const int arrows = routing(DARR);
-    ASSERT_EQ(routing(UARR), arrows);
-    ASSERT_NE(arrows, RETURN);
+    constexpr std::array viewer_keys{DARR, UARR, SPGU, SPGD};
+    const auto routings = [&] {
+        std::vector<int> each;
+        for (const int key : viewer_keys) each.push_back(routing(key));
+        return each;
+    };
+    const std::vector<int> cursor_keys = routings();
+    ASSERT_THAT(cursor_keys, testing::Each(testing::Ne(RETURN)));
     const std::string path = stored();
-    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     sm_putjctrl(PF9, "&rwviewgo", 1);
-    const ScopeExit unbind([] { sm_putjctrl(PF9, "", 1); });
-    const auto on_page = [](int page) { return [page] { EXPECT_EQ(rw_viewer_current().current_page, page); }; };
-    terminal.press(DARR).then(on_page(2)).press(UARR).then(on_page(1));
-    terminal.press(PF9).press(DARR).then([&] {
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, "rwviewgo");
-        EXPECT_EQ(routing(DARR), arrows) << "the window over the viewer moves its cursor with the arrows";
-        EXPECT_EQ(rw_viewer_current().current_page, 1);
+    sm_putjctrl(PF8, "^sm_rw_view_page_setup", 1);
+    const ScopeExit unbind([] {
+        sm_putjctrl(PF9, "", 1);
+        sm_putjctrl(PF8, "", 1);
     });
-    terminal.press(EXIT).press(DARR).then(on_page(2)).press(EXIT);
-    work();
-    EXPECT_TRUE(terminal.script_finished());
-    EXPECT_EQ(routing(DARR), arrows);
-    EXPECT_EQ(routing(UARR), arrows);
+    for (const int exposure : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "screen functions hear of exposure: " << exposure);
+        const ScopedValue option_set(options[EXPOSE_FUNCTIONS], exposure);
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        const auto on_page = [](int page) { return [page] { EXPECT_EQ(rw_viewer_current().current_page, page); }; };
+        const auto over_the_viewer = [&](const char* name) {
+            return [&, name] {
+                ASSERT_TRUE(current_screen);
+                EXPECT_EQ(current_screen->name, name);
+                EXPECT_EQ(routings(), cursor_keys) << "the window over the viewer moves its cursor with these keys";
+                EXPECT_EQ(rw_viewer_current().current_page, 1);
+            };
+        };
+        terminal.press(DARR).then(on_page(2)).press(UARR).then(on_page(1));
+        terminal.press(PF9).press(DARR).press(SPGU).then(over_the_viewer("rwviewgo"));
+        terminal.press(EXIT).press(DARR).then(on_page(2)).press(SPGD).then(on_page(1));
+        terminal.press(PF8).press(DARR).press(SPGU).then(over_the_viewer("rwviewpl"));
+        terminal.press(EXIT).press(SPGU).then(on_page(2)).press(EXIT);
+        work();
+        EXPECT_TRUE(terminal.script_finished());
+        EXPECT_EQ(routings(), cursor_keys);
+    }
 }
 
 TEST_F(ViewerTest, AnEmptyDocumentSaysSoAndOffersNothingToDo) {

@@ -1058,6 +1058,34 @@ TEST_F(ViewerWindow, TheArrowsTurnTheWholePageWithoutScrollingIt) {
     EXPECT_EQ(texts().at(first).place.top, top);
 }
 
+// Where screen functions hear nothing of windows covered and uncovered, a window over the viewer still moves its cursor
+// with the arrows: Down in Go To Page goes from the page's number to OK. Before, the viewer kept the arrows and the
+// page keys, and they did nothing there. Back in the viewer, they are its own again.
+TEST_F(ViewerWindow, GoToPageTakesItsArrowsAlsoWhereScreenFunctionsHearNothingOfCovering) {
+    ASSERT_NO_FATAL_FAILURE(show(2, 5, "Arial", ready_screen(view_key, "kpl = 'call sm_option(38, 0)'")));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    const auto focus = [&] {
+        GUITHREADINFO thread{.cbSize = sizeof(GUITHREADINFO)};
+        GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
+        return thread.hwndFocus;
+    };
+    menu('V', 'G');
+    const HWND go_to = screen("Go To Page");
+    ASSERT_TRUE(go_to);
+    const HWND ok = child_with_text(go_to, "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(wait_until([&] { return focus() && focus() != ok; }));
+    press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] { return focus() == ok; }));
+    keep_picture("viewer_go_to_page_down_without_exposure_calls");
+    press_key(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+    EXPECT_TRUE(status().starts_with("Page 1 of 2")) << status();
+    press_key(VK_NEXT);
+    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
+}
+
 // Where the page shows in the viewer's window: which page, how far down it is scrolled, in pixels from where its first
 // line stands when it shows from its top, and the first and last of its lines that show whole.
 struct PageView {
@@ -1398,6 +1426,24 @@ TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
     ASSERT_TRUE(zoom_to('W', lines, shown));
     ASSERT_TRUE(zoom_to('A', lines, shown));
     EXPECT_TRUE(at_top_of(1));
+}
+
+// The arrows scroll the page a line at a time, as in any window; View > Scroll Down, also right after an arrow, scrolls
+// it a window's height. Before, the arrows scrolled a window's height too.
+TEST_F(ScrolledViewer, TheArrowsScrollALineAndScrollDownAWindow) {
+    ASSERT_NO_FATAL_FAILURE(show_at_actual_size(2));
+    const LONG height = client().bottom - client().top;
+    press_key(VK_DOWN);
+    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.page == 1 && seen.scrolled > 0; }));
+    const LONG line = view().scrolled;
+    EXPECT_LT(line, height / 8) << "a line of a window " << height << " high";
+    keep_picture("viewer_arrow_scrolled_a_line");
+    press_key(VK_DOWN);
+    EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen.page == 1 && seen.scrolled == 2 * line; }));
+    press_key(VK_UP);
+    EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen.page == 1 && seen.scrolled == line; }));
+    ASSERT_TRUE(scroll('D'));
+    EXPECT_GT(view().scrolled, line + height / 2) << "View > Scroll Down goes on by a window's height";
 }
 
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,

@@ -402,6 +402,11 @@ TEST_F(Shell, TheClientScrollsToAScreenBeyondIt) {
     HWND client = GetParent(sibling);
     const auto bars = [client] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
     EXPECT_TRUE(wait_until([&] { return bars() == WS_HSCROLL; })) << std::hex << bars();
+    // While a screen is maximised the client shows no bars; restored, the screen has its bar again.
+    PostMessageA(sibling, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(sibling) && bars() == 0; })) << std::hex << bars();
+    PostMessageA(sibling, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(wait_until([&] { return !IsZoomed(sibling) && bars() == WS_HSCROLL; })) << std::hex << bars();
     // Scrolled to the end, it shows whole. The end of a scroll has the client work out the bar's range at once, as it
     // does soon after the bar has come.
     SendMessageA(client, WM_HSCROLL, SB_ENDSCROLL, 0);

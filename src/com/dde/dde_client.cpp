@@ -300,7 +300,20 @@ bool settle(HCONV server) {
     }
 }
 
+// Some servers (those of Wine's management library among them) acknowledge a request once more after its data. Nothing
+// waits for that acknowledgement, and the next transaction of the conversation would take it for its own answer: a
+// request would be answered "no data", and its data would come after, for none. Before a transaction that waits, no
+// other of ours is outstanding on the conversation, so the management library takes in such acknowledgements first.
+void take_late_acknowledgements(HCONV server) {
+    CONVINFO info{};
+    info.cb = sizeof info;
+    if (!DdeQueryConvInfo(server, QID_SYNC, &info) || !info.hwnd) return;
+    MSG message;
+    while (PeekMessageA(&message, info.hwnd, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) DispatchMessageA(&message);
+}
+
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+    take_late_acknowledgements(server);
     return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                 data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
                                 transaction_timeout, result);

@@ -296,7 +296,7 @@ bool dde_post_advise(std::string_view screen_name, std::string_view field_name) 
     return DdePostAdvise(state->instance, change.topic, change.item) != 0;
 }
 
-void dde_post_window_change(screen_rec& screen, field_rec& field) {
+void dde_post_window_change(screen_rec& screen, field_rec& field, int shown_occurrence) {
     DdeState* state = dde_state();
     const std::string_view name = field.object_name();
     if (!state || name.empty()) return;
@@ -305,16 +305,27 @@ void dde_post_window_change(screen_rec& screen, field_rec& field) {
         if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(screen, field));
         return;
     }
+    // What a loop was sent is unknown until the field is first posted: a field that empties must be posted too.
+    const auto [posted, first] = state->posted_texts.try_emplace(dde_field_key(screen, field));
     std::vector<std::string> texts;
     {
         const CurrentScreenScope scope(screen);
         std::optional<reference_rec> reference = ref_from_field(field);
         const int count = reference ? served_occurrences(*reference) : 0;
+        // A window that shows one occurrence as the loops were last sent it, of a field that has as many as then,
+        // brings nothing new: every other occurrence that changes is posted by its own window or, when none shows it,
+        // by the timer of unshown changes. So scrolling a long list, or showing rows of a list just posted, costs
+        // nothing like reading all of it again.
+        const std::vector<std::string>& sent = posted->second;
+        const auto sent_as_is = [&] {
+            if (shown_occurrence > count) return true;
+            return ref_seek_occurrence(*reference, shown_occurrence) &&
+                   ref_get_text(*reference) == sent[static_cast<std::size_t>(shown_occurrence - 1)];
+        };
+        if (!first && shown_occurrence > 0 && std::cmp_equal(sent.size(), count) && sent_as_is()) return;
         for (int occurrence = 1; occurrence <= count && ref_seek_occurrence(*reference, occurrence); ++occurrence)
             texts.push_back(ref_get_text(*reference));
     }
-    // What a loop was sent is unknown until the field is first posted: a field that empties must be posted too.
-    const auto [posted, first] = state->posted_texts.try_emplace(dde_field_key(screen, field));
     if (!first && texts == posted->second) return;
     posted->second = std::move(texts);
     dde_post_advise(screen.name, name);

@@ -153,9 +153,9 @@ void field_window_closing(mw_window_rec& record, bool form_closing) {
     dde_forget_posted_texts(found.screen->handle);
 }
 
-void field_text_changed(mw_window_rec& record) {
+void field_text_changed(mw_window_rec& record, int occurrence) {
     const WindowField found = window_field(record);
-    if (found.field) dde_post_window_change(*found.screen, *found.field);
+    if (found.field) dde_post_window_change(*found.screen, *found.field, occurrence);
 }
 
 // The field of that name on the lowest open screen of the current screen's name.

@@ -199,9 +199,9 @@ HDDEDATA dde_server_transaction(UINT type, UINT format, HCONV conversation, HSZ 
                                 ULONG_PTR data1, ULONG_PTR data2);
 // Asks the management library to send the field's data to every advise loop on it.
 bool dde_post_advise(std::string_view screen_name, std::string_view field_name);
-// After a window of the field shows a new text, or the field took data that no window shows: posts the field unless
-// its loops were last sent the field as it now is.
-void dde_post_window_change(screen_rec& screen, field_rec& field);
+// After a window of the field shows a new text of `shown_occurrence` (0 for any or all of them), or the field took data
+// that no window shows: posts the field unless its loops were last sent the field as it now is.
+void dde_post_window_change(screen_rec& screen, field_rec& field, int shown_occurrence = 0);
 // After a screen has closed.
 void dde_forget_posted_texts(ScreenHandle screen);
 // Whether the field has the window that posts its changes.

@@ -590,6 +590,13 @@ private:
                 std::ranges::partition_point(in_order,
                                              [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); }) -
                 in_order.begin());
+            // Whether one, seen with every item, stands across all that the first does, and so leads every item
+            // beyond it that the first leads.
+            const auto stands_across = [&](std::size_t next) {
+                const LayoutAxis& across_c = (*in_order[next])[across(axis_)];
+                return seen_with_all[next] && across_c.position <= beside.position &&
+                       end_of(across_c) >= end_of(beside);
+            };
             const auto for_each_led = [&](auto visit) {
                 for (std::size_t next = in_line.next(led_from, beside); next < in_order.size();
                      next = in_line.next(next + 1, beside)) {
@@ -613,20 +620,27 @@ private:
                             return true;
                         if (after && !is_line(c)) {
                             between.push_back(&c);
-                            const LayoutAxis& across_c = c[across(axis_)];
-                            if (seen_with_all[next] && across_c.position <= beside.position &&
-                                end_of(across_c) >= end_of(beside)) {
+                            if (stands_across(next))
                                 led_by_one_between_from = std::min(led_by_one_between_from, end_of(c[axis_]));
-                            }
                         }
                         pairs.emplace_back(&a, &c);
                         return true;
                     });
                     break;
                 }
-                case LeftOut::whose_gap_is_anothers:
+                case LeftOut::whose_gap_is_anothers: {
+                    // Where the first changed its size, every gap of a pair of it is kept, and none beyond one that it
+                    // leads, seen with every item and across all that the first stands, is its own. Those that begin
+                    // where it ends are still taken: one of no size there may stand in the gap of another.
+                    const bool changed = a[axis_].size != a[axis_].span;
+                    Units anothers_from = std::numeric_limits<Units>::max();
                     led.clear();
-                    for_each_led([&](std::size_t next) { return led.push_back(next), true; });
+                    for_each_led([&](std::size_t next) {
+                        const Item& c = *in_order[next];
+                        if (c[axis_].position > anothers_from) return false;
+                        if (changed && stands_across(next)) anothers_from = std::min(anothers_from, end_of(c[axis_]));
+                        return led.push_back(next), true;
+                    });
                     for (const std::size_t next : led) {
                         const Item& c = *in_order[next];
                         const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
@@ -638,6 +652,7 @@ private:
                         pairs.emplace_back(&a, &c);
                     }
                     break;
+                }
             }
         }
         return pairs;

@@ -47,6 +47,7 @@
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/viewer_functions.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/input/input_state.h"
 #include "screen/messages/status_line.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/viewport.h"
@@ -459,6 +460,7 @@ struct PageSpan {
     int position = 0;
     int visible = 1;
     int step = 1;
+    int line = 1;
     int total = 1;
 };
 
@@ -472,15 +474,17 @@ PageSpan page_span(const screen_rec& screen) {
         const WindowViewport& window = *viewer.pixels;
         const double line = line_pixels(screen);
         const int visible = std::max(window.height - scroll_bar_room, 1);
+        const int line_height = std::max(static_cast<int>(std::ceil(line)), 1);
         return {.position = -window.scroll_y,
                 .visible = visible,
-                .step = std::max(visible - static_cast<int>(std::ceil(line)), 1),
+                .step = std::max(visible - line_height, 1),
+                .line = line_height,
                 .total = page_pixels(screen, line)};
     }
     const Viewport& viewport = *viewer.viewport;
     const int total = std::max<int>(screen.lines, 1);
     const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
-    return {.position = viewport.line_offset, .visible = visible, .step = visible, .total = total};
+    return {.position = viewport.line_offset, .visible = visible, .step = visible, .line = 1, .total = total};
 }
 
 // Shows the page from `position` down and, unless it is none, from `column` across, when it does not already.
@@ -501,12 +505,17 @@ void scroll_to(int position, std::optional<int> column) {
     apply_viewport();
 }
 
+// The arrow keys, which run the same commands, scroll a line, as in any window that scrolls; View > Scroll Down and
+// Scroll Up scroll a window's height, and the page keys turn the page.
+bool asked_by_arrow() { return inp_last_key == UARR || inp_last_key == DARR; }
+
 void scroll(bool down) {
     if (!current_screen) return;
     read_viewport();
     if (!viewer.viewport) return;
     const PageSpan span = page_span(*current_screen);
-    scroll_to(scrolled(down, span.position, span.visible, span.step, span.total), std::nullopt);
+    const int step = asked_by_arrow() ? span.line : span.step;
+    scroll_to(scrolled(down, span.position, span.visible, step, span.total), std::nullopt);
 }
 
 // Puts the page just shown where it lands. A page shown whole fits the window, which has nothing to scroll.
@@ -1318,16 +1327,7 @@ int screen_function(char*, int flags) {
         if ((flags & K_ENTRY) && !(flags & K_EXPOSE)) fill_go_to_page();
         return 0;
     }
-    if (flags & K_EXPOSE) {
-        // The viewer's keys are its own only while it has the keyboard: a window over it keeps its arrows.
-        if (!viewer.presenter_state) return 0;
-        if (flags & K_ENTRY) {
-            take_viewer_keys();
-        } else {
-            give_back_viewer_keys();
-        }
-        return 0;
-    }
+    if (flags & K_EXPOSE) return 0;
     if ((flags & K_ENTRY) && !viewer.presenter_state)
         on_entry();
     else if ((flags & K_EXIT) && viewer.presenter_state)
@@ -1479,6 +1479,12 @@ void rw_viewer_screen_freed(screen_rec& screen) {
     if (screen.handle != viewer.window || !viewer.presenter_state) return;
     const CurrentScreenScope as_viewer(screen);
     on_exit(Place::last_read);
+}
+
+void rw_viewer_exposed(const screen_rec& screen, bool uncovered) {
+    // A window over the viewer keeps its arrows and page keys for its own cursor.
+    if (screen.handle != viewer.window || !viewer.presenter_state) return;
+    uncovered ? take_viewer_keys() : give_back_viewer_keys();
 }
 
 int rw_viewer_command(std::string_view name) {

@@ -81,6 +81,9 @@ void rw_viewer_report_screen_closed();
 // Told of every screen whose records are freed, while they are whole: the viewer's window, freed by any road, is left
 // if nothing left it, and the viewer keeps no pointer to it.
 void rw_viewer_screen_freed(screen_rec& screen);
+// Told when the current screen is covered by a window opened over it, or `uncovered` again, whatever the application's
+// option for screen functions: the viewer's keys are its own only while it has the keyboard.
+void rw_viewer_exposed(const screen_rec& screen, bool uncovered);
 
 // When the open viewer found `note` on the status line as it opened, it gives back `behind` when it closes instead:
 // a note that the viewer's caller showed only while the run went on.

@@ -234,6 +234,7 @@ void scr_cover_current_screen() {
     // A screen that waits for its refill holds older values than the blocks do.
     if (is_current_screen(handle) && !screen.has(ScreenFlag::entry_pending)) ldb_store_all();
     if (is_current_screen(handle)) scr_announce_screen_event(screen, covered_flags);
+    if (is_current_screen(handle)) call_report_hook(ReportEvent::screen_exposure, 0, &screen);
     if (is_current_screen(handle) && screen_functions_see_exposure()) scr_run_screen_function(covered_flags);
 }
 
@@ -251,6 +252,8 @@ void scr_expose_current_screen(Exposure cause) {
     screen.flags.set(ScreenFlag::entry_pending);
     if (by_closing) screen.flags.set(ScreenFlag::just_entered);
 
+    call_report_hook(ReportEvent::screen_exposure, 1, &screen);
+    if (!is_current_screen(handle)) return;
     if (screen_functions_see_exposure()) scr_run_screen_function(uncovered_flags);
     // A refill that runs out leaves the screen due for it; its field is entered all the same, and the failure goes on
     // to the caller after that.

@@ -62,8 +62,9 @@ int get_position(Control& control, int from_frame, FieldPoint& request) {
 }
 
 int set_text(Control& control, int kind, const FieldText& change) {
-    const int result = kind != resend_everything ? control.set_text(change) : (control.set_caption(), px_ok);
-    wc_hooks.field_text_changed(control);
+    const bool whole = kind == resend_everything;
+    const int result = !whole ? control.set_text(change) : (control.set_caption(), px_ok);
+    wc_hooks.field_text_changed(control, whole ? 0 : change.occurrence);
     return result;
 }
 

@@ -15,10 +15,11 @@ struct WidgetHooks {
     // The focus is about to go to the window: a grid that edits a cell elsewhere stops, without storing the text.
     ShellHook<void(HWND)> grid_focus_moves;
 
-    // Data exchange with other programs: a field control's window was made, its text changed, or it is closing, with
-    // its screen (`form_closing`) or while the screen stays open (the window is made again, or the field deleted).
+    // Data exchange with other programs: a field control's window was made, its text changed (that of an occurrence, or
+    // 0 for all it shows), or it is closing, with its screen (`form_closing`) or while the screen stays open (the
+    // window is made again, or the field deleted).
     ShellHook<void(mw_window_rec&)> field_window_opened;
-    ShellHook<void(mw_window_rec&)> field_text_changed;
+    ShellHook<void(mw_window_rec&, int occurrence)> field_text_changed;
     ShellHook<void(mw_window_rec&, bool form_closing)> field_window_closing;
 };
 

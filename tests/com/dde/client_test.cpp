@@ -128,6 +128,24 @@ TEST_F(DdeClient, EachFieldKeepsItsOwnLinkToAnItemAndItsLatestType) {
     EXPECT_EQ(in_beta("cold_copy"), "Grace\r\n\0"s);
 }
 
+// Links to one topic made one after the other, with only work that takes in no messages in between, each read their
+// item: the first time, and each time after. A server may acknowledge a request once more after its data, as Wine's
+// management library does: before, the next transaction took that for its own answer, and the fields after the first
+// were left empty.
+TEST_F(DdeClient, LinksMadeOneAfterTheOtherEachReadTheirItem) {
+    ASSERT_TRUE(start_both());
+    ASSERT_TRUE(client.poke(orders, "status", "set"));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(client.poke(orders, "customer", "Ada " + std::to_string(round)));
+        ASSERT_TRUE(run_in_beta("link_two", "two 111"));
+        EXPECT_EQ(in_beta("hot_copy"), "Ada " + std::to_string(round) + "\r\n\0"s);
+        EXPECT_EQ(in_beta("warm_list"), "one\r\ntwo\r\nthree\r\n\0"s);
+        EXPECT_EQ(in_beta("cold_copy"), "set\r\n\0"s);
+        ASSERT_TRUE(run_in_beta("clear", "cleared"));
+    }
+}
+
 // A new place or style makes the field's window again; the field stays linked.
 TEST_F(DdeClient, AFieldWhoseWindowIsMadeAgainFollowsOn) {
     ASSERT_TRUE(start_both());

@@ -60,6 +60,8 @@ proc fourth_back
     rows[4] = "r4"
 proc third_row
     call sm_i_putfield("rows", 3, "r3")
+proc third_row_out
+    call sm_i_doccur("rows", 3, 1)
 proc second_line
     lines[2] = "two"
 proc copy
@@ -113,6 +115,17 @@ proc link_cold
     @app()->title = "cold " ## sm_dde_client_connect_cold("alpha", "orders", "customer", "cold_copy")
 proc link_second
     @app()->title = "second " ## sm_dde_client_connect_hot("alpha", "orders", "customer", "cold_copy")
+proc link_two
+    vars first = sm_dde_client_connect_cold("alpha", "orders", "customer", "hot_copy")
+    call work_a_while()
+    vars second = sm_dde_client_connect_cold("alpha", "orders", "lines", "warm_list")
+    call work_a_while()
+    vars third = sm_dde_client_connect_hot("alpha", "orders", "status", "cold_copy")
+    @app()->title = "two " ## first ## second ## third
+proc work_a_while
+    vars i, total = 0
+    for i = 1 while i <= 100000
+        total = total + i
 proc rewarm_second
     @app()->title = "rewarm " ## sm_dde_client_connect_warm("alpha", "orders", "customer", "cold_copy")
 proc request
@@ -150,6 +163,11 @@ proc open_report
     @app()->title = "opened " ## sm_dde_client_connect_cold("alpha", "&report", "total", "cold_copy")
 proc unlink
     @app()->title = "unlinked " ## sm_dde_client_disconnect("alpha", "orders", "customer", "hot_copy")
+proc clear
+    hot_copy = ""
+    cold_copy = ""
+    call sm_n_clear_array("warm_list")
+    @app()->title = "cleared"
 proc paste
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
 proc paste_second

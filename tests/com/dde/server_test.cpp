@@ -254,7 +254,7 @@ TEST_F(DdeServer, AChangeMadeWhileNobodyWatchedIsNotTakenForOneAlreadySent) {
 
 // "rows" shows two of its four occurrences: a change to one that is not shown reaches the watcher, and each change
 // reaches it once, whichever occurrences show it; so does each that the application makes, in a shown row or not, by
-// KPL or through the C interface.
+// KPL or through the C interface, or by taking a row out.
 TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     ASSERT_NE(frame, nullptr);
     HCONV orders = client.connect("alpha", "orders");
@@ -268,9 +268,11 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
         expected.push_back(value + "\r\n\0"s);
         EXPECT_TRUE(wait_until([&] { return client.advised().size() >= expected.size(); }));
     }
+    // Taking out a row that is not shown moves those after it, which no window shows either.
     const std::pair<const char*, std::string> commands[] = {{"^second_row", "R1\r\nR2\r\nR3\r\nr4"},
                                                             {"^fourth_row", "R1\r\nR2\r\nR3\r\nR4"},
-                                                            {"^third_row", "R1\r\nR2\r\nr3\r\nR4"}};
+                                                            {"^third_row", "R1\r\nR2\r\nr3\r\nR4"},
+                                                            {"^third_row_out", "R1\r\nR2\r\nR4\r\n"}};
     for (const auto& [command, value] : commands) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(client.execute(orders, command));
