@@ -19,6 +19,10 @@ struct Cursor;
 
 inline constexpr std::size_t dm_max_name_length = 31;
 
+// Beside the type that a built-in driver answers for a value that a procedure gives back: a number, described as a
+// double, that comes as its text with every digit, as an exact decimal column is fetched.
+inline constexpr int dm_type_number_as_text = 0x8000;
+
 struct Engine : engine_rec {
     static constexpr int highest_cursor_number = 256;
 

@@ -55,7 +55,9 @@ public:
 
         const bool is_null = !column.indicators && column.size == 0;
         if (is_null) column.indicators = (arrays.indicators = std::vector<short>(rows, -1)).data();
-        column.described_type = column.binding_type = answer.type | (is_null ? DM_TYPE_NULL : 0);
+        const int type = (answer.type & ~dm_type_number_as_text) | (is_null ? DM_TYPE_NULL : 0);
+        column.described_type = column.binding_type = type;
+        if (answer.type & dm_type_number_as_text) column.binding_type = (type & ~DM_TYPE_MASK) | DM_TYPE_CHAR;
         return true;
     }
 

@@ -487,20 +487,24 @@ void rows_inserted(BeforeImages& images, int at, int count) {
     images.ranges = std::move(moved);
 }
 
-// `unimaged` gives the image of a fetched row that has none.
+// `unimaged` gives the image of a fetched row that has none. The deletion number of each row, 0 for one forgotten.
 template <typename Unimaged>
-void rows_deleted(BeforeImages& images, int at, int count, Unimaged unimaged) {
+std::vector<std::int32_t> rows_deleted(BeforeImages& images, int at, int count, Unimaged unimaged) {
     const int last = at + count - 1;
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
     for (int occurrence = at; occurrence <= last; ++occurrence) {
         bi_image_rec* const image = images.live(occurrence);
         if (!bi_in_ranges(images.ranges, occurrence)) {
             if (image) images.remove(*image);
+            numbers.push_back(0);
             continue;
         }
         bi_image_rec deleted = image ? *image : unimaged(occurrence);
         if (image) images.remove(*image);
         deleted.status = BI_DELETED;
         deleted.occurrence = ++images.deleted_count;
+        numbers.push_back(deleted.occurrence);
         images.add(std::move(deleted));
     }
     images.shift(last + 1, -count);
@@ -521,6 +525,7 @@ void rows_deleted(BeforeImages& images, int at, int count, Unimaged unimaged) {
     }
     images.ranges = std::move(kept);
     bi_ranges_merge(images.ranges);
+    return numbers;
 }
 
 void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int count) {
@@ -562,9 +567,10 @@ void merge_newer(BeforeImages& kept, BeforeImages& newer) {
 }
 
 // After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
-// them again.
+// them again. Children of deleted rows name those rows by their numbers there.
 void give_back(tm_table_view_rec& record) {
     BeforeImages images = std::move(record.uncommitted->images);
+    const std::unordered_map<std::int32_t, std::int32_t> numbers = std::move(record.uncommitted->deletion_numbers);
     record.uncommitted.reset();
     merge_newer(images, record.images);
     for (auto& [serial, image] : images) {
@@ -572,6 +578,11 @@ void give_back(tm_table_view_rec& record) {
         if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
     }
     record.images = std::move(images);
+    for (tm_table_view_rec* const child : tv_child_records(record)) {
+        int& parenting = child->parenting_occurrence;
+        if (parenting >= 0) continue;
+        if (const auto found = numbers.find(-parenting); found != numbers.end()) parenting = -found->second;
+    }
 }
 
 }  // namespace
@@ -590,8 +601,8 @@ void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
     rows_inserted(record.images, at, count);
 }
 
-void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
-    if (count <= 0) return;
+std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
+    if (count <= 0) return {};
     // An image that cannot be had leaves the deleted row without values, as it was.
     const auto as_it_stands = [&](int occurrence) {
         bi_image_rec image;
@@ -599,13 +610,16 @@ void bi_rows_deleted(tm_table_view_rec& record, int at, int count) {
         return image;
     };
     // The kept images first, which take a row's image from the newer ones when they have none of their own.
-    if (record.uncommitted) {
-        rows_deleted(record.uncommitted->images, at, count, [&](int occurrence) {
-            const bi_image_rec* const newer = record.images.live(occurrence);
-            return newer ? *newer : as_it_stands(occurrence);
-        });
+    if (!record.uncommitted) return rows_deleted(record.images, at, count, as_it_stands);
+    const std::vector<std::int32_t> kept = rows_deleted(record.uncommitted->images, at, count, [&](int occurrence) {
+        const bi_image_rec* const newer = record.images.live(occurrence);
+        return newer ? *newer : as_it_stands(occurrence);
+    });
+    std::vector<std::int32_t> numbers = rows_deleted(record.images, at, count, as_it_stands);
+    for (std::size_t row = 0; row < numbers.size(); ++row) {
+        if (numbers[row] != 0) record.uncommitted->deletion_numbers[numbers[row]] = kept[row];
     }
-    rows_deleted(record.images, at, count, as_it_stands);
+    return numbers;
 }
 
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count) {
@@ -616,8 +630,10 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
     if (record.uncommitted) {
         merge_newer(record.uncommitted->images, record.images);
+        // The images made again number their deleted rows from 1.
+        record.uncommitted->deletion_numbers.clear();
     } else {
-        record.uncommitted = bi_uncommitted_rec{connection, record.images};
+        record.uncommitted = bi_uncommitted_rec{connection, record.images, {}};
     }
 }
 

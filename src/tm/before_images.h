@@ -98,6 +98,9 @@ private:
 struct bi_uncommitted_rec {
     const void* connection = nullptr;  // whose transaction holds the rows; compared, never followed
     BeforeImages images;
+    // For each deletion number that the record's images gave a row since the last such save, the number that these
+    // images gave the same row (0: a row they do not hold, such as one that the saves inserted).
+    std::unordered_map<std::int32_t, std::int32_t> deletion_numbers;
 };
 
 // A row that a save wrote: its record (compared, and found again before it is used), its occurrence (negative: a
@@ -125,7 +128,9 @@ void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 // move with the rows. Deleted rows that came from the database become BI_DELETED images with the next deletion
 // numbers, and each range keeps exactly its surviving occurrences, renumbered.
 void bi_rows_inserted(tm_table_view_rec& record, int at, int count);
-void bi_rows_deleted(tm_table_view_rec& record, int at, int count);
+// The deletion number that each deleted row received, in order from `at`; 0 for a row that held none of the
+// database's rows.
+std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int count);
 // After a sort of the first `count` rows: the row that stood at occurrence o now stands at new_of[o].
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count);
 
@@ -133,7 +138,8 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 // `connection`: the images it replaces are kept until that transaction ends.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
 // The transaction of `connection` ended, in every transaction's records: a commit drops what was kept for it, a
-// rollback gives it back, so that the next save writes those rows again.
+// rollback gives it back, so that the next save writes those rows again. A child table view that names a deleted row
+// then names it by the number that the images given back hold.
 void bi_transaction_ended(const void* connection, bool committed);
 // A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes; a row inserted or

@@ -563,6 +563,7 @@ int sm_tm_command(const char* text) try {
         refused_while_running = true;
     } else if ((code = check(run)) == 0) {
         tm_command.in_progress = true;
+        ++tm_command.number;
         passed = true;
         walks_reset();
         code = carry_out(run);

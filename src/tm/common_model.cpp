@@ -1,6 +1,7 @@
 // The transaction model that every engine shares: the last handler of every event. It expands the requests into
 // series of model events, and carries each out by generating statements and sending cursor statements.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,8 +44,19 @@ struct ModelState {
     bool saving = false;
     bool saved = false;
     bool written = false;  // what was saved was written to the database, not discarded
+    // The command whose commit or discard set those two. They ask nothing of a later command's POST events, which a
+    // form whose hook takes the PRE event would otherwise end as that save or discard.
+    std::uint32_t saved_by = 0;
     bool default_cursor_taken = false;
     int name_counter = 0;
+
+    bool has_saved() const { return saved && saved_by == tm_command.number; }
+    bool has_written() const { return has_saved() && written; }
+    void note_saved(bool was_written) {
+        saved = true;
+        written = was_written;
+        saved_by = tm_command.number;
+    }
 } model;
 
 // A name kept in a state item; nothing when it cannot be read or is too long.
@@ -223,12 +235,12 @@ int request_event(int event) {
             if (model.saving) {
                 model.saving = false;
                 sm_tm_push_model_event(TM_POST_SAVE1);
-            } else if (model.saved) {
+            } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
             }
             return 0;
         case TM_QUERY: return ask_user();
-        case TM_DISCARD: model.saved = true; return 0;
+        case TM_DISCARD: model.note_saved(false); return 0;
         case TM_SAVE_ENDING: {
             const int handled = sm_tm_handling(handling_save);
             return handled == TM_PROCEED ? 0 : handled;
@@ -371,7 +383,7 @@ int save_commit() {
     }
     if (result != TM_FAILURE) {
         sm_tm_push_model_event(TM_POST_SAVE2);
-        model.saved = model.written = true;
+        model.note_saved(true);
     }
     if (result == TM_CHECK) sm_tm_push_model_event(TM_GIVE_UP_SAVE_CURSOR);
     return result;
@@ -387,7 +399,7 @@ int save_rollback() {
 // A save of one table view leaves its commit to the application: until the transaction ends, a rollback would undo
 // rows that the images, made again, count as saved. The images they replace are kept, to be given back then.
 void keep_uncommitted_images() {
-    if (!model.written || sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return;
+    if (!model.has_written() || sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return;
     tm_context_rec* const transaction = tm_current();
     if (!transaction || !transaction->current) return;
     bi_keep_uncommitted(*transaction->current, save_connection());
@@ -396,9 +408,9 @@ void keep_uncommitted_images() {
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved
 // there and changed again is updated, not inserted a second time. Rows that were discarded are simply forgotten.
 int post_save2() {
-    if (!model.saved) return 0;
+    if (!model.has_saved()) return 0;
     const int mode = current_mode();
-    const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.written);
+    const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();
     tm_command.save_is_kept = true;
     const int result = keeps_rows ? sm_bi_reinitialize() : mode == TM_NEW_MODE ? sm_bi_initialize() : -1;
@@ -457,7 +469,7 @@ int model_event(int event) {
         case TM_POST_SAVE1:
             if (!model.save_cursor.empty()) {
                 sm_tm_push_model_event(sm_tm_inquire(TM_STATUS) != 0 ? TM_SAVE_ROLLBACK : TM_SAVE_COMMIT);
-            } else if (model.saved) {
+            } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
             }
             return 0;

@@ -3,6 +3,7 @@
 #include "tm/notifications.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,38 +82,29 @@ void field_changed(field_rec& field, int occurrence, bool own_transaction) {
     tm_set_current(previous);
 }
 
-// The occurrences of the record's child table views follow their parents' rows.
-void shift_children(const tm_table_view_rec& record, int at, int count, int deleted_before) {
-    const tm_context_rec* const transaction = record.transaction;
-    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
-    if (!screen) return;
+// The occurrences of the record's child table views follow their parents' rows. A child of a deleted row names the
+// deletion number that the row received, or none (0) when the row held none of the database's rows.
+void shift_children(const tm_table_view_rec& record, int at, int count, const std::vector<std::int32_t>& numbers) {
     const int rows = count < 0 ? -count : count;
-    for (field_rec* const link : screen_links(*screen)) {
-        const std::optional<std::string> child = link_child_of(record.name, *link);
-        if (!child) continue;
-        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
-            if (other->name != *child) continue;
-            int& parenting = other->parenting_occurrence;
-            if (parenting < at) continue;
-            if (count > 0 || parenting >= at + rows) {
-                parenting += count;
-            } else {
-                // Its parent row was deleted: it now names the parent's deletion number.
-                parenting = -(deleted_before + (parenting - at) + 1);
-            }
+    for (tm_table_view_rec* const child : tv_child_records(record)) {
+        int& parenting = child->parenting_occurrence;
+        if (parenting < at) continue;
+        if (count > 0 || parenting >= at + rows) {
+            parenting += count;
+        } else {
+            parenting = -numbers[static_cast<std::size_t>(parenting - at)];
         }
     }
 }
 
 void shift_record(tm_table_view_rec& record, int at, int count) {
     if (!record.updatable || record.select_mode != SelectMode::update) return;
-    const int deleted_before = record.images.deleted_count;
     if (count > 0) {
         bi_rows_inserted(record, at, count);
+        shift_children(record, at, count, {});
     } else {
-        bi_rows_deleted(record, at, -count);
+        shift_children(record, at, count, bi_rows_deleted(record, at, -count));
     }
-    shift_children(record, at, count, deleted_before);
 }
 
 // Clears the word-wrapped arrays of the field's server view before rows are deleted from it.
@@ -201,7 +193,8 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
     switch (event) {
         case DatabaseEvent::connected: dm_update_connection_menu(ConnectionEvent::connected); return 0;
         case DatabaseEvent::disconnected:
-            // A driver whose close rolls back has said so already; whatever is left, the close committed.
+            // A driver whose close rolled back, or whose commit at the close failed, has said so already; whatever
+            // is left, the close committed.
             hear_transaction_end_during_save(TransactionEnd::committed, data);
             bi_transaction_ended(data, true);
             dm_update_connection_menu(ConnectionEvent::closed);

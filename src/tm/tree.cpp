@@ -185,6 +185,21 @@ std::optional<std::string> link_child_of(std::string_view table_view, const fiel
     return link_prop_text(link, DM_CHTABLE);
 }
 
+std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record) {
+    const tm_context_rec* const transaction = record.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen) return {};
+    std::vector<tm_table_view_rec*> children;
+    for (field_rec* const link : screen_links(*screen)) {
+        const std::optional<std::string> child = link_child_of(record.name, *link);
+        if (!child) continue;
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name == *child) children.push_back(other.get());
+        }
+    }
+    return children;
+}
+
 std::string tm_member_name(const field_rec& member) {
     const std::string_view name = member.object_name();
     return name.empty() ? format_text("#%d", member.number()) : std::string(name);

@@ -12,6 +12,7 @@ namespace kov {
 struct field_rec;
 struct screen_rec;
 struct table_view_rec;
+struct tm_table_view_rec;
 
 inline constexpr int tm_max_walk_depth = 80;
 
@@ -57,6 +58,8 @@ field_rec* link_find(std::string_view name);
 std::vector<field_rec*> screen_links(const screen_rec& screen);
 // The link's child when its parent is `table_view`; nothing otherwise.
 std::optional<std::string> link_child_of(std::string_view table_view, const field_rec& link);
+// The records of the record's transaction whose table views hang directly below it through its screen's links.
+std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record);
 // A member's name: its widget name, or "#" and its field number.
 std::string tm_member_name(const field_rec& member);
 // The field number of a widget name; "#n" gives n. 0 when there is none.

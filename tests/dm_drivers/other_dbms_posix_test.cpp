@@ -11,7 +11,9 @@
 #include "dm/odbc/api.h"
 #include "dm_drivers/driver_test.h"
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "screen/windows/extension_hooks.h"
 
 #ifdef __SANITIZE_ADDRESS__
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -37,7 +39,8 @@ struct Disguise {
     bool next_result_fails = false;
     bool autocommit_fails = false;
     bool connections_refused = false;
-    bool memory_runs_out = false;  // the next end of a transaction throws as an allocation would
+    bool disconnections_fail = false;  // each disconnects and answers an error
+    bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
     std::string streamed_output;
     std::function<void()> before_execute;  // once
 
@@ -75,6 +78,11 @@ WRAP(SQLConnect, SQLHDBC handle, SQLCHAR* source, SQLSMALLINT source_size, SQLCH
      SQLCHAR* password, SQLSMALLINT password_size) {
     if (disguise.connections_refused) return SQL_ERROR;
     return __real_SQLConnect(handle, source, source_size, user, user_size, password, password_size);
+}
+
+WRAP(SQLDisconnect, SQLHDBC handle) {
+    const SQLRETURN code = __real_SQLDisconnect(handle);
+    return disguise.disconnections_fail ? SQLRETURN{SQL_ERROR} : code;
 }
 
 WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
@@ -250,6 +258,36 @@ TEST_F(OtherDbms, TheDbmsDecidesConcurrencyAndOuterJoins) {
     EXPECT_EQ(dm_connection_find("c")->flags & joins, DM_CONNECTION_LEFT_JOINS);
 }
 
+std::vector<TransactionEnd> ends_heard;
+
+int hear_ends(DatabaseEvent event, int value, int, int, const void*) {
+    if (event == DatabaseEvent::transaction_ended) ends_heard.push_back(static_cast<TransactionEnd>(value));
+    return 0;
+}
+
+// A close, or a pooling, whose commit succeeded counts as a commit for whoever keeps what the transaction wrote, also
+// where what comes after the commit fails: the disconnection, or switching autocommit off for the next user.
+TEST_F(OtherDbms, ACloseWhoseCommitSucceededCountsAsOneWhateverFailsAfterIt) {
+    const ScopedValue hook(database_hook, &hear_ends);
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled ? "pooled" : "closed");
+        connect();
+        dbms({"sql delete from t", "commit", "sql insert into t values (1)"});
+        disguise.autocommit_fails = pooled;
+        disguise.disconnections_fail = !pooled;
+        dm_set_conn_pool_size(pooled ? 1 : 0);
+        ends_heard.clear();
+        EXPECT_NE(code_of("close connection c"), 0);
+        EXPECT_THAT(ends_heard, testing::Not(testing::IsEmpty()));
+        EXPECT_THAT(ends_heard, testing::Each(TransactionEnd::committed));
+        disguise = {};
+        dm_set_conn_pool_size(0);
+        connect();
+        EXPECT_EQ(ask("select count(*) from t"), "1");
+        dbms({"close connection c"});
+    }
+}
+
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
     disguise.user_cancels = true;
     expect_codes({{"declare c connection " + sqlite_login + ", completion='prompt'", DM_NATIVE_CANCEL},
@@ -300,6 +338,20 @@ TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {
     EXPECT_EQ(disguise.streamed_input, "sent");
     EXPECT_EQ(values_of("word"), "received..");
     EXPECT_EQ(disguise.streamed_output, "");
+}
+
+// A decimal that a procedure gives back keeps every digit where it lands as text, which a double would change, and one
+// that a double holds lands as the double would, whatever the source says of its precision.
+TEST_F(OtherDbms, AnExactNumberGivenBackKeepsEveryDigit) {
+    disguise.parameter_type = SQL_DECIMAL;
+    connect();
+    run("global amount(30)");
+    dbms({"declare k cursor for insert into t select ::amount inout where 0"});
+    for (const auto& [given, back] : {std::pair{"-12345678901234567.25", "-12345678901234567.25"}, {"12.50", "12.5"}}) {
+        sm_n_putfield("amount", given);
+        dbms({"execute k using amount"});
+        EXPECT_EQ(values_of("amount"), back);
+    }
 }
 
 // A prepared statement is described again once in each transaction that runs it, and after a statement that may have

@@ -966,8 +966,8 @@ proc check()
         "1 18\r\n");
 }
 
-// The server ends the desk's connection while a customer's form holds changes: the save is refused in the server's
-// words, and the form stays open with the changes.
+// The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
+// connection has ended and that nothing can be saved until the desk is started again, and the form stays open.
 TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
@@ -981,10 +981,17 @@ proc check()
     call report(ended)
 )"),
               "1\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
-    ASSERT_TRUE(IsWindow(customer));
+    // The first save finds the server's own words for the end, the second only that the connection is lost.
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(brought_forward(customer));
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(
+            message_box_says("The customer was not saved: the connection to the database has ended, and "
+                             "nothing can be saved until the desk is started again.",
+                             "&OK"));
+        ASSERT_TRUE(IsWindow(customer));
+    }
     click(child_with_text(customer, "Cancel"));
     ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
     ASSERT_TRUE(closes(customer)) << boxes_and_front(program());

@@ -639,6 +639,20 @@ TEST(Solver, AKeptGapClosesNoNearerToAnItemFurtherBackThanItsMinimumSpace) {
     }
 }
 
+// With gaps kept, a field and a line of no width at one place each stand in the gap between the other and a field
+// before them that shrank, so that field pulls neither nearer.
+TEST(Solver, ItemsOfNoWidthAtOnePlaceEachStandInTheKeptGapOfTheOther) {
+    std::vector<px_layout_item_rec> items{
+        {.axes = {{50, 0, 0, 0, anchor_trailing}, {60, 20, 0, 20}}},
+        {.kind = LayoutKind::vertical_line, .axes = {{50, 0, 0, 0, anchor_centre}, {60, 20, 0, 20}}},
+        {.axes = {{30, 10, 0, 5}, {70, 0, 0, 0}}},
+    };
+    const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 3, .extent = 200, .keeps_gaps = true};
+    px_layout_solve(items,
+                    {rules, {.old_cell = 10, .new_cell = 10, .min_space = 6, .extent = 200, .keeps_gaps = true}});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{50, 50, 30}));
+}
+
 // Long enough that the pushes stop moving each item one by one.
 TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};

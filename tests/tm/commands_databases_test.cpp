@@ -1,6 +1,8 @@
 // Commands as an application gives them, over KDB and over SQLite and PostgreSQL through ODBC: a customer selected by
 // example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
 // saved in one commit, refused whole and saved once corrected.
+#include <functional>
+
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/properties.h>
@@ -709,28 +711,34 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
     }
 }
 
-// A hook that makes another connection current at the end of a save leaves the save's end on its own connection:
-// what it wrote there is committed, under autocommit too, also where the hook takes the save's end.
-TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheEndOfTheSaveOnItsOwn) {
+// A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
+// save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
+// save's end.
+TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheSaveOnItsOwn) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection());
     const bool autocommits = GetParam() != "Kdb";
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     const struct {
         const char* command;
+        int switched_at;
         bool autocommit;
         int taken;
-    } saves[] = {{"save", false, 0},
-                 {"save", true, 0},
-                 {"save orders", true, 0},
-                 {"save", true, TM_POST_SAVE},
-                 {"save orders", true, TM_SAVE_COMMIT}};
-    for (const auto& [command, autocommit, taken] : saves) {
+    } saves[] = {{"save", TM_POST_SAVE, false, 0},
+                 {"save", TM_UPDATE, false, 0},
+                 {"save", TM_POST_SAVE, true, 0},
+                 {"save", TM_UPDATE, true, 0},
+                 {"save orders", TM_POST_SAVE, true, 0},
+                 {"save orders", TM_UPDATE, true, 0},
+                 {"save", TM_POST_SAVE, true, TM_POST_SAVE},
+                 {"save orders", TM_POST_SAVE, true, TM_SAVE_COMMIT}};
+    for (const auto& [command, switched_at, autocommit, taken] : saves) {
         if (autocommit && !autocommits) continue;
-        SCOPED_TRACE(std::string(command) + (autocommit ? " under autocommit" : "") +
+        SCOPED_TRACE(std::string(command) + " switching at " + sm_tm_event_name(switched_at) +
+                     (autocommit ? " under autocommit" : "") +
                      (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
         if (autocommit) dbms({"autocommit on"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE}, {"connection d"}, taken});
+        hear_mid_save({"cust", "orders", "products"}, {{switched_at}, {"connection d"}, taken});
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
@@ -932,6 +940,54 @@ TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowBy
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     ASSERT_NO_FATAL_FAILURE(save_three_orders_again_and_commit("10 1 P1 6,12 2 P1 5,15 1 P2 2"));
+}
+
+// A child table view whose parent row is deleted names the deletion number that row received, also after a rollback
+// gives back what a save of the parent alone wrote, which numbers the deleted rows as the database holds them again.
+// A deleted row that holds none of the database's rows leaves the child naming none.
+TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
+    const auto save_orders = [this] { ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message(); };
+    const auto add_order_13_at = [](int occurrence) {
+        sm_i_ioccur("order_no", occurrence, 1);
+        sm_i_putfield("order_no", occurrence, "13");
+        sm_i_putfield("product", occurrence, "P2");
+        sm_i_putfield("quantity", occurrence, "3");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;  // before the child hangs on the row
+        int row;
+        int rows_deleted;
+        bool rolled_back;
+        const char* named;  // the parent's order number, or "none"
+    } cases[] = {
+        {"deleted after a save that deleted another",
+         [&] {
+             sm_i_doccur("order_no", 2, 1);
+             save_orders();
+         },
+         1, 1, true, "10"},
+        {"saved as new, then deleted",
+         [&] {
+             add_order_13_at(3);
+             save_orders();
+         },
+         3, 1, true, "none"},
+        {"deleted with a new row before it", [&] { add_order_13_at(1); }, 2, 2, false, "10"},
+    };
+    for (const auto& [what, before, row, rows_deleted, rolled_back, named] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(before());
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = row;
+        sm_i_doccur("order_no", row - rows_deleted + 1, rows_deleted);
+        if (rolled_back) dbms({"rollback"});
+        const char* const order = parenting < 0 ? sm_i_get_tv_bi_data("order_no", parenting, "orders") : nullptr;
+        EXPECT_EQ(parenting == 0 ? "none" : std::string(trim(order ? order : "")), named) << parenting;
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
 }
 
 // Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
@@ -1196,6 +1252,56 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
             EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
             EXPECT_EQ(values_of("name"), "Anna");
         }
+    }
+}
+
+// A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes
+// that the close keeps stay pending, and the next save writes them; rows that it drops in the new mode count as new
+// again, as after any dropped close.
+TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoFurtherRowAsSaved) {
+    const struct {
+        const char* command;
+        int action;
+    } cases[] = {{"select", TM_EXIT_ACTION}, {"new", TM_EXIT_ACTION}, {"new", TM_DISCARD_ACTION}};
+    for (const auto& [command, action] : cases) {
+        SCOPED_TRACE(std::string(command) + " with action " + std::to_string(action));
+        form_choices = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 30", "sql delete from customer where cust_id = 3",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        const bool is_new = command == std::string_view("new");
+        if (is_new) {
+            ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+            sm_i_putfield("cust_id", 1, "3");
+            sm_i_putfield("name", 1, "Cy");
+            sm_i_putfield("order_no", 1, "30");
+            sm_i_putfield("product", 1, "P1");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+        }
+        sm_i_putfield("quantity", 1, "3");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        dbms({"commit"});
+        sm_i_putfield("quantity", 1, "4");
+        for (const char* name : {"cust", "orders", "products"}) {
+            get_tv(name)->hook_name = "form_hook";
+            get_tv(name)->hook_function = form_hook;
+        }
+        form_choices = {.takes = TM_PRE_CLOSE, .close_action = action};
+        if (action == TM_DISCARD_ACTION) {
+            ASSERT_EQ(sm_tm_command("close orders"), 0) << last_message();
+            EXPECT_THAT(get_tv("orders")->images.ranges, testing::IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(sm_tm_command("close orders"), -1);
+        EXPECT_EQ(values_of("quantity").substr(0, 1), "4");
+        form_choices = {};
+        messages.clear();
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+        EXPECT_THAT(messages, testing::IsEmpty());
+        dbms({"commit"});
+        EXPECT_THAT(orders(), testing::HasSubstr(is_new ? "30 3 P1 4" : "10 1 P1 4"));
     }
 }
 

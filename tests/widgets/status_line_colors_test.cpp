@@ -64,5 +64,31 @@ TEST_F(StatusLineColors, FollowTheSystemWithoutTheFlag) {
     EXPECT_EQ(picture.count(highlight), 0);
 }
 
+// A timed message is shown as a notice, as are the quiet errors such as "No help is available.".
+TEST_F(StatusLineColors, ShowANoticeInTheTextColour) {
+    start(R"toml(
+title = "Main"
+lines = 4
+columns = 20
+entry_function = "note"
+kpl = '''
+proc note
+    msg emsg "%Mt(600)The order was sent to the warehouse."
+'''
+)toml",
+          "FrameTitle=test\n[Corvane StatusLine]\nBackColor=250/230/40\nHighLightColor=40/40/250\n"
+          "ShadowColor=250/40/40\nTextColor=0/0/0\nFlags=STATUSBARCOLORS");
+    HWND bar = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (bar = FindWindowExA(frame(), nullptr, STATUSCLASSNAMEA, nullptr)); }));
+    ASSERT_TRUE(wait_until([&] { return window_text(bar).starts_with("The order was sent"); }));
+    // The left half, away from the size grip.
+    const auto text_pixels = [&] {
+        const Picture bar_picture = Picture::of_screen(bar);
+        return bar_picture.part({0, 0, bar_picture.width() / 2, bar_picture.height()}).count(RGB(0, 0, 0));
+    };
+    EXPECT_TRUE(wait_until([&] { return text_pixels() > 50; }))
+        << "the notice is not drawn in the status line's text colour";
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -300,14 +300,13 @@ void dde_post_window_change(screen_rec& screen, field_rec& field, int shown_occu
     DdeState* state = dde_state();
     const std::string_view name = field.object_name();
     if (!state || name.empty()) return;
-    const DdeFieldKey key = dde_field_key(screen, field);
     if (!is_watched(*state, base_name(screen.name), name)) {
         // A change that no loop watches is not among what was posted: the next watcher must get the field anew.
-        if (!state->posted_texts.empty()) state->posted_texts.erase(key);
+        if (!state->posted_texts.empty()) state->posted_texts.erase(dde_field_key(screen, field));
         return;
     }
     // What a loop was sent is unknown until the field is first posted: a field that empties must be posted too.
-    const auto [posted, first] = state->posted_texts.try_emplace(key);
+    const auto [posted, first] = state->posted_texts.try_emplace(dde_field_key(screen, field));
     std::vector<std::string> texts;
     {
         const CurrentScreenScope scope(screen);

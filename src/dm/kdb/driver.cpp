@@ -14,6 +14,7 @@
 #include "kdb/kdb.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov {
 namespace {
@@ -122,9 +123,16 @@ int connect(connection_rec& connection) {
     return report(code);
 }
 
+// A close commits what the connection wrote. Where that commit fails, as on a full disk, what the file holds is not
+// known: whoever keeps what the transaction wrote hears of the refused commit, which counts as a rollback, so that it
+// is written again and not counted as saved.
 int disconnect(connection_rec& connection) {
     const int code = kdb_close(database_of(connection));
     connection.driver_data = nullptr;
+    if (code != kdb_ok) {
+        call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(TransactionEnd::commit_refused), 0, 0,
+                           &connection);
+    }
     return report(code);
 }
 

@@ -1,6 +1,8 @@
 // The ODBC interface, its handles, and how its diagnostics reach the engine.
 #pragma once
 
+#include <limits>
+
 #ifdef _WIN32
 #include "dm/odbc/sql_win32.h"
 #else
@@ -38,6 +40,11 @@ constexpr SQLSMALLINT modern_type(int type) {
 
 enum class TypeFamily { integer, exact, approximate, date_time, binary, other };
 TypeFamily family_of(SQLSMALLINT type);
+
+// The characters of the text of an exact decimal number: room for the whole digits of any number that a double holds,
+// beside a sign, a point and a leading zero, whatever precision it is described with, since some sources give more
+// digits than they say (PostgreSQL's numeric without a precision of its own).
+inline constexpr int longest_exact_number = std::numeric_limits<double>::max_exponent10 + 1 + 3;
 
 // Notes the errors or warnings of the last call on a handle, which answered `code`. 0 or DM_DRIVER_FAILED.
 int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle);

@@ -204,7 +204,9 @@ int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle) {
     return result;
 }
 
-int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
+namespace {
+
+Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
     const int ended = data.disconnect_behavior == do_nothing ? 0 : transact(handle, data.disconnect_behavior);
     SQLRETURN code = SQLDisconnect(handle);
     // A transaction that is still open would keep the connection, and its locks, for ever.
@@ -213,22 +215,31 @@ int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle)
         code = SQLDisconnect(handle);
     }
     const int disconnected = handle.check(code);
-    return ended != 0 ? ended : disconnected;
+    const bool commits = data.disconnect_behavior == always_commit;
+    return {commits, commits && ended == 0, ended != 0 ? ended : disconnected};
 }
 
-int disconnect(connection_rec& connection) {
+}  // namespace
+
+int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
+    return close_handle(data, handle).result;
+}
+
+Closing disconnect(connection_rec& connection) {
     const std::unique_ptr<odbc_conn_rec> data(data_of(&connection));
     connection.driver_data = nullptr;
     data->immediate = {};
-    return disconnect_handle(*data, data->handle);
+    return close_handle(*data, data->handle);
 }
 
-int prepare_for_pool(odbc_conn_rec& data) {
+Closing prepare_for_pool(odbc_conn_rec& data) {
     data.immediate = {};
     data.columns.forget();
     data.wants_autocommit = data.in_transaction = false;
-    const int ended = transact(data.handle, data.disconnect_behavior == always_commit ? SQL_COMMIT : SQL_ROLLBACK);
-    return ended != 0 ? ended : switch_autocommit(data, data.handle, false);
+    const bool commits = data.disconnect_behavior == always_commit;
+    const int ended = transact(data.handle, commits ? SQL_COMMIT : SQL_ROLLBACK);
+    if (ended != 0) return {commits, false, ended};
+    return {commits, commits, switch_autocommit(data, data.handle, false)};
 }
 
 int begin_transaction(connection_rec& connection) {

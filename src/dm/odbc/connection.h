@@ -48,9 +48,17 @@ inline odbc_conn_rec* data_of(const connection_rec* connection) {
 // All of these answer 0, DM_DRIVER_FAILED or a message number.
 
 int connect(connection_rec& connection);
+
+// How a close or a pooling went: how it ended the transaction, and its result, which may be a failure that came after
+// a commit that succeeded.
+struct Closing {
+    bool commits = false;    // its disconnect behavior commits
+    bool committed = false;  // and the commit succeeded
+    int result = 0;
+};
 // Whatever fails, the connection is gone afterwards.
-int disconnect(connection_rec& connection);
-int prepare_for_pool(odbc_conn_rec& data);
+Closing disconnect(connection_rec& connection);
+Closing prepare_for_pool(odbc_conn_rec& data);
 
 // For a cursor, where the source allows one active statement on each connection.
 int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle);

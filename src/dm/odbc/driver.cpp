@@ -93,13 +93,14 @@ int on_statement(int operation, engine_rec& engine, dm_param_block& block) {
 }
 
 // Closing a connection, or pooling it, ends its transaction as its disconnect behavior says: the transaction manager,
-// which keeps what its saves wrote until the transaction ends, hears how. Only a commit that succeeded counts as one.
-int closed(const connection_rec& connection, DisconnectBehavior behavior, int result) {
-    const bool committed = behavior == always_commit && result == 0;
-    call_database_hook(DatabaseEvent::transaction_ended,
-                       static_cast<int>(committed ? TransactionEnd::committed : TransactionEnd::rolled_back), 0, 0,
-                       &connection);
-    return result;
+// which keeps what its saves wrote until the transaction ends, hears how. Only a commit that succeeded counts as one,
+// also where the disconnection after it failed.
+int closed(const connection_rec& connection, Closing closing) {
+    const TransactionEnd how = closing.committed ? TransactionEnd::committed
+                               : closing.commits ? TransactionEnd::commit_refused
+                                                 : TransactionEnd::rolled_back;
+    call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0, &connection);
+    return closing.result;
 }
 
 int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
@@ -107,11 +108,8 @@ int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
     if (!data) return DM_NOTLOGGEDON;
     connection_rec& connection = *engine.current_connection;
     switch (operation) {
-        case DM_OP_DISCONNECT: {
-            const DisconnectBehavior behavior = data->disconnect_behavior;
-            return closed(connection, behavior, disconnect(connection));
-        }
-        case DM_OP_POOL_CONNECTION: return closed(connection, data->disconnect_behavior, prepare_for_pool(*data));
+        case DM_OP_DISCONNECT: return closed(connection, disconnect(connection));
+        case DM_OP_POOL_CONNECTION: return closed(connection, prepare_for_pool(*data));
         case DM_OP_BEGIN: return begin_transaction(connection);
         case DM_OP_COMMIT: return end_transaction(connection, SQL_COMMIT);
         case DM_OP_ROLLBACK: return end_transaction(connection, SQL_ROLLBACK);

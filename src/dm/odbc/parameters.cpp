@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "dm/data/result_shape.h"
+#include "dm/engine.h"
 #include "dm/odbc/dates.h"
 #include "dm/odbc/environment.h"
 #include "fields/numbers.h"
@@ -171,8 +172,8 @@ std::optional<PlainDecimal> read_plain_decimal(std::string_view text) {
 }
 
 // An exact number with more digits than a double keeps goes as its text, which every source takes for a decimal
-// parameter whatever conversions it lists: a double would change the number. An output keeps its double, whose type
-// the procedure's caller is given.
+// parameter whatever conversions it lists: a double would change the number. An output goes as its text whatever it
+// holds.
 std::optional<PlainDecimal> long_decimal(const Given& given, SQLSMALLINT sql_type) {
     if (given.is_output || !given.has_text() || family_of(sql_type) != TypeFamily::exact) return std::nullopt;
     const std::optional<PlainDecimal> number = read_plain_decimal(given.bytes);
@@ -183,7 +184,7 @@ std::optional<PlainDecimal> long_decimal(const Given& given, SQLSMALLINT sql_typ
 // False when the value stays as it is. What cannot be converted goes as a text, for the source to judge.
 bool convert(Parameter& parameter, const Given& given, SQLSMALLINT sql_type, const DataSource& source) {
     if (given.type == DM_TYPE_BINARY || (!given.is_output && source.converts_text_to(sql_type))) return false;
-    if (long_decimal(given, sql_type)) return false;
+    if (long_decimal(given, sql_type) || parameter.is_exact_text) return false;
     switch (family_of(sql_type)) {
         case TypeFamily::integer: return hold_integer(parameter, given, sql_type);
         case TypeFamily::date_time: return hold_date(parameter, given);
@@ -229,15 +230,23 @@ Binding converted_binding(Parameter& parameter, const Given& given, ParameterTyp
     return {type, parameter.buffer.data(), parameter.buffer.size()};
 }
 
-Binding plain_binding(Parameter& parameter, const Given& given, SQLSMALLINT sql_type, const DataSource& source) {
+Binding plain_binding(Parameter& parameter, const Given& given, ParameterType type, const DataSource& source) {
+    const SQLSMALLINT sql_type = type.sql_type;
     Binding binding{{sql_type, given.room()}, given.bytes.data(), given.bytes.size()};
     const bool is_binary = given.type == DM_TYPE_BINARY || family_of(sql_type) == TypeFamily::binary;
     parameter.c_type = is_binary ? SQL_C_BINARY : SQL_C_CHAR;
     parameter.indicator = std::ssize(given.bytes);
     if (given.is_output) {
-        parameter.buffer.assign(given.bytes).resize(given.room() + !is_binary);
+        // Whatever its precision is said to be, an exact number has room for all its digits.
+        const size_t room =
+            parameter.is_exact_text ? std::max<size_t>(given.room(), longest_exact_number) : given.room();
+        parameter.buffer.assign(given.bytes).resize(room + !is_binary);
         binding.value = parameter.buffer.data();
         binding.room = parameter.buffer.size();
+    }
+    if (parameter.is_exact_text) {
+        if (type.size == 0) type.size = binding.room - 1;
+        binding.type = type;
     }
     if (is_binary) return binding;
 
@@ -364,9 +373,10 @@ int bind_parameter(const StatementHandle& statement, DataSource& source, Paramet
                           : given.is_input ? SQL_PARAM_INPUT_OUTPUT
                                            : SQL_PARAM_OUTPUT;
     if (given.is_output) parameter.name = output_name(parameter, bind, number);
+    parameter.is_exact_text = given.is_output && family_of(type.sql_type) == TypeFamily::exact;
     const Binding binding = convert(parameter, given, type.sql_type, source)
                                 ? converted_binding(parameter, given, type, source.dialect)
-                                : plain_binding(parameter, given, type.sql_type, source);
+                                : plain_binding(parameter, given, type, source);
     if (given.is_null || is_empty_value(parameter, given, type.sql_type, column_type))
         parameter.indicator = SQL_NULL_DATA;
 
@@ -400,11 +410,11 @@ SQLRETURN exchange_streams(const StatementHandle& statement, std::vector<Paramet
 }
 
 void describe_output(Parameter& parameter, dm_param_block& answer) {
-    answer.type = output_type(parameter.c_type);
+    answer.type = parameter.is_exact_text ? DM_TYPE_DOUBLE | dm_type_number_as_text : output_type(parameter.c_type);
     if (const std::optional<std::string> text = output_as_text(parameter)) parameter.buffer = *text;
 
     size_t size = parameter.buffer.size();
-    if (answer.type == DM_TYPE_CHAR) size = text_view(parameter.buffer.c_str()).size();
+    if (answer.type == DM_TYPE_CHAR || parameter.is_exact_text) size = text_view(parameter.buffer.c_str()).size();
     if (answer.type == DM_TYPE_BINARY) size = std::min(size, static_cast<size_t>(parameter.indicator));
     answer.index = parameter.indicator == SQL_NULL_DATA ? 0 : static_cast<int>(size);
     answer.length = answer.row = static_cast<int>(parameter.buffer.size()) + 1;

@@ -34,6 +34,8 @@ struct Parameter {
     SQLLEN indicator = 0;
     std::string buffer;  // of converted values and of outputs; other values stay in the bind record
     std::string name;    // of an output
+    // An exact decimal output, which comes back as its digits: a double would change a number of more than 15.
+    bool is_exact_text = false;
 };
 
 // The type of the column that a parameter's value is written into, or SQL_UNKNOWN_TYPE; asked only for an empty text

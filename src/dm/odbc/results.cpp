@@ -16,10 +16,6 @@ constexpr int longest_text = 1'000'000;
 constexpr int longest_binary = 16 * longest_text;
 // A described length above this says little about the values.
 constexpr int longest_ordinary_column = 8000;
-// A decimal column's text has room for the whole digits of any number that a double holds, beside a sign, a point and
-// a leading zero, whatever precision the column is described with: some sources give more digits than they say
-// (PostgreSQL's numeric without a precision of its own). Only fraction digits beyond the room are cut.
-constexpr int longest_exact_number = std::numeric_limits<double>::max_exponent10 + 1 + 3;
 constexpr int real_display_length = 13, double_display_length = 22, timestamp_display_length = 20;
 
 // 0 when it is unknown.

@@ -630,13 +630,14 @@ private:
                 }
                 case LeftOut::whose_gap_is_anothers: {
                     // Where the first changed its size, every gap of a pair of it is kept, and none beyond one that it
-                    // leads, seen with every item and across all that the first stands, is its own.
+                    // leads, seen with every item and across all that the first stands, is its own. Those that begin
+                    // where it ends are still taken: one of no size there may stand in the gap of another.
                     const bool changed = a[axis_].size != a[axis_].span;
                     Units anothers_from = std::numeric_limits<Units>::max();
                     led.clear();
                     for_each_led([&](std::size_t next) {
                         const Item& c = *in_order[next];
-                        if (c[axis_].position >= anothers_from) return false;
+                        if (c[axis_].position > anothers_from) return false;
                         if (changed && stands_across(next)) anothers_from = std::min(anothers_from, end_of(c[axis_]));
                         return led.push_back(next), true;
                     });

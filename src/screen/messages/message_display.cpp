@@ -47,6 +47,10 @@ std::optional<int> take_display_time(std::string_view& text) {
     return seconds * tenths_per_second;
 }
 
+// Bright white stands out on a character display's status line, but is as good as lost on a window system's light
+// status bar: there a notice takes the bar's own colours, and the error prefix tells an error.
+std::uint32_t notice_attribute() { return display_hook ? std::uint32_t{WHITE} : error_attribute; }
+
 bool taken_by_hook(int number, std::string_view text, Prefix prefix) {
     static bool in_hook = false;  // the hook may show the message through this very code
     if (in_hook) return false;
@@ -90,7 +94,7 @@ void show_message(int number, std::string_view given, Prefix prefix, Acknowledge
     } else if (!rt_screen_manager_running()) {
         sm_err_print(msg_replace_breaks(text, "\n").c_str(), 1);
     } else if (display_time || acknowledge == Acknowledge::no) {
-        scr_status_show_notice({text, error_attribute}, display_time);
+        scr_status_show_notice({text, notice_attribute()}, display_time);
     } else {
         show_and_wait(text, prefix == Prefix::error ? MessageType::error : MessageType::plain);
     }
