@@ -141,39 +141,28 @@ bool is_registered(const engine_rec* wanted) {
     return false;
 }
 
-// For the save's own statements: its connection is current and its engine's default, as when the save began, even
-// where a hook chose another meanwhile (or has closed it: then what is current stays so). Afterwards the engine and the
-// default connection chosen meanwhile are current again, unless the statements closed them.
-class OnSaveConnection {
-public:
-    OnSaveConnection() {
-        Connection* const own = open_save_connection();
-        if (!own || (dm_current_engine == &own->owner() && own->owner().default_connection == own)) return;
-        engine_ = dm_current_engine;
-        owner_ = &own->owner();
-        default_ = owner_->default_connection;
-        dm_current_engine = owner_;
-        owner_->default_connection = owner_->current_connection = own;
-        owner_->current_cursor = own->default_cursor;
-    }
-    OnSaveConnection(const OnSaveConnection&) = delete;
-    OnSaveConnection& operator=(const OnSaveConnection&) = delete;
-    ~OnSaveConnection() {
-        if (!owner_ || !is_registered(owner_)) return;
-        if (!default_ || is_open(*owner_, default_)) owner_->default_connection = default_;
-        if (is_registered(engine_)) dm_current_engine = static_cast<Engine*>(engine_);
-        connection_rec* const now = dm_current_engine->default_connection;
-        dm_current_engine->current_connection = now;
-        dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
-    }
-
-private:
-    engine_rec* engine_ = nullptr;
-    Engine* owner_ = nullptr;
-    connection_rec* default_ = nullptr;
-};
-
 }  // namespace
+
+OnSaveConnection::OnSaveConnection() {
+    Connection* const own = open_save_connection();
+    if (!own || (dm_current_engine == &own->owner() && own->owner().default_connection == own)) return;
+    engine_ = dm_current_engine;
+    owner_ = &own->owner();
+    default_ = owner_->default_connection;
+    dm_current_engine = static_cast<Engine*>(owner_);
+    owner_->default_connection = owner_->current_connection = own;
+    owner_->current_cursor = own->default_cursor;
+}
+
+OnSaveConnection::~OnSaveConnection() {
+    if (!owner_ || !is_registered(owner_)) return;
+    Engine& owner = static_cast<Engine&>(*owner_);
+    if (!default_ || is_open(owner, default_)) owner.default_connection = default_;
+    if (is_registered(engine_)) dm_current_engine = static_cast<Engine*>(engine_);
+    connection_rec* const now = dm_current_engine->default_connection;
+    dm_current_engine->current_connection = now;
+    dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
+}
 
 int end_transaction_of_save(bool succeeded) {
     save_is_ended = false;

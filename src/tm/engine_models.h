@@ -1,6 +1,8 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include <kov/dm_driver.h>
+
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
@@ -15,6 +17,23 @@ int end_transaction_of_save(bool succeeded);
 // Whether what a statement writes on the current connection waits for a commit: not where each statement is
 // committed as it runs, by the source's autocommit or by the database manager's.
 bool writes_wait_for_commit();
+
+// For the running save's own statements: while it lasts, the save's connection is current and its engine's default,
+// as when the save began, whichever a hook made current meanwhile. Afterwards the engine and the default connection
+// that were chosen meanwhile are current again, unless the statements closed them. Outside a save, or once its
+// connection has closed, it does nothing.
+class OnSaveConnection {
+public:
+    OnSaveConnection();
+    OnSaveConnection(const OnSaveConnection&) = delete;
+    OnSaveConnection& operator=(const OnSaveConnection&) = delete;
+    ~OnSaveConnection();
+
+private:
+    engine_rec* engine_ = nullptr;
+    engine_rec* owner_ = nullptr;
+    connection_rec* default_ = nullptr;
+};
 
 // The connection that the running save writes on, while it is open; else the current one.
 const void* save_connection();

@@ -19,6 +19,7 @@
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
+#include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/properties.h"
 #include "tm/state.h"
@@ -219,9 +220,14 @@ int sm_tm_trans_model(int event) {
             // A handler may have finished the transaction.
             if (!(transaction = tm_current())) break;
             const bool always = event == TM_START || event == TM_FINISH;
-            if (in_use(*transaction) == 0 || always) hook_call(HandlerKind::model, event);
-            if (!(transaction = tm_current())) break;
-            if (in_use(*transaction) == 0 || always) hook_call(HandlerKind::common, event);
+            {
+                // A save's statements go to its own connection, whichever the hook made current.
+                const OnSaveConnection on_own;
+                if (in_use(*transaction) == 0 || always) hook_call(HandlerKind::model, event);
+                if ((transaction = tm_current()) && (in_use(*transaction) == 0 || always)) {
+                    hook_call(HandlerKind::common, event);
+                }
+            }
             if (!(transaction = tm_current())) break;
         }
         transaction->in_use = (transaction->in_use & ~tm_previous_hook_in_use_bits) |

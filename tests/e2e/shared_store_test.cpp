@@ -574,6 +574,35 @@ proc check()
               "Northfield Growers|Ann Field|Bend\r\n");
 }
 
+// A customer's form open while another desk changes only the customer's credit limit: the save is refused, and the
+// form, read again, keeps the contact typed and shows the new credit limit; saved again, the customer keeps both.
+// Before, the save wrote the credit limit that the form had read over the other desk's, saying nothing.
+TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set credit_limit = 17000 where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"changed\")\n"),
+              "changed\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: another desk has changed them since this form read them.",
+                                 "&OK"));
+    EXPECT_TRUE(shows(customer, "Ann Field"));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars contact, limit\n    dbms alias contact, limit\n"
+                           "    sql select contact, credit_limit from customers where customer_no = 14\n"
+                           "    dbms alias\n    call report(contact ## \"|\" ## limit)\n"),
+              "Ann Field|17000\r\n");
+}
+
 // A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the
 // name they have now. Before, it went on showing the old name, and a delete tried again was refused again.
 TEST_P(SharedStore, ACustomerRenamedMeanwhileIsNotDeletedAndIsListedAsTheyAreNow) {

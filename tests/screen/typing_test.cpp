@@ -148,6 +148,22 @@ TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
     }
 }
 
+// Insert mode shows the caret of a right-justified field after the character at the cursor: backspace takes that one.
+TEST_F(TypingTest, BackspaceInARightJustifiedFieldTakesTheCharacterBeforeTheCaret) {
+    const struct {
+        std::vector<int> keys;
+        const char* text;
+    } cases[] = {{{BKSP}, "712"}, {{BKSP, BKSP, '4'}, "714"}, {{LARR, BKSP}, "713"}, {{LARR, BKSP, '9'}, "7193"}};
+    for (const auto& [keys, expected] : cases) {
+        open_field("length = 6, justification = 'PV_RIGHT'");
+        if (!inp_insert_mode()) inp_toggle_insert_mode();
+        type("7123");
+        for (const int key : keys) press({key});
+        EXPECT_EQ(text("t"), expected) << testing::PrintToString(keys);
+    }
+    inp_toggle_insert_mode();
+}
+
 TEST_F(TypingTest, AShiftingFieldTakesItsFullLength) {
     open_field("length = 4, max_data_length = 10, shift_increment = 1");
 

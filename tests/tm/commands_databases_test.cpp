@@ -700,28 +700,34 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
     }
 }
 
-// A hook that makes another connection current at the end of a save leaves the save's end on its own connection:
-// what it wrote there is committed, under autocommit too, also where the hook takes the save's end.
-TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheEndOfTheSaveOnItsOwn) {
+// A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
+// save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
+// save's end.
+TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheSaveOnItsOwn) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection());
     const bool autocommits = GetParam() != "Kdb";
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     const struct {
         const char* command;
+        int switched_at;
         bool autocommit;
         int taken;
-    } saves[] = {{"save", false, 0},
-                 {"save", true, 0},
-                 {"save orders", true, 0},
-                 {"save", true, TM_POST_SAVE},
-                 {"save orders", true, TM_SAVE_COMMIT}};
-    for (const auto& [command, autocommit, taken] : saves) {
+    } saves[] = {{"save", TM_POST_SAVE, false, 0},
+                 {"save", TM_UPDATE, false, 0},
+                 {"save", TM_POST_SAVE, true, 0},
+                 {"save", TM_UPDATE, true, 0},
+                 {"save orders", TM_POST_SAVE, true, 0},
+                 {"save orders", TM_UPDATE, true, 0},
+                 {"save", TM_POST_SAVE, true, TM_POST_SAVE},
+                 {"save orders", TM_POST_SAVE, true, TM_SAVE_COMMIT}};
+    for (const auto& [command, switched_at, autocommit, taken] : saves) {
         if (autocommit && !autocommits) continue;
-        SCOPED_TRACE(std::string(command) + (autocommit ? " under autocommit" : "") +
+        SCOPED_TRACE(std::string(command) + " switching at " + sm_tm_event_name(switched_at) +
+                     (autocommit ? " under autocommit" : "") +
                      (taken ? std::string(" taking ") + sm_tm_event_name(taken) : ""));
         if (autocommit) dbms({"autocommit on"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE}, {"connection d"}, taken});
+        hear_mid_save({"cust", "orders", "products"}, {{switched_at}, {"connection d"}, taken});
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");

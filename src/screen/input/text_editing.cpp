@@ -152,8 +152,22 @@ private:
     std::optional<int> next_;  // the input position after it
 };
 
+// In insert mode the caret of a right-justified field is shown after the character at the cursor, where typing
+// puts the next one; backspace takes that character, and the text before it closes up under the caret.
+KeyResult backspace_behind_caret(element_rec& element) {
+    const int position = inp_value_offset(*element.field);
+    const std::optional<int> behind = input_position(element, position, -1);
+    if (!behind) return KeyResult::handled;
+    inp_set_cursor_offset(element, *behind);
+    const CursorWatch watch;
+    inp_delete_at_cursor(element);
+    if (watch.element()) inp_set_cursor_offset(*watch.element(), position);
+    return KeyResult::handled;
+}
+
 KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     const bool right = is_right_justified(element);
+    if (right && backspace && inp_insert_mode()) return backspace_behind_caret(element);
     const int last = last_position(element);
     int position = inp_value_offset(*element.field);
 
