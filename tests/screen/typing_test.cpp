@@ -155,10 +155,14 @@ TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
         bool inserting;
         std::vector<int> keys;
         const char* text;
-    } cases[] = {{true, {BKSP}, "712"},          {true, {BKSP, BKSP, '4'}, "714"},
-                 {true, {LARR, BKSP}, "713"},    {true, {LARR, BKSP, '9'}, "7193"},
-                 {false, {BKSP}, "713"},         {false, {LARR, BKSP}, "723"},
-                 {false, {LARR, DELE}, "713"},   {false, {LARR, LARR, DELE, BKSP}, "23"},
+    } cases[] = {{true, {BKSP}, "712"},
+                 {true, {BKSP, BKSP, '4'}, "714"},
+                 {true, {LARR, BKSP}, "713"},
+                 {true, {LARR, BKSP, '9'}, "7193"},
+                 {false, {BKSP}, "713"},
+                 {false, {LARR, BKSP}, "723"},
+                 {false, {LARR, DELE}, "713"},
+                 {false, {LARR, LARR, DELE, BKSP}, "23"},
                  {false, {LARR, 'x', BKSP}, "713"}};
     for (const auto& [inserting, keys, expected] : cases) {
         open_field("length = 6, justification = 'PV_RIGHT'");
