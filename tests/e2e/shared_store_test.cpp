@@ -718,6 +718,32 @@ TEST_P(SharedStore, AnOrderForACustomerWhoseNumberWentToOneOnHoldIsRefused) {
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
 
+// An order that another program numbered beyond the six digits that the list shows opens as itself, with its line.
+// Before, the list kept its number's first six digits, and the form opened an order 123456 that had no lines.
+TEST_P(SharedStore, AnOrderNumberedBeyondSixDigitsOpensAsItself) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (1234567, 14, '2026-12-30', 'PO-76', 189, 15.12, 204.12)
+    sql insert into order_lines values (1234567, 1, 'CH100', 1, 189)
+    dbms commit
+    call report("numbered")
+)"),
+              "numbered\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const std::vector<HWND> grids = grids_down(customers());
+    ASSERT_EQ(grids.size(), 2u);
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    double_click_current_row(grids.back());
+    const HWND order = window_titled("Order 1234567");
+    ASSERT_TRUE(order) << boxes_and_front(program());
+    EXPECT_TRUE(shows(order, "$204.12"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the
 // name they have now. Before, it went on showing the old name, and a delete tried again was refused again.
 TEST_P(SharedStore, ACustomerRenamedMeanwhileIsNotDeletedAndIsListedAsTheyAreNow) {
