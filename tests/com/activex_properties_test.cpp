@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include <kov/com.h>
 #include <kov/properties.h>
 
@@ -58,10 +62,17 @@ TEST(ActiveXNames, RegisteredOnceEachUpToTheirLimit) {
     EXPECT_EQ(ax_property_register("CAPTION"), first);
     EXPECT_EQ(ax_property_id("ax_caption"), first);
     EXPECT_EQ(ax_property_id("caption"), 0);
-    for (int i = 0; i < max_ax_properties; ++i) ax_property_register("Name" + std::to_string(i));
-    EXPECT_EQ(ax_property_register("OneTooMany"), 0);
-    EXPECT_EQ(ax_property_id("ax_OneTooMany"), 0);
-    EXPECT_EQ(ax_property_register("Name3"), ax_property_id("ax_name3"));
+    // The names stay for the run, so the table is filled in a process of its own: later tests still name theirs.
+    const auto fill_the_table = [] {
+        for (int i = 0; i < max_ax_properties; ++i) ax_property_register("Name" + std::to_string(i));
+        std::string faults;
+        if (ax_property_register("OneTooMany") != 0) faults += "a name beyond the limit is registered; ";
+        if (ax_property_id("ax_OneTooMany") != 0) faults += "a name beyond the limit is known; ";
+        if (ax_property_register("Name3") != ax_property_id("ax_name3")) faults += "a known name is registered anew";
+        std::fputs(faults.c_str(), stderr);
+        std::exit(faults.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(fill_the_table(), testing::ExitedWithCode(0), "");
 }
 
 class ActiveXPropertyTest : public ComTest {

@@ -1,5 +1,10 @@
 #include "com/providers.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <kov/object_interface.h>
 #include <kov/properties.h>
 
@@ -72,9 +77,18 @@ protected:
 
 TEST_F(ProviderTest, CurrentProviderAcceptsOnlyRegisteredIndices) {
     const int app = sm_prop_id_app();
-    EXPECT_EQ(sm_prop_get_int(app, PR_CURRENT_COMPONENT_SYSTEM), 0);
-    EXPECT_EQ(sm_obj_create("x"), -1);
-    EXPECT_THAT(messages, ElementsAre(sm_msg_get(SM_OBJ_NO_PROVIDER)));
+    // A provider once chosen cannot be unchosen, and earlier tests of the run choose one: a program that has chosen
+    // none is started afresh for it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto with_none_chosen = [&] {
+        std::string faults;
+        if (sm_prop_get_int(app, PR_CURRENT_COMPONENT_SYSTEM) != 0) faults += "a provider is chosen; ";
+        if (sm_obj_create("x") != -1) faults += "an object is made; ";
+        if (messages != std::vector<std::string>{sm_msg_get(SM_OBJ_NO_PROVIDER)}) faults += "no word of the cause";
+        std::fputs(faults.c_str(), stderr);
+        std::exit(faults.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(with_none_chosen(), testing::ExitedWithCode(0), "");
 
     EXPECT_EQ(sm_prop_set_int(app, PR_CURRENT_COMPONENT_SYSTEM, java_provider), 0);
     EXPECT_EQ(sm_prop_set_int(app, PR_CURRENT_COMPONENT_SYSTEM, 5), PR_E_ITEM_RANGE);

@@ -243,6 +243,8 @@ TEST_F(ObjectTest, EverythingIsReleasedAtShutDown) {
     EXPECT_EQ(live_in_server(), 0);
     EXPECT_EQ(ids_of(ObjectKind::com_object), 0);
     EXPECT_EQ(ids_of(ObjectKind::dispatch_interface), 0);
+    // Nothing more is made through it, not even a picture.
+    EXPECT_EQ(sm_com_load_picture("flag.png", 0, 0), -2);
 }
 
 TEST_F(ServerTest, TheObjectInterfaceRoutesToComAndStartsTheLocalServer) {

@@ -21,6 +21,8 @@ int plain_driver(int operation) {
 }
 
 TEST_F(EngineTest, RegistrationIsChecked) {
+    // The status arrays keep for the run the most occurrences that an engine asked for (10 until one asks for more).
+    const int occurrences = sm_n_max_occur("@dmengerrcode");
     EXPECT_EQ(dm_init("a b", plain_driver, 0, ""), DM_BAD_ARGS);
     EXPECT_EQ(dm_init("p", plain_driver, 4, ""), DM_BAD_ARGS);
     EXPECT_EQ(dm_init("p", nullptr, 0, ""), DM_BAD_ARGS);
@@ -29,7 +31,7 @@ TEST_F(EngineTest, RegistrationIsChecked) {
     start_result = DM_DRIVER_FAILED;
     EXPECT_EQ(dm_init("p", plain_driver, 0, ""), DM_ABORTED);
     EXPECT_FALSE(dm_is_engine("p"));
-    EXPECT_EQ(sm_n_max_occur("@dmengerrcode"), 10);
+    EXPECT_EQ(sm_n_max_occur("@dmengerrcode"), occurrences) << "a refused engine changes nothing";
 
     start_result = 0;
     ASSERT_EQ(dm_init("p", plain_driver, 0x12, " 'abc',d e"), 0);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <kov/properties.h>
+
 #include "dm/dm_test.h"
 #include "dm/driver_calls.h"
 #include "objects/object.h"
@@ -41,8 +43,8 @@ protected:
     }
 
     ~OuterJoinTest() override {
+        set_ansi(false);
         prop_dynamic = {};
-        ansi_setting = 0;
     }
 
     void joins(int flags) {
@@ -57,7 +59,11 @@ protected:
         return one.last(DM_OP_PREPARE).substr(std::string("c/q ").size());
     }
 
-    static void set_ansi(bool on) { ansi_setting = on; }
+    // By its name, as an application sets it. Once the run has made a screen, every area's properties are known, and
+    // the transaction manager's own setting answers to the name in place of the stand-in.
+    static void set_ansi(bool on) {
+        EXPECT_EQ(sm_prop_set_int(sm_prop_id_app(), prop_lookup_name("tm_ansi_outer_joins"), on), 0);
+    }
 };
 
 TEST_F(OuterJoinTest, EscapesTakeTheDataSourcesForm) {

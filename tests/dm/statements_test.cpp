@@ -50,6 +50,7 @@ TEST_F(StatementTest, Refusals) {
         {"sql delete :missing", SM_FNUM},
     });
     application().flags.set(AppFlag::always_allow_autocommit);
+    const ScopeExit restored([] { application().flags.clear(AppFlag::always_allow_autocommit); });
     EXPECT_EQ(code_of("autocommit off"), 0);
 }
 

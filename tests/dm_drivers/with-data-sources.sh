@@ -56,6 +56,11 @@ port=1
 
 # Only that suite mounts one, as it takes root: a test elsewhere named for a full disk needs none.
 if [[ $* == *--gtest_filter=FullDisk.* ]]; then
+    if [ "$(id -u)" != 0 ] && ! sudo --non-interactive true 2>/dev/null; then
+        echo "${0##*/}: the small disk is mounted as root, and sudo asks for a password: run the test as root, or" \
+            "just after 'sudo --validate' (scripts/test asks at its start)" >&2
+        exit 1
+    fi
     mkdir "$folder/disk"
     as_root mount -t tmpfs -o "size=4m,mode=700,uid=$(id -u),gid=$(id -g)" tmpfs "$folder/disk"
     export KOV_SMALL_DISK=$folder/disk

@@ -112,6 +112,17 @@ protected:
         order = take(reference, "CH100", "$189.00");
         ASSERT_TRUE(order);
     }
+    // Brought forward, the form's save is refused with `refusal` and the form stays; its Cancel, answered Yes to
+    // `question`, closes it.
+    void refused_and_abandoned(HWND form, std::string_view refusal, std::string_view question) {
+        ASSERT_TRUE(brought_forward(form));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(message_box_says(refusal, "&OK"));
+        ASSERT_TRUE(IsWindow(form));
+        click(child_with_text(form, "Cancel"));
+        ASSERT_TRUE(message_box_says(question, "&Yes"));
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    }
     // Starts this desk with Northfield Farms' form open in `customer`, their name retyped as "Northfield Farm Supply"
     // and not saved.
     void northfield_renamed_on_their_form(HWND& customer) {
@@ -285,12 +296,7 @@ TEST_P(SharedStore, AnOrderForACustomerDeletedMeanwhileIsRefused) {
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(second_list_, "0 found"));
 
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(message_box_says(northfield_gone, "&OK"));
-    click(child_with_text(order, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(order, northfield_gone, "Abandon this order?"));
     EXPECT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "40 0 0\r\n");
@@ -367,13 +373,9 @@ TEST_P(SharedStore, AnOrderWhoseLinesAnotherDeskChangedIsNotSavedOverThem) {
     ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
     second_.reset();
 
-    ASSERT_TRUE(brought_forward(first));
-    click(child_with_text(first, "Save"));
-    ASSERT_TRUE(
-        message_box_says("The order was not saved: another desk has changed its lines since it was opened.", "&OK"));
-    click(child_with_text(first, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
-    ASSERT_TRUE(closes(first));
+    ASSERT_NO_FATAL_FAILURE(
+        refused_and_abandoned(first, "The order was not saved: another desk has changed its lines since it was opened.",
+                              "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 SH100 4,   ; PO-4620 396468\r\n");
 }
@@ -398,13 +400,9 @@ proc check()
     call report("changed")
 )"),
               "changed\r\n");
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(message_box_says(
-        "The order was not saved: another desk has changed its reference or date since it was opened.", "&OK"));
-    click(child_with_text(order, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this order?", "&Yes"));
-    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(
+        order, "The order was not saved: another desk has changed its reference or date since it was opened.",
+        "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -428,12 +426,9 @@ TEST_P(SharedStore, ACustomerDeletedMeanwhileIsNotSavedAgain) {
     ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(second_list_, "0 found"));
 
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: the customer Northfield Farms no longer exists.", "&OK"));
-    click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
-    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(
+        refused_and_abandoned(customer, "The customer was not saved: the customer Northfield Farms no longer exists.",
+                              "Abandon the changes to this customer?"));
     EXPECT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(R"(
@@ -511,12 +506,8 @@ proc check()
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-79", order));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
-    click(child_with_text(order, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(
+        order, std::string("The order was not saved: ") + northfield_renumbered, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
@@ -581,6 +572,35 @@ proc check()
     call report(named ## "|" ## contact ## "|" ## city)
 )"),
               "Northfield Growers|Ann Field|Bend\r\n");
+}
+
+// A customer's form open while another desk changes only the customer's credit limit: the save is refused, and the
+// form, read again, keeps the contact typed and shows the new credit limit; saved again, the customer keeps both.
+// Before, the save wrote the credit limit that the form had read over the other desk's, saying nothing.
+TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set credit_limit = 17000 where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"changed\")\n"),
+              "changed\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: another desk has changed them since this form read them.",
+                                 "&OK"));
+    EXPECT_TRUE(shows(customer, "Ann Field"));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars contact, limit\n    dbms alias contact, limit\n"
+                           "    sql select contact, credit_limit from customers where customer_no = 14\n"
+                           "    dbms alias\n    call report(contact ## \"|\" ## limit)\n"),
+              "Ann Field|17000\r\n");
 }
 
 // A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the

@@ -249,6 +249,7 @@ protected:
 };
 
 TEST_F(Editing, TypingOpensTheEditorTabStoresAndEscapeDiscards) {
+    // A capital, since Shift with a character means something to the grid: with Space it widens the selection.
     type_text("Ab");
     EXPECT_EQ(GetFocus(), KGTBLGetEditHandle(grid));
     press_key(VK_TAB);

@@ -82,8 +82,8 @@ protected:
 };
 
 TEST_F(FieldWindows, TypedTextShowsWithTheCaretAndAPasswordOnlyAsItsEcho) {
-    type_text("Ada");
-    ASSERT_TRUE(shows(texts_[0], "Ada")) << "[" << shown(texts_[0]) << "]";
+    type_text("ada");
+    ASSERT_TRUE(shows(texts_[0], "ada")) << "[" << shown(texts_[0]) << "]";
     GUITHREADINFO thread{.cbSize = sizeof(GUITHREADINFO)};
     ASSERT_TRUE(wait_until([&] {
         return GetGUIThreadInfo(GetWindowThreadProcessId(texts_[0], nullptr), &thread) &&

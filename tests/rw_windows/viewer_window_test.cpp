@@ -127,6 +127,22 @@ class DdeCommands;
 
 class ViewerWindow : public KovrunTest {
 protected:
+    // Whether the only text field of `screen` comes to hold `text` and the blanks that fill it, or with
+    // `FieldText::start` `text` followed by anything; a failure says what it holds.
+    enum class FieldText { whole, start };
+    static ::testing::AssertionResult field_comes_to_hold(HWND screen, std::string_view text,
+                                                          FieldText match = FieldText::whole) {
+        const std::vector<HWND> fields = child_windows(screen, text_window_class);
+        if (fields.size() != 1) return ::testing::AssertionFailure() << fields.size() << " text fields";
+        const auto holds = [&] {
+            const std::string held = window_text(fields.front());
+            return match == FieldText::start ? held.starts_with(text)
+                                             : held.substr(0, held.find_last_not_of(' ') + 1) == text;
+        };
+        if (wait_until(holds)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the field holds \"" << window_text(fields.front()) << "\"";
+    }
+
     void show(int pages, int lines, const std::string& face = "Arial", const std::string& from = first_screen) {
         ASSERT_TRUE(write_pages("pages.rwm", pages, lines, face));
         ASSERT_NO_FATAL_FAILURE(open_viewer(from));
@@ -192,9 +208,7 @@ protected:
         type_text("z");
         const HWND runs = screen("Runs");
         ASSERT_TRUE(runs);
-        const std::vector<HWND> fields = child_windows(runs, text_window_class);
-        ASSERT_EQ(fields.size(), 1u);
-        EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }));
+        EXPECT_TRUE(field_comes_to_hold(runs, "z", FieldText::start));
     }
 
     // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
@@ -243,13 +257,7 @@ protected:
         const HWND file_screen = screen("Print To File");
         ASSERT_TRUE(file_screen);
         type_text(file);
-        const std::vector<HWND> fields = child_windows(file_screen, text_window_class);
-        ASSERT_EQ(fields.size(), 1u);
-        const auto typed = [&] {
-            const std::string text = window_text(fields.front());
-            return text.substr(0, text.find_last_not_of(' ') + 1);
-        };
-        ASSERT_TRUE(wait_until([&] { return typed() == file; })) << typed();
+        ASSERT_TRUE(field_comes_to_hold(file_screen, file));
         press_key(VK_RETURN);
         EXPECT_TRUE(wait_until([&] { return read_file(file).value_or("").find("%%EOF") != std::string::npos; }));
         EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
@@ -680,9 +688,7 @@ proc restore()
     EXPECT_FALSE(viewer_maximised);
     ASSERT_NO_FATAL_FAILURE(user_restores());
     type_text("typed");
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("typed"); }));
+    EXPECT_TRUE(field_comes_to_hold(ready, "typed", FieldText::start));
     ASSERT_NO_FATAL_FAILURE(view_and_close());
     EXPECT_TRUE(IsZoomed(ready));
     EXPECT_TRUE(viewer_maximised) << "over a maximised screen";
@@ -1978,10 +1984,7 @@ PF4 = "^bind")",
     keep_picture("window_over_nested_viewer");
     EXPECT_EQ(GetForegroundWindow(), other);
     type_text("z");
-    const std::vector<HWND> fields = child_windows(other, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(other, "z", FieldText::start));
 }
 
 // A long report whose first row, before it prints, plays a stored document with view and then puts the answer and
@@ -2257,13 +2260,7 @@ TEST_F(ViewerWindow, EscBehindAKeyTypedAheadStopsALongRun) {
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
-    const std::vector<HWND> fields = child_windows(form, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    const auto typed = [&] {
-        const std::string text = window_text(fields.front());
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    };
-    EXPECT_TRUE(wait_until([&] { return typed() == "q"; })) << typed();
+    EXPECT_TRUE(field_comes_to_hold(form, "q"));
 }
 
 // One press (repeated while no release came between) or release of a key.
@@ -2351,13 +2348,7 @@ TEST_F(ViewerWindow, EscWhileTheProgressWindowIsDraggedStopsALongRun) {
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
     const HWND runs = screen("Runs");
     ASSERT_TRUE(runs);
-    const std::vector<HWND> fields = child_windows(runs, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    const auto typed = [&] {
-        const std::string text = window_text(fields.front());
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    };
-    EXPECT_TRUE(wait_until([&] { return typed() == "zxY"; })) << typed();
+    EXPECT_TRUE(field_comes_to_hold(runs, "zxY"));
 }
 
 // "Runs" over "Ready": F4 there plays a long document to a text file, then titles the frame "played" and the play's
@@ -2479,11 +2470,8 @@ TEST_F(ViewerWindow, AnErrorWhileTheProgressWindowIsUpIsAcknowledgedAndStopsTheR
     const std::string written = read_file("long.txt").value_or("");
     EXPECT_NE(written.find("Long row 1999"), std::string::npos);
     EXPECT_EQ(written.find("Long row 4000"), std::string::npos) << "the run stopped";
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
     type_text("z");
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("z"); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(ready, "z", FieldText::start));
 }
 
 // Enter typed ahead of a long run's progress window, before it shows, was meant for the window behind: the run goes on
@@ -2502,10 +2490,7 @@ TEST_F(KeysAheadOfARun, EnterTypedBeforeTheProgressWindowShowsWaitsForTheWindowB
     }));
     ASSERT_TRUE(run_has_ended()) << window_text(frame());
     EXPECT_FALSE(run_was_stopped());
-    const std::vector<HWND> fields = child_windows(runs, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("xyzab"); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(runs, "xyzab", FieldText::start));
 }
 
 // Enter at the progress window, once it has been in sight for a moment, works its Cancel at the first press.
@@ -2610,10 +2595,7 @@ TEST_F(ViewerWindow, AMessageBoxOverTheProgressWindowReadsOnlyItsOwnKeys) {
     press_key(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(cancel); }));
     EXPECT_EQ(read_file("played.txt").value_or("").find(text_at(pages, 0, 0)), std::string::npos);
-    const std::vector<HWND> fields = child_windows(runs, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("facdeB"); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(runs, "facdeB", FieldText::start));
 }
 
 // Keys typed ahead at the progress window wait behind a message box that opens over it; once the run has stopped,
@@ -2666,10 +2648,7 @@ TEST_F(ViewerWindow, AMenuOpenedByKeysSetAsideGetsTheRest) {
     press_key('C');
     type_text("z");
     ASSERT_NO_FATAL_FAILURE(set_keys_aside_and_stop_run(commands, cancel, shown, [&] { type_text("y"); }));
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy "); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(ready, "zy ", FieldText::start));
     keep_picture("menu_got_the_keys_set_aside");
 }
 
@@ -2934,10 +2913,7 @@ TEST_P(FailedKplRun, ShowsItsErrorUntilAcknowledged) {
     // A viewer over "Ready" hides it while it shows.
     const HWND ready = screen("Ready");
     ASSERT_TRUE(ready);
-    const std::vector<HWND> fields = child_windows(ready, text_window_class);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
-        << window_text(fields.front());
+    EXPECT_TRUE(field_comes_to_hold(ready, "zy", FieldText::start));
     keep_picture(std::string("kpl_run_failed_then_typed_") + GetParam().name);
     EXPECT_EQ(top_windows_of(program()), std::vector<HWND>{frame()});
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the failed run's viewer has gone";

@@ -124,21 +124,27 @@ members = ["price"]
 table = "products"
 )";
 
+// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
+// asked).
+struct FormChoices {
+    bool refuses_save = false;
+    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
+    int takes = 0;                  // an event that the form handles itself, doing nothing
+    int close_action = TM_NO_ACTION;
+} form_choices;
+
+int form_hook(int event) {
+    if (event == form_choices.takes) return TM_OK;
+    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
+    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
+    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
+    return TM_PROCEED;
+}
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
-        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        if (GetParam() == "Kdb") {
-            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-                  "close connection s", "declare c connection with database='shop'"});
-        } else if (GetParam() == "Sqlite") {
-            dbms({"engine odbc", "declare c connection with datasource='sqlite'"});
-        } else {
-            const char* const source = GetParam() == "Postgres" ? "postgres" : "postgres_fetch";
-            dbms({"engine odbc", std::string("declare c connection with datasource='") + source +
-                                     "', user='tester', password='se;cret'"});
-        }
+        connect_to_empty(GetParam());
         const std::string key = GetParam() == "Kdb" ? "" : " primary key";
         dbms({"sql create table customer (cust_id int not null" + key + ", name char(20))",
               "sql create table orders (order_no int not null" + key + ", cust_id int, product char(6), quantity int)",
@@ -204,17 +210,27 @@ protected:
         return count;
     }
 
+    // The form's hook, which does as `form_choices` say, on the table views named.
+    static void hook_the_form(std::initializer_list<const char*> table_views = {"cust", "orders", "products"}) {
+        for (const char* name : table_views) {
+            get_tv(name)->hook_name = "form_hook";
+            get_tv(name)->hook_function = form_hook;
+        }
+    }
+    // Under autocommit, Ann selected on a form whose hook on every table view does as `choices` say.
+    void select_ann_under_autocommit_on_a_form_that(FormChoices choices) {
+        ASSERT_EQ(code_of("autocommit on"), 0);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        form_choices = choices;
+        hook_the_form();
+    }
     // A second connection, "d", beside the form's: on KDB to a database of its own.
     void declare_second_connection() {
         if (GetParam() == "Kdb") {
             dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
                   "declare d connection with database='notes'"});
         } else {
-            const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
-                                       : GetParam() == "Postgres"
-                                           ? "datasource='postgres', user='tester', password='se;cret'"
-                                           : "datasource='postgres_fetch', user='tester', password='se;cret'";
-            dbms({"declare d connection with " + source});
+            dbms({"declare d connection with " + login_of(GetParam())});
         }
     }
 
@@ -235,24 +251,34 @@ protected:
         sm_i_putfield("quantity", 3, "1");
     }
 
+    // A save command that writes `count` rows without a word.
+    void save_quietly(const char* command, int count) {
+        messages.clear();
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
+        EXPECT_THAT(messages, testing::IsEmpty());
+    }
+
+    // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
+    static void change_anns_orders() {
+        sm_i_putfield("quantity", 1, "4");   // updated
+        sm_i_doccur("order_no", 2, 1);       // deleted, with its product and quantity
+        sm_i_putfield("order_no", 2, "13");  // inserted
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "3");
+    }
+
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
     void save_orders_roll_back_and_save_again() {
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("quantity", 1, "4");   // updated
-        sm_i_doccur("order_no", 2, 1);       // deleted
-        sm_i_putfield("order_no", 2, "13");  // inserted
-        sm_i_putfield("product", 2, "P2");
-        sm_i_putfield("quantity", 2, "3");
+        change_anns_orders();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
         dbms({"rollback"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 
@@ -264,10 +290,7 @@ protected:
     // Saves the orders alone again after a rollback, which writes three rows without a word, and commits: the table
     // then holds `expected`.
     void save_three_orders_again_and_commit(const std::string& expected) {
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
         dbms({"commit"});
         EXPECT_EQ(orders(), expected);
     }
@@ -321,12 +344,8 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsUnderTheDatabaseManagersAutocommit, testing
 
 TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("name", 1, "Anna");    // the master changed
-    sm_i_putfield("quantity", 1, "4");   // a detail changed
-    sm_i_doccur("order_no", 2, 1);       // a detail deleted, with its product and quantity
-    sm_i_putfield("order_no", 2, "13");  // and one added
-    sm_i_putfield("product", 2, "P2");
-    sm_i_putfield("quantity", 2, "3");
+    sm_i_putfield("name", 1, "Anna");  // the master changed
+    change_anns_orders();              // and its details
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 4);
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
@@ -404,11 +423,7 @@ TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     const bool autocommits = GetParam() != "Kdb";
     EXPECT_EQ(code_of("autocommit on"), autocommits ? 0 : DM_NOTSUPPORTED);
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");   // updated
-    sm_i_doccur("order_no", 2, 1);       // deleted
-    sm_i_putfield("order_no", 2, "13");  // inserted
-    sm_i_putfield("product", 2, "P2");
-    sm_i_putfield("quantity", 2, "3");
+    change_anns_orders();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
     if (autocommits) dbms({"rollback"});  // undoes nothing
@@ -441,30 +456,10 @@ TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTa
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     sm_i_putfield("order_no", 2, "13");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
     if (!autocommits) dbms({"commit"});
     dbms({"rollback"});  // there is nothing left to undo
     EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,13 1 P2 3");
-}
-
-// The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
-// asked).
-struct FormChoices {
-    bool refuses_save = false;
-    bool takes_save_start = false;  // the common model is not told that a save starts, and commits nothing
-    int takes = 0;                  // an event that the form handles itself, doing nothing
-    int close_action = TM_NO_ACTION;
-} form_choices;
-
-int form_hook(int event) {
-    if (event == form_choices.takes) return TM_OK;
-    if (event == TM_PRE_SAVE && form_choices.refuses_save) return TM_FAILURE;
-    if (event == TM_PRE_SAVE && form_choices.takes_save_start) return TM_OK;
-    if (event == TM_CLOSE && form_choices.close_action != TM_NO_ACTION) sm_tm_iset(TM_VALUE, form_choices.close_action);
-    return TM_PROCEED;
 }
 
 // A key that the server checks only at the commit: the commit of the save fails, and the save is undone whole, whether
@@ -497,10 +492,7 @@ TEST_P(CommandsCheckingAtTheCommit, UnderAutocommitASaveWhoseCommitFailsIsUndone
         dbms({"sql delete from orders where order_no > 12", "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        for (const char* name : {"cust", "orders", "products"}) {
-            get_tv(name)->hook_name = "form_hook";
-            get_tv(name)->hook_function = form_hook;
-        }
+        hook_the_form();
         form_choices.takes = taken;
         if (command == std::string_view("close")) form_choices.close_action = TM_SAVE_ACTION;
         sm_i_putfield("quantity", 1, "4");
@@ -696,10 +688,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "3");
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
         dbms({"rollback"});  // the save committed what it wrote
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
@@ -771,10 +760,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13", "commit"});
@@ -805,10 +791,7 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
 
         mid_save_code = {};
         sm_i_putfield("order_no", 2, "14");
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
         dbms({"commit"});
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,14 1 P2 1");
@@ -836,10 +819,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     mid_save_code = {};
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 3);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
     dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
 }
@@ -870,10 +850,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfAS
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
@@ -891,10 +868,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);  // the update; the committed insert is not made again
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));  // the update; the committed insert is not made again
     dbms({"commit"});
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 }
@@ -908,10 +882,7 @@ TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableV
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 }
 
@@ -1000,20 +971,14 @@ TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextC
     ASSERT_EQ(sm_tm_command("continue"), 0) << last_message();
     EXPECT_EQ(values_of("name"), "Bea");
     dbms({"rollback"});
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
 // A connection closed with a rollback undoes what a save of one table view wrote on it: saved again on the next
 // connection, the rows are written once more. Closed with a commit, they stay written.
 TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTableViewToBeWrittenAgain) {
-    const std::string source = GetParam() == "Sqlite" ? "datasource='sqlite'"
-                               : GetParam() == "Postgres"
-                                   ? "datasource='postgres', user='tester', password='se;cret'"
-                                   : "datasource='postgres_fetch', user='tester', password='se;cret'";
+    const std::string source = login_of(GetParam());
     for (const auto& [behavior, written_again] :
          std::vector<std::pair<std::string, int>>{{"ALWAYS_ROLLBACK", 1}, {"DO_NOTHING", 1}, {"ALWAYS_COMMIT", 0}}) {
         SCOPED_TRACE(behavior);
@@ -1025,10 +990,7 @@ TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTa
         dbms({"close connection c", "declare c connection with " + source});
         EXPECT_EQ(orders(), written_again ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written_again);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written_again));
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
         dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
@@ -1096,9 +1058,7 @@ TEST_P(CommandsKeepingTheNewMode, InTheNewModeASavedRowDeletedFromTheFormIsDelet
 TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreDropped) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     form_choices = {};
-    tm_table_view_rec& customer = *get_tv("cust");
-    customer.hook_name = "form_hook";
-    customer.hook_function = form_hook;
+    hook_the_form({"cust"});
     const auto close_answering = [this](int key) {
         terminal.then([this] { EXPECT_THAT(terminal.text(), testing::HasSubstr(sm_msg_get(DM_TM_DISCARD_ALL))); })
             .press(key);
@@ -1143,13 +1103,7 @@ TEST_P(CommandsOnDatabases, AfterARefusedSaveACloseKeepsTheChangesUnlessTheyAreD
 // A form that takes the start of a save from the common model takes its end too: under autocommit its rows are
 // written as they come, and no transaction is left open.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseStartTheFormTookLeavesNoTransactionOpen) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes_save_start = true};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
     sm_i_putfield("name", 1, "Anna");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     dbms({"rollback"});
@@ -1159,13 +1113,7 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseStartTheFormTookLeavesN
 // A form that takes the end of a save under autocommit (its commit, its rollback or the request that leads to them)
 // leaves no transaction open either: what the save wrote is committed when it succeeded and undone when it was refused.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoTransactionOpen) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes = TM_SAVE_ROLLBACK};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes = TM_SAVE_ROLLBACK}));
     rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_TRUE(dm_odb_autocommits());
@@ -1200,13 +1148,7 @@ TEST_P(CommandsUnderAutocommit, UnderAutocommitASaveWhoseEndTheFormTookLeavesNoT
 // A save refused at one of its rows, whose end the form took: what it wrote before that row is undone, not committed,
 // and the changes stay pending, so that corrected they are saved whole.
 TEST_P(CommandsUnderAutocommit, UnderAutocommitARefusedSaveWhoseEndTheFormTookIsUndone) {
-    ASSERT_EQ(code_of("autocommit on"), 0);
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    form_choices = {.takes = TM_POST_SAVE};
-    for (const char* name : {"cust", "orders", "products"}) {
-        get_tv(name)->hook_name = "form_hook";
-        get_tv(name)->hook_function = form_hook;
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes = TM_POST_SAVE}));
     rename_ann_and_give_her_the_other_customers_order();
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_TRUE(dm_odb_autocommits());
@@ -1239,9 +1181,7 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        tm_table_view_rec& customer = *get_tv("cust");
-        customer.hook_name = "form_hook";
-        customer.hook_function = form_hook;
+        hook_the_form({"cust"});
         sm_i_putfield("name", 1, "Anna");
         form_choices.close_action = row.action;
         messages.clear();
@@ -1296,10 +1236,7 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
         EXPECT_EQ(sm_tm_command("close orders"), -1);
         EXPECT_EQ(values_of("quantity").substr(0, 1), "4");
         form_choices = {};
-        messages.clear();
-        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-        EXPECT_THAT(messages, testing::IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
         EXPECT_THAT(orders(), testing::HasSubstr(is_new ? "30 3 P1 4" : "10 1 P1 4"));
     }
@@ -1460,10 +1397,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCount
     dbms({"rollback"});
     EXPECT_EQ(versions(), "6 5");
 
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust", 1));
     dbms({"commit"});
     EXPECT_EQ(versions(), "6 6");
     sm_i_putfield("name", 1, "Annie");
@@ -1489,10 +1423,7 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
     mid_save_code = {};
     sm_i_putfield("order_no", 3, "14");
     sm_i_putfield("name", 1, "Annie");
-    messages.clear();
-    ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
-    EXPECT_THAT(messages, testing::IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     dbms({"commit"});
     EXPECT_EQ(versions(), "7 7");
     EXPECT_EQ(customers(), "1 Annie");

@@ -222,6 +222,7 @@ namespace {
 
 class RudeHookTest : public TmTest {
 protected:
+    RudeHookTest() { seen.clear(); }
     static int ending_hook(int event) {
         seen.push_back(event);
         end_transaction();

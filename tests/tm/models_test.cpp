@@ -58,19 +58,7 @@ updatable = true
 class Models : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     Models() {
-        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        if (is_kdb()) {
-            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-                  "close connection s", "declare c connection with database='shop'"});
-        } else {
-            const std::string login = GetParam() == "Sqlite"
-                                          ? "with datasource='sqlite'"
-                                          : "with datasource='" +
-                                                std::string(is_declare_fetch() ? "postgres_fetch" : "postgres") +
-                                                "', user='tester', password='se;cret'";
-            dbms({"engine odbc", "declare c connection " + login});
-        }
+        connect_to_empty(GetParam());
         dbms({std::string("sql create table customer (cust_id int not null") + (is_kdb() ? "" : " primary key") +
                   ", name char(20))",
               "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'O''Brien')",

@@ -10,6 +10,9 @@
 #include <kov/tm.h>
 
 #include "dm/dm_test.h"
+#include "dm/engine.h"
+#include "dm/kdb/driver.h"
+#include "dm/odbc/driver.h"
 #include "runtime/text.h"
 #include "support/screens.h"
 #include "tm/notifications.h"
@@ -127,7 +130,41 @@ protected:
             end_transaction();
         }
         sm_tm_clear_model_events();
+        // The log's settings last for the run, as an application's do.
         sm_tm_errorlog(TM_ERR_FILE, 0, "");
+        sm_tm_errorlog(TM_ERR_SUPPRESS, 0, nullptr);
+        sm_tm_errorlog(TM_ERR_KEEP, 0, nullptr);
+    }
+
+    // With both engines, connects "c" to an empty database of the store: "Kdb" (a new database "shop"), or through
+    // ODBC "Sqlite", "Postgres" or "PostgresDeclareFetch" (the same server read through declared cursors, which a
+    // commit closes). The data sources serve every test of the run, so what the tests before left there is dropped.
+    void connect_to_empty(std::string_view store) {
+        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        if (store == "Kdb") {
+            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
+                  "close connection s", "declare c connection with database='shop'"});
+            return;
+        }
+        dbms({"engine odbc", "declare c connection with " + login_of(store)});
+        if (store == "Sqlite") {
+            run("global left_table[99](64)");
+            dbms({"alias left_table", "sql select name from sqlite_master where type = 'table'", "alias"});
+            for (int occurrence = 1; occurrence <= sm_n_num_occurs("left_table"); ++occurrence) {
+                const std::string_view table = trim(sm_i_fptr("left_table", occurrence));
+                if (!table.empty()) dbms({"sql drop table " + std::string(table)});
+            }
+        } else {
+            dbms({"sql drop schema public cascade", "sql create schema public"});
+        }
+        dbms({"commit"});
+    }
+    // The words of a connection to the ODBC store's data source.
+    static std::string login_of(std::string_view store) {
+        if (store == "Sqlite") return "datasource='sqlite'";
+        return std::string("datasource='") + (store == "Postgres" ? "postgres" : "postgres_fetch") +
+               "', user='tester', password='se;cret'";
     }
 
     // Starts a transaction on the current screen and makes it current.

@@ -77,19 +77,8 @@ struct Store {
 class UpdateWhere : public TmTest, public testing::WithParamInterface<Store> {
 protected:
     UpdateWhere() {
-        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        std::string day = "timestamp", text = "varchar";
-        if (kdb()) {
-            dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-                  "close connection s", "declare c connection with database='shop'"});
-            day = "datetime";
-            text = "char";
-        } else if (GetParam().name == "Sqlite") {
-            dbms({"engine odbc", "declare c connection with datasource='sqlite'"});
-        } else {
-            dbms({"engine odbc", "declare c connection with datasource='postgres', user='tester', password='se;cret'"});
-        }
+        connect_to_empty(GetParam().name);
+        const std::string day = kdb() ? "datetime" : "timestamp", text = kdb() ? "char" : "varchar";
         const std::string key = kdb() ? "" : " primary key";
         dbms({"sql create table notes (note_no int not null" + key + ", due " + day + ", stamp " + day + ", memo " +
                   text + "(20))",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
+#include <uxtheme.h>
+
+#include <optional>
 
 #include "support/windows/picture.h"
 
@@ -30,13 +33,36 @@ TEST(ThemeTint, LeavesTheThemesOwnPressedLookAndSurvivesABlackTheme) {
     EXPECT_EQ(ThemeTint(RGB(0, 0, 0), RGB(0, 0, 0), {})(pixel), pixel);
 }
 
+// A button without a visual style gets nothing from here, since its owner draws the classic look; with one, it takes
+// the face colour within the style's frame. A button of the test's own has its style turned off, and the desktop's
+// window shows the desktop's style, when there is one.
 TEST(ThemedButton, TakesTheFaceColourWithinItsFrame) {
-    std::optional<RECT> content;
     const COLORREF orange = RGB(255, 160, 0);
-    const Picture face = Picture::drawn(80, 24, [&](HDC dc) {
-        content = wc_draw_themed_button(GetDesktopWindow(), dc, {0, 0, 80, 24}, {}, orange);
-    });
-    if (!content) GTEST_SKIP() << "the desktop has no visual style";
+    std::optional<RECT> content;
+    const auto face_of = [&](HWND button) {
+        return Picture::drawn(80, 24, [&](HDC dc) {
+            content = wc_draw_themed_button(button, dc, {0, 0, 80, 24}, {}, orange);
+        });
+    };
+    const Picture untouched = Picture::drawn(80, 24, [](HDC) {});
+
+    const HWND classic = CreateWindowA("BUTTON", "", WS_POPUP, 0, 0, 80, 24, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(classic);
+    // A class that no style has stands in for the button's own.
+    ASSERT_EQ(SetWindowTheme(classic, nullptr, L"NoStyleHasThisClass"), S_OK);
+    EXPECT_EQ(face_of(classic), untouched);
+    EXPECT_FALSE(content);
+    DestroyWindow(classic);
+
+    const HTHEME style = OpenThemeData(GetDesktopWindow(), L"Button");
+    const Picture face = face_of(GetDesktopWindow());
+    if (!style) {
+        EXPECT_EQ(face, untouched) << "the desktop has no visual style";
+        EXPECT_FALSE(content);
+        return;
+    }
+    CloseThemeData(style);
+    ASSERT_TRUE(content);
     EXPECT_NEAR(Hls(face.at({40, 12})).hue, Hls(orange).hue, 2);
     EXPECT_NE(face.at({40, 0}), face.at({40, 12}));
 }

@@ -68,11 +68,11 @@ protected:
 };
 
 TEST_F(DragDropTest, SelectedTextMovesToAnotherFieldAndCopiesWithControl) {
-    type_text("Ada Byron");
+    type_text("ada byron");
     double_click(fields[who], {8, 8});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[who], EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); }));
     drag(fields[who], {8, 8}, in(who, code, {8, 8}));
-    EXPECT_TRUE(shows("< Byron|Ada|fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("< byron|ada|fixed>")) << window_text(frame());
 
     double_click(fields[code], {8, 8});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(fields[code], EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); }));
@@ -80,36 +80,36 @@ TEST_F(DragDropTest, SelectedTextMovesToAnotherFieldAndCopiesWithControl) {
         const HeldOnKeyboard control{VK_CONTROL};
         drag(fields[code], {8, 8}, in(code, who, {90, 8}));
     }
-    EXPECT_TRUE(shows("< ByronAda|Ada|fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("< byronada|ada|fixed>")) << window_text(frame());
 }
 
 TEST_F(DragDropTest, WithinOneFieldExactlyTheDraggedCharactersMove) {
-    type_text("Ada Byron");
+    type_text("ada byron");
     double_click(fields[who], {8, 8});
     drag(fields[who], {8, 8}, {90, 8});
-    EXPECT_TRUE(shows("< ByronAda||fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("< byronada||fixed>")) << window_text(frame());
 
     double_click(fields[who], {30, 8});
     drag(fields[who], {30, 8}, {1, 8});
-    EXPECT_TRUE(shows("<ByronAda||fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("<byronada||fixed>")) << window_text(frame());
 }
 
 TEST_F(DragDropTest, ADropOntoTheDraggedTextItselfLeavesItWhereItWas) {
-    type_text("Ada Byron");
+    type_text("ada byron");
     double_click(fields[who], {40, 8});
     drag(fields[who], {32, 8}, {52, 8});
-    EXPECT_TRUE(shows("<Ada Byron||fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("<ada byron||fixed>")) << window_text(frame());
 }
 
 TEST_F(DragDropTest, AProtectedFieldRefusesAndOnlyGivesCopies) {
-    type_text("Ada");
+    type_text("ada");
     double_click(fields[who], {8, 8});
     drag(fields[who], {8, 8}, in(who, locked, {70, 8}));
-    EXPECT_TRUE(shows("<Ada||fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("<ada||fixed>")) << window_text(frame());
 
     double_click(fields[locked], {8, 8});
     drag(fields[locked], {8, 8}, in(locked, code, {8, 8}));
-    EXPECT_TRUE(shows("<Ada|fixed|fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("<ada|fixed|fixed>")) << window_text(frame());
 }
 
 // The test program as another program that drags text onto a field.
@@ -257,14 +257,14 @@ PF2 = "^show"
 }
 
 TEST_F(DragDropTest, APressWithoutMovingIsAClick) {
-    type_text("Ada Byron");
+    type_text("ada byron");
     double_click(fields[who], {8, 8});
     click(fields[who], {8, 8});
     EXPECT_TRUE(wait_until([&] {
         const LRESULT selection = SendMessageA(fields[who], EM_GETSEL, 0, 0);
         return LOWORD(selection) == HIWORD(selection);
     }));
-    EXPECT_TRUE(shows("<Ada Byron||fixed>")) << window_text(frame());
+    EXPECT_TRUE(shows("<ada byron||fixed>")) << window_text(frame());
 }
 
 }  // namespace

@@ -87,18 +87,18 @@ protected:
 };
 
 TEST_F(TextFieldTest, TypingReplacesTheWordThatADoubleClickSelected) {
-    type_text("Ada Byron");
-    ASSERT_TRUE(shows(who, "Ada Byron"));
+    type_text("ada byron");
+    ASSERT_TRUE(shows(who, "ada byron"));
     double_click(fields[who], {8, 8});
     ASSERT_TRUE(answers(who, EM_GETSEL, MAKELRESULT(0, 3)));
-    type_text("L");
+    type_text("l");
     press_key(VK_F2);
-    EXPECT_TRUE(frame_title_becomes("<L Byron>")) << window_text(frame());
+    EXPECT_TRUE(frame_title_becomes("<l byron>")) << window_text(frame());
 }
 
 TEST_F(TextFieldTest, OvertypeWidensTheCaretToTheCharacterUnderIt) {
-    type_text("Wil");
-    ASSERT_TRUE(shows(who, "Wil"));
+    type_text("wil");
+    ASSERT_TRUE(shows(who, "wil"));
     press_key(VK_HOME);
     const auto caret_width = [&] {
         const RECT caret = program().caret();
@@ -113,7 +113,7 @@ TEST_F(TextFieldTest, OvertypeWidensTheCaretToTheCharacterUnderIt) {
     EXPECT_TRUE(wait_until([&] { return caret_width() > inserting && caret_width() < on_w; })) << caret_width();
     type_text("a");
     press_key(VK_F2);
-    EXPECT_TRUE(frame_title_becomes("<Wal>")) << window_text(frame());
+    EXPECT_TRUE(frame_title_becomes("<wal>")) << window_text(frame());
 }
 
 TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {
@@ -176,7 +176,7 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
                         {[] { press_key(VK_BACK); }, "Backspace", ""},
                         {[] { press_key('X', {VK_CONTROL}); }, "Cut", ""},
                         {[] { press_key('V', {VK_CONTROL}); }, "Paste", "XY"},
-                        {[] { press_key('Z', {VK_SHIFT}); }, "typing", "Z"},
+                        {[] { press_key('Z'); }, "typing", "z"},
                         {[] {
                              press_key('E', {VK_MENU});
                              press_key(VK_RETURN);

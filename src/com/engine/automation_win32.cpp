@@ -607,6 +607,7 @@ int dispatch(ComRequest code, com_request_rec& request) {
             release_all();
             com_request_hook = nullptr;
             com_query_interface_hook = nullptr;
+            com_load_picture_hook = nullptr;
             return 0;
         case ComRequest::hresult_text:
             result_text = com_hresult_text(request.object_id);

@@ -63,7 +63,7 @@ TEST_F(DdeClient, HotWarmAndColdLinksEachTakeTheirOwnShareOfChanges) {
     EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);
 
     // Typing in alpha's field reaches the hot link at once.
-    type_text("Ada ");
+    type_text("ada ");
     ASSERT_TRUE(wait_until([&] { return in_alpha("customer") != "Byron\r\n\0"s; }));
     EXPECT_TRUE(wait_until([&] { return in_beta("hot_copy") == in_alpha("customer"); })) << *in_beta("hot_copy");
     EXPECT_EQ(in_beta("cold_copy"), "Byron\r\n\0"s);

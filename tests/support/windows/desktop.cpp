@@ -124,14 +124,29 @@ void press_key(int virtual_key, std::initializer_list<int> modifiers) {
     const HeldKeys pressed{virtual_key};
 }
 
+// A character typed with Shift goes with its Shift in one batch. Wine now and then brings the keys it thinks down into
+// line with the X server's, which never saw a Shift sent so, and a Shift left down alone while the desktop takes its
+// turns would be let go before the key came.
 void type_text(std::string_view text) {
     for (const char character : text) {
         const SHORT key = VkKeyScanA(character);
-        if (HIBYTE(key) & 1) {
-            press_key(LOBYTE(key), {VK_SHIFT});
-        } else {
+        if ((HIBYTE(key) & 1) == 0) {
             press_key(LOBYTE(key));
+            continue;
         }
+        settle();
+        INPUT inputs[4]{};
+        const int keys[] = {VK_SHIFT, LOBYTE(key), LOBYTE(key), VK_SHIFT};
+        for (int event = 0; event < 4; ++event) {
+            inputs[event].type = INPUT_KEYBOARD;
+            inputs[event].ki = {.wVk = static_cast<WORD>(keys[event]),
+                                .wScan = static_cast<WORD>(MapVirtualKeyA(keys[event], MAPVK_VK_TO_VSC)),
+                                .dwFlags = static_cast<DWORD>(event < 2 ? 0 : KEYEVENTF_KEYUP)};
+        }
+        SendInput(4, inputs, sizeof(INPUT));
+        pump_messages();
+        for (const int pressed : {VK_SHIFT, static_cast<int>(LOBYTE(key))})
+            GetAsyncKeyState(pressed);  // forgets that it has been pressed
     }
 }
 
