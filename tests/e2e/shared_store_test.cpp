@@ -604,9 +604,9 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
               "Ann Field|17000\r\n");
 }
 
-// A customer's form on which the name and the address are typed over while another desk changes all of them: the
-// box names every clash with what was typed, the city's last, although together they are longer than a variable of
-// the desk holds. Before, the list was cut after its 255th character, and the city was not named.
+// A customer's form on which the name and the address are typed over, the city cleared, while another desk changes all
+// of them: the box names every clash with what was typed, the city's last, although together they are longer than a
+// variable of the desk holds. Before, the list was cut after its 255th character, and the city was not named.
 TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -621,9 +621,10 @@ TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
         {"5412220199", "(541) 222-0199"},
         {"annabel.fieldingham@northfieldfarms.com", "annabel.fieldingham@northfieldfarms.com"},
         {"4410 old mill road, building 7, unit 12", "4410 old mill road, building 7, unit 12"},
-        {"North fork junction", "North fork junction"}};
+        {"", ""}};
     for (const auto& [keys, shown] : typed) {
         press_on_keyboard('A', {VK_CONTROL});
+        if (keys.empty()) press_on_keyboard(VK_DELETE);
         type_on_keyboard(keys);
         ASSERT_TRUE(focus_shows(shown)) << shown;
         press_on_keyboard(VK_TAB);
@@ -648,7 +649,7 @@ proc check()
     for (const std::string clash :
          {"Name (yours: Northfield farm supply and garden store)", "Contact (yours: Annabel fieldingham-carstens)",
           "Phone (yours: 5412220199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
-          "Street (yours: 4410 old mill road, building 7, unit 12)", "City (yours: North fork junction)."})
+          "Street (yours: 4410 old mill road, building 7, unit 12)", "City (you had cleared it)."})
         EXPECT_NE(said.find(clash), std::string::npos) << clash << " is not in: " << said;
     ASSERT_TRUE(message_box_says(told, "&OK"));
     EXPECT_TRUE(shows(customer, "Bend"));
