@@ -803,6 +803,30 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
     }
 }
 
+// A child table view whose parent row's DELETE application code committed in the middle of a save refused later names
+// none: the number that row received goes to the next row deleted, which the child never held.
+TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARefusedSaveNamesNone) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
+    int& parenting = get_tv("products")->parenting_occurrence;
+    parenting = 2;
+    sm_i_doccur("order_no", 2, 1);  // order 11, the child's parent
+    EXPECT_EQ(parenting, -1);
+    sm_i_putfield("order_no", 2, "12");  // the other customer's number: refused
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+
+    mid_save_code = {};
+    sm_i_doccur("order_no", 1, 1);  // order 10, which takes the number handed out again
+    EXPECT_EQ(parenting, 0) << sm_i_get_tv_bi_data("order_no", parenting, "orders");
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "12 2 P1 5,14 1 P2 1");
+}
+
 // A rollback in the middle of a save gives back what an earlier save of one table view wrote: the save stops there,
 // and no hook hears of a row after it, which the save would not write.
 TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnotherRow) {
