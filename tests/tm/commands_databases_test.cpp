@@ -827,6 +827,45 @@ TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARef
     EXPECT_EQ(orders(), "12 2 P1 5,14 1 P2 1");
 }
 
+// Application code that rolls back at the save's commit, or commits after the save's own rollback, leaves every row
+// to be written by the next save: none of them counts as saved, since none was committed.
+TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave) {
+    const struct {
+        const char* command;
+        bool refused;  // a row that the database refuses
+        const char* statement;
+        int event;
+    } cases[] = {{"save", false, "rollback", TM_SAVE_COMMIT},       {"save orders", false, "rollback", TM_SAVE_COMMIT},
+                 {"save orders", false, "rollback", TM_POST_SAVE2}, {"save", true, "commit", TM_SAVE_SET_MODE},
+                 {"save", true, "commit", TM_GIVE_UP_SAVE_CURSOR},  {"save orders", true, "commit", TM_SAVE_SET_MODE}};
+    for (const auto& [command, refused, statement, event] : cases) {
+        // KDB's table has no key to refuse a row with; a declared cursor's transaction end also ends the mode.
+        if ((refused && GetParam() == "Kdb") || GetParam() == "PostgresDeclareFetch") continue;
+        SCOPED_TRACE(std::string(command) + (refused ? " refused, " : ", ") + statement + " at " +
+                     sm_tm_event_name(event));
+        const bool whole = command == std::string_view("save");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"cust", "orders", "products"}, {{event}, {statement}});
+        if (whole) sm_i_putfield("name", 1, "Anna");
+        change_anns_orders();
+        if (refused) sm_i_putfield("order_no", 2, "12");
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_EQ(customers() + " " + orders(), "1,2 Ann,Bea 10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        mid_save_code = {};
+        if (refused) sm_i_putfield("order_no", 2, "13");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, whole ? 4 : 3));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
 // A rollback in the middle of a save gives back what an earlier save of one table view wrote: the save stops there,
 // and no hook hears of a row after it, which the save would not write.
 TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnotherRow) {
