@@ -332,6 +332,10 @@ class CommandsCheckingAtTheCommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postgres"),
                          [](const auto& row) { return row.param; });
 
+// A store whose server can end a connection.
+class CommandsOnAServer : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnAServer, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -863,6 +867,42 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
         dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// After the server ended the connection, a commit keeps nothing of what a save of one table view wrote there, whatever
+// the driver answers: the commit, or the close that commits, says so, and on the next connection the save writes those
+// rows again.
+TEST_P(CommandsOnAServer, ACommitAfterTheServerEndedTheConnectionKeepsNothingAndSaysSo) {
+    dbms({"declare d connection with " + login_of(GetParam())});
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "the close commits" : "a commit, then the close");
+        run("global backend(12)");
+        dbms({"connection c", "alias backend", "sql select pg_backend_pid()", "alias", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        change_anns_orders();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
+        dbms({"with connection d sql select pg_terminate_backend(" + values_of("backend") + ", 5000)"});
+        if (!closes) {
+            EXPECT_NE(dm_dbms("sql select 1"), 0);  // the driver learns that the connection has ended
+            EXPECT_EQ(dm_dbms("commit"), DM_DRIVER_FAILED);
+            EXPECT_EQ(dm_var_get_str(DmVariable::error_sqlstate), "08S01");
+        }
+        messages.clear();
+        EXPECT_NE(dm_dbms("close connection c"), 0);
+        if (closes) {
+            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("nothing was committed")));
+        }
+
+        dbms({"declare c connection with " + login_of(GetParam()), "connection c"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
 }
 
