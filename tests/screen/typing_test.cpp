@@ -176,6 +176,16 @@ TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
         for (const int key : keys) press({key});
         EXPECT_EQ(text("t"), expected) << (inserting ? "inserting " : "overtyping ") << testing::PrintToString(keys);
     }
+
+    // Punctuation that keeps its place is passed over, on either side of the caret.
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    for (const auto& [keys, expected] : {std::pair<std::vector<int>, const char*>{{LARR, LARR, DELE}, "1-24"},
+                                         {{LARR, LARR, BKSP}, "1-34"},
+                                         {{LARR, DELE}, "1-23"}}) {
+        open_field("length = 5, justification = 'PV_RIGHT', keystroke_filter = 'PV_DIGITS_ONLY', text = '12-34'");
+        for (const int key : keys) press({key});
+        EXPECT_EQ(text("t"), expected) << testing::PrintToString(keys);
+    }
     if (inp_insert_mode()) inp_toggle_insert_mode();
 }
 
