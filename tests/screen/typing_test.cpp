@@ -148,20 +148,30 @@ TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
     }
 }
 
-// Insert mode shows the caret of a right-justified field after the character at the cursor: backspace takes that one.
-TEST_F(TypingTest, BackspaceInARightJustifiedFieldTakesTheCharacterBeforeTheCaret) {
+// Insert mode shows the caret of a right-justified field after the character at the cursor, and overtype mode on it,
+// where typing replaces it: backspace takes the character before the caret, and delete the one under it.
+TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
     const struct {
+        bool inserting;
         std::vector<int> keys;
         const char* text;
-    } cases[] = {{{BKSP}, "712"}, {{BKSP, BKSP, '4'}, "714"}, {{LARR, BKSP}, "713"}, {{LARR, BKSP, '9'}, "7193"}};
-    for (const auto& [keys, expected] : cases) {
+    } cases[] = {{true, {BKSP}, "712"},
+                 {true, {BKSP, BKSP, '4'}, "714"},
+                 {true, {LARR, BKSP}, "713"},
+                 {true, {LARR, BKSP, '9'}, "7193"},
+                 {false, {BKSP}, "713"},
+                 {false, {LARR, BKSP}, "723"},
+                 {false, {LARR, DELE}, "713"},
+                 {false, {LARR, LARR, DELE, BKSP}, "23"},
+                 {false, {LARR, 'x', BKSP}, "713"}};
+    for (const auto& [inserting, keys, expected] : cases) {
         open_field("length = 6, justification = 'PV_RIGHT'");
-        if (!inp_insert_mode()) inp_toggle_insert_mode();
+        if (inp_insert_mode() != inserting) inp_toggle_insert_mode();
         type("7123");
         for (const int key : keys) press({key});
-        EXPECT_EQ(text("t"), expected) << testing::PrintToString(keys);
+        EXPECT_EQ(text("t"), expected) << (inserting ? "inserting " : "overtyping ") << testing::PrintToString(keys);
     }
-    inp_toggle_insert_mode();
+    if (inp_insert_mode()) inp_toggle_insert_mode();
 }
 
 TEST_F(TypingTest, AShiftingFieldTakesItsFullLength) {

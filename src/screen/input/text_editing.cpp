@@ -171,9 +171,8 @@ KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     const int last = last_position(element);
     int position = inp_value_offset(*element.field);
 
-    // When overtyping a right-justified field the cursor stands just after the character it works on.
-    const bool stands_after = right && !inp_insert_mode() && position != last && position > 0;
-    if (stands_after) inp_set_cursor_offset(element, --position);
+    // The overtype cursor stands on the character that typing would replace, in a right-justified field as in any:
+    // delete takes that one and backspace the one before it.
     if (backspace) {
         const std::optional<int> previous = input_position(element, position - 1, -1);
         if (!previous) return KeyResult::handled;
@@ -185,7 +184,7 @@ KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     const CursorWatch watch;
     inp_delete_at_cursor(element);
     if (right && watch.element()) {
-        const int onward = position + (stands_after ? 2 : 1);
+        const int onward = position + 1;
         const std::optional<int> target = backspace ? input_position(*watch.element(), onward, 1) : onward;
         if (target && *target <= last) inp_set_cursor_offset(*watch.element(), *target);
     }
