@@ -115,6 +115,70 @@ void dictionary_calls_direct(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+void call_with_key(IDispatch& dispatch, DISPID member, WORD kind, const std::wstring& key, const VARIANT* value) {
+    VARIANT arguments[2];
+    arguments[1].vt = VT_BSTR;
+    arguments[1].bstrVal = SysAllocString(key.c_str());
+    if (value) arguments[0] = *value;
+    DISPPARAMS params = {value ? arguments : arguments + 1, nullptr, value ? 2u : 1u, 0};
+    VARIANT result;
+    VariantInit(&result);
+    dispatch.Invoke(member, IID_NULL, 0x400, kind, &params, &result, nullptr, nullptr);
+    VariantClear(&result);
+    VariantClear(&arguments[1]);
+}
+
+// A dictionary with the key "k" and `count` further keys.
+IDispatch* filled_dictionary(int count) {
+    CLSID clsid;
+    CLSIDFromProgID(L"Scripting.Dictionary", &clsid);
+    IDispatch* dispatch = nullptr;
+    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    add_first_key(*dispatch);
+    const DISPID add = id_of(*dispatch, L"Add");
+    VARIANT value;
+    value.vt = VT_I4;
+    for (int i = 0; i < count; ++i) {
+        value.lVal = i;
+        call_with_key(*dispatch, add, DISPATCH_METHOD, L"k" + std::to_wstring(i), &value);
+    }
+    return dispatch;
+}
+
+// The dictionary alone, at the size given: a thousand reads of the key "k", and a thousand keys added (and taken out
+// again outside the time). A table whose calls cost the same at any size counts no more than its calls.
+constexpr int calls_per_round = 1000;
+
+void dictionary_item_direct(benchmark::State& state) {
+    engine();
+    IDispatch* const dispatch = filled_dictionary(static_cast<int>(state.range(0)));
+    const DISPID item = id_of(*dispatch, L"Item");
+    for (auto _ : state) {
+        for (int i = 0; i < calls_per_round; ++i) call_with_key(*dispatch, item, DISPATCH_PROPERTYGET, L"k", nullptr);
+    }
+    dispatch->Release();
+    state.SetItemsProcessed(state.iterations() * calls_per_round);
+}
+
+void dictionary_add_direct(benchmark::State& state) {
+    engine();
+    IDispatch* const dispatch = filled_dictionary(static_cast<int>(state.range(0)));
+    const DISPID add = id_of(*dispatch, L"Add"), remove = id_of(*dispatch, L"Remove");
+    std::vector<std::wstring> keys;
+    for (int i = 0; i < calls_per_round; ++i) keys.push_back(L"new" + std::to_wstring(i));
+    VARIANT value;
+    value.vt = VT_I4;
+    value.lVal = 1;
+    for (auto _ : state) {
+        for (const std::wstring& key : keys) call_with_key(*dispatch, add, DISPATCH_METHOD, key, &value);
+        state.PauseTiming();
+        for (const std::wstring& key : keys) call_with_key(*dispatch, remove, DISPATCH_METHOD, key, nullptr);
+        state.ResumeTiming();
+    }
+    dispatch->Release();
+    state.SetItemsProcessed(state.iterations() * calls_per_round);
+}
+
 // Objects made one by one and released all at once.
 void release_all_objects(benchmark::State& state) {
     engine();
@@ -157,10 +221,28 @@ void returned_interfaces(benchmark::State& state) {
 
 BENCHMARK(dictionary_calls)->Name("dictionary_add_item_count/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dictionary_calls_direct)->Name("dictionary_add_item_count/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(dictionary_calls)->Name("dictionary_add_item_count")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_calls)
+    ->Name("dictionary_add_item_count")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 // The dictionary itself grows slower than linearly under Wine; its direct calls show how much.
 BENCHMARK(dictionary_calls_direct)
     ->Name("dictionary_add_item_count_direct")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_item_direct)
+    ->Name("dictionary_item_direct")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionary_add_direct)
+    ->Name("dictionary_add_direct")
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);

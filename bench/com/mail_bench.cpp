@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
+#include <mapi.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <kov/mail.h>
 #include <kov/properties.h>
@@ -92,15 +94,82 @@ void send(benchmark::State& state, int flags, int recipients, std::size_t text_s
     CoUninitialize();
 }
 
+// The stand-in messaging library alone, given the calls that a send above makes of it: a name lookup for the sender
+// and for each recipient, then the message. Its record of each call is part of the cases above.
+void stand_in_alone(benchmark::State& state, int recipients, std::size_t text_size) {
+    const HMODULE mapi = LoadLibraryA(KOV_MAPI_STANDIN);
+    const auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(mapi, name)); };
+    const auto reset = reinterpret_cast<void (*)()>(entry("StandInReset"));
+    const auto resolve_name = reinterpret_cast<LPMAPIRESOLVENAME>(entry("MAPIResolveName"));
+    const auto send_mail = reinterpret_cast<LPMAPISENDMAIL>(entry("MAPISendMail"));
+    std::string from = "office@example.com", text(text_size, 'x');
+    std::vector<std::string> names;
+    for (int i = 0; i < recipients; ++i) names.push_back(addresses(i, 1));
+    MapiRecipDesc originator{.ulRecipClass = MAPI_ORIG, .lpszAddress = from.data()};
+    std::vector<MapiRecipDesc> entries(names.size(), MapiRecipDesc{.ulRecipClass = MAPI_TO});
+    for (std::size_t i = 0; i < names.size(); ++i) entries[i].lpszAddress = names[i].data();
+    MapiMessage message{.lpszNoteText = text.empty() ? nullptr : text.data(),
+                        .lpOriginator = &originator,
+                        .nRecipCount = static_cast<ULONG>(entries.size()),
+                        .lpRecips = entries.data()};
+    for (auto _ : state) {
+        reset();
+        lpMapiRecipDesc found = nullptr;
+        resolve_name(1, 0, from.data(), 0, 0, &found);
+        for (std::string& name : names) resolve_name(1, 0, name.data(), 0, 0, &found);
+        benchmark::DoNotOptimize(send_mail(1, 0, &message, 0, 0));
+    }
+    FreeLibrary(mapi);
+}
+
 // Many recipients, or a long text.
 void mapi_recipients(benchmark::State& state) { send(state, 0, static_cast<int>(state.range(0)), 0); }
 void cdo_recipients(benchmark::State& state) { send(state, PV_USE_CDO, static_cast<int>(state.range(0)), 0); }
 void mapi_text(benchmark::State& state) { send(state, 0, 1, static_cast<std::size_t>(state.range(0)) << 10); }
 void cdo_text(benchmark::State& state) { send(state, PV_USE_CDO, 1, static_cast<std::size_t>(state.range(0)) << 10); }
-BENCHMARK(mapi_recipients)->Name("mail_mapi_recipients")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(mapi_recipients)
+    ->Name("mail_mapi_recipients")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+void stand_in_recipients(benchmark::State& state) { stand_in_alone(state, static_cast<int>(state.range(0)), 0); }
+void stand_in_text(benchmark::State& state) {
+    stand_in_alone(state, 1, static_cast<std::size_t>(state.range(0)) << 10);
+}
+BENCHMARK(stand_in_recipients)
+    ->Name("mail_mapi_stand_in_recipients")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(stand_in_text)
+    ->Name("mail_mapi_stand_in_text_kb")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(cdo_recipients)->Name("mail_cdo_recipients")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(mapi_text)->Name("mail_mapi_text_kb")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(cdo_text)->Name("mail_cdo_text_kb")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(mapi_text)
+    ->Name("mail_mapi_text_kb")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(cdo_text)
+    ->Name("mail_cdo_text_kb")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

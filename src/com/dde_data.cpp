@@ -29,27 +29,38 @@ constexpr std::size_t most_rows = 0xffff;  // the header counts them in a word
 
 }  // namespace
 
+std::optional<std::string_view> DdeValueReader::next() {
+    if (left_ == 0) return std::nullopt;
+    const std::size_t length = data_.size();
+    if (length == 0) {
+        left_ = 0;
+        return std::string_view();
+    }
+    for (; at_ < length; ++at_) {
+        const bool is_last = at_ + 1 == length;
+        if (!is_separator(data_[at_]) && !is_last) continue;
+        const bool ends_value = is_separator(data_[at_]) || data_[at_] == '\0';
+        const std::string_view value = up_to_nul(data_.substr(start_, at_ + (ends_value ? 0 : 1) - start_));
+        --left_;
+        start_ = at_ + 1;
+        if (start_ >= length) left_ = 0;
+        while (left_ > 0 && is_separator(data_[start_])) {
+            ++start_;
+            ++at_;
+            if (start_ >= length) left_ = 0;
+            if (left_ == 0 || data_[start_] == '\n') break;
+        }
+        ++at_;
+        return value;
+    }
+    left_ = 0;
+    return std::nullopt;
+}
+
 std::vector<std::string_view> dde_split_values(std::string_view data, int limit) {
     std::vector<std::string_view> values;
-    if (limit < 1) return values;
-    const std::size_t length = data.size();
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < length; ++at) {
-        const bool is_last = at + 1 == length;
-        if (!is_separator(data[at]) && !is_last) continue;
-        const bool ends_value = is_separator(data[at]) || data[at] == '\0';
-        values.push_back(up_to_nul(data.substr(start, at + (ends_value ? 0 : 1) - start)));
-        if (std::ssize(values) >= limit) return values;
-        start = at + 1;
-        if (start >= length) return values;
-        while (is_separator(data[start])) {
-            ++start;
-            ++at;
-            if (start >= length) return values;
-            if (data[start] == '\n') break;
-        }
-    }
-    if (start <= length && values.empty()) values.push_back(up_to_nul(data.substr(start)));
+    DdeValueReader reader(data, limit);
+    while (const std::optional<std::string_view> value = reader.next()) values.push_back(*value);
     return values;
 }
 

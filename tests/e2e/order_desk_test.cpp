@@ -1127,6 +1127,37 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// F1 shows the guide over every window of the desk. Before, the sales and the list of products said "No help is
+// available." on the status line.
+TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto guide_shows_and_goes = [&](std::string_view over) {
+        press_on_keyboard(VK_F1);
+        const HWND guide = window_titled("Using the Order Desk");
+        ASSERT_TRUE(guide) << "over " << over << ": " << desk_state(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(guide));
+    };
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_F4);
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_F7);
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the products"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(products));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
 // nothing. Before, they still counted the quantity that it replaced.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {

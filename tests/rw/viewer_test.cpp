@@ -229,6 +229,19 @@ TEST_F(ViewerTest, AStoredDocumentOpensOnItsFirstPageAndTurnsPages) {
     EXPECT_EQ(rw_viewer_current().last_page, 0) << "closing the window lets the document go";
 }
 
+// Ctrl+End and Ctrl+Home, as elsewhere to the end and the start of a document.
+TEST_F(ViewerTest, CtrlEndAndCtrlHomeGoToTheLastAndTheFirstPage) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    const int last = rw_viewer_current().last_page;
+    ASSERT_GT(last, 2) << "the last page is not the next";
+    terminal.press(EOFD).then([&] { EXPECT_EQ(rw_viewer_current().current_page, last); });
+    terminal.press(BOFD).then([&] { EXPECT_EQ(rw_viewer_current().current_page, 1); });
+    terminal.press(EXIT);
+    work();
+    EXPECT_TRUE(terminal.script_finished());
+}
+
 TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
     ASSERT_EQ(sm_rw_play_metafile((path + " view frompage=2 topage=3").c_str()), 0);
@@ -278,7 +291,7 @@ TEST_F(ViewerTest, TheArrowsScrollThePageOnlyWhileTheViewerHasTheKeyboard) {
         sm_keyoption(key, KEY_ROUTING, routing);
         return routing;
     };
-    constexpr std::array viewer_keys{DARR, UARR, SPGU, SPGD};
+    constexpr std::array viewer_keys{DARR, UARR, SPGU, SPGD, BOFD, EOFD};
     const auto routings = [&] {
         std::vector<int> each;
         for (const int key : viewer_keys) each.push_back(routing(key));

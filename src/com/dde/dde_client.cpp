@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include <kov/fields.h>
 #include <kov/group_occurrences.h>
@@ -496,12 +497,12 @@ bool write_values(screen_rec& screen, const std::string& field_name, std::string
         if (!field || !field->field) return false;
         const int count = ref_max_occurrences(*field);
         if (count < 1) return false;
-        const std::vector<std::string_view> values = dde_split_values(data, count);
+        DdeValueReader values(data, count);
         bool changed = false;
-        for (std::size_t index = 0; index < values.size(); ++index) {
-            if (!ref_seek_occurrence(*field, static_cast<int>(index) + 1)) continue;
+        for (int occurrence = 1; const std::optional<std::string_view> value = values.next(); ++occurrence) {
+            if (!ref_seek_occurrence(*field, occurrence)) continue;
             const std::string before = ref_get_text(*field);
-            fld_put_ref(*field, values[index]);
+            fld_put_ref(*field, *value);
             changed = changed || ref_get_text(*field) != before;
         }
         // Only a field's windows post its changes: a field without one holds the change until its window is made, and
@@ -517,9 +518,9 @@ bool write_values(screen_rec& screen, const std::string& field_name, std::string
         !static_cast<screen_rec*>(entry->field->owner)->has(ScreenFlag::local_data_block)) {
         return true;
     }
-    const std::vector<std::string_view> values = dde_split_values(data, ref_max_occurrences(*entry));
-    for (std::size_t index = 0; index < values.size(); ++index) {
-        if (ref_seek_occurrence(*entry, static_cast<int>(index) + 1)) fld_put_ref(*entry, values[index]);
+    DdeValueReader values(data, ref_max_occurrences(*entry));
+    for (int occurrence = 1; const std::optional<std::string_view> value = values.next(); ++occurrence) {
+        if (ref_seek_occurrence(*entry, occurrence)) fld_put_ref(*entry, *value);
     }
     return true;
 }

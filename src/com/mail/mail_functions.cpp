@@ -1,5 +1,6 @@
 #include "com/mail/mail_functions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,11 +111,24 @@ MailFlag flag_of(MailItemCode code) {
 void inherit_defaults(mail_object_rec& mail) {
     const mail_object_rec* const system = mail_system();
     if (!system) return;
+    Flags<MailFlag> taken;
     for (const MailItemCode code : inherited_codes) {
         const MailFlag flag = flag_of(code);
-        if (mail.flags.has(flag) || !system->flags.has(flag)) continue;
-        for (const mail_item_rec* item : system->items_of(code)) mail.mail_items.push_back(*item);
-        mail.flags.set(flag);
+        if (!mail.flags.has(flag) && system->flags.has(flag)) taken.set(flag);
+    }
+    const auto is_taken = [&](const mail_item_rec& item) {
+        return std::ranges::find(inherited_codes, item.code) != std::end(inherited_codes) &&
+               taken.has(flag_of(item.code));
+    };
+    // Room for them all at once, so that a long list of recipients is not moved again as it grows.
+    const auto count = std::ranges::count_if(system->mail_items, is_taken);
+    mail.mail_items.reserve(mail.mail_items.size() + static_cast<std::size_t>(count));
+    for (const MailItemCode code : inherited_codes) {
+        if (!taken.has(flag_of(code))) continue;
+        for (const mail_item_rec& item : system->mail_items) {
+            if (item.code == code) mail.mail_items.push_back(item);
+        }
+        mail.flags.set(flag_of(code));
     }
     if (!mail.flags.has(MailFlag::receipt_set)) {
         mail.flags.set(MailFlag::receipt_set, system->flags.has(MailFlag::receipt_set));

@@ -160,6 +160,8 @@ int get_body(prop_request_rec& request) {
 }
 
 int set_body(prop_request_rec& request) {
+    // A text without escapes is kept as it came, not copied.
+    if (request.value.text.find('\\') == std::string::npos) return set_single(request, std::move(request.value.text));
     std::optional<std::string> text = mail_unescape(request.value.text);
     if (!text) return PR_E_VALUE;
     return set_single(request, std::move(*text));

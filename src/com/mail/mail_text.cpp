@@ -1,5 +1,6 @@
 #include "com/mail/mail_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kov {
@@ -59,10 +60,10 @@ std::optional<std::string> mail_unescape(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            result += text[i];
-            continue;
-        }
+        const std::size_t escape = std::min(text.find('\\', i), text.size());
+        result.append(text.substr(i, escape - i));
+        i = escape;
+        if (i == text.size()) break;
         if (++i == text.size()) return std::nullopt;
         switch (text[i]) {
             case ':': result += ':'; break;

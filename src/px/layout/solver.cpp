@@ -548,13 +548,6 @@ private:
         return in_line && end_of(a[axis_]) <= b[axis_].position && &a != &b && seen_together(a, b);
     }
 
-    // A gap that is to be kept is one between neighbours: a longer one changes with what stands in it.
-    bool gap_is_anothers(const Item& a, const Item& b, std::span<const std::size_t> led_by_a,
-                         std::span<const Item* const> in_order) const {
-        return keeps_gap(a, b, axis_) &&
-               std::ranges::any_of(led_by_a, [&](std::size_t c) { return leads(*in_order[c], b); });
-    }
-
     // Which pairs in line are left out of those whose room may limit a pull.
     enum class LeftOut {
         none,  // where a minimum space is negative
@@ -576,83 +569,24 @@ private:
                                  [&](const Item* i) { return std::pair((*i)[axis_].position, end_of((*i)[axis_])); });
         const InLine in_line(in_order, across(axis_));
         const std::vector<bool> seen_with_all = seen_with_every_other(in_order);
-        const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
         std::vector<Pair> pairs;
-        // Items that the first of a pair leads, by which the second may be led too; the nearest are tried first.
+        // For each item in turn, reused: the items it leads that may lead the second of a pair too (the nearest are
+        // tried first), and all those it leads.
         std::vector<const Item*> between;
         std::vector<std::size_t> led;
         for (std::size_t first = 0; first < in_order.size(); ++first) {
-            const Item& a = *in_order[first];
-            const LayoutAxis& beside = a[across(axis_)];
-            between.clear();
-            // Those it leads begin at or beyond its end.
-            const std::size_t led_from = static_cast<std::size_t>(
-                std::ranges::partition_point(in_order,
-                                             [&](const Item* i) { return (*i)[axis_].position < end_of(a[axis_]); }) -
-                in_order.begin());
-            // Whether one, seen with every item, stands across all that the first does, and so leads every item
-            // beyond it that the first leads.
-            const auto stands_across = [&](std::size_t next) {
-                const LayoutAxis& across_c = (*in_order[next])[across(axis_)];
-                return seen_with_all[next] && across_c.position <= beside.position &&
-                       end_of(across_c) >= end_of(beside);
-            };
-            const auto for_each_led = [&](auto visit) {
-                for (std::size_t next = in_line.next(led_from, beside); next < in_order.size();
-                     next = in_line.next(next + 1, beside)) {
-                    if (leads(a, *in_order[next]) && !visit(next)) return;
-                }
-            };
+            const LedItems led_items(*this, in_order, in_line, seen_with_all, first);
             switch (left_out) {
                 case LeftOut::none:
-                    for_each_led([&](std::size_t next) { return pairs.emplace_back(&a, in_order[next]), true; });
-                    break;
-                case LeftOut::with_an_item_between: {
-                    // Where one between them, seen with every item, stands across all that the first does, all beyond
-                    // it are led by it too.
-                    Units led_by_one_between_from = std::numeric_limits<Units>::max();
-                    for_each_led([&](std::size_t next) {
-                        const Item& c = *in_order[next];
-                        const bool after = next > first;
-                        if (after && c[axis_].position >= led_by_one_between_from) return false;
-                        const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
-                        if (after && std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); }))
-                            return true;
-                        if (after && !is_line(c)) {
-                            between.push_back(&c);
-                            if (stands_across(next))
-                                led_by_one_between_from = std::min(led_by_one_between_from, end_of(c[axis_]));
-                        }
-                        pairs.emplace_back(&a, &c);
+                    led_items.for_each([&](std::size_t next) {
+                        pairs.emplace_back(&led_items.first(), in_order[next]);
                         return true;
                     });
                     break;
-                }
-                case LeftOut::whose_gap_is_anothers: {
-                    // Where the first changed its size, every gap of a pair of it is kept, and none beyond one that it
-                    // leads, seen with every item and across all that the first stands, is its own. Those that begin
-                    // where it ends are still taken: one of no size there may stand in the gap of another.
-                    const bool changed = a[axis_].size != a[axis_].span;
-                    Units anothers_from = std::numeric_limits<Units>::max();
-                    led.clear();
-                    for_each_led([&](std::size_t next) {
-                        const Item& c = *in_order[next];
-                        if (c[axis_].position > anothers_from) return false;
-                        if (changed && stands_across(next)) anothers_from = std::min(anothers_from, end_of(c[axis_]));
-                        return led.push_back(next), true;
-                    });
-                    for (const std::size_t next : led) {
-                        const Item& c = *in_order[next];
-                        const auto nearer = std::span(between).last(std::min(between.size(), items_between_compared));
-                        const bool led_by_a_nearer =
-                            std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
-                        between.push_back(&c);
-                        if (keeps_gap(a, c, axis_) && (led_by_a_nearer || gap_is_anothers(a, c, led, in_order)))
-                            continue;
-                        pairs.emplace_back(&a, &c);
-                    }
+                case LeftOut::with_an_item_between: add_pairs_with_none_between(led_items, between, pairs); break;
+                case LeftOut::whose_gap_is_anothers:
+                    add_pairs_whose_gaps_are_their_own(led_items, between, led, pairs);
                     break;
-                }
             }
         }
         return pairs;
@@ -708,6 +642,111 @@ private:
         std::vector<Units> first_start_;  // of the items below a node
         std::vector<Units> last_end_;
     };
+
+    // The items that one item of an order by place leads, which the pairs of that item are taken from.
+    class LedItems {
+    public:
+        LedItems(const Solver& solver, std::span<const Item* const> in_order, const InLine& in_line,
+                 const std::vector<bool>& seen_with_all, std::size_t first)
+            : solver_(solver), in_order_(in_order), in_line_(in_line), seen_with_all_(seen_with_all), first_(first) {
+            // Those it leads begin at or beyond its end.
+            const Units end = end_of(this->first()[solver.axis_]);
+            led_from_ = static_cast<std::size_t>(
+                std::ranges::partition_point(in_order,
+                                             [&](const Item* i) { return (*i)[solver.axis_].position < end; }) -
+                in_order.begin());
+        }
+
+        const Item& first() const { return *in_order_[first_]; }
+        const Item& at(std::size_t index) const { return *in_order_[index]; }
+        bool after_first(std::size_t index) const { return index > first_; }
+
+        // Whether the one at `index`, seen with every item, stands across all that the first does, and so leads every
+        // item beyond it that the first leads.
+        bool stands_across(std::size_t index) const {
+            const LayoutAxis& beside = first()[across(solver_.axis_)];
+            const LayoutAxis& other = at(index)[across(solver_.axis_)];
+            return seen_with_all_[index] && other.position <= beside.position && end_of(other) >= end_of(beside);
+        }
+
+        // Visits the index of each item that the first leads, in order, until `visit` answers false.
+        template <typename Visit>
+        void for_each(Visit visit) const {
+            const LayoutAxis& beside = first()[across(solver_.axis_)];
+            for (std::size_t next = in_line_.next(led_from_, beside); next < in_order_.size();
+                 next = in_line_.next(next + 1, beside)) {
+                if (solver_.leads(first(), at(next)) && !visit(next)) return;
+            }
+        }
+
+    private:
+        const Solver& solver_;
+        std::span<const Item* const> in_order_;
+        const InLine& in_line_;
+        const std::vector<bool>& seen_with_all_;
+        std::size_t first_;
+        std::size_t led_from_ = 0;
+    };
+
+    // Without kept gaps: the pairs of the first item but those with an item between them. Where one between them,
+    // seen with every item, stands across all that the first does, all beyond it are led by it too.
+    void add_pairs_with_none_between(const LedItems& led_items, std::vector<const Item*>& between,
+                                     std::vector<Pair>& pairs) const {
+        const auto is_line = [&](const Item& i) { return i.runs_along(axis_) || i.runs_along(across(axis_)); };
+        between.clear();
+        Units led_by_one_between_from = std::numeric_limits<Units>::max();
+        led_items.for_each([&](std::size_t next) {
+            const Item& c = led_items.at(next);
+            const bool after = led_items.after_first(next);
+            if (after && c[axis_].position >= led_by_one_between_from) return false;
+            if (after && led_by_a_nearer(between, c)) return true;
+            if (after && !is_line(c)) {
+                between.push_back(&c);
+                if (led_items.stands_across(next))
+                    led_by_one_between_from = std::min(led_by_one_between_from, end_of(c[axis_]));
+            }
+            pairs.emplace_back(&led_items.first(), &c);
+            return true;
+        });
+    }
+
+    // With kept gaps: the pairs of the first item but those whose gap is another's. Where the first changed its size,
+    // every gap of a pair of it is kept, and none beyond one that it leads, seen with every item and across all that
+    // the first stands, is its own. Those that begin where it ends are still taken: one of no size there may stand in
+    // the gap of another.
+    void add_pairs_whose_gaps_are_their_own(const LedItems& led_items, std::vector<const Item*>& between,
+                                            std::vector<std::size_t>& led, std::vector<Pair>& pairs) const {
+        const Item& a = led_items.first();
+        const bool changed = a[axis_].size != a[axis_].span;
+        between.clear();
+        led.clear();
+        Units anothers_from = std::numeric_limits<Units>::max();
+        led_items.for_each([&](std::size_t next) {
+            const Item& c = led_items.at(next);
+            if (c[axis_].position > anothers_from) return false;
+            if (changed && led_items.stands_across(next)) anothers_from = std::min(anothers_from, end_of(c[axis_]));
+            return led.push_back(next), true;
+        });
+        for (const std::size_t next : led) {
+            const Item& c = led_items.at(next);
+            const bool nearer_leads = led_by_a_nearer(between, c);
+            between.push_back(&c);
+            if (keeps_gap(a, c, axis_) && (nearer_leads || gap_is_anothers(c, led_items, led))) continue;
+            pairs.emplace_back(&a, &c);
+        }
+    }
+
+    // Whether one of the nearest items that the first of a pair leads leads `c` too.
+    bool led_by_a_nearer(std::span<const Item* const> between, const Item& c) const {
+        const auto nearer = between.last(std::min(between.size(), items_between_compared));
+        return std::ranges::any_of(nearer, [&](const Item* b) { return leads(*b, c); });
+    }
+
+    // A gap that is to be kept is one between neighbours: a longer one changes with what stands in it.
+    bool gap_is_anothers(const Item& b, const LedItems& led_items, std::span<const std::size_t> led) const {
+        return keeps_gap(led_items.first(), b, axis_) &&
+               std::ranges::any_of(led, [&](std::size_t c) { return leads(led_items.at(c), b); });
+    }
 
     // Where a pair measures its approach from and to.
     Units approach_from(const Pair& pair) const {

@@ -78,6 +78,10 @@ constexpr int scroll_bar_room = 20;
 constexpr int update_key = APP3;
 // How long the user may leave the keyboard alone before a viewed run goes on.
 constexpr int pending_key_tenths = 5;
+// The page keys turn pages here, Ctrl+Home and Ctrl+End go to the first and the last, and the arrows scroll the page,
+// so they come back from input to the viewer screen's key table instead of moving a cursor.
+constexpr std::array viewer_keys{SPGD, SPGU, UARR, DARR, BOFD, EOFD};
+using ViewerKeyRouting = std::array<int, viewer_keys.size()>;
 
 // What the activity of the viewer's menu items follows.
 struct MenuState {
@@ -133,7 +137,7 @@ struct ViewerState {
     ScreenHandle window = 0;
     std::optional<StatusMessage> saved_status;
     // The routing that the viewer's keys had before the viewer took the keyboard, while it has it.
-    std::optional<std::array<int, 4>> saved_routing;
+    std::optional<ViewerKeyRouting> saved_routing;
     screen_rec* parked_window = nullptr;
     // The windows open, from the base up, when the viewer came back during a run: the stack that the run left.
     std::vector<ScreenHandle> run_stack;
@@ -1257,11 +1261,6 @@ int follow(ViewerStage stage, std::string_view output, int64_t written) {
 }
 
 // ---- The screen's functions
-
-// The page keys turn pages here and the arrows scroll the page, so they come back from input to the viewer screen's
-// key table instead of moving a cursor.
-constexpr std::array viewer_keys{SPGD, SPGU, UARR, DARR};
-using ViewerKeyRouting = std::array<int, viewer_keys.size()>;
 
 void take_viewer_keys() {
     if (viewer.saved_routing) return;
