@@ -698,6 +698,48 @@ TEST_P(SharedStore, ANoteChangedMeanwhileBeyondWhatAVariableHoldsIsNotSavedOver)
         "Ann Field|1\r\n");
 }
 
+// A note that another desk changed at its very end, as long as the parts in which the form reads it again, or as the
+// column keeps: the save is refused, and once saved again the note is whole and theirs. Before, the note's lines held
+// 560 characters, and a note of 600 lost its end at every save, also with nothing in it changed.
+TEST_P(SharedStore, ANoteChangedMeanwhileAtItsEndIsKeptWholeAndTheirs) {
+    // Words of seven letters, a space after each, and `last` as its last character.
+    const auto note = [](std::size_t length, char last) {
+        std::string text;
+        while (text.size() + 1 < length) text += text.size() % 8 == 7 ? ' ' : static_cast<char>('a' + text.size() % 8);
+        return text + last;
+    };
+    const auto noted = [](const std::string& text) {
+        return "proc check()\n    sql update customers set note = '" + text +
+               "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n";
+    };
+    for (const std::size_t length : {256U, 510U, 600U}) {
+        SCOPED_TRACE(length);
+        const std::string contact = "Ann Field " + std::to_string(length);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ask_database(noted(note(length, 'E'))), "noted\r\n");
+        ASSERT_TRUE(brought_forward(frame()));
+        ASSERT_TRUE(search("northfield", "1 found"));
+        press_on_keyboard(VK_F3);
+        const HWND customer = window_titled("Customer 14");
+        ASSERT_TRUE(customer);
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(retyped(contact));
+        ASSERT_EQ(ask_database(noted(note(length, 'F'))), "noted\r\n");
+        ASSERT_TRUE(brought_forward(customer));
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(message_box_says(
+            "The customer was not saved: another desk has changed them since this form read them.", "&OK"));
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database("proc check()\n    vars contact, length, tail\n    dbms alias contact, length, tail\n"
+                               "    sql select contact, length(note), substr(note, length(note) - 3, 4) from "
+                               "customers where customer_no = 14\n    dbms alias\n"
+                               "    call report(contact ## \"|\" ## length ## \"|\" ## tail)\n"),
+                  contact + "|" + std::to_string(length) + "|" + note(length, 'F').substr(length - 4) + "\r\n");
+    }
+}
+
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
 // the new name, the order is refused, since that account takes no new orders. Before, the list's word, read before
 // the number was given again, stood, and the order was kept for the customer on hold.
