@@ -694,14 +694,22 @@ void remove_from_ranges(std::vector<bi_range_rec>& ranges, int occurrence) {
     ranges = std::move(kept);
 }
 
+// A deleted row whose DELETE was committed is gone: a child that hung on it names none, since a save deletes from the
+// last number down and the numbers above those left are handed out again.
+void forget_deleted(tm_table_view_rec& record, int number) {
+    BeforeImages& images = record.images;
+    if (const bi_image_rec* const image = images.deleted(number)) images.remove(*image);
+    while (images.deleted_count > 0 && !images.deleted(images.deleted_count)) --images.deleted_count;
+    for (tm_table_view_rec* const child : tv_child_records(record)) {
+        if (child->parenting_occurrence == -number) child->parenting_occurrence = 0;
+    }
+}
+
 // One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
 // the DELETE that made way for its new key.
 void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole) {
     if (occurrence < 0) {
-        BeforeImages& images = record.images;
-        if (const bi_image_rec* const image = images.deleted(-occurrence)) images.remove(*image);
-        // A save deletes from the last number down: numbers above those left are handed out again.
-        while (images.deleted_count > 0 && !images.deleted(images.deleted_count)) --images.deleted_count;
+        forget_deleted(record, -occurrence);
         return;
     }
     bi_image_rec* const image = record.images.live(occurrence);

@@ -142,9 +142,10 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
 // then names it by the number that the images given back hold.
 void bi_transaction_ended(const void* connection, bool committed);
 // A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
-// and count as saved, in whichever transaction's records still hold them. A deleted row's image goes; a row inserted or
-// updated counts as fetched with what it holds now, its version counted on; a row whose changed key was saved as a
-// DELETE and an INSERT, of which only the DELETE was committed, counts as new.
+// and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child
+// table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version
+// counted on; a row whose changed key was saved as a DELETE and an INSERT, of which only the DELETE was committed,
+// counts as new.
 void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);

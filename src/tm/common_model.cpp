@@ -370,6 +370,12 @@ int count_check() {
 // A save of one table view leaves the commit to the application, yet what it wrote is saved all the same: its
 // before images are made again, so that no later save writes those rows a second time.
 int save_commit() {
+    // Application code that ended the save's transaction here, before its commit, refused the save: what it wrote is
+    // not committed, nor counted as saved.
+    if (sm_tm_inquire(TM_STATUS) != 0) {
+        sm_tm_push_model_event(TM_SAVE_ROLLBACK);
+        return TM_FAILURE;
+    }
     int result = 0;
     if (sm_tm_inquire(TM_FULL)) {
         if (propose(dbms_ending_save("commit")) != 0) {
@@ -408,7 +414,8 @@ void keep_uncommitted_images() {
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved
 // there and changed again is updated, not inserted a second time. Rows that were discarded are simply forgotten.
 int post_save2() {
-    if (!model.has_saved()) return 0;
+    // A save that application code refused just before this point wrote rows that its rollback undid.
+    if (!model.has_saved() || (model.has_written() && sm_tm_inquire(TM_STATUS) != 0)) return 0;
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();

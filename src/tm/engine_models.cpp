@@ -217,7 +217,7 @@ void note_row_written(int kind) {
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
-    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_ends_itself || !tm_current()) return;
+    if (!tm_command.saving || tm_command.save_is_kept || !tm_current()) return;
     if (tm_command.save_connection && connection != tm_command.save_connection) return;
     if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) {
         std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
@@ -225,7 +225,9 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
         written.clear();
         return;
     }
+    // Also after the save's own rollback: a commit that application code sends later commits none of those rows.
     tm_command.rows_written.clear();
+    if (tm_command.save_ends_itself) return;
     if (how == TransactionEnd::commit_refused) {
         sm_tm_command_errset("tmsave: commit refused", DM_TM_SAVE_COMMIT_REFUSED);
     } else {

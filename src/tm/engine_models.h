@@ -58,7 +58,8 @@ void note_row_written(int kind);
 // - with a commit that the database refuses, the same, and the user is told so;
 // - with a commit, keeps what the application asked for: the rows written so far count as saved, even if the save
 //   is refused later.
-// The ends of other connections' transactions leave the save alone.
+// The save's own commit or rollback counts its rows in the same way, and refuses nothing. The ends of other
+// connections' transactions leave the save alone.
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
 
 }  // namespace kov

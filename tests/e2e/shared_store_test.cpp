@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "order_desk.h"
@@ -601,6 +602,147 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
                            "    sql select contact, credit_limit from customers where customer_no = 14\n"
                            "    dbms alias\n    call report(contact ## \"|\" ## limit)\n"),
               "Ann Field|17000\r\n");
+}
+
+// A customer's form on which the name and the address are typed over, the city cleared, while another desk changes all
+// of them: the box names every clash with what was typed, the city's last, although together they are longer than a
+// variable of the desk holds. Before, the list was cut after its 255th character, and the city was not named.
+TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    // Each shorter than its field, which a full one would leave by itself.
+    const std::vector<std::pair<std::string, std::string>> typed = {
+        {"Northfield farm supply and garden store", "Northfield farm supply and garden store"},
+        {"Annabel fieldingham-carstens", "Annabel fieldingham-carstens"},
+        {"5412220199", "(541) 222-0199"},
+        {"annabel.fieldingham@northfieldfarms.com", "annabel.fieldingham@northfieldfarms.com"},
+        {"4410 old mill road, building 7, unit 12", "4410 old mill road, building 7, unit 12"},
+        {"", ""}};
+    for (const auto& [keys, shown] : typed) {
+        press_on_keyboard('A', {VK_CONTROL});
+        if (keys.empty()) press_on_keyboard(VK_DELETE);
+        type_on_keyboard(keys);
+        ASSERT_TRUE(focus_shows(shown)) << shown;
+        press_on_keyboard(VK_TAB);
+    }
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Northfield Growers', contact = 'Carla Jensen', phone = '5415550100', \
+        email = 'carla@northfield.example', street = '12 Mill Lane', city = 'Bend' where customer_no = 14
+    dbms commit
+    call report("changed")
+)"),
+              "changed\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    constexpr const char* told = "The customer was not saved: customer 14 is now Northfield Growers";
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), told)) != nullptr; }))
+        << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box, "Static")) said += window_text(text);
+    said.erase(std::remove_if(said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }), said.end());
+    for (const std::string clash :
+         {"Name (yours: Northfield farm supply and garden store)", "Contact (yours: Annabel fieldingham-carstens)",
+          "Phone (yours: 5412220199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
+          "Street (yours: 4410 old mill road, building 7, unit 12)", "City (you had cleared it)."})
+        EXPECT_NE(said.find(clash), std::string::npos) << clash << " is not in: " << said;
+    ASSERT_TRUE(message_box_says(told, "&OK"));
+    EXPECT_TRUE(shows(customer, "Bend"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A note longer than a variable of the desk holds, which another desk changes only beyond its 255th character while
+// the customer's form is open on a changed contact: the save is refused and the form reads them again; saved again,
+// the customer keeps both changes. Before, the form wrote the note that it had read over the other desk's.
+TEST_P(SharedStore, ANoteChangedMeanwhileBeyondWhatAVariableHoldsIsNotSavedOver) {
+    // The note, of 323 characters, grows a sentence at a time and ends with `last`.
+    const auto noted = [](std::string_view last) {
+        std::string kpl = "proc check()\n    sql update customers set note = '@' where customer_no = 14\n";
+        for (int sentence = 0; sentence < 12; ++sentence)
+            kpl +=
+                "    sql update customers set note = replace(note, '@', 'Deliver to the back door. @') where "
+                "customer_no = 14\n";
+        return kpl + "    sql update customers set note = replace(note, '@', '" + std::string(last) +
+               "') where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n";
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(noted("Ring at the gate.")), "noted\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 14");
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_EQ(ask_database(noted("Ring first.")), "noted\r\n");
+    ASSERT_TRUE(brought_forward(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("The customer was not saved: another desk has changed them since this form read them.",
+                                 "&OK"));
+    EXPECT_TRUE(shows(customer, "Ann Field"));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars contact, rung\n    dbms alias contact, rung\n"
+                     "    sql select contact, count(*) from customers where customer_no = 14 and note like "
+                     "'%Ring first.%' group by contact\n    dbms alias\n    call report(contact ## \"|\" ## rung)\n"),
+        "Ann Field|1\r\n");
+}
+
+// A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
+// the new name, the order is refused, since that account takes no new orders. Before, the list's word, read before
+// the number was given again, stood, and the order was kept for the customer on hold.
+TEST_P(SharedStore, AnOrderForACustomerWhoseNumberWentToOneOnHoldIsRefused) {
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-77", order));
+    ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set on_hold = 1 where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"held\")\n"),
+              "held\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
+    ASSERT_TRUE(shows(order, "Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(
+        order, "The order was not saved: the account of Quarry Lane Bakery is on hold, and takes no new orders.",
+        "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
+}
+
+// An order that another program numbered beyond the six digits that the list shows opens as itself, with its line.
+// Before, the list kept its number's first six digits, and the form opened an order 123456 that had no lines.
+TEST_P(SharedStore, AnOrderNumberedBeyondSixDigitsOpensAsItself) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (1234567, 14, '2026-12-30', 'PO-76', 189, 15.12, 204.12)
+    sql insert into order_lines values (1234567, 1, 'CH100', 1, 189)
+    dbms commit
+    call report("numbered")
+)"),
+              "numbered\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const std::vector<HWND> grids = grids_down(customers());
+    ASSERT_EQ(grids.size(), 2u);
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    double_click_current_row(grids.back());
+    const HWND order = window_titled("Order 1234567");
+    ASSERT_TRUE(order) << boxes_and_front(program());
+    EXPECT_TRUE(shows(order, "$204.12"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A customer whom another desk renames after the list showed them is not deleted, and the list then shows them by the

@@ -7,6 +7,7 @@
 #include "runtime/setup/video.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/display/display.h"
+#include "screen/keys/key_reader.h"
 #include "screen/mouse/selection.h"
 #include "screen/windows/viewport.h"
 #include "support/scripted_mouse.h"
@@ -44,6 +45,21 @@ TEST_F(MouseTest, AClickMovesTheCursorAndAReleasePressesAButton) {
     mouse.click(0, 0).click(1, 2);
     run();
     EXPECT_EQ(cursor(), "a");
+}
+
+TEST_F(MouseTest, AClickOnAnEnteredYesNoFieldTurnsItsAnswer) {
+    for (const char* justification : {"PV_LEFT", "PV_RIGHT"}) {
+        for (const bool inserting : {true, false}) {
+            open_screen(std::string(R"(field = [{name = "a", length = 5},
+                {name = "yes", line = 3, length = 1, keystroke_filter = "PV_YES_NO", text = "n", justification = ")") +
+                        justification + "\"}]");
+            if (inp_insert_mode() != inserting) inp_toggle_insert_mode();
+            mouse.click(3, 0).press(4, 0).release(3, 30);
+            run();
+            EXPECT_EQ(text("yes"), "y") << justification << (inserting ? ", inserting" : ", overtyping");
+        }
+    }
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
 }
 
 TEST_F(MouseTest, ClicksAndDragsSelectInAListBox) {

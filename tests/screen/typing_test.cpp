@@ -140,7 +140,7 @@ TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
         open_field("length = 4, justification = 'PV_RIGHT', autotab = true");
         type("123");
         EXPECT_EQ(terminal.line(0), "  123");
-        press({DELE});
+        press({inp_insert_mode() ? BKSP : DELE});
         EXPECT_EQ(terminal.line(0), "   12");
         type("45");
         EXPECT_EQ(text("t"), "1245");
@@ -149,7 +149,7 @@ TEST_F(TypingTest, ARightJustifiedFieldGrowsToTheLeft) {
 }
 
 // Insert mode shows the caret of a right-justified field after the character at the cursor, and overtype mode on it,
-// where typing replaces it: backspace takes the character before the caret, and delete the one under it.
+// where typing replaces it: backspace takes the character before the caret, and delete the one after it or under it.
 TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
     const struct {
         bool inserting;
@@ -159,6 +159,11 @@ TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
                  {true, {BKSP, BKSP, '4'}, "714"},
                  {true, {LARR, BKSP}, "713"},
                  {true, {LARR, BKSP, '9'}, "7193"},
+                 {true, {DELE}, "7123"},
+                 {true, {LARR, DELE}, "712"},
+                 {true, {LARR, DELE, '9'}, "7129"},
+                 {true, {LARR, LARR, DELE, DELE}, "71"},
+                 {true, {BOLN, DELE}, "123"},
                  {false, {BKSP}, "713"},
                  {false, {LARR, BKSP}, "723"},
                  {false, {LARR, DELE}, "713"},
@@ -170,6 +175,16 @@ TEST_F(TypingTest, ARightJustifiedFieldDeletesWhereTheCaretShows) {
         type("7123");
         for (const int key : keys) press({key});
         EXPECT_EQ(text("t"), expected) << (inserting ? "inserting " : "overtyping ") << testing::PrintToString(keys);
+    }
+
+    // Punctuation that keeps its place is passed over, on either side of the caret.
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    for (const auto& [keys, expected] : {std::pair<std::vector<int>, const char*>{{LARR, LARR, DELE}, "1-24"},
+                                         {{LARR, LARR, BKSP}, "1-34"},
+                                         {{LARR, DELE}, "1-23"}}) {
+        open_field("length = 5, justification = 'PV_RIGHT', keystroke_filter = 'PV_DIGITS_ONLY', text = '12-34'");
+        for (const int key : keys) press({key});
+        EXPECT_EQ(text("t"), expected) << testing::PrintToString(keys);
     }
     if (inp_insert_mode()) inp_toggle_insert_mode();
 }

@@ -332,6 +332,10 @@ class CommandsCheckingAtTheCommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postgres"),
                          [](const auto& row) { return row.param; });
 
+// A store whose server can end a connection.
+class CommandsOnAServer : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnAServer, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -800,6 +804,105 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
         dbms({"sql delete from orders where order_no = 14", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// A child table view whose parent row's DELETE application code committed in the middle of a save refused later names
+// none: the number that row received goes to the next row deleted, which the child never held.
+TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARefusedSaveNamesNone) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
+    int& parenting = get_tv("products")->parenting_occurrence;
+    parenting = 2;
+    sm_i_doccur("order_no", 2, 1);  // order 11, the child's parent
+    EXPECT_EQ(parenting, -1);
+    sm_i_putfield("order_no", 2, "12");  // the other customer's number: refused
+    sm_i_putfield("product", 2, "P2");
+    sm_i_putfield("quantity", 2, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+
+    mid_save_code = {};
+    sm_i_doccur("order_no", 1, 1);  // order 10, which takes the number handed out again
+    EXPECT_EQ(parenting, 0) << sm_i_get_tv_bi_data("order_no", parenting, "orders");
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "12 2 P1 5,14 1 P2 1");
+}
+
+// Application code that rolls back at the save's commit, or commits after the save's own rollback, leaves every row
+// to be written by the next save: none of them counts as saved, since none was committed.
+TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave) {
+    const struct {
+        const char* command;
+        bool refused;  // a row that the database refuses
+        const char* statement;
+        int event;
+    } cases[] = {{"save", false, "rollback", TM_SAVE_COMMIT},       {"save orders", false, "rollback", TM_SAVE_COMMIT},
+                 {"save orders", false, "rollback", TM_POST_SAVE2}, {"save", true, "commit", TM_SAVE_SET_MODE},
+                 {"save", true, "commit", TM_GIVE_UP_SAVE_CURSOR},  {"save orders", true, "commit", TM_SAVE_SET_MODE}};
+    for (const auto& [command, refused, statement, event] : cases) {
+        // KDB's table has no key to refuse a row with; a declared cursor's transaction end also ends the mode.
+        if ((refused && GetParam() == "Kdb") || GetParam() == "PostgresDeclareFetch") continue;
+        SCOPED_TRACE(std::string(command) + (refused ? " refused, " : ", ") + statement + " at " +
+                     sm_tm_event_name(event));
+        const bool whole = command == std::string_view("save");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"cust", "orders", "products"}, {{event}, {statement}});
+        if (whole) sm_i_putfield("name", 1, "Anna");
+        change_anns_orders();
+        if (refused) sm_i_putfield("order_no", 2, "12");
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_EQ(customers() + " " + orders(), "1,2 Ann,Bea 10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        mid_save_code = {};
+        if (refused) sm_i_putfield("order_no", 2, "13");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, whole ? 4 : 3));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
+// After the server ended the connection, a commit keeps nothing of what a save of one table view wrote there, whatever
+// the driver answers: the commit, or the close that commits, says so, and on the next connection the save writes those
+// rows again.
+TEST_P(CommandsOnAServer, ACommitAfterTheServerEndedTheConnectionKeepsNothingAndSaysSo) {
+    dbms({"declare d connection with " + login_of(GetParam())});
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "the close commits" : "a commit, then the close");
+        run("global backend(12)");
+        dbms({"connection c", "alias backend", "sql select pg_backend_pid()", "alias", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        change_anns_orders();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
+        dbms({"with connection d sql select pg_terminate_backend(" + values_of("backend") + ", 5000)"});
+        if (!closes) {
+            EXPECT_NE(dm_dbms("sql select 1"), 0);  // the driver learns that the connection has ended
+            EXPECT_EQ(dm_dbms("commit"), DM_DRIVER_FAILED);
+            EXPECT_EQ(dm_var_get_str(DmVariable::error_sqlstate), "08S01");
+        }
+        messages.clear();
+        EXPECT_NE(dm_dbms("close connection c"), 0);
+        if (closes) {
+            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("nothing was committed")));
+        }
+
+        dbms({"declare c connection with " + login_of(GetParam()), "connection c"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
 }
 

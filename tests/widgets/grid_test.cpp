@@ -137,7 +137,7 @@ TEST_F(Grid, AColumnIsAsWideAsItsCharactersAndFivePixels) {
 }
 
 TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
-    press_key(VK_DELETE);
+    press_key(VK_BACK);
     type_text("13");
     ASSERT_TRUE(edits("13"));
     press_key(VK_TAB);

@@ -78,10 +78,11 @@ int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle) {
     return failed ? DM_DRIVER_FAILED : 0;
 }
 
-int record_error(int native_code, std::string_view text) {
+int record_error(int native_code, std::string_view text, std::string_view state) {
     Diagnostic diagnostic;
     diagnostic.code = native_code;
     copy_text(diagnostic.text, text);
+    copy_text(diagnostic.state, state);
     note(diagnostic, DM_NOTE_ERROR);
     return DM_DRIVER_FAILED;
 }

@@ -48,8 +48,8 @@ inline constexpr int longest_exact_number = std::numeric_limits<double>::max_exp
 
 // Notes the errors or warnings of the last call on a handle, which answered `code`. 0 or DM_DRIVER_FAILED.
 int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle);
-// Notes an error that the interface could not report itself. DM_DRIVER_FAILED.
-int record_error(int native_code, std::string_view text);
+// Notes an error that the interface could not report itself, with the SQLSTATE given if any. DM_DRIVER_FAILED.
+int record_error(int native_code, std::string_view text, std::string_view state = {});
 // Whether one of that call's diagnostics has the SQLSTATE.
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state);
 

@@ -33,6 +33,8 @@ constexpr dm_keyword disconnect_behaviors[] = {
 constexpr std::string_view unsupported_states[] = {"IM001", "IM007", "IM008"};
 
 constexpr size_t room_for_completion = 4096;
+// The SQLSTATE of a connection whose link to its server has failed.
+constexpr std::string_view lost_link_state = "08S01";
 
 std::string_view option(const connection_rec& connection, OwnOption which) {
     return text_view(connection.engine_options[which]);
@@ -145,7 +147,17 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     return 0;
 }
 
+// Whether the driver knows that the connection has ended. Its server then rolled back whatever the connection held,
+// and some drivers answer a commit as done, having nothing left to send it to.
+bool has_ended(const ConnectionHandle& handle) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQLGetConnectAttr(handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE;
+}
+
 int transact(const ConnectionHandle& handle, int how) {
+    if (how == SQL_COMMIT && has_ended(handle)) {
+        return record_error(0, "The connection to the database has ended: nothing was committed.", lost_link_state);
+    }
     return handle.check(SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(how)));
 }
 

@@ -62,9 +62,9 @@ int edge_position(const element_rec& element, int start, int end) {
 }
 
 // Deleting closes a text up towards its justified side. A left-aligned text is deleted at the selection's start,
-// where the cursor stays. A right-aligned one is deleted at its end, in insert mode, where the text before the cursor
-// closes up; the cursor then steps right, so it is put back before each character. It is left on the position before
-// the gap, where typing in a right-aligned text inserts.
+// where the cursor stays. A right-aligned one is deleted from its end with backspace in insert mode, which takes the
+// character at the cursor and closes up the text before it; the cursor is put back before each character, and is left
+// on the position before the gap, where typing in a right-aligned text inserts.
 void delete_in_line(const element_rec& element, const SelectionRequest& selection, int line, int start, int end) {
     const int count = typed_positions(element, start, end);
     if (count <= 0) return;
@@ -77,7 +77,7 @@ void delete_in_line(const element_rec& element, const SelectionRequest& selectio
     px_inq_put(PX_KEY_INS_PACKET);
     for (int character = 0; character < count; ++character) {
         queue_goto(element, selection, position);
-        px_inq_put(DELE);
+        px_inq_put(BKSP);
     }
     queue_goto(element, selection, position);
     px_inq_put(PX_KEY_END_PACKET);

@@ -153,21 +153,23 @@ private:
 };
 
 // In insert mode the caret of a right-justified field is shown after the character at the cursor, where typing
-// puts the next one; backspace takes that character, and the text before it closes up under the caret.
-KeyResult backspace_behind_caret(element_rec& element) {
+// puts the next one. Backspace takes that character and delete the one after the caret; the text before it closes up,
+// and the caret stays between the same characters. After the last character delete has nothing to take.
+KeyResult delete_beside_caret(element_rec& element, bool backspace) {
     const int position = inp_value_offset(*element.field);
-    const std::optional<int> behind = input_position(element, position, -1);
-    if (!behind) return KeyResult::handled;
-    inp_set_cursor_offset(element, *behind);
+    const std::optional<int> target =
+        backspace ? input_position(element, position, -1) : input_position(element, position + 1, 1);
+    if (!target) return KeyResult::handled;
+    inp_set_cursor_offset(element, *target);
     const CursorWatch watch;
     inp_delete_at_cursor(element);
-    if (watch.element()) inp_set_cursor_offset(*watch.element(), position);
+    if (watch.element()) inp_set_cursor_offset(*watch.element(), backspace ? position : *target);
     return KeyResult::handled;
 }
 
 KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     const bool right = is_right_justified(element);
-    if (right && backspace && inp_insert_mode()) return backspace_behind_caret(element);
+    if (right && inp_insert_mode()) return delete_beside_caret(element, backspace);
     const int last = last_position(element);
     int position = inp_value_offset(*element.field);
 

@@ -142,12 +142,14 @@ int click_yes_no(const element_rec& element) {
     if (!mouse_state.fresh_press() || element.data.empty()) return 0;
 
     const CachedLetters& letters = msg_cached_letters();
-    const char shown = element.bits.has(ElementBit::right_justified) ? element.data.back() : element.data.front();
+    const bool right = element.bits.has(ElementBit::right_justified);
+    const char shown = right ? element.data.back() : element.data.front();
     const int typed = static_cast<unsigned char>(letters.is_yes(shown) ? letters.no : letters.yes);
     inp_goto_element(element);
     if (!inp_insert_mode()) return typed;
+    // In insert mode the caret of a right-justified field follows the letter, which backspace takes.
     sm_ungetkey(typed);
-    return DELE;
+    return right ? BKSP : DELE;
 }
 
 // The two cells next to the ends stand for the bounds, and those between share out the other values.
