@@ -1214,6 +1214,27 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
+// longest line touched its window's edge.
+void keeps_its_margins(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    std::vector<RECT> lines;
+    for (const HWND line : child_windows(window, "Static")) {
+        RECT rect;
+        GetWindowRect(line, &rect);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+        lines.push_back(rect);
+    }
+    ASSERT_FALSE(lines.empty());
+    const LONG left = std::ranges::min(lines, {}, &RECT::left).left;
+    for (const RECT& line : lines) {
+        EXPECT_LE(line.right, client.right - (left - client.left))
+            << "a line ends " << client.right - line.right << " pixels from the right edge; lines start " << left
+            << " from the left one";
+    }
+}
+
 // F1 shows the guide over every window of the desk. Before, the sales and the list of products said "No help is
 // available." on the status line.
 TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
@@ -1222,6 +1243,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
         press_on_keyboard(VK_F1);
         const HWND guide = window_titled("Using the Order Desk");
         ASSERT_TRUE(guide) << "over " << over << ": " << desk_state(program());
+        ASSERT_NO_FATAL_FAILURE(keeps_its_margins(guide));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(guide));
     };
