@@ -283,7 +283,9 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
                                              std::string_view found) const {
     const std::vector<HWND> fields = child_windows(list, "ThalvenMultitext");
     if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
-    if (desk.focus() != fields.front()) return ::testing::AssertionFailure() << "the search field has no keyboard";
+    // A window just brought forward gives the keyboard back to its field a moment later.
+    if (!wait_until([&] { return desk.focus() == fields.front(); }))
+        return ::testing::AssertionFailure() << "the search field has no keyboard";
     type_on_keyboard(text);
     if (!wait_until([&] { return shown_text(fields.front()) == text; }))
         return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';

@@ -84,6 +84,11 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     HWND list = nullptr;
     ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
     EXPECT_TRUE(shows(list, "16 found"));
+    // And it goes on saying so once the box is gone, where the desk names its database; the first desk writes.
+    const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_NE(window_text(bars.front()).find("orders.db (read only)"), std::string::npos) << window_text(bars.front());
+    EXPECT_EQ(status_line().find("read only"), std::string::npos) << status_line();
 }
 
 // The second desk's save is refused in the database's words, and the form says that saving again is of no use on

@@ -2635,5 +2635,53 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
     EXPECT_EQ(window.asked, std::vector{0}) << "a page turned by its key shows from its top";
 }
 
+// An arrow, taken as the viewer's screen binds it, scrolls a line; the same command run by code while the dialogue
+// waits for the next key (as a timer's or another program's would be), also right after an arrow, scrolls a window's
+// height, as does Scroll Down chosen from the menu.
+TEST_F(GraphicViewerTest, OnlyTheArrowKeysThemselvesScrollALine) {
+    const std::string path = directory.path() + "/long.rwm";
+    ASSERT_TRUE(write_metafile(
+        path, "8.5 x 11in", 1, 60, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+            rw_output_item item = page_text(0, "p" + std::to_string(page) + "l" + std::to_string(line), "", 240);
+            rw_device_put_item(device, item, twips);
+        }));
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+
+    PixelWindow window{.height = 100};
+    pixel_window = &window;
+    recording = display_hook;
+    display_hook = pixel_window_hook;
+    const ScopeExit restore([] {
+        display_hook = recording;
+        pixel_window = nullptr;
+    });
+    const auto moved_by = [&] {
+        const int before = window.asked.size() < 2 ? 0 : window.asked[window.asked.size() - 2];
+        return window.asked.empty() ? 0 : before - window.asked.back();
+    };
+    int line = 0;
+    terminal.press(DARR).then([&] {
+        ASSERT_EQ(window.asked.size(), 1U);
+        line = moved_by();
+        EXPECT_GT(line, 0);
+        EXPECT_LT(line, window.height / 4) << "an arrow scrolls a line";
+        sm_rw_view_menu("view_scrolldown");
+        EXPECT_GT(moved_by(), window.height / 2) << "run by code after an arrow, it scrolls a window's height";
+    });
+    terminal.press(DARR).then([&] { EXPECT_EQ(moved_by(), line) << "the next arrow a line again"; });
+    terminal.press(PF4).then([&] {
+        EXPECT_GT(moved_by(), window.height / 2) << "bound to another key";
+        EXPECT_EQ(window.asked.size(), 4U);
+    });
+    terminal.press(EXIT);
+    sm_putjctrl(PF4, "^sm_rw_view_menu(\"view_scrolldown\")", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF4, "", 1); });
+    rw_modal_loop();
+    EXPECT_TRUE(terminal.script_finished());
+}
+
 }  // namespace
 }  // namespace kov::test

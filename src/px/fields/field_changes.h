@@ -12,7 +12,8 @@ void px_field_scroll_batch(bool on);
 void px_field_count_batch(bool on);
 
 // Filled by data exchange with other programs, which must hear of every change of a field's data: an occurrence that
-// no element shows changed, or the rows of a field were refreshed as a whole. No window shows such a change.
+// no element shows changed, the rows of a field were refreshed as a whole, or a change left what the window shows as
+// it was. No window shows such a change.
 inline void (*px_unshown_text_hook)(field_rec& field) = nullptr;
 
 int px_field_note_text(int occurrence, const TextChange& change);

@@ -3,6 +3,7 @@
 #include "fields/field_info.h"
 #include "px/fields/array.h"
 #include "px/fields/caret.h"
+#include "px/fields/field_changes.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
 #include "px/layout/object_geometry.h"
@@ -27,7 +28,12 @@ void send_text(px_field_rec& record, int occurrence, const PendingText& change) 
         for (first = 0, last = static_cast<int>(text.size()) - 1; first <= last && same(first);) ++first;
         while (last > first && same(last)) --last;
     }
-    if (first > last) return;
+    if (first > last) {
+        // The window shows what it did, though the data may have changed (a password of the same length): those who
+        // watch the field's data must still hear of it.
+        if (px_unshown_text_hook) px_unshown_text_hook(record.field());
+        return;
+    }
     const bool is_tab = record.field().widget_kind == WidgetKind::tab_card;
     px_send(PX_OP_FIELD_SET_TEXT, is_tab ? resend_everything : record.kind_code(),
             {&record, text, first, last, shown_occurrence(record, occurrence)});

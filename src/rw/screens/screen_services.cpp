@@ -133,7 +133,7 @@ int rw_pending_keys(int interval) {
         const char* bound = sm_getjctrl(key, 0);
         if (!bound || !*bound) bound = sm_getjctrl(key, 1);
         if (bound && *bound) {
-            app_run_control_string(std::string(bound));
+            app_run_key_control_string(key, bound);
         } else if (key == CLWIN || key == EXIT) {
             rw_screen_close(rw_open_flag::without_tm);
         } else {

@@ -65,7 +65,7 @@ int rw_viewer_pending_keys(int tenths) {
         key = sm_input(IN_AUTO);
         user_key = user_key || key != viewer_update_key;
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty()) {
-            app_run_control_string(*control);
+            app_run_key_control_string(key, *control);
         } else if (key == CLWIN || key == EXIT) {
             if (!rw_viewer_close()) sm_close_window();
         } else if (key == CLAPP) {

@@ -238,7 +238,7 @@ int rw_modal_loop() {
         if (!current_screen) break;
         key = sm_input(IN_AUTO);
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty())
-            app_run_control_string(*control);
+            app_run_key_control_string(key, *control);
         const std::vector<screen_rec*> open = win_open_screens();
         if (std::none_of(open.begin(), open.end(), [&](const screen_rec* screen) { return screen->name == name; }))
             break;

@@ -47,7 +47,7 @@
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/viewer_functions.h"
 #include "screen/dialogue/control_strings.h"
-#include "screen/input/input_state.h"
+#include "screen/keys/key_reader.h"
 #include "screen/messages/status_line.h"
 #include "screen/windows/screen_entry.h"
 #include "screen/windows/viewport.h"
@@ -510,8 +510,9 @@ void scroll_to(int position, std::optional<int> column) {
 }
 
 // The arrow keys, which run the same commands, scroll a line, as in any window that scrolls; View > Scroll Down and
-// Scroll Up scroll a window's height, and the page keys turn the page.
-bool asked_by_arrow() { return inp_last_key == UARR || inp_last_key == DARR; }
+// Scroll Up scroll a window's height, also run by code (a timer, another program's command) after an arrow was read,
+// and the page keys turn the page.
+bool asked_by_arrow() { return KeyInAction::now() == UARR || KeyInAction::now() == DARR; }
 
 void scroll(bool down) {
     if (!current_screen) return;

@@ -27,6 +27,7 @@
 #include "screen/dialogue/form_stack.h"
 #include "screen/display/marks.h"
 #include "screen/keys/key_codes.h"
+#include "screen/keys/key_reader.h"
 
 namespace kov {
 namespace {
@@ -133,8 +134,11 @@ void app_init_ctrl_table() {
     }
 }
 
-void app_run_control_string(std::string_view text) {
+void app_run_control_string(std::string_view text) { app_run_key_control_string(0, text); }
+
+void app_run_key_control_string(int key, std::string_view text) {
     const ApplicationCodeRuns running;
+    const KeyInAction acting(key);
     std::optional<std::string> next(text.substr(0, longest_control_string));
     trace(ControlStringTrace::start, next->c_str());
     while (next) next = run_one_control_string(*next);

@@ -15,6 +15,8 @@ struct screen_rec;
 void app_init_ctrl_table();
 
 void app_run_control_string(std::string_view text);
+// Runs `text`, bound to `key`, as the key's action: KeyInAction::now() answers the key meanwhile.
+void app_run_key_control_string(int key, std::string_view text);
 
 // The command bound to a key on the current screen, else in the application.
 std::optional<std::string> app_lookup_ctrl(int key);

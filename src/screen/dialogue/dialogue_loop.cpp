@@ -49,7 +49,7 @@ ScreenHandle ensure_owner(screen_rec& screen) {
 
 bool run_bound_command(int key) {
     const std::optional<std::string> command = app_lookup_ctrl(key);
-    if (command) app_run_control_string(*command);
+    if (command) app_run_key_control_string(key, *command);
     return command.has_value();
 }
 
@@ -89,7 +89,7 @@ std::optional<int> read_input() {
     const std::optional<std::string> command = command_of_input(key);
     if (!keep_submenus) sm_submenu_close();
     if (!command) return key;
-    app_run_control_string(*command);
+    app_run_key_control_string(key, *command);
     return std::nullopt;
 }
 

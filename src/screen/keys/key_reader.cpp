@@ -81,6 +81,7 @@ KeySource key_probe(int tenths) {
 }
 
 KeySource key_wait(int tenths) {
+    const KeyInAction waiting(0);
     KeySource source = key_probe(0);
     if (source != KeySource::none || tenths == 0) return source;
 

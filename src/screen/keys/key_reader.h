@@ -1,6 +1,8 @@
 // Reading keys: the one place where the dialogue waits. Any hook or timer may run, and close screens, in here.
 #pragma once
 
+#include <utility>
+
 #include <kov/keys.h>
 
 #include "runtime/flags.h"
@@ -36,6 +38,24 @@ bool inp_insert_mode();
 void inp_toggle_insert_mode();
 bool key_select_mode();
 void key_toggle_select_mode();
+
+// While it lives, `key` is the key whose bound control string runs, as the loop that took the key runs it; 0 for code
+// run for no key (a timer, another program's command, a control string that code runs). Waiting for keys makes it 0
+// for the wait, since timers and other programs' commands run there. Code that acts otherwise for a key than for the
+// same command run from elsewhere asks now(), not which key was read last. Scopes nest.
+class [[nodiscard]] KeyInAction {
+public:
+    explicit KeyInAction(int key) : outer_(std::exchange(key_, key)) {}
+    KeyInAction(const KeyInAction&) = delete;
+    KeyInAction& operator=(const KeyInAction&) = delete;
+    ~KeyInAction() { key_ = outer_; }
+
+    static int now() { return key_; }
+
+private:
+    int outer_;
+    static inline int key_ = 0;
+};
 
 // Puts the reader into its starting state.
 void key_reader_start();

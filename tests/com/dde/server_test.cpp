@@ -282,6 +282,33 @@ TEST_F(DdeServer, AChangeBeyondTheShownRowsOfAFieldReachesTheWatcherOnce) {
     EXPECT_EQ(client.advised(), expected);
 }
 
+// A password changed to one of the same length leaves its window showing the same stars: the watcher still hears of
+// the change, of a field and of a shown row of a list.
+TEST_F(DdeTest, AChangeThatLeavesItsWindowShowingTheSameReachesTheWatcher) {
+    add_screen("login", R"(title = "Login"
+border = true
+field = [{name = "secret", type = "single_line_text", line = 1, column = 1, length = 8, password_field = true, password_char = "*", text = "abc"},
+         {name = "keys", type = "single_line_text", line = 3, column = 1, length = 8, elements = 2, max_occurrences = 3, password_field = true, password_char = "*", text = ["k1", "k2", "k3"]}]
+kpl = """
+proc new_secret
+    secret = "xyz"
+proc new_key
+    keys[1] = "K1"
+"""
+)");
+    ASSERT_NE(start("alpha", "login"), nullptr);
+    HCONV login = client.connect("alpha", "login");
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(client.advise(login, "secret"));
+    ASSERT_TRUE(client.advise(login, "keys"));
+    for (const auto& [command, sent] :
+         {std::pair{"^new_secret", "xyz\r\n\0"s}, {"^new_key", "K1\r\nk2\r\nk3\r\n\0"s}}) {
+        ASSERT_TRUE(client.execute(login, command));
+        EXPECT_TRUE(wait_until([&] { return !client.advised().empty() && client.advised().back() == sent; }))
+            << command << " sent " << (client.advised().empty() ? "nothing"s : client.advised().back());
+    }
+}
+
 // Owns the clipboard and renders its data only when a program asks for it, having first run `on_render`; runs
 // `on_taken` when another program takes the clipboard from it.
 class RenderingClipboard {
