@@ -122,6 +122,22 @@ void stand_in_alone(benchmark::State& state, int recipients, std::size_t text_si
     FreeLibrary(mapi);
 }
 
+// One more recipient set at the next occurrence of the system's list, and taken out again outside the time.
+void add_recipient(benchmark::State& state) {
+    static const bool registered = (rt_add_area_lifecycle(mail_startup, mail_shutdown), true);
+    benchmark::DoNotOptimize(registered);
+    const Session session;
+    set_recipients(static_cast<int>(state.range(0)));
+    const int next = prop_num_items({PR_MAIL_SYSTEM, PR_MAIL_TO}) + 1;
+    for (auto _ : state) {
+        prop_store({PR_MAIL_SYSTEM, PR_MAIL_TO, 0, next}, PropValue("late@example.com"));
+        state.PauseTiming();
+        prop_store({PR_MAIL_SYSTEM, PR_MAIL_TO, 0, next}, PropValue(""));
+        state.ResumeTiming();
+    }
+    if (prop_num_items({PR_MAIL_SYSTEM, PR_MAIL_TO}) != next - 1) state.SkipWithError("the list changed");
+}
+
 // Many recipients, or a long text.
 void mapi_recipients(benchmark::State& state) { send(state, 0, static_cast<int>(state.range(0)), 0); }
 void cdo_recipients(benchmark::State& state) { send(state, PV_USE_CDO, static_cast<int>(state.range(0)), 0); }
@@ -153,6 +169,7 @@ BENCHMARK(stand_in_text)
     ->Arg(3000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(add_recipient)->Name("mail_add_recipient")->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(cdo_recipients)->Name("mail_cdo_recipients")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(mapi_text)
     ->Name("mail_mapi_text_kb")

@@ -1,4 +1,5 @@
-// Fetching rows of five columns into arrays, beside a bare ODBC loop with bound columns on the same SQLite file.
+// Fetching rows of five columns into arrays, beside a bare ODBC loop with bound columns on the same SQLite file; and a
+// commit, beside the bare call.
 #include <benchmark/benchmark.h>
 
 #include <kov/dm.h>
@@ -85,6 +86,35 @@ BENCHMARK(into_arrays)->Name("odbc_fetch_rows")->Arg(most_rows / 10)->Arg(most_r
 void ours(benchmark::State& state) { into_arrays(state); }
 BENCHMARK(ours)->Name("odbc_fetch/ours")->Arg(most_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(bare_loop)->Name("odbc_fetch/peer")->Arg(most_rows)->Unit(benchmark::kMillisecond);
+
+// A commit with nothing to write, so that what it costs beside the driver's own commit shows: it first asks the driver
+// whether the connection has ended.
+void commit(benchmark::State& state) {
+    open_source();
+    for (auto _ : state) {
+        if (dm_dbms("commit") != 0) state.SkipWithError("the commit failed");
+    }
+}
+
+void bare_commit(benchmark::State& state) {
+    using namespace odbc;
+    open_source();
+    EnvironmentHandle environment;
+    environment.allocate(SQL_NULL_HANDLE);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
+    ConnectionHandle connection;
+    connection.allocate(environment);
+    SQLDriverConnect(connection, nullptr, sql_text(connection_string), SQL_NTS, nullptr, 0, nullptr,
+                     SQL_DRIVER_NOPROMPT);
+    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, sql_number(SQL_AUTOCOMMIT_OFF), 0);
+    for (auto _ : state) {
+        if (!succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) state.SkipWithError("the commit failed");
+    }
+    SQLDisconnect(connection);
+}
+
+BENCHMARK(commit)->Name("odbc_commit/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bare_commit)->Name("odbc_commit/peer")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kov

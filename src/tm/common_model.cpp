@@ -372,7 +372,7 @@ int count_check() {
 int save_commit() {
     // Application code that ended the save's transaction here, before its commit, refused the save: what it wrote is
     // not committed, nor counted as saved.
-    if (sm_tm_inquire(TM_STATUS) != 0) {
+    if (tm_command.save_rolled_back) {
         sm_tm_push_model_event(TM_SAVE_ROLLBACK);
         return TM_FAILURE;
     }
@@ -414,8 +414,9 @@ void keep_uncommitted_images() {
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved
 // there and changed again is updated, not inserted a second time. Rows that were discarded are simply forgotten.
 int post_save2() {
-    // A save that application code refused just before this point wrote rows that its rollback undid.
-    if (!model.has_saved() || (model.has_written() && sm_tm_inquire(TM_STATUS) != 0)) return 0;
+    // A save that application code rolled back just before this point wrote rows that its rollback undid. A save
+    // refused otherwise after its commit, as when the save cursor fails to close, wrote rows that are in the database.
+    if (!model.has_saved() || (model.has_written() && tm_command.save_rolled_back)) return 0;
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();

@@ -194,6 +194,7 @@ bool save_writes_wait_for_commit() {
 void start_save() {
     tm_command.saving = true;
     tm_command.save_is_kept = false;
+    tm_command.save_rolled_back = false;
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
@@ -228,6 +229,7 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     // Also after the save's own rollback: a commit that application code sends later commits none of those rows.
     tm_command.rows_written.clear();
     if (tm_command.save_ends_itself) return;
+    tm_command.save_rolled_back = true;
     if (how == TransactionEnd::commit_refused) {
         sm_tm_command_errset("tmsave: commit refused", DM_TM_SAVE_COMMIT_REFUSED);
     } else {

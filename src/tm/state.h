@@ -151,6 +151,7 @@ struct TmCommandState {
     bool saving = false;             // a save runs inside SAVE or a close that chose to save
     bool save_is_kept = false;       // the running save committed, or counts on its kept images from here on
     bool save_ends_itself = false;   // the save's own commit or rollback is under way
+    bool save_rolled_back = false;   // application code ended the save's transaction without a commit
     std::int32_t synchronising = 0;  // the command code while arrays are grouped
     std::uint32_t number = 0;        // counts the commands begun, so that what one did is told from what it does
     // The connection that the save writes on, its engine's default one when it began: compared, and found again among

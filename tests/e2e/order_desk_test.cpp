@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -119,6 +120,55 @@ bool columns_fill(HWND grid) {
         }
     }
     return false;
+}
+
+// What the display shows of a window's client area, in its client coordinates.
+struct ClientPicture {
+    explicit ClientPicture(HWND window) : picture(Picture::of_screen(window)) {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        ClientToScreen(window, &origin);
+        origin = {origin.x - frame.left, origin.y - frame.top};
+        RECT area{};
+        GetClientRect(window, &area);
+        width = area.right;
+    }
+    COLORREF at(LONG x, LONG y) const { return picture.at({x + origin.x, y + origin.y}); }
+    Picture picture;
+    POINT origin{};
+    LONG width = 0;
+};
+
+// Where the grid's columns end along the line at that height, on a row that shows no text: the x of each run of dark
+// pixels, in its client area.
+std::vector<LONG> column_lines(HWND grid, LONG y) {
+    const ClientPicture picture(grid);
+    std::vector<LONG> lines;
+    for (LONG x = 1; x < picture.width; ++x) {
+        if (is_dark(picture.at(x, y)) && !is_dark(picture.at(x - 1, y))) lines.push_back(x);
+    }
+    return lines;
+}
+
+// The pixel columns between those x in which the row through that height shows ink: some pixel of a few lines about
+// its middle differs from the row's own colour, which most of them show. Nothing when the row is blank there.
+std::optional<std::pair<LONG, LONG>> ink_between(HWND grid, LONG y, LONG from, LONG to) {
+    constexpr LONG band = 2;
+    const ClientPicture picture(grid);
+    std::map<COLORREF, int> colours;
+    for (LONG x = from; x < to; ++x) ++colours[picture.at(x, y - band)];
+    if (colours.empty()) return std::nullopt;
+    const COLORREF ground =
+        std::ranges::max_element(colours, {}, [](const auto& entry) { return entry.second; })->first;
+    std::optional<std::pair<LONG, LONG>> ink;
+    for (LONG x = from; x < to; ++x) {
+        for (LONG line = y - band; line <= y + band; ++line) {
+            if (picture.at(x, line) == ground) continue;
+            ink = {ink ? ink->first : x, x};
+            break;
+        }
+    }
+    return ink;
 }
 
 // Waits until the window has painted all that it was asked to and its program has twice come back for messages, so
@@ -518,6 +568,43 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
+
+    // Orders that another program wrote, while the desk runs on a shared store, show whole. A number of seven digits
+    // takes more room than one of six, where the column showed the last six of each. Amounts as large as the order
+    // form's totals show as dollars, wider than a smaller amount, where they showed as bare digits.
+    if (GetParam() == "Kdb") {
+        ASSERT_NO_FATAL_FAILURE(quit());
+        return;
+    }
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into orders values (1234567, 14, '2026-12-30', 'PO-76', 999999999.99, 999999999.99, 999999999.99)
+    sql insert into orders values (123456, 14, '2026-12-30', 'PO-75', 9999899, 9999899, 9999899)
+    dbms commit
+    call report("written")
+)"),
+              "written\r\n");
+    click(fields.front());
+    ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
+    press_on_keyboard('A', {VK_CONTROL});
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    ASSERT_TRUE(painted(order_grid()));
+    std::optional<POINT> huge;
+    ASSERT_TRUE(wait_until([&] { return (huge = current_row(order_grid())).has_value(); }));
+    const LONG smaller = current_row(order_grid(), 1)->y;
+    const std::vector<LONG> lines = column_lines(order_grid(), current_row(order_grid(), 3)->y);
+    ASSERT_GE(lines.size(), 5u);
+    const auto ink_width = [&](LONG y, LONG from, LONG to) {
+        const auto ink = ink_between(order_grid(), y, from, to);
+        return ink ? ink->second - ink->first : -1;
+    };
+    EXPECT_GT(ink_width(huge->y, 1, lines[0]), ink_width(smaller, 1, lines[0]));
+    for (size_t amount = 2; amount < 5; ++amount) {
+        const LONG end = amount + 1 < lines.size() ? lines[amount + 1] : ClientPicture(order_grid()).width;
+        EXPECT_GT(ink_width(huge->y, lines[amount] + 1, end), ink_width(smaller, lines[amount] + 1, end))
+            << "amount " << amount - 1;
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -870,6 +870,51 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
     }
 }
 
+// Application code that refuses a save once its rows are committed (here by proposing a status at the events after the
+// commit, as a save cursor that fails to close does) leaves those rows saved: the next save writes none of them again.
+int status_at_event = 0;
+int propose_status_hook(int event) {
+    if (event == status_at_event) {
+        status_at_event = 0;
+        sm_tm_iset(TM_PROPOSE_STATUS, -1);
+    }
+    return TM_PROCEED;
+}
+
+TEST_P(CommandsOnDatabases, ASaveRefusedAfterItsRowsWereCommittedCountsThemAsSaved) {
+    const struct {
+        const char* command;
+        int event;
+    } cases[] = {{"save", TM_GIVE_UP_SAVE_CURSOR},
+                 {"save", TM_SAVE_SET_MODE},
+                 {"save", TM_POST_SAVE2},
+                 {"save orders", TM_POST_SAVE2}};
+    for (const auto& [command, event] : cases) {
+        SCOPED_TRACE(std::string(command) + " refused at " + sm_tm_event_name(event));
+        const bool whole = command == std::string_view("save");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        for (const char* name : {"cust", "orders", "products"}) {
+            get_tv(name)->hook_name = "propose_status_hook";
+            get_tv(name)->hook_function = propose_status_hook;
+        }
+        status_at_event = event;
+        if (whole) sm_i_putfield("name", 1, "Anna");
+        change_anns_orders();
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_EQ(status_at_event, 0);  // the hook heard the event
+        dbms({"commit"});
+        EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 0));
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10",
+              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+    }
+}
+
 // After the server ended the connection, a commit keeps nothing of what a save of one table view wrote there, whatever
 // the driver answers: the commit, or the close that commits, says so, and on the next connection the save writes those
 // rows again.

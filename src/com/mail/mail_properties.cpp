@@ -96,27 +96,26 @@ int get_text(prop_request_rec& request) {
     return 0;
 }
 
-// Replaces the items of the code (only the one at the occurrence when one is given) by `texts`, in their place.
+// Replaces the items of the code (only the one at the occurrence when one is given) by `texts`, in their place. The
+// list is changed where it stands, so that setting the next occurrence of a long list costs no copy of it.
 void replace_items(mail_object_rec& mail, MailItemCode code, int index, std::vector<std::string> texts) {
-    std::vector<mail_item_rec> kept;
-    kept.reserve(mail.mail_items.size() + texts.size());
+    std::vector<mail_item_rec>& items = mail.mail_items;
     std::optional<std::size_t> insert_at;
-    int seen = 0;
-    for (mail_item_rec& item : mail.mail_items) {
-        if (item.code == code && (index <= 0 || ++seen == index)) {
-            if (!insert_at) insert_at = kept.size();
-            continue;
-        }
-        kept.push_back(std::move(item));
+    if (index <= 0) {
+        const auto first = std::ranges::find(items, code, &mail_item_rec::code);
+        if (first != items.end()) insert_at = static_cast<std::size_t>(first - items.begin());
+        std::erase_if(items, [&](const mail_item_rec& item) { return item.code == code; });
+    } else if (const std::size_t position = position_of(mail, code, index); position < items.size()) {
+        insert_at = position;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
     }
-    mail.mail_items = std::move(kept);
     // Without an item at that occurrence the new ones follow the last of the code.
-    if (!insert_at) insert_at = mail.after_last(code).value_or(mail.mail_items.size());
+    if (!insert_at) insert_at = mail.after_last(code).value_or(items.size());
     std::vector<mail_item_rec> added;
     added.reserve(texts.size());
     for (std::string& text : texts) added.push_back({.code = code, .text = std::move(text)});
-    mail.mail_items.insert(mail.mail_items.begin() + static_cast<std::ptrdiff_t>(*insert_at),
-                           std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(*insert_at), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
 }
 
 int set_address(prop_request_rec& request) {
