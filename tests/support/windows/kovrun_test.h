@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -21,7 +22,7 @@ protected:
     void add_screen(const std::string& name, std::string_view toml) { add_file(name, compile_screen(toml)); }
 
     // Starts with that screen. `options` are lines of the INI file's first section, and may begin further sections.
-    void start(std::string_view toml, const std::string& options = "FrameTitle=test") {
+    void start(std::string_view toml, const std::string& options = "FrameTitle=test", CalledFrom = {}) {
         add_screen("first", toml);
         directory_.write(ini_file(), "[Corvane Options]\n" + options + "\n");
         program_.emplace("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
