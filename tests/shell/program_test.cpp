@@ -433,21 +433,9 @@ TEST_F(Shell, TheClientScrollsToAScreenBeyondIt) {
 
 // A split screen's window, whose panes belong to the splitter inside it, has the client's bars follow it as any other.
 TEST_F(Shell, TheClientScrollsToASplitScreenBeyondIt) {
-    add_screen("inner", "title = 'Inner'\nlines = 3\ncolumns = 10");
-    start(R"(
-        title = "Split"
-        border = true
-        lines = 10
-        columns = 50
-        [[splitter]]
-        name = "halves"
-        rows = 1
-        columns = 2
-        pane = [{row = 0, column = 0, screen = "inner"}])");
-    HWND split = screen("Split");
-    ASSERT_TRUE(split);
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10");
+    ASSERT_TRUE(split) << "the split screen shows its pane";
     HWND client = GetParent(split);
-    ASSERT_TRUE(wait_until([&] { return !child_windows(GetDlgItem(split, 0xE900), "kovform").empty(); }));
     const auto bars = [client] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
     ASSERT_TRUE(wait_until([&] { return bars() == 0; })) << std::hex << bars();
 

@@ -30,6 +30,29 @@ protected:
         ASSERT_NE(frame_, nullptr) << "kovrun is " << program_->state();
     }
 
+    // Starts with the screen "Split", whose splitter "halves" has two panes side by side and shows the screen "inner",
+    // made of `pane`, in the first. `more` are further lines of the splitter's table. The split screen's window once
+    // the pane shows its screen; else null.
+    HWND start_split(std::string_view pane, std::string_view more = "", CalledFrom = {}) {
+        add_screen("inner", pane);
+        std::string source = R"(
+            title = "Split"
+            border = true
+            lines = 10
+            columns = 50
+            [[splitter]]
+            name = "halves"
+            rows = 1
+            columns = 2
+            pane = [{row = 0, column = 0, screen = "inner"}]
+        )";
+        start(source.append(more));
+        HWND split = screen("Split");
+        constexpr int first_pane = 0xE900;
+        const auto pane_shown = [&] { return !child_windows(GetDlgItem(split, first_pane), "kovform").empty(); };
+        return split && wait_until(pane_shown) ? split : nullptr;
+    }
+
     // The window of the screen with that title, once it shows; else null.
     HWND screen(std::string_view title) const {
         HWND window = nullptr;
