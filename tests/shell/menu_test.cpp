@@ -268,16 +268,7 @@ protected:
 TEST_F(MaximisedScreens, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
     // The split screen's pane is its current screen, which takes the keys.
     add_screen("figures", "lines = 5\ncolumns = 20\nkeys = {PF7 = \"&&warned\"}");
-    add_screen("split", R"(
-        title = "Split"
-        system_menu = true
-        lines = 10
-        columns = 50
-        [[splitter]]
-        name = "halves"
-        rows = 1
-        columns = 2
-        pane = [{row = 0, column = 0, screen = "figures"}])");
+    add_screen("split", split_screen("system_menu = true", "figures"));
     add_screen("warned", R"(
         title = "Warned"
         system_menu = true

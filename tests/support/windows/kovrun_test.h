@@ -16,6 +16,16 @@
 
 namespace kov::test {
 
+// The source of a screen "Split" whose splitter "halves" has two panes side by side, the first showing the screen
+// named `pane`: `own` are further lines of the screen's own, `more` of the splitter's.
+inline std::string split_screen(std::string_view own, std::string_view pane, std::string_view more = "") {
+    return "title = 'Split'\n" + std::string(own) +
+           "\nlines = 10\ncolumns = 50\n"
+           "[[splitter]]\nname = 'halves'\nrows = 1\ncolumns = 2\n"
+           "pane = [{row = 0, column = 0, screen = '" +
+           std::string(pane) + "'}]\n" + std::string(more);
+}
+
 class KovrunTest : public ::testing::Test {
 protected:
     void add_file(const std::string& name, std::string_view bytes) { directory_.write(name, bytes); }
@@ -30,23 +40,11 @@ protected:
         ASSERT_NE(frame_, nullptr) << "kovrun is " << program_->state();
     }
 
-    // Starts with the screen "Split", whose splitter "halves" has two panes side by side and shows the screen "inner",
-    // made of `pane`, in the first. `more` are further lines of the splitter's table. The split screen's window once
-    // the pane shows its screen; else null.
+    // Starts with split_screen's "Split", bordered, whose first pane shows the screen "inner", made of `pane`. `more`
+    // are further lines of the splitter's table. The split screen's window once the pane shows its screen; else null.
     HWND start_split(std::string_view pane, std::string_view more = "", CalledFrom = {}) {
         add_screen("inner", pane);
-        std::string source = R"(
-            title = "Split"
-            border = true
-            lines = 10
-            columns = 50
-            [[splitter]]
-            name = "halves"
-            rows = 1
-            columns = 2
-            pane = [{row = 0, column = 0, screen = "inner"}]
-        )";
-        start(source.append(more));
+        start(split_screen("border = true", "inner", more));
         HWND split = screen("Split");
         constexpr int first_pane = 0xE900;
         const auto pane_shown = [&] { return !child_windows(GetDlgItem(split, first_pane), "kovform").empty(); };
