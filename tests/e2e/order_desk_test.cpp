@@ -916,6 +916,45 @@ proc check()
 
 class TakenName : public OnStore {};
 
+class NumberedElsewhere : public OnStore {
+protected:
+    // Starts and quits, so that the database is made, and then another program runs `kpl` on it, which reports
+    // "written". The desk's own file takes a program that writes only while no desk has it open.
+    void written_by_another_program(const std::string& kpl) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(kpl), "written\r\n");
+    }
+    // A date as the store takes it in a statement's text.
+    std::string day() const { return GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30"; }
+};
+
+// A customer whom another program numbered beyond six digits opens as themselves, and their new order is kept as
+// theirs. Before, the list held the number's first six digits, and F3 opened a customer 123456 who was not there.
+TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (1234567, 'Quarry Lane Bakery', 'Rosa Lane', "
+        "'5415550111', NULL, '1 Quarry Road', 'Bend', '" +
+        day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 1234567");
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    const HWND order = take("PO-91", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
+                           "where reference = 'PO-91' and customer_no = 1234567\n    dbms alias\n"
+                           "    call report(orders)\n"),
+              "1\r\n");
+}
+
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
 // Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
@@ -2018,6 +2057,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
