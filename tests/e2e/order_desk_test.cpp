@@ -955,6 +955,38 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
               "1\r\n");
 }
 
+// An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
+// took the number 0 for a new order, and the form opened an empty "New Order".
+TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into orders values (0, 14, '" + day() +
+        "', 'PO-0', 189, 15.12, 204.12)\n    sql insert into order_lines values (0, 1, 'CH100', 1, 189)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 0");
+    ASSERT_TRUE(order) << boxes_and_front(program());
+    EXPECT_TRUE(shows(order, "$204.12"));
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-0A"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars changed, orders, lines
+    dbms alias changed
+    sql select count(*) from orders where order_no = 0 and reference = 'PO-0A'
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 0
+    dbms alias
+    call report(changed ## " " ## orders ## " " ## lines)
+)"),
+              "1 41 1\r\n");
+}
+
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
 // Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
