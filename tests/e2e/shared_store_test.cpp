@@ -605,8 +605,9 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
 }
 
 // A customer's form on which the name and the address are typed over, the city cleared, while another desk changes all
-// of them: the box names every clash with what was typed, the city's last, although together they are longer than a
-// variable of the desk holds. Before, the list was cut after its 255th character, and the city was not named.
+// of them: the box names every clash with what was typed, the phone as the form shows it, and the city's last,
+// although together they are longer than a variable of the desk holds. Before, the list was cut after its 255th
+// character, and the city was not named; the phone showed as bare digits.
 TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -648,7 +649,7 @@ proc check()
     said.erase(std::remove_if(said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }), said.end());
     for (const std::string clash :
          {"Name (yours: Northfield farm supply and garden store)", "Contact (yours: Annabel fieldingham-carstens)",
-          "Phone (yours: 5412220199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
+          "Phone (yours: (541) 222-0199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
           "Street (yours: 4410 old mill road, building 7, unit 12)", "City (you had cleared it)."})
         EXPECT_NE(said.find(clash), std::string::npos) << clash << " is not in: " << said;
     ASSERT_TRUE(message_box_says(told, "&OK"));
