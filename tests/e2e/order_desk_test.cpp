@@ -309,6 +309,42 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
+// shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
+TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
+    // Words of seven letters, a blank after each.
+    std::string note;
+    while (note.size() < 598) note += note.size() % 8 == 7 ? ' ' : static_cast<char>('a' + note.size() % 8);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set note = '" + note +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
+              "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND form = window_titled("Customer 14");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
+    // Saved by its key, which cannot overtake the keys typed before it, as a click can.
+    type_on_keyboard("Ring first. ");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A note holds at most 600 characters, and this one has 610: shorten it by 10.", "&OK"));
+    ASSERT_TRUE(IsWindow(form));
+    for (int key = 0; key < 10; ++key) press_on_keyboard(VK_BACK);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note = 'Ri" +
+                           note + "'\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
+}
+
 class Order : public OnStore {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
