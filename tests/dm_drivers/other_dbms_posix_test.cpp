@@ -41,6 +41,7 @@ struct Disguise {
     bool connections_refused = false;
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
+    bool general_errors = false;       // every diagnostic has the SQLSTATE HY000
     std::string streamed_output;
     std::function<void()> before_execute;  // once
 
@@ -64,6 +65,13 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
         return copy_text({static_cast<char*>(value), size_t(size)}, disguise.texts[what]), 0;
     if (disguise.numbers.contains(what)) return std::memcpy(value, &disguise.numbers[what], size_t(size)), 0;
     return __real_SQLGetInfo(handle, what, value, size, length);
+}
+
+WRAP(SQLGetDiagRec, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* code,
+     SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
+    const SQLRETURN result = __real_SQLGetDiagRec(kind, handle, number, state, code, text, size, length);
+    if (disguise.general_errors && odbc::succeeded(result)) std::memcpy(state, "HY000", 6);
+    return result;
 }
 
 WRAP(SQLDriverConnect, SQLHDBC handle, SQLHWND window, SQLCHAR* in, SQLSMALLINT in_size, SQLCHAR* out,
@@ -287,6 +295,37 @@ TEST_F(OtherDbms, ACloseWhoseCommitSucceededCountsAsOneWhateverFailsAfterIt) {
         EXPECT_EQ(ask("select count(*) from t"), "1");
         dbms({"close connection c"});
     }
+}
+
+// Every SQLSTATE that the last statement's errors gave.
+std::string error_states() {
+    std::string states;
+    for (int n = 1; n <= dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, n).empty(); ++n)
+        states += (n > 1 ? " " : "") + dm_var_get_str(DmVariable::error_sqlstate, n);
+    return states;
+}
+
+// A driver that tells a failure on a connection that has ended by a general SQLSTATE: the failure is also told as a
+// lost connection, after the driver's own words, once the driver knows that the connection has ended.
+TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnection) {
+    dbms({"declare c connection " + postgres_login, "declare d connection " + postgres_login, "connection c"});
+    disguise.general_errors = true;
+    EXPECT_NE(dm_dbms("sql select * from no_such_table"), 0);
+    EXPECT_EQ(error_states(), "HY000");
+    dbms({"rollback"});
+
+    const std::string process = ask("select pg_backend_pid()");
+    ask("select pg_terminate_backend(" + process + ", 5000)", "with connection d");
+    for (const char* statement : {"sql select 1", "sql select 2"}) {
+        SCOPED_TRACE(statement);
+        messages.clear();
+        EXPECT_NE(dm_dbms(statement), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("HY000 "));
+        EXPECT_THAT(error_states(), testing::EndsWith(" 08S01"));
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("The connection to the database has ended.")));
+    }
+    disguise.general_errors = false;
+    dm_dbms("close connection c");
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
