@@ -418,18 +418,22 @@ void apply_viewport(Opening opening = Opening::other) {
     if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, *pixels);
 }
 
-// The height of a line of the window in pixels: the screen's own cell height, else the one the window system
-// places cells by.
-double line_pixels(const screen_rec& screen) {
-    const std::string_view setting = scr_px_flag_get(screen, PxSetting::cell_height);
+// Down the page, or across it.
+enum class Direction { down, across };
+
+// The height of a line, or the width of a column, of the window in pixels: the screen's own cell size, else the one
+// the window system places cells by.
+double cell_pixels(const screen_rec& screen, Direction direction) {
+    const bool down = direction == Direction::down;
+    const std::string_view setting = scr_px_flag_get(screen, down ? PxSetting::cell_height : PxSetting::cell_width);
     if (!setting.empty()) {
         const double value = std::atof(std::string(setting).c_str());
         if (value > 0) return value;
     }
     int x = 0;
     int y = 0;
-    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && y > 0) return y;
-    return default_line_pixels;
+    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && (down ? y : x) > 0) return down ? y : x;
+    return down ? default_line_pixels : default_column_pixels;
 }
 
 // Where a scroll by `step` leaves the first shown line (or pixel) of a page of `total`, of which `visible` show from
@@ -445,22 +449,6 @@ int scrolled(bool down, int position, int visible, int step, int total) {
     }
     return std::clamp(down ? position + step : position - step, 0, bottom);
 }
-
-// The width of a column of the window in pixels, as line_pixels the height of a line.
-double column_pixels(const screen_rec& screen) {
-    const std::string_view setting = scr_px_flag_get(screen, PxSetting::cell_width);
-    if (!setting.empty()) {
-        const double value = std::atof(std::string(setting).c_str());
-        if (value > 0) return value;
-    }
-    int x = 0;
-    int y = 0;
-    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && x > 0) return x;
-    return default_column_pixels;
-}
-
-// Down the page, or across it.
-enum class Direction { down, across };
 
 // The size in pixels of what shows of the page on show, down or across: the objects on the screen and, at actual
 // size, the page itself, which the presenter draws a cell's width from the window's top left, with its frame's far
@@ -489,7 +477,7 @@ struct PageSpan {
     int position = 0;
     int visible = 1;
     int step = 1;
-    int line = 1;
+    int cell = 1;
     int total = 1;
 
     // Where the page shows from when its end is in view.
@@ -505,13 +493,13 @@ PageSpan page_span(const screen_rec& screen, Direction direction = Direction::do
         // cover the page, and a scroll keeps one line of what was shown: the line that the bottom edge cut comes
         // whole, and every line of the page shows whole before the page turns.
         const WindowViewport& window = *viewer.pixels;
-        const double cell = down ? line_pixels(screen) : column_pixels(screen);
+        const double cell = cell_pixels(screen, direction);
         const int visible = std::max((down ? window.height : window.width) - scroll_bar_room, 1);
         const int cell_size = std::max(static_cast<int>(std::ceil(cell)), 1);
         return {.position = -(down ? window.scroll_y : window.scroll_x),
                 .visible = visible,
                 .step = std::max(visible - cell_size, 1),
-                .line = cell_size,
+                .cell = cell_size,
                 .total = page_pixels(screen, direction, cell)};
     }
     const Viewport& viewport = *viewer.viewport;
@@ -521,7 +509,7 @@ PageSpan page_span(const screen_rec& screen, Direction direction = Direction::do
     return {.position = down ? viewport.line_offset : viewport.column_offset,
             .visible = visible,
             .step = visible,
-            .line = 1,
+            .cell = 1,
             .total = total};
 }
 
@@ -571,11 +559,11 @@ void scroll(bool down) {
         case ScrollMove::window:
             return scroll_to(scrolled(down, span.position, span.visible, span.step, span.total), std::nullopt);
         case ScrollMove::line:
-            return scroll_to(scrolled(down, span.position, span.visible, span.line, span.total), std::nullopt);
+            return scroll_to(scrolled(down, span.position, span.visible, span.cell, span.total), std::nullopt);
         case ScrollMove::to_end: return scroll_to(down ? span.end() : 0, std::nullopt);
         case ScrollMove::column: {
             const PageSpan across = page_span(*current_screen, Direction::across);
-            const int column = down ? across.position + across.line : across.position - across.line;
+            const int column = down ? across.position + across.cell : across.position - across.cell;
             return scroll_to(span.position, std::clamp(column, 0, across.end()));
         }
     }
