@@ -48,7 +48,7 @@ struct Disguise {
     std::string streamed_input;
     SQLPOINTER token = nullptr;
     std::vector<SQLRETURN> stream_requests;
-    int connections = 0, preparations = 0;
+    int connections = 0, disconnections = 0, preparations = 0;
     SQLHANDLE ended = nullptr;
 } disguise;
 
@@ -81,6 +81,7 @@ WRAP(SQLConnect, SQLHDBC handle, SQLCHAR* source, SQLSMALLINT source_size, SQLCH
 }
 
 WRAP(SQLDisconnect, SQLHDBC handle) {
+    ++disguise.disconnections;
     const SQLRETURN code = __real_SQLDisconnect(handle);
     return disguise.disconnections_fail ? SQLRETURN{SQL_ERROR} : code;
 }
@@ -457,6 +458,41 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
               "sql select 1 as answer", ending, "close connection c"});
         connect_with();
         EXPECT_EQ(ask("select count(*) from t"), ending == std::string_view("commit") ? "1" : "0") << ending;
+        dbms({"close connection c"});
+    }
+}
+
+// Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is
+// closed: the transaction's commit or rollback ends it, as the disconnection does, and is heard as such; a close ends
+// nothing. A cursor that changed nothing leaves at once.
+TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransactionsEnd) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    const ScopedValue hook(database_hook, &hear_ends);
+    const struct {
+        const char* on_disconnect;
+        const char* ending;
+        TransactionEnd heard;
+        const char* kept;
+    } cases[] = {{"always_commit", "rollback", TransactionEnd::rolled_back, "0"},
+                 {"always_rollback", "commit", TransactionEnd::committed, "1"},
+                 {"always_commit", "close connection c", TransactionEnd::committed, "1"},
+                 {"always_rollback", "close connection c", TransactionEnd::rolled_back, "0"}};
+    for (const auto& [on_disconnect, ending, heard, kept] : cases) {
+        SCOPED_TRACE(std::string(on_disconnect) + ", " + ending);
+        connect_with(std::string(", disconnect_behavior='") + on_disconnect + "'");
+        dbms({"sql delete from t", "commit", "declare k cursor for insert into t values (1)", "execute k",
+              "declare r cursor for select 1 as answer", "execute r"});
+        ends_heard.clear();
+        const int disconnections = disguise.disconnections;
+        dbms({"close cursor r"});
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        dbms({"close cursor k"});
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        EXPECT_THAT(ends_heard, testing::IsEmpty());
+        dbms({ending});
+        EXPECT_THAT(ends_heard, testing::ElementsAre(heard));
+        if (ending == std::string_view("close connection c")) connect_with();
+        EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }
 }
