@@ -308,6 +308,42 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
+// shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
+TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
+    // Words of seven letters, a blank after each.
+    std::string note;
+    while (note.size() < 598) note += note.size() % 8 == 7 ? ' ' : static_cast<char>('a' + note.size() % 8);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set note = '" + note +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
+              "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND form = window_titled("Customer 14");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
+    // Saved by its key, which cannot overtake the keys typed before it, as a click can.
+    type_on_keyboard("Ring first. ");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A note holds at most 600 characters, and this one has 610: shorten it by 10.", "&OK"));
+    ASSERT_TRUE(IsWindow(form));
+    for (int key = 0; key < 10; ++key) press_on_keyboard(VK_BACK);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note = 'Ri" +
+                           note + "'\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
+}
+
 class Order : public OnStore {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
@@ -913,6 +949,77 @@ proc check()
 }
 
 class TakenName : public OnStore {};
+
+class NumberedElsewhere : public OnStore {
+protected:
+    // Starts and quits, so that the database is made, and then another program runs `kpl` on it, which reports
+    // "written". The desk's own file takes a program that writes only while no desk has it open.
+    void written_by_another_program(const std::string& kpl) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(kpl), "written\r\n");
+    }
+    // A date as the store takes it in a statement's text.
+    std::string day() const { return GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30"; }
+};
+
+// A customer whom another program numbered beyond six digits opens as themselves, and their new order is kept as
+// theirs. Before, the list held the number's first six digits, and F3 opened a customer 123456 who was not there.
+TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (1234567, 'Quarry Lane Bakery', 'Rosa Lane', "
+        "'5415550111', NULL, '1 Quarry Road', 'Bend', '" +
+        day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "1 found"));
+    press_on_keyboard(VK_F3);
+    const HWND customer = window_titled("Customer 1234567");
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    const HWND order = take("PO-91", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
+                           "where reference = 'PO-91' and customer_no = 1234567\n    dbms alias\n"
+                           "    call report(orders)\n"),
+              "1\r\n");
+}
+
+// An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
+// took the number 0 for a new order, and the form opened an empty "New Order".
+TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into orders values (0, 14, '" + day() +
+        "', 'PO-0', 189, 15.12, 204.12)\n    sql insert into order_lines values (0, 1, 'CH100', 1, 189)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 0");
+    ASSERT_TRUE(order) << boxes_and_front(program());
+    EXPECT_TRUE(shows(order, "$204.12"));
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-0A"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars changed, orders, lines
+    dbms alias changed
+    sql select count(*) from orders where order_no = 0 and reference = 'PO-0A'
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 0
+    dbms alias
+    call report(changed ## " " ## orders ## " " ## lines)
+)"),
+              "1 41 1\r\n");
+}
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
@@ -1987,6 +2094,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);

@@ -620,8 +620,9 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
 }
 
 // A customer's form on which the name and the address are typed over, the city cleared, while another desk changes all
-// of them: the box names every clash with what was typed, the city's last, although together they are longer than a
-// variable of the desk holds. Before, the list was cut after its 255th character, and the city was not named.
+// of them: the box names every clash with what was typed, the phone as the form shows it, and the city's last,
+// although together they are longer than a variable of the desk holds. Before, the list was cut after its 255th
+// character, and the city was not named; the phone showed as bare digits.
 TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
     const HWND customer = northfield_form();
     ASSERT_TRUE(customer);
@@ -654,7 +655,7 @@ proc check()
     said.erase(std::remove_if(said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }), said.end());
     for (const std::string clash :
          {"Name (yours: Northfield farm supply and garden store)", "Contact (yours: Annabel fieldingham-carstens)",
-          "Phone (yours: 5412220199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
+          "Phone (yours: (541) 222-0199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
           "Street (yours: 4410 old mill road, building 7, unit 12)", "City (you had cleared it)."})
         EXPECT_NE(said.find(clash), std::string::npos) << clash << " is not in: " << said;
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1152,12 +1153,8 @@ proc check()
         "1 18\r\n");
 }
 
-// The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
-// connection has ended and that nothing can be saved until the desk is started again, and the form stays open.
-TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
-    HWND customer = nullptr;
-    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
-    ASSERT_EQ(ask_database(R"(
+// For `ask_database` on the server: ends every other connection to the desk's database, and reports how many it ended.
+constexpr const char* end_the_desks_connection = R"(
 proc check()
     vars ended
     dbms alias ended
@@ -1165,22 +1162,80 @@ proc check()
         where pid <> pg_backend_pid() and datname = current_database()
     dbms alias
     call report(ended)
-)"),
-              "1\r\n");
+)";
+// What the desk says, after what it could not do, once the connection has ended.
+constexpr const char* connection_ended =
+    "the connection to the database has ended, and nothing can be read or saved until the desk is started again.";
+
+// The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
+// connection has ended and that nothing can be read or saved until the desk is started again, and the form stays open.
+TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
+    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
     // The first save finds the server's own words for the end, the second only that the connection is lost.
     for (int save = 1; save <= 2; ++save) {
         SCOPED_TRACE(save);
         ASSERT_TRUE(brought_forward(customer));
         click(child_with_text(customer, "Save"));
-        ASSERT_TRUE(
-            message_box_says("The customer was not saved: the connection to the database has ended, and "
-                             "nothing can be saved until the desk is started again.",
-                             "&OK"));
+        ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + connection_ended, "&OK"));
         ASSERT_TRUE(IsWindow(customer));
     }
     click(child_with_text(customer, "Cancel"));
     ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
     ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Once the server has ended the desk's connection, a search, opening a customer or an order, a product looked up on a
+// new order, the customer list, the sales and a delete each say so in the words of a save, with nothing else to
+// answer; the list keeps what it showed, and no form or report opens. Before, each read showed the database manager's
+// box and then the transaction manager's, and a form opened empty.
+TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    const std::string told = "T" + std::string(connection_ended + 1);
+    const auto says_so = [&](std::string_view what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(message_box_says(told, "&OK"));
+        WaitForInputIdle(program().process(), INFINITE);
+        EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
+        EXPECT_EQ(GetForegroundWindow(), frame()) << desk_state(program());
+    };
+    type_on_keyboard("north");
+    click(child_with_text(customers(), "Find"));
+    says_so("the search");
+    EXPECT_TRUE(shows(customers(), "16 found"));
+    press_on_keyboard(VK_F3);
+    says_so("the customer");
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    says_so("the order");
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    says_so("the customer list");
+    press_on_keyboard(VK_F6);
+    says_so("the sales");
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(message_box_says(std::string("Order 40 was not deleted: ") + connection_ended, "&OK"));
+    press_on_keyboard(VK_F4);
+    const HWND order = window_titled("New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    type_on_keyboard("CH100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_says(told, "&OK"));
+    EXPECT_TRUE(status_says("A product code"));
+    EXPECT_TRUE(focus_shows("CH100"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
+    WaitForInputIdle(program().process(), INFINITE);
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
