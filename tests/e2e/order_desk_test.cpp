@@ -321,8 +321,7 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "noted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND form = window_titled("Customer 14");
+    const HWND form = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -974,8 +973,7 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
         "    dbms commit\n    call report(\"written\")\n"));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("quarry", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 1234567");
+    const HWND customer = opened_by(VK_F3, "Customer 1234567");
     ASSERT_TRUE(customer) << boxes_and_front(program());
     EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
     press_on_keyboard(VK_ESCAPE);

@@ -1220,8 +1220,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     ASSERT_TRUE(message_box_says(std::string("Order 40 was not deleted: ") + connection_ended, "&OK"));
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);
