@@ -33,8 +33,6 @@ constexpr dm_keyword disconnect_behaviors[] = {
 constexpr std::string_view unsupported_states[] = {"IM001", "IM007", "IM008"};
 
 constexpr size_t room_for_completion = 4096;
-// The SQLSTATE of a connection whose link to its server has failed.
-constexpr std::string_view lost_link_state = "08S01";
 
 std::string_view option(const connection_rec& connection, OwnOption which) {
     return text_view(connection.engine_options[which]);
