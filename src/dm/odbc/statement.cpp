@@ -298,6 +298,8 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
+    if (statement.own_connection && !is_own_transaction && !(cursor.state & DM_CURSOR_HAS_RESULT))
+        statement.own_connection_holds_changes = true;
     const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();
     // Within a transaction only the connection's own statements change the tables: one that may have changed them
@@ -325,9 +327,9 @@ int close(cursor_rec& cursor) {
     if (!statement) return 0;
     statement->handle = {};
     if (!statement->own_connection) return 0;
-    // Its transaction ends, and another connection may come to have the same handle.
+    // Another connection may come to have the same handle.
     data.columns.forget();
-    return disconnect_handle(data, statement->own_connection);
+    return close_cursor_connection(data, std::move(statement->own_connection), statement->own_connection_holds_changes);
 }
 
 int take_output_count(odbc_stmt_rec& statement) {
