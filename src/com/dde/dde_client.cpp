@@ -133,11 +133,12 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
     return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
 }
 
-// Whether an acknowledgement of that item answers nothing that the conversation waits for. A request is answered by
-// its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
+// Whether an acknowledgement of that item answers nothing that the conversation waits for. A command's names the
+// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
+// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
 // that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
-// it is taken for the late one only once the partner has shown that it sends them. An acknowledgement of another item
-// than the open transaction's answers nothing. What the rules cannot tell is left to the library.
+// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
+// to the library.
 bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
                      const std::string& item) {
     auto& answered = answering.answered_requests;
@@ -145,12 +146,10 @@ bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& an
     const bool may_be_late = late != answered.end();
     const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
     bool stray = may_be_late;
-    if (open && open->kind != DdePendingKind::execute) {
-        if (!equals_caseless(item, open->item))
-            stray = true;
-        else if (open->kind != DdePendingKind::request)
-            stray = may_be_late && answering.acknowledges_requests;
-    }
+    if (open && (open->kind == DdePendingKind::execute || !equals_caseless(item, open->item)))
+        stray = true;
+    else if (open && open->kind != DdePendingKind::request)
+        stray = may_be_late && answering.acknowledges_requests;
     if (stray && may_be_late) {
         answered.erase(late);
         answering.acknowledges_requests = true;
