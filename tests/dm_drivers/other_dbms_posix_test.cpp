@@ -503,7 +503,7 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
 
 // Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is
 // closed: the transaction's commit or rollback ends it, as the disconnection does, and is heard as such; a close ends
-// nothing. A cursor that changed nothing leaves at once.
+// nothing. A cursor that changed nothing leaves at once. The next cursor takes over the closed one's connection.
 TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     const ScopedValue hook(database_hook, &hear_ends);
@@ -513,8 +513,8 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransac
         TransactionEnd heard;
         const char* kept;
     } cases[] = {{"always_commit", "rollback", TransactionEnd::rolled_back, "0"},
-                 {"always_rollback", "commit", TransactionEnd::committed, "1"},
-                 {"always_commit", "close connection c", TransactionEnd::committed, "1"},
+                 {"always_rollback", "commit", TransactionEnd::committed, "2"},
+                 {"always_commit", "close connection c", TransactionEnd::committed, "2"},
                  {"always_rollback", "close connection c", TransactionEnd::rolled_back, "0"}};
     for (const auto& [on_disconnect, ending, heard, kept] : cases) {
         SCOPED_TRACE(std::string(on_disconnect) + ", " + ending);
@@ -526,6 +526,10 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransac
         dbms({"close cursor r"});
         EXPECT_EQ(disguise.disconnections, disconnections + 1);
         dbms({"close cursor k"});
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        const int connections = disguise.connections;
+        dbms({"declare k cursor for insert into t values (2)", "execute k", "close cursor k"});
+        EXPECT_EQ(disguise.connections, connections);
         EXPECT_EQ(disguise.disconnections, disconnections + 1);
         EXPECT_THAT(ends_heard, testing::IsEmpty());
         dbms({ending});

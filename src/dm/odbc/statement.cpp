@@ -238,9 +238,16 @@ int execute_immediate(odbc_conn_rec& data, const char* text) {
 int prepare(cursor_rec& cursor, const char* text) {
     if (odbc_stmt_rec* const statement = data_of(&cursor)) return prepare_in(cursor, *statement, text);
 
-    const odbc_conn_rec& data = *data_of(cursor.connection);
+    odbc_conn_rec& data = *data_of(cursor.connection);
     auto statement = std::make_unique<odbc_stmt_rec>();
-    if (data.source.has_one_active_statement) {
+    // The connection of a cursor closed within the transaction serves the next cursor, with what it holds: a
+    // transaction keeps no more connections than it has cursors open at once.
+    std::vector<ConnectionHandle>& closed = data.closed_cursor_connections;
+    if (data.source.has_one_active_statement && !closed.empty()) {
+        statement->own_connection = std::move(closed.back());
+        closed.pop_back();
+        statement->own_connection_holds_changes = true;
+    } else if (data.source.has_one_active_statement) {
         if (const int error = connect_another(data, statement->own_connection)) return error;
     }
     cursor.driver_data = statement.release();
