@@ -812,6 +812,17 @@ TEST(Solver, CellsAndPlacesFarBeyondAnyScreenStayWithinWhatTheArithmeticHolds) {
     px_layout_solve(items, {rules, rules});
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{far - 200, far - 130}));
 }
+// Far out, a place that a push moves in proportion comes where exact arithmetic puts it. The first grows by 2^24 into
+// the second; the third, below it, stands at a place where x + x * 2^24 / width falls just short of a whole pixel.
+TEST(Solver, FarOutAPlaceThatAPushMovesInProportionIsMovedExactly) {
+    constexpr std::int64_t width = (std::int64_t{1} << 31) - 1 - (1 << 24);
+    constexpr std::int64_t within = 2'130'706'304;
+    std::vector items{item_at(0, 0, width, width + (1 << 24)), item_at(width, 0, 10, 10), item_at(within, 100, 10, 10)};
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 0, .extent = width, .may_shrink = false};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, width + (1 << 24), 2'147'483'518}));
+}
+
 // Lists that go by whole rows keep back what their share leaves of a row, so that the window's size alone decides
 // their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives
 // them the heights they had, and so does a slow drag of its edge, a few pixels at a time.

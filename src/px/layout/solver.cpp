@@ -83,6 +83,44 @@ struct Scale {
 // which keeps it on the side of its old place, or the place is rounded to the nearest unit, halves away from zero.
 enum class Rounding { towards_old_place, to_nearest };
 
+// `amount` x `part` / `whole` for 0 <= `part` < `whole`, as a quotient towards zero and the size of what remains,
+// exact for every place: their product may pass 64 bits far out, where it is taken in two halves.
+struct Share {
+    Units quotient;
+    Units remainder;  // 0 <= remainder < whole
+};
+Share share_of(Units amount, Units part, Units whole) {
+    const std::uint64_t size = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    const auto to = static_cast<std::uint64_t>(whole);
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = 0;
+    if (std::uint64_t product = 0; !__builtin_mul_overflow(size, static_cast<std::uint64_t>(part), &product)) {
+        quotient = product / to;
+        remainder = product % to;
+    } else {
+        // The product in halves of 32 bits, then divided a bit at a time: the remainder stays below `whole`, which is
+        // below 2^63, so twice it fits.
+        const std::uint64_t low_mask = 0xffff'ffff;
+        const std::uint64_t p = static_cast<std::uint64_t>(part);
+        const std::uint64_t low_low = (size & low_mask) * (p & low_mask);
+        const std::uint64_t high_low = (size >> 32) * (p & low_mask);
+        const std::uint64_t low_high = (size & low_mask) * (p >> 32);
+        const std::uint64_t middle = (low_low >> 32) + (high_low & low_mask) + (low_high & low_mask);
+        const std::uint64_t high = (size >> 32) * (p >> 32) + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
+        const std::uint64_t low = (middle << 32) | (low_low & low_mask);
+        for (int bit = 127; bit >= 0; --bit) {
+            remainder = remainder << 1 | ((bit >= 64 ? high >> (bit - 64) : low >> bit) & 1);
+            quotient <<= 1;
+            if (remainder >= to) {
+                remainder -= to;
+                quotient |= 1;
+            }
+        }
+    }
+    const Units sign = amount < 0 ? -1 : 1;
+    return {sign * static_cast<Units>(quotient), static_cast<Units>(remainder)};
+}
+
 // Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
 struct Push {
     Units moved(Units point) const {
@@ -90,9 +128,13 @@ struct Push {
         const Units length = std::abs(target - source);
         if (passed <= 0) return point;
         if (passed >= length) return point + shift;
-        const double part = static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
-        if (rounding == Rounding::to_nearest) return static_cast<Units>(std::round(static_cast<double>(point) + part));
-        return point + static_cast<Units>(part);
+        const auto [part, remainder] = share_of(shift, passed, length);
+        const Units whole = point + part;
+        if (rounding == Rounding::towards_old_place || remainder == 0) return whole;
+        // The place lies between `whole` and the next unit away from it by the shift; halves go away from zero.
+        const bool on = shift > 0 ? whole >= 0 : whole <= 0;
+        const bool beyond_half = on ? remainder >= length - remainder : remainder > length - remainder;
+        return beyond_half ? whole + (shift > 0 ? 1 : -1) : whole;
     }
 
     Units source, target, shift;
