@@ -133,6 +133,24 @@ TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
     EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
 }
 
+// The frame of a bordered screen gives way to the window's. When a field grows far into the room beyond the others,
+// so that the window is too narrow for the margins that they had, the room before them still keeps its region margin
+// (half a cell), as the room after them does.
+TEST_F(Layout, AFieldGrownFarIntoTheRoomAtTheEndLeavesTheRegionMarginBeforeTheObjects) {
+    field_frame.width = 150;
+    open_form(R"(
+lines = 4
+columns = 40
+border = true
+label = [{name = "caption", line = 1, column = 2, text = "Paper"}]
+field = [{name = "size", type = "single_line_text", line = 1, column = 10, length = 2}]
+)");
+    px_sync();
+    EXPECT_EQ(rect("caption").origin.x, cell.width / 2);
+    EXPECT_EQ(rect("size").origin.x - rect("caption").origin.x, 8 * cell.width);
+    EXPECT_GE(form_window().contents.width - rect("size").end(Axis::horizontal), cell.width / 2);
+}
+
 // Rows that all touch make one long run of items, whose pairs in conflict are found without comparing all of them.
 TEST_F(Layout, ALongColumnOfGrownRowsStaysTidy) {
     std::string source = "lines = 30\ncolumns = 40\n";
