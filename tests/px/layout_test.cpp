@@ -830,6 +830,19 @@ TEST(Solver, CellsAndPlacesFarBeyondAnyScreenStayWithinWhatTheArithmeticHolds) {
     px_layout_solve(items, {rules, rules});
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{far - 200, far - 130}));
 }
+
+// With gaps kept, an item that grew keeps its old gap to a diagonal neighbour also when their rows are farther apart
+// than the minimum space, and so are laid out apart: the one below and to the right is pushed along the axis where
+// the gap shrank relatively less (the first, on a tie).
+TEST(Solver, WithGapsKeptAGrownItemPushesADiagonalNeighbourFartherAwayThanTheMinimumSpace) {
+    std::vector items{item_at(0, 0, 10, 14), item_at(20, 20, 10, 10)};
+    items[0].axes.vertical.size = 14;
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 2, .extent = 100, .keeps_gaps = true};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 24}));
+    EXPECT_EQ(positions(items, Axis::vertical), (std::vector<std::int64_t>{0, 20}));
+}
+
 // Far out, a place that a push moves in proportion comes where exact arithmetic puts it. The first grows by 2^24 into
 // the second; the third, below it, stands at a place where x + x * 2^24 / width falls just short of a whole pixel.
 TEST(Solver, FarOutAPlaceThatAPushMovesInProportionIsMovedExactly) {
