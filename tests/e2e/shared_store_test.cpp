@@ -762,6 +762,28 @@ TEST_P(SharedStore, AnOrderForACustomerWhoseNumberWentToOneOnHoldIsRefused) {
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
 
+// F4 asks the database whether the account is on hold, not the list, which showed it as it was when it was read: an
+// account that another desk released since takes a new order, and one that it put on hold since is refused at once.
+// Before, the first was refused, and the second was refused only once the order was typed and saved.
+TEST_P(SharedStore, ANewOrderIsTakenOrRefusedAsTheAccountStandsNow) {
+    const auto held = [&](int on) {
+        return ask_database("proc check()\n    sql update customers set on_hold = " + std::to_string(on) +
+                            " where customer_no = 14\n    dbms commit\n    call report(\"held\")\n");
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(held(1), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_EQ(held(0), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(takes_new_order_for("Northfield Farms"));
+    ASSERT_EQ(held(1), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard(VK_F4);
+    ASSERT_TRUE(message_box_says("This customer's account is on hold.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // An order that another program numbered beyond the six digits that the list shows opens as itself, with its line.
 // Before, the list kept its number's first six digits, and the form opened an order 123456 that had no lines.
 TEST_P(SharedStore, AnOrderNumberedBeyondSixDigitsOpensAsItself) {
