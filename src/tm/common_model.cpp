@@ -182,19 +182,7 @@ int fetch_request(int event) {
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
-    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
-    const int comparison = sm_bi_compare();
-    const bool key_update = sm_tm_update_pkey() == 1;
-    bool acts = false;
-    switch (request) {
-        case TM_DELETE:
-            acts = comparison == BI_DELETED || comparison == BI_KEY_NULLED ||
-                   (comparison == BI_KEY_CHANGED && !key_update);
-            break;
-        case TM_UPDATE: acts = comparison == BI_UPDATED || (comparison == BI_KEY_CHANGED && key_update); break;
-        case TM_INSERT: acts = comparison == BI_INSERTED || (comparison == BI_KEY_CHANGED && !key_update); break;
-    }
-    if (!acts) return 0;
+    if (sm_tm_inquire(TM_STATUS) != 0 || save_statement_of(request) == 0) return 0;
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) return handled;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;

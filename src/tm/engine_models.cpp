@@ -208,13 +208,62 @@ void end_save() {
     tm_command.rows_committed.clear();
 }
 
-void note_row_written(int kind) {
+namespace {
+
+void note_row(int kind) {
     const tm_context_rec* const transaction = tm_current();
-    if (!tm_command.saving || !transaction || !transaction->current || sm_n_intval("@dmrowcount") != 1) return;
+    if (!tm_command.saving || !transaction || !transaction->current) return;
     // Where each statement commits as it runs, the row is committed already.
     std::vector<tm_saved_row_rec>& rows =
         writes_wait_for_commit() ? tm_command.rows_written : tm_command.rows_committed;
     rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind});
+}
+
+int delete_statement() { return sm_tm_inquire(TM_OCC) < 0 ? EXEC_DELETE_NBR : EXEC_DELETE_OCC; }
+
+}  // namespace
+
+int save_statement_of(int request) {
+    const int comparison = sm_bi_compare();
+    // A changed key is saved by an UPDATE where keys may be updated, else by a DELETE and an INSERT.
+    const bool key_update = sm_tm_update_pkey() == 1;
+    const bool changed_key = comparison == BI_KEY_CHANGED;
+    switch (request) {
+        case TM_DELETE:
+            if (comparison == BI_DELETED || comparison == BI_KEY_NULLED || (changed_key && !key_update)) {
+                return delete_statement();
+            }
+            return 0;
+        case TM_UPDATE: return comparison == BI_UPDATED || (changed_key && key_update) ? EXEC_UPDATE : 0;
+        case TM_INSERT: return comparison == BI_INSERTED || (changed_key && !key_update) ? EXEC_INSERT : 0;
+        default: return 0;
+    }
+}
+
+void note_row_written(int kind) {
+    if (sm_n_intval("@dmrowcount") == 1) note_row(kind);
+}
+
+void note_row_taken(int event, std::optional<int> answer) {
+    if (!tm_command.saving || !answer || sm_tm_inquire(TM_STATUS) != 0) return;
+    int kind = 0;
+    switch (event) {
+        case TM_DELETE_EXEC: kind = delete_statement(); break;
+        case TM_UPDATE_EXEC: kind = EXEC_UPDATE; break;
+        case TM_INSERT_EXEC: kind = EXEC_INSERT; break;
+        case TM_DELETE:
+        case TM_UPDATE:
+        case TM_INSERT: kind = save_statement_of(event); break;
+        default: return;
+    }
+    if (kind == 0) return;
+    const OnSaveConnection on_own;
+    if (*answer == TM_OK) {
+        note_row(kind);
+    } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
+        // The check that follows refuses the save unless the handler's statement wrote the row.
+        note_row_written(kind);
+    }
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {

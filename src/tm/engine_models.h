@@ -1,6 +1,8 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include <optional>
+
 #include <kov/dm_driver.h>
 
 #include "screen/windows/extension_hooks.h"
@@ -48,8 +50,15 @@ int dbms_ending_save(const char* statement);
 // rows were partly committed in the middle of it counts those as saved.
 void start_save();
 void end_save();
+// The statement (an EXEC_ kind) that a row request of a save (TM_DELETE, TM_UPDATE, TM_INSERT) asks of the current row
+// by its comparison, or 0 when the request leaves the row alone.
+int save_statement_of(int request);
 // The common model's statement of the current row succeeded.
 void note_row_written(int kind);
+// A hook or a model took a row request or a row statement event of a save, in the common model's place, and gave
+// `answer` (nothing: it failed). The row counts as written where the handler says it is done, and where it asks for a
+// check of the outcome that finds one row written.
+void note_row_taken(int event, std::optional<int> answer);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:

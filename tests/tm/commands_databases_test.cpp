@@ -807,6 +807,61 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
     }
 }
 
+// A hook that writes a row of a save with its own statement, in place of the save's: at that row's statement, or at
+// its request. What it answers: TM_OK trusts it, a check asks the database manager whether one row was written.
+struct OwnRow {
+    int event = 0;
+    int occurrence = 0;
+    const char* statement = "";
+    int answer = TM_OK;
+    bool commits_at_last_insert = false;  // and application code commits at the request of the save's last row
+} own_row;
+
+int own_row_hook(int event) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    if (own_row.commits_at_last_insert && event == TM_INSERT && occurrence == 3) dm_dbms("commit");
+    if (event != own_row.event || occurrence != own_row.occurrence) return TM_PROCEED;
+    dm_dbms(own_row.statement);
+    return own_row.answer;
+}
+
+// Rows that a hook wrote itself and that were committed in the middle of a save refused later count as saved, as the
+// save's own rows do: the corrected save writes only the refused row.
+TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
+    const OwnRow cases[] = {
+        {TM_INSERT_EXEC, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_CHECK_ONE_ROW},
+        {TM_INSERT, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_OK},
+        {TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_CHECK_ONE_ROW},
+        {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK},
+        {TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK_ONE_ROW},
+        {TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK},
+    };
+    for (const OwnRow& own : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + " taken");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_row_hook";
+        get_tv("orders")->hook_function = own_row_hook;
+        own_row = own;
+        own_row.commits_at_last_insert = true;
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
 // A child table view whose parent row's DELETE application code committed in the middle of a save refused later names
 // none: the number that row received goes to the next row deleted, which the child never held.
 TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARefusedSaveNamesNone) {
