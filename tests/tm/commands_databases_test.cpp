@@ -1164,6 +1164,66 @@ TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
     }
 }
 
+// A save leaves no deleted row in the images it makes again: a child table view that named one names none, so that
+// the next row deleted, which receives the same number, is not taken for its parent. Where a save of the parent alone
+// waits for its commit, a rollback gives the child its parent back, by that row's number in the images given back.
+TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollbackGivesTheRowBack) {
+    const auto save = [this](const char* command) { ASSERT_EQ(sm_tm_command(command), 0) << last_message(); };
+    const struct {
+        const char* what;
+        std::function<void()> deleting;  // deletes the child's parent, order 11, and saves
+        bool rolled_back;
+    } cases[] = {
+        {"saved alone",
+         [&] {
+             sm_i_doccur("order_no", 3, 1);
+             save("save orders");
+         },
+         true},
+        {"saved alone after a save alone that deleted another",
+         [&] {
+             sm_i_doccur("order_no", 2, 1);  // order 10, the first deleted
+             save("save orders");
+             sm_i_doccur("order_no", 2, 1);  // order 11
+             save("save orders");
+         },
+         true},
+        {"saved whole",
+         [&] {
+             sm_i_doccur("order_no", 3, 1);
+             save("save");
+         },
+         false},
+    };
+    for (const auto& [what, deleting, rolled_back] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_ioccur("order_no", 1, 1);  // a new first row, deleted after the save
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        dbms({"commit"});
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = 3;
+        ASSERT_NO_FATAL_FAILURE(deleting());
+        sm_i_doccur("order_no", 1, 1);  // order 13, which takes the first number of the images made again
+        const auto named = [&] {
+            const char* const order = parenting < 0 ? sm_i_get_tv_bi_data("order_no", parenting, "orders") : nullptr;
+            return parenting == 0 ? std::string("none") : std::string(trim(order ? order : ""));
+        };
+        EXPECT_EQ(named(), "none") << parenting;
+        if (rolled_back) {
+            dbms({"rollback"});
+            EXPECT_EQ(named(), "11") << parenting;
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (11, 13)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
+}
+
 // Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
 // customer (which commits what was saved), a rollback gives none of them to her rows.
 TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextCustomersRowsAlone) {
