@@ -430,7 +430,16 @@ int model_event(int event) {
             return result;
         }
         case TM_GIVE_UP_SEL_CURSOR: return close_cursor(model.select_cursor);
-        case TM_GET_SAVE_CURSOR:
+        case TM_GET_SAVE_CURSOR: {
+            // A save cursor that a save left open on another connection (the form's connection changed since) is
+            // given up, as a select cursor is: the save's statements are declared on its own connection.
+            int result = 0;
+            const char* const held = model.save_cursor.c_str();
+            if (!model.save_cursor.empty() && dm_is_cursor(held) && !dm_cursor_consistent(held)) {
+                model.declared = false;
+                model.last_kind = 0;
+                result = close_cursor(model.save_cursor);
+            }
             if (model.save_cursor.empty()) {
                 model.save_cursor = new_cursor_name();
                 if (model.save_cursor.empty()) {
@@ -439,7 +448,8 @@ int model_event(int event) {
                 }
                 if (model.saving) sm_tm_push_model_event(TM_SAVE_BEGIN);
             }
-            return 0;
+            return result;
+        }
         case TM_GIVE_UP_SAVE_CURSOR: model.declared = false; return close_cursor(model.save_cursor);
         case TM_DELETE_DECLARE: return declare(sm_tm_inquire(TM_OCC) < 0 ? DECLARE_DELETE_NBR : DECLARE_DELETE_OCC);
         case TM_INSERT_DECLARE: return declare(DECLARE_INSERT);

@@ -234,6 +234,30 @@ protected:
         }
     }
 
+    // A second connection "d" on which the form's orders can be saved: to the form's database, or on KDB, which opens a
+    // database that another connection writes for reading only, to a database of its own with the same orders.
+    void declare_second_connection_with_the_orders() {
+        if (GetParam() == "Kdb") {
+            dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+                  "declare d connection with database='notes'", "connection d",
+                  "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)",
+                  "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+                  "commit"});
+        } else {
+            dbms({"declare d connection with " + login_of(GetParam())});
+        }
+        dbms({"connection c"});
+    }
+    // Ann selected, and her first order given 4 and saved alone on d, the form's connection meanwhile: the form's
+    // connection is then c again, and what the save wrote waits for d's commit.
+    void save_anns_first_order_on_the_second_connection() {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        dbms({"connection d"});
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection c"});
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -702,6 +726,18 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
     }
+}
+
+// A save after the form's connection changed writes on the form's connection, whatever cursor a save on the
+// connection before left open: here the rows of both saves, the first rolled back.
+TEST_P(CommandsOnDatabases, ASaveAfterTheFormsConnectionChangedWritesOnItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+    dbms({"with connection d rollback"});
+    sm_i_putfield("quantity", 2, "6");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
 }
 
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
