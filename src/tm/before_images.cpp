@@ -598,6 +598,7 @@ void give_back(tm_table_view_rec& record) {
         if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
     }
     record.images = std::move(images);
+    if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         int& parenting = child->parenting_occurrence;
         if (parenting == 0) {

@@ -405,6 +405,7 @@ int post_save2() {
     // A save that application code rolled back just before this point wrote rows that its rollback undid. A save
     // refused otherwise after its commit, as when the save cursor fails to close, wrote rows that are in the database.
     if (!model.has_saved() || (model.has_written() && tm_command.save_rolled_back)) return 0;
+    if (model.has_written() && count_on_images_given_back()) return 0;
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -198,6 +199,7 @@ void start_save() {
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.given_back.clear();
 }
 
 void end_save() {
@@ -206,6 +208,36 @@ void end_save() {
     tm_command.save_connection = nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.given_back.clear();
+}
+
+bool images_given_back_during_save(const tm_table_view_rec* record) {
+    const std::vector<const tm_table_view_rec*>& given_back = tm_command.given_back;
+    return tm_command.saving && std::find(given_back.begin(), given_back.end(), record) != given_back.end();
+}
+
+void hear_images_given_back_during_save(const void* connection) {
+    // What the save's own connection gives back is heard as the end of its transaction.
+    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_rolled_back) return;
+    if (tm_command.save_ends_itself || connection == tm_command.save_connection) return;
+    const tm_context_rec* const transaction = tm_current();
+    if (!transaction) return;
+    const auto& records = transaction->table_views;
+    const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
+    if (std::none_of(records.begin(), records.end(), given_back)) return;
+    tm_command.save_rolled_back = true;
+    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+}
+
+bool count_on_images_given_back() {
+    const tm_context_rec* const transaction = tm_current();
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    if (!record || !images_given_back_during_save(record)) return false;
+    std::vector<tm_saved_row_rec> rows;
+    std::copy_if(tm_command.rows_committed.begin(), tm_command.rows_committed.end(), std::back_inserter(rows),
+                 [&](const tm_saved_row_rec& row) { return row.record == record; });
+    bi_count_as_saved(rows);
+    return true;
 }
 
 namespace {

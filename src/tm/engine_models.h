@@ -9,6 +9,8 @@
 
 namespace kov {
 
+struct tm_table_view_rec;
+
 // Called where a save or a close that saved has ended. Under autocommit the ODBC model holds a save's rows in one
 // transaction, which the save's own commit or rollback ends; where a hook took that end (or the request that leads to
 // it), the transaction would stay open and hold every later statement. It is committed when the save succeeded and
@@ -70,5 +72,14 @@ void note_row_taken(int event, std::optional<int> answer);
 // The save's own commit or rollback counts its rows in the same way, and refuses nothing. The ends of other
 // connections' transactions leave the save alone.
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
+// A rollback on another connection gave back images that a save of one table view kept for it, in the running save's
+// transaction (the form's connection changed between the saves). The save counted on those images: before its commit
+// it is refused, since its walks would go on over images given back under them.
+void hear_images_given_back_during_save(const void* connection);
+// Whether a rollback gave back the record's kept images so while the save ran.
+bool images_given_back_during_save(const tm_table_view_rec* record);
+// After the save's commit, for the current record: when its images were given back so, they stand, with the rows
+// that the save wrote counted as saved, in place of images made again from the form. Whether they were.
+bool count_on_images_given_back();
 
 }  // namespace kov

@@ -740,6 +740,46 @@ TEST_P(CommandsOnDatabases, ASaveAfterTheFormsConnectionChangedWritesOnItsOwn) {
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
 }
 
+// Application code that rolls back, in the middle of a save, another connection that holds a row which a save of one
+// table view of the form wrote there (the form's connection changed between the saves) gives that row back to the
+// form. Before the save's commit this refuses the save, whose walk would go on over images given back under it;
+// after the commit, the rows the save wrote count as saved. Either way the next save writes what was rolled back.
+TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionHoldingRowsOfTheFormInTheMiddleOfASaveGivesThemBack) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        int event;
+        bool refused;
+        bool writes_first;  // the save writes a row before the rollback, which SQLite makes wait for the other's lock
+    } cases[] = {{TM_UPDATE, true, false}, {TM_SAVE_COMMIT, true, true}, {TM_POST_SAVE2, false, true}};
+    for (const auto& [event, refused, writes_first] : cases) {
+        // A declared cursor's commit ends the mode, and with it the next save.
+        if ((writes_first && GetParam() == "Sqlite") || (!refused && GetParam() == "PostgresDeclareFetch")) continue;
+        SCOPED_TRACE(std::string("rolled back at ") + sm_tm_event_name(event));
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        hear_mid_save({"cust", "orders", "products"}, {{event}, {"with connection d rollback"}});
+        messages.clear();
+        if (refused) {
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_ROLLED_BACK))));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 6,12 2 P1 5");
+        }
+
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", refused ? 2 : 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+    }
+}
+
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
 // save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
 // save's end.
