@@ -41,6 +41,7 @@ struct Disguise {
     bool connections_refused = false;
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
+    bool general_errors = false;       // every diagnostic has the SQLSTATE HY000
     std::string streamed_output;
     std::function<void()> before_execute;  // once
 
@@ -48,7 +49,7 @@ struct Disguise {
     std::string streamed_input;
     SQLPOINTER token = nullptr;
     std::vector<SQLRETURN> stream_requests;
-    int connections = 0, preparations = 0;
+    int connections = 0, disconnections = 0, preparations = 0;
     SQLHANDLE ended = nullptr;
 } disguise;
 
@@ -66,6 +67,13 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
     return __real_SQLGetInfo(handle, what, value, size, length);
 }
 
+WRAP(SQLGetDiagRec, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* code,
+     SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
+    const SQLRETURN result = __real_SQLGetDiagRec(kind, handle, number, state, code, text, size, length);
+    if (disguise.general_errors && odbc::succeeded(result)) std::memcpy(state, "HY000", 6);
+    return result;
+}
+
 WRAP(SQLDriverConnect, SQLHDBC handle, SQLHWND window, SQLCHAR* in, SQLSMALLINT in_size, SQLCHAR* out,
      SQLSMALLINT out_size, SQLSMALLINT* length, SQLUSMALLINT completion) {
     ++disguise.connections;
@@ -81,6 +89,7 @@ WRAP(SQLConnect, SQLHDBC handle, SQLCHAR* source, SQLSMALLINT source_size, SQLCH
 }
 
 WRAP(SQLDisconnect, SQLHDBC handle) {
+    ++disguise.disconnections;
     const SQLRETURN code = __real_SQLDisconnect(handle);
     return disguise.disconnections_fail ? SQLRETURN{SQL_ERROR} : code;
 }
@@ -288,6 +297,37 @@ TEST_F(OtherDbms, ACloseWhoseCommitSucceededCountsAsOneWhateverFailsAfterIt) {
     }
 }
 
+// Every SQLSTATE that the last statement's errors gave.
+std::string error_states() {
+    std::string states;
+    for (int n = 1; n <= dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, n).empty(); ++n)
+        states += (n > 1 ? " " : "") + dm_var_get_str(DmVariable::error_sqlstate, n);
+    return states;
+}
+
+// A driver that tells a failure on a connection that has ended by a general SQLSTATE: the failure is also told as a
+// lost connection, after the driver's own words, once the driver knows that the connection has ended.
+TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnection) {
+    dbms({"declare c connection " + postgres_login, "declare d connection " + postgres_login, "connection c"});
+    disguise.general_errors = true;
+    EXPECT_NE(dm_dbms("sql select * from no_such_table"), 0);
+    EXPECT_EQ(error_states(), "HY000");
+    dbms({"rollback"});
+
+    const std::string process = ask("select pg_backend_pid()");
+    ask("select pg_terminate_backend(" + process + ", 5000)", "with connection d");
+    for (const char* statement : {"sql select 1", "sql select 2"}) {
+        SCOPED_TRACE(statement);
+        messages.clear();
+        EXPECT_NE(dm_dbms(statement), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("HY000 "));
+        EXPECT_THAT(error_states(), testing::EndsWith(" 08S01"));
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("The connection to the database has ended.")));
+    }
+    disguise.general_errors = false;
+    dm_dbms("close connection c");
+}
+
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
     disguise.user_cancels = true;
     expect_codes({{"declare c connection " + sqlite_login + ", completion='prompt'", DM_NATIVE_CANCEL},
@@ -457,6 +497,45 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
               "sql select 1 as answer", ending, "close connection c"});
         connect_with();
         EXPECT_EQ(ask("select count(*) from t"), ending == std::string_view("commit") ? "1" : "0") << ending;
+        dbms({"close connection c"});
+    }
+}
+
+// Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is
+// closed: the transaction's commit or rollback ends it, as the disconnection does, and is heard as such; a close ends
+// nothing. A cursor that changed nothing leaves at once. The next cursor takes over the closed one's connection.
+TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransactionsEnd) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    const ScopedValue hook(database_hook, &hear_ends);
+    const struct {
+        const char* on_disconnect;
+        const char* ending;
+        TransactionEnd heard;
+        const char* kept;
+    } cases[] = {{"always_commit", "rollback", TransactionEnd::rolled_back, "0"},
+                 {"always_rollback", "commit", TransactionEnd::committed, "2"},
+                 {"always_commit", "close connection c", TransactionEnd::committed, "2"},
+                 {"always_rollback", "close connection c", TransactionEnd::rolled_back, "0"}};
+    for (const auto& [on_disconnect, ending, heard, kept] : cases) {
+        SCOPED_TRACE(std::string(on_disconnect) + ", " + ending);
+        connect_with(std::string(", disconnect_behavior='") + on_disconnect + "'");
+        dbms({"sql delete from t", "commit", "declare k cursor for insert into t values (1)", "execute k",
+              "declare r cursor for select 1 as answer", "execute r"});
+        ends_heard.clear();
+        const int disconnections = disguise.disconnections;
+        dbms({"close cursor r"});
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        dbms({"close cursor k"});
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        const int connections = disguise.connections;
+        dbms({"declare k cursor for insert into t values (2)", "execute k", "close cursor k"});
+        EXPECT_EQ(disguise.connections, connections);
+        EXPECT_EQ(disguise.disconnections, disconnections + 1);
+        EXPECT_THAT(ends_heard, testing::IsEmpty());
+        dbms({ending});
+        EXPECT_THAT(ends_heard, testing::ElementsAre(heard));
+        if (ending == std::string_view("close connection c")) connect_with();
+        EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }
 }

@@ -116,8 +116,7 @@ void OrderDesk::save_and_quit(HWND form) {
 }
 
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price) {
-    press_on_keyboard(VK_F4);
-    const HWND form = window_titled("New Order");
+    const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
     type_on_keyboard(reference);
@@ -176,6 +175,11 @@ HWND OrderDesk::window_titled(std::string_view title) const {
         return found != nullptr;
     };
     return wait_until(find) ? found : nullptr;
+}
+
+HWND OrderDesk::opened_by(int key, std::string_view title) const {
+    press_on_keyboard(key);
+    return window_titled(title);
 }
 
 bool OrderDesk::closes(HWND window) const {
@@ -256,8 +260,7 @@ bool OrderDesk::retyped(std::string_view text) const {
 }
 
 ::testing::AssertionResult OrderDesk::takes_new_order_for(std::string_view customer) const {
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     if (!order) return ::testing::AssertionFailure() << "F4 opened no New Order";
     if (!shows(order, customer)) return ::testing::AssertionFailure() << "the new order is not for " << customer;
     press_on_keyboard(VK_ESCAPE);

@@ -48,6 +48,8 @@ protected:
 
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;
+    // Presses the key, and waits as window_titled does for the window with that title that the key opens.
+    HWND opened_by(int key, std::string_view title) const;
     bool closes(HWND window) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
     // what box showed, if any, and which window was in front.

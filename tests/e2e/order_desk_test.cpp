@@ -295,8 +295,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("sons", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND again = window_titled("Customer 15");
+    const HWND again = opened_by(VK_F3, "Customer 15");
     ASSERT_TRUE(again);
     EXPECT_TRUE(focus_shows("O'Brien & Sons"));
     press_on_keyboard(VK_TAB);
@@ -307,6 +306,41 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_ESCAPE);
     EXPECT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
+// shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
+TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
+    // Words of seven letters, a blank after each.
+    std::string note;
+    while (note.size() < 598) note += note.size() % 8 == 7 ? ' ' : static_cast<char>('a' + note.size() % 8);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set note = '" + note +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
+              "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
+    // Saved by its key, which cannot overtake the keys typed before it, as a click can.
+    type_on_keyboard("Ring first. ");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A note holds at most 600 characters, and this one has 610: shorten it by 10.", "&OK"));
+    ASSERT_TRUE(IsWindow(form));
+    for (int key = 0; key < 10; ++key) press_on_keyboard(VK_BACK);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note = 'Ri" +
+                           note + "'\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
 }
 
 class Order : public OnStore {};
@@ -760,8 +794,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quit());
         ASSERT_EQ(ask_database(earlier), "earlier\r\n");
         ASSERT_NO_FATAL_FAILURE(start());
-        press_on_keyboard(VK_F2);
-        const HWND customer = window_titled("New Customer");
+        const HWND customer = opened_by(VK_F2, "New Customer");
         ASSERT_TRUE(customer);
         ASSERT_TRUE(retyped("Quarry Lane Bakery"));
         click(child_with_text(customer, "Save"));
@@ -916,6 +949,76 @@ proc check()
 
 class TakenName : public OnStore {};
 
+class NumberedElsewhere : public OnStore {
+protected:
+    // Starts and quits, so that the database is made, and then another program runs `kpl` on it, which reports
+    // "written". The desk's own file takes a program that writes only while no desk has it open.
+    void written_by_another_program(const std::string& kpl) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_EQ(ask_database(kpl), "written\r\n");
+    }
+    // A date as the store takes it in a statement's text.
+    std::string day() const { return GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30"; }
+};
+
+// A customer whom another program numbered beyond six digits opens as themselves, and their new order is kept as
+// theirs. Before, the list held the number's first six digits, and F3 opened a customer 123456 who was not there.
+TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (1234567, 'Quarry Lane Bakery', 'Rosa Lane', "
+        "'5415550111', NULL, '1 Quarry Road', 'Bend', '" +
+        day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 1234567");
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    const HWND order = take("PO-91", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
+                           "where reference = 'PO-91' and customer_no = 1234567\n    dbms alias\n"
+                           "    call report(orders)\n"),
+              "1\r\n");
+}
+
+// An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
+// took the number 0 for a new order, and the form opened an empty "New Order".
+TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into orders values (0, 14, '" + day() +
+        "', 'PO-0', 189, 15.12, 204.12)\n    sql insert into order_lines values (0, 1, 'CH100', 1, 189)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND order = window_titled("Order 0");
+    ASSERT_TRUE(order) << boxes_and_front(program());
+    EXPECT_TRUE(shows(order, "$204.12"));
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_TRUE(retyped("PO-0A"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars changed, orders, lines
+    dbms alias changed
+    sql select count(*) from orders where order_no = 0 and reference = 'PO-0A'
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 0
+    dbms alias
+    call report(changed ## " " ## orders ## " " ## lines)
+)"),
+              "1 41 1\r\n");
+}
+
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
 // Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
@@ -939,8 +1042,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
         type_on_keyboard(wanted);
         ASSERT_TRUE(focus_shows(wanted)) << "the name reads \"" << shown_text(program().focus()) << '"';
     };
-    press_on_keyboard(VK_F2);
-    const HWND form = window_titled("New Customer");
+    const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care", true));
     click(child_with_text(form, "Save"));
@@ -950,8 +1052,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     // Renamed to a name that is taken, the customer is refused the same way and keeps its own. The heading names the
     // customer on the list's current row, which F3 opens. The same form then saves once it has its own name again and
     // another credit limit: a customer's own name is not taken from it.
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 17");
+    const HWND renamed = opened_by(VK_F3, "Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
     ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care", false));
@@ -991,8 +1092,7 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_RETURN);
-    const HWND order = window_titled("Order 16");
+    const HWND order = opened_by(VK_RETURN, "Order 16");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     // Shift+Tab from the first field goes round to the last button, past the links that show nothing.
@@ -1012,15 +1112,13 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(status_says("Type part of a name"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
-    press_on_keyboard(VK_RETURN);
-    const HWND again = window_titled("Order 16");
+    const HWND again = opened_by(VK_RETURN, "Order 16");
     ASSERT_TRUE(again);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(again));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
-    press_on_keyboard(VK_RETURN);
-    const HWND customer = window_titled("Customer 2");
+    const HWND customer = opened_by(VK_RETURN, "Customer 2");
     ASSERT_TRUE(customer);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
@@ -1031,16 +1129,14 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 // Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F4);
-    const HWND form = window_titled("New Order");
+    const HWND form = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-8001");
     // An order has no invoice before it is kept.
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     // The list shows CH100, CH200, DK100, ... by their codes.
     press_on_keyboard(VK_DOWN);
@@ -1240,8 +1336,7 @@ void keeps_its_margins(HWND window) {
 TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto guide_shows_and_goes = [&](std::string_view over) {
-        press_on_keyboard(VK_F1);
-        const HWND guide = window_titled("Using the Order Desk");
+        const HWND guide = opened_by(VK_F1, "Using the Order Desk");
         ASSERT_TRUE(guide) << "over " << over << ": " << desk_state(program());
         ASSERT_NO_FATAL_FAILURE(keeps_its_margins(guide));
         press_on_keyboard(VK_ESCAPE);
@@ -1253,11 +1348,9 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    press_on_keyboard(VK_F4);
-    const HWND form = window_titled("New Order");
+    const HWND form = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the products"));
     press_on_keyboard(VK_ESCAPE);
@@ -1350,8 +1443,7 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     const HWND form = open_order_40();
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     // WB100, the last of the eight.
     for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
@@ -1384,8 +1476,7 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
 TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F2);
-    const HWND typed = window_titled("New Customer");
+    const HWND typed = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(typed);
     type_on_keyboard("Quayside Bakery");
     ASSERT_TRUE(focus_shows("Quayside Bakery"));
@@ -1396,14 +1487,12 @@ TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     ASSERT_TRUE(closes(typed));
 
-    press_on_keyboard(VK_F3);
-    const HWND changed = window_titled("Customer 1");
+    const HWND changed = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(changed);
     ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(changed));
-    press_on_keyboard(VK_F3);
-    const HWND again = window_titled("Customer 1");
+    const HWND again = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(again);
     ASSERT_TRUE(retyped("Alder Finch"));
     press_on_keyboard(VK_ESCAPE);
@@ -1468,8 +1557,7 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
@@ -1546,8 +1634,7 @@ proc check()
 TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bakery", "0 found"));
-    press_on_keyboard(VK_F2);
-    const HWND added = window_titled("New Customer");
+    const HWND added = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(added);
     type_on_keyboard("Quarry Lane Bakery");
     press_on_keyboard('T', {VK_CONTROL});
@@ -1555,8 +1642,7 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_TRUE(shows(customers(), "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
 
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 17");
+    const HWND renamed = opened_by(VK_F3, "Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(retyped("Riverside Books"));
     press_on_keyboard('T', {VK_CONTROL});
@@ -1600,8 +1686,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
-    press_on_keyboard(VK_F2);
-    const HWND added = window_titled("New Customer");
+    const HWND added = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(added);
     type_on_keyboard("Quarry Lane Bakery");
     press_on_keyboard('T', {VK_CONTROL});
@@ -1610,8 +1695,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     // The keyboard is back on Find, and the status line says what Find does (it was blank until the cursor moved).
     EXPECT_TRUE(status_says("Lists the customers whose name"));
 
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 1100");
+    const HWND renamed = opened_by(VK_F3, "Customer 1100");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(retyped("Zed Books"));
     press_on_keyboard('T', {VK_CONTROL});
@@ -1668,8 +1752,7 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0; }));
 
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     const HWND field = program().focus();
@@ -1699,13 +1782,11 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
 // first, and No keeps it. Over the lists it closes the desk.
 TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F4);
-    const HWND untouched = window_titled("New Order");
+    const HWND untouched = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(untouched);
     ASSERT_TRUE(status_says("The customer's own number"));
     // Over the product list it closes the list alone, and the form under it has the keyboard again.
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == products; }))
         << "the product list has no keyboard";
@@ -1716,8 +1797,7 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_TRUE(retyped("PO-9"));
@@ -1728,8 +1808,7 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
 
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 1");
+    const HWND customer = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(customer);
     ASSERT_TRUE(retyped("Alder Finch"));
     press_on_keyboard(VK_F4, {VK_MENU});
@@ -1763,8 +1842,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     };
     // The window that `key` opens over a changed form, titled `title`, asks `question` as well; Esc then closes it.
     const auto covered_asks = [&](int key, const char* title, const char* question) {
-        press_on_keyboard(key);
-        const HWND cover = window_titled(title);
+        const HWND cover = opened_by(key, title);
         ASSERT_TRUE(cover) << title;
         ASSERT_NO_FATAL_FAILURE(end_session_asks(question, "&No", 0));
         press_on_keyboard(VK_ESCAPE);
@@ -1775,8 +1853,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     EXPECT_EQ(end_session().get(), 1u);
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     EXPECT_EQ(end_session().get(), 1u);
     // WB100, the last of the eight.
@@ -1795,8 +1872,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(closes(order));
 
     // A new order holds what was typed into it before it has a line: its Esc asks too.
-    press_on_keyboard(VK_F4);
-    const HWND taken = window_titled("New Order");
+    const HWND taken = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(taken);
     ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-7");
@@ -1806,8 +1882,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(taken));
 
-    press_on_keyboard(VK_F2);
-    const HWND customer = window_titled("New Customer");
+    const HWND customer = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(customer);
     EXPECT_EQ(end_session().get(), 1u);
     type_on_keyboard("Quayside Bakery");
@@ -1890,8 +1965,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
     const auto last_customer_is_selected = [&] {
-        press_on_keyboard(VK_F3);
-        const HWND form = window_titled("Customer 16");
+        const HWND form = opened_by(VK_F3, "Customer 16");
         if (!form || !focus_shows("Pinecrest Veterinary")) return false;
         press_on_keyboard(VK_ESCAPE);
         return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });
@@ -2018,6 +2092,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);

@@ -242,6 +242,63 @@ TEST_F(ViewerTest, CtrlEndAndCtrlHomeGoToTheLastAndTheFirstPage) {
     EXPECT_TRUE(terminal.script_finished());
 }
 
+// Two pages of paper wider and taller than the window: 40 lines of texts across 140 columns.
+bool write_wide_pages(const std::string& path) {
+    return write_metafile(
+        path, "14 x 8.5in", 2, 40, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+            for (int column = 0; column < 130; column += 26) {
+                const std::string text =
+                    "p" + std::to_string(page) + "l" + std::to_string(line) + "c" + std::to_string(column);
+                rw_output_item item = page_text(column, text, "", 240);
+                rw_device_put_item(device, item, twips);
+            }
+        });
+}
+
+// Home and End show the page's top and its foot, Left and Right move it a column across, as far as its right edge;
+// none of them turns the page, at its ends or anywhere, nor moves it the other way.
+TEST_F(ViewerTest, HomeEndLeftAndRightScrollThePageAndNeverTurnIt) {
+    const std::string path = directory.path() + "/wide.rwm";
+    ASSERT_TRUE(write_wide_pages(path));
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_TRUE(current_screen);
+    const auto viewport = [] { return win_viewport_of(*current_screen); };
+    const auto shows = [&](int page, int line, int column) {
+        return [&, page, line, column] {
+            ASSERT_TRUE(current_screen);
+            EXPECT_EQ(rw_viewer_current().current_page, page);
+            EXPECT_EQ(viewport().line_offset, line);
+            EXPECT_EQ(viewport().column_offset, column);
+        };
+    };
+    int foot = 0;
+    int right_edge = 0;
+    terminal.then([&] {
+        ASSERT_TRUE(current_screen);
+        foot = current_screen->lines - viewport().lines;
+        right_edge = current_screen->columns - viewport().columns;
+        ASSERT_GT(viewport().lines, 0);
+        ASSERT_GT(viewport().columns, 0);
+        EXPECT_GT(foot, 0) << "the page is taller than the window";
+        EXPECT_GT(right_edge, 0) << "and wider";
+    });
+    terminal.press(EOLN).then([&] { shows(1, foot, 0)(); });
+    terminal.press(EOLN).then([&] { shows(1, foot, 0)(); });
+    terminal.press(RARR).then([&] { shows(1, foot, 1)(); });
+    terminal.press(RARR).then([&] { shows(1, foot, 2)(); });
+    terminal.press(LARR).then([&] { shows(1, foot, 1)(); });
+    terminal.press(BOLN).then(shows(1, 0, 1));
+    terminal.press(LARR).press(LARR).then(shows(1, 0, 0));
+    // On the second page, where a scroll up past the top would turn back to the first.
+    terminal.press(SPGU).then(shows(2, 0, 0));
+    terminal.press(BOLN).press(LARR).then(shows(2, 0, 0));
+    for (int column = 0; column < 200; ++column) terminal.press(RARR);
+    terminal.then([&] { shows(2, 0, right_edge)(); });
+    terminal.press(EXIT);
+    work();
+    EXPECT_TRUE(terminal.script_finished());
+}
+
 TEST_F(ViewerTest, GoingToAPageClampsIntoTheRangeTheInvocationAllows) {
     const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
     ASSERT_EQ(sm_rw_play_metafile((path + " view frompage=2 topage=3").c_str()), 0);
@@ -291,7 +348,7 @@ TEST_F(ViewerTest, TheArrowsScrollThePageOnlyWhileTheViewerHasTheKeyboard) {
         sm_keyoption(key, KEY_ROUTING, routing);
         return routing;
     };
-    constexpr std::array viewer_keys{DARR, UARR, SPGU, SPGD, BOFD, EOFD};
+    constexpr std::array viewer_keys{DARR, UARR, SPGU, SPGD, BOFD, EOFD, LARR, RARR, BOLN, EOLN};
     const auto routings = [&] {
         std::vector<int> each;
         for (const int key : viewer_keys) each.push_back(routing(key));
@@ -2533,6 +2590,7 @@ struct PixelWindow {
     int width = 400;
     int height = 40;
     int scroll_y = 0;        // negated, as the window system answers it
+    int scroll_x = 0;        // negated too
     std::vector<int> asked;  // scroll positions asked for, negated
 };
 
@@ -2545,10 +2603,12 @@ int pixel_window_hook(unsigned code, int argument, void* data) {
         window.width = pixel_window->width;
         window.height = pixel_window->height;
         window.scroll_y = pixel_window->scroll_y;
+        window.scroll_x = pixel_window->scroll_x;
         return 0;
     }
     if (code == PX_EV_VIEWPORT_SET.code) {
         pixel_window->scroll_y = static_cast<const WindowViewport*>(data)->scroll_y;
+        pixel_window->scroll_x = static_cast<const WindowViewport*>(data)->scroll_x;
         pixel_window->asked.push_back(pixel_window->scroll_y);
         return 0;
     }
@@ -2679,6 +2739,61 @@ TEST_F(GraphicViewerTest, OnlyTheArrowKeysThemselvesScrollALine) {
     terminal.press(EXIT);
     sm_putjctrl(PF4, "^sm_rw_view_menu(\"view_scrolldown\")", 1);
     const ScopeExit unbind([] { sm_putjctrl(PF4, "", 1); });
+    rw_modal_loop();
+    EXPECT_TRUE(terminal.script_finished());
+}
+
+// In a window measured in pixels as in one of cells: Home and End show the page's top and its foot, Left and Right
+// move it a column across, as far as its right edge; none of them turns the page, nor moves it the other way.
+TEST_F(GraphicViewerTest, HomeEndLeftAndRightScrollAPixelWindowOverThePage) {
+    const std::string path = directory.path() + "/wide.rwm";
+    ASSERT_TRUE(write_wide_pages(path));
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+
+    PixelWindow window{.height = 100};
+    pixel_window = &window;
+    recording = display_hook;
+    display_hook = pixel_window_hook;
+    const ScopeExit restore([] {
+        display_hook = recording;
+        pixel_window = nullptr;
+    });
+    using Place = std::array<int, 3>;  // page, pixels scrolled across and down
+    const auto place = [&] { return Place{rw_viewer_current().current_page, -window.scroll_x, -window.scroll_y}; };
+    int foot = 0;
+    int column = 0;
+    int right_edge = 0;
+    const auto shows = [&](int page, const int& across, const int& down) {
+        return [&, page] { EXPECT_EQ(place(), (Place{page, across, down})); };
+    };
+    const int none = 0;
+    terminal.press(EOLN).then([&] {
+        foot = -window.scroll_y;
+        EXPECT_GT(foot, window.height) << "the page is taller than the window";
+    });
+    terminal.press(EOLN).then(shows(1, none, foot));
+    terminal.press(RARR).then([&] {
+        column = -window.scroll_x;
+        EXPECT_GT(column, 0);
+        EXPECT_LT(column, window.width / 8) << "an arrow moves a column";
+        EXPECT_EQ(-window.scroll_y, foot);
+    });
+    terminal.press(RARR).then([&] { EXPECT_EQ(place(), (Place{1, 2 * column, foot})); });
+    terminal.press(LARR).then(shows(1, column, foot));
+    terminal.press(BOLN).then(shows(1, column, none));
+    terminal.press(LARR).press(LARR).then(shows(1, none, none));
+    terminal.press(SPGU).then(shows(2, none, none));
+    terminal.press(BOLN).press(LARR).then(shows(2, none, none));
+    for (int press = 0; press < 300; ++press) terminal.press(RARR);
+    terminal.then([&] {
+        right_edge = -window.scroll_x;
+        EXPECT_GT(right_edge, window.width) << "the page is wider than the window";
+    });
+    terminal.press(RARR).then(shows(2, right_edge, none));
+    terminal.press(EXIT);
     rw_modal_loop();
     EXPECT_TRUE(terminal.script_finished());
 }

@@ -62,6 +62,20 @@ bool write_pages(const std::string& path, int pages, int lines, const std::strin
                           });
 }
 
+constexpr int wide_spacing = 13;  // columns from one text to the next across a wide page
+
+// Pages of `lines` lines of texts across paper 14 inches wide, lying on its side.
+bool write_wide_pages(const std::string& path, int pages, int lines) {
+    return write_metafile(path, "14 x 8.5in", pages, lines, line_twips,
+                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              for (int column = 0; column < per_line; ++column) {
+                                  rw_output_item item = page_text(column * wide_spacing, text_at(page, line, column),
+                                                                  "Arial", line_twips);
+                                  rw_device_put_item(device, item, twips);
+                              }
+                          });
+}
+
 // How far down its line a rule runs, in hundredths of the line: through the middle of the line's texts.
 constexpr int rule_depth = 50;
 constexpr int rule_columns = 80;
@@ -1119,6 +1133,7 @@ protected:
         ASSERT_TRUE(zoom_to('A', lines, shown)) << shown.size();
         ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
         resting_top_ = top_in_client(text_at(1, 0, 0));
+        resting_left_ = left_in_client(text_at(1, 0, 0));
         ASSERT_EQ(resting_.first_line, 0) << resting_;
     }
 
@@ -1134,6 +1149,15 @@ protected:
         const auto found = shown.find(text);
         return found == shown.end() ? 0 : found->second.place.top - client().top;
     }
+
+    LONG left_in_client(const std::string& text) const {
+        const std::map<std::string, Shown> shown = texts();
+        const auto found = shown.find(text);
+        return found == shown.end() ? 0 : found->second.place.left - client().left;
+    }
+
+    // How far the page on show is scrolled across, in pixels, from where it showed first.
+    LONG across() const { return resting_left_ - left_in_client(text_at(view().page, 0, 0)); }
 
     PageView view() const {
         PageView seen;
@@ -1192,6 +1216,7 @@ protected:
 
     PageView resting_;
     LONG resting_top_ = 0;
+    LONG resting_left_ = 0;
 };
 
 // Printing the document from File > Print leaves the page where the user scrolled it: the print dialog and the
@@ -1450,6 +1475,83 @@ TEST_F(ScrolledViewer, TheArrowsScrollALineAndScrollDownAWindow) {
     EXPECT_TRUE(comes_to([&](const PageView& seen) { return seen.page == 1 && seen.scrolled == line; }));
     ASSERT_TRUE(scroll('D'));
     EXPECT_GT(view().scrolled, line + height / 2) << "View > Scroll Down goes on by a window's height";
+}
+
+// On a page wider and taller than the window, End shows the page's foot and Home its top, and Left and Right move it a
+// column across, as far as its right edge, as in any window that scrolls; none of them turns the page.
+TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
+    constexpr int wide_lines = 40;
+    ASSERT_TRUE(write_wide_pages("pages.rwm", 2, wide_lines));
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(zoom_to('A', wide_lines, shown)) << shown.size();
+    ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
+    resting_top_ = top_in_client(text_at(1, 0, 0));
+    resting_left_ = left_in_client(text_at(1, 0, 0));
+    const LONG width = client().right - client().left;
+    const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
+    ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page is wider and taller than the window";
+
+    press_key(VK_END);
+    EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.page == 1 && seen.last_line == wide_lines - 1; }));
+    const LONG foot = view().scrolled;
+    EXPECT_GT(foot, 0);
+    keep_picture("viewer_end_shows_the_foot");
+
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return across() > 0; }));
+    const LONG column = across();
+    EXPECT_LT(column, width / 8) << "a column of a window " << width << " wide";
+    EXPECT_EQ(view().scrolled, foot) << "across only";
+    press_key(VK_RIGHT);
+    EXPECT_TRUE(wait_until([&] { return across() == 2 * column; })) << across();
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == column; })) << across();
+    press_key(VK_HOME);
+    EXPECT_TRUE(at_top_of(1));
+    EXPECT_EQ(across(), column) << "down only";
+    press_key(VK_LEFT);
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == 0; })) << across();
+
+    // As far right as the page goes: its last texts show whole, and a Right there moves nothing.
+    press_key(VK_END);
+    for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
+    press_key(VK_HOME);
+    ASSERT_TRUE(at_top_of(1)) << "every Right has been taken";
+    const LONG right_edge = across();
+    EXPECT_GT(right_edge, width / 2);
+    const std::map<std::string, Shown> at_edge = texts();
+    EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
+    keep_picture("viewer_scrolled_to_the_right_edge");
+    press_key(VK_RIGHT);
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - column; })) << across();
+
+    // On the next page, at its top, Home turns back to no page before it.
+    press_key(VK_NEXT);
+    EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.page == 2 && seen.scrolled == 0; }));
+    press_key(VK_HOME);
+    press_key(VK_LEFT);
+    press_key(VK_DOWN);
+    EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.page == 2 && seen.scrolled > 0; }));
+    keep_picture("viewer_wide_page_two_after_home_left_down");
+
+    // Shown whole, the page fits the window, wherever it was scrolled to down and across at its size.
+    press_key(VK_PRIOR);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2") && texts().count(text_at(1, 0, 0)); }));
+    ASSERT_TRUE(wait_until([&] { return view().page == 1 && across() > 0; })) << across();
+    std::map<std::string, Shown> whole;
+    ASSERT_TRUE(zoom_to('W', wide_lines, whole));
+    keep_picture("viewer_whole_page_after_scrolling_across");
+    const RECT area = client();
+    const RECT first = whole.at(text_at(1, 0, 0)).place;
+    const RECT last = whole.at(text_at(1, wide_lines - 1, per_line - 1)).place;
+    EXPECT_TRUE(first.left >= area.left && first.top >= area.top && last.right <= area.right &&
+                last.bottom <= area.bottom)
+        << "the page's first text at " << first.left << "," << first.top << " and its last at " << last.right << ","
+        << last.bottom << " in the window's " << area.left << "," << area.top << " to " << area.right << ","
+        << area.bottom;
 }
 
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,

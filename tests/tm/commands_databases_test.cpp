@@ -365,9 +365,34 @@ class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
-// A store whose engine leaves autocommit to the database manager, which commits after each statement.
-class CommandsUnderTheDatabaseManagersAutocommit : public CommandsOnDatabases {};
-INSTANTIATE_TEST_SUITE_P(On, CommandsUnderTheDatabaseManagersAutocommit, testing::Values("Kdb"),
+// The store's driver made to leave autocommit to the database manager, which then commits after each statement, as it
+// does for a driver library that keeps no autocommit of its own; that commit is refused while `refuse_commits` is set.
+bool refuse_commits = false;
+support_routine store_routine = nullptr;
+int committing_each_statement(int operation) {
+    if (operation != DM_OP_COMMIT_STATEMENT) return store_routine(operation);
+    return refuse_commits ? DM_DRIVER_FAILED : store_routine(DM_OP_COMMIT);
+}
+
+class CommandsUnderTheDatabaseManagersAutocommit : public CommandsOnDatabases {
+protected:
+    CommandsUnderTheDatabaseManagersAutocommit() : engine_(*dm_current_engine), flags_(engine_.flags) {
+        store_routine = std::exchange(engine_.routine, committing_each_statement);
+        engine_.flags &= ~DM_ENGINE_OWN_AUTOCOMMIT;
+        engine_.autocommit = true;
+    }
+    ~CommandsUnderTheDatabaseManagersAutocommit() override {
+        engine_.routine = store_routine;
+        engine_.flags = flags_;
+        engine_.autocommit = false;
+        refuse_commits = false;
+    }
+
+private:
+    engine_rec& engine_;
+    const int flags_;
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsUnderTheDatabaseManagersAutocommit, testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
 TEST_P(CommandsOnDatabases, OneSaveWritesTheMasterAndItsDetailsInOneCommit) {
@@ -938,6 +963,22 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
     }
 }
 
+// A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
+// INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
+TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
+    sm_i_putfield("order_no", 1, "12");  // order 10 given the other customer's number
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+
+    mid_save_code = {};
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,14 1 P1 2");
+}
+
 // A child table view whose parent row's DELETE application code committed in the middle of a save refused later names
 // none: the number that row received goes to the next row deleted, which the child never held.
 TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARefusedSaveNamesNone) {
@@ -974,8 +1015,8 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
                  {"save orders", false, "rollback", TM_POST_SAVE2}, {"save", true, "commit", TM_SAVE_SET_MODE},
                  {"save", true, "commit", TM_GIVE_UP_SAVE_CURSOR},  {"save orders", true, "commit", TM_SAVE_SET_MODE}};
     for (const auto& [command, refused, statement, event] : cases) {
-        // KDB's table has no key to refuse a row with; a declared cursor's transaction end also ends the mode.
-        if ((refused && GetParam() == "Kdb") || GetParam() == "PostgresDeclareFetch") continue;
+        // KDB's table has no key to refuse a row with.
+        if (refused && GetParam() == "Kdb") continue;
         SCOPED_TRACE(std::string(command) + (refused ? " refused, " : ", ") + statement + " at " +
                      sm_tm_event_name(event));
         const bool whole = command == std::string_view("save");
@@ -1103,19 +1144,9 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
 }
 
-// KDB's driver made to commit after each statement, as the database manager asks under its own autocommit, and to
-// have that commit refused while `refuse_commits` is set.
-bool refuse_commits = false;
-int kdb_committing_each_statement(int operation) {
-    if (operation != DM_OP_COMMIT_STATEMENT) return kdbdrv_support(operation);
-    return refuse_commits ? DM_DRIVER_FAILED : kdbdrv_support(DM_OP_COMMIT);
-}
-
 // A commit that the database refuses after a row of a save is told as such, not as the application's rollback: the
 // save stops, and its changes stay on the form to be saved again.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfASaveIsToldAsSuch) {
-    const ScopedValue routine(dm_current_engine->routine, kdb_committing_each_statement);
-    const ScopedValue autocommit(dm_current_engine->autocommit, true);
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("name", 1, "Anna");
     sm_i_putfield("quantity", 1, "4");
@@ -1132,6 +1163,25 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfAS
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// Where each statement commits as it runs, a save refused past its first row keeps what it wrote before it: the
+// customer renamed and an order deleted count as saved, and the next save writes only the rest.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKeepsTheRowsCommittedBefore) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    change_anns_orders();
+    dbms({"sql delete from orders where order_no = 10"});  // by another program: its update finds no row
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::Contains("No row was found."));
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "12 2 P1 5");
+
+    dbms({"sql insert into orders values (10, 1, 'P1', 2)"});
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 }
 
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.

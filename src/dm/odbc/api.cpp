@@ -28,10 +28,15 @@ struct Diagnostic {
     char text[SQL_MAX_MESSAGE_LENGTH] = "";
 };
 
+constexpr std::string_view connection_failure_class = "08";
+bool has_noted_connection_failure = false;
+
 void note(const Diagnostic& diagnostic, dm_note_kind kind) {
     // The engine keeps pointing to the text.
     static std::array<Diagnostic, 2> latest;
     const bool is_error = kind == DM_NOTE_ERROR;
+    if (is_error && text_view(diagnostic.state).starts_with(connection_failure_class))
+        has_noted_connection_failure = true;
     dm_diagnostic_rec& record = is_error ? dm_current_engine->error : dm_current_engine->warning;
     record.code = diagnostic.code;
     record.text = (latest[is_error] = diagnostic).text;
@@ -86,6 +91,10 @@ int record_error(int native_code, std::string_view text, std::string_view state)
     note(diagnostic, DM_NOTE_ERROR);
     return DM_DRIVER_FAILED;
 }
+
+void start_noting() { has_noted_connection_failure = false; }
+
+bool noted_connection_failure() { return has_noted_connection_failure; }
 
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state) {
     Diagnostic diagnostic;

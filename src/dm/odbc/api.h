@@ -50,6 +50,12 @@ inline constexpr int longest_exact_number = std::numeric_limits<double>::max_exp
 int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle);
 // Notes an error that the interface could not report itself, with the SQLSTATE given if any. DM_DRIVER_FAILED.
 int record_error(int native_code, std::string_view text, std::string_view state = {});
+
+// The SQLSTATE of a connection whose link to its server has failed, one of the class of connection failures.
+inline constexpr std::string_view lost_link_state = "08S01";
+// Whether an error noted since `start_noting` was of the class of connection failures.
+void start_noting();
+bool noted_connection_failure();
 // Whether one of that call's diagnostics has the SQLSTATE.
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state);
 

@@ -33,8 +33,6 @@ constexpr dm_keyword disconnect_behaviors[] = {
 constexpr std::string_view unsupported_states[] = {"IM001", "IM007", "IM008"};
 
 constexpr size_t room_for_completion = 4096;
-// The SQLSTATE of a connection whose link to its server has failed.
-constexpr std::string_view lost_link_state = "08S01";
 
 std::string_view option(const connection_rec& connection, OwnOption which) {
     return text_view(connection.engine_options[which]);
@@ -137,21 +135,31 @@ int switch_autocommit(const odbc_conn_rec& data, const ConnectionHandle& handle,
     return handle.check(SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, mode, SQL_IS_UINTEGER));
 }
 
+// The connection's own handle, then those of its cursors that have one, open or closed.
+std::vector<const ConnectionHandle*> handles_of(const connection_rec& connection) {
+    const odbc_conn_rec& data = *data_of(&connection);
+    std::vector<const ConnectionHandle*> handles{&data.handle};
+    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
+        if (statement->own_connection) handles.push_back(&statement->own_connection);
+    }
+    for (const ConnectionHandle& handle : data.closed_cursor_connections) handles.push_back(&handle);
+    return handles;
+}
+
 int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     const odbc_conn_rec& data = *data_of(&connection);
-    if (const int error = switch_autocommit(data, data.handle, on)) return error;
-    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
-        if (!statement->own_connection) continue;
-        if (const int error = switch_autocommit(data, statement->own_connection, on)) return error;
+    for (const ConnectionHandle* const handle : handles_of(connection)) {
+        if (const int error = switch_autocommit(data, *handle, on)) return error;
     }
     return 0;
 }
 
-// Whether the driver knows that the connection has ended. Its server then rolled back whatever the connection held,
-// and some drivers answer a commit as done, having nothing left to send it to.
-bool has_ended(const ConnectionHandle& handle) {
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQLGetConnectAttr(handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE;
+// Once the transaction has ended, nothing waits on the cursors' connections, and those of closed cursors go.
+void transaction_over(connection_rec& connection) {
+    odbc_conn_rec& data = *data_of(&connection);
+    for (odbc_stmt_rec* const statement : statements_of(connection)) statement->own_connection_holds_changes = false;
+    for (const ConnectionHandle& handle : data.closed_cursor_connections) SQLDisconnect(handle);
+    data.closed_cursor_connections.clear();
 }
 
 int transact(const ConnectionHandle& handle, int how) {
@@ -159,15 +167,6 @@ int transact(const ConnectionHandle& handle, int how) {
         return record_error(0, "The connection to the database has ended: nothing was committed.", lost_link_state);
     }
     return handle.check(SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(how)));
-}
-
-// The connection's own handle, then those of its cursors that have one.
-std::vector<const ConnectionHandle*> handles_of(const connection_rec& connection) {
-    std::vector<const ConnectionHandle*> handles{&data_of(&connection)->handle};
-    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
-        if (statement->own_connection) handles.push_back(&statement->own_connection);
-    }
-    return handles;
 }
 
 // Ends the transaction on one handle: false when it is still open.
@@ -184,6 +183,12 @@ bool end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLI
 }
 
 }  // namespace
+
+// Some drivers answer a commit on a connection that has ended as done, having nothing left to send it to.
+bool has_ended(const ConnectionHandle& handle) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQLGetConnectAttr(handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE;
+}
 
 int connect(connection_rec& connection) {
     const std::optional<int> behavior =
@@ -231,17 +236,32 @@ Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) 
     return {commits, commits && ended == 0, ended != 0 ? ended : disconnected};
 }
 
+// The transaction was committed only where each of its handles committed.
+Closing closing_both(Closing first, Closing second) {
+    return {first.commits, first.committed && second.committed, first.result != 0 ? first.result : second.result};
+}
+
+// The connections of closed cursors end as the connection does.
+Closing close_cursor_connections(odbc_conn_rec& data, Closing closing) {
+    for (const ConnectionHandle& handle : data.closed_cursor_connections)
+        closing = closing_both(closing, close_handle(data, handle));
+    data.closed_cursor_connections.clear();
+    return closing;
+}
+
 }  // namespace
 
-int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
-    return close_handle(data, handle).result;
+int close_cursor_connection(odbc_conn_rec& data, ConnectionHandle handle, bool holds_changes) {
+    if (!holds_changes || data.commits_each_statement()) return close_handle(data, handle).result;
+    data.closed_cursor_connections.push_back(std::move(handle));
+    return 0;
 }
 
 Closing disconnect(connection_rec& connection) {
     const std::unique_ptr<odbc_conn_rec> data(data_of(&connection));
     connection.driver_data = nullptr;
     data->immediate = {};
-    return close_handle(*data, data->handle);
+    return close_cursor_connections(*data, close_handle(*data, data->handle));
 }
 
 Closing prepare_for_pool(odbc_conn_rec& data) {
@@ -250,8 +270,9 @@ Closing prepare_for_pool(odbc_conn_rec& data) {
     data.wants_autocommit = data.in_transaction = false;
     const bool commits = data.disconnect_behavior == always_commit;
     const int ended = transact(data.handle, commits ? SQL_COMMIT : SQL_ROLLBACK);
-    if (ended != 0) return {commits, false, ended};
-    return {commits, commits, switch_autocommit(data, data.handle, false)};
+    const Closing closing = ended != 0 ? Closing{commits, false, ended}
+                                       : Closing{commits, commits, switch_autocommit(data, data.handle, false)};
+    return close_cursor_connections(data, closing);
 }
 
 int begin_transaction(connection_rec& connection) {
@@ -278,6 +299,7 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
         if (!end_on(data, *handle, how, result)) is_over = false;
     }
     if (!is_over) return result;
+    transaction_over(connection);
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
     return result != 0 ? result : switched;
@@ -293,8 +315,11 @@ int set_autocommit(connection_rec& connection, bool on) {
     if (data.wants_autocommit == on) return 0;
     if (on) data.columns.forget();
     const int result = data.in_transaction ? 0 : switch_autocommit_everywhere(connection, on);
-    if (result == 0) data.wants_autocommit = on;
-    return result;
+    if (result != 0) return result;
+    data.wants_autocommit = on;
+    // Switching autocommit on commits what waited.
+    if (on && !data.in_transaction) transaction_over(connection);
+    return 0;
 }
 
 }  // namespace kov::odbc

@@ -35,6 +35,10 @@ struct odbc_conn_rec {
     // connection has written are its own.
     ColumnCatalog columns;
 
+    // The connections of cursors closed while what they changed waited for the commit: they are the transaction's
+    // as long as it lasts, and end with it.
+    std::vector<ConnectionHandle> closed_cursor_connections;
+
     StatementHandle immediate;
     // The statement that just ran on `immediate` has rows, which the default cursor is about to take over.
     bool immediate_has_rows = false;
@@ -62,12 +66,16 @@ Closing prepare_for_pool(odbc_conn_rec& data);
 
 // For a cursor, where the source allows one active statement on each connection.
 int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle);
-int disconnect_handle(const odbc_conn_rec& data, const ConnectionHandle& handle);
+// A cursor's connection whose changes wait for the commit stays open until the transaction ends; another ends at once.
+int close_cursor_connection(odbc_conn_rec& data, ConnectionHandle handle, bool holds_changes);
+
+// Whether the driver knows that the connection has ended. Its server then rolled back whatever the connection held.
+bool has_ended(const ConnectionHandle& handle);
 
 // DM_NOTSUPPORTED where the source commits each statement as it runs.
 int begin_transaction(connection_rec& connection);
-// `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too. A
-// rollback fails where the source commits each statement as it runs.
+// `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too, also
+// cursors closed since it began. A rollback fails where the source commits each statement as it runs.
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 // Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);

@@ -209,11 +209,31 @@ int answer_operation(int operation) {
     }
 }
 
+// Some drivers tell a failure on a connection that has ended by a general SQLSTATE (HY000). Where the driver knows
+// that the connection has ended, the failure is also told as a lost connection, after the driver's own words, so that
+// a caller finds it by the class of connection failures whatever the driver.
+int told_whether_lost(const engine_rec& engine, int result) {
+    if (result != DM_DRIVER_FAILED || noted_connection_failure()) return result;
+    const odbc_stmt_rec* const statement = data_of(engine.current_cursor);
+    const odbc_conn_rec* const data = data_of(engine.current_connection);
+    const ConnectionHandle* const handle = statement && statement->own_connection ? &statement->own_connection
+                                           : data                                 ? &data->handle
+                                                                                  : nullptr;
+    if (handle && *handle && has_ended(*handle))
+        record_error(0, "The connection to the database has ended.", lost_link_state);
+    return result;
+}
+
 }  // namespace
 
 // Running out of memory is an answer like any other, which the database manager's report shows.
 int odb_support(int operation) {
-    return rt_boundary_with([&] { return answer_operation(operation); }, [] { return int{SM_MALLOC}; });
+    return rt_boundary_with(
+        [&] {
+            start_noting();
+            return told_whether_lost(*dm_current_engine, answer_operation(operation));
+        },
+        [] { return int{SM_MALLOC}; });
 }
 
 bool dm_odb_autocommits() {

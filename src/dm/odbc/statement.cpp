@@ -238,9 +238,16 @@ int execute_immediate(odbc_conn_rec& data, const char* text) {
 int prepare(cursor_rec& cursor, const char* text) {
     if (odbc_stmt_rec* const statement = data_of(&cursor)) return prepare_in(cursor, *statement, text);
 
-    const odbc_conn_rec& data = *data_of(cursor.connection);
+    odbc_conn_rec& data = *data_of(cursor.connection);
     auto statement = std::make_unique<odbc_stmt_rec>();
-    if (data.source.has_one_active_statement) {
+    // The connection of a cursor closed within the transaction serves the next cursor, with what it holds: a
+    // transaction keeps no more connections than it has cursors open at once.
+    std::vector<ConnectionHandle>& closed = data.closed_cursor_connections;
+    if (data.source.has_one_active_statement && !closed.empty()) {
+        statement->own_connection = std::move(closed.back());
+        closed.pop_back();
+        statement->own_connection_holds_changes = true;
+    } else if (data.source.has_one_active_statement) {
         if (const int error = connect_another(data, statement->own_connection)) return error;
     }
     cursor.driver_data = statement.release();
@@ -298,6 +305,8 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
+    if (statement.own_connection && !is_own_transaction && !(cursor.state & DM_CURSOR_HAS_RESULT))
+        statement.own_connection_holds_changes = true;
     const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();
     // Within a transaction only the connection's own statements change the tables: one that may have changed them
@@ -325,9 +334,9 @@ int close(cursor_rec& cursor) {
     if (!statement) return 0;
     statement->handle = {};
     if (!statement->own_connection) return 0;
-    // Its transaction ends, and another connection may come to have the same handle.
+    // Another connection may come to have the same handle.
     data.columns.forget();
-    return disconnect_handle(data, statement->own_connection);
+    return close_cursor_connection(data, std::move(statement->own_connection), statement->own_connection_holds_changes);
 }
 
 int take_output_count(odbc_stmt_rec& statement) {

@@ -10,6 +10,8 @@ namespace kov::odbc {
 // A cursor's driver data.
 struct odbc_stmt_rec {
     ConnectionHandle own_connection;  // where the source allows one active statement on each connection
+    // A statement without a result ran on it since its transaction last ended: what it changed waits for the commit.
+    bool own_connection_holds_changes = false;
     StatementHandle handle;
     bool has_cursor_name = false;
 

@@ -72,15 +72,16 @@ constexpr int exclamation_box = 48;
 // The viewer's window is the report writer's own: shown, and opened without the transaction manager hearing of it.
 constexpr int32_t window_flags = rw_open_flag::without_tm | rw_open_flag::shown;
 constexpr int default_line_pixels = 10;
+constexpr int default_column_pixels = 8;
 // Pixels of a window's size that its scroll bars may take, as the page presenter leaves room for them.
 constexpr int scroll_bar_room = 20;
 // Keys the viewer pushes to itself: APP3 brings the view up to date.
 constexpr int update_key = APP3;
 // How long the user may leave the keyboard alone before a viewed run goes on.
 constexpr int pending_key_tenths = 5;
-// The page keys turn pages here, Ctrl+Home and Ctrl+End go to the first and the last, and the arrows scroll the page,
-// so they come back from input to the viewer screen's key table instead of moving a cursor.
-constexpr std::array viewer_keys{SPGD, SPGU, UARR, DARR, BOFD, EOFD};
+// The page keys turn pages here, Ctrl+Home and Ctrl+End go to the first and the last, and the arrows, Home and End
+// scroll the page, so they come back from input to the viewer screen's key table instead of moving a cursor.
+constexpr std::array viewer_keys{SPGD, SPGU, UARR, DARR, BOFD, EOFD, LARR, RARR, BOLN, EOLN};
 using ViewerKeyRouting = std::array<int, viewer_keys.size()>;
 
 // What the activity of the viewer's menu items follows.
@@ -409,22 +410,30 @@ void apply_viewport(Opening opening = Opening::other) {
         sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(pixels->width - 1, 1)) + "p").c_str());
         sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(pixels->height - 1, 1)) + "p").c_str());
     }
-    win_set_viewport(*current_screen, *viewer.viewport);
+    // The viewport is kept as read; placed, its offsets count the border.
+    Viewport wanted = *viewer.viewport;
+    wanted.line_offset += win_border_width(*current_screen);
+    wanted.column_offset += win_border_width(*current_screen);
+    win_set_viewport(*current_screen, wanted);
     if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, *pixels);
 }
 
-// The height of a line of the window in pixels: the screen's own cell height, else the one the window system
-// places cells by.
-double line_pixels(const screen_rec& screen) {
-    const std::string_view setting = scr_px_flag_get(screen, PxSetting::cell_height);
+// Down the page, or across it.
+enum class Direction { down, across };
+
+// The height of a line, or the width of a column, of the window in pixels: the screen's own cell size, else the one
+// the window system places cells by.
+double cell_pixels(const screen_rec& screen, Direction direction) {
+    const bool down = direction == Direction::down;
+    const std::string_view setting = scr_px_flag_get(screen, down ? PxSetting::cell_height : PxSetting::cell_width);
     if (!setting.empty()) {
         const double value = std::atof(std::string(setting).c_str());
         if (value > 0) return value;
     }
     int x = 0;
     int y = 0;
-    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && y > 0) return y;
-    return default_line_pixels;
+    if (rw_cell_position && rw_cell_position(1, 1, &x, &y) == 0 && (down ? y : x) > 0) return down ? y : x;
+    return down ? default_line_pixels : default_column_pixels;
 }
 
 // Where a scroll by `step` leaves the first shown line (or pixel) of a page of `total`, of which `visible` show from
@@ -441,54 +450,67 @@ int scrolled(bool down, int position, int visible, int step, int total) {
     return std::clamp(down ? position + step : position - step, 0, bottom);
 }
 
-// The height in pixels of what shows of the page on show: the objects on the screen and, at actual size, the page
-// itself, which the presenter draws a cell's width below the window's top, with its frame's bottom line under it.
-int page_pixels(const screen_rec& screen, double line) {
-    int total = static_cast<int>(std::ceil(scr_content_extent(screen).lines * line));
+// The size in pixels of what shows of the page on show, down or across: the objects on the screen and, at actual
+// size, the page itself, which the presenter draws a cell's width from the window's top left, with its frame's far
+// line beyond it. `cell` is a line's height or a column's width.
+int page_pixels(const screen_rec& screen, Direction direction, double cell) {
+    const ScreenSize extent = scr_content_extent(screen);
+    const bool down = direction == Direction::down;
+    int total = static_cast<int>(std::ceil((down ? extent.lines : extent.columns) * cell));
     double per_twip = 0;
     int cell_x = 0;
     int cell_y = 0;
-    // The whole page fits the window: only at its size does the page reach below it.
+    // The whole page fits the window: only at its size does the page reach beyond it.
     const bool at_size = viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page);
-    if (at_size && viewer.metafile && !is_empty() && rw_call_gui(GuiOp::resolution_y, nullptr, &per_twip) == 0 &&
-        per_twip > 0 && rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
-        const double page = viewer.metafile->info(MetaInfo::page_height) * per_twip;
-        total = std::max(total, static_cast<int>(std::ceil(cell_x + page + line)));
+    if (at_size && viewer.metafile && !is_empty() &&
+        rw_call_gui(down ? GuiOp::resolution_y : GuiOp::resolution_x, nullptr, &per_twip) == 0 && per_twip > 0 &&
+        rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
+        const double page = viewer.metafile->info(down ? MetaInfo::page_height : MetaInfo::page_width) * per_twip;
+        total = std::max(total, static_cast<int>(std::ceil(cell_x + page + cell)));
     }
     return total;
 }
 
-// How the page on show lies in the window, down its height: the first line (or pixel) shown, how many show, how far a
-// scroll moves, and how many the page has.
+// How the page on show lies in the window, down its height or across its width: the first line or column (or pixel)
+// shown, how many show, how far a scroll by the window moves, the size of a line or column, and how many the page has.
 struct PageSpan {
     int position = 0;
     int visible = 1;
     int step = 1;
-    int line = 1;
+    int cell = 1;
     int total = 1;
+
+    // Where the page shows from when its end is in view.
+    int end() const { return std::max(total - visible, 0); }
 };
 
 // Of the viewport as last read.
-PageSpan page_span(const screen_rec& screen) {
+PageSpan page_span(const screen_rec& screen, Direction direction = Direction::down) {
+    const bool down = direction == Direction::down;
     if (viewer.pixels) {
         // The page lies on the window beyond the screen's own lines: it scrolls by the window's pixels, over the
-        // height of what the page put on the screen. The window's size holds the room of its scroll bars, which
+        // size of what the page put on the screen. The window's size holds the room of its scroll bars, which
         // cover the page, and a scroll keeps one line of what was shown: the line that the bottom edge cut comes
         // whole, and every line of the page shows whole before the page turns.
         const WindowViewport& window = *viewer.pixels;
-        const double line = line_pixels(screen);
-        const int visible = std::max(window.height - scroll_bar_room, 1);
-        const int line_height = std::max(static_cast<int>(std::ceil(line)), 1);
-        return {.position = -window.scroll_y,
+        const double cell = cell_pixels(screen, direction);
+        const int visible = std::max((down ? window.height : window.width) - scroll_bar_room, 1);
+        const int cell_size = std::max(static_cast<int>(std::ceil(cell)), 1);
+        return {.position = -(down ? window.scroll_y : window.scroll_x),
                 .visible = visible,
-                .step = std::max(visible - line_height, 1),
-                .line = line_height,
-                .total = page_pixels(screen, line)};
+                .step = std::max(visible - cell_size, 1),
+                .cell = cell_size,
+                .total = page_pixels(screen, direction, cell)};
     }
     const Viewport& viewport = *viewer.viewport;
-    const int total = std::max<int>(screen.lines, 1);
-    const int visible = viewport.lines > 0 ? std::min(viewport.lines, total) : total;
-    return {.position = viewport.line_offset, .visible = visible, .step = visible, .line = 1, .total = total};
+    const int total = std::max<int>(down ? screen.lines : screen.columns, 1);
+    const int shown = down ? viewport.lines : viewport.columns;
+    const int visible = shown > 0 ? std::min(shown, total) : total;
+    return {.position = down ? viewport.line_offset : viewport.column_offset,
+            .visible = visible,
+            .step = visible,
+            .cell = 1,
+            .total = total};
 }
 
 // Shows the page from `position` down and, unless it is none, from `column` across, when it does not already.
@@ -509,18 +531,42 @@ void scroll_to(int position, std::optional<int> column) {
     apply_viewport();
 }
 
-// The arrow keys, which run the same commands, scroll a line, as in any window that scrolls; View > Scroll Down and
-// Scroll Up scroll a window's height, also run by code (a timer, another program's command) after an arrow was read,
-// and the page keys turn the page.
-bool asked_by_arrow() { return KeyInAction::now() == UARR || KeyInAction::now() == DARR; }
+// How a scroll command moves the page. View > Scroll Down and Scroll Up scroll a window's height, also run by code (a
+// timer, another program's command) after a key of the viewer's was read. The keys of the viewer's screen that run
+// them move as in any window that scrolls: the Up and Down arrows a line, Left and Right a column across, Home and End
+// to the page's top and foot; the page keys turn the page.
+enum class ScrollMove { window, line, column, to_end };
 
+ScrollMove asked_move() {
+    switch (KeyInAction::now()) {
+        case UARR:
+        case DARR: return ScrollMove::line;
+        case LARR:
+        case RARR: return ScrollMove::column;
+        case BOLN:
+        case EOLN: return ScrollMove::to_end;
+        default: return ScrollMove::window;
+    }
+}
+
+// Down, or back up; across, right or back left. Only the scrolls down the page turn it at its ends.
 void scroll(bool down) {
     if (!current_screen) return;
     read_viewport();
     if (!viewer.viewport) return;
     const PageSpan span = page_span(*current_screen);
-    const int step = asked_by_arrow() ? span.line : span.step;
-    scroll_to(scrolled(down, span.position, span.visible, step, span.total), std::nullopt);
+    switch (asked_move()) {
+        case ScrollMove::window:
+            return scroll_to(scrolled(down, span.position, span.visible, span.step, span.total), std::nullopt);
+        case ScrollMove::line:
+            return scroll_to(scrolled(down, span.position, span.visible, span.cell, span.total), std::nullopt);
+        case ScrollMove::to_end: return scroll_to(down ? span.end() : 0, std::nullopt);
+        case ScrollMove::column: {
+            const PageSpan across = page_span(*current_screen, Direction::across);
+            const int column = down ? across.position + across.cell : across.position - across.cell;
+            return scroll_to(span.position, std::clamp(column, 0, across.end()));
+        }
+    }
 }
 
 // Puts the page just shown where it lands. A page shown whole fits the window, which has nothing to scroll.
@@ -531,7 +577,7 @@ void land() {
     read_viewport();
     if (!viewer.viewport) return;
     const PageSpan span = page_span(*current_screen);
-    const int position = landing == Landing::foot ? std::max(span.total - span.visible, 0) : 0;
+    const int position = landing == Landing::foot ? span.end() : 0;
     scroll_to(position, landing == Landing::top_left ? std::optional<int>(0) : std::nullopt);
 }
 
@@ -574,6 +620,12 @@ void zoom(ViewCommand command) {
     }
     const int code = static_cast<int>(command);
     if (code == viewer.zoom_mode) return;
+    // The page shown whole fits the window from its top left: the window leaves where the page at its size was
+    // scrolled to, down or across, while it still shows that page.
+    if (command == ViewCommand::whole_page && display_hook && viewer.window && is_current_screen(viewer.window)) {
+        read_viewport();
+        if (viewer.viewport) scroll_to(0, 0);
+    }
     viewer.zoom_mode = code;
     viewer.shown_page = -1;
     viewer.landing = Landing::top_left;

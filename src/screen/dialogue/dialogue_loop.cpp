@@ -118,6 +118,14 @@ void end_application() {
     }
 }
 
+// `key` is 0 for a control string that code runs for no key.
+void run_nested(int key, std::string_view control_string) {
+    const ScopedValue level(loop_level, level_above_current_screen());
+    const HelpSuspension help_set_aside;
+    app_run_key_control_string(key, control_string);
+    app_top_loop();
+}
+
 }  // namespace
 
 void app_top_loop() {
@@ -143,16 +151,11 @@ void app_top_start(std::string_view first_screen) {
     if (!name.empty()) sm_jform(name.c_str());
 }
 
-void app_run_ctrl_nested(std::string_view control_string) {
-    const ScopedValue level(loop_level, level_above_current_screen());
-    const HelpSuspension help_set_aside;
-    app_run_control_string(control_string);
-    app_top_loop();
-}
+void app_run_ctrl_nested(std::string_view control_string) { run_nested(0, control_string); }
 
 bool app_run_key_ctrl_nested(int key) {
     const std::optional<std::string> command = app_lookup_ctrl(key);
-    if (command) app_run_ctrl_nested(*command);
+    if (command) run_nested(key, *command);
     return command.has_value();
 }
 

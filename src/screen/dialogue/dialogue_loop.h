@@ -13,8 +13,10 @@ void app_top_loop();
 // Installs the system menus and opens the first screen (may be empty): sm_jtop without the loop.
 void app_top_start(std::string_view first_screen);
 
+// Runs a control string that code runs for no key, then the loop until the windows it opened are closed.
 void app_run_ctrl_nested(std::string_view control_string);
-// False when nothing is bound to the key.
+// As app_run_ctrl_nested, for the control string bound to `key`, which runs as the key's action (KeyInAction), as in
+// the loop itself. False when nothing is bound to the key.
 bool app_run_key_ctrl_nested(int key);
 // Opens a window and runs its AUTO control string in a nested loop. Returns the result of opening it.
 int app_open_window_nested(std::string_view open_text);

@@ -26,8 +26,11 @@ struct ScreenSize {
 // Where the window is now.
 Viewport win_viewport_of(const screen_rec& screen);
 
-// Places the window, as near to `wanted` as the screen and the display allow.
+// Places the window, as near to `wanted` as the screen and the display allow. Its offsets count the border's width
+// (win_border_width) more than those of win_viewport_of, as the application's own viewport calls count them.
 void win_set_viewport(screen_rec& screen, Viewport wanted);
+// The lines and columns that the screen's border takes on the character display: 1 or 0.
+int win_border_width(const screen_rec& screen);
 
 // Moves the cursor of the current screen into its viewport.
 void win_keep_cursor_visible();

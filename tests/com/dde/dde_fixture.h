@@ -210,11 +210,6 @@ protected:
         return program.wait_for_window("kovframe");
     }
 
-    // KPL reports to a test with: @app()->title = ...
-    static bool title_becomes(HWND frame, std::string_view title) {
-        return wait_until([&] { return window_text(frame) == title; });
-    }
-
     // A screen's window, inside the frame or on its own.
     static bool shows(HWND frame, std::string_view title) {
         return child_with_text(frame, title) || child_with_text(nullptr, title);

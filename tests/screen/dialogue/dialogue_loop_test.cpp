@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <vector>
 
 #include <kov/fields.h>
 #include <kov/menu_item_changes.h>
@@ -16,6 +17,7 @@
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/open_text.h"
 #include "screen/keys/key_codes.h"
+#include "screen/keys/key_reader.h"
 #include "screen/windows/open_options.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -134,6 +136,35 @@ TEST_F(Dialogue, ANestedLoopEndsWithItsWindows) {
     EXPECT_TRUE(app_run_key_ctrl_nested(PF2));
     EXPECT_EQ(open_screens(), "main");
     EXPECT_EQ(terminal.keys_missed(), 0);
+}
+
+// A key's control string run in a nested loop runs as that key's action, as the loop runs the keys it reads: code
+// that acts otherwise for a key than for the same command run from elsewhere (the viewer's arrows) sees the key. The
+// keys read in the nested loop are in action in their turn, and once the loop is over none is.
+TEST_F(Dialogue, AKeysControlStringRunNestedRunsAsThatKeysAction) {
+    static std::vector<int> seen;
+    seen.clear();
+    const auto note_key = +[](const char*) {
+        seen.push_back(KeyInAction::now());
+        return 1;
+    };
+    install_functions(HookKind::control, {hook_row("note_key", note_key)});
+    sm_putjctrl(PF5, "^note_key", 1);
+    sm_putjctrl(PF6, "^(1=&lookup)note_key", 1);
+    const ScopeExit unbind([] {
+        sm_putjctrl(PF5, "", 1);
+        sm_putjctrl(PF6, "", 1);
+    });
+    sm_jform("main");
+    terminal.press(PF5).press(EXIT);
+    EXPECT_TRUE(app_run_key_ctrl_nested(PF6));
+    EXPECT_EQ(open_screens(), "main");
+    EXPECT_THAT(seen, ElementsAre(PF6, PF5));
+    EXPECT_EQ(KeyInAction::now(), 0);
+
+    seen.clear();
+    app_run_ctrl_nested("^note_key");
+    EXPECT_THAT(seen, ElementsAre(0)) << "run by code, for no key";
 }
 
 TEST_F(Dialogue, OpenTextsPlaceWindows) {

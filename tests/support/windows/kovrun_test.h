@@ -41,9 +41,7 @@ protected:
     }
 
     // KPL reports to a test with: @app()->title = ...
-    bool frame_title_becomes(std::string_view title) const {
-        return wait_until([&] { return window_text(frame_) == title; });
-    }
+    bool frame_title_becomes(std::string_view title) const { return static_cast<bool>(text_becomes(frame_, title)); }
 
     // The message box that the program shows now, and the texts of its lines; empty when it shows none.
     std::string box_text(HWND& box) const {
