@@ -13,6 +13,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "runtime/scope_guard.h"
+#include "support/called_from.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -218,7 +219,7 @@ protected:
         }
     }
     // Under autocommit, Ann selected on a form whose hook on every table view does as `choices` say.
-    void select_ann_under_autocommit_on_a_form_that(FormChoices choices) {
+    void select_ann_under_autocommit_on_a_form_that(FormChoices choices, CalledFrom = {}) {
         ASSERT_EQ(code_of("autocommit on"), 0);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         form_choices = choices;
@@ -276,7 +277,7 @@ protected:
     }
 
     // A save command that writes `count` rows without a word.
-    void save_quietly(const char* command, int count) {
+    void save_quietly(const char* command, int count, CalledFrom = {}) {
         messages.clear();
         ASSERT_EQ(sm_tm_command(command), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
@@ -294,7 +295,7 @@ protected:
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
-    void save_orders_roll_back_and_save_again() {
+    void save_orders_roll_back_and_save_again(CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(select_ann());
         change_anns_orders();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
