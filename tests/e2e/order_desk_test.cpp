@@ -295,8 +295,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("sons", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND again = window_titled("Customer 15");
+    const HWND again = opened_by(VK_F3, "Customer 15");
     ASSERT_TRUE(again);
     EXPECT_TRUE(focus_shows("O'Brien & Sons"));
     press_on_keyboard(VK_TAB);
@@ -322,8 +321,7 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "noted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND form = window_titled("Customer 14");
+    const HWND form = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -796,8 +794,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quit());
         ASSERT_EQ(ask_database(earlier), "earlier\r\n");
         ASSERT_NO_FATAL_FAILURE(start());
-        press_on_keyboard(VK_F2);
-        const HWND customer = window_titled("New Customer");
+        const HWND customer = opened_by(VK_F2, "New Customer");
         ASSERT_TRUE(customer);
         ASSERT_TRUE(retyped("Quarry Lane Bakery"));
         click(child_with_text(customer, "Save"));
@@ -976,8 +973,7 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
         "    dbms commit\n    call report(\"written\")\n"));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("quarry", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 1234567");
+    const HWND customer = opened_by(VK_F3, "Customer 1234567");
     ASSERT_TRUE(customer) << boxes_and_front(program());
     EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
     press_on_keyboard(VK_ESCAPE);
@@ -1046,8 +1042,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
         type_on_keyboard(wanted);
         ASSERT_TRUE(focus_shows(wanted)) << "the name reads \"" << shown_text(program().focus()) << '"';
     };
-    press_on_keyboard(VK_F2);
-    const HWND form = window_titled("New Customer");
+    const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care", true));
     click(child_with_text(form, "Save"));
@@ -1057,8 +1052,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     // Renamed to a name that is taken, the customer is refused the same way and keeps its own. The heading names the
     // customer on the list's current row, which F3 opens. The same form then saves once it has its own name again and
     // another credit limit: a customer's own name is not taken from it.
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 17");
+    const HWND renamed = opened_by(VK_F3, "Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
     ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care", false));
@@ -1098,8 +1092,7 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_RETURN);
-    const HWND order = window_titled("Order 16");
+    const HWND order = opened_by(VK_RETURN, "Order 16");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     // Shift+Tab from the first field goes round to the last button, past the links that show nothing.
@@ -1119,15 +1112,13 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(status_says("Type part of a name"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
-    press_on_keyboard(VK_RETURN);
-    const HWND again = window_titled("Order 16");
+    const HWND again = opened_by(VK_RETURN, "Order 16");
     ASSERT_TRUE(again);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(again));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_customers));
-    press_on_keyboard(VK_RETURN);
-    const HWND customer = window_titled("Customer 2");
+    const HWND customer = opened_by(VK_RETURN, "Customer 2");
     ASSERT_TRUE(customer);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
@@ -1138,16 +1129,14 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 // Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F4);
-    const HWND form = window_titled("New Order");
+    const HWND form = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-8001");
     // An order has no invoice before it is kept.
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     // The list shows CH100, CH200, DK100, ... by their codes.
     press_on_keyboard(VK_DOWN);
@@ -1347,8 +1336,7 @@ void keeps_its_margins(HWND window) {
 TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto guide_shows_and_goes = [&](std::string_view over) {
-        press_on_keyboard(VK_F1);
-        const HWND guide = window_titled("Using the Order Desk");
+        const HWND guide = opened_by(VK_F1, "Using the Order Desk");
         ASSERT_TRUE(guide) << "over " << over << ": " << desk_state(program());
         ASSERT_NO_FATAL_FAILURE(keeps_its_margins(guide));
         press_on_keyboard(VK_ESCAPE);
@@ -1360,11 +1348,9 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    press_on_keyboard(VK_F4);
-    const HWND form = window_titled("New Order");
+    const HWND form = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the products"));
     press_on_keyboard(VK_ESCAPE);
@@ -1457,8 +1443,7 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     const HWND form = open_order_40();
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     // WB100, the last of the eight.
     for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
@@ -1491,8 +1476,7 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
 TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F2);
-    const HWND typed = window_titled("New Customer");
+    const HWND typed = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(typed);
     type_on_keyboard("Quayside Bakery");
     ASSERT_TRUE(focus_shows("Quayside Bakery"));
@@ -1503,14 +1487,12 @@ TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     ASSERT_TRUE(closes(typed));
 
-    press_on_keyboard(VK_F3);
-    const HWND changed = window_titled("Customer 1");
+    const HWND changed = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(changed);
     ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(changed));
-    press_on_keyboard(VK_F3);
-    const HWND again = window_titled("Customer 1");
+    const HWND again = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(again);
     ASSERT_TRUE(retyped("Alder Finch"));
     press_on_keyboard(VK_ESCAPE);
@@ -1575,8 +1557,7 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     EXPECT_TRUE(shows_what_a_repaint_shows(grids.front()));
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(products));
@@ -1647,14 +1628,35 @@ proc check()
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
 }
 
+// A phone number typed short is refused as the cursor leaves it, and saved once it is whole; the status line says what
+// the phone and the e-mail address take. Before, eight digits were kept, and listed as bare digits.
+TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("61755501\t");
+    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("6175550111");
+    ASSERT_TRUE(focus_shows("(617) 555-0111"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                           "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+              "6175550111\r\n");
+}
+
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
 // way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
 // not listed, and the first customer found showed selected, for whom F4 took the order.
 TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bakery", "0 found"));
-    press_on_keyboard(VK_F2);
-    const HWND added = window_titled("New Customer");
+    const HWND added = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(added);
     type_on_keyboard("Quarry Lane Bakery");
     press_on_keyboard('T', {VK_CONTROL});
@@ -1662,8 +1664,7 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_TRUE(shows(customers(), "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Lane Bakery"));
 
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 17");
+    const HWND renamed = opened_by(VK_F3, "Customer 17");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(retyped("Riverside Books"));
     press_on_keyboard('T', {VK_CONTROL});
@@ -1707,8 +1708,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bakery", "0 found"));
-    press_on_keyboard(VK_F2);
-    const HWND added = window_titled("New Customer");
+    const HWND added = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(added);
     type_on_keyboard("Quarry Lane Bakery");
     press_on_keyboard('T', {VK_CONTROL});
@@ -1717,8 +1717,7 @@ TEST_F(OrderDesk, ACustomerSavedPastTheWholeListsReachIsFoundByName) {
     // The keyboard is back on Find, and the status line says what Find does (it was blank until the cursor moved).
     EXPECT_TRUE(status_says("Lists the customers whose name"));
 
-    press_on_keyboard(VK_F3);
-    const HWND renamed = window_titled("Customer 1100");
+    const HWND renamed = opened_by(VK_F3, "Customer 1100");
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(retyped("Zed Books"));
     press_on_keyboard('T', {VK_CONTROL});
@@ -1775,8 +1774,7 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0; }));
 
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     const HWND field = program().focus();
@@ -1806,13 +1804,11 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
 // first, and No keeps it. Over the lists it closes the desk.
 TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F4);
-    const HWND untouched = window_titled("New Order");
+    const HWND untouched = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(untouched);
     ASSERT_TRUE(status_says("The customer's own number"));
     // Over the product list it closes the list alone, and the form under it has the keyboard again.
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     ASSERT_TRUE(wait_until([&] { return GetAncestor(program().focus(), GA_ROOT) == products; }))
         << "the product list has no keyboard";
@@ -1823,8 +1819,7 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_TRUE(retyped("PO-9"));
@@ -1835,8 +1830,7 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
 
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 1");
+    const HWND customer = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(customer);
     ASSERT_TRUE(retyped("Alder Finch"));
     press_on_keyboard(VK_F4, {VK_MENU});
@@ -1870,8 +1864,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     };
     // The window that `key` opens over a changed form, titled `title`, asks `question` as well; Esc then closes it.
     const auto covered_asks = [&](int key, const char* title, const char* question) {
-        press_on_keyboard(key);
-        const HWND cover = window_titled(title);
+        const HWND cover = opened_by(key, title);
         ASSERT_TRUE(cover) << title;
         ASSERT_NO_FATAL_FAILURE(end_session_asks(question, "&No", 0));
         press_on_keyboard(VK_ESCAPE);
@@ -1882,8 +1875,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     EXPECT_EQ(end_session().get(), 1u);
-    press_on_keyboard(VK_F7);
-    const HWND products = window_titled("Products");
+    const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
     EXPECT_EQ(end_session().get(), 1u);
     // WB100, the last of the eight.
@@ -1902,8 +1894,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(closes(order));
 
     // A new order holds what was typed into it before it has a line: its Esc asks too.
-    press_on_keyboard(VK_F4);
-    const HWND taken = window_titled("New Order");
+    const HWND taken = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(taken);
     ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-7");
@@ -1913,8 +1904,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(taken));
 
-    press_on_keyboard(VK_F2);
-    const HWND customer = window_titled("New Customer");
+    const HWND customer = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(customer);
     EXPECT_EQ(end_session().get(), 1u);
     type_on_keyboard("Quayside Bakery");
@@ -1997,8 +1987,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
     const auto last_customer_is_selected = [&] {
-        press_on_keyboard(VK_F3);
-        const HWND form = window_titled("Customer 16");
+        const HWND form = opened_by(VK_F3, "Customer 16");
         if (!form || !focus_shows("Pinecrest Veterinary")) return false;
         press_on_keyboard(VK_ESCAPE);
         return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });

@@ -3,12 +3,15 @@
 // orders and customers saved at once each get a number of their own, and no two roads wait for each other.
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "order_desk.h"
 #include "runtime/files.h"
+#include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 
@@ -16,6 +19,8 @@ namespace kov::test {
 namespace {
 
 constexpr const char* northfield_gone = "The order was not saved: the customer Northfield Farms no longer exists.";
+constexpr const char* changed_since_read =
+    "The customer was not saved: another desk has changed them since this form read them.";
 // What the program that holds rows says while it holds them.
 constexpr const char* rows_held = "The rows are held.";
 
@@ -115,7 +120,7 @@ protected:
     }
     // Brought forward, the form's save is refused with `refusal` and the form stays; its Cancel, answered Yes to
     // `question`, closes it.
-    void refused_and_abandoned(HWND form, std::string_view refusal, std::string_view question) {
+    void refused_and_abandoned(HWND form, std::string_view refusal, std::string_view question, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         ASSERT_TRUE(message_box_says(refusal, "&OK"));
@@ -124,15 +129,55 @@ protected:
         ASSERT_TRUE(message_box_says(question, "&Yes"));
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     }
-    // Starts this desk with Northfield Farms' form open in `customer`, their name retyped as "Northfield Farm Supply"
-    // and not saved.
+    // What becomes of a form once its refused save has read it again.
+    enum class Then { cancel, save_again, stay_open };
+    // Brought forward, the form's save is refused with a box that begins with `refusal`, whose texts `said` receives
+    // where given; the form, read again, shows each of `shown`. Then its Cancel closes it, asking nothing, or its Save,
+    // clicked again, keeps it and closes it; or it stays open. A failure names the caller's line.
+    void refused_then_read_again(HWND form, std::string_view refusal, std::initializer_list<std::string_view> shown,
+                                 Then then, std::string* said = nullptr,
+                                 std::source_location caller = std::source_location::current()) {
+        const ::testing::ScopedTrace trace(caller.file_name(), static_cast<int>(caller.line()), "the refused save");
+        ASSERT_TRUE(brought_forward(form));
+        click(child_with_text(form, "Save"));
+        if (said) {
+            HWND box = nullptr;
+            ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refusal)) != nullptr; }))
+                << boxes_and_front(program());
+            said->clear();
+            for (const HWND text : child_windows(box, "Static")) *said += window_text(text);
+        }
+        ASSERT_TRUE(message_box_says(refusal, "&OK"));
+        for (const std::string_view text : shown) EXPECT_TRUE(shows(form, text)) << "the form does not show " << text;
+        if (then == Then::stay_open) return;
+        click(child_with_text(form, then == Then::cancel ? "Cancel" : "Save"));
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    }
+    // Starts this desk with Northfield Farms' form open, and returns it; null, with a failure that says where it
+    // stopped, when it does not open.
+    HWND northfield_form() {
+        start();
+        if (HasFatalFailure()) return nullptr;
+        if (const auto found = search("northfield", "1 found"); !found) {
+            ADD_FAILURE() << found.message();
+            return nullptr;
+        }
+        const HWND form = opened_by(VK_F3, "Customer 14");
+        if (!form) ADD_FAILURE() << "F3 opens no form of customer 14: " << desk_state(program());
+        return form;
+    }
+    // The same, the form in `customer`, and their name retyped as "Northfield Farm Supply" and not saved.
     void northfield_renamed_on_their_form(HWND& customer) {
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(search("northfield", "1 found"));
-        press_on_keyboard(VK_F3);
-        customer = window_titled("Customer 14");
+        customer = northfield_form();
         ASSERT_TRUE(customer);
         ASSERT_TRUE(retyped("Northfield Farm Supply"));
+    }
+    // On Northfield Farms' form, with the keyboard on their name: their contact, Carl Jensen, is retyped as
+    // "Ann Field".
+    void ann_field_as_contact() const {
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(focus_shows("Carl Jensen"));
+        ASSERT_TRUE(retyped("Ann Field"));
     }
     // The same, and the second desk started with Northfield found.
     void both_desks_at_northfield(const char* reference, HWND& order) {
@@ -455,6 +500,9 @@ proc check()
 constexpr const char* northfield_renumbered =
     "customer 14 is now Quarry Lane Bakery, no longer Northfield Farms: another desk has renamed them, or given their "
     "number to a new customer.";
+// What a save of Northfield Farms' form, or of their new order, is refused with once their number went to another.
+const std::string customer_renumbered_refusal = std::string("The customer was not saved: ") + northfield_renumbered;
+const std::string order_renumbered_refusal = std::string("The order was not saved: ") + northfield_renumbered;
 
 // Customer 14's name, and how many orders they have, as "NAME ORDERS".
 constexpr const char* customer_14 = R"(
@@ -488,12 +536,8 @@ TEST_P(SharedStore, FormsOfACustomerWhoseNumberWentToAnotherAreNotSavedOverThem)
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + northfield_renumbered, "&OK"));
-    EXPECT_TRUE(shows(customer, "Quarry Lane Bakery"));
-    click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(
+        refused_then_read_again(customer, customer_renumbered_refusal, {"Quarry Lane Bakery"}, Then::cancel));
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 
@@ -507,8 +551,7 @@ proc check()
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-79", order));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
-    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(
-        order, std::string("The order was not saved: ") + northfield_renumbered, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(order, order_renumbered_refusal, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
@@ -521,12 +564,8 @@ TEST_P(SharedStore, AnOrderOfACustomerWhoseNumberHasAnotherNameIsKeptOnceTheCler
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-78", order));
     ASSERT_EQ(ask_database(northfield_replaced), "replaced\r\n");
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
-    ASSERT_TRUE(shows(order, "Quarry Lane Bakery"));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(
+        refused_then_read_again(order, order_renumbered_refusal, {"Quarry Lane Bakery"}, Then::save_again));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 1\r\n");
 }
@@ -538,9 +577,7 @@ TEST_P(SharedStore, AnOrderOfACustomerWhoseNumberHasAnotherNameIsKeptOnceTheCler
 TEST_P(SharedStore, ACustomerRenamedMeanwhileIsReadAgainKeepingWhatWasTyped) {
     HWND customer = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("Carl Jensen"));
-    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
     ASSERT_EQ(ask_database(R"(
 proc check()
     sql update customers set name = 'Northfield Growers', city = 'Bend' where customer_no = 14
@@ -548,21 +585,11 @@ proc check()
     call report("renamed")
 )"),
               "renamed\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    constexpr const char* told =
-        "The customer was not saved: customer 14 is now Northfield Growers, no longer Northfield Farms:";
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), told)) != nullptr; }))
-        << boxes_and_front(program());
     std::string said;
-    for (const HWND text : child_windows(box, "Static")) said += window_text(text);
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(
+        customer, "The customer was not saved: customer 14 is now Northfield Growers, no longer Northfield Farms:",
+        {"Northfield Growers", "Ann Field"}, Then::save_again, &said));
     EXPECT_NE(said.find("the form shows theirs: Name (yours: Northfield Farm Supply)."), std::string::npos) << said;
-    ASSERT_TRUE(message_box_says(told, "&OK"));
-    EXPECT_TRUE(shows(customer, "Northfield Growers"));
-    EXPECT_TRUE(shows(customer, "Ann Field"));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(R"(
 proc check()
@@ -579,24 +606,13 @@ proc check()
 // form, read again, keeps the contact typed and shows the new credit limit; saved again, the customer keeps both.
 // Before, the save wrote the credit limit that the form had read over the other desk's, saying nothing.
 TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 14");
+    const HWND customer = northfield_form();
     ASSERT_TRUE(customer);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("Carl Jensen"));
-    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
     ASSERT_EQ(ask_database("proc check()\n    sql update customers set credit_limit = 17000 where customer_no = 14\n"
                            "    dbms commit\n    call report(\"changed\")\n"),
               "changed\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: another desk has changed them since this form read them.",
-                                 "&OK"));
-    EXPECT_TRUE(shows(customer, "Ann Field"));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {"Ann Field"}, Then::save_again));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database("proc check()\n    vars contact, limit\n    dbms alias contact, limit\n"
                            "    sql select contact, credit_limit from customers where customer_no = 14\n"
@@ -609,11 +625,7 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
 // although together they are longer than a variable of the desk holds. Before, the list was cut after its 255th
 // character, and the city was not named; the phone showed as bare digits.
 TEST_P(SharedStore, EveryClashWithAnotherDeskIsNamedHoweverLongTheirList) {
-    HWND customer = nullptr;
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    customer = window_titled("Customer 14");
+    const HWND customer = northfield_form();
     ASSERT_TRUE(customer);
     // Each shorter than its field, which a full one would leave by itself.
     const std::vector<std::pair<std::string, std::string>> typed = {
@@ -638,24 +650,15 @@ proc check()
     call report("changed")
 )"),
               "changed\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    constexpr const char* told = "The customer was not saved: customer 14 is now Northfield Growers";
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), told)) != nullptr; }))
-        << boxes_and_front(program());
     std::string said;
-    for (const HWND text : child_windows(box, "Static")) said += window_text(text);
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(
+        customer, "The customer was not saved: customer 14 is now Northfield Growers", {"Bend"}, Then::cancel, &said));
     said.erase(std::remove_if(said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }), said.end());
     for (const std::string clash :
          {"Name (yours: Northfield farm supply and garden store)", "Contact (yours: Annabel fieldingham-carstens)",
           "Phone (yours: (541) 222-0199)", "E-mail (yours: annabel.fieldingham@northfieldfarms.com)",
           "Street (yours: 4410 old mill road, building 7, unit 12)", "City (you had cleared it)."})
         EXPECT_NE(said.find(clash), std::string::npos) << clash << " is not in: " << said;
-    ASSERT_TRUE(message_box_says(told, "&OK"));
-    EXPECT_TRUE(shows(customer, "Bend"));
-    click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -677,20 +680,11 @@ TEST_P(SharedStore, ANoteChangedMeanwhileBeyondWhatAVariableHoldsIsNotSavedOver)
     ASSERT_EQ(ask_database(noted("Ring at the gate.")), "noted\r\n");
     ASSERT_TRUE(brought_forward(frame()));
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 14");
+    const HWND customer = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(customer);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("Carl Jensen"));
-    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
     ASSERT_EQ(ask_database(noted("Ring first.")), "noted\r\n");
-    ASSERT_TRUE(brought_forward(customer));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("The customer was not saved: another desk has changed them since this form read them.",
-                                 "&OK"));
-    EXPECT_TRUE(shows(customer, "Ann Field"));
-    click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {"Ann Field"}, Then::save_again));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(
         ask_database("proc check()\n    vars contact, rung\n    dbms alias contact, rung\n"
@@ -720,18 +714,12 @@ TEST_P(SharedStore, ANoteChangedMeanwhileAtItsEndIsKeptWholeAndTheirs) {
         ASSERT_EQ(ask_database(noted(note(length, 'E'))), "noted\r\n");
         ASSERT_TRUE(brought_forward(frame()));
         ASSERT_TRUE(search("northfield", "1 found"));
-        press_on_keyboard(VK_F3);
-        const HWND customer = window_titled("Customer 14");
+        const HWND customer = opened_by(VK_F3, "Customer 14");
         ASSERT_TRUE(customer);
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(retyped(contact));
         ASSERT_EQ(ask_database(noted(note(length, 'F'))), "noted\r\n");
-        ASSERT_TRUE(brought_forward(customer));
-        click(child_with_text(customer, "Save"));
-        ASSERT_TRUE(message_box_says(
-            "The customer was not saved: another desk has changed them since this form read them.", "&OK"));
-        click(child_with_text(customer, "Save"));
-        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again));
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(ask_database("proc check()\n    vars contact, length, tail\n    dbms alias contact, length, tail\n"
                                "    sql select contact, length(note), substr(note, length(note) - 3, 4) from "
@@ -751,10 +739,8 @@ TEST_P(SharedStore, AnOrderForACustomerWhoseNumberWentToOneOnHoldIsRefused) {
     ASSERT_EQ(ask_database("proc check()\n    sql update customers set on_hold = 1 where customer_no = 14\n"
                            "    dbms commit\n    call report(\"held\")\n"),
               "held\r\n");
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(message_box_says(std::string("The order was not saved: ") + northfield_renumbered, "&OK"));
-    ASSERT_TRUE(shows(order, "Quarry Lane Bakery"));
+    ASSERT_NO_FATAL_FAILURE(
+        refused_then_read_again(order, order_renumbered_refusal, {"Quarry Lane Bakery"}, Then::stay_open));
     ASSERT_NO_FATAL_FAILURE(refused_and_abandoned(
         order, "The order was not saved: the account of Quarry Lane Bakery is on hold, and takes no new orders.",
         "Abandon this order?"));
@@ -873,8 +859,7 @@ TEST_P(SharedStore, TheFirstOrdersOfTwoCustomersSavedAtOnceAreBothKept) {
 // save read before it wrote).
 TEST_P(SharedStore, TwoNewCustomersSavedAtOnceAreBothKept) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F2);
-    const HWND first = window_titled("New Customer");
+    const HWND first = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(first);
     ASSERT_TRUE(retyped("Quarry Lane Bakery"));
     ASSERT_NO_FATAL_FAILURE(start_second());
@@ -1120,8 +1105,7 @@ TEST_P(TakenMeanwhile, TheFirstCustomerWithoutNumbering) {
     ASSERT_EQ(ask_database(without_numbering), "earlier\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(shows(customers(), "0 found"));
-    press_on_keyboard(VK_F2);
-    const HWND form = window_titled("New Customer");
+    const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     ASSERT_TRUE(retyped("Quarry Lane Bakery"));
     ASSERT_NO_FATAL_FAILURE(saved_again_once_told(
@@ -1163,8 +1147,7 @@ proc check()
 )"),
               "refusing\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F2);
-    const HWND form = window_titled("New Customer");
+    const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     ASSERT_TRUE(retyped("Quarry Lane Bakery"));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update gate set id = id")));
@@ -1271,8 +1254,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
 // followed by "There is no product CH100".
 TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");

@@ -122,7 +122,7 @@ TEST_F(Controls, ALongCaptionKeepsAllItsAmpersands) {
     const std::string ampersands(150, '&');
     open(field("many", "check_box", 1, "length = 160\ntext = '" + ampersands + " end'"));
     const HWND box = control("Button");
-    EXPECT_TRUE(wait_until([&] { return window_text(box) == ampersands + ampersands + " end"; })) << window_text(box);
+    EXPECT_TRUE(text_becomes(box, ampersands + ampersands + " end"));
 }
 
 TEST_F(Controls, APictureButtonShowsThePictureOfItsState) {
@@ -168,7 +168,7 @@ TEST_F(Controls, DropDownsChangeTheirFields) {
     press_key(VK_END);
     type_text("dish");
     EXPECT_TRUE(reports("Red/reddish"));
-    EXPECT_TRUE(wait_until([&] { return window_text(combo) == "reddish"; })) << window_text(combo);
+    EXPECT_TRUE(text_becomes(combo, "reddish"));
 }
 
 constexpr const char* five_items =

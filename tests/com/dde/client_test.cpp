@@ -31,7 +31,7 @@ protected:
 
     // Runs a procedure of "watch" and waits for the title that it reports.
     ::testing::AssertionResult run_in_beta(std::string_view procedure, std::string_view reported) {
-        if (client.execute(watch, "^" + std::string(procedure)) && title_becomes(beta, reported))
+        if (client.execute(watch, "^" + std::string(procedure)) && text_becomes(beta, reported))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "beta's title: " << window_text(beta);
     }
@@ -407,7 +407,7 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^follow_ready"));
     ASSERT_TRUE(peer.answer("held", "on time"));
-    ASSERT_TRUE(title_becomes(beta, "follow 1"));
+    ASSERT_TRUE(text_becomes(beta, "follow 1"));
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
     EXPECT_TRUE(shows("hot_copy", "on time"));
 
@@ -467,10 +467,10 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
 TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^request_held"));
-    ASSERT_TRUE(title_becomes(beta, "asking"));
+    ASSERT_TRUE(text_becomes(beta, "asking"));
     peer.serve("held", "new");
     ASSERT_TRUE(peer.answer("held", "old"));
-    ASSERT_TRUE(title_becomes(beta, "requested 1"));
+    ASSERT_TRUE(text_becomes(beta, "requested 1"));
     // The pasted link starts its loop once its answer has been dealt with.
     ASSERT_TRUE(wait_until([&] { return peer.loops() == std::vector<std::string>{"held"}; }));
     ASSERT_TRUE(run_in_beta("client_on", "on 0"));
@@ -509,7 +509,7 @@ TEST_F(DdeSlowPeer, PokesAndCommandsGoInTheOrderTheyWereAskedFor) {
     ASSERT_TRUE(client.execute(watch, "^poke_slow"));
     ASSERT_TRUE(peer.answer("held", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
-    ASSERT_TRUE(title_becomes(beta, "poked slow 1"));
+    ASSERT_TRUE(text_becomes(beta, "poked slow 1"));
     EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "advise held", "poke price=from entry",
                                                          "execute [go]", "poke price=later"}));
     EXPECT_TRUE(shows("hot_copy", "on time"));
@@ -569,6 +569,29 @@ TEST_F(DdeSlowPeer, DataRightAfterAPastedAnswerReachesTheLinks) {
     EXPECT_TRUE(shows("cold_copy", "12"));
 }
 
+// A peer may acknowledge a request once more after its data, and that acknowledgement may come only once the next
+// transaction has gone out, ahead of its answer. Each transaction still takes its own answer: links made one after the
+// other in one procedure, and pasted links that take their turns.
+TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesRequestsLate) {
+    ASSERT_TRUE(start_beta());
+    peer.acknowledge_requests_late();
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("read_in_turn", "in turn 111"));
+    EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+    EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+
+    ASSERT_TRUE(run_in_beta("clear", "cleared"));
+    ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "ready"); }));
+    ASSERT_TRUE(run_in_beta("paste_cold_twice", "pasted twice 11"));
+    EXPECT_TRUE(shows("cold_copy", "ready"));
+    EXPECT_TRUE(shows("hot_copy", "ready"));
+    EXPECT_EQ(peer.received(),
+              (std::vector<std::string>{"request ready", "request price", "advise price", "request ready",
+                                        "poke price=later", "request ready", "request ready"}));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
@@ -597,7 +620,7 @@ TEST_F(DdeSlowPeer, APeerThatCallsBackWhileTheProgramConnectsBringsNothingUp) {
     ASSERT_NE(linker, nullptr);
     peer.call_back_first("beta", "watch");
     ASSERT_TRUE(client.execute(linker, "^link"));
-    EXPECT_TRUE(title_becomes(beta, "linked 1 on linker")) << window_text(beta);
+    EXPECT_TRUE(text_becomes(beta, "linked 1 on linker"));
     EXPECT_EQ(peer.called_back(), std::vector{true});
     EXPECT_EQ(dde_message_request("beta", "linker", "status", CF_TEXT), "ready\r\n\0"s);
 }

@@ -172,6 +172,15 @@ proc paste
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
 proc paste_second
     @app()->title = "second pasted " ## sm_dde_client_paste_link_hot("cold_copy")
+proc read_in_turn
+    vars first = sm_dde_client_connect_cold("slow", "prices", "ready", "cold_copy")
+    vars second = sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
+    vars third = sm_dde_client_request("slow", "prices", "ready", "cold_copy")
+    @app()->title = "in turn " ## first ## second ## third
+proc paste_cold_twice
+    vars first = sm_dde_client_paste_link_cold("cold_copy")
+    vars second = sm_dde_client_paste_link_cold("hot_copy")
+    @app()->title = "pasted twice " ## first ## second
 proc reopen
     call sm_r_form("watch")
     @app()->title = "reopened"
@@ -208,11 +217,6 @@ protected:
         directory_.write(ini, "[Corvane Options]\nFrameTitle=test\n" + sections);
         Program& program = programs_.emplace_back("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini + "\" " + first);
         return program.wait_for_window("kovframe");
-    }
-
-    // KPL reports to a test with: @app()->title = ...
-    static bool title_becomes(HWND frame, std::string_view title) {
-        return wait_until([&] { return window_text(frame) == title; });
     }
 
     // A screen's window, inside the frame or on its own.

@@ -443,7 +443,7 @@ TEST_F(DdeServerCheckingItsHeap, APastedLinkWhoseScreenIsReplacedWhileTheClipboa
     const RenderingClipboard clipboard(RegisterClipboardFormatA("Link"), "slow\0prices\0ready\0\0"s,
                                        [&] { report = client.connect("alpha", "report"); });
     ASSERT_TRUE(client.execute(orders, "^paste_link"));
-    EXPECT_TRUE(title_becomes(frame, "pasted 0")) << window_text(frame);
+    EXPECT_TRUE(text_becomes(frame, "pasted 0"));
     EXPECT_TRUE(clipboard.rendered());
     EXPECT_NE(report, nullptr);
     EXPECT_EQ(dde_message_request("alpha", "report", "total", CF_TEXT), "42\r\n\0"s);
@@ -732,7 +732,7 @@ TEST_F(DdeServer, AConversationOpensNoScreenWhileAProcedureWaitsForAnotherProgra
     const DWORD mark = other.execute_later(other_orders, "^mark");
     ASSERT_NE(mark, 0u);
     SetEvent(release);
-    EXPECT_TRUE(wait_until([&] { return window_text(frame) == "answered called"; })) << window_text(frame);
+    EXPECT_TRUE(text_becomes(frame, "answered called"));
     EXPECT_TRUE(wait_until([] {
         return dde_message_request("alpha", "orders", "status", CF_TEXT) == "executed\r\n\0"s;
     })) << dde_message_request("alpha", "orders", "status", CF_TEXT).value_or("nothing");

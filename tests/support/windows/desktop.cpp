@@ -246,6 +246,11 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
+::testing::AssertionResult text_becomes(HWND window, std::string_view text) {
+    if (wait_until([&] { return window_text(window) == text; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window reads \"" << window_text(window) << "\", not \"" << text << '"';
+}
+
 namespace {
 
 int CALLBACK collect_page_text(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM found) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -56,6 +58,9 @@ std::string window_class(HWND window);
 std::vector<HWND> child_windows(HWND parent, std::string_view class_name = {});
 // The first of them with that text; null when there is none.
 HWND child_with_text(HWND parent, std::string_view text);
+// Success once the window's text reads `text`, such as the title of a frame whose KPL reports to the test through it;
+// a failure that quotes what the window reads when it still does not after wait_until's time.
+[[nodiscard]] ::testing::AssertionResult text_becomes(HWND window, std::string_view text);
 
 // The texts of the page on the clipboard, in the order a program that pastes it would draw them; none when it holds
 // no page.
