@@ -237,7 +237,7 @@ protected:
 
     // A second connection "d" on which the form's orders can be saved: to the form's database, or on KDB, which opens a
     // database that another connection writes for reading only, to a database of its own with the same orders.
-    void declare_second_connection_with_the_orders() {
+    void declare_second_connection_with_the_orders(CalledFrom = {}) {
         if (GetParam() == "Kdb") {
             dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
                   "declare d connection with database='notes'", "connection d",
@@ -251,7 +251,7 @@ protected:
     }
     // Ann selected, and her first order given 4 and saved alone on d, the form's connection meanwhile: the form's
     // connection is then c again, and what the save wrote waits for d's commit.
-    void save_anns_first_order_on_the_second_connection() {
+    void save_anns_first_order_on_the_second_connection(CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(select_ann());
         dbms({"connection d"});
         sm_i_putfield("quantity", 1, "4");
