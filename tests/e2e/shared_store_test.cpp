@@ -1226,7 +1226,8 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
         ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
         WaitForInputIdle(program().process(), INFINITE);
         EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
-        EXPECT_EQ(GetForegroundWindow(), frame()) << desk_state(program());
+        // The frame takes the front back a moment after the box has gone.
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); })) << desk_state(program());
     };
     type_on_keyboard("north");
     click(child_with_text(customers(), "Find"));
