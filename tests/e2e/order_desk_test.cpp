@@ -321,8 +321,7 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "noted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND form = window_titled("Customer 14");
+    const HWND form = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -974,8 +973,7 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
         "    dbms commit\n    call report(\"written\")\n"));
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("quarry", "1 found"));
-    press_on_keyboard(VK_F3);
-    const HWND customer = window_titled("Customer 1234567");
+    const HWND customer = opened_by(VK_F3, "Customer 1234567");
     ASSERT_TRUE(customer) << boxes_and_front(program());
     EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
     press_on_keyboard(VK_ESCAPE);
@@ -1628,6 +1626,28 @@ proc check()
     call report(contact ## "|" ## phone ## "|" ## email ## "|" ## street ## "|" ## city)
 )"),
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
+}
+
+// A phone number typed short is refused as the cursor leaves it, and saved once it is whole; the status line says what
+// the phone and the e-mail address take. Before, eight digits were kept, and listed as bare digits.
+TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("61755501\t");
+    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("6175550111");
+    ASSERT_TRUE(focus_shows("(617) 555-0111"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                           "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+              "6175550111\r\n");
 }
 
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives

@@ -11,6 +11,7 @@
 
 #include "order_desk.h"
 #include "runtime/files.h"
+#include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 
@@ -119,7 +120,7 @@ protected:
     }
     // Brought forward, the form's save is refused with `refusal` and the form stays; its Cancel, answered Yes to
     // `question`, closes it.
-    void refused_and_abandoned(HWND form, std::string_view refusal, std::string_view question) {
+    void refused_and_abandoned(HWND form, std::string_view refusal, std::string_view question, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         ASSERT_TRUE(message_box_says(refusal, "&OK"));
@@ -1220,8 +1221,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     ASSERT_TRUE(message_box_says(std::string("Order 40 was not deleted: ") + connection_ended, "&OK"));
-    press_on_keyboard(VK_F4);
-    const HWND order = window_titled("New Order");
+    const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
     press_on_keyboard(VK_TAB);

@@ -1536,6 +1536,22 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
     press_key(VK_DOWN);
     EXPECT_TRUE(comes_to([](const PageView& seen) { return seen.page == 2 && seen.scrolled > 0; }));
     keep_picture("viewer_wide_page_two_after_home_left_down");
+
+    // Shown whole, the page fits the window, wherever it was scrolled to down and across at its size.
+    press_key(VK_PRIOR);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2") && texts().count(text_at(1, 0, 0)); }));
+    ASSERT_TRUE(wait_until([&] { return view().page == 1 && across() > 0; })) << across();
+    std::map<std::string, Shown> whole;
+    ASSERT_TRUE(zoom_to('W', wide_lines, whole));
+    keep_picture("viewer_whole_page_after_scrolling_across");
+    const RECT area = client();
+    const RECT first = whole.at(text_at(1, 0, 0)).place;
+    const RECT last = whole.at(text_at(1, wide_lines - 1, per_line - 1)).place;
+    EXPECT_TRUE(first.left >= area.left && first.top >= area.top && last.right <= area.right &&
+                last.bottom <= area.bottom)
+        << "the page's first text at " << first.left << "," << first.top << " and its last at " << last.right << ","
+        << last.bottom << " in the window's " << area.left << "," << area.top << " to " << area.right << ","
+        << area.bottom;
 }
 
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,

@@ -620,6 +620,12 @@ void zoom(ViewCommand command) {
     }
     const int code = static_cast<int>(command);
     if (code == viewer.zoom_mode) return;
+    // The page shown whole fits the window from its top left: the window leaves where the page at its size was
+    // scrolled to, down or across, while it still shows that page.
+    if (command == ViewCommand::whole_page && display_hook && viewer.window && is_current_screen(viewer.window)) {
+        read_viewport();
+        if (viewer.viewport) scroll_to(0, 0);
+    }
     viewer.zoom_mode = code;
     viewer.shown_page = -1;
     viewer.landing = Landing::top_left;
