@@ -133,6 +133,24 @@ TEST_F(Layout, TheFirstLayoutKeepsTheRoomAroundTheObjects) {
     EXPECT_EQ(form.layout_bounds->horizontal, first.horizontal) << "only the first layout sets them";
 }
 
+// The frame of a bordered screen gives way to the window's. When a field grows far into the room beyond the others,
+// so that the window is too narrow for the margins that they had, the room before them still keeps its region margin
+// (half a cell), as the room after them does.
+TEST_F(Layout, AFieldGrownFarIntoTheRoomAtTheEndLeavesTheRegionMarginBeforeTheObjects) {
+    field_frame.width = 150;
+    open_form(R"(
+lines = 4
+columns = 40
+border = true
+label = [{name = "caption", line = 1, column = 2, text = "Paper"}]
+field = [{name = "size", type = "single_line_text", line = 1, column = 10, length = 2}]
+)");
+    px_sync();
+    EXPECT_EQ(rect("caption").origin.x, cell.width / 2);
+    EXPECT_EQ(rect("size").origin.x - rect("caption").origin.x, 8 * cell.width);
+    EXPECT_GE(form_window().contents.width - rect("size").end(Axis::horizontal), cell.width / 2);
+}
+
 // Rows that all touch make one long run of items, whose pairs in conflict are found without comparing all of them.
 TEST_F(Layout, ALongColumnOfGrownRowsStaysTidy) {
     std::string source = "lines = 30\ncolumns = 40\n";
@@ -812,6 +830,30 @@ TEST(Solver, CellsAndPlacesFarBeyondAnyScreenStayWithinWhatTheArithmeticHolds) {
     px_layout_solve(items, {rules, rules});
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{far - 200, far - 130}));
 }
+
+// With gaps kept, an item that grew keeps its old gap to a diagonal neighbour also when their rows are farther apart
+// than the minimum space, and so are laid out apart: the one below and to the right is pushed along the axis where
+// the gap shrank relatively less (the first, on a tie).
+TEST(Solver, WithGapsKeptAGrownItemPushesADiagonalNeighbourFartherAwayThanTheMinimumSpace) {
+    std::vector items{item_at(0, 0, 10, 14), item_at(20, 20, 10, 10)};
+    items[0].axes.vertical.size = 14;
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 2, .extent = 100, .keeps_gaps = true};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, 24}));
+    EXPECT_EQ(positions(items, Axis::vertical), (std::vector<std::int64_t>{0, 20}));
+}
+
+// Far out, a place that a push moves in proportion comes where exact arithmetic puts it. The first grows by 2^24 into
+// the second; the third, below it, stands at a place where x + x * 2^24 / width falls just short of a whole pixel.
+TEST(Solver, FarOutAPlaceThatAPushMovesInProportionIsMovedExactly) {
+    constexpr std::int64_t width = (std::int64_t{1} << 31) - 1 - (1 << 24);
+    constexpr std::int64_t within = 2'130'706'304;
+    std::vector items{item_at(0, 0, width, width + (1 << 24)), item_at(width, 0, 10, 10), item_at(within, 100, 10, 10)};
+    const LayoutRules rules{.old_cell = 1, .new_cell = 1, .min_space = 0, .extent = width, .may_shrink = false};
+    px_layout_solve(items, {rules, rules});
+    EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, width + (1 << 24), 2'147'483'518}));
+}
+
 // Lists that go by whole rows keep back what their share leaves of a row, so that the window's size alone decides
 // their heights: a window made smaller and large again, as a window covered by a maximised one and uncovered is, gives
 // them the heights they had, and so does a slow drag of its edge, a few pixels at a time.

@@ -203,15 +203,21 @@ private:
             end = std::max(end, item[axis].position + item[axis].size);
         }
         const Length borders = sides.leading.border + sides.trailing.border;
-        const Length margin =
-            std::clamp<Length>(outcome.trailing_margin, 0, rules.region_margin * new_cell_[axis] / old_cell_[axis]);
+        const Length region_margin = std::max<Length>(rules.region_margin * new_cell_[axis] / old_cell_[axis], 0);
+        const Length margin = std::clamp<Length>(outcome.trailing_margin, 0, region_margin);
         Length& size = pass.extent[axis].size;
         size = std::max<Length>({scaled_size(pass, axis, borders, outcome.excess), end + margin + borders, 1});
 
         Length shift = sides.leading.border;
         if (first != no_gap && !form_.has(FormFlag::auto_resized)) {
             const Length gaps = sides.leading.gap + sides.trailing.gap;
-            shift += (gaps > 0 ? (size - borders - end + first) * sides.leading.gap / gaps : 0) - first;
+            const Length room = size - borders - end + first;
+            const Length shared = gaps > 0 ? room * sides.leading.gap / gaps : 0;
+            // Room too small for both margins as they were still leaves each side the region margin, or the room that
+            // it had where that was less: the items keep as much before them, and the container was sized for as
+            // much after them.
+            const Length least = std::min(first, region_margin);
+            shift += std::clamp(shared, least, std::max(room - margin, least)) - first;
         }
         for (Item& item : pass.items) item[axis].position += shift;
         if (first == no_gap) return {0, clamped(size)};

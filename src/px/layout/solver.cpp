@@ -83,6 +83,44 @@ struct Scale {
 // which keeps it on the side of its old place, or the place is rounded to the nearest unit, halves away from zero.
 enum class Rounding { towards_old_place, to_nearest };
 
+// `amount` x `part` / `whole` for 0 <= `part` < `whole`, as a quotient towards zero and the size of what remains,
+// exact for every place: their product may pass 64 bits far out, where it is taken in two halves.
+struct Share {
+    Units quotient;
+    Units remainder;  // 0 <= remainder < whole
+};
+Share share_of(Units amount, Units part, Units whole) {
+    const std::uint64_t size = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+    const auto to = static_cast<std::uint64_t>(whole);
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = 0;
+    if (std::uint64_t product = 0; !__builtin_mul_overflow(size, static_cast<std::uint64_t>(part), &product)) {
+        quotient = product / to;
+        remainder = product % to;
+    } else {
+        // The product in halves of 32 bits, then divided a bit at a time: the remainder stays below `whole`, which is
+        // below 2^63, so twice it fits.
+        const std::uint64_t low_mask = 0xffff'ffff;
+        const std::uint64_t p = static_cast<std::uint64_t>(part);
+        const std::uint64_t low_low = (size & low_mask) * (p & low_mask);
+        const std::uint64_t high_low = (size >> 32) * (p & low_mask);
+        const std::uint64_t low_high = (size & low_mask) * (p >> 32);
+        const std::uint64_t middle = (low_low >> 32) + (high_low & low_mask) + (low_high & low_mask);
+        const std::uint64_t high = (size >> 32) * (p >> 32) + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
+        const std::uint64_t low = (middle << 32) | (low_low & low_mask);
+        for (int bit = 127; bit >= 0; --bit) {
+            remainder = remainder << 1 | ((bit >= 64 ? high >> (bit - 64) : low >> bit) & 1);
+            quotient <<= 1;
+            if (remainder >= to) {
+                remainder -= to;
+                quotient |= 1;
+            }
+        }
+    }
+    const Units sign = amount < 0 ? -1 : 1;
+    return {sign * static_cast<Units>(quotient), static_cast<Units>(remainder)};
+}
+
 // Moves what lies beyond `target`, seen from `source`, by `shift`, and what lies between them in proportion.
 struct Push {
     Units moved(Units point) const {
@@ -90,9 +128,13 @@ struct Push {
         const Units length = std::abs(target - source);
         if (passed <= 0) return point;
         if (passed >= length) return point + shift;
-        const double part = static_cast<double>(passed) * static_cast<double>(shift) / static_cast<double>(length);
-        if (rounding == Rounding::to_nearest) return static_cast<Units>(std::round(static_cast<double>(point) + part));
-        return point + static_cast<Units>(part);
+        const auto [part, remainder] = share_of(shift, passed, length);
+        const Units whole = point + part;
+        if (rounding == Rounding::towards_old_place || remainder == 0) return whole;
+        // The place lies between `whole` and the next unit away from it by the shift; halves go away from zero.
+        const bool on = shift > 0 ? whole >= 0 : whole <= 0;
+        const bool beyond_half = on ? remainder >= length - remainder : remainder > length - remainder;
+        return beyond_half ? whole + (shift > 0 ? 1 : -1) : whole;
     }
 
     Units source, target, shift;
@@ -252,6 +294,47 @@ private:
     std::vector<Units> shifts_;
 };
 
+// Values at places 0 to `count` - 1, none at first, with the largest below each node of a tree over them: finds those
+// within a range of places whose value is above a bound, in time for each that it finds.
+class LargestBelow {
+public:
+    explicit LargestBelow(std::size_t count) {
+        while (leaves_ < count) leaves_ *= 2;
+        largest_.assign(2 * leaves_, none);
+        held_.assign(leaves_, 0);
+    }
+
+    void set(std::size_t place, std::size_t held, Units value) {
+        held_[place] = held;
+        std::size_t node = leaves_ + place;
+        largest_[node] = value;
+        for (node /= 2; node > 0; node /= 2) largest_[node] = std::max(largest_[2 * node], largest_[2 * node + 1]);
+    }
+
+    // Visits what is held at each place from `from` to before `to` whose value is above `bound`.
+    template <typename Visit>
+    void for_each_above(std::size_t from, std::size_t to, Units bound, Visit visit) const {
+        visit_below(1, 0, leaves_, from, to, bound, visit);
+    }
+
+private:
+    static constexpr Units none = std::numeric_limits<Units>::min();
+
+    template <typename Visit>
+    void visit_below(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to, Units bound,
+                     Visit& visit) const {
+        if (high <= from || to <= low || largest_[node] <= bound) return;
+        if (high - low == 1) return visit(held_[low]);
+        const std::size_t middle = low + (high - low) / 2;
+        visit_below(2 * node, low, middle, from, to, bound, visit);
+        visit_below(2 * node + 1, middle, high, from, to, bound, visit);
+    }
+
+    std::size_t leaves_ = 1;
+    std::vector<Units> largest_;
+    std::vector<std::size_t> held_;
+};
+
 class Solver {
 public:
     Solver(std::span<Item> items, const PerAxis<LayoutRules>& rules)
@@ -340,6 +423,8 @@ private:
         std::vector<Item*> sorted = active_;
         std::ranges::stable_sort(sorted, {},
                                  [&](const Item* i) { return std::tuple((*i)[other].position, (*i)[axis_].position); });
+        std::vector<std::size_t> run_of(items_.size());
+        std::size_t runs = 0;
         for (auto first = sorted.begin(); first != sorted.end();) {
             auto last = first;
             for (Units reach = (**first)[other].position; last != sorted.end() && (**last)[other].position <= reach;
@@ -353,11 +438,87 @@ private:
             for_each_pair_that_may_meet(run, [&](std::size_t one, std::size_t another) {
                 resolve_pair(*run[one], *run[another], overlapped_before);
             });
+            for (const Item* item : run) run_of[index_of(*item)] = runs;
+            ++runs;
             first = last;
+        }
+        // Those that overlapped before are in one run.
+        if (runs > 1 && !overlapped_before && rules_[axis_].keeps_gaps && rules_[other].keeps_gaps) {
+            part_runs(run_of);
         }
         for (Item* item : active_) settle(*item);
         pushed_.reset();
         may_keep_places_ = false;
+    }
+
+    // With gaps kept, items farther apart on the other axis than the minimum space, and so in runs of their own, still
+    // conflict where one changed its size there and they came nearer than they were on both axes. Those pairs, as
+    // they stand once the runs are resolved, are resolved in the order of one run of all items. A push never brings
+    // two items nearer, so no other pair comes into conflict meanwhile.
+    void part_runs(const std::vector<std::size_t>& run_of) {
+        const Axis other = across(axis_);
+        // How far the edges of an item have come from where they were: a pair that was apart conflicts on an axis where
+        // the trailing edge of the first came farther than the leading edge of the second.
+        struct Drift {
+            Item* item;
+            Units leading, trailing, leading_across, trailing_across;
+        };
+        std::vector<Drift> drifts;
+        for (Item* item : active_) {
+            const LayoutAxis& a = current(*item);
+            const LayoutAxis& o = (*item)[other];
+            drifts.push_back({item, a.position - a.start, end_of(a) - a.start - a.span, o.position - o.start,
+                              end_of(o) - o.start - o.span});
+        }
+        const auto in_order_of = [&](auto key) {
+            std::vector<std::size_t> order(drifts.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::ranges::stable_sort(order, {}, [&](std::size_t d) { return key(*drifts[d].item, drifts[d]); });
+            return order;
+        };
+        const auto old_start = [&](const Item& i, const Drift&) { return i[axis_].start; };
+        const auto old_end = [&](const Item& i, const Drift&) { return i[axis_].start + i[axis_].span; };
+        const std::vector<std::size_t> by_start = in_order_of(old_start);
+        const std::vector<std::size_t> by_end = in_order_of(old_end);
+        const std::vector<std::size_t> by_trailing =
+            in_order_of([](const Item&, const Drift& d) { return d.trailing; });
+        std::vector<std::size_t> rank(drifts.size());
+        std::vector<Units> trailing_edges;
+        for (std::size_t at = 0; at < by_trailing.size(); ++at) {
+            rank[by_trailing[at]] = at;
+            trailing_edges.push_back(drifts[by_trailing[at]].trailing);
+        }
+        // Of the items that ended before one starts, those whose trailing edge came farther along than its leading one,
+        // by how far their trailing edge came across, and by how little their leading one did.
+        LargestBelow trailing_across(drifts.size());
+        LargestBelow leading_across_back(drifts.size());
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        auto ended = by_end.begin();
+        for (const std::size_t second : by_start) {
+            const Item& b = *drifts[second].item;
+            for (; ended != by_end.end() && old_end(*drifts[*ended].item, {}) <= b[axis_].start; ++ended) {
+                trailing_across.set(rank[*ended], *ended, drifts[*ended].trailing_across);
+                leading_across_back.set(rank[*ended], *ended, -drifts[*ended].leading_across);
+            }
+            const auto add = [&](std::size_t first) {
+                if (first != second && run_of[index_of(*drifts[first].item)] != run_of[index_of(b)])
+                    pairs.emplace_back(first, second);
+            };
+            const auto beyond = static_cast<std::size_t>(
+                std::ranges::upper_bound(trailing_edges, drifts[second].leading) - trailing_edges.begin());
+            trailing_across.for_each_above(beyond, drifts.size(), drifts[second].leading_across, add);
+            leading_across_back.for_each_above(beyond, drifts.size(), -drifts[second].trailing_across, add);
+        }
+        if (pairs.empty()) return;
+        const std::vector<std::size_t> in_order =
+            in_order_of([&](const Item& i, const Drift&) { return std::tuple(i[axis_].start, i[other].start); });
+        std::vector<std::size_t> order_of(drifts.size());
+        for (std::size_t at = 0; at < in_order.size(); ++at) order_of[in_order[at]] = at;
+        for (auto& [one, another] : pairs) std::tie(one, another) = std::minmax(order_of[one], order_of[another]);
+        std::ranges::sort(pairs);
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        for (const auto& [one, another] : pairs)
+            resolve_pair(*drifts[in_order[one]].item, *drifts[in_order[another]].item, false);
     }
 
     // While overlaps are resolved, the places along the axis may be kept in `pushed_`, since the pushes of separating
