@@ -2583,6 +2583,17 @@ TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
     EXPECT_EQ(hidden, 4);
 }
 
+// The window system has no dialog that chooses the toolbar's buttons, so the View menu offers none: before, its
+// "Toolbar..." did nothing.
+TEST_F(GraphicViewerTest, TheViewMenuOffersTheZoomAndNoToolbarDialog) {
+    const auto shown = [](const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, rw_viewer_menu_script, "meta_view", item, MNI_DISPLAY_ON);
+    };
+    EXPECT_EQ(shown("view_zoomfull"), DISPLAY_MENU);
+    EXPECT_EQ(shown("view_actsize"), DISPLAY_MENU);
+    EXPECT_EQ(shown("view_tb_config"), -1);
+}
+
 TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
     EXPECT_EQ(dm_dbms("sql insert into customers values ('Zeno')"), 0);
     const std::string path = directory.path() + "/names.rwm";
