@@ -173,11 +173,20 @@ private:
     DWORD instance_ = 0;
 };
 
+// The procedure scroll_ROWS(turn) of ours, which scrolls the list of that many rows a row at a time through its first
+// 100, showing each at once, then reports the turn.
+std::string scroll_procedure(int rows) {
+    const std::string size = std::to_string(rows);
+    return "proc scroll_" + size + "(turn)\n    vars i\n    for i = 1 while i <= 100\n    {\n        list_" + size +
+           "->first_occurrence = i\n        call sm_flush()\n    }\n    @app()->title = \"scrolled \" ## turn\n";
+}
+
 // kovrun.exe as the service "ours", showing a screen "orders" whose field "lines" has 1,000 occurrences, and whose
 // "mirror" follows the peer's "customer" from ^link to ^unlink.
 class Ours {
 public:
     Ours() {
+        const std::string scrolls = scroll_procedure(1000) + scroll_procedure(10000);
         directory_.write("orders", compile_screen(R"(title = "Orders"
 field = [{name = "lines", type = "single_line_text", line = 1, column = 1, length = 12, elements = 4, max_occurrences = 1000},
          {name = "mirror", type = "single_line_text", line = 6, column = 1, length = 12},
@@ -193,23 +202,7 @@ proc fill_lists
             list_1000[i] = "value " ## i
     }
     @app()->title = "filled"
-proc scroll_1000(turn)
-    vars i
-    for i = 1 while i <= 100
-    {
-        list_1000->first_occurrence = i
-        call sm_flush()
-    }
-    @app()->title = "scrolled " ## turn
-proc scroll_10000(turn)
-    vars i
-    for i = 1 while i <= 100
-    {
-        list_10000->first_occurrence = i
-        call sm_flush()
-    }
-    @app()->title = "scrolled " ## turn
-proc link
+)" + scrolls + R"(proc link
     @app()->title = "linked " ## sm_dde_client_connect_hot("peer", "orders", "customer", "mirror")
 proc unlink
     @app()->title = "unlinked " ## sm_dde_client_disconnect("peer", "orders", "customer", "mirror")

@@ -138,55 +138,33 @@ void add_recipient(benchmark::State& state) {
     if (prop_num_items({PR_MAIL_SYSTEM, PR_MAIL_TO}) != next - 1) state.SkipWithError("the list changed");
 }
 
+// The sizes at which the cases of many recipients, and those of a long text in KB, run beside each other.
+void recipient_counts(benchmark::internal::Benchmark* sizes) {
+    for (const int count : {1000, 3000, 10000, 30000}) sizes->Arg(count);
+}
+void text_sizes_kb(benchmark::internal::Benchmark* sizes) {
+    for (const int kb : {100, 300, 1000, 3000, 10000}) sizes->Arg(kb);
+}
+
 // Many recipients, or a long text.
 void mapi_recipients(benchmark::State& state) { send(state, 0, static_cast<int>(state.range(0)), 0); }
 void cdo_recipients(benchmark::State& state) { send(state, PV_USE_CDO, static_cast<int>(state.range(0)), 0); }
 void mapi_text(benchmark::State& state) { send(state, 0, 1, static_cast<std::size_t>(state.range(0)) << 10); }
 void cdo_text(benchmark::State& state) { send(state, PV_USE_CDO, 1, static_cast<std::size_t>(state.range(0)) << 10); }
-BENCHMARK(mapi_recipients)
-    ->Name("mail_mapi_recipients")
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(mapi_recipients)->Name("mail_mapi_recipients")->Apply(recipient_counts)->Unit(benchmark::kMillisecond);
 void stand_in_recipients(benchmark::State& state) { stand_in_alone(state, static_cast<int>(state.range(0)), 0); }
 void stand_in_text(benchmark::State& state) {
     stand_in_alone(state, 1, static_cast<std::size_t>(state.range(0)) << 10);
 }
 BENCHMARK(stand_in_recipients)
     ->Name("mail_mapi_stand_in_recipients")
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
+    ->Apply(recipient_counts)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(stand_in_text)
-    ->Name("mail_mapi_stand_in_text_kb")
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(stand_in_text)->Name("mail_mapi_stand_in_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);
 BENCHMARK(add_recipient)->Name("mail_add_recipient")->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(cdo_recipients)->Name("mail_cdo_recipients")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(mapi_text)
-    ->Name("mail_mapi_text_kb")
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(cdo_text)
-    ->Name("mail_cdo_text_kb")
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(mapi_text)->Name("mail_mapi_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);
+BENCHMARK(cdo_text)->Name("mail_cdo_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

@@ -43,6 +43,24 @@ void open_source() {
     benchmark::DoNotOptimize(started);
 }
 
+// The peers' own connection to the file, through the driver manager's calls alone.
+struct BareConnection {
+    BareConnection() {
+        using namespace odbc;
+        environment.allocate(SQL_NULL_HANDLE);
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
+        connection.allocate(environment);
+        SQLDriverConnect(connection, nullptr, sql_text(connection_string), SQL_NTS, nullptr, 0, nullptr,
+                         SQL_DRIVER_NOPROMPT);
+    }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    ~BareConnection() { SQLDisconnect(connection); }
+
+    odbc::EnvironmentHandle environment;
+    odbc::ConnectionHandle connection;
+};
+
 std::string query(const benchmark::State& state) { return format_text("select * from t limit %d", state.range()); }
 
 void into_arrays(benchmark::State& state) {
@@ -59,16 +77,10 @@ void into_arrays(benchmark::State& state) {
 void bare_loop(benchmark::State& state) {
     using namespace odbc;
     open_source();
-    EnvironmentHandle environment;
-    environment.allocate(SQL_NULL_HANDLE);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
-    ConnectionHandle connection;
-    connection.allocate(environment);
-    SQLDriverConnect(connection, nullptr, sql_text(connection_string), SQL_NTS, nullptr, 0, nullptr,
-                     SQL_DRIVER_NOPROMPT);
+    const BareConnection bare;
     for (auto _ : state) {
         StatementHandle statement;
-        statement.allocate(connection);
+        statement.allocate(bare.connection);
         SQLExecDirect(statement, sql_text(query(state)), SQL_NTS);
         char values[column_count][24];
         SQLLEN lengths[column_count];
@@ -78,7 +90,6 @@ void bare_loop(benchmark::State& state) {
         while (succeeded(SQLFetch(statement))) ++rows;
         if (rows != state.range()) state.SkipWithError("rows are missing");
     }
-    SQLDisconnect(connection);
 }
 
 BENCHMARK(into_arrays)->Name("odbc_fetch_rows")->Arg(most_rows / 10)->Arg(most_rows)->Unit(benchmark::kMillisecond);
@@ -99,18 +110,12 @@ void commit(benchmark::State& state) {
 void bare_commit(benchmark::State& state) {
     using namespace odbc;
     open_source();
-    EnvironmentHandle environment;
-    environment.allocate(SQL_NULL_HANDLE);
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0);
-    ConnectionHandle connection;
-    connection.allocate(environment);
-    SQLDriverConnect(connection, nullptr, sql_text(connection_string), SQL_NTS, nullptr, 0, nullptr,
-                     SQL_DRIVER_NOPROMPT);
-    SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, sql_number(SQL_AUTOCOMMIT_OFF), 0);
+    const BareConnection bare;
+    SQLSetConnectAttr(bare.connection, SQL_ATTR_AUTOCOMMIT, sql_number(SQL_AUTOCOMMIT_OFF), 0);
     for (auto _ : state) {
-        if (!succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) state.SkipWithError("the commit failed");
+        if (!succeeded(SQLEndTran(SQL_HANDLE_DBC, bare.connection, SQL_COMMIT)))
+            state.SkipWithError("the commit failed");
     }
-    SQLDisconnect(connection);
 }
 
 BENCHMARK(commit)->Name("odbc_commit/ours")->Unit(benchmark::kMicrosecond);

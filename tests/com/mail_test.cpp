@@ -35,10 +35,14 @@ struct SentMail {
 };
 std::vector<SentMail> sent;
 int send_result = 0;
+std::vector<std::string>& sent_order() {
+    static std::vector<std::string> order;
+    return order;
+}
 
 int record_send(mail_object_rec& mail, mail_settings_rec&) {
     SentMail copy;
-    for (const mail_item_rec& item : mail.mail_items) {
+    for (const mail_item_rec& item : mail.mail_items.all()) {
         if (item.code == MailItemCode::attachment) {
             copy.attachments.push_back(item.text);
         } else {
@@ -223,6 +227,30 @@ TEST_F(MailTest, AddressListsSplitIntoItemsAndKeepTheOldValueOnError) {
 
     EXPECT_EQ(set(mail, PR_MAIL_CC, ""), 0);
     EXPECT_EQ(text(mail, PR_MAIL_CC), "");
+}
+
+// The transport meets the items in one order: each code's items together, the codes as they first came.
+TEST_F(MailTest, ItemsReachTheTransportInTheirOrder) {
+    mail_transport.send = [](mail_object_rec& mail, mail_settings_rec&) {
+        for (const mail_item_rec& item : mail.mail_items.all())
+            sent_order().push_back(std::to_string(static_cast<int>(item.code)) + ":" + item.text);
+        return 0;
+    };
+    sent_order().clear();
+    const int mail = sm_mail_new("");
+    EXPECT_EQ(set(mail, PR_MAIL_TO, "a@x"), 0);
+    EXPECT_EQ(set(mail, PR_MAIL_CC, "c@x"), 0);
+    EXPECT_EQ(set(mail, PR_MAIL_SUBJECT, "s"), 0);
+    EXPECT_EQ(set(mail, PR_MAIL_TO, "b@x", 5), 0);       // beyond the last: after it
+    EXPECT_EQ(set(mail, PR_MAIL_TO, "x@x, y@x", 1), 0);  // one for two, in its place
+    EXPECT_EQ(set(mail, PR_MAIL_TO, "", 3), 0);          // the last taken out
+    EXPECT_EQ(set(mail, PR_MAIL_CC, ""), 0);             // all gone: a new list comes last
+    EXPECT_EQ(set(mail, PR_MAIL_CC, "d@x"), 0);
+    EXPECT_EQ(set(mail, PR_MAIL_SUBJECT, "t"), 0);  // replaced where it stands
+    EXPECT_EQ(text(mail, PR_MAIL_TO, 2), "y@x");
+    EXPECT_EQ(prop_fetch_str({mail, PR_MAIL_TO, 0, 3}), std::nullopt);
+    EXPECT_EQ(sm_mail_send(mail), 0);
+    EXPECT_EQ(sent_order(), (std::vector<std::string>{"392:x@x", "392:y@x", "390:t", "386:d@x"}));
 }
 
 TEST_F(MailTest, TextIsStoredUnescapedAndReadEscaped) {

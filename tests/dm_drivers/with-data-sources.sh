@@ -21,13 +21,19 @@ as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo --non-interactive "$@"; fi
 }
 
+# The clean-up also runs when a signal ends the test (Ctrl+C, a terminal closed, a kill), and no further signal cuts it
+# short, nor the commands it runs, which inherit the signals ignored: no small disk stays mounted, no server runs on.
 clean_up() {
+    trap '' HUP INT TERM
     ! mountpoint -q "$folder/disk" || as_root umount --lazy "$folder/disk"
     [ ! -f "$folder/server/data/postmaster.pid" ] ||
         as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
     rm -rf "$folder"
 }
 trap clean_up EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 start_server() {
     chmod a+x "$folder"

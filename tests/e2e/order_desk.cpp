@@ -57,7 +57,7 @@ void OrderDesk::TearDown() {
     Picture::of_screen().save((home_ / (name + ".bmp")).string());
 }
 
-void OrderDesk::use_odbc(std::string_view source) {
+void OrderDesk::use_odbc(std::string_view source, CalledFrom) {
     std::string settings = read_file(settings_file).value();
     const size_t place = settings.find(odbc_setting_off);
     ASSERT_NE(place, std::string::npos);
@@ -70,7 +70,7 @@ std::string OrderDesk::desk_command() { return program_line("customers"); }
 
 void OrderDesk::launch() { program_.emplace(desk_command()); }
 
-void OrderDesk::start(bool every_customer) {
+void OrderDesk::start(bool every_customer, CalledFrom) {
     launch();
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame: the desk is " << program_->state();
@@ -101,7 +101,7 @@ std::string OrderDesk::status_line() const {
                                          << "...\"";
 }
 
-void OrderDesk::quit() {
+void OrderDesk::quit(CalledFrom) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('X');
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
@@ -109,13 +109,13 @@ void OrderDesk::quit() {
     program_.reset();
 }
 
-void OrderDesk::save_and_quit(HWND form) {
+void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price) {
+HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
     const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
@@ -128,7 +128,7 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
-HWND OrderDesk::open_order_40() const {
+HWND OrderDesk::open_order_40(CalledFrom) const {
     constexpr const char* first_customer = "Orders of Alder && Finch Architects";
     if (!shows(customers_, first_customer))
         return none_because(::testing::AssertionFailure() << "the heading never shows \"" << first_customer << '"');
@@ -177,7 +177,7 @@ HWND OrderDesk::window_titled(std::string_view title) const {
     return wait_until(find) ? found : nullptr;
 }
 
-HWND OrderDesk::opened_by(int key, std::string_view title) const {
+HWND OrderDesk::opened_by(int key, std::string_view title, CalledFrom) const {
     press_on_keyboard(key);
     return window_titled(title);
 }
@@ -355,19 +355,19 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     return ::testing::AssertionSuccess();
 }
 
-void OrderDesk::double_click_current_row(HWND grid, int rows_below) const {
+void OrderDesk::double_click_current_row(HWND grid, int rows_below, CalledFrom) const {
     POINT row{};
     ASSERT_TRUE(find_current_row(grid, rows_below, row));
     double_click(grid, row);
 }
 
-void OrderDesk::click_current_row(HWND grid, int rows_below) const {
+void OrderDesk::click_current_row(HWND grid, int rows_below, CalledFrom) const {
     POINT row{};
     ASSERT_TRUE(find_current_row(grid, rows_below, row));
     click(grid, row);
 }
 
-std::string OrderDesk::ask_database(std::string_view kpl) const {
+std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {
     const std::string connect =
         !source_.empty() ? "dbms with engine odbc declare desk connection with datasource = '" + source_ + "'\n"
                          : std::string("dbms with engine kdb declare desk connection for database 'orders.db'\n");
@@ -384,7 +384,8 @@ std::string OrderDesk::ask_database(std::string_view kpl) const {
     return read_file(report_file).value_or("(nothing)");
 }
 
-std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::string_view line_where) const {
+std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::string_view line_where,
+                                             CalledFrom) const {
     return ask_database(
         "proc check()\n    vars total, lines\n    dbms alias total\n    sql select total from orders where " +
         std::string(order_where) + "\n    dbms alias lines\n    sql select count(*) from order_lines where " +

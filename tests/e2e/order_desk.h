@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/called_from.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
 #include "support/windows/host_keyboard.h"
@@ -25,7 +26,7 @@ protected:
     void TearDown() override;
 
     // From now on the desk keeps its data in that ODBC data source instead of its own file.
-    void use_odbc(std::string_view source = "sqlite");
+    void use_odbc(std::string_view source = "sqlite", CalledFrom = {});
     // Starts the desk and waits for nothing.
     void launch();
     // What starts another desk in the same folder.
@@ -33,11 +34,11 @@ protected:
 
     // Starts the desk and waits until the list shows every customer (unless the test has changed how many there are)
     // and the search field has the keyboard.
-    void start(bool every_customer = true);
+    void start(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
-    void quit();
+    void quit(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
-    void save_and_quit(HWND form);
+    void save_and_quit(HWND form, CalledFrom = {});
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
     HWND customers() const { return customers_; }
@@ -49,7 +50,7 @@ protected:
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;
     // Presses the key, and waits as window_titled does for the window with that title that the key opens.
-    HWND opened_by(int key, std::string_view title) const;
+    HWND opened_by(int key, std::string_view title, CalledFrom = {}) const;
     bool closes(HWND window) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
     // what box showed, if any, and which window was in front.
@@ -76,18 +77,18 @@ protected:
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
     // Double-clicks the grid's highlighted row, or a row that many below it.
-    void double_click_current_row(HWND grid, int rows_below = 0) const;
+    void double_click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
     // Clicks it once.
-    void click_current_row(HWND grid, int rows_below = 0) const;
+    void click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
-    HWND take(std::string_view reference, std::string_view product, std::string_view price);
+    HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
-    HWND open_order_40() const;
+    HWND open_order_40(CalledFrom = {}) const;
     // In the open order `form`, goes `fields` fields on with Tab to a quantity that shows `was`, types `quantity`
     // over it and goes on, until the totals show `total`. A failure says which of these did not come.
     [[nodiscard]] ::testing::AssertionResult quantity_changed(HWND form, int fields, std::string_view was,
@@ -101,10 +102,10 @@ protected:
     // What a KPL procedure run by kovrun.exe in this folder writes with `report`. The procedure finds the desk's
     // connection open as `desk`. On the desk's own file it can only read while the desk runs, and sees what the desk
     // has written; on a data source it may write too.
-    std::string ask_database(std::string_view kpl) const;
+    std::string ask_database(std::string_view kpl, CalledFrom = {}) const;
     // Through `ask_database`: the total in cents of the order that `order_where` finds, and how many order lines
     // `line_where` finds, as "TOTAL LINES" and a line end.
-    std::string order_total_and_lines(std::string_view order_where, std::string_view line_where) const;
+    std::string order_total_and_lines(std::string_view order_where, std::string_view line_where, CalledFrom = {}) const;
 
 private:
     // Where a click lands on the grid's highlighted row, or a row that many below it; a failure when none shows.

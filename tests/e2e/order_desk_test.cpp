@@ -1628,6 +1628,28 @@ proc check()
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
 }
 
+// A phone number typed short is refused as the cursor leaves it, and saved once it is whole; the status line says what
+// the phone and the e-mail address take. Before, eight digits were kept, and listed as bare digits.
+TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("61755501\t");
+    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("6175550111");
+    ASSERT_TRUE(focus_shows("(617) 555-0111"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                           "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+              "6175550111\r\n");
+}
+
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
 // way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
 // not listed, and the first customer found showed selected, for whom F4 took the order.

@@ -47,6 +47,7 @@
 #include "screen/messages/status_line.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
+#include "support/called_from.h"
 #include "support/paths.h"
 #include "support/temporary_folder.h"
 
@@ -240,6 +241,16 @@ TEST_F(ViewerTest, CtrlEndAndCtrlHomeGoToTheLastAndTheFirstPage) {
     terminal.press(EXIT);
     work();
     EXPECT_TRUE(terminal.script_finished());
+}
+
+// `pages` letter-sized pages of `lines` lines, "p1l0", "p1l1" and on.
+bool write_numbered_pages(const std::string& path, int pages, int lines) {
+    return write_metafile(path, "8.5 x 11in", pages, lines, 240,
+                          [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+                              rw_output_item item =
+                                  page_text(0, "p" + std::to_string(page) + "l" + std::to_string(line), "", 240);
+                              rw_device_put_item(device, item, twips);
+                          });
 }
 
 // Two pages of paper wider and taller than the window: 40 lines of texts across 140 columns.
@@ -2469,6 +2480,37 @@ TEST(RunReportInvocation, EnclosesFileAndReportAndEscapedArgumentsAndDefaultsToV
 namespace kov::test {
 namespace {
 
+// A window of the window system, measured in pixels, as the viewer's scrolling sees it: its size, and its scroll
+// position, which follows what the viewer asks for.
+struct PixelWindow {
+    int width = 400;
+    int height = 40;
+    int scroll_y = 0;        // negated, as the window system answers it
+    int scroll_x = 0;        // negated too
+    std::vector<int> asked;  // scroll positions asked for, negated
+};
+
+PixelWindow* pixel_window = nullptr;
+DisplayHook recording = nullptr;
+
+int pixel_window_hook(unsigned code, int argument, void* data) {
+    if (code == PX_EV_VIEWPORT_GET.code) {
+        auto& window = *static_cast<WindowViewport*>(data);
+        window.width = pixel_window->width;
+        window.height = pixel_window->height;
+        window.scroll_y = pixel_window->scroll_y;
+        window.scroll_x = pixel_window->scroll_x;
+        return 0;
+    }
+    if (code == PX_EV_VIEWPORT_SET.code) {
+        pixel_window->scroll_y = static_cast<const WindowViewport*>(data)->scroll_y;
+        pixel_window->scroll_x = static_cast<const WindowViewport*>(data)->scroll_x;
+        pixel_window->asked.push_back(pixel_window->scroll_y);
+        return 0;
+    }
+    return recording(code, argument, data);
+}
+
 // The graphical presenter on the recording window system: positions in fractions of a cell, scaled to the window.
 class GraphicViewerTest : private ReportDatabaseStart, public NoticeSessionTest {
 protected:
@@ -2485,6 +2527,10 @@ protected:
         define_report("names", name_list);
     }
     ~GraphicViewerTest() override {
+        if (pixel_window) {
+            display_hook = recording;
+            pixel_window = nullptr;
+        }
         while (current_screen && sm_close_screen() == 0) {
         }
         rw_view_hook = nullptr;
@@ -2497,6 +2543,18 @@ protected:
             if (std::string_view(label->text).starts_with(text))
                 return sm_prop_get_dbl(obj_id_of(*label), PR_GUI_START_COLUMN);
         return -1;
+    }
+
+    // Shows the metafile at actual size in `window`, whose size and scroll position the viewer's scrolling reads and
+    // sets from then on until the test ends.
+    void view_at_actual_size_in(PixelWindow& window, const std::string& path, CalledFrom = {}) {
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+        sm_rw_view_update();
+        while (sm_keyhit(0)) sm_getkey();
+        pixel_window = &window;
+        recording = display_hook;
+        display_hook = pixel_window_hook;
     }
 
     ScratchDirectory directory;
@@ -2523,6 +2581,17 @@ TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
     for (const auto& box : current_screen->boxes) (box->hidden == HiddenState::shown ? shown : hidden) += 1;
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(hidden, 4);
+}
+
+// The window system has no dialog that chooses the toolbar's buttons, so the View menu offers none: before, its
+// "Toolbar..." did nothing.
+TEST_F(GraphicViewerTest, TheViewMenuOffersTheZoomAndNoToolbarDialog) {
+    const auto shown = [](const char* item) {
+        return sm_n_mnitem_get_int(MNL_APPLIC, rw_viewer_menu_script, "meta_view", item, MNI_DISPLAY_ON);
+    };
+    EXPECT_EQ(shown("view_zoomfull"), DISPLAY_MENU);
+    EXPECT_EQ(shown("view_actsize"), DISPLAY_MENU);
+    EXPECT_EQ(shown("view_tb_config"), -1);
 }
 
 TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {
@@ -2584,37 +2653,6 @@ TEST_F(GraphicViewerTest, OnlyATextsOwnBackgroundCoversThePageUnderIt) {
                                             testing::Pair("red", Look{"255/0/0", true})));
 }
 
-// A window of the window system, measured in pixels, as the viewer's scrolling sees it: its size, and its scroll
-// position, which follows what the viewer asks for.
-struct PixelWindow {
-    int width = 400;
-    int height = 40;
-    int scroll_y = 0;        // negated, as the window system answers it
-    int scroll_x = 0;        // negated too
-    std::vector<int> asked;  // scroll positions asked for, negated
-};
-
-PixelWindow* pixel_window = nullptr;
-DisplayHook recording = nullptr;
-
-int pixel_window_hook(unsigned code, int argument, void* data) {
-    if (code == PX_EV_VIEWPORT_GET.code) {
-        auto& window = *static_cast<WindowViewport*>(data);
-        window.width = pixel_window->width;
-        window.height = pixel_window->height;
-        window.scroll_y = pixel_window->scroll_y;
-        window.scroll_x = pixel_window->scroll_x;
-        return 0;
-    }
-    if (code == PX_EV_VIEWPORT_SET.code) {
-        pixel_window->scroll_y = static_cast<const WindowViewport*>(data)->scroll_y;
-        pixel_window->scroll_x = static_cast<const WindowViewport*>(data)->scroll_x;
-        pixel_window->asked.push_back(pixel_window->scroll_y);
-        return 0;
-    }
-    return recording(code, argument, data);
-}
-
 TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
     const std::string path = directory.path() + "/names.rwm";
     ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);
@@ -2635,24 +2673,9 @@ TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
 // document's first and last page nothing moves.
 TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtItsEnds) {
     const std::string path = directory.path() + "/two.rwm";
-    ASSERT_TRUE(write_metafile(
-        path, "8.5 x 11in", 2, 20, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
-            rw_output_item item = page_text(0, "p" + std::to_string(page) + "l" + std::to_string(line), "", 240);
-            rw_device_put_item(device, item, twips);
-        }));
-    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
-    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
-    sm_rw_view_update();
-    while (sm_keyhit(0)) sm_getkey();
-
+    ASSERT_TRUE(write_numbered_pages(path, 2, 20));
     PixelWindow window;
-    pixel_window = &window;
-    recording = display_hook;
-    display_hook = pixel_window_hook;
-    const ScopeExit restore([] {
-        display_hook = recording;
-        pixel_window = nullptr;
-    });
+    ASSERT_NO_FATAL_FAILURE(view_at_actual_size_in(window, path));
     // The key that a scroll past a page's end pushes, read as the viewer's screen binds it, then the refresh.
     const auto turn = [] {
         const int key = sm_keyhit(0) ? sm_getkey() : 0;
@@ -2700,24 +2723,9 @@ TEST_F(GraphicViewerTest, ScrollingAPixelWindowMovesOverThePageAndTurnsOnlyAtIts
 // height, as does Scroll Down chosen from the menu.
 TEST_F(GraphicViewerTest, OnlyTheArrowKeysThemselvesScrollALine) {
     const std::string path = directory.path() + "/long.rwm";
-    ASSERT_TRUE(write_metafile(
-        path, "8.5 x 11in", 1, 60, 240, [](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
-            rw_output_item item = page_text(0, "p" + std::to_string(page) + "l" + std::to_string(line), "", 240);
-            rw_device_put_item(device, item, twips);
-        }));
-    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
-    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
-    sm_rw_view_update();
-    while (sm_keyhit(0)) sm_getkey();
-
+    ASSERT_TRUE(write_numbered_pages(path, 1, 60));
     PixelWindow window{.height = 100};
-    pixel_window = &window;
-    recording = display_hook;
-    display_hook = pixel_window_hook;
-    const ScopeExit restore([] {
-        display_hook = recording;
-        pixel_window = nullptr;
-    });
+    ASSERT_NO_FATAL_FAILURE(view_at_actual_size_in(window, path));
     const auto moved_by = [&] {
         const int before = window.asked.size() < 2 ? 0 : window.asked[window.asked.size() - 2];
         return window.asked.empty() ? 0 : before - window.asked.back();
@@ -2748,19 +2756,8 @@ TEST_F(GraphicViewerTest, OnlyTheArrowKeysThemselvesScrollALine) {
 TEST_F(GraphicViewerTest, HomeEndLeftAndRightScrollAPixelWindowOverThePage) {
     const std::string path = directory.path() + "/wide.rwm";
     ASSERT_TRUE(write_wide_pages(path));
-    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
-    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
-    sm_rw_view_update();
-    while (sm_keyhit(0)) sm_getkey();
-
     PixelWindow window{.height = 100};
-    pixel_window = &window;
-    recording = display_hook;
-    display_hook = pixel_window_hook;
-    const ScopeExit restore([] {
-        display_hook = recording;
-        pixel_window = nullptr;
-    });
+    ASSERT_NO_FATAL_FAILURE(view_at_actual_size_in(window, path));
     using Place = std::array<int, 3>;  // page, pixels scrolled across and down
     const auto place = [&] { return Place{rw_viewer_current().current_page, -window.scroll_x, -window.scroll_y}; };
     int foot = 0;

@@ -122,27 +122,17 @@ TEST_F(Menus, RightClickPopsUpTheScreensMenu) {
 }
 
 TEST_F(KovrunTest, ScreenOpensInAPaneWhoseSizeIsAProperty) {
-    add_screen("inner", R"(
+    HWND split = start_split(R"(
         title = "Inner"
         kpl = '''
         proc report
             @app()->title = "width " ## (halves->pane_width[1] > 12)
         '''
         keys = {PF2 = "^report"}
-        field = [{name = "word", type = "single_line_text", line = 1, column = 1, length = 5, text = "abc"}])");
-    start(R"(
-        title = "Split"
-        border = true
-        lines = 10
-        columns = 50
-        [[splitter]]
-        name = "halves"
-        rows = 1
-        columns = 2
-        pane_width = ["10", "40"]
-        pane = [{row = 0, column = 0, screen = "inner"}])");
-    HWND splitter = GetDlgItem(screen("Split"), 0xE900);
-    ASSERT_TRUE(wait_until([&] { return !child_windows(splitter, "kovform").empty(); }));
+        field = [{name = "word", type = "single_line_text", line = 1, column = 1, length = 5, text = "abc"}])",
+                             R"(pane_width = ["10", "40"])");
+    ASSERT_TRUE(split) << "the split screen shows its pane";
+    HWND splitter = GetDlgItem(split, 0xE900);
     HWND pane = child_windows(splitter, "kovform").front();
     RECT area{};
     ASSERT_TRUE(wait_until([&] { return GetClientRect(pane, &area) && area.right > 40 && area.bottom > 80; }));
@@ -278,16 +268,7 @@ protected:
 TEST_F(MaximisedScreens, AScreenOpenedOverAMaximisedOneShowsItsIconInTheMenuBar) {
     // The split screen's pane is its current screen, which takes the keys.
     add_screen("figures", "lines = 5\ncolumns = 20\nkeys = {PF7 = \"&&warned\"}");
-    add_screen("split", R"(
-        title = "Split"
-        system_menu = true
-        lines = 10
-        columns = 50
-        [[splitter]]
-        name = "halves"
-        rows = 1
-        columns = 2
-        pane = [{row = 0, column = 0, screen = "figures"}])");
+    add_screen("split", split_screen("system_menu = true", "figures"));
     add_screen("warned", R"(
         title = "Warned"
         system_menu = true

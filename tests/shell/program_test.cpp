@@ -114,6 +114,59 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     EXPECT_EQ(option("IconPosition"), "absent");
 }
 
+// The frame shows once, as the program first waits for input: with its first screen and that screen's bar in place, so
+// that a first screen whose entry takes a while leaves no empty frame on the display, and active, its screen in front.
+TEST_F(Shell, TheFrameShowsWithItsFirstScreenInPlaceAndActive) {
+    start(R"toml(
+title = "Slow"
+border = true
+lines = 5
+columns = 20
+entry_function = "on_entry"
+kpl = '''
+proc on_entry(screen, flags)
+    vars i, total = 0
+    if !(flags & K_EXPOSE)
+        for i = 1 while i <= 1000000
+            total = total + i
+'''
+)toml");
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(frame()); }));
+    const HWND slow = child_with_text(frame(), "Slow");
+    ASSERT_TRUE(slow && IsWindowVisible(slow));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    // Its caption shows it active.
+    RECT bounds{};
+    GetWindowRect(frame(), &bounds);
+    const RECT caption{0, 0, bounds.right - bounds.left, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME)};
+    const COLORREF active = GetSysColor(COLOR_ACTIVECAPTION);
+    EXPECT_TRUE(
+        wait_until([&] { return Picture::of_screen(frame()).part(caption).count(active) > 10 * caption.right; }));
+    const HWND client = GetParent(slow);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), slow);
+}
+
+// A window of its own that the first screen opens as it starts comes up in front of the frame, which shows before it,
+// and active: a dialog, and a screen in a window outside the frame.
+TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
+    add_screen("dialog", dialog_screen);
+    add_screen("own", "title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\ntop_level = true");
+    const auto opener = [](const std::string& opened) {
+        return "title = 'Opener'\nborder = true\nlines = 5\ncolumns = 20\nentry_function = 'on_entry'\nkpl = '''\n"
+               "proc on_entry(screen, flags)\n    if !(flags & K_EXPOSE)\n        call sm_jwindow(\"" +
+               opened + "\")\n'''";
+    };
+    for (const auto& [opened, title] : {std::pair("&dialog", "Dialog"), std::pair("own", "Own")}) {
+        start(opener(opened), "FrameTitle=test\nStackedWindowType=Dialog");
+        HWND window = screen(title);
+        ASSERT_TRUE(window) << title;
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window; })) << title;
+        HWND below = window;
+        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
+        EXPECT_EQ(below, frame()) << title;
+    }
+}
+
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
 TEST_F(Shell, AltF4AsksBeforeClosing) {
     start(main_screen);
@@ -433,21 +486,9 @@ TEST_F(Shell, TheClientScrollsToAScreenBeyondIt) {
 
 // A split screen's window, whose panes belong to the splitter inside it, has the client's bars follow it as any other.
 TEST_F(Shell, TheClientScrollsToASplitScreenBeyondIt) {
-    add_screen("inner", "title = 'Inner'\nlines = 3\ncolumns = 10");
-    start(R"(
-        title = "Split"
-        border = true
-        lines = 10
-        columns = 50
-        [[splitter]]
-        name = "halves"
-        rows = 1
-        columns = 2
-        pane = [{row = 0, column = 0, screen = "inner"}])");
-    HWND split = screen("Split");
-    ASSERT_TRUE(split);
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10");
+    ASSERT_TRUE(split) << "the split screen shows its pane";
     HWND client = GetParent(split);
-    ASSERT_TRUE(wait_until([&] { return !child_windows(GetDlgItem(split, 0xE900), "kovform").empty(); }));
     const auto bars = [client] { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
     ASSERT_TRUE(wait_until([&] { return bars() == 0; })) << std::hex << bars();
 

@@ -1,6 +1,7 @@
 #include "com/dde/dde_client.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -105,6 +106,107 @@ std::optional<std::string> linked_field_name(const DdeClientLink& link) {
 
 DdeStamp new_stamp(DdeState& state) { return ++state.last_stamp; }
 
+// Acknowledgements that answer nothing (see DdeAnswering). The management library takes any acknowledgement on a
+// conversation for the answer to its open transaction, as far as the item allows, so the program takes each one in
+// first, as the library is given it, and hides from the library those that answer nothing open.
+
+constexpr UINT_PTR first_string_atom = 0xC000;
+
+bool is_positive(UINT_PTR status) { return (status & DDE_FACK) != 0; }
+
+// The item that an acknowledgement names; none when it names the memory of a command.
+std::optional<std::string> acknowledged_item(UINT_PTR named) {
+    if (named < first_string_atom || named > 0xFFFF) return std::nullopt;
+    std::array<char, dde_longest_string + 1> text{};
+    const UINT length = GlobalGetAtomNameA(static_cast<ATOM>(named), text.data(), static_cast<int>(text.size()));
+    if (length == 0) return std::nullopt;
+    return std::string(text.data(), length);
+}
+
+// What the conversation waits to be answered for: a transaction that waits, or its open one in the background.
+std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV conversation,
+                                                   const DdeAnswering& answering) {
+    if (answering.waiting) return answering.waiting;
+    const auto work = state.background.find(conversation);
+    if (work == state.background.end() || !work->second.sent) return std::nullopt;
+    const DdeQueuedTransaction& sent = work->second.sent->what;
+    return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
+}
+
+// Whether an acknowledgement of that item answers nothing that the conversation waits for. A command's names the
+// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
+// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
+// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
+// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
+// to the library.
+bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
+                     const std::string& item) {
+    auto& answered = answering.answered_requests;
+    const auto late = is_positive(status) ? answered.find(item) : answered.end();
+    const bool may_be_late = late != answered.end();
+    const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
+    bool stray = may_be_late;
+    if (open && (open->kind == DdePendingKind::execute || !equals_caseless(item, open->item)))
+        stray = true;
+    else if (open && open->kind != DdePendingKind::request)
+        stray = may_be_late && answering.acknowledges_requests;
+    if (stray && may_be_late) {
+        answered.erase(late);
+        answering.acknowledges_requests = true;
+    }
+    return stray;
+}
+
+// Takes in, as its receiver must, an acknowledgement of a conversation of ours that answers nothing: the library is
+// given an empty message in its place.
+void take_in_if_stray(MSG& message) {
+    DdeState* state = dde_state();
+    if (!state) return;
+    for (auto& [conversation, answering] : state->answering) {
+        if (answering.window != message.hwnd) continue;
+        UINT_PTR status = 0, named = 0;
+        if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return;
+        const std::optional<std::string> item = acknowledged_item(named);
+        if (!item || !answers_nothing(*state, conversation, answering, status, *item)) return;
+        FreeDDElParam(WM_DDE_ACK, message.lParam);
+        GlobalDeleteAtom(static_cast<ATOM>(named));
+        message =
+            MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
+        return;
+    }
+}
+
+// Sees every message that the thread takes from its queue, the management library's own waits included.
+LRESULT CALLBACK filter_acknowledgements(int code, WPARAM removed, LPARAM message) try {
+    auto* taken = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_DDE_ACK) take_in_if_stray(*taken);
+    return CallNextHookEx(nullptr, code, removed, message);
+}
+KOV_BOUNDARY(0)
+
+void note_conversation(DdeState& state, HCONV server) {
+    CONVINFO info{};
+    info.cb = sizeof info;
+    if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd) state.answering[server].window = info.hwnd;
+}
+
+DdePendingKind kind_of(UINT type) {
+    switch (type & ~static_cast<UINT>(XTYPF_NODATA | XTYPF_ACKREQ)) {
+        case XTYP_ADVSTART: return DdePendingKind::advise_start;
+        case XTYP_ADVSTOP: return DdePendingKind::advise_stop;
+        case XTYP_POKE: return DdePendingKind::poke;
+        case XTYP_EXECUTE: return DdePendingKind::execute;
+        default: return DdePendingKind::request;
+    }
+}
+
+DdeAnswering* answering_of(HCONV server) {
+    DdeState* state = dde_state();
+    if (!state) return nullptr;
+    const auto found = state->answering.find(server);
+    return found != state->answering.end() ? &found->second : nullptr;
+}
+
 // Writes an answer into the link's field, unless the field has already taken a newer one.
 void put_linked_data(std::string_view data, const DdeClientLink& link, DdeStamp stamp) {
     const std::optional<std::string> name = linked_field_name(link);
@@ -190,12 +292,12 @@ std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& l
 }
 
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
-// nothing more.
+// nothing more. An answer not yet written goes first: the next one's answer would take its place.
 void send_next(DdeState& state, HCONV server) {
     const auto found = state.background.find(server);
     if (found == state.background.end()) return;
     DdeBackground& work = found->second;
-    while (!work.sent && !work.finished && !work.waiting.empty()) {
+    while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
@@ -301,10 +403,8 @@ bool settle(HCONV server) {
     }
 }
 
-// Some servers (those of Wine's management library among them) acknowledge a request once more after its data. Nothing
-// waits for that acknowledgement, and the next transaction of the conversation would take it for its own answer: a
-// request would be answered "no data", and its data would come after, for none. Before a transaction that waits, no
-// other of ours is outstanding on the conversation, so the management library takes in such acknowledgements first.
+// A request's late acknowledgement that has already come is taken in before the next transaction goes, while nothing of
+// ours is open on the conversation, so that the partner is known to send them (see answers_nothing).
 void take_late_acknowledgements(HCONV server) {
     CONVINFO info{};
     info.cb = sizeof info;
@@ -315,9 +415,18 @@ void take_late_acknowledgements(HCONV server) {
 
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
     take_late_acknowledgements(server);
-    return DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
-                                data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT, type,
-                                transaction_timeout, result);
+    const DdeState* state = dde_state();
+    const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
+    if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
+    const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
+                                                 data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
+                                                 type, transaction_timeout, result);
+    // The wait lets callbacks run, which may end the conversation.
+    if (DdeAnswering* waited = answering_of(server)) {
+        waited->waiting.reset();
+        if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
+    }
+    return answer;
 }
 
 // A transaction that waits for its answer (null when there is none), with data to send, if any.
@@ -349,6 +458,8 @@ void forget_background(DdeState& state, HCONV server, bool ending) {
 void disconnect_all(DdeState& state, DdeConversationList& list) {
     // An abandoned transaction cannot hold up the end of the conversation.
     for (HCONV server : list.servers) forget_background(state, server, true);
+    for (HCONV server : list.servers) state.answering.erase(server);
+    for (HCONV ended : list.ended) state.answering.erase(ended);
     if (list.list_handle) {
         DdeDisconnectList(std::exchange(list.list_handle, nullptr));
         list.servers.clear();
@@ -377,6 +488,7 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
         if (HCONV server = DdeConnect(state.instance, service_handle.get(), topic_handle.get(), nullptr))
             servers.push_back(server);
     }
+    for (HCONV server : servers) note_conversation(state, server);
     list.list_handle = connected;
     list.servers = std::move(servers);
 }
@@ -390,6 +502,7 @@ void tell_broken(const DdeConversationList& list) {
 
 void server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
     forget_background(state, server, false);
+    state.answering.erase(server);
     std::erase(list.servers, server);
     list.ended.push_back(server);
 }
@@ -787,6 +900,9 @@ void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item
     if (!work.sent || work.sent->id != transaction) return;
     const DdeSentTransaction done = *std::exchange(work.sent, std::nullopt);
     work.finished = done;
+    DdeAnswering* answering = answering_of(conversation);
+    if (done.what.kind == DdePendingKind::request && data && answering)
+        answering->answered_requests.insert(done.what.link.item);
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
         work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);
@@ -810,7 +926,14 @@ void dde_client_link_from_ini(const screen_rec& screen, field_rec& field) {
     dde_client_link_start(dde_field_key(screen, field), {found->second, DdeLinkType::hot}, false);
 }
 
+void dde_client_start(DdeState& state) {
+    state.acknowledgement_filter =
+        SetWindowsHookExA(WH_GETMESSAGE, filter_acknowledgements, nullptr, GetCurrentThreadId());
+}
+
 void dde_client_shutdown(DdeState& state) {
+    if (state.acknowledgement_filter) UnhookWindowsHookEx(std::exchange(state.acknowledgement_filter, nullptr));
+    state.answering.clear();
     for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();
     state.field_links.clear();

@@ -107,6 +107,7 @@ void dde_init() {
     state->server_off = is_off(server_switch);
     state->client_off = is_off(client_switch);
     load_links(*state);
+    dde_client_start(*state);
     running_state() = std::move(state);
 }
 

@@ -126,6 +126,24 @@ struct DdeBackground {
     std::optional<DdeAnswer> answer;
 };
 
+// What a conversation of ours waits to be answered for. A partner answers a request with its data or a refusal, and an
+// advise start or stop or a poke with an acknowledgement; each names the transaction's item. Some partners (Wine's
+// management library among them) acknowledge a request once more after its data, and that acknowledgement may come
+// after our next transaction has gone out, ahead of its answer: it is taken in before the management library can take
+// it for that answer.
+struct DdeOpenTransaction {
+    DdePendingKind kind = DdePendingKind::request;
+    std::string item;  // none for a command
+};
+
+struct DdeAnswering {
+    HWND window = nullptr;                      // the conversation's own, which its partner's messages reach
+    std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
+    // Items whose request was answered with data, whose acknowledgement may still come.
+    std::set<std::string, CaselessLess> answered_requests;
+    bool acknowledges_requests = false;  // the partner has been seen to
+};
+
 // Announces data of a warm link.
 using DdeNotice = void (*)(const screen_rec& screen, const std::string& field_name);
 
@@ -143,6 +161,8 @@ struct DdeState {
     std::set<DdeFieldKey> watched_fields;                    // those whose deletion ends their link
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<HCONV, DdeBackground> background;               // by conversation
+    std::map<HCONV, DdeAnswering> answering;                 // by conversation of ours
+    HHOOK acknowledgement_filter = nullptr;
     DdeStamp last_stamp = 0;
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
@@ -192,6 +212,8 @@ void dde_client_screen_closing(ScreenHandle screen);
 // Writes incoming text into the occurrences of a field of an open screen. False when nothing was written: incoming
 // data is switched off, or the screen or field is not there.
 bool dde_put_field_data(std::string_view data, const std::string& field_name, ScreenHandle screen);
+// Once the instance is made: the client begins to take in the acknowledgements that answer nothing it asked.
+void dde_client_start(DdeState& state);
 void dde_client_shutdown(DdeState& state);
 
 // The server's side of the callback.

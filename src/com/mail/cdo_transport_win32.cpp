@@ -137,7 +137,7 @@ void join(std::string& list, const std::string& text) {
 
 Collected collect(const mail_object_rec& mail) {
     Collected collected;
-    for (const mail_item_rec& item : mail.mail_items) {
+    for (const mail_item_rec& item : mail.mail_items.all()) {
         switch (item.code) {
             case MailItemCode::to: join(collected.to, item.text); break;
             case MailItemCode::cc: join(collected.cc, item.text); break;

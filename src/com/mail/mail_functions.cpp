@@ -31,8 +31,8 @@ int with_mail(Key key, auto&& action) {
 }
 
 void replace_text(mail_object_rec& mail, std::string text) {
-    std::erase_if(mail.mail_items, [](const mail_item_rec& item) { return item.code == MailItemCode::text; });
-    if (!text.empty()) mail.mail_items.push_back({.code = MailItemCode::text, .text = std::move(text)});
+    mail.mail_items.remove(MailItemCode::text);
+    if (!text.empty()) mail.mail_items.add({.code = MailItemCode::text, .text = std::move(text)});
     mail.flags.set(MailFlag::text);
 }
 
@@ -42,21 +42,16 @@ int mail_attach_file(mail_object_rec& mail, std::string_view path, std::string_v
     std::ifstream file{std::string(path), std::ios::binary};
     char byte = 0;
     if (path.empty() || !file || !file.get(byte)) return PR_E_VALUE;
-    auto& items = mail.mail_items;
-    const std::size_t position = mail.after_last(MailItemCode::attachment).value_or(items.size());
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), {.code = MailItemCode::attachment,
-                                                                         .text = std::string(path),
-                                                                         .delete_after_send = delete_after_send,
-                                                                         .file_name = std::string(file_name)});
+    mail.mail_items.add({.code = MailItemCode::attachment,
+                         .text = std::string(path),
+                         .delete_after_send = delete_after_send,
+                         .file_name = std::string(file_name)});
     mail.flags.set(MailFlag::attachment);
-    return static_cast<int>(mail.items_of(MailItemCode::attachment).size());
+    return static_cast<int>(mail.mail_items.of(MailItemCode::attachment).size());
 }
 
 mail_item_rec* mail_attachment(mail_object_rec& mail, int number) {
-    for (mail_item_rec& item : mail.mail_items) {
-        if (item.code == MailItemCode::attachment && --number == 0) return &item;
-    }
-    return nullptr;
+    return mail.mail_items.at(MailItemCode::attachment, number);
 }
 
 namespace {
@@ -116,18 +111,10 @@ void inherit_defaults(mail_object_rec& mail) {
         const MailFlag flag = flag_of(code);
         if (!mail.flags.has(flag) && system->flags.has(flag)) taken.set(flag);
     }
-    const auto is_taken = [&](const mail_item_rec& item) {
-        return std::ranges::find(inherited_codes, item.code) != std::end(inherited_codes) &&
-               taken.has(flag_of(item.code));
-    };
-    // Room for them all at once, so that a long list of recipients is not moved again as it grows.
-    const auto count = std::ranges::count_if(system->mail_items, is_taken);
-    mail.mail_items.reserve(mail.mail_items.size() + static_cast<std::size_t>(count));
     for (const MailItemCode code : inherited_codes) {
         if (!taken.has(flag_of(code))) continue;
-        for (const mail_item_rec& item : system->mail_items) {
-            if (item.code == code) mail.mail_items.push_back(item);
-        }
+        const std::span<const mail_item_rec> items = system->mail_items.of(code);
+        mail.mail_items.replace(code, mail.mail_items.of(code).size(), 0, {items.begin(), items.end()});
         mail.flags.set(flag_of(code));
     }
     if (!mail.flags.has(MailFlag::receipt_set)) {
@@ -203,7 +190,7 @@ int sm_mail_message(const char* to, const char* subject, const char* text) try {
     if (const std::string_view recipients = text_view(to); !recipients.empty()) {
         std::optional<std::vector<std::string>> parts = mail_split_addresses(recipients);
         if (!parts) return too_many_addresses;
-        for (std::string& part : *parts) mail.mail_items.push_back({.code = MailItemCode::to, .text = std::move(part)});
+        for (std::string& part : *parts) mail.mail_items.add({.code = MailItemCode::to, .text = std::move(part)});
         mail.flags.set(MailFlag::to);
     }
     if (const std::string_view body = text_view(text); !body.empty()) {
@@ -212,7 +199,7 @@ int sm_mail_message(const char* to, const char* subject, const char* text) try {
         replace_text(mail, std::move(*resolved));
     }
     if (const std::string_view title = text_view(subject); !title.empty()) {
-        mail.mail_items.push_back({.code = MailItemCode::subject, .text = std::string(title)});
+        mail.mail_items.add({.code = MailItemCode::subject, .text = std::string(title)});
         mail.flags.set(MailFlag::subject);
     }
     const int result = send(mail);

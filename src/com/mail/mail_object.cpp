@@ -17,8 +17,8 @@ std::unique_ptr<mail_object_rec>& system_object() {
 }
 
 void delete_marked_files(const mail_object_rec& mail) {
-    for (const mail_item_rec& item : mail.mail_items) {
-        if (item.code != MailItemCode::attachment || !item.delete_after_send) continue;
+    for (const mail_item_rec& item : mail.mail_items.of(MailItemCode::attachment)) {
+        if (!item.delete_after_send) continue;
         std::error_code ignored;
         std::filesystem::remove(item.text, ignored);
     }
@@ -27,25 +27,66 @@ void delete_marked_files(const mail_object_rec& mail) {
 }  // namespace
 
 std::string_view mail_object_rec::name() const {
-    for (const mail_item_rec& item : mail_items) {
-        if (item.code == MailItemCode::name) return item.text;
-    }
-    return {};
+    const std::span<const mail_item_rec> name = mail_items.of(MailItemCode::name);
+    return name.empty() ? std::string_view() : std::string_view(name.front().text);
 }
 
-std::vector<const mail_item_rec*> mail_object_rec::items_of(MailItemCode code) const {
-    std::vector<const mail_item_rec*> found;
-    for (const mail_item_rec& item : mail_items) {
-        if (item.code == code) found.push_back(&item);
-    }
-    return found;
+MailItems::Run* MailItems::run_of(MailItemCode code) {
+    const auto found = std::ranges::find(runs_, code, &Run::code);
+    return found != runs_.end() ? &*found : nullptr;
 }
 
-std::optional<std::size_t> mail_object_rec::after_last(MailItemCode code) const {
-    for (std::size_t i = mail_items.size(); i > 0; --i) {
-        if (mail_items[i - 1].code == code) return i;
+const MailItems::Run* MailItems::run_of(MailItemCode code) const {
+    const auto found = std::ranges::find(runs_, code, &Run::code);
+    return found != runs_.end() ? &*found : nullptr;
+}
+
+std::span<mail_item_rec> MailItems::of(MailItemCode code) {
+    Run* run = run_of(code);
+    return run ? std::span(run->items) : std::span<mail_item_rec>();
+}
+
+std::span<const mail_item_rec> MailItems::of(MailItemCode code) const {
+    const Run* run = run_of(code);
+    return run ? std::span(run->items) : std::span<const mail_item_rec>();
+}
+
+mail_item_rec* MailItems::at(MailItemCode code, int occurrence) {
+    const std::span<mail_item_rec> items = of(code);
+    return occurrence >= 1 && static_cast<std::size_t>(occurrence) <= items.size() ? &items[occurrence - 1] : nullptr;
+}
+
+void MailItems::replace(MailItemCode code, std::size_t first, std::size_t count, std::vector<mail_item_rec> added) {
+    Run* run = run_of(code);
+    if (!run) {
+        if (!added.empty()) runs_.push_back({code, std::move(added)});
+        return;
     }
-    return std::nullopt;
+    std::vector<mail_item_rec>& items = run->items;
+    first = std::min(first, items.size());
+    const auto at = items.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = at + static_cast<std::ptrdiff_t>(std::min(count, items.size() - first));
+    // Taking one out and putting one in its place moves nothing else.
+    auto next = added.begin();
+    auto kept = at;
+    for (; kept != end && next != added.end(); ++kept, ++next) *kept = std::move(*next);
+    const auto rest = items.erase(kept, end);
+    items.insert(rest, std::make_move_iterator(next), std::make_move_iterator(added.end()));
+    if (items.empty()) remove(code);
+}
+
+void MailItems::add(mail_item_rec item) {
+    if (Run* run = run_of(item.code)) {
+        run->items.push_back(std::move(item));
+    } else {
+        const MailItemCode code = item.code;
+        runs_.push_back({code, {}});
+        runs_.back().items.push_back(std::move(item));
+    }
+}
+
+void MailItems::remove(MailItemCode code) {
+    std::erase_if(runs_, [&](const Run& run) { return run.code == code; });
 }
 
 std::vector<mail_object_rec*>& mail_object_list() {
@@ -63,7 +104,7 @@ int mail_object_new(std::string_view name) {
         if (!mail_name_usable(name) || mail_object_find(name, existing) == 0) return PR_E_VALUE;
     }
     auto mail = std::make_unique<mail_object_rec>();
-    if (!name.empty()) mail->mail_items.push_back({.code = MailItemCode::name, .text = std::string(name)});
+    if (!name.empty()) mail->mail_items.add({.code = MailItemCode::name, .text = std::string(name)});
     const ObjectId id = obj_id_register(*mail);
     if (id < 0) return id;
     auto& list = mail_object_list();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,17 +55,47 @@ struct mail_item_rec {
     std::string encoding;
 };
 
+// The items of a mail. Those of one code stand together in their order, and the codes in the order in which their
+// first item came; a code whose items have all gone comes after the others when it has items again. So an item is
+// found by its code and occurrence at once, and one added after the last of its code moves no other.
+class MailItems {
+public:
+    struct Run {
+        MailItemCode code{};
+        std::vector<mail_item_rec> items;  // never empty
+    };
+
+    // Every item, in order.
+    auto all() { return runs_ | std::views::transform(&Run::items) | std::views::join; }
+    auto all() const { return runs_ | std::views::transform(&Run::items) | std::views::join; }
+
+    std::span<mail_item_rec> of(MailItemCode code);
+    std::span<const mail_item_rec> of(MailItemCode code) const;
+    bool has(MailItemCode code) const { return !of(code).empty(); }
+    // The item at an occurrence of its code, from 1; null when there is none.
+    mail_item_rec* at(MailItemCode code, int occurrence);
+
+    // Puts `added` in place of `count` items of the code from the one at `first` (from 0), or after the last of the
+    // code when `first` is beyond it. The items must all be of that code.
+    void replace(MailItemCode code, std::size_t first, std::size_t count, std::vector<mail_item_rec> added);
+    void add(mail_item_rec item);
+    void remove(MailItemCode code);
+    void clear() { runs_.clear(); }
+
+private:
+    Run* run_of(MailItemCode code);
+    const Run* run_of(MailItemCode code) const;
+
+    std::vector<Run> runs_;
+};
+
 struct mail_object_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::mail;
     mail_object_rec() : object_rec(ObjectKind::mail) {}
 
     std::string_view name() const;
-    // The items of a code, in order.
-    std::vector<const mail_item_rec*> items_of(MailItemCode code) const;
-    // The position just after the last item of a code; nothing when there is none.
-    std::optional<std::size_t> after_last(MailItemCode code) const;
 
-    std::vector<mail_item_rec> mail_items;  // in order of creation
+    MailItems mail_items;
     Flags<MailFlag> flags = {};
 };
 

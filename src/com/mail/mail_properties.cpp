@@ -58,18 +58,8 @@ mail_object_rec& mail_of(const prop_request_rec& request) { return static_cast<m
 
 int occurrence_of(const prop_request_rec& request) { return std::max(request.index, 1); }
 
-// The position in the items of the n-th item of a code; the size of the list when there is none.
-std::size_t position_of(const mail_object_rec& mail, MailItemCode code, int occurrence) {
-    int seen = 0;
-    for (std::size_t i = 0; i < mail.mail_items.size(); ++i) {
-        if (mail.mail_items[i].code == code && ++seen == occurrence) return i;
-    }
-    return mail.mail_items.size();
-}
-
 mail_item_rec* item_at(mail_object_rec& mail, MailItemCode code, int occurrence) {
-    const std::size_t position = position_of(mail, code, occurrence);
-    return position < mail.mail_items.size() ? &mail.mail_items[position] : nullptr;
+    return mail.mail_items.at(code, occurrence);
 }
 
 // Refuses a property on the wrong kind of mail object.
@@ -96,26 +86,17 @@ int get_text(prop_request_rec& request) {
     return 0;
 }
 
-// Replaces the items of the code (only the one at the occurrence when one is given) by `texts`, in their place. The
-// list is changed where it stands, so that setting the next occurrence of a long list costs no copy of it.
+// Replaces the items of the code (only the one at the occurrence when one is given) by `texts`, in their place.
 void replace_items(mail_object_rec& mail, MailItemCode code, int index, std::vector<std::string> texts) {
-    std::vector<mail_item_rec>& items = mail.mail_items;
-    std::optional<std::size_t> insert_at;
-    if (index <= 0) {
-        const auto first = std::ranges::find(items, code, &mail_item_rec::code);
-        if (first != items.end()) insert_at = static_cast<std::size_t>(first - items.begin());
-        std::erase_if(items, [&](const mail_item_rec& item) { return item.code == code; });
-    } else if (const std::size_t position = position_of(mail, code, index); position < items.size()) {
-        insert_at = position;
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
-    }
-    // Without an item at that occurrence the new ones follow the last of the code.
-    if (!insert_at) insert_at = mail.after_last(code).value_or(items.size());
     std::vector<mail_item_rec> added;
     added.reserve(texts.size());
     for (std::string& text : texts) added.push_back({.code = code, .text = std::move(text)});
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(*insert_at), std::make_move_iterator(added.begin()),
-                 std::make_move_iterator(added.end()));
+    const std::size_t all = mail.mail_items.of(code).size();
+    if (index <= 0) {
+        mail.mail_items.replace(code, 0, all, std::move(added));
+    } else {
+        mail.mail_items.replace(code, static_cast<std::size_t>(index - 1), 1, std::move(added));
+    }
 }
 
 int set_address(prop_request_rec& request) {

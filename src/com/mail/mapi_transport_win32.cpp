@@ -204,7 +204,7 @@ void add_file(Message& message, mail_item_rec& item) {
 // Room for every entry, so that the pointers into the message stay put while it is built.
 void reserve_entries(Message& message, const mail_object_rec& mail) {
     std::size_t addresses = 0, files = 0;
-    for (const mail_item_rec& item : mail.mail_items) {
+    for (const mail_item_rec& item : mail.mail_items.all()) {
         if (is_recipient(item.code) || item.code == MailItemCode::from) ++addresses;
         if (item.code == MailItemCode::attachment) ++files;
     }
@@ -217,7 +217,7 @@ void reserve_entries(Message& message, const mail_object_rec& mail) {
 // Fills the entries in item order; the first failing recipient ends it with its result.
 int fill_entries(mail_settings_rec& settings, Message& message, mail_object_rec& mail) {
     reserve_entries(message, mail);
-    for (mail_item_rec& item : mail.mail_items) {
+    for (mail_item_rec& item : mail.mail_items.all()) {
         if (is_recipient(item.code) || item.code == MailItemCode::from) {
             if (const int result = add_recipient(settings, message, item)) return result;
         } else if (item.code == MailItemCode::attachment) {
@@ -248,7 +248,7 @@ int send(mail_object_rec& mail, mail_settings_rec& settings) {
     logon(settings);
     if (!settings.session) return PR_E_NO_WINDOW;
     settings.where_failed.clear();
-    if (std::ranges::none_of(mail.mail_items, is_recipient, &mail_item_rec::code)) {
+    if (std::ranges::none_of(mail.mail_items.all(), is_recipient, &mail_item_rec::code)) {
         settings.where_failed = "message has no destinations";
         return PR_E_VALUE;
     }

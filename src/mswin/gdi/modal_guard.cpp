@@ -9,14 +9,14 @@
 namespace kov {
 
 ModalGuard::ModalGuard()
-    : owner_(GetActiveWindow()),
-      focus_(GetFocus()),
-      busy_cursor_(mw_busy_cursor(0)),
+    : busy_cursor_(mw_busy_cursor(0)),
       was_activating_(mw_context().has(ShellFlag::activating)),
       disabled_frame_(IsWindowEnabled(mw_context().frame_wnd)) {
     // The dialog's own message loop would leave the bar as it was until the dialog ends, and take the keys typed for
-    // the windows behind it.
+    // the windows behind it. A dialog at start-up shows the frame, which then owns it.
     mw_frame_menu_redraw_pending();
+    owner_ = GetActiveWindow();
+    focus_ = GetFocus();
     mw_type_ahead_set_aside();
     mw_context().set(ShellFlag::activating);
     if (disabled_frame_) {

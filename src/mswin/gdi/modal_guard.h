@@ -20,8 +20,8 @@ public:
 
 private:
     ScreenHold hold_;
-    HWND owner_;
-    HWND focus_;
+    HWND owner_ = nullptr;
+    HWND focus_ = nullptr;
     int busy_cursor_;
     bool was_activating_;
     bool disabled_frame_;

@@ -5,6 +5,7 @@
 #include "mswin/context.h"
 #include "mswin/menus/install.h"
 #include "mswin/menus/native_menus.h"
+#include "mswin/shell/frame_placement.h"
 #include "px/menus/menus.h"
 #include "runtime/memory.h"
 #include "screen/windows/screen_hold.h"
@@ -122,6 +123,8 @@ void mw_frame_menu_redraw_pending() {
     attach_pending_bar();
     menu_state_rec& menus = state();
     if (std::exchange(menus.refresh_pending, false)) SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
+    // The frame shows as the first messages are taken, with the first screen's bar, and paints itself whole once.
+    if (mw_frame_show()) menus.redraw_pending = false;
     if (!std::exchange(menus.redraw_pending, false)) return;
     if (mw_context().frame_wnd) DrawMenuBar(mw_context().frame_wnd);
 }

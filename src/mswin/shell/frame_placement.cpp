@@ -17,6 +17,9 @@ constexpr const char* size_key = "NormalSize";
 constexpr const char* position_key = "NormalPosition";
 constexpr const char* icon_position_key = "IconPosition";
 
+// Tells WM_NCACTIVATE to leave the frame unpainted.
+constexpr LPARAM without_painting = -1;
+
 bool save_on_exit = false;
 bool show_pending = false;
 // Where the frame shows; with none, it shows by the program's show command.
@@ -72,14 +75,19 @@ void mw_frame_restore_placement() {
     placement_to_show = placement;
 }
 
-void mw_frame_show() {
-    if (!std::exchange(show_pending, false)) return;
+bool mw_frame_show() {
+    if (!std::exchange(show_pending, false)) return false;
     HWND frame = mw_context().frame_wnd;
+    // Its first screen made it the active window while it was hidden, when it was not yet in front (under Wine it then
+    // took itself for inactive), and showing it does not activate it again. So it is told first, without painting,
+    // that it is the active window in front, and paints itself so once, as it shows.
+    if (GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
     if (placement_to_show) {
         SetWindowPlacement(frame, &*placement_to_show);
     } else {
         ShowWindow(frame, mw_context().cmd_show);
     }
+    return true;
 }
 
 void mw_frame_save_placement() {

@@ -6,8 +6,9 @@ namespace kov {
 // Gives the hidden frame the state, size and position that the file says, for mw_frame_show.
 void mw_frame_restore_placement();
 
-// Shows the frame as it was placed, once; nothing when it was not placed.
-void mw_frame_show();
+// Shows the frame as it was placed, once, and makes it the active window; nothing when it was not placed. True when
+// it showed now.
+bool mw_frame_show();
 
 // With SaveStateOnExit, rewrites those of the keys that the file has.
 void mw_frame_save_placement();

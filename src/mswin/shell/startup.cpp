@@ -145,8 +145,6 @@ int mw_start(ProgramArguments& arguments) {
     if (context.cmd_show != 0) mw_show_intro_picture();
     mw_create_status_line();
     mw_load_client_wallpaper();
-    // Shown once its client and status line are in place, it is not laid out and painted again for each.
-    mw_frame_show();
     message_hook = SetWindowsHookExA(WH_MSGFILTER, filter_modal_message, nullptr, GetCurrentThreadId());
 
     mw_install_window_functions();

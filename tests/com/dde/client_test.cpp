@@ -569,6 +569,29 @@ TEST_F(DdeSlowPeer, DataRightAfterAPastedAnswerReachesTheLinks) {
     EXPECT_TRUE(shows("cold_copy", "12"));
 }
 
+// A peer may acknowledge a request once more after its data, and that acknowledgement may come only once the next
+// transaction has gone out, ahead of its answer. Each transaction still takes its own answer: links made one after the
+// other in one procedure, and pasted links that take their turns.
+TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesRequestsLate) {
+    ASSERT_TRUE(start_beta());
+    peer.acknowledge_requests_late();
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("read_in_turn", "in turn 111"));
+    EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+    EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+
+    ASSERT_TRUE(run_in_beta("clear", "cleared"));
+    ASSERT_TRUE(wait_until([&] { return peer.offer_link("prices", "ready"); }));
+    ASSERT_TRUE(run_in_beta("paste_cold_twice", "pasted twice 11"));
+    EXPECT_TRUE(shows("cold_copy", "ready"));
+    EXPECT_TRUE(shows("hot_copy", "ready"));
+    EXPECT_EQ(peer.received(),
+              (std::vector<std::string>{"request ready", "request price", "advise price", "request ready",
+                                        "poke price=later", "request ready", "request ready"}));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.

@@ -172,6 +172,15 @@ proc paste
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("hot_copy")
 proc paste_second
     @app()->title = "second pasted " ## sm_dde_client_paste_link_hot("cold_copy")
+proc read_in_turn
+    vars first = sm_dde_client_connect_cold("slow", "prices", "ready", "cold_copy")
+    vars second = sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
+    vars third = sm_dde_client_request("slow", "prices", "ready", "cold_copy")
+    @app()->title = "in turn " ## first ## second ## third
+proc paste_cold_twice
+    vars first = sm_dde_client_paste_link_cold("cold_copy")
+    vars second = sm_dde_client_paste_link_cold("hot_copy")
+    @app()->title = "pasted twice " ## first ## second
 proc reopen
     call sm_r_form("watch")
     @app()->title = "reopened"

@@ -129,6 +129,18 @@ void HeldDdeServer::call_back_first(std::string_view service, std::string_view t
     });
 }
 
+void HeldDdeServer::acknowledge_requests_late() {
+    on_server([this] { acknowledging_late_ = true; });
+}
+
+void HeldDdeServer::post_late_acknowledgements(HWND client) {
+    std::erase_if(late_acknowledgements_, [&](const Loop& late) {
+        if (late.client != client) return false;
+        acknowledge(client, GlobalAddAtomA(late.item.c_str()));
+        return true;
+    });
+}
+
 std::vector<bool> HeldDdeServer::called_back() const {
     std::vector<bool> taken;
     on_server([&] { taken = called_back_; });
@@ -182,6 +194,10 @@ LRESULT CALLBACK HeldDdeServer::procedure(HWND window, UINT message, WPARAM wpar
 
 LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     const auto client = reinterpret_cast<HWND>(wparam);
+    if (message == WM_DDE_TERMINATE)
+        std::erase_if(late_acknowledgements_, [&](const Loop& late) { return late.client == client; });
+    else if (message != WM_DDE_ACK && message != WM_DDE_INITIATE)
+        post_late_acknowledgements(client);
     if (message == WM_DDE_EXECUTE) {
         take_command(client, reinterpret_cast<HGLOBAL>(lparam));
         return 0;
@@ -241,7 +257,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
 }
 
-void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value, bool response) const {
+void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value, bool response) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, data_head + value.size() + 1);
     auto* data = static_cast<DDEDATA*>(GlobalLock(block));
     *data = {};
@@ -254,6 +270,7 @@ void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_vi
     const ATOM atom = GlobalAddAtomA(std::string(item).c_str());
     PostMessageA(client, WM_DDE_DATA, reinterpret_cast<WPARAM>(window_),
                  PackDDElParam(WM_DDE_DATA, reinterpret_cast<UINT_PTR>(block), atom));
+    if (response && acknowledging_late_) late_acknowledgements_.push_back({client, std::string(item)});
 }
 
 bool HeldDdeServer::answer_here(std::string_view item, std::string_view value) {

@@ -42,6 +42,10 @@ public:
     int serve(std::string_view item, std::string_view value);
     // Holds requests and advise loops for the item from now on; the loops kept go on.
     void hold(std::string_view item);
+    // From now on acknowledges each request once more after its data, as some servers do, and posts that
+    // acknowledgement as the client's next message comes in: so it reaches the client after its next transaction has
+    // gone out, ahead of that transaction's answer.
+    void acknowledge_requests_late();
     // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
     // ends it again: a peer that calls its client back while the client waits for it to answer.
     void call_back_first(std::string_view service, std::string_view topic);
@@ -73,7 +77,7 @@ private:
         std::string item;
     };
 
-    void send_data(HWND client, std::string_view item, std::string_view value, bool response = true) const;
+    void send_data(HWND client, std::string_view item, std::string_view value, bool response = true);
     void acknowledge(HWND client, ATOM item) const;
     void start_loop(HWND client, ATOM item, HGLOBAL options);
     void stop_loop(HWND client, ATOM item);
@@ -86,6 +90,7 @@ private:
     void forget_all();
     bool offer_link_here(std::string_view topic, std::string_view item) const;
     void call_back();
+    void post_late_acknowledgements(HWND client);
 
     std::string service_;
     HWND window_ = nullptr;
@@ -97,8 +102,10 @@ private:
     std::vector<std::string> received_;
     std::string call_back_service_;
     std::string call_back_topic_;
-    bool calling_back_ = false;  // while the call back opens: its partner answers it
-    HWND called_ = nullptr;      // the partner that answered it, while it ends
+    bool acknowledging_late_ = false;
+    std::vector<Loop> late_acknowledgements_;  // each a client and the item that it requested
+    bool calling_back_ = false;                // while the call back opens: its partner answers it
+    HWND called_ = nullptr;                    // the partner that answered it, while it ends
     std::vector<bool> called_back_;
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;

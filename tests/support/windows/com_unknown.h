@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <unknwn.h>
 
+#include "support/called_from.h"
+
 namespace kov::test {
 
 // The object, holding only its maker's reference, answers for IUnknown and `own` with itself and a reference more,
 // for `foreign` with nothing, refuses a null result pointer, and counts AddRef and Release.
-inline void expect_unknown_answers(IUnknown* object, const IID& own, const IID& foreign) {
+inline void expect_unknown_answers(IUnknown* object, const IID& own, const IID& foreign, CalledFrom = {}) {
     for (const IID* asked : {&IID_IUnknown, &own}) {
         void* answer = nullptr;
         ASSERT_EQ(object->QueryInterface(*asked, &answer), S_OK);

@@ -100,24 +100,24 @@ void send_through_x(std::vector<std::string> arguments) {
 
 }  // namespace
 
-void type_on_keyboard(std::string_view text) {
+void type_on_keyboard(std::string_view text, CalledFrom) {
     if (!under_wine()) return type_text(text);
     send_through_x({"type", "--delay", "0", "--", std::string(text)});
 }
 
-void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers) {
+void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers, CalledFrom) {
     if (!under_wine()) return press_key(virtual_key, modifiers);
     std::string chord;
     for (const int modifier : modifiers) chord += name_of(modifier) + "+";
     send_through_x({"key", "--delay", "0", chord + name_of(virtual_key)});
 }
 
-void give_display_focus(HWND window) {
+void give_display_focus(HWND window, CalledFrom) {
     if (!under_wine()) return;
     if (const std::vector<std::string> focus = focus_on(window); !focus.empty()) run_key_sender(focus);
 }
 
-HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers) : modifiers_(modifiers) {
+HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers, CalledFrom) : modifiers_(modifiers) {
     if (!under_wine()) {
         held_.emplace(modifiers);
         return;

@@ -10,16 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "support/called_from.h"
 #include "support/windows/desktop.h"
 
 namespace kov::test {
 
-void type_on_keyboard(std::string_view text);
+void type_on_keyboard(std::string_view text, CalledFrom = {});
 // Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges.
-void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {});
+void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {}, CalledFrom = {});
 // Under Wine, gives the X server's keyboard focus to the window, as its program does when it takes the focus itself;
 // on Windows it does nothing. For tests of where the keys go.
-void give_display_focus(HWND window);
+void give_display_focus(HWND window, CalledFrom = {});
 
 // Keeps modifiers such as VK_CONTROL down until the scope ends, for clicks and drags that another program must see
 // with them. Held by SendInput, Wine lets them go whenever it reads the X server's keyboard, and a click may then come
@@ -27,7 +28,7 @@ void give_display_focus(HWND window);
 // end, up).
 class [[nodiscard]] HeldOnKeyboard {
 public:
-    explicit HeldOnKeyboard(std::initializer_list<int> modifiers);
+    explicit HeldOnKeyboard(std::initializer_list<int> modifiers, CalledFrom = {});
     HeldOnKeyboard(const HeldOnKeyboard&) = delete;
     HeldOnKeyboard& operator=(const HeldOnKeyboard&) = delete;
     ~HeldOnKeyboard();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/called_from.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
@@ -15,18 +16,39 @@
 
 namespace kov::test {
 
+// The source of a screen "Split" whose splitter "halves" has two panes side by side, the first showing the screen
+// named `pane`: `own` are further lines of the screen's own, `more` of the splitter's.
+inline std::string split_screen(std::string_view own, std::string_view pane, std::string_view more = "") {
+    return "title = 'Split'\n" + std::string(own) +
+           "\nlines = 10\ncolumns = 50\n"
+           "[[splitter]]\nname = 'halves'\nrows = 1\ncolumns = 2\n"
+           "pane = [{row = 0, column = 0, screen = '" +
+           std::string(pane) + "'}]\n" + std::string(more);
+}
+
 class KovrunTest : public ::testing::Test {
 protected:
     void add_file(const std::string& name, std::string_view bytes) { directory_.write(name, bytes); }
     void add_screen(const std::string& name, std::string_view toml) { add_file(name, compile_screen(toml)); }
 
     // Starts with that screen. `options` are lines of the INI file's first section, and may begin further sections.
-    void start(std::string_view toml, const std::string& options = "FrameTitle=test") {
+    void start(std::string_view toml, const std::string& options = "FrameTitle=test", CalledFrom = {}) {
         add_screen("first", toml);
         directory_.write(ini_file(), "[Corvane Options]\n" + options + "\n");
         program_.emplace("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
         frame_ = program_->wait_for_window("kovframe");
         ASSERT_NE(frame_, nullptr) << "kovrun is " << program_->state();
+    }
+
+    // Starts with split_screen's "Split", bordered, whose first pane shows the screen "inner", made of `pane`. `more`
+    // are further lines of the splitter's table. The split screen's window once the pane shows its screen; else null.
+    HWND start_split(std::string_view pane, std::string_view more = "", CalledFrom = {}) {
+        add_screen("inner", pane);
+        start(split_screen("border = true", "inner", more));
+        HWND split = screen("Split");
+        constexpr int first_pane = 0xE900;
+        const auto pane_shown = [&] { return !child_windows(GetDlgItem(split, first_pane), "kovform").empty(); };
+        return split && wait_until(pane_shown) ? split : nullptr;
     }
 
     // The window of the screen with that title, once it shows; else null.
