@@ -183,7 +183,11 @@ int fetch_request(int event) {
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
     if (sm_tm_inquire(TM_STATUS) != 0 || save_statement_of(request) == 0) return 0;
-    if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) return handled;
+    if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
+        // A function that the handling names wrote the row, or the handling writes none: either way it is done.
+        if (handled == 0) note_row_taken(request, TM_OK);
+        return handled;
+    }
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});

@@ -57,9 +57,10 @@ void end_save();
 int save_statement_of(int request);
 // The common model's statement of the current row succeeded.
 void note_row_written(int kind);
-// A hook or a model took a row request or a row statement event of a save, in the common model's place, and gave
-// `answer` (nothing: it failed). The row counts as written where the handler says it is done, and where it asks for a
-// check of the outcome that finds one row written.
+// A hook or a model took a row request or a row statement event of a save, in the common model's place, or a function
+// that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed). The row
+// counts as written where the handler says it is done, and where it asks for a check of the outcome that finds one row
+// written.
 void note_row_taken(int event, std::optional<int> answer);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that

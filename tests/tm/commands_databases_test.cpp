@@ -964,6 +964,49 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
     }
 }
 
+// A function that the orders' insert handling names writes their new rows in place of the save's statements, and
+// refuses the fourth while `refuse_fourth` is 1. Application code commits at the fourth row's request.
+constexpr std::string_view inserting_function = R"(kpl = '''
+proc own_insert()
+    if @tm_occ == 4 && refuse_fourth == 1
+        return -1
+    if @tm_occ == 3
+        sql insert into orders values (13, 1, 'P2', 3)
+    else
+        sql insert into orders values (14, 1, 'P2', 1)
+    return 0
+'''
+)";
+
+// A row that such a function wrote, committed in the middle of a save refused later, counts as saved as the save's own
+// rows do: the next save leaves it to the function no more.
+TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInARefusedSaveCountsAsSaved) {
+    std::string form = std::string(inserting_function) + std::string(orders_form);
+    const std::string orders_table = "table = \"orders\"\n";
+    form.replace(form.find(orders_table), orders_table.size(),
+                 orders_table + "insert_handling = \"PV_HANDLING_FUNC\"\ninsert_function_name = \"own_insert\"\n");
+    open_window(form, "inserting");
+    run("global refuse_fourth = 1");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    get_tv("orders")->hook_name = "commit_at_fourth_hook";
+    get_tv("orders")->hook_function = [](int event) -> int {
+        if (event == TM_INSERT && sm_tm_inquire(TM_OCC) == 4) dm_dbms("commit");
+        return TM_PROCEED;
+    };
+    for (const int occurrence : {3, 4}) {
+        sm_i_putfield("order_no", occurrence, occurrence == 3 ? "13" : "14");
+        sm_i_putfield("product", occurrence, "P2");
+        sm_i_putfield("quantity", occurrence, occurrence == 3 ? "3" : "1");
+    }
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+    sm_n_putfield("refuse_fourth", "0");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1");
+}
+
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
 // INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
 TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
