@@ -238,6 +238,23 @@ void set_select_mode(tm_table_view_rec& record, SelectMode mode) {
     if (record.saved_select_mode != SelectMode::saved_none) record.saved_select_mode = mode;
 }
 
+// The record's deleted rows go with its images: a child that named one names none. Where images are kept for a
+// rollback, the child's parent is remembered by its number there, and the images made again number from 1.
+void forget_deleted_parents(tm_table_view_rec& record) {
+    bi_uncommitted_rec* const kept = record.uncommitted ? &*record.uncommitted : nullptr;
+    for (tm_table_view_rec* const child : tv_child_records(record)) {
+        int& parenting = child->parenting_occurrence;
+        if (parenting >= 0) continue;
+        if (kept) {
+            const auto found = kept->deletion_numbers.find(-parenting);
+            if (found != kept->deletion_numbers.end() && found->second != 0)
+                kept->parents_deleted[child] = found->second;
+        }
+        parenting = 0;
+    }
+    if (kept) kept->deletion_numbers.clear();
+}
+
 // Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay.
 int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save) {
     if (after_save && !record.flags.empty()) {
@@ -250,6 +267,7 @@ int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save
     set_select_mode(record, SelectMode::update);
     const std::string name = record.name;
     if (const int error = rd_nonselect_info(name, record, record.link)) return error;
+    forget_deleted_parents(record);
     record.images.clear();
     record.images.deleted_count = 0;
     record.images.ranges = keep_ranges ? std::move(ranges) : std::vector<bi_range_rec>();
@@ -571,6 +589,8 @@ void merge_newer(BeforeImages& kept, BeforeImages& newer) {
 void give_back(tm_table_view_rec& record) {
     BeforeImages images = std::move(record.uncommitted->images);
     const std::unordered_map<std::int32_t, std::int32_t> numbers = std::move(record.uncommitted->deletion_numbers);
+    const std::unordered_map<const tm_table_view_rec*, std::int32_t> parents =
+        std::move(record.uncommitted->parents_deleted);
     record.uncommitted.reset();
     merge_newer(images, record.images);
     for (auto& [serial, image] : images) {
@@ -578,10 +598,14 @@ void give_back(tm_table_view_rec& record) {
         if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
     }
     record.images = std::move(images);
+    if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         int& parenting = child->parenting_occurrence;
-        if (parenting >= 0) continue;
-        if (const auto found = numbers.find(-parenting); found != numbers.end()) parenting = -found->second;
+        if (parenting == 0) {
+            if (const auto found = parents.find(child); found != parents.end()) parenting = -found->second;
+        } else if (parenting < 0) {
+            if (const auto found = numbers.find(-parenting); found != numbers.end()) parenting = -found->second;
+        }
     }
 }
 
@@ -630,10 +654,12 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
     if (record.uncommitted) {
         merge_newer(record.uncommitted->images, record.images);
-        // The images made again number their deleted rows from 1.
-        record.uncommitted->deletion_numbers.clear();
-    } else {
-        record.uncommitted = bi_uncommitted_rec{connection, record.images, {}};
+        return;
+    }
+    record.uncommitted = bi_uncommitted_rec{connection, record.images, {}, {}};
+    for (const auto& [serial, image] : record.images) {
+        (void)serial;
+        if (image.status == BI_DELETED) record.uncommitted->deletion_numbers[image.occurrence] = image.occurrence;
     }
 }
 

@@ -98,9 +98,11 @@ private:
 struct bi_uncommitted_rec {
     const void* connection = nullptr;  // whose transaction holds the rows; compared, never followed
     BeforeImages images;
-    // For each deletion number that the record's images gave a row since the last such save, the number that these
-    // images gave the same row (0: a row they do not hold, such as one that the saves inserted).
+    // For each deletion number that the record's images give a row, the number that these images gave the same row
+    // (0: a row they do not hold, such as one that the saves inserted).
     std::unordered_map<std::int32_t, std::int32_t> deletion_numbers;
+    // Child table views whose parent row a later save deleted, which name none since: that row's number here.
+    std::unordered_map<const tm_table_view_rec*, std::int32_t> parents_deleted;
 };
 
 // A row that a save wrote: its record (compared, and found again before it is used), its occurrence (negative: a

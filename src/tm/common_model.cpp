@@ -182,20 +182,12 @@ int fetch_request(int event) {
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
-    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
-    const int comparison = sm_bi_compare();
-    const bool key_update = sm_tm_update_pkey() == 1;
-    bool acts = false;
-    switch (request) {
-        case TM_DELETE:
-            acts = comparison == BI_DELETED || comparison == BI_KEY_NULLED ||
-                   (comparison == BI_KEY_CHANGED && !key_update);
-            break;
-        case TM_UPDATE: acts = comparison == BI_UPDATED || (comparison == BI_KEY_CHANGED && key_update); break;
-        case TM_INSERT: acts = comparison == BI_INSERTED || (comparison == BI_KEY_CHANGED && !key_update); break;
+    if (sm_tm_inquire(TM_STATUS) != 0 || save_statement_of(request) == 0) return 0;
+    if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
+        // A function that the handling names wrote the row, or the handling writes none: either way it is done.
+        if (handled == 0) note_row_taken(request, TM_OK);
+        return handled;
     }
-    if (!acts) return 0;
-    if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) return handled;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});
@@ -417,6 +409,7 @@ int post_save2() {
     // A save that application code rolled back just before this point wrote rows that its rollback undid. A save
     // refused otherwise after its commit, as when the save cursor fails to close, wrote rows that are in the database.
     if (!model.has_saved() || (model.has_written() && tm_command.save_rolled_back)) return 0;
+    if (model.has_written() && count_on_images_given_back()) return 0;
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();
@@ -442,7 +435,16 @@ int model_event(int event) {
             return result;
         }
         case TM_GIVE_UP_SEL_CURSOR: return close_cursor(model.select_cursor);
-        case TM_GET_SAVE_CURSOR:
+        case TM_GET_SAVE_CURSOR: {
+            // A save cursor that a save left open on another connection (the form's connection changed since) is
+            // given up, as a select cursor is: the save's statements are declared on its own connection.
+            int result = 0;
+            const char* const held = model.save_cursor.c_str();
+            if (!model.save_cursor.empty() && dm_is_cursor(held) && !dm_cursor_consistent(held)) {
+                model.declared = false;
+                model.last_kind = 0;
+                result = close_cursor(model.save_cursor);
+            }
             if (model.save_cursor.empty()) {
                 model.save_cursor = new_cursor_name();
                 if (model.save_cursor.empty()) {
@@ -451,7 +453,8 @@ int model_event(int event) {
                 }
                 if (model.saving) sm_tm_push_model_event(TM_SAVE_BEGIN);
             }
-            return 0;
+            return result;
+        }
         case TM_GIVE_UP_SAVE_CURSOR: model.declared = false; return close_cursor(model.save_cursor);
         case TM_DELETE_DECLARE: return declare(sm_tm_inquire(TM_OCC) < 0 ? DECLARE_DELETE_NBR : DECLARE_DELETE_OCC);
         case TM_INSERT_DECLARE: return declare(DECLARE_INSERT);

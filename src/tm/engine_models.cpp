@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -198,6 +199,7 @@ void start_save() {
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.given_back.clear();
 }
 
 void end_save() {
@@ -206,15 +208,94 @@ void end_save() {
     tm_command.save_connection = nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.given_back.clear();
 }
 
-void note_row_written(int kind) {
+bool images_given_back_during_save(const tm_table_view_rec* record) {
+    const std::vector<const tm_table_view_rec*>& given_back = tm_command.given_back;
+    return tm_command.saving && std::find(given_back.begin(), given_back.end(), record) != given_back.end();
+}
+
+void hear_images_given_back_during_save(const void* connection) {
+    // What the save's own connection gives back is heard as the end of its transaction.
+    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_rolled_back) return;
+    if (tm_command.save_ends_itself || connection == tm_command.save_connection) return;
     const tm_context_rec* const transaction = tm_current();
-    if (!tm_command.saving || !transaction || !transaction->current || sm_n_intval("@dmrowcount") != 1) return;
+    if (!transaction) return;
+    const auto& records = transaction->table_views;
+    const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
+    if (std::none_of(records.begin(), records.end(), given_back)) return;
+    tm_command.save_rolled_back = true;
+    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+}
+
+bool count_on_images_given_back() {
+    const tm_context_rec* const transaction = tm_current();
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    if (!record || !images_given_back_during_save(record)) return false;
+    std::vector<tm_saved_row_rec> rows;
+    std::copy_if(tm_command.rows_committed.begin(), tm_command.rows_committed.end(), std::back_inserter(rows),
+                 [&](const tm_saved_row_rec& row) { return row.record == record; });
+    bi_count_as_saved(rows);
+    return true;
+}
+
+namespace {
+
+void note_row(int kind) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!tm_command.saving || !transaction || !transaction->current) return;
     // Where each statement commits as it runs, the row is committed already.
     std::vector<tm_saved_row_rec>& rows =
         writes_wait_for_commit() ? tm_command.rows_written : tm_command.rows_committed;
     rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind});
+}
+
+int delete_statement() { return sm_tm_inquire(TM_OCC) < 0 ? EXEC_DELETE_NBR : EXEC_DELETE_OCC; }
+
+}  // namespace
+
+int save_statement_of(int request) {
+    const int comparison = sm_bi_compare();
+    // A changed key is saved by an UPDATE where keys may be updated, else by a DELETE and an INSERT.
+    const bool key_update = sm_tm_update_pkey() == 1;
+    const bool changed_key = comparison == BI_KEY_CHANGED;
+    switch (request) {
+        case TM_DELETE:
+            if (comparison == BI_DELETED || comparison == BI_KEY_NULLED || (changed_key && !key_update)) {
+                return delete_statement();
+            }
+            return 0;
+        case TM_UPDATE: return comparison == BI_UPDATED || (changed_key && key_update) ? EXEC_UPDATE : 0;
+        case TM_INSERT: return comparison == BI_INSERTED || (changed_key && !key_update) ? EXEC_INSERT : 0;
+        default: return 0;
+    }
+}
+
+void note_row_written(int kind) {
+    if (sm_n_intval("@dmrowcount") == 1) note_row(kind);
+}
+
+void note_row_taken(int event, std::optional<int> answer) {
+    if (!tm_command.saving || !answer || sm_tm_inquire(TM_STATUS) != 0) return;
+    int kind = 0;
+    switch (event) {
+        case TM_DELETE_EXEC: kind = delete_statement(); break;
+        case TM_UPDATE_EXEC: kind = EXEC_UPDATE; break;
+        case TM_INSERT_EXEC: kind = EXEC_INSERT; break;
+        case TM_DELETE:
+        case TM_UPDATE:
+        case TM_INSERT: kind = save_statement_of(event); break;
+        default: return;
+    }
+    if (kind == 0) return;
+    const OnSaveConnection on_own;
+    if (*answer == TM_OK) {
+        note_row(kind);
+    } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
+        // The check that follows refuses the save unless the handler's statement wrote the row.
+        note_row_written(kind);
+    }
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {

@@ -1,11 +1,15 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include <optional>
+
 #include <kov/dm_driver.h>
 
 #include "screen/windows/extension_hooks.h"
 
 namespace kov {
+
+struct tm_table_view_rec;
 
 // Called where a save or a close that saved has ended. Under autocommit the ODBC model holds a save's rows in one
 // transaction, which the save's own commit or rollback ends; where a hook took that end (or the request that leads to
@@ -48,8 +52,16 @@ int dbms_ending_save(const char* statement);
 // rows were partly committed in the middle of it counts those as saved.
 void start_save();
 void end_save();
+// The statement (an EXEC_ kind) that a row request of a save (TM_DELETE, TM_UPDATE, TM_INSERT) asks of the current row
+// by its comparison, or 0 when the request leaves the row alone.
+int save_statement_of(int request);
 // The common model's statement of the current row succeeded.
 void note_row_written(int kind);
+// A hook or a model took a row request or a row statement event of a save, in the common model's place, or a function
+// that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed). The row
+// counts as written where the handler says it is done, and where it asks for a check of the outcome that finds one row
+// written.
+void note_row_taken(int event, std::optional<int> answer);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:
@@ -61,5 +73,14 @@ void note_row_written(int kind);
 // The save's own commit or rollback counts its rows in the same way, and refuses nothing. The ends of other
 // connections' transactions leave the save alone.
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
+// A rollback on another connection gave back images that a save of one table view kept for it, in the running save's
+// transaction (the form's connection changed between the saves). The save counted on those images: before its commit
+// it is refused, since its walks would go on over images given back under them.
+void hear_images_given_back_during_save(const void* connection);
+// Whether a rollback gave back the record's kept images so while the save ran.
+bool images_given_back_during_save(const tm_table_view_rec* record);
+// After the save's commit, for the current record: when its images were given back so, they stand, with the rows
+// that the save wrote counted as saved, in place of images made again from the form. Whether they were.
+bool count_on_images_given_back();
 
 }  // namespace kov

@@ -108,7 +108,7 @@ std::optional<int> integer_of(const calc_value_rec& value) {
     return std::nullopt;
 }
 
-void call_by_name(HandlerKind kind, int event, const std::string& name, const std::string& description) {
+std::optional<int> call_by_name(HandlerKind kind, int event, const std::string& name, const std::string& description) {
     const CallResult result = kpl_call_named_function(format_text("%s `%d` ", name, event), CallOption::quiet);
     if (!result) {
         set_in_use(HandlerKind::none);
@@ -126,15 +126,16 @@ void call_by_name(HandlerKind kind, int event, const std::string& name, const st
             sm_tm_msg_count_error(trans_model_caller, DM_TM_GENERAL, result.error);
             sm_tm_command_msgset(trans_model_caller, DM_TM_ERR_GENERAL, TM_EMSG, sm_msg_get(result.error));
         }
-        return;
+        return std::nullopt;
     }
     const std::optional<int> code = integer_of(result.value);
     if (!code) {
         sm_tm_msg_error(trans_model_caller, DM_TM_CALL_TYPE);
         sm_tm_command_errset(trans_model_caller, DM_TM_ERR_GENERAL);
-        return;
+        return std::nullopt;
     }
     sm_tm_checker(*code);
+    return code;
 }
 
 }  // namespace
@@ -150,19 +151,19 @@ TmEventFunction tm_resolve_handler(std::string_view name) {
     return name.empty() ? nullptr : kpl_find_int_function(name);
 }
 
-void hook_call(HandlerKind kind, int event) {
+std::optional<int> hook_call(HandlerKind kind, int event) {
     tm_context_rec* const transaction = tm_current();
-    if (!transaction) return;
+    if (!transaction) return TM_PROCEED;
     set_in_use(kind);
     const std::string name = tm_text_item(TM_HOOK);
     if (name.empty() || (kind == HandlerKind::common && !dm_common_model_function)) {
         set_in_use(HandlerKind::none);
-        return;
+        return TM_PROCEED;
     }
     if (const int failed = publish_context(*transaction)) {
         sm_tm_msg_count_error("tmsubs: hook_call", DM_TM_INTERNAL, failed);
         sm_tm_command_errset("tmsubs: hook_call", DM_TM_ERR_GENERAL);
-        return;
+        return std::nullopt;
     }
     const tm_table_view_rec* const record = transaction->current;
     TmEventFunction direct = nullptr;
@@ -181,12 +182,15 @@ void hook_call(HandlerKind kind, int event) {
                                                       event_text(event), record ? record->name : std::string())
                                         : std::string();
     if (traced) trace_transaction(StatementTrace::start, description.c_str());
+    std::optional<int> answer;
     if (direct) {
-        sm_tm_checker(direct(event));
+        answer = direct(event);
+        sm_tm_checker(*answer);
     } else {
-        call_by_name(kind, event, name, description);
+        answer = call_by_name(kind, event, name, description);
     }
     if (traced && trace_hook) trace_transaction(StatementTrace::end, description.c_str());
+    return answer;
 }
 
 void sm_tm_checker(int code) {
@@ -216,14 +220,21 @@ int sm_tm_trans_model(int event) {
         if (event == transaction->previous_event) {
             sm_tm_command_msgset(trans_model_caller, DM_TM_ERR_GENERAL, TM_EMSG, sm_msg_get(DM_TM_EVENT_LOOP));
         } else {
-            hook_call(HandlerKind::hook, event);
+            const std::optional<int> hook_answer = hook_call(HandlerKind::hook, event);
             // A handler may have finished the transaction.
             if (!(transaction = tm_current())) break;
             const bool always = event == TM_START || event == TM_FINISH;
+            // A row that a hook or a model writes in the common model's place is the save's row all the same.
+            if (in_use(*transaction) != 0 && !always) note_row_taken(event, hook_answer);
             {
                 // A save's statements go to its own connection, whichever the hook made current.
                 const OnSaveConnection on_own;
-                if (in_use(*transaction) == 0 || always) hook_call(HandlerKind::model, event);
+                if (in_use(*transaction) == 0 || always) {
+                    const std::optional<int> model_answer = hook_call(HandlerKind::model, event);
+                    if ((transaction = tm_current()) && in_use(*transaction) != 0 && !always) {
+                        note_row_taken(event, model_answer);
+                    }
+                }
                 if ((transaction = tm_current()) && (in_use(*transaction) == 0 || always)) {
                     hook_call(HandlerKind::common, event);
                 }

@@ -19,8 +19,9 @@ enum class HandlerKind : std::uint8_t {
 
 // Dispatches the event and then every event on the stack. Answers TM_STATUS.
 int sm_tm_trans_model(int event);
-// Offers an event to one handler of the current table view.
-void hook_call(HandlerKind kind, int event);
+// Offers an event to one handler of the current table view. The handler's answer; TM_PROCEED when there was none to
+// call, and nothing when it could not be called or gave no integer.
+std::optional<int> hook_call(HandlerKind kind, int event);
 // Applies a handler's return code.
 void sm_tm_checker(int code);
 

@@ -173,6 +173,7 @@ void transaction_ended(TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::autocommit_on && writes_wait_for_commit()) return;
     hear_transaction_end_during_save(how, connection);
     bi_transaction_ended(connection, how == TransactionEnd::committed || how == TransactionEnd::autocommit_on);
+    hear_images_given_back_during_save(connection);
 }
 
 const screen_rec* screen_of_data(DatabaseEvent event, const void* data) {

@@ -251,7 +251,10 @@ int walk_over(int event, WalkKind kind, WalkStep step) {
                 const bool ends_save = event == TM_POST_SAVE || event == TM_POST_CLOSE;
                 const int ended = ends_save ? end_transaction_of_save(dispatched == 0) : 0;
                 tm_table_view_rec* const now = find_tv(node);
-                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) bi_clear(*now);
+                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now &&
+                    !images_given_back_during_save(now)) {
+                    bi_clear(*now);
+                }
                 if (event == TM_POST_CLOSE && now && now->object && !tm_command.table_view.empty() &&
                     current_mode() == TM_UPDATE_MODE) {
                     if (const int styled =

@@ -745,6 +745,28 @@ TEST_P(SharedStore, AnOrderForACustomerWhoseNumberWentToOneOnHoldIsRefused) {
     EXPECT_EQ(ask_database(customer_14), "Quarry Lane Bakery 0\r\n");
 }
 
+// F4 asks the database whether the account is on hold, not the list, which showed it as it was when it was read: an
+// account that another desk released since takes a new order, and one that it put on hold since is refused at once.
+// Before, the first was refused, and the second was refused only once the order was typed and saved.
+TEST_P(SharedStore, ANewOrderIsTakenOrRefusedAsTheAccountStandsNow) {
+    const auto held = [&](int on) {
+        return ask_database("proc check()\n    sql update customers set on_hold = " + std::to_string(on) +
+                            " where customer_no = 14\n    dbms commit\n    call report(\"held\")\n");
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(held(1), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_EQ(held(0), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(takes_new_order_for("Northfield Farms"));
+    ASSERT_EQ(held(1), "held\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard(VK_F4);
+    ASSERT_TRUE(message_box_says("This customer's account is on hold.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // An order that another program numbered beyond the six digits that the list shows opens as itself, with its line.
 // Before, the list kept its number's first six digits, and the form opened an order 123456 that had no lines.
 TEST_P(SharedStore, AnOrderNumberedBeyondSixDigitsOpensAsItself) {
@@ -1161,9 +1183,11 @@ proc check()
     dbms alias
     call report(ended)
 )";
-// What the desk says, after what it could not do, once the connection has ended.
+// What the desk says, after what it could not do, once the connection has ended; and where nothing else is to be said.
 constexpr const char* connection_ended =
     "the connection to the database has ended, and nothing can be read or saved until the desk is started again.";
+constexpr const char* connection_ended_alone =
+    "The connection to the database has ended, and nothing can be read or saved until the desk is started again.";
 
 // The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
 // connection has ended and that nothing can be read or saved until the desk is started again, and the form stays open.
@@ -1185,22 +1209,22 @@ TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Once the server has ended the desk's connection, a search, opening a customer or an order, a product looked up on a
-// new order, the customer list, the sales and a delete each say so in the words of a save, with nothing else to
-// answer; the list keeps what it showed, and no form or report opens. Before, each read showed the database manager's
-// box and then the transaction manager's, and a form opened empty.
+// Once the server has ended the desk's connection, a search, opening a customer, a new order or an order, the customer
+// list, the sales and a delete each say so in the words of a save, with nothing else to answer; the list keeps what it
+// showed, and no form or report opens. Before, each read showed the database manager's box and then the transaction
+// manager's, a form opened empty, and F4 opened a new order that could not be saved.
 TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
     ASSERT_TRUE(brought_forward(frame()));
-    const std::string told = "T" + std::string(connection_ended + 1);
     const auto says_so = [&](std::string_view what) {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(message_box_says(told, "&OK"));
+        ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
         WaitForInputIdle(program().process(), INFINITE);
         EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
-        EXPECT_EQ(GetForegroundWindow(), frame()) << desk_state(program());
+        // The frame takes the front back a moment after the box has gone.
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); })) << desk_state(program());
     };
     type_on_keyboard("north");
     click(child_with_text(customers(), "Find"));
@@ -1208,6 +1232,8 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     EXPECT_TRUE(shows(customers(), "16 found"));
     press_on_keyboard(VK_F3);
     says_so("the customer");
+    press_on_keyboard(VK_F4);
+    says_so("a new order");
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
     says_so("the order");
     press_on_keyboard('F', {VK_MENU});
@@ -1218,14 +1244,24 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     ASSERT_TRUE(message_box_says(std::string("Order 40 was not deleted: ") + connection_ended, "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A product typed on a new order after the server has ended the connection is refused, saying that the connection has
+// ended, with the code kept for the user; the order is then left by Esc. Before, the database manager's box was
+// followed by "There is no product CH100".
+TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(start());
     const HWND order = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(order);
     ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+    ASSERT_TRUE(brought_forward(order));
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     type_on_keyboard("CH100");
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(message_box_says(told, "&OK"));
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
     EXPECT_TRUE(status_says("A product code"));
     EXPECT_TRUE(focus_shows("CH100"));
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));

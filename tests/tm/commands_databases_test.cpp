@@ -235,6 +235,30 @@ protected:
         }
     }
 
+    // A second connection "d" on which the form's orders can be saved: to the form's database, or on KDB, which opens a
+    // database that another connection writes for reading only, to a database of its own with the same orders.
+    void declare_second_connection_with_the_orders(CalledFrom = {}) {
+        if (GetParam() == "Kdb") {
+            dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+                  "declare d connection with database='notes'", "connection d",
+                  "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)",
+                  "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+                  "commit"});
+        } else {
+            dbms({"declare d connection with " + login_of(GetParam())});
+        }
+        dbms({"connection c"});
+    }
+    // Ann selected, and her first order given 4 and saved alone on d, the form's connection meanwhile: the form's
+    // connection is then c again, and what the save wrote waits for d's commit.
+    void save_anns_first_order_on_the_second_connection(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        dbms({"connection d"});
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection c"});
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -730,6 +754,58 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
     }
 }
 
+// A save after the form's connection changed writes on the form's connection, whatever cursor a save on the
+// connection before left open: here the rows of both saves, the first rolled back.
+TEST_P(CommandsOnDatabases, ASaveAfterTheFormsConnectionChangedWritesOnItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+    dbms({"with connection d rollback"});
+    sm_i_putfield("quantity", 2, "6");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+}
+
+// Application code that rolls back, in the middle of a save, another connection that holds a row which a save of one
+// table view of the form wrote there (the form's connection changed between the saves) gives that row back to the
+// form. Before the save's commit this refuses the save, whose walk would go on over images given back under it;
+// after the commit, the rows the save wrote count as saved. Either way the next save writes what was rolled back.
+TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionHoldingRowsOfTheFormInTheMiddleOfASaveGivesThemBack) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        int event;
+        bool refused;
+        bool writes_first;  // the save writes a row before the rollback, which SQLite makes wait for the other's lock
+    } cases[] = {{TM_UPDATE, true, false}, {TM_SAVE_COMMIT, true, true}, {TM_POST_SAVE2, false, true}};
+    for (const auto& [event, refused, writes_first] : cases) {
+        // A declared cursor's commit ends the mode, and with it the next save.
+        if ((writes_first && GetParam() == "Sqlite") || (!refused && GetParam() == "PostgresDeclareFetch")) continue;
+        SCOPED_TRACE(std::string("rolled back at ") + sm_tm_event_name(event));
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        hear_mid_save({"cust", "orders", "products"}, {{event}, {"with connection d rollback"}});
+        messages.clear();
+        if (refused) {
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_ROLLED_BACK))));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 6,12 2 P1 5");
+        }
+
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", refused ? 2 : 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+    }
+}
+
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
 // save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
 // save's end.
@@ -831,6 +907,104 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
               "sql update orders set quantity = 2 where order_no = 10",
               "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
     }
+}
+
+// A hook that writes a row of a save with its own statement, in place of the save's: at that row's statement, or at
+// its request. What it answers: TM_OK trusts it, a check asks the database manager whether one row was written.
+struct OwnRow {
+    int event = 0;
+    int occurrence = 0;
+    const char* statement = "";
+    int answer = TM_OK;
+    bool commits_at_last_insert = false;  // and application code commits at the request of the save's last row
+} own_row;
+
+int own_row_hook(int event) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    if (own_row.commits_at_last_insert && event == TM_INSERT && occurrence == 3) dm_dbms("commit");
+    if (event != own_row.event || occurrence != own_row.occurrence) return TM_PROCEED;
+    dm_dbms(own_row.statement);
+    return own_row.answer;
+}
+
+// Rows that a hook wrote itself and that were committed in the middle of a save refused later count as saved, as the
+// save's own rows do: the corrected save writes only the refused row.
+TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
+    const OwnRow cases[] = {
+        {TM_INSERT_EXEC, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_CHECK_ONE_ROW},
+        {TM_INSERT, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_OK},
+        {TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_CHECK_ONE_ROW},
+        {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK},
+        {TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK_ONE_ROW},
+        {TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK},
+    };
+    for (const OwnRow& own : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + " taken");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_row_hook";
+        get_tv("orders")->hook_function = own_row_hook;
+        own_row = own;
+        own_row.commits_at_last_insert = true;
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
+// A function that the orders' insert handling names writes their new rows in place of the save's statements, and
+// refuses the fourth while `refuse_fourth` is 1. Application code commits at the fourth row's request.
+constexpr std::string_view inserting_function = R"(kpl = '''
+proc own_insert()
+    if @tm_occ == 4 && refuse_fourth == 1
+        return -1
+    if @tm_occ == 3
+        sql insert into orders values (13, 1, 'P2', 3)
+    else
+        sql insert into orders values (14, 1, 'P2', 1)
+    return 0
+'''
+)";
+
+// A row that such a function wrote, committed in the middle of a save refused later, counts as saved as the save's own
+// rows do: the next save leaves it to the function no more.
+TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInARefusedSaveCountsAsSaved) {
+    std::string form = std::string(inserting_function) + std::string(orders_form);
+    const std::string orders_table = "table = \"orders\"\n";
+    form.replace(form.find(orders_table), orders_table.size(),
+                 orders_table + "insert_handling = \"PV_HANDLING_FUNC\"\ninsert_function_name = \"own_insert\"\n");
+    open_window(form, "inserting");
+    run("global refuse_fourth = 1");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    get_tv("orders")->hook_name = "commit_at_fourth_hook";
+    get_tv("orders")->hook_function = [](int event) -> int {
+        if (event == TM_INSERT && sm_tm_inquire(TM_OCC) == 4) dm_dbms("commit");
+        return TM_PROCEED;
+    };
+    for (const int occurrence : {3, 4}) {
+        sm_i_putfield("order_no", occurrence, occurrence == 3 ? "13" : "14");
+        sm_i_putfield("product", occurrence, "P2");
+        sm_i_putfield("quantity", occurrence, occurrence == 3 ? "3" : "1");
+    }
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+
+    sm_n_putfield("refuse_fourth", "0");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1");
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
@@ -1156,6 +1330,66 @@ TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
         const char* const order = parenting < 0 ? sm_i_get_tv_bi_data("order_no", parenting, "orders") : nullptr;
         EXPECT_EQ(parenting == 0 ? "none" : std::string(trim(order ? order : "")), named) << parenting;
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
+}
+
+// A save leaves no deleted row in the images it makes again: a child table view that named one names none, so that
+// the next row deleted, which receives the same number, is not taken for its parent. Where a save of the parent alone
+// waits for its commit, a rollback gives the child its parent back, by that row's number in the images given back.
+TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollbackGivesTheRowBack) {
+    const auto save = [this](const char* command) { ASSERT_EQ(sm_tm_command(command), 0) << last_message(); };
+    const struct {
+        const char* what;
+        std::function<void()> deleting;  // deletes the child's parent, order 11, and saves
+        bool rolled_back;
+    } cases[] = {
+        {"saved alone",
+         [&] {
+             sm_i_doccur("order_no", 3, 1);
+             save("save orders");
+         },
+         true},
+        {"saved alone after a save alone that deleted another",
+         [&] {
+             sm_i_doccur("order_no", 2, 1);  // order 10, the first deleted
+             save("save orders");
+             sm_i_doccur("order_no", 2, 1);  // order 11
+             save("save orders");
+         },
+         true},
+        {"saved whole",
+         [&] {
+             sm_i_doccur("order_no", 3, 1);
+             save("save");
+         },
+         false},
+    };
+    for (const auto& [what, deleting, rolled_back] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_ioccur("order_no", 1, 1);  // a new first row, deleted after the save
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        dbms({"commit"});
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = 3;
+        ASSERT_NO_FATAL_FAILURE(deleting());
+        sm_i_doccur("order_no", 1, 1);  // order 13, which takes the first number of the images made again
+        const auto named = [&] {
+            const char* const order = parenting < 0 ? sm_i_get_tv_bi_data("order_no", parenting, "orders") : nullptr;
+            return parenting == 0 ? std::string("none") : std::string(trim(order ? order : ""));
+        };
+        EXPECT_EQ(named(), "none") << parenting;
+        if (rolled_back) {
+            dbms({"rollback"});
+            EXPECT_EQ(named(), "11") << parenting;
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (11, 13)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     }
 }
