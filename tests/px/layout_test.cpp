@@ -843,6 +843,20 @@ TEST(Solver, WithGapsKeptAGrownItemPushesADiagonalNeighbourFartherAwayThanTheMin
     EXPECT_EQ(positions(items, Axis::vertical), (std::vector<std::int64_t>{0, 20}));
 }
 
+// A negative minimum space lets items come that much nearer, but two that overlapped across before are still compared:
+// the first grew into the second, which stood half across its row, and pushes it away (as far as it was, with gaps
+// kept).
+TEST(Solver, ANegativeMinimumSpaceAcrossStillPartsItemsThatOverlappedThere) {
+    for (const bool keeps_gaps : {false, true}) {
+        std::vector items{item_at(0, 0, 10, 30), item_at(20, 5, 10, 10)};
+        const LayoutRules along{.old_cell = 1, .new_cell = 1, .extent = 100, .keeps_gaps = keeps_gaps};
+        LayoutRules across = along;
+        across.min_space = -10;
+        px_layout_solve(items, {along, across});
+        EXPECT_EQ(positions(items), (std::vector<std::int64_t>{0, keeps_gaps ? 40 : 30})) << keeps_gaps;
+    }
+}
+
 // Far out, a place that a push moves in proportion comes where exact arithmetic puts it. The first grows by 2^24 into
 // the second; the third, below it, stands at a place where x + x * 2^24 / width falls just short of a whole pixel.
 TEST(Solver, FarOutAPlaceThatAPushMovesInProportionIsMovedExactly) {

@@ -425,11 +425,13 @@ private:
                                  [&](const Item* i) { return std::tuple((*i)[other].position, (*i)[axis_].position); });
         std::vector<std::size_t> run_of(items_.size());
         std::size_t runs = 0;
+        // Items that overlap across may conflict whatever the minimum space, which may be negative.
+        const Units room = std::max<Units>(scales_[other].min_space, 0);
         for (auto first = sorted.begin(); first != sorted.end();) {
             auto last = first;
             for (Units reach = (**first)[other].position; last != sorted.end() && (**last)[other].position <= reach;
                  ++last) {
-                reach = std::max(reach, end_of((**last)[other]) + scales_[other].min_space);
+                reach = std::max(reach, end_of((**last)[other]) + room);
             }
             const std::span<Item*> run(first, last);
             for (Item* item : run) settle(*item);
