@@ -1685,9 +1685,10 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     const auto kept = [this] {
-        return ask_database("proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
-                            "name, phone from customers where customer_no = 14\n    dbms alias\n"
-                            "    call report(name ## \"|\" ## phone)\n");
+        return ask_database(
+            "proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
+            "name, phone from customers where customer_no = 14\n    dbms alias\n"
+            "    call report(name ## \"|\" ## phone)\n");
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -2614,8 +2614,8 @@ TEST_F(GraphicViewerTest, TheViewMenusToolbarItemAsksTheWindowSystemForItsDialog
     };
     EXPECT_EQ(shown("view_sep"), DISPLAY_MENU);
     EXPECT_EQ(shown("view_tb_config"), DISPLAY_MENU);
-    const char* control = sm_n_mnitem_get_str(MNL_APPLIC, rw_viewer_menu_script, "meta_view", "view_tb_config",
-                                              MNI_CONTROL);
+    const char* control =
+        sm_n_mnitem_get_str(MNL_APPLIC, rw_viewer_menu_script, "meta_view", "view_tb_config", MNI_CONTROL);
     ASSERT_TRUE(control);
     notices.clear();
     app_run_control_string(control);
