@@ -146,6 +146,27 @@ proc on_entry(screen, flags)
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), slow);
 }
 
+// A window of its own that the first screen opens as it starts comes up in front of the frame, which shows before it,
+// and active: a dialog, and a screen in a window outside the frame.
+TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
+    add_screen("dialog", dialog_screen);
+    add_screen("own", "title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\ntop_level = true");
+    const auto opener = [](const std::string& opened) {
+        return "title = 'Opener'\nborder = true\nlines = 5\ncolumns = 20\nentry_function = 'on_entry'\nkpl = '''\n"
+               "proc on_entry(screen, flags)\n    if !(flags & K_EXPOSE)\n        call sm_jwindow(\"" +
+               opened + "\")\n'''";
+    };
+    for (const auto& [opened, title] : {std::pair("&dialog", "Dialog"), std::pair("own", "Own")}) {
+        start(opener(opened), "FrameTitle=test\nStackedWindowType=Dialog");
+        HWND window = screen(title);
+        ASSERT_TRUE(window) << title;
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window; })) << title;
+        HWND below = window;
+        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
+        EXPECT_EQ(below, frame()) << title;
+    }
+}
+
 // Alt+F4 reaches the frame through Windows, and the dialogue asks before it ends the program.
 TEST_F(Shell, AltF4AsksBeforeClosing) {
     start(main_screen);

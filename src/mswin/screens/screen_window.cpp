@@ -7,6 +7,7 @@
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/text.h"
 #include "mswin/host_codes.h"
+#include "mswin/menus/native_menus.h"
 #include "mswin/monitors.h"
 #include "mswin/shell_hooks.h"
 #include "objects/screen.h"
@@ -93,6 +94,9 @@ HWND create_own_window(mw_screen_window_rec& record) {
     const std::string title = px_form_get_title(form);
     const Flags<FormStyle> flags = px_form_style_flags(form);
     const bool is_dialog = px_form_is_stacked(form);
+    // A window of its own comes up in front of the frame: the frame, hidden until the first messages are taken, shows
+    // first, or it would come up over the window, taking its place in front.
+    if (flags.has(FormStyle::top_level)) mw_frame_menu_redraw_pending();
     HWND window = flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str())
                                                   : create_mdi_child(record, title.c_str());
     if (!window) return nullptr;
