@@ -99,6 +99,25 @@ void layout_grown_keeping_gaps(benchmark::State& state) {
 }
 BENCHMARK(layout_grown_keeping_gaps)->Name("px_layout_grown_keeping_gaps")->Arg(2000)->Arg(10000);
 
+// The same for a grid of fields, fifty to a line, all of which grew a little wider and higher: each pushes every
+// field beyond it on both axes.
+void layout_all_grown_keeping_gaps(benchmark::State& state) {
+    constexpr int columns = 50, width = 24, height = 16, column_width = 30, line_height = 20;
+    std::vector<px_layout_item_rec> form;
+    for (int index = 0; index < state.range(); ++index) {
+        const int line = index / columns, column = index % columns;
+        form.push_back(
+            {.axes = {{column * column_width, width, 0, width + 3}, {line * line_height, height, 0, height + 2}}});
+    }
+    const LayoutRules rules{
+        .old_cell = 1, .new_cell = 1, .min_space = 2, .extent = columns * column_width, .keeps_gaps = true};
+    for (auto _ : state) {
+        std::vector items = form;
+        benchmark::DoNotOptimize(px_layout_solve(items, {rules, rules}));
+    }
+}
+BENCHMARK(layout_all_grown_keeping_gaps)->Name("px_layout_all_grown_keeping_gaps")->Arg(2000)->Arg(10000);
+
 // The same after the user has dragged the window's edge, with a list that follows it.
 void layout_after_resize(benchmark::State& state) {
     std::string source =

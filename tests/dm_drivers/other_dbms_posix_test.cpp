@@ -515,7 +515,8 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransac
     } cases[] = {{"always_commit", "rollback", TransactionEnd::rolled_back, "0"},
                  {"always_rollback", "commit", TransactionEnd::committed, "2"},
                  {"always_commit", "close connection c", TransactionEnd::committed, "2"},
-                 {"always_rollback", "close connection c", TransactionEnd::rolled_back, "0"}};
+                 {"always_rollback", "close connection c", TransactionEnd::rolled_back, "0"},
+                 {"always_rollback", "autocommit on", TransactionEnd::autocommit_on, "2"}};
     for (const auto& [on_disconnect, ending, heard, kept] : cases) {
         SCOPED_TRACE(std::string(on_disconnect) + ", " + ending);
         connect_with(std::string(", disconnect_behavior='") + on_disconnect + "'");
@@ -535,6 +536,27 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransac
         dbms({ending});
         EXPECT_THAT(ends_heard, testing::ElementsAre(heard));
         if (ending == std::string_view("close connection c")) connect_with();
+        EXPECT_EQ(ask("select count(*) from t"), kept);
+        dbms({"close connection c"});
+    }
+}
+
+// A commit that fails on a closed cursor's connection (SQLite's, while another connection reads) leaves what it holds
+// in the transaction, as on any other connection: the next commit or rollback ends it, and it holds no lock after.
+TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInTheTransaction) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    for (const auto& [ending, kept] : {std::pair{"commit", "1"}, {"rollback", "0"}}) {
+        SCOPED_TRACE(ending);
+        dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "sql create table if not exists t (v)", "sql delete from t", "commit",
+              "declare k cursor for insert into t values (1)", "execute k", "close cursor k",
+              "declare reader connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "with connection reader sql select count(*) from t", "connection c"});
+        EXPECT_NE(dm_dbms("commit"), 0);
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), testing::HasSubstr("database is locked"));
+        dbms({"with connection reader rollback", "connection c", ending,
+              "with connection reader sql insert into t values (5)", "with connection reader rollback",
+              "close connection reader"});
         EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }

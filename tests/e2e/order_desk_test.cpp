@@ -1019,6 +1019,36 @@ proc check()
               "1 41 1\r\n");
 }
 
+// A customer whom another program numbered 0 opens as themselves, and a change is saved to them. Before, the desk
+// took the number 0 for a new customer, and F3 opened an empty "New Customer", which saved a customer of its own.
+TEST_P(NumberedElsewhere, ACustomerNumberedZeroOpensAndChangesAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (0, 'Zenith Supply', 'Rosa Lane', '5415550111', NULL, "
+        "'1 Quarry Road', 'Bend', '" +
+        day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'ZENITH SUPPLY ROSA LANE BEND')\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("zenith", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 0");
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    ASSERT_TRUE(focus_shows("Zenith Supply"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(retyped("Ann Field"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(customer));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars changed, customers
+    dbms alias changed
+    sql select count(*) from customers where customer_no = 0 and contact = 'Ann Field'
+    dbms alias customers
+    sql select count(*) from customers
+    dbms alias
+    call report(changed ## " " ## customers)
+)"),
+              "1 17\r\n");
+}
+
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
 // Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
@@ -1645,9 +1675,10 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
-                           "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
-              "6175550111\r\n");
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                     "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+        "6175550111\r\n");
 }
 
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives

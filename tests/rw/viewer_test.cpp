@@ -24,6 +24,7 @@
 #include <kov/screens.h>
 
 #include "kovpack/command_line.h"
+#include "kpl/functions/registry.h"
 #include "objects/box.h"
 #include "objects/ids.h"
 #include "objects/label.h"
@@ -44,6 +45,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/keys/key_reader.h"
 #include "screen/messages/status_line.h"
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
@@ -2285,6 +2287,27 @@ TEST_F(ViewerTest, CancelClosesTheDialogs) {
         while (current_screen && sm_close_screen() == 0) {
         }
     }
+}
+
+// A window that the report menu opens runs its AUTO control string as the AUTO key's action, as the dialogue loop
+// runs it, and then the keys read in it as theirs.
+TEST_F(ViewerTest, AWindowOfTheReportMenuRunsItsAutoAsThatKeysAction) {
+    static std::vector<int> seen;
+    seen.clear();
+    const auto note_key = +[](const char*) {
+        seen.push_back(KeyInAction::now());
+        return 0;
+    };
+    install_functions(HookKind::control, {hook_row("note_key", note_key)});
+    define_screen("greeting", R"(
+        [keys]
+        AUTO = "^note_key"
+        PF5 = "^note_key"
+    )");
+    terminal.press(PF5).press(EXIT);
+    rw_browse_menu("greeting");
+    EXPECT_TRUE(terminal.script_finished());
+    EXPECT_THAT(seen, testing::ElementsAre(AUTO, PF5));
 }
 
 // The arguments window keeps what OK left in it and shows it again the next time it opens, quotes and all.

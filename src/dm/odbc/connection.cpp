@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dm/driver_calls.h"
@@ -154,12 +155,21 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     return 0;
 }
 
-// Once the transaction has ended, nothing waits on the cursors' connections, and those of closed cursors go.
-void transaction_over(connection_rec& connection) {
+// Once the transaction has ended, nothing waits on the cursors' connections, and those of closed cursors go. Those in
+// `kept` may still hold it: they stay for the next commit or rollback, which must reach what they hold.
+void transaction_over(connection_rec& connection, std::span<const SQLHANDLE> kept = {}) {
     odbc_conn_rec& data = *data_of(&connection);
-    for (odbc_stmt_rec* const statement : statements_of(connection)) statement->own_connection_holds_changes = false;
-    for (const ConnectionHandle& handle : data.closed_cursor_connections) SQLDisconnect(handle);
-    data.closed_cursor_connections.clear();
+    const auto is_kept = [&](const ConnectionHandle& handle) {
+        return std::ranges::count(kept, static_cast<SQLHANDLE>(handle)) > 0;
+    };
+    for (odbc_stmt_rec* const statement : statements_of(connection)) {
+        if (!is_kept(statement->own_connection)) statement->own_connection_holds_changes = false;
+    }
+    std::erase_if(data.closed_cursor_connections, [&](const ConnectionHandle& handle) {
+        if (is_kept(handle)) return false;
+        SQLDisconnect(handle);
+        return true;
+    });
 }
 
 int transact(const ConnectionHandle& handle, int how) {
@@ -169,17 +179,25 @@ int transact(const ConnectionHandle& handle, int how) {
     return handle.check(SQLEndTran(SQL_HANDLE_DBC, handle, static_cast<SQLSMALLINT>(how)));
 }
 
-// Ends the transaction on one handle: false when it is still open.
-bool end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result) {
+// How the end of the transaction left one handle.
+enum class HandleEnd {
+    ended,
+    kept,        // its commit failed, and it may still hold the transaction, for the next commit or rollback
+    still_open,  // the transaction goes on
+};
+
+HandleEnd end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result) {
     const int ended = transact(handle, how);
-    if (ended == 0) return true;
+    if (ended == 0) return HandleEnd::ended;
     if (result == 0) result = ended;
     // Switching autocommit on would commit what could not be rolled back.
-    if (how == SQL_ROLLBACK) return false;
+    if (how == SQL_ROLLBACK) return HandleEnd::still_open;
     // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
     // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
     // that follows could no longer reach it. Such a commit keeps nothing.
-    return !data.wants_autocommit || transact(handle, SQL_ROLLBACK) == 0;
+    if (data.wants_autocommit) return transact(handle, SQL_ROLLBACK) == 0 ? HandleEnd::ended : HandleEnd::still_open;
+    // The server of a connection that has ended has rolled back what it held.
+    return has_ended(handle) ? HandleEnd::ended : HandleEnd::kept;
 }
 
 }  // namespace
@@ -295,11 +313,16 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     // Where each cursor has a connection of its own, the work of all of them is the transaction.
     int result = 0;
     bool is_over = true;
+    std::vector<SQLHANDLE> kept;
     for (const ConnectionHandle* const handle : handles_of(connection)) {
-        if (!end_on(data, *handle, how, result)) is_over = false;
+        switch (end_on(data, *handle, how, result)) {
+            case HandleEnd::ended: break;
+            case HandleEnd::kept: kept.push_back(*handle); break;
+            case HandleEnd::still_open: is_over = false; break;
+        }
     }
     if (!is_over) return result;
-    transaction_over(connection);
+    transaction_over(connection, kept);
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
     return result != 0 ? result : switched;

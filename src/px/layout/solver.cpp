@@ -435,7 +435,7 @@ private:
             for (Item* item : run) settle(*item);
             std::ranges::stable_sort(run, {},
                                      [&](const Item* i) { return std::tuple((*i)[axis_].start, (*i)[other].start); });
-            for_each_pair_that_may_meet(run, [&](std::size_t one, std::size_t another) {
+            for_each_pair_that_may_meet(run, overlapped_before, [&](std::size_t one, std::size_t another) {
                 resolve_pair(*run[one], *run[another], overlapped_before);
             });
             for (const Item* item : run) run_of[index_of(*item)] = runs;
@@ -566,9 +566,9 @@ private:
     // closer together, so a pair that does not touch now never will while the run is resolved; only a kept gap,
     // which changes with the size of a line, can. Small runs are compared in every pair.
     template <typename Visit>
-    void for_each_pair_that_may_meet(std::span<Item* const> run, Visit visit) const {
+    void for_each_pair_that_may_meet(std::span<Item* const> run, bool overlapped_before, Visit visit) const {
         if (rules_[axis_].keeps_gaps) {
-            for_each_pair_that_may_part(run, visit);
+            for_each_pair_that_may_part(run, overlapped_before, visit);
         } else if (run.size() <= every_pair_up_to) {
             for (std::size_t one = 0; one < run.size(); ++one) {
                 for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
@@ -579,23 +579,147 @@ private:
     }
 
     // Only a pair with an item that grew parts, and only a line along the axis, which pushes stretch, grows while the
-    // run is resolved: the pairs of which one is such an item, in the order of the run.
+    // run is resolved: the pairs of which one is such an item, in the order of the run, but those that no push can
+    // leave in conflict.
+    //
+    // Every push moves each place by no less than it moves the places before it, so how far an item's leading place
+    // has come since the run began grows with that place. A pair that was apart along conflicts by how much farther
+    // the trailing edge of the first came than the leading edge of the second, at most: once that is below 1 for an
+    // item beyond the first, it is for every item beyond that one whose leading edge had come no less far, and so
+    // those pairs are left out. Of the pairs that overlapped along, only those that overlapped across too may part.
     template <typename Visit>
-    void for_each_pair_that_may_part(std::span<Item* const> run, Visit visit) const {
+    void for_each_pair_that_may_part(std::span<Item* const> run, bool overlapped_before, Visit visit) const {
         const auto may_grow = [&](const Item& item) { return grew(item) || item.runs_along(axis_); };
         std::vector<std::size_t> growing;
         for (std::size_t index = 0; index < run.size(); ++index) {
             if (may_grow(*run[index])) growing.push_back(index);
         }
+        // The place whose pushes move an item's leading edge, and how far that edge has come from where it was.
+        const auto leading_place = [&](const Item& item, const LayoutAxis& a) {
+            return item.runs_along(axis_) ? a.position : anchor_point(a);
+        };
+        struct Drift {
+            Units leading = std::numeric_limits<Units>::max();
+            Units place = std::numeric_limits<Units>::max();
+        };
+        const auto drift_of = [&](const Item& item) {
+            const LayoutAxis& a = current(item);
+            return Drift{a.position - a.start, leading_place(item, a)};
+        };
+        const auto least = [](Drift one, Drift other) {
+            return Drift{std::min(one.leading, other.leading), std::min(one.place, other.place)};
+        };
+        // Of the items from each one on, and of those that may grow; only pairs that were apart need them.
+        const std::size_t drifting = overlapped_before ? 0 : run.size();
+        std::vector<Drift> drift(drifting);
+        std::vector<Drift> least_of_all(drifting + 1);
+        std::vector<Drift> least_of_growing(drifting + 1);
+        for (std::size_t index = drifting; index-- > 0;) {
+            drift[index] = drift_of(*run[index]);
+            least_of_all[index] = least(least_of_all[index + 1], drift[index]);
+            least_of_growing[index] =
+                may_grow(*run[index]) ? least(least_of_growing[index + 1], drift[index]) : least_of_growing[index + 1];
+        }
+        std::vector<std::size_t> of_no_span;
+        for (std::size_t index = 0; index < run.size(); ++index) {
+            if ((*run[index])[axis_].span == 0) of_no_span.push_back(index);
+        }
+        const Touching touching(overlapped_before ? run : run.first(0), across(axis_));
+        // Whether no pair of `a` with an item beyond `b`, of those visited, can conflict.
+        const auto none_beyond = [&](const Item& a, std::size_t b, const Drift& beyond) {
+            const LayoutAxis& first = current(a);
+            const LayoutAxis& second = current(*run[b]);
+            const Units trailing = end_of(first) - first.start - first.span;
+            return trailing - (second.position - second.start) < 1 &&
+                   anchor_point(first) <= leading_place(*run[b], second) && beyond.leading >= drift[b].leading &&
+                   beyond.place >= drift[b].place;
+        };
         for (std::size_t one = 0; one < run.size(); ++one) {
-            if (may_grow(*run[one])) {
-                for (std::size_t another = one + 1; another < run.size(); ++another) visit(one, another);
+            const Item& a = *run[one];
+            const bool with_all = may_grow(a);
+            if (!with_all && std::ranges::upper_bound(growing, one) == growing.end()) continue;
+            const auto visits = [&](std::size_t another) { return with_all || may_grow(*run[another]); };
+            // Those that begin before it ends overlapped it, but one of no size where it begins.
+            const Units end = a[axis_].start + a[axis_].span;
+            const auto apart = static_cast<std::size_t>(
+                std::partition_point(run.begin() + static_cast<std::ptrdiff_t>(one) + 1, run.end(),
+                                     [&](const Item* i) { return (*i)[axis_].start < end; }) -
+                run.begin());
+            if (overlapped_before) {
+                if (!with_all) {
+                    for (auto another = std::ranges::upper_bound(growing, one);
+                         another != growing.end() && *another < apart; ++another)
+                        visit(one, *another);
+                } else if (apart - one <= every_pair_up_to) {
+                    for (std::size_t another = one + 1; another < apart; ++another) visit(one, another);
+                } else {
+                    for (std::size_t another = touching.next(one + 1, apart, a); another < apart;
+                         another = touching.next(another + 1, apart, a))
+                        visit(one, another);
+                }
+                continue;
+            }
+            for (auto another = std::ranges::upper_bound(of_no_span, one);
+                 another != of_no_span.end() && *another < apart && (*run[*another])[axis_].start == a[axis_].start;
+                 ++another) {
+                if (visits(*another)) visit(one, *another);
+            }
+            const bool may_stop = !a.runs_along(axis_);
+            const std::vector<Drift>& beyond = with_all ? least_of_all : least_of_growing;
+            if (with_all) {
+                for (std::size_t another = apart; another < run.size(); ++another) {
+                    visit(one, another);
+                    if (may_stop && none_beyond(a, another, beyond[another + 1])) break;
+                }
             } else {
-                for (auto another = std::ranges::upper_bound(growing, one); another != growing.end(); ++another)
+                for (auto another = std::ranges::lower_bound(growing, apart); another != growing.end(); ++another) {
                     visit(one, *another);
+                    if (may_stop && none_beyond(a, *another, beyond[*another + 1])) break;
+                }
             }
         }
     }
+
+    // The items of a run in its order, by what they spanned across in the old layout: finds the next that touched a
+    // range there.
+    class Touching {
+    public:
+        Touching(std::span<Item* const> run, Axis other) : other_(other) {
+            while (leaves_ < run.size()) leaves_ *= 2;
+            first_start_.assign(2 * leaves_, std::numeric_limits<Units>::max());
+            last_end_.assign(2 * leaves_, std::numeric_limits<Units>::min());
+            for (std::size_t at = 0; at < run.size(); ++at) {
+                const LayoutAxis& a = (*run[at])[other];
+                first_start_[leaves_ + at] = a.start;
+                last_end_[leaves_ + at] = a.start + a.span;
+            }
+            for (std::size_t node = leaves_ - 1; node > 0; --node) {
+                first_start_[node] = std::min(first_start_[2 * node], first_start_[2 * node + 1]);
+                last_end_[node] = std::max(last_end_[2 * node], last_end_[2 * node + 1]);
+            }
+        }
+
+        // The first from `from` to before `to` whose old range meets or touches that of `item`, or `to`.
+        std::size_t next(std::size_t from, std::size_t to, const Item& item) const {
+            const LayoutAxis& a = item[other_];
+            return std::min(next_below(1, 0, leaves_, from, to, a.start, a.start + a.span), to);
+        }
+
+    private:
+        std::size_t next_below(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to,
+                               Units start, Units end) const {
+            if (high <= from || to <= low || first_start_[node] > end || last_end_[node] < start) return leaves_;
+            if (high - low == 1) return low;
+            const std::size_t middle = low + (high - low) / 2;
+            const std::size_t left = next_below(2 * node, low, middle, from, to, start, end);
+            return left != leaves_ ? left : next_below(2 * node + 1, middle, high, from, to, start, end);
+        }
+
+        Axis other_;
+        std::size_t leaves_ = 1;
+        std::vector<Units> first_start_;  // of the items below a node
+        std::vector<Units> last_end_;
+    };
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
         std::vector<std::pair<std::size_t, std::size_t>> pairs;

@@ -223,7 +223,7 @@ void greet_opened_window() {
     if (!current_screen || !current_screen->has(ScreenFlag::just_entered)) return;
     current_screen->flags.clear(ScreenFlag::just_entered);
     if (std::optional<std::string> control = app_lookup_ctrl(AUTO); control && !control->empty())
-        app_run_control_string(*control);
+        app_run_key_control_string(AUTO, *control);
 }
 
 }  // namespace

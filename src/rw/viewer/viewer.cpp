@@ -410,11 +410,7 @@ void apply_viewport(Opening opening = Opening::other) {
         sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(pixels->width - 1, 1)) + "p").c_str());
         sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(pixels->height - 1, 1)) + "p").c_str());
     }
-    // The viewport is kept as read; placed, its offsets count the border.
-    Viewport wanted = *viewer.viewport;
-    wanted.line_offset += win_border_width(*current_screen);
-    wanted.column_offset += win_border_width(*current_screen);
-    win_set_viewport(*current_screen, wanted);
+    win_place_viewport(*current_screen, *viewer.viewport);
     if (pixels) send_notice(PX_EV_VIEWPORT_SET, 0, *pixels);
 }
 

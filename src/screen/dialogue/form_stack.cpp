@@ -57,7 +57,10 @@ void formstack_save_base_state() {
     entry.menu_mode = form->has(ScreenFlag::menu_mode);
     entry.field_number = form->current_element ? form->current_element->field_number : 0;
     entry.group_handle = form->owner_handle;
+    // Given back as a window's opening geometry, whose offsets count the border.
     entry.geometry = win_viewport_of(*form);
+    entry.geometry.line_offset += win_border_width(*form);
+    entry.geometry.column_offset += win_border_width(*form);
     if (entry.geometry.lines >= form->lines) entry.geometry.lines = 0;
     if (entry.geometry.columns >= form->columns) entry.geometry.columns = 0;
     entry.window = window_place_of(*form);

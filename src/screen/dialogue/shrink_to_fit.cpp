@@ -282,7 +282,7 @@ void shrink_screen(screen_rec& screen) {
     shrinker.cut_vacant_lines_and_columns();
     obj_screen_rebuild(screen);
 
-    win_set_viewport(screen, win_viewport_of(screen));
+    win_place_viewport(screen, win_viewport_of(screen));
     if (const field_rec* field = cursor.field()) inp_goto_field(*field, cursor.occurrence);
     // A button whose element went is forgotten.
     const auto still_there = [&shrinker](const RememberedOccurrence& button) {

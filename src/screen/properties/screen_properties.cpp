@@ -76,7 +76,7 @@ constexpr PropRow place_row(int property) {
                 if (!value_between(request, 1, max_screen_size)) return PR_E_VALUE;
                 Viewport viewport = win_viewport_of(screen_of(request));
                 viewport.*coordinate = request.value.integer - 1;
-                win_set_viewport(screen_of(request), viewport);
+                win_place_viewport(screen_of(request), viewport);
                 return 0;
             }};
 }

@@ -203,6 +203,8 @@ void win_set_viewport(screen_rec& screen, Viewport wanted) {
     place_window(screen, wanted);
 }
 
+void win_place_viewport(screen_rec& screen, const Viewport& wanted) { place_window(screen, wanted); }
+
 int win_border_width(const screen_rec& screen) { return border_width(screen); }
 
 void win_keep_cursor_visible() {

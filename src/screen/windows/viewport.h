@@ -29,6 +29,9 @@ Viewport win_viewport_of(const screen_rec& screen);
 // Places the window, as near to `wanted` as the screen and the display allow. Its offsets count the border's width
 // (win_border_width) more than those of win_viewport_of, as the application's own viewport calls count them.
 void win_set_viewport(screen_rec& screen, Viewport wanted);
+// The same for a viewport as win_viewport_of gives it, with offsets that leave the border out: a window placed again
+// where it is stays there.
+void win_place_viewport(screen_rec& screen, const Viewport& wanted);
 // The lines and columns that the screen's border takes on the character display: 1 or 0.
 int win_border_width(const screen_rec& screen);
 

@@ -2,11 +2,17 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <utility>
+
 #include <kov/cursor.h>
+#include <kov/dialogue.h>
+#include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 
 #include "kpl/functions/registry.h"
+#include "objects/ids.h"
 #include "objects/options.h"
 #include "runtime/display_hook.h"
 #include "screen/display/display.h"
@@ -92,6 +98,42 @@ TEST_F(ViewportTest, ATinyDisplayKeepsOneLineAndItsWindows) {
     ASSERT_EQ(sm_resize(20, 60), 0);
     EXPECT_EQ(display_state.usable_lines, 19);
     EXPECT_EQ(display_state.status_line, 20);
+}
+
+// A bordered window scrolled down and across stays scrolled so on every road that places it again from where it is:
+// the window's offsets, read without the border, are given back with it.
+TEST_F(ViewportTest, ABorderedWindowPlacedAgainStaysWhereItWasScrolled) {
+    define_screen("bordered", R"(
+        lines = 60
+        columns = 120
+        border = true
+        label = [{line = 1, column = 1, text = "top"}, {line = 58, column = 100, text = "corner"}]
+    )");
+    define_screen("other", "lines = 5\ncolumns = 20");
+    const auto moved_to = [](int property, int place) {
+        return [property, place] { EXPECT_EQ(sm_prop_set_int(obj_id_of(*current_screen), property, place), 0); };
+    };
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"shrunk to fit", [] { sm_shrink_to_fit(); }},
+        {"moved down", moved_to(PR_START_ROW, 5)},
+        {"moved across", moved_to(PR_START_COLUMN, 9)},
+        {"returned to from another form",
+         [] {
+             ASSERT_EQ(sm_jform("other"), 0);
+             ASSERT_EQ(sm_jform("bordered"), 0);
+         }},
+    };
+    for (const auto& [road, place_again] : roads) {
+        ASSERT_EQ(sm_jform("bordered"), 0);
+        sm_viewport(2, 3, 20, 40, 6, 8);
+        ASSERT_EQ(win_viewport_of(*current_screen), (Viewport{2, 3, 20, 40, 5, 7}))
+            << "the application's offsets count the border";
+        place_again();
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "bordered");
+        const Viewport placed = win_viewport_of(*current_screen);
+        EXPECT_EQ(std::pair(placed.line_offset, placed.column_offset), std::pair(5, 7)) << road;
+    }
 }
 
 std::vector<std::string> resize_calls;
