@@ -987,6 +987,44 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
               "1\r\n");
 }
 
+// A customer and an order that another program numbered as high as the desk's numbers reach on the store (a whole
+// number of 15 digits on SQLite, whose column keeps more; the column's largest elsewhere) open as themselves, and the
+// customer's new order, which takes the largest number, is kept as theirs. Before, the lists and forms held 11
+// characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there.
+TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
+    const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
+    // The order kept has the number below, so that the new one takes the largest.
+    const std::string below = GetParam() == "Sqlite" ? "999999999999998" : "2147483646";
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (" + largest +
+        ", 'Quarry Lane Bakery', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
+        "    sql insert into orders values (" +
+        below + ", " + largest + ", '" + day() + "', 'PO-MAX', 189, 15.12, 204.12)\n" +
+        "    sql insert into order_lines values (" + below + ", 1, 'CH100', 1, 189)\n" +
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer " + largest);
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND kept = window_titled("Order " + below);
+    ASSERT_TRUE(kept) << boxes_and_front(program());
+    EXPECT_TRUE(shows(kept, "$204.12"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(kept));
+    const HWND order = take("PO-91", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
+                           "where reference = 'PO-91' and customer_no = " +
+                           largest + " and order_no = " + largest + "\n    dbms alias\n    call report(orders)\n"),
+              "1\r\n");
+}
+
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
 // took the number 0 for a new order, and the form opened an empty "New Order".
 TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
