@@ -383,6 +383,8 @@ int save_commit() {
         }
     }
     if (result != TM_FAILURE) {
+        // Every row is written: what happens to the form's other connections from here on refuses nothing.
+        tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);
         model.note_saved(true);
     }
@@ -412,7 +414,15 @@ int post_save2() {
     // A save that application code rolled back just before this point wrote rows that its rollback undid. A save
     // refused otherwise after its commit, as when the save cursor fails to close, wrote rows that are in the database.
     if (!model.has_saved() || (model.has_written() && tm_command.save_rolled_back)) return 0;
-    if (model.has_written() && count_on_images_given_back()) return 0;
+    const tm_context_rec* const transaction = tm_current();
+    if (model.has_written() && transaction && transaction->current &&
+        images_given_back_during_save(transaction->current)) {
+        // Rows that wait for the application's commit keep the images given back, for a rollback of their own.
+        keep_uncommitted_images();
+        count_on_images_given_back(*transaction->current);
+        tm_command.save_is_kept = true;
+        return 0;
+    }
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();

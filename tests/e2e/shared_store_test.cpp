@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,9 +134,7 @@ protected:
     // where given; the form, read again, shows each of `shown`. Then its Cancel closes it, asking nothing, or its Save,
     // clicked again, keeps it and closes it; or it stays open. A failure names the caller's line.
     void refused_then_read_again(HWND form, std::string_view refusal, std::initializer_list<std::string_view> shown,
-                                 Then then, std::string* said = nullptr,
-                                 std::source_location caller = std::source_location::current()) {
-        const ::testing::ScopedTrace trace(caller.file_name(), static_cast<int>(caller.line()), "the refused save");
+                                 Then then, std::string* said = nullptr, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         if (said) {
