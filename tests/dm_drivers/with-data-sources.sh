@@ -24,7 +24,7 @@ as_root() {
 # The clean-up also runs when a signal ends the test (Ctrl+C, a terminal closed, a kill), and no further signal cuts it
 # short, nor the commands it runs, which inherit the signals ignored: no small disk stays mounted, no server runs on.
 clean_up() {
-    trap '' HUP INT TERM
+    trap '' HUP INT TERM PIPE
     ! mountpoint -q "$folder/disk" || as_root umount --lazy "$folder/disk"
     [ ! -f "$folder/server/data/postmaster.pid" ] ||
         as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
@@ -34,6 +34,9 @@ trap clean_up EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# CTest, ended by the same signal, may be gone before the shell says how the signal ended the test, a write that meets a
+# broken pipe: that ends the wrapper through the clean-up too, and not at once.
+trap 'exit 141' PIPE
 
 start_server() {
     chmod a+x "$folder"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,9 +134,7 @@ protected:
     // where given; the form, read again, shows each of `shown`. Then its Cancel closes it, asking nothing, or its Save,
     // clicked again, keeps it and closes it; or it stays open. A failure names the caller's line.
     void refused_then_read_again(HWND form, std::string_view refusal, std::initializer_list<std::string_view> shown,
-                                 Then then, std::string* said = nullptr,
-                                 std::source_location caller = std::source_location::current()) {
-        const ::testing::ScopedTrace trace(caller.file_name(), static_cast<int>(caller.line()), "the refused save");
+                                 Then then, std::string* said = nullptr, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         if (said) {
@@ -1251,8 +1248,9 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
 }
 
 // A product typed on a new order after the server has ended the connection is refused, saying that the connection has
-// ended, with the code kept for the user; the order is then left by Esc. Before, the database manager's box was
-// followed by "There is no product CH100".
+// ended, with the code kept for the user; the order is then left by Esc, and a search on the list says so once. Before,
+// the database manager's box was followed by "There is no product CH100", and the search's box by the transaction
+// manager's "The same transaction event came twice in a row".
 TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND order = opened_by(VK_F4, "New Order");
@@ -1272,6 +1270,13 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
+    // A search on the list then says so once, with nothing after it.
+    ASSERT_TRUE(brought_forward(frame()));
+    type_on_keyboard("north");
+    click(child_with_text(customers(), "Find"));
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    WaitForInputIdle(program().process(), INFINITE);
+    EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

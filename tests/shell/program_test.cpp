@@ -433,6 +433,35 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     EXPECT_TRUE(closes(sibling));
 }
 
+// A frame that starts maximised has its size before it shows: a screen that its first screen places beyond the
+// frame's normal size, inside the maximised one, stays where it was put.
+TEST_F(Shell, AScreenThatTheFirstScreenPlacesInAMaximisedFrameStaysWhereItWasPut) {
+    add_screen("sibling", sibling_screen);
+    start(R"toml(
+title = "Opener"
+border = true
+lines = 5
+columns = 20
+entry_function = "on_entry"
+kpl = '''
+proc on_entry(screen, flags)
+    if !(flags & K_EXPOSE)
+        call sm_setsibling()
+        call sm_r_window("sibling", 2, 70)
+'''
+)toml",
+          "FrameTitle=test\nKeepInMDI=Yes\nNormalSize=400 300\nStartupState=Maximized");
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(frame()) && IsZoomed(frame()); }));
+    RECT area, window;
+    GetClientRect(GetParent(sibling), &area);
+    GetWindowRect(sibling, &window);
+    MapWindowPoints(nullptr, GetParent(sibling), reinterpret_cast<POINT*>(&window), 2);
+    EXPECT_GT(window.left, 400);
+    EXPECT_LE(window.right, area.right);
+}
+
 // A window opened beyond the right of the client is brought back inside it.
 TEST_F(Shell, KeepInMdiKeepsAFarScreenInsideTheClient) {
     HWND sibling = open_over_main("sibling", sibling_screen, VK_F8, "Sibling", "KeepInMDI=Yes\nNormalSize=600 400");

@@ -637,6 +637,7 @@ private:
         for (std::size_t one = 0; one < run.size(); ++one) {
             const Item& a = *run[one];
             const bool with_all = may_grow(a);
+            if (!with_all && std::ranges::upper_bound(growing, one) == growing.end()) continue;
             const auto visits = [&](std::size_t another) { return with_all || may_grow(*run[another]); };
             // Those that begin before it ends overlapped it, but one of no size where it begins.
             const Units end = a[axis_].start + a[axis_].span;
