@@ -19,6 +19,7 @@
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
+#include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
@@ -311,7 +312,9 @@ int select_build_perform() {
 // After a SELECT: the rows it found. An empty one succeeds.
 int select_check() {
     if (sm_tm_inquire(TM_STATUS) != 0) {
-        sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+        // A select without continuation gives its cursor up next all the same. Pushed again, the give-up would come
+        // twice in a row, which the dispatch refuses as a loop and reports, after the failure itself.
+        if (tm_next_model_event() != TM_GIVE_UP_SEL_CURSOR) sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
         return 0;
     }
     if (model.select_cursor.empty()) return 0;

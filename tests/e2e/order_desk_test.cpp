@@ -1719,6 +1719,49 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
         "6175550111\r\n");
 }
 
+// A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
+// passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
+TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
+    const auto kept = [this] {
+        return ask_database(
+            "proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
+            "name, phone from customers where customer_no = 14\n    dbms alias\n"
+            "    call report(name ## \"|\" ## phone)\n");
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '50355501' where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    press_on_keyboard(VK_END);
+    type_on_keyboard(" Ltd\t\t");
+    ASSERT_TRUE(focus_shows("(503) 555-01"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(kept(), "Northfield Farms Ltd|50355501\r\n");
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t5035550\t");
+    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("5035550199\t");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(kept(), "Northfield Farms Ltd|5035550199\r\n");
+}
+
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
 // way to the whole list once it no longer does. Before, a new or renamed customer whom the search did not find was
 // not listed, and the first customer found showed selected, for whom F4 took the order.

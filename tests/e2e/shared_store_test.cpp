@@ -1248,8 +1248,9 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
 }
 
 // A product typed on a new order after the server has ended the connection is refused, saying that the connection has
-// ended, with the code kept for the user; the order is then left by Esc. Before, the database manager's box was
-// followed by "There is no product CH100".
+// ended, with the code kept for the user; the order is then left by Esc, and a search on the list says so once. Before,
+// the database manager's box was followed by "There is no product CH100", and the search's box by the transaction
+// manager's "The same transaction event came twice in a row".
 TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND order = opened_by(VK_F4, "New Order");
@@ -1269,6 +1270,13 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
+    // A search on the list then says so once, with nothing after it.
+    ASSERT_TRUE(brought_forward(frame()));
+    type_on_keyboard("north");
+    click(child_with_text(customers(), "Find"));
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    WaitForInputIdle(program().process(), INFINITE);
+    EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

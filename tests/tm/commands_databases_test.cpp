@@ -361,6 +361,11 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postg
 class CommandsOnAServer : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnAServer, testing::Values("Postgres"), [](const auto& row) { return row.param; });
 
+// The stores where one connection may write while another holds uncommitted rows (SQLite makes the writer wait).
+class CommandsBesideAnotherWriter : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAnotherWriter, testing::Values("Kdb", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -809,9 +814,8 @@ TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionHoldingRowsOfTheFormInTh
 // The same rollback once a save of one table view has written every row, whose commit is the application's: the save
 // stands, and its row waits for that commit. The next save writes what the other connection rolled back, and also the
 // save's row where the form's connection rolls it back in turn.
-TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionAfterASaveOfOneTableViewWroteItsRowsLeavesTheSaveStanding) {
-    // SQLite makes the save's row wait for the other connection's lock.
-    if (GetParam() == "Sqlite") GTEST_SKIP();
+TEST_P(CommandsBesideAnotherWriter,
+       ARollbackOfAnotherConnectionAfterASaveOfOneTableViewWroteItsRowsLeavesTheSaveStanding) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     for (const bool committed : {true, false}) {
         SCOPED_TRACE(committed ? "committed" : "rolled back");
