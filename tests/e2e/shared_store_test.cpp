@@ -1280,6 +1280,41 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The list of products asked for on an order after the server has ended the connection is not opened, by F7 or by
+// Add Product: the desk says that the connection has ended, and the order keeps the keyboard. Before, the list opened
+// empty after the box.
+TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = opened_by(VK_F4, "New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    // Once the desk has done with the box, the list would be open.
+    const auto products_shown = [&] {
+        WaitForInputIdle(program().process(), INFINITE);
+        const auto windows = child_windows(nullptr);
+        return std::any_of(windows.begin(), windows.end(), [&](HWND window) {
+            return belongs_to(window, program()) && window_text(window) == "Products";
+        });
+    };
+    press_on_keyboard(VK_F7);
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
+    EXPECT_FALSE(products_shown());
+    const auto buttons = child_windows(order);
+    const auto add_product = std::find_if(buttons.begin(), buttons.end(),
+                                          [](HWND button) { return shown_text(button) == "Add Product..."; });
+    ASSERT_NE(add_product, buttons.end());
+    click(*add_product);
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
+    EXPECT_FALSE(products_shown());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class SharedSqlite : public SharedStore {};
 
 // A new order whose save was refused takes a new number when it is saved again, since another desk may have taken its
