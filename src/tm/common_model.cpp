@@ -19,6 +19,7 @@
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
+#include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
@@ -311,7 +312,9 @@ int select_build_perform() {
 // After a SELECT: the rows it found. An empty one succeeds.
 int select_check() {
     if (sm_tm_inquire(TM_STATUS) != 0) {
-        sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
+        // A select without continuation gives its cursor up next all the same. Pushed again, the give-up would come
+        // twice in a row, which the dispatch refuses as a loop and reports, after the failure itself.
+        if (tm_next_model_event() != TM_GIVE_UP_SEL_CURSOR) sm_tm_push_model_event(TM_GIVE_UP_SEL_CURSOR);
         return 0;
     }
     if (model.select_cursor.empty()) return 0;
@@ -380,6 +383,8 @@ int save_commit() {
         }
     }
     if (result != TM_FAILURE) {
+        // Every row is written: what happens to the form's other connections from here on refuses nothing.
+        tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);
         model.note_saved(true);
     }
@@ -409,7 +414,15 @@ int post_save2() {
     // A save that application code rolled back just before this point wrote rows that its rollback undid. A save
     // refused otherwise after its commit, as when the save cursor fails to close, wrote rows that are in the database.
     if (!model.has_saved() || (model.has_written() && tm_command.save_rolled_back)) return 0;
-    if (model.has_written() && count_on_images_given_back()) return 0;
+    const tm_context_rec* const transaction = tm_current();
+    if (model.has_written() && transaction && transaction->current &&
+        images_given_back_during_save(transaction->current)) {
+        // Rows that wait for the application's commit keep the images given back, for a rollback of their own.
+        keep_uncommitted_images();
+        count_on_images_given_back(*transaction->current);
+        tm_command.save_is_kept = true;
+        return 0;
+    }
     const int mode = current_mode();
     const bool keeps_rows = mode == TM_UPDATE_MODE || (mode == TM_NEW_MODE && model.has_written());
     keep_uncommitted_images();

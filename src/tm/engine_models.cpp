@@ -196,6 +196,7 @@ void start_save() {
     tm_command.saving = true;
     tm_command.save_is_kept = false;
     tm_command.save_rolled_back = false;
+    tm_command.save_is_written = false;
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
@@ -218,7 +219,8 @@ bool images_given_back_during_save(const tm_table_view_rec* record) {
 
 void hear_images_given_back_during_save(const void* connection) {
     // What the save's own connection gives back is heard as the end of its transaction.
-    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_rolled_back) return;
+    if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_is_written || tm_command.save_rolled_back)
+        return;
     if (tm_command.save_ends_itself || connection == tm_command.save_connection) return;
     const tm_context_rec* const transaction = tm_current();
     if (!transaction) return;
@@ -229,15 +231,12 @@ void hear_images_given_back_during_save(const void* connection) {
     sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
 }
 
-bool count_on_images_given_back() {
-    const tm_context_rec* const transaction = tm_current();
-    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
-    if (!record || !images_given_back_during_save(record)) return false;
+void count_on_images_given_back(const tm_table_view_rec& record) {
     std::vector<tm_saved_row_rec> rows;
-    std::copy_if(tm_command.rows_committed.begin(), tm_command.rows_committed.end(), std::back_inserter(rows),
-                 [&](const tm_saved_row_rec& row) { return row.record == record; });
+    const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
+    std::copy_if(tm_command.rows_committed.begin(), tm_command.rows_committed.end(), std::back_inserter(rows), own);
+    std::copy_if(tm_command.rows_written.begin(), tm_command.rows_written.end(), std::back_inserter(rows), own);
     bi_count_as_saved(rows);
-    return true;
 }
 
 namespace {

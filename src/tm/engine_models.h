@@ -79,8 +79,8 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
 void hear_images_given_back_during_save(const void* connection);
 // Whether a rollback gave back the record's kept images so while the save ran.
 bool images_given_back_during_save(const tm_table_view_rec* record);
-// After the save's commit, for the current record: when its images were given back so, they stand, with the rows
-// that the save wrote counted as saved, in place of images made again from the form. Whether they were.
-bool count_on_images_given_back();
+// After the save's commit, for a record whose images were given back so: they stand, with the rows that the save wrote
+// counted as saved on them, in place of images made again from the form.
+void count_on_images_given_back(const tm_table_view_rec& record);
 
 }  // namespace kov

@@ -254,6 +254,8 @@ int sm_tm_trans_model(int event) {
     return transaction->status;
 }
 
+int tm_next_model_event() { return model_stack.slots[static_cast<std::size_t>(model_stack.top)]; }
+
 }  // namespace kov
 
 using namespace kov;

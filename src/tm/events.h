@@ -36,5 +36,7 @@ inline TmEventFunction dm_common_model_function = nullptr;
 TmEventFunction tm_resolve_handler(std::string_view name);
 
 inline constexpr int tm_model_stack_size = 31;
+// The event that the stack gives next, left on it; 0 when it is empty.
+int tm_next_model_event();
 
 }  // namespace kov

@@ -603,6 +603,49 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The viewer puts the other windows aside while it is open. Closing it brings Customers and Sales back as the user
+// had cascaded them: Customers, which starts maximised, is not maximised again, nor Sales with it.
+TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    HWND sales = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (sales = child_with_text(frame(), "Sales")) && IsWindowVisible(sales); }));
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('C');
+    RECT customers_place{};
+    RECT sales_place{};
+    // Cascaded, Sales stands below and to the right of Customers.
+    ASSERT_TRUE(wait_until([&] {
+        return !IsZoomed(customers()) && !IsZoomed(sales) && GetWindowRect(customers(), &customers_place) &&
+               GetWindowRect(sales, &sales_place) && sales_place.left > customers_place.left &&
+               sales_place.top > customers_place.top;
+    }));
+    const auto stands_at = [](HWND window, const RECT& place) {
+        RECT now{};
+        return IsWindowVisible(window) && !IsZoomed(window) && GetWindowRect(window, &now) && EqualRect(&now, &place);
+    };
+    const auto both_shown = [&] { return stands_at(customers(), customers_place) && stands_at(sales, sales_place); };
+
+    const auto state = [](HWND window) {
+        RECT now{};
+        GetWindowRect(window, &now);
+        return std::string(IsWindowVisible(window) ? "shown" : "hidden") + (IsZoomed(window) ? " maximised" : "") +
+               " at " + std::to_string(now.left) + "," + std::to_string(now.top) + " " +
+               std::to_string(now.right - now.left) + "x" + std::to_string(now.bottom - now.top);
+    };
+    const std::string before = state(customers()) + "; " + state(sales);
+
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_shows("Customers by city"));
+
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(wait_until(both_shown)) << "Customers and Sales were " << before << ", and are " << state(customers())
+                                        << "; " << state(sales);
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerList, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
 

@@ -987,6 +987,44 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
               "1\r\n");
 }
 
+// A customer and an order that another program numbered as high as the desk's numbers reach on the store (a whole
+// number of 15 digits on SQLite, whose column keeps more; the column's largest elsewhere) open as themselves, and the
+// customer's new order, which takes the largest number, is kept as theirs. Before, the lists and forms held 11
+// characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there.
+TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
+    const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
+    // The order kept has the number below, so that the new one takes the largest.
+    const std::string below = GetParam() == "Sqlite" ? "999999999999998" : "2147483646";
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql insert into customers values (" + largest +
+        ", 'Quarry Lane Bakery', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
+        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
+        "    sql insert into orders values (" +
+        below + ", " + largest + ", '" + day() + "', 'PO-MAX', 189, 15.12, 204.12)\n" +
+        "    sql insert into order_lines values (" + below + ", 1, 'CH100', 1, 189)\n" +
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer " + largest);
+    ASSERT_TRUE(customer) << boxes_and_front(program());
+    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    const HWND kept = window_titled("Order " + below);
+    ASSERT_TRUE(kept) << boxes_and_front(program());
+    EXPECT_TRUE(shows(kept, "$204.12"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(kept));
+    const HWND order = take("PO-91", "CH100", "$189.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
+    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
+                           "where reference = 'PO-91' and customer_no = " +
+                           largest + " and order_no = " + largest + "\n    dbms alias\n    call report(orders)\n"),
+              "1\r\n");
+}
+
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
 // took the number 0 for a new order, and the form opened an empty "New Order".
 TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
@@ -1679,6 +1717,49 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
         ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
                      "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
         "6175550111\r\n");
+}
+
+// A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
+// passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
+TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
+    const auto kept = [this] {
+        return ask_database(
+            "proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
+            "name, phone from customers where customer_no = 14\n    dbms alias\n"
+            "    call report(name ## \"|\" ## phone)\n");
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '50355501' where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    press_on_keyboard(VK_END);
+    type_on_keyboard(" Ltd\t\t");
+    ASSERT_TRUE(focus_shows("(503) 555-01"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(kept(), "Northfield Farms Ltd|50355501\r\n");
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t5035550\t");
+    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    press_on_keyboard('A', {VK_CONTROL});
+    type_on_keyboard("5035550199\t");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(kept(), "Northfield Farms Ltd|5035550199\r\n");
 }
 
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives

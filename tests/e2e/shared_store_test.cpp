@@ -1248,8 +1248,9 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
 }
 
 // A product typed on a new order after the server has ended the connection is refused, saying that the connection has
-// ended, with the code kept for the user; the order is then left by Esc. Before, the database manager's box was
-// followed by "There is no product CH100".
+// ended, with the code kept for the user; the order is then left by Esc, and a search on the list says so once. Before,
+// the database manager's box was followed by "There is no product CH100", and the search's box by the transaction
+// manager's "The same transaction event came twice in a row".
 TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND order = opened_by(VK_F4, "New Order");
@@ -1268,6 +1269,48 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     WaitForInputIdle(program().process(), INFINITE);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(order));
+    // A search on the list then says so once, with nothing after it.
+    ASSERT_TRUE(brought_forward(frame()));
+    type_on_keyboard("north");
+    click(child_with_text(customers(), "Find"));
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    WaitForInputIdle(program().process(), INFINITE);
+    EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The list of products asked for on an order after the server has ended the connection is not opened, by F7 or by
+// Add Product: the desk says that the connection has ended, and the order keeps the keyboard. Before, the list opened
+// empty after the box.
+TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = opened_by(VK_F4, "New Order");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    // Once the desk has done with the box, the list would be open.
+    const auto products_shown = [&] {
+        WaitForInputIdle(program().process(), INFINITE);
+        const auto windows = child_windows(nullptr);
+        return std::any_of(windows.begin(), windows.end(), [&](HWND window) {
+            return belongs_to(window, program()) && window_text(window) == "Products";
+        });
+    };
+    press_on_keyboard(VK_F7);
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
+    EXPECT_FALSE(products_shown());
+    const auto buttons = child_windows(order);
+    const auto add_product = std::find_if(buttons.begin(), buttons.end(),
+                                          [](HWND button) { return shown_text(button) == "Add Product..."; });
+    ASSERT_NE(add_product, buttons.end());
+    click(*add_product);
+    ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
+    EXPECT_FALSE(products_shown());
+    press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(order));
     ASSERT_NO_FATAL_FAILURE(quit());
 }

@@ -45,6 +45,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_reader.h"
 #include "screen/messages/status_line.h"
 #include "screen/windows/viewport.h"
@@ -2606,15 +2607,19 @@ TEST_F(GraphicViewerTest, WholePageScalesToTheWindowAndActualSizeDoesNot) {
     EXPECT_EQ(hidden, 4);
 }
 
-// The window system has no dialog that chooses the toolbar's buttons, so the View menu offers none: before, its
-// "Toolbar..." did nothing.
-TEST_F(GraphicViewerTest, TheViewMenuOffersTheZoomAndNoToolbarDialog) {
+// The View menu offers Toolbar... on the menu alone, and choosing it asks the window system for its toolbar dialog.
+TEST_F(GraphicViewerTest, TheViewMenusToolbarItemAsksTheWindowSystemForItsDialog) {
     const auto shown = [](const char* item) {
         return sm_n_mnitem_get_int(MNL_APPLIC, rw_viewer_menu_script, "meta_view", item, MNI_DISPLAY_ON);
     };
-    EXPECT_EQ(shown("view_zoomfull"), DISPLAY_MENU);
-    EXPECT_EQ(shown("view_actsize"), DISPLAY_MENU);
-    EXPECT_EQ(shown("view_tb_config"), -1);
+    EXPECT_EQ(shown("view_sep"), DISPLAY_MENU);
+    EXPECT_EQ(shown("view_tb_config"), DISPLAY_MENU);
+    const char* control =
+        sm_n_mnitem_get_str(MNL_APPLIC, rw_viewer_menu_script, "meta_view", "view_tb_config", MNI_CONTROL);
+    ASSERT_TRUE(control);
+    notices.clear();
+    app_run_control_string(control);
+    EXPECT_THAT(notices, testing::Contains(SentNotice{0xC26, 0}));
 }
 
 TEST_F(GraphicViewerTest, ShowingTheRestAddsTheLaterRecordsInThePagesScale) {

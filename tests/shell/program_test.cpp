@@ -70,6 +70,14 @@ PF9 = "^run_missing"
 constexpr const char* sibling_screen = "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12";
 constexpr const char* dialog_screen = "title = 'Dialog'\nborder = true\nsystem_menu = true\nlines = 5\ncolumns = 20";
 
+// A first screen with that title whose entry, when the screen opens, runs `opening`: KPL lines indented twice.
+std::string opening_screen(std::string_view title, std::string_view opening) {
+    return "title = '" + std::string(title) +
+           "'\nborder = true\nlines = 5\ncolumns = 20\nentry_function = 'on_entry'\nkpl = '''\n"
+           "proc on_entry(screen, flags)\n    if !(flags & K_EXPOSE)\n" +
+           std::string(opening) + "'''";
+}
+
 class Shell : public KovrunTest {
 protected:
     // Starts the main screen and opens the screen `name` over it by a key: the window of `title` once it is there,
@@ -117,20 +125,10 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
 // The frame shows once, as the program first waits for input: with its first screen and that screen's bar in place, so
 // that a first screen whose entry takes a while leaves no empty frame on the display, and active, its screen in front.
 TEST_F(Shell, TheFrameShowsWithItsFirstScreenInPlaceAndActive) {
-    start(R"toml(
-title = "Slow"
-border = true
-lines = 5
-columns = 20
-entry_function = "on_entry"
-kpl = '''
-proc on_entry(screen, flags)
-    vars i, total = 0
-    if !(flags & K_EXPOSE)
-        for i = 1 while i <= 1000000
-            total = total + i
-'''
-)toml");
+    start(opening_screen("Slow",
+                         "        vars i, total = 0\n"
+                         "        for i = 1 while i <= 1000000\n"
+                         "            total = total + i\n"));
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(frame()); }));
     const HWND slow = child_with_text(frame(), "Slow");
     ASSERT_TRUE(slow && IsWindowVisible(slow));
@@ -152,9 +150,7 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
     add_screen("dialog", dialog_screen);
     add_screen("own", "title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\ntop_level = true");
     const auto opener = [](const std::string& opened) {
-        return "title = 'Opener'\nborder = true\nlines = 5\ncolumns = 20\nentry_function = 'on_entry'\nkpl = '''\n"
-               "proc on_entry(screen, flags)\n    if !(flags & K_EXPOSE)\n        call sm_jwindow(\"" +
-               opened + "\")\n'''";
+        return opening_screen("Opener", "        call sm_jwindow(\"" + opened + "\")\n");
     };
     for (const auto& [opened, title] : {std::pair("&dialog", "Dialog"), std::pair("own", "Own")}) {
         start(opener(opened), "FrameTitle=test\nStackedWindowType=Dialog");
@@ -431,6 +427,25 @@ TEST_F(Shell, SiblingLeavesTheScreenBelowUsable) {
     EXPECT_TRUE(IsWindowEnabled(main));
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(sibling));
+}
+
+// A frame that starts maximised has its size before it shows: a screen that its first screen places beyond the
+// frame's normal size, inside the maximised one, stays where it was put.
+TEST_F(Shell, AScreenThatTheFirstScreenPlacesInAMaximisedFrameStaysWhereItWasPut) {
+    add_screen("sibling", sibling_screen);
+    start(opening_screen("Opener",
+                         "        call sm_setsibling()\n"
+                         "        call sm_r_window(\"sibling\", 2, 70)\n"),
+          "FrameTitle=test\nKeepInMDI=Yes\nNormalSize=400 300\nStartupState=Maximized");
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(frame()) && IsZoomed(frame()); }));
+    RECT area, window;
+    GetClientRect(GetParent(sibling), &area);
+    GetWindowRect(sibling, &window);
+    MapWindowPoints(nullptr, GetParent(sibling), reinterpret_cast<POINT*>(&window), 2);
+    EXPECT_GT(window.left, 400);
+    EXPECT_LE(window.right, area.right);
 }
 
 // A window opened beyond the right of the client is brought back inside it.

@@ -361,6 +361,11 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsCheckingAtTheCommit, testing::Values("Postg
 class CommandsOnAServer : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnAServer, testing::Values("Postgres"), [](const auto& row) { return row.param; });
 
+// The stores where one connection may write while another holds uncommitted rows (SQLite makes the writer wait).
+class CommandsBesideAnotherWriter : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAnotherWriter, testing::Values("Kdb", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -797,6 +802,32 @@ TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionHoldingRowsOfTheFormInTh
 
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", refused ? 2 : 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+    }
+}
+
+// The same rollback once a save of one table view has written every row, whose commit is the application's: the save
+// stands, and its row waits for that commit. The next save writes what the other connection rolled back, and also the
+// save's row where the form's connection rolls it back in turn.
+TEST_P(CommandsBesideAnotherWriter,
+       ARollbackOfAnotherConnectionAfterASaveOfOneTableViewWroteItsRowsLeavesTheSaveStanding) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "rolled back");
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE2}, {"with connection d rollback"}});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({committed ? "commit" : "rollback"});
+        EXPECT_EQ(orders(), committed ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", committed ? 1 : 2));
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
 

@@ -656,6 +656,18 @@ TEST_P(HandledSelects, AnEmptySelectSucceedsWithoutContinuation) {
     EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
 }
 
+// A select whose connection has gone gives up its cursor once and says why, without a word of the same event twice.
+TEST_P(HandledSelects, ASelectWhoseConnectionHasGoneFailsOnce) {
+    open_with("fetch_directions = \"PV_CONT_NONE\"");
+    dbms({"close connection c"});
+    messages.clear();
+    EXPECT_NE(sm_tm_trans_model(TM_SELECT), 0);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(sm_msg_get(DM_NOCONNECTION))));
+    EXPECT_EQ(values_of("id"), "");
+    EXPECT_EQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), std::string());
+    EXPECT_EQ(sm_tm_pop_model_event(), 0);
+}
+
 TEST_P(HandledSelects, ACursorNameTheModelCannotKeepStopsItBeforeAnyStatement) {
     open_with("");
     sm_tm_set_mode(TM_UPDATE_MODE);

@@ -111,12 +111,13 @@ DdeStamp new_stamp(DdeState& state) { return ++state.last_stamp; }
 // first, as the library is given it, and hides from the library those that answer nothing open.
 
 constexpr UINT_PTR first_string_atom = 0xC000;
+constexpr UINT_PTR last_string_atom = 0xFFFF;
 
 bool is_positive(UINT_PTR status) { return (status & DDE_FACK) != 0; }
 
 // The item that an acknowledgement names; none when it names the memory of a command.
 std::optional<std::string> acknowledged_item(UINT_PTR named) {
-    if (named < first_string_atom || named > 0xFFFF) return std::nullopt;
+    if (named < first_string_atom || named > last_string_atom) return std::nullopt;
     std::array<char, dde_longest_string + 1> text{};
     const UINT length = GlobalGetAtomNameA(static_cast<ATOM>(named), text.data(), static_cast<int>(text.size()));
     if (length == 0) return std::nullopt;
@@ -927,12 +928,12 @@ void dde_client_link_from_ini(const screen_rec& screen, field_rec& field) {
 }
 
 void dde_client_start(DdeState& state) {
-    state.acknowledgement_filter =
-        SetWindowsHookExA(WH_GETMESSAGE, filter_acknowledgements, nullptr, GetCurrentThreadId());
+    state.acknowledgement_filter.reset(
+        SetWindowsHookExA(WH_GETMESSAGE, filter_acknowledgements, nullptr, GetCurrentThreadId()));
 }
 
 void dde_client_shutdown(DdeState& state) {
-    if (state.acknowledgement_filter) UnhookWindowsHookEx(std::exchange(state.acknowledgement_filter, nullptr));
+    state.acknowledgement_filter.reset();
     state.answering.clear();
     for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();

@@ -11,13 +11,16 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "com/dde/ddeml.h"
 #include "mswin/clipboard/clipboard.h"
+#include "mswin/gdi/handles.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
 
@@ -147,6 +150,9 @@ struct DdeAnswering {
 // Announces data of a warm link.
 using DdeNotice = void (*)(const screen_rec& screen, const std::string& field_name);
 
+// A hook set on a thread, removed with its owner.
+using WindowsHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HandleDeleter<UnhookWindowsHookEx>>;
+
 struct DdeState {
     DWORD instance = 0;
     std::string service_name;
@@ -162,7 +168,7 @@ struct DdeState {
     std::map<std::string, DdeLink, CaselessLess> ini_links;  // by "screen!field"
     std::map<HCONV, DdeBackground> background;               // by conversation
     std::map<HCONV, DdeAnswering> answering;                 // by conversation of ours
-    HHOOK acknowledgement_filter = nullptr;
+    WindowsHook acknowledgement_filter;                      // on this thread, while the client runs
     DdeStamp last_stamp = 0;
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work

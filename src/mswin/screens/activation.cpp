@@ -26,6 +26,13 @@ HWND outermost_window(HWND window) {
 
 HWND active_mdi_child() { return reinterpret_cast<HWND>(SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, 0)); }
 
+// While the active child is maximised, so is any child that becomes active.
+bool mdi_children_maximised() {
+    BOOL maximised = FALSE;
+    SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+    return maximised != FALSE;
+}
+
 // A dialog blocks the screens below it, but for windows that stand on their own outside the frame. A pane is blocked
 // with the window around it.
 void enable_unblocked_windows() {
@@ -76,11 +83,14 @@ void activate_top_level(HWND window) {
     EnableWindow(mw_context().frame_wnd, !outermost || !px_form_is_stacked(*outermost->form));
 }
 
-// Nothing for a window that is as it should be.
-std::optional<int> show_command(const px_form_rec& form, HWND window) {
+// Nothing for a window that is as it should be. A window that starts maximised is maximised again when it comes back
+// from being hidden, unless the user had left every window unmaximised: it comes back as it was then.
+std::optional<int> show_command(const mw_screen_window_rec& record, HWND window) {
+    const px_form_rec& form = *record.form;
     const Flags<FormStyle> style = px_form_style_flags(form);
     if (style.has(FormStyle::start_minimized) || form.has(FormFlag::iconic)) return SW_SHOWMINIMIZED;
-    if (style.has(FormStyle::start_maximized)) return SW_SHOWMAXIMIZED;
+    const bool left_restored = record.has(ScreenWindowFlag::left_restored) && !form.has(FormFlag::held_hidden);
+    if (style.has(FormStyle::start_maximized) && !left_restored) return SW_SHOWMAXIMIZED;
     if (IsZoomed(window)) return style.has(FormStyle::no_maximize) ? SW_RESTORE : SW_SHOWNA;
     if (IsWindowVisible(window)) return std::nullopt;
     return SW_SHOWNOACTIVATE;
@@ -130,7 +140,7 @@ void mw_form_show(mw_screen_window_rec& record) {
 
     const ShellFlagScope activating(ShellFlag::activating);
     px_send(PX_OP_SCREEN_CHARTS_DIRTY, 0, form.screen);
-    const std::optional<int> command = show_command(form, window);
+    const std::optional<int> command = show_command(record, window);
     if (!command) {
         InvalidateRect(window, nullptr, TRUE);
         return;
@@ -165,6 +175,10 @@ void mw_form_hide(mw_screen_window_rec& record) {
     const ShellFlagScope activating(ShellFlag::activating);
     HWND window = record.window;
     record.form->flags.set(FormFlag::iconic, IsIconic(window) != 0);
+    if (IsWindowVisible(window)) {
+        const bool maximised = IsZoomed(window) || (mw_is_mdi_child(window) && mdi_children_maximised());
+        record.flags.set(ScreenWindowFlag::left_restored, !maximised && !IsIconic(window));
+    }
     record.flags.set(ScreenWindowFlag::kept_inactive);
     record.flags.clear(ScreenWindowFlag::placed);
 

@@ -22,6 +22,7 @@ enum class ScreenWindowFlag : unsigned {
     closing = 0x4,  // nothing is painted any more
     three_d = 0x8,
     kept_inactive = 0x10,  // hidden; it is not given the focus
+    left_restored = 0x20,  // hidden while shown and nothing was maximised: it comes back so, not as it starts
     wallpaper_centred = 0x40,
     keep_content_size = 0x80,  // during a restore or maximise from the system menu
 };

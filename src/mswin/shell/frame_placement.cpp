@@ -41,6 +41,19 @@ int show_command() {
     return equals_caseless(state, "Maximized") ? SW_SHOWMAXIMIZED : SW_SHOWMINNOACTIVE;
 }
 
+// Gives the hidden frame the place that it has maximised on the monitor of its normal place, as the window system
+// puts it there: the work area, with the sizing border outside it.
+void place_as_maximised(HWND frame, const RECT& normal) {
+    MONITORINFO monitor{.cbSize = sizeof monitor};
+    if (!GetMonitorInfoA(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    RECT maximised = monitor.rcWork;
+    // Without its border the caption counts as inside.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(frame, GWL_STYLE)) & ~static_cast<DWORD>(WS_BORDER);
+    AdjustWindowRectEx(&maximised, style, FALSE, static_cast<DWORD>(GetWindowLongPtrA(frame, GWL_EXSTYLE)));
+    SetWindowPos(frame, nullptr, maximised.left, maximised.top, maximised.right - maximised.left,
+                 maximised.bottom - maximised.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void rewrite(const char* key, const std::string& value) {
     constexpr const char* absent = "Dummy";
     if (mw_ini_get(ini_options, key, absent) != absent) mw_ini_put(ini_options, key, value);
@@ -68,10 +81,12 @@ void mw_frame_restore_placement() {
         placement.flags |= WPF_SETMINPOSITION;
         placement.ptMinPosition = *corner;
     }
-    // Placed at once, so that the windows made before it shows have their sizes and monitor.
+    // Placed at once, so that the windows made before it shows have their sizes and monitor; one that shows maximised
+    // has that size already, so that its first screens are laid out and placed in the client that they show in.
     placement.showCmd = SW_HIDE;
     SetWindowPlacement(frame, &placement);
     placement.showCmd = static_cast<UINT>(show_command());
+    if (placement.showCmd == SW_SHOWMAXIMIZED) place_as_maximised(frame, normal);
     placement_to_show = placement;
 }
 

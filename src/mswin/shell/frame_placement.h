@@ -6,8 +6,8 @@ namespace kov {
 // Gives the hidden frame the state, size and position that the file says, for mw_frame_show.
 void mw_frame_restore_placement();
 
-// Shows the frame as it was placed, once, and makes it the active window; nothing when it was not placed. True when
-// it showed now.
+// Shows the hidden frame once, as the file placed it or else as the program was started; a frame that is already the
+// active window is first told so. Nothing when it has shown. True when it showed now.
 bool mw_frame_show();
 
 // With SaveStateOnExit, rewrites those of the keys that the file has.
