@@ -292,8 +292,10 @@ void note_row_taken(int event, std::optional<int> answer) {
     if (*answer == TM_OK) {
         note_row(kind);
     } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
-        // The check that follows refuses the save unless the handler's statement wrote the row.
-        note_row_written(kind);
+        // The check that follows refuses the save unless the handler's statement succeeded and wrote the row. The
+        // row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
+        const int code = sm_n_intval("@dmretcode");
+        if (code == 0 || code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC) note_row_written(kind);
     }
 }
 

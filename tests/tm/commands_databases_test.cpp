@@ -12,6 +12,7 @@
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
 #include "tm/tm_test.h"
@@ -1257,6 +1258,28 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+}
+
+// In the compatibility mode the row count stays from the statement before one that fails. A hook whose own statement
+// failed just after a one-row statement has written nothing: the refused save must not count its row as saved.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOneRowStatementWritesNoRow) {
+    const kov::ScopedValue compatible(options[DBI4COMPATIBLE], DBI4ON);
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    get_tv("orders")->hook_name = "failing_hook";
+    get_tv("orders")->hook_function = [](int event) -> int {
+        if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+        dm_dbms("sql update customer set name = 'Ann' where cust_id = 1");  // one row
+        dm_dbms("sql update no_such_table set quantity = 4");
+        return TM_CHECK_ONE_ROW;
+    };
+    sm_i_putfield("quantity", 1, "4");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    get_tv("orders")->hook_function = nullptr;
+    get_tv("orders")->hook_name.clear();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
