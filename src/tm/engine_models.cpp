@@ -23,6 +23,7 @@
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "tm/before_images.h"
+#include "tm/events.h"
 #include "tm/state.h"
 
 namespace kov {
@@ -294,8 +295,7 @@ void note_row_taken(int event, std::optional<int> answer) {
     } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
         // The check that follows refuses the save unless the handler's statement succeeded and wrote the row. The
         // row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
-        const int code = sm_n_intval("@dmretcode");
-        if (code == 0 || code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC) note_row_written(kind);
+        if (tm_last_statement_succeeded()) note_row_written(kind);
     }
 }
 

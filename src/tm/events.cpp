@@ -299,11 +299,20 @@ KOV_BOUNDARY(-1)
 const char* sm_tm_event_name(int event) try { return scratch_text(event_text(event)); }
 KOV_BOUNDARY({})
 
+namespace {
+int last_return_code() {
+    return static_cast<int>(std::strtol(dm_var_get_str(DmVariable::return_code).c_str(), nullptr, 10));
+}
+}  // namespace
+
+bool kov::tm_last_statement_succeeded() {
+    const int code = last_return_code();
+    return code == 0 || code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC;
+}
+
 int sm_tm_dbi_checker(int event) try {
     constexpr const char* caller = "tmsubs: sm_tm_dbi_checker";
-    int code = static_cast<int>(std::strtol(dm_var_get_str(DmVariable::return_code).c_str(), nullptr, 10));
-    if (code == DM_NO_MORE_ROWS || code == DM_END_OF_PROC) code = 0;
-    if (code == 0) {
+    if (tm_last_statement_succeeded()) {
         if (event != TM_TEST_ONE_ROW && event != TM_TEST_SOME_ROWS) return 0;
         const std::string row_count = dm_var_get_str(DmVariable::row_count);
         const std::string_view rows = trim(row_count);
@@ -317,6 +326,7 @@ int sm_tm_dbi_checker(int event) try {
         }
         return 0;
     }
+    const int code = last_return_code();
     const std::string text =
         format_text("%s @dmretcode=%d, @dmretmsg=\"%s\", @dmengerrcode=%s, @dmengerrmsg=\"%s\"",
                     sm_msg_get(DM_TM_DBI_ERROR), code, dm_var_get_str(DmVariable::return_message),

@@ -24,6 +24,9 @@ int sm_tm_trans_model(int event);
 std::optional<int> hook_call(HandlerKind kind, int event);
 // Applies a handler's return code.
 void sm_tm_checker(int code);
+// Whether the last statement succeeded by the database manager's return code: 0, or the end of its rows or of a
+// procedure. What the database checkers take for success.
+bool tm_last_statement_succeeded();
 
 // The event's name, or nothing for a code without one.
 std::optional<std::string_view> tm_event_name(int event);
