@@ -883,9 +883,29 @@ proc check()
     call report(waiting)
 )";
 
+// For `ask_database` on the server: ends every other connection to the desk's database, and reports how many it ended.
+constexpr const char* end_the_desks_connection = R"(
+proc check()
+    vars ended
+    dbms alias ended
+    sql select count(pg_terminate_backend(pid)) from pg_stat_activity \
+        where pid <> pg_backend_pid() and datname = current_database()
+    dbms alias
+    call report(ended)
+)";
+
 class SharedServer : public SharedStore {
 protected:
     int waiting_locks() const { return std::stoi(ask_database(waits)); }
+    // Starts the desk and opens a new order, whose connection the server then ends: the order, brought forward.
+    void new_order_whose_connection_ended(HWND& order, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        order = opened_by(VK_F4, "New Order");
+        ASSERT_TRUE(order);
+        ASSERT_TRUE(status_says("The customer's own number"));
+        ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+        ASSERT_TRUE(brought_forward(order));
+    }
 };
 
 // An order whose save is under way when another desk deletes its customer: the delete waits for the save, then finds
@@ -1173,16 +1193,6 @@ proc check()
         "1 18\r\n");
 }
 
-// For `ask_database` on the server: ends every other connection to the desk's database, and reports how many it ended.
-constexpr const char* end_the_desks_connection = R"(
-proc check()
-    vars ended
-    dbms alias ended
-    sql select count(pg_terminate_backend(pid)) from pg_stat_activity \
-        where pid <> pg_backend_pid() and datname = current_database()
-    dbms alias
-    call report(ended)
-)";
 // What the desk says, after what it could not do, once the connection has ended; and where nothing else is to be said.
 constexpr const char* connection_ended =
     "the connection to the database has ended, and nothing can be read or saved until the desk is started again.";
@@ -1252,12 +1262,8 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
 // the database manager's box was followed by "There is no product CH100", and the search's box by the transaction
 // manager's "The same transaction event came twice in a row".
 TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND order = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
-    ASSERT_TRUE(brought_forward(order));
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(new_order_whose_connection_ended(order));
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     type_on_keyboard("CH100");
@@ -1284,12 +1290,8 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
 // Add Product: the desk says that the connection has ended, and the order keeps the keyboard. Before, the list opened
 // empty after the box.
 TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND order = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
-    ASSERT_TRUE(brought_forward(order));
+    HWND order = nullptr;
+    ASSERT_NO_FATAL_FAILURE(new_order_whose_connection_ended(order));
     // Once the desk has done with the box, the list would be open.
     const auto products_shown = [&] {
         WaitForInputIdle(program().process(), INFINITE);
