@@ -51,6 +51,7 @@
 #include "screen/windows/viewport.h"
 #include "screen/windows/window_stack.h"
 #include "support/called_from.h"
+#include "support/key_notes.h"
 #include "support/paths.h"
 #include "support/temporary_folder.h"
 
@@ -2293,13 +2294,7 @@ TEST_F(ViewerTest, CancelClosesTheDialogs) {
 // A window that the report menu opens runs its AUTO control string as the AUTO key's action, as the dialogue loop
 // runs it, and then the keys read in it as theirs.
 TEST_F(ViewerTest, AWindowOfTheReportMenuRunsItsAutoAsThatKeysAction) {
-    static std::vector<int> seen;
-    seen.clear();
-    const auto note_key = +[](const char*) {
-        seen.push_back(KeyInAction::now());
-        return 0;
-    };
-    install_functions(HookKind::control, {hook_row("note_key", note_key)});
+    std::vector<int>& seen = install_key_notes(0);
     define_screen("greeting", R"(
         [keys]
         AUTO = "^note_key"

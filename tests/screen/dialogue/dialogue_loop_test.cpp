@@ -19,6 +19,7 @@
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_reader.h"
 #include "screen/windows/open_options.h"
+#include "support/key_notes.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 
@@ -142,13 +143,7 @@ TEST_F(Dialogue, ANestedLoopEndsWithItsWindows) {
 // that acts otherwise for a key than for the same command run from elsewhere (the viewer's arrows) sees the key. The
 // keys read in the nested loop are in action in their turn, and once the loop is over none is.
 TEST_F(Dialogue, AKeysControlStringRunNestedRunsAsThatKeysAction) {
-    static std::vector<int> seen;
-    seen.clear();
-    const auto note_key = +[](const char*) {
-        seen.push_back(KeyInAction::now());
-        return 1;
-    };
-    install_functions(HookKind::control, {hook_row("note_key", note_key)});
+    std::vector<int>& seen = install_key_notes(1);
     sm_putjctrl(PF5, "^note_key", 1);
     sm_putjctrl(PF6, "^(1=&lookup)note_key", 1);
     const ScopeExit unbind([] {
