@@ -421,6 +421,7 @@ int do_images(int event, WalkKind kind, int depth) {
         }
     }
     current->parenting_occurrence = current->parent ? current->parent->current_occurrence : 0;
+    bi_parent_found(*current);
     current->occurrence = 1;
     current->occurrence_count = 0;
     if (event == TM_SELECT || event == TM_VIEW) {

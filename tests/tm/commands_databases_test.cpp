@@ -1448,6 +1448,27 @@ TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollba
     }
 }
 
+// A walk over the child after such a save gives it the parent that the walk finds, none here: a later rollback, which
+// gives the parent's rows back, leaves it naming none.
+TEST_P(CommandsOnDatabases, AChildThatAWalkLeftNamingNoneIsGivenNoParentByALaterRollback) {
+    for (const char* walk : {"select products", "clear products"}) {
+        SCOPED_TRACE(walk);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = 2;
+        sm_i_doccur("order_no", 2, 1);  // order 11, the child's parent
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(parenting, 0);
+        get_tv("orders")->current_occurrence = 0;  // the walk finds no current row of the parent
+        ASSERT_EQ(sm_tm_command(walk), 0) << last_message();
+        EXPECT_EQ(parenting, 0);
+        dbms({"rollback"});
+        EXPECT_EQ(parenting, 0) << sm_i_get_tv_bi_data("order_no", parenting, "orders");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Images kept for a rollback belong to the rows they were taken from: once the selection has gone on to the next
 // customer (which commits what was saved), a rollback gives none of them to her rows.
 TEST_P(CommandsKeepingTheNewMode, ARollbackAfterTheSelectionWentOnLeavesTheNextCustomersRowsAlone) {
