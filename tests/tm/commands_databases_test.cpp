@@ -838,6 +838,40 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
+// The same rollback from a hook that takes the save's end, once every row is written: the save stands, whether the
+// hook committed it first or left its commit to the application. The next save writes what the other connection
+// rolled back, and also the save's row where the form's connection rolls it back in turn.
+TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* command;
+        std::vector<std::string> statements;  // of the hook that takes TM_POST_SAVE
+        const char* then;                     // what the application sends after the save
+        int written_next;
+    } cases[] = {{"save", {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", {"with connection d rollback"}, "commit", 1},
+                 {"save orders", {"with connection d rollback"}, "rollback", 2}};
+    for (const auto& [command, statements, then, written_next] : cases) {
+        SCOPED_TRACE(std::string(command) + " " + statements.front() + ", then " + then);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE}, statements, TM_POST_SAVE});
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
+        dbms({then});
+        EXPECT_EQ(orders(), written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_next));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+    }
+}
+
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
 // save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
 // save's end.
