@@ -42,6 +42,7 @@ struct Disguise {
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
     bool general_errors = false;       // every diagnostic has the SQLSTATE HY000
+    int diagnostics_given = 0;         // if not 0, each call has that many, all as its first
     std::string streamed_output;
     std::function<void()> before_execute;  // once
 
@@ -69,6 +70,10 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
 
 WRAP(SQLGetDiagRec, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* code,
      SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
+    if (disguise.diagnostics_given > 0) {
+        if (number > disguise.diagnostics_given) return SQL_NO_DATA;
+        number = 1;
+    }
     const SQLRETURN result = __real_SQLGetDiagRec(kind, handle, number, state, code, text, size, length);
     if (disguise.general_errors && odbc::succeeded(result)) std::memcpy(state, "HY000", 6);
     return result;
@@ -297,6 +302,12 @@ TEST_F(OtherDbms, ACloseWhoseCommitSucceededCountsAsOneWhateverFailsAfterIt) {
     }
 }
 
+std::string repeated(std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 // Every SQLSTATE that the last statement's errors gave.
 std::string error_states() {
     std::string states;
@@ -324,6 +335,12 @@ TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnec
         EXPECT_THAT(error_states(), testing::EndsWith(" 08S01"));
         EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("The connection to the database has ended.")));
     }
+    // Where the driver's errors fill the list, the lost connection takes the last one's place, not the first's.
+    disguise.diagnostics_given = dm_var_occurrences;
+    EXPECT_NE(dm_dbms("sql select 3"), 0);
+    EXPECT_EQ(error_states(), "HY000" + repeated(" HY000", dm_var_occurrences - 2) + " 08S01");
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 1), testing::Not(testing::HasSubstr("has ended.")));
+    disguise.diagnostics_given = 0;
     disguise.general_errors = false;
     dm_dbms("close connection c");
 }

@@ -418,13 +418,16 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     take_late_acknowledgements(server);
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
-    if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
+    // This wait may be inside a callback that runs during another transaction's wait on the conversation, which waits
+    // on once this one has ended.
+    std::optional<DdeOpenTransaction> outer;
+    if (DdeAnswering* waits = answering_of(server)) outer = std::exchange(waits->waiting, open);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
     // The wait lets callbacks run, which may end the conversation.
     if (DdeAnswering* waited = answering_of(server)) {
-        waited->waiting.reset();
+        waited->waiting = std::move(outer);
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
     }
     return answer;
