@@ -593,6 +593,23 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACursorWaitingForAnothersChang
     dbms({"close connection c"});
 }
 
+// Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
+// transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
+// driver gives no rows of a write.)
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
+          "declare w cursor for insert into t values (7) returning v as answer", "execute w",
+          "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "7");
+    const int disconnections = disguise.disconnections;
+    dbms({"close cursor w", "close cursor r"});
+    EXPECT_EQ(disguise.disconnections, disconnections + 1);
+    dbms({"rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "0");
+    dbms({"close connection c"});
+}
+
 // A commit that fails on a closed cursor's connection (SQLite's, while another connection reads) leaves what it holds
 // in the transaction, as on any other connection: the next commit or rollback ends it, and it holds no lock after.
 TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInTheTransaction) {

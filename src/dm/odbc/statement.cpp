@@ -120,6 +120,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.prepared_text = call ? "" : text;
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
+    statement.only_reads_rows = only_reads_rows(text);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -218,7 +219,7 @@ void forget_statement(odbc_stmt_rec& statement) {
     statement.parameters.clear();
     statement.prepared_text.clear();
     statement.sent_text.clear();
-    statement.changes_tables = false;
+    statement.changes_tables = statement.only_reads_rows = false;
     statement.described_at.reset();
     statement.marker_types.reset();
     statement.catalog.reset();
@@ -234,6 +235,7 @@ int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
         drop_handle(statement);
         statement.handle = std::move(data.immediate);
         statement.unprepared_text = text;
+        statement.only_reads_rows = only_reads_rows(text);
         statement.was_executed = statement.result_is_waiting = true;
         return 0;
     }
@@ -341,7 +343,8 @@ int execute(cursor_rec& cursor) {
     }
     const int result = enter_result(cursor, statement, code);
     if (is_wait_bounded) tell_of_wait_passed(statement, code);
-    if (statement.own_connection && !is_own_transaction && !(cursor.state & DM_CURSOR_HAS_RESULT))
+    const bool has_only_read = (cursor.state & DM_CURSOR_HAS_RESULT) && statement.only_reads_rows;
+    if (statement.own_connection && !is_own_transaction && !has_only_read)
         statement.own_connection_holds_changes = true;
     const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();
