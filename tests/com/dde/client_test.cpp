@@ -617,6 +617,18 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackTransactsOnItsConversation)
     EXPECT_TRUE(text_becomes(beta, "poked slow 1"));
 }
 
+// A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
+// later pokes of the item are answered as before.
+TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
