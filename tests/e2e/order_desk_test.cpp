@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -960,22 +961,30 @@ protected:
     }
     // A date as the store takes it in a statement's text.
     std::string day() const { return GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30"; }
+    // Another program writes customer `number` of that name, and runs the statements `more`, while no desk runs; the
+    // desk then starts, finds the customer by `word` alone, and F3 opens them as `customer`, showing their name.
+    void opened_as_written(const std::string& number, const std::string& name, std::string_view word, HWND& customer,
+                           const std::string& more = "", CalledFrom = {}) {
+        std::string key = name + " Rosa Lane Bend";
+        std::ranges::transform(key, key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        ASSERT_NO_FATAL_FAILURE(
+            written_by_another_program("proc check()\n    sql insert into customers values (" + number + ", '" + name +
+                                       "', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
+                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "')\n" + more +
+                                       "    dbms commit\n    call report(\"written\")\n"));
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        ASSERT_TRUE(search(word, "1 found"));
+        customer = opened_by(VK_F3, "Customer " + number);
+        ASSERT_TRUE(customer) << boxes_and_front(program());
+        ASSERT_TRUE(focus_shows(name));
+    }
 };
 
 // A customer whom another program numbered beyond six digits opens as themselves, and their new order is kept as
 // theirs. Before, the list held the number's first six digits, and F3 opened a customer 123456 who was not there.
 TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselves) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (1234567, 'Quarry Lane Bakery', 'Rosa Lane', "
-        "'5415550111', NULL, '1 Quarry Road', 'Bend', '" +
-        day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("quarry", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer 1234567");
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(opened_as_written("1234567", "Quarry Lane Bakery", "quarry", customer));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
     const HWND order = take("PO-91", "CH100", "$189.00");
@@ -995,19 +1004,12 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
     // The order kept has the number below, so that the new one takes the largest.
     const std::string below = GetParam() == "Sqlite" ? "999999999999998" : "2147483646";
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (" + largest +
-        ", 'Quarry Lane Bakery', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
-        "    sql insert into orders values (" +
-        below + ", " + largest + ", '" + day() + "', 'PO-MAX', 189, 15.12, 204.12)\n" +
-        "    sql insert into order_lines values (" + below + ", 1, 'CH100', 1, 189)\n" +
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("quarry", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer " + largest);
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        opened_as_written(largest, "Quarry Lane Bakery", "quarry", customer,
+                          "    sql insert into orders values (" + below + ", " + largest + ", '" + day() +
+                              "', 'PO-MAX', 189, 15.12, 204.12)\n    sql insert into order_lines values (" + below +
+                              ", 1, 'CH100', 1, 189)\n"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
@@ -1060,17 +1062,8 @@ proc check()
 // A customer whom another program numbered 0 opens as themselves, and a change is saved to them. Before, the desk
 // took the number 0 for a new customer, and F3 opened an empty "New Customer", which saved a customer of its own.
 TEST_P(NumberedElsewhere, ACustomerNumberedZeroOpensAndChangesAsThemselves) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (0, 'Zenith Supply', 'Rosa Lane', '5415550111', NULL, "
-        "'1 Quarry Road', 'Bend', '" +
-        day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'ZENITH SUPPLY ROSA LANE BEND')\n"
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("zenith", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer 0");
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    ASSERT_TRUE(focus_shows("Zenith Supply"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(opened_as_written("0", "Zenith Supply", "zenith", customer));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(retyped("Ann Field"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(customer));
