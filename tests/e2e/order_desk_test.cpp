@@ -998,8 +998,9 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
 
 // A customer and an order that another program numbered as high as the desk's numbers reach on the store (a whole
 // number of 15 digits on SQLite, whose column keeps more; the column's largest elsewhere) open as themselves, and the
-// customer's new order, which takes the largest number, is kept as theirs. Before, the lists and forms held 11
-// characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there.
+// customer's new order, which takes the largest number, is kept as theirs. The next new order is refused in the
+// desk's words and stays open as it was. Before, the lists and forms held 11 characters of a number, and on SQLite F3
+// opened a customer 99999999999 who was not there; the order after the largest was refused in the database's words.
 TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
     // The order kept has the number below, so that the new one takes the largest.
@@ -1020,11 +1021,25 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(closes(kept));
     const HWND order = take("PO-91", "CH100", "$189.00");
     ASSERT_TRUE(order);
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
-    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
-                           "where reference = 'PO-91' and customer_no = " +
-                           largest + " and order_no = " + largest + "\n    dbms alias\n    call report(orders)\n"),
-              "1\r\n");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order));
+    const HWND next = take("PO-92", "DK100", "$453.60");
+    ASSERT_TRUE(next);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The order was not saved: order numbers have reached " + largest +
+                                     ", the last that can be given, so no new order can be numbered.",
+                                 "&OK"));
+    EXPECT_TRUE(shows(next, "$453.60"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(next));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars orders, refused\n    dbms alias orders\n    sql select count(*) "
+                           "from orders where reference = 'PO-91' and customer_no = " +
+                           largest + " and order_no = " + largest +
+                           "\n    dbms alias refused\n    sql select count(*) from orders where reference = 'PO-92'\n"
+                           "    dbms alias\n    call report(orders ## \" \" ## refused)\n"),
+              "1 0\r\n");
 }
 
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
@@ -2277,6 +2292,75 @@ TEST_F(OrderDesk, AnotherProgramThatReadsTheProductsAndThenTheCustomersLeavesThe
     EXPECT_TRUE(shows(frame(), "16 found")) << boxes_and_front(program());
     quit();
 }
+
+// Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
+class LongNumbers : public NumberedElsewhere {};
+
+// Numbers that another program gave, as long as SQLite keeps, show whole in the lists. One of more digits than the
+// desk counts exactly is refused by name where the desk would take it, and a new order after it is refused: the desk
+// would take another number for it. Before, the lists showed the last 11 characters of each number; F3 opened an
+// empty "Customer 9223372036854780000", the list of orders could show another customer's, and a new order was saved
+// as number "9.22337203685478e+18".
+TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
+proc check()
+    sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
+    sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
+    sql insert into orders values (123456789012345, 123456789012345, '2026-12-30', 'PO-15', 189, 15.12, 204.12)
+    sql insert into orders values (12345678901, 123456789012345, '2026-12-29', 'PO-11', 189, 15.12, 204.12)
+    sql insert into customers values (9223372036854775807, 'Quarry Lane Bakery', 'Rosa Lane', '555-0199ab', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')
+    sql insert into orders values (9223372036854775806, 9223372036854775807, '2026-12-30', 'PO-19', 189, 15.12, \
+        204.12)
+    sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+    dbms commit
+    call report("written")
+)"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "3 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
+
+    // Below the selected row, which shows in other colours: Quarry Lane Bakery's 19 digits above Quarry Oak Farm's 11,
+    // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
+    // number cut to the column showed as wide as the 11.
+    for (const HWND grid : {customer_grid(), order_grid()}) {
+        ASSERT_TRUE(painted(grid));
+        ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+        const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+        ASSERT_FALSE(lines.empty());
+        const auto ink_width = [&](int row) {
+            const auto ink = ink_between(grid, current_row(grid, row)->y, 1, lines[0]);
+            return ink ? ink->second - ink->first : -1;
+        };
+        const LONG longer = ink_width(1), eleven = ink_width(2);
+        EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
+    }
+
+    const HWND refused = take("PO-93", "CH100", "$189.00");
+    ASSERT_TRUE(refused);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: order numbers have gone beyond what the desk counts, so no "
+                         "new order can be numbered.",
+                         "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(refused));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "No orders listed: the number has more than 15 digits"));
+    const std::string beyond =
+        "The desk cannot take customer 9223372036854775807: another program gave it a number "
+        "of more than 15 digits, and the desk counts numbers of at most 15.";
+    for (const int key : {VK_F3, VK_F4}) {
+        press_on_keyboard(key);
+        ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+INSTANTIATE_TEST_SUITE_P(OnSqlite, LongNumbers, ::testing::Values("Sqlite"), store_name);
 
 }  // namespace
 }  // namespace kov::test
