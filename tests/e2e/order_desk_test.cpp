@@ -2293,14 +2293,24 @@ TEST_F(OrderDesk, AnotherProgramThatReadsTheProductsAndThenTheCustomersLeavesThe
     quit();
 }
 
+// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(const char* topic, const char* item) {
+    DWORD instance = 0;
+    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
+    std::optional<std::string> text = read_from_desk(instance, topic, item);
+    DdeUninitialize(instance);
+    return text;
+}
+
 // Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
 class LongNumbers : public NumberedElsewhere {};
 
 // Numbers that another program gave, as long as SQLite keeps, show whole in the lists. One of more digits than the
 // desk counts exactly is refused by name where the desk would take it, and a new order after it is refused: the desk
-// would take another number for it. Before, the lists showed the last 11 characters of each number; F3 opened an
-// empty "Customer 9223372036854780000", the list of orders could show another customer's, and a new order was saved
-// as number "9.22337203685478e+18".
+// would take another number for it. A phone that another program wrote with other characters than digits shows as it
+// was written. Before, the lists showed the last 11 characters of each number; F3 opened an empty "Customer
+// 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
+// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
 proc check()
@@ -2321,6 +2331,9 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("quarry", "3 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
+    const std::optional<std::string> phones = read_from_desk("customers", "phone");
+    ASSERT_TRUE(phones.has_value());
+    EXPECT_TRUE(phones->starts_with("(541) 555-0111\r\n555-0199ab\r\n")) << *phones;
 
     // Below the selected row, which shows in other colours: Quarry Lane Bakery's 19 digits above Quarry Oak Farm's 11,
     // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
