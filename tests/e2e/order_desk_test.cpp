@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -309,6 +310,57 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Puts the text on the clipboard, as another program would.
+void put_on_clipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_TRUE(memory);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
+    CloseClipboard();
+}
+
+// A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
+// saying by how much; one pasted past even the field's lines is refused saying that what came past them was not taken
+// in. The note in the database stays as it was. Before, what came past the note's twelve lines was dropped without a
+// word, and the refusal counted only what was left.
+TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
+    // Words of seven letters, a blank after each.
+    std::string pasted;
+    while (pasted.size() < 598) pasted += pasted.size() % 8 == 7 ? ' ' : static_cast<char>('a' + pasted.size() % 8);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted));
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A note holds at most 600 characters, and this one has 662: shorten it by 62.", "&OK"));
+    const std::string full = "The note's lines are full";
+    EXPECT_EQ(boxes_and_front(program()).find(full), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
+    EXPECT_NE(boxes_and_front(program()).find(full + ": what was typed or pasted past them was not taken in."),
+              std::string::npos)
+        << boxes_and_front(program());
+    ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
+    ASSERT_TRUE(IsWindow(form));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
+                           "hour ahead.'\n    dbms alias\n"
+                           "    call report(kept)\n"),
+              "1\r\n");
+}
+
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
 // shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
 TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
@@ -321,13 +373,8 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
                            "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
               "noted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND form = opened_by(VK_F3, "Customer 14");
+    const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(focus_shows("Northfield Farms"));
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
     // Saved by its key, which cannot overtake the keys typed before it, as a click can.
     type_on_keyboard("Ring first. ");
     press_on_keyboard('T', {VK_CONTROL});
