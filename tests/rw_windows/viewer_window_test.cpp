@@ -1554,6 +1554,44 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
         << area.bottom;
 }
 
+// At its size, a page scrolled to its foot and its right edge stays there when the window grows: the window scrolls
+// back by what it grew, down and across, rather than show beyond the page's end, and a Left then moves one column.
+TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
+    constexpr int wide_lines = 40;
+    ASSERT_TRUE(write_wide_pages("pages.rwm", 1, wide_lines));
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(zoom_to('A', wide_lines, shown)) << shown.size();
+    ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
+    resting_top_ = top_in_client(text_at(1, 0, 0));
+    resting_left_ = left_in_client(text_at(1, 0, 0));
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return across() > 0; }));
+    const LONG column = across();
+    for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
+    press_key(VK_END);
+    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
+    LONG right_edge = 0;
+    ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
+    const LONG foot = view().scrolled;
+    ASSERT_GT(foot, 100);
+
+    constexpr int wider = 200;
+    constexpr int taller = 100;
+    const HWND window = sized_window(viewer());
+    RECT place{};
+    GetWindowRect(window, &place);
+    SetWindowPos(window, nullptr, 0, 0, place.right - place.left + wider, place.bottom - place.top + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
+        << "scrolled " << across() << " across and " << view().scrolled << " down";
+    keep_picture("viewer_grown_at_the_pages_end");
+    const std::map<std::string, Shown> at_edge = texts();
+    EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
+}
+
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,
 // though the last was scrolled down.
 TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
