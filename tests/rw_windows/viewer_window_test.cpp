@@ -1031,6 +1031,46 @@ TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
         << window_text(window);
 }
 
+// The View menu names the keys that turn the pages after a tab, as a Windows menu does, and those keys turn them once
+// each: the menu only names them.
+TEST_F(ViewerWindow, TheViewMenuNamesTheKeysThatTurnThePages) {
+    // The texts of the frame's menus, one a line, as a library loaded into the program writes them.
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    add_file("menutexts",
+             "call sm_slib_load(\"menu_texts.dll\")\n"
+             "call sm_slib_install(\"write_menu_texts(s)\", 1, 0)\n"
+             "@app()->title = \"drop-downs \" ## write_menu_texts(\"menus.txt\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 4, 3));
+    ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^menutexts"));
+    ASSERT_TRUE(frame_title_becomes("drop-downs 3")) << window_text(frame());
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    for (const char* entry : {"\n&First Page\tCtrl Home\n", "\n&Previous Page\tPgUp\n", "\n&Next Page\tPgDn\n",
+                              "\n&Last Page\tCtrl End\n", "\nScroll &Down\n", "\n&Whole Page\n", "\n&Close\n"})
+        EXPECT_NE(menus.find(entry), std::string::npos) << entry << " in " << menus;
+
+    const auto status_becomes = [&](std::string_view page) {
+        return wait_until([&] { return status_bar_text(frame()).starts_with(page); });
+    };
+    press_key(VK_NEXT);
+    EXPECT_TRUE(status_becomes("Page 2 of 4")) << status_bar_text(frame());
+    press_key(VK_END, {VK_CONTROL});
+    EXPECT_TRUE(status_becomes("Page 4 of 4")) << status_bar_text(frame());
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(status_becomes("Page 3 of 4")) << status_bar_text(frame());
+    press_key(VK_HOME, {VK_CONTROL});
+    EXPECT_TRUE(status_becomes("Page 1 of 4")) << status_bar_text(frame());
+    const auto drop_down_shows = [] {
+        const HWND drop_down = FindWindowA("#32768", nullptr);
+        return drop_down && IsWindowVisible(drop_down);
+    };
+    press_key('V', {VK_MENU});
+    ASSERT_TRUE(wait_until(drop_down_shows));
+    keep_picture("viewer_view_menu_names_its_keys");
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !drop_down_shows(); }));
+    press_key(VK_ESCAPE);
+}
+
 // At actual size scrolling down shows every line of the page whole before the next page comes.
 TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     constexpr int lines = 50;
