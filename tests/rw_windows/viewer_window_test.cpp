@@ -1932,6 +1932,68 @@ TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnSho
     EXPECT_TRUE(screen("Ready"));
 }
 
+// While a live run writes, the viewer's keys scroll the page on show at its size, as they do a stored document's: End
+// to its foot, Right and Left a column across, Home back to its top, and the Down arrow a line; the pages that the run
+// adds meanwhile leave the page where it was scrolled.
+TEST_F(ViewerWindow, ItsKeysScrollThePageOnShowWhileALiveRunWrites) {
+    // More pages than the test waits for: closing the viewer stops the run.
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto running = [&] { return status().find("(Running...)") != std::string::npos; };
+    // Where the page's first row stands in the viewer's client, and its window, which a page drawn again replaces.
+    const auto first_row = [&] {
+        Shown shown{child_with_text(viewer(), "Long row 1")};
+        POINT origin{};
+        ClientToScreen(viewer(), &origin);
+        if (shown.window) GetWindowRect(shown.window, &shown.place);
+        OffsetRect(&shown.place, -origin.x, -origin.y);
+        return shown;
+    };
+    const HWND whole = first_row().window;
+    menu('V', 'A');
+    Shown rest;
+    ASSERT_TRUE(wait_until([&] { return (rest = first_row()).window && rest.window != whole; }));
+    ASSERT_TRUE(running()) << status();
+    const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
+    ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page is wider and taller than the window";
+
+    press_key(VK_END);
+    Shown now;
+    ASSERT_TRUE(wait_until([&] { return (now = first_row()).place.top < rest.place.top - 100; })) << now.place.top;
+    const LONG foot = now.place.top;
+    EXPECT_TRUE(running()) << status();
+    const auto written = [&] { return std::atoi(status().substr(status().find(" of ") + 4).c_str()); };
+    const int pages = written();
+    ASSERT_TRUE(run_has_written_more_than(pages + 1)) << status();
+    EXPECT_EQ(first_row().place.top, foot) << "the pages written meanwhile leave the page at its foot";
+    EXPECT_EQ(first_row().window, rest.window) << "the page is not drawn again";
+    EXPECT_TRUE(status().starts_with("Page 1 of ")) << status();
+
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return (now = first_row()).place.left < rest.place.left; })) << now.place.left;
+    const LONG column = rest.place.left - now.place.left;
+    EXPECT_EQ(now.place.top, foot) << "across only";
+    press_key(VK_RIGHT);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.left == rest.place.left - 2 * column; }))
+        << first_row().place.left;
+    keep_picture("viewer_live_run_scrolled_across_at_its_foot");
+    press_key(VK_LEFT);
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.left == rest.place.left; })) << first_row().place.left;
+    press_key(VK_HOME);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.top == rest.place.top; })) << first_row().place.top;
+    press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] {
+        now = first_row();
+        return now.place.top < rest.place.top && now.place.top > rest.place.top - 50;
+    })) << now.place.top;
+    EXPECT_TRUE(running()) << status();
+    EXPECT_TRUE(status().starts_with("Page 1 of ")) << status();
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
 // A live run viewed from a first page beyond its end shows all of its pages once it has ended, from the first, as the
 // stored document shown with that range does.
 TEST_F(ViewerWindow, ALiveRunViewedFromAPageBeyondItsEndShowsItsPagesOnceEnded) {
