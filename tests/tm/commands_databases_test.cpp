@@ -859,25 +859,30 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
-// The same rollback from a hook that takes the save's end, once every row is written: the save stands, whether the
-// hook committed it first or left its commit to the application. The next save writes what the other connection
-// rolled back, and also the save's row where the form's connection rolls it back in turn.
+// The same rollback from a hook that takes the save's end, or the rebuilding of its images, once every row is
+// written: the save stands, whether the hook committed it first or left its commit to the application. The next save
+// writes what the other connection rolled back, and also the save's row where the form's connection rolls it back in
+// turn.
 TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     const struct {
         const char* command;
-        std::vector<std::string> statements;  // of the hook that takes TM_POST_SAVE
+        int taken;
+        std::vector<std::string> statements;  // of the hook that takes the event
         const char* then;                     // what the application sends after the save
         int written_next;
-    } cases[] = {{"save", {"commit", "with connection d rollback"}, "rollback", 1},
-                 {"save orders", {"commit", "with connection d rollback"}, "rollback", 1},
-                 {"save orders", {"with connection d rollback"}, "commit", 1},
-                 {"save orders", {"with connection d rollback"}, "rollback", 2}};
-    for (const auto& [command, statements, then, written_next] : cases) {
-        SCOPED_TRACE(std::string(command) + " " + statements.front() + ", then " + then);
+    } cases[] = {{"save", TM_POST_SAVE, {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", TM_POST_SAVE, {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "commit", 1},
+                 {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "rollback", 2},
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "commit", 1},
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2}};
+    for (const auto& [command, taken, statements, then, written_next] : cases) {
+        SCOPED_TRACE(std::string(command) + " taking " + sm_tm_event_name(taken) + ": " + statements.front() +
+                     ", then " + then);
         ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
             {.command = command,
-             .code = {{TM_POST_SAVE}, statements, TM_POST_SAVE},
+             .code = {{taken}, statements, taken},
              .written = 1,
              .then = then,
              .rows = written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
