@@ -663,6 +663,10 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
     }
 }
 
+void bi_parent_found(const tm_table_view_rec& child) {
+    if (child.parent && child.parent->uncommitted) child.parent->uncommitted->parents_deleted.erase(&child);
+}
+
 void bi_transaction_ended(const void* connection, bool committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {

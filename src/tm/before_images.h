@@ -139,6 +139,9 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 // A save of one table view is about to make the record's images again while what it wrote waits for a commit on
 // `connection`: the images it replaces are kept until that transaction ends.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
+// A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
+// parent of theirs.
+void bi_parent_found(const tm_table_view_rec& child);
 // The transaction of `connection` ended, in every transaction's records: a commit drops what was kept for it, a
 // rollback gives it back, so that the next save writes those rows again. A child table view that names a deleted row
 // then names it by the number that the images given back hold.
