@@ -1088,6 +1088,42 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
     }
 }
 
+// A save whose rows wait for the application's commit gives them back to the form at its rollback also where the
+// common model did not end it: where a hook wrote the row itself, so that no save cursor was taken, and where a hook
+// took the save's end. The next save writes the row again.
+TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfterARollback) {
+    const OwnRow written_by_the_hook = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+    const MidSaveCode end_taken = {{TM_POST_SAVE}, {}, TM_POST_SAVE};
+    const struct {
+        const char* command;
+        OwnRow own;        // of the orders' hook
+        MidSaveCode code;  // of a hook on every table view
+    } cases[] = {{"save orders", written_by_the_hook, {}},
+                 {"save", written_by_the_hook, {}},
+                 {"save orders", {}, end_taken},
+                 {"save", {}, end_taken}};
+    for (const auto& [command, own, code] : cases) {
+        SCOPED_TRACE(std::string(command) + (own.event ? ", the row written by a hook" : ", its end taken by a hook"));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (own.event) {
+            get_tv("orders")->hook_name = "own_row_hook";
+            get_tv("orders")->hook_function = own_row_hook;
+        }
+        own_row = own;
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
+                                            .code = code,
+                                            .written = 1,
+                                            .then = "rollback",
+                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+
+        own_row = {};
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
 // A function that the orders' insert handling names writes their new rows in place of the save's statements, and
 // refuses the fourth while `refuse_fourth` is 1. Application code commits at the fourth row's request.
 constexpr std::string_view inserting_function = R"(kpl = '''
