@@ -148,12 +148,17 @@ int form_hook(int event) {
 struct MidSaveCode {
     std::vector<int> events;
     std::vector<std::string> statements;
-    int taken = 0;  // an event that the hook handles itself, doing nothing
+    int taken = 0;         // an event that the hook handles itself, doing nothing
+    int close_action = 0;  // what the hook chooses at TM_CLOSE, where it chooses
     bool sent = false;
     std::vector<std::string> heard_after;
 } mid_save_code;
 
 int mid_save_hook(int event) {
+    if (event == TM_CLOSE && mid_save_code.close_action != 0) {
+        sm_tm_iset(TM_VALUE, mid_save_code.close_action);
+        return TM_OK;
+    }
     const bool row_event = event == TM_DELETE || event == TM_UPDATE || event == TM_INSERT ||
                            (event >= TM_DELETE_DECLARE && event <= TM_UPDATE_EXEC);
     if (mid_save_code.sent && row_event) {
@@ -878,10 +883,10 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
-// The same rollback from a hook that takes the save's end, or the rebuilding of its images, once every row is
-// written: the save stands, whether the hook committed it first or left its commit to the application. The next save
-// writes what the other connection rolled back, and also the save's row where the form's connection rolls it back in
-// turn.
+// The same rollback from a hook that takes the save's end (also of a close that chose to save), or the rebuilding of
+// its images, once every row is written: the save stands, whether the hook committed it first or left its commit to
+// the application. The next save writes what the other connection rolled back, and also the save's row where the
+// form's connection rolls it back in turn.
 TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     const struct {
@@ -895,13 +900,15 @@ TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatToo
                  {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "commit", 1},
                  {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "rollback", 2},
                  {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "commit", 1},
-                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2}};
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2},
+                 {"close orders", TM_POST_CLOSE, {"with connection d rollback"}, "commit", 1},
+                 {"close orders", TM_POST_CLOSE, {"with connection d rollback"}, "rollback", 2}};
     for (const auto& [command, taken, statements, then, written_next] : cases) {
         SCOPED_TRACE(std::string(command) + " taking " + sm_tm_event_name(taken) + ": " + statements.front() +
                      ", then " + then);
         ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
             {.command = command,
-             .code = {{taken}, statements, taken},
+             .code = {{taken}, statements, taken, taken == TM_POST_CLOSE ? TM_SAVE_ACTION : 0},
              .written = 1,
              .then = then,
              .rows = written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
