@@ -457,7 +457,9 @@ private:
     // With gaps kept, items farther apart on the other axis than the minimum space, and so in runs of their own, still
     // conflict where one changed its size there and they came nearer than they were on both axes. Those pairs, as
     // they stand once the runs are resolved, are resolved in the order of one run of all items. A push never brings
-    // two items nearer, so no other pair comes into conflict meanwhile.
+    // two items nearer, but it stretches the lines that it moves at one end, and a line that changed its size keeps
+    // its old gaps: so a pair can come into conflict meanwhile, mostly one with such a line. It is left so on purpose,
+    // since looking again until nothing moves lets lines stretch each other much farther.
     void part_runs(const std::vector<std::size_t>& run_of) {
         const Axis other = across(axis_);
         // How far the edges of an item have come from where they were: a pair that was apart conflicts on an axis where
