@@ -838,6 +838,67 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
+// Saves of one table view on two connections (the form's connection changed between them) each wait for their own
+// connection's commit: a rollback of either gives back what was saved on it and nothing of the other's, in either
+// order, and the next save writes exactly those rows.
+TEST_P(CommandsBesideAnotherWriter, SavesOfOneTableViewOnTwoConnectionsAreGivenBackEachByItsOwnRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* first;
+        const char* then;
+        int written_again;
+    } ends[] = {{"rollback", "with connection d commit", 1},
+                {"with connection d rollback", "commit", 1},
+                {"commit", "with connection d rollback", 1},
+                {"rollback", "with connection d rollback", 2},
+                {"with connection d rollback", "rollback", 2}};
+    for (const auto& [first, then, written_again] : ends) {
+        SCOPED_TRACE(std::string(first) + ", then " + then);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({first, then});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        dbms({"commit"});
+        // On KDB the other connection has a database of its own: what it committed is not in this one.
+        const bool elsewhere = GetParam() == "Kdb" && std::string_view(then) == "with connection d commit";
+        EXPECT_EQ(orders(), elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit",
+              "with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
+    }
+}
+
+// Rows that the form saves and commits on its own connection, a deleted and a new one among them, while a save of one
+// table view waits on another connection, are not written again when that other connection rolls back: only its own
+// row is.
+TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASaveAreNotWrittenAgainAfterItsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    for (const char* command : {"save orders", "save"}) {
+        // A declared cursor's commit ends the mode, and with it the next save.
+        if (command == std::string_view("save") && GetParam() == "PostgresDeclareFetch") continue;
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_doccur("order_no", 2, 1);  // order 11
+        sm_i_putfield("order_no", 2, "13");
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "3");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 2));
+        dbms({"commit", "with connection d rollback"});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
 // save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
 // save's end.
