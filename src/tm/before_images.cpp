@@ -721,6 +721,11 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
     kept.deletion_numbers.clear();
 }
 
+void bi_parent_found(const tm_table_view_rec& child) {
+    if (!child.parent) return;
+    for (bi_uncommitted_rec& kept : child.parent->uncommitted) kept.parents_deleted.erase(&child);
+}
+
 void bi_transaction_ended(const void* connection, bool committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {

@@ -143,6 +143,9 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 // `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for the
 // transactions of other connections. A row written on one connection is no longer given back by another's rollback.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
+// A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
+// parent of theirs.
+void bi_parent_found(const tm_table_view_rec& child);
 // The transaction of `connection` ended, in every transaction's records: a commit drops what was kept for it, a
 // rollback gives it back, so that the next save writes those rows again. A child table view whose parent row comes
 // back as deleted names it again.

@@ -367,7 +367,7 @@ int count_check() {
 int save_commit() {
     // Application code that ended the save's transaction here, before its commit, refused the save: what it wrote is
     // not committed, nor counted as saved.
-    if (tm_command.save_rolled_back) {
+    if (tm_command.save_rolled_back || refuse_save_given_back()) {
         sm_tm_push_model_event(TM_SAVE_ROLLBACK);
         return TM_FAILURE;
     }
@@ -417,8 +417,6 @@ int post_save2() {
     const tm_context_rec* const transaction = tm_current();
     if (model.has_written() && transaction && transaction->current &&
         images_given_back_during_save(transaction->current)) {
-        // Rows that wait for the application's commit keep the images given back, for a rollback of their own.
-        keep_uncommitted_images();
         count_on_images_given_back(*transaction->current);
         tm_command.save_is_kept = true;
         return 0;

@@ -199,6 +199,7 @@ void start_save() {
     tm_command.save_is_kept = false;
     tm_command.save_rolled_back = false;
     tm_command.save_is_written = false;
+    tm_command.save_is_ending = false;
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
@@ -209,6 +210,7 @@ void start_save() {
 void end_save() {
     if (!tm_command.save_is_kept && !tm_command.rows_committed.empty()) bi_count_as_saved(tm_command.rows_committed);
     tm_command.saving = false;
+    tm_command.save_is_ending = false;
     tm_command.save_connection = nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
@@ -226,21 +228,31 @@ void hear_images_given_back_during_save(const void* connection) {
     if (!tm_command.saving || tm_command.save_is_kept || tm_command.save_is_written || tm_command.save_rolled_back)
         return;
     if (tm_command.save_ends_itself || connection == tm_command.save_connection) return;
-    const tm_context_rec* const transaction = tm_current();
-    if (!transaction) return;
-    const auto& records = transaction->table_views;
-    const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
-    if (std::none_of(records.begin(), records.end(), given_back)) return;
-    tm_command.save_rolled_back = true;
-    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    if (!tm_command.save_is_ending) refuse_save_given_back();
 }
 
-void count_on_images_given_back(const tm_table_view_rec& record) {
-    std::vector<tm_saved_row_rec> rows;
+bool refuse_save_given_back() {
+    const tm_context_rec* const transaction = tm_current();
+    if (!transaction) return false;
+    const auto& records = transaction->table_views;
+    const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
+    if (std::none_of(records.begin(), records.end(), given_back)) return false;
+    tm_command.save_rolled_back = true;
+    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    return true;
+}
+
+void count_on_images_given_back(tm_table_view_rec& record) {
     const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
-    std::copy_if(tm_command.rows_committed.begin(), tm_command.rows_committed.end(), std::back_inserter(rows), own);
-    std::copy_if(tm_command.rows_written.begin(), tm_command.rows_written.end(), std::back_inserter(rows), own);
+    std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
+    std::vector<tm_saved_row_rec>& committed = tm_command.rows_committed;
+    if (std::any_of(waiting.begin(), waiting.end(), own)) bi_keep_uncommitted(record, save_connection());
+    std::vector<tm_saved_row_rec> rows;
+    std::copy_if(committed.begin(), committed.end(), std::back_inserter(rows), own);
+    std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(rows), own);
     bi_count_as_saved(rows);
+    std::erase_if(committed, own);
+    std::erase_if(waiting, own);
 }
 
 namespace {

@@ -74,13 +74,18 @@ void note_row_taken(int event, std::optional<int> answer);
 // connections' transactions leave the save alone.
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
 // A rollback on another connection gave back images that a save of one table view kept for it, in the running save's
-// transaction (the form's connection changed between the saves). The save counted on those images: before its commit
-// it is refused, since its walks would go on over images given back under them.
+// transaction (the form's connection changed between the saves). The save counted on those images: while its walks
+// run it is refused, since they would go on over images given back under them. Once every row is walked, the save's
+// commit refuses it (`refuse_save_given_back`); a hook that takes the save's end leaves it standing.
 void hear_images_given_back_during_save(const void* connection);
+// At the save's commit: refuses the save, as above, when images of its transaction were given back before that point.
+// True when it did.
+bool refuse_save_given_back();
 // Whether a rollback gave back the record's kept images so while the save ran.
 bool images_given_back_during_save(const tm_table_view_rec* record);
-// After the save's commit, for a record whose images were given back so: they stand, with the rows that the save wrote
-// counted as saved on them, in place of images made again from the form.
-void count_on_images_given_back(const tm_table_view_rec& record);
+// After the save's commit, or its end taken by a hook, for a record whose images were given back so: they stand, with
+// the rows that the save wrote counted as saved on them, in place of images made again from the form. Where those rows
+// wait for a commit of the save's connection, the images are first kept for its rollback. The rows are counted once.
+void count_on_images_given_back(tm_table_view_rec& record);
 
 }  // namespace kov

@@ -153,6 +153,7 @@ struct TmCommandState {
     bool save_ends_itself = false;   // the save's own commit or rollback is under way
     bool save_rolled_back = false;   // application code ended the save's transaction without a commit
     bool save_is_written = false;    // past the save's commit, or the point where a save of one table view leaves it
+    bool save_is_ending = false;     // every row is walked: the save's end events run
     std::int32_t synchronising = 0;  // the command code while arrays are grouped
     std::uint32_t number = 0;        // counts the commands begun, so that what one did is told from what it does
     // The connection that the save writes on, its engine's default one when it began: compared, and found again among

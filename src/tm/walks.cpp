@@ -245,15 +245,20 @@ int walk_over(int event, WalkKind kind, WalkStep step) {
                         break;
                     }
                 }
+                const bool ends_save = event == TM_POST_SAVE || event == TM_POST_CLOSE;
+                if (ends_save && tm_command.saving) tm_command.save_is_ending = true;
                 const int dispatched = sm_tm_trans_model(event);
                 // Where a hook took the save's end, its transaction is ended here, before the images go: a commit
-                // that the server refuses leaves the changes pending, to be saved again.
-                const bool ends_save = event == TM_POST_SAVE || event == TM_POST_CLOSE;
+                // that the server refuses leaves the changes pending, to be saved again. Images that a rollback
+                // elsewhere gave back stay, with the save's rows counted on them.
                 const int ended = ends_save ? end_transaction_of_save(dispatched == 0) : 0;
                 tm_table_view_rec* const now = find_tv(node);
-                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now &&
-                    !images_given_back_during_save(now)) {
-                    bi_clear(*now);
+                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) {
+                    if (images_given_back_during_save(now)) {
+                        count_on_images_given_back(*now);
+                    } else {
+                        bi_clear(*now);
+                    }
                 }
                 if (event == TM_POST_CLOSE && now && now->object && !tm_command.table_view.empty() &&
                     current_mode() == TM_UPDATE_MODE) {
@@ -421,6 +426,7 @@ int do_images(int event, WalkKind kind, int depth) {
         }
     }
     current->parenting_occurrence = current->parent ? current->parent->current_occurrence : 0;
+    bi_parent_found(*current);
     current->occurrence = 1;
     current->occurrence_count = 0;
     if (event == TM_SELECT || event == TM_VIEW) {

@@ -69,5 +69,24 @@ TEST(MarkerColumns, AreKeptByStatementsThatOnlyReadOrWriteRows) {
     for (const auto& [text, changes] : cases) EXPECT_EQ(may_change_tables(text), changes) << text;
 }
 
+// A statement whose result is rows may have written them, unless it does nothing but read.
+TEST(MarkerColumns, ARowsResultComesOfReadingAloneOnlyWhereNoPartWrites) {
+    const std::pair<const char*, bool> cases[] = {
+        {"select v from t where v = ?", true},
+        {"SELECT v FROM t FOR UPDATE", true},
+        {"(select 1) union (select 2)", true},
+        {"with u as (select v from t) select * from u", true},
+        {"values (1)", true},
+        {"insert into t values (?) returning v", false},
+        {"update t set v = 1 returning v", false},
+        {"delete from t returning v", false},
+        {"with gone as (DELETE from t returning v) select * from gone", false},
+        {"{call p(?)}", false},
+        {"call p(?)", false},
+        {"", false},
+    };
+    for (const auto& [text, reads] : cases) EXPECT_EQ(only_reads_rows(text), reads) << text;
+}
+
 }  // namespace
 }  // namespace kov::odbc

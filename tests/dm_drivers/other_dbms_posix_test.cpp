@@ -42,8 +42,10 @@ struct Disguise {
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
     bool general_errors = false;       // every diagnostic has the SQLSTATE HY000
+    int diagnostics_given = 0;         // if not 0, each call has that many, all as its first
     std::string streamed_output;
     std::function<void()> before_execute;  // once
+    std::vector<SQLULEN> query_timeouts;   // as asked; one that is not 0 is given as 1 second
 
     std::string binding;  // C type, SQL type, size, decimal digits and indicator
     std::string streamed_input;
@@ -69,6 +71,10 @@ WRAP(SQLGetInfo, SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLIN
 
 WRAP(SQLGetDiagRec, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT number, SQLCHAR* state, SQLINTEGER* code,
      SQLCHAR* text, SQLSMALLINT size, SQLSMALLINT* length) {
+    if (disguise.diagnostics_given > 0) {
+        if (number > disguise.diagnostics_given) return SQL_NO_DATA;
+        number = 1;
+    }
     const SQLRETURN result = __real_SQLGetDiagRec(kind, handle, number, state, code, text, size, length);
     if (disguise.general_errors && odbc::succeeded(result)) std::memcpy(state, "HY000", 6);
     return result;
@@ -102,6 +108,13 @@ WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
     if (std::exchange(disguise.memory_runs_out, false)) throw std::bad_alloc();
     return __real_SQLEndTran(kind, disguise.ended = handle, how);
+}
+
+WRAP(SQLSetStmtAttr, SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+    if (attribute != SQL_ATTR_QUERY_TIMEOUT) return __real_SQLSetStmtAttr(handle, attribute, value, length);
+    const auto seconds = reinterpret_cast<SQLULEN>(value);
+    disguise.query_timeouts.push_back(seconds);
+    return __real_SQLSetStmtAttr(handle, attribute, odbc::sql_number(std::min<SQLULEN>(seconds, 1)), length);
 }
 
 WRAP(SQLPrepare, SQLHSTMT handle, SQLCHAR* text, SQLINTEGER size) {
@@ -297,6 +310,12 @@ TEST_F(OtherDbms, ACloseWhoseCommitSucceededCountsAsOneWhateverFailsAfterIt) {
     }
 }
 
+std::string repeated(std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 // Every SQLSTATE that the last statement's errors gave.
 std::string error_states() {
     std::string states;
@@ -324,6 +343,12 @@ TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnec
         EXPECT_THAT(error_states(), testing::EndsWith(" 08S01"));
         EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("The connection to the database has ended.")));
     }
+    // Where the driver's errors fill the list, the lost connection takes the last one's place, not the first's.
+    disguise.diagnostics_given = dm_var_occurrences;
+    EXPECT_NE(dm_dbms("sql select 3"), 0);
+    EXPECT_EQ(error_states(), "HY000" + repeated(" HY000", dm_var_occurrences - 2) + " 08S01");
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 1), testing::Not(testing::HasSubstr("has ended.")));
+    disguise.diagnostics_given = 0;
     disguise.general_errors = false;
     dm_dbms("close connection c");
 }
@@ -539,6 +564,50 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAClosedCursorsChangesWaitForTheTransac
         EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }
+}
+
+// Where each cursor has a connection of its own, a cursor that needs rows that another changed waits for the
+// transaction's end, which cannot come while it waits: it waits only so long, and says why it was stopped. What the
+// others changed stays in the transaction.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACursorWaitingForAnothersChangesIsStoppedAndSaysWhy) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    // Should the wait not be bounded, the server ends it, with words of its own.
+    dbms({"declare c connection " + postgres_login, "sql alter role tester set lock_timeout = '20s'",
+          "sql create table t (v int)", "sql insert into t values (1)", "commit"});
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        dbms({"declare waits cursor for update t set v = v + 10", "declare changes cursor for update t set v = v + 1",
+              "execute changes"});
+        if (closed) dbms({"close cursor changes"});
+        EXPECT_THAT(disguise.query_timeouts, testing::Each(0));
+        EXPECT_NE(dm_dbms("execute waits"), 0);
+        EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
+        EXPECT_THAT(error_states(), testing::EndsWith(" HYT00"));
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
+                    testing::HasSubstr("another cursor of this transaction changed"));
+        dbms({"commit", "close cursor waits"});
+        if (!closed) dbms({"close cursor changes"});
+        disguise.query_timeouts.clear();
+    }
+    EXPECT_EQ(ask("select v from t"), "3");
+    dbms({"close connection c"});
+}
+
+// Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
+// transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
+// driver gives no rows of a write.)
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
+          "declare w cursor for insert into t values (7) returning v as answer", "execute w",
+          "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "7");
+    const int disconnections = disguise.disconnections;
+    dbms({"close cursor w", "close cursor r"});
+    EXPECT_EQ(disguise.disconnections, disconnections + 1);
+    dbms({"rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "0");
+    dbms({"close connection c"});
 }
 
 // A commit that fails on a closed cursor's connection (SQLite's, while another connection reads) leaves what it holds

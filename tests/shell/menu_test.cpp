@@ -252,13 +252,18 @@ Picture menu_bar_icon(HWND frame) {
 class MaximisedScreens : public KovrunTest {
 protected:
     // Maximises the screen "Main" and gives in `icon` what then heads the frame's bar: the application's icon, which
-    // is no plain stretch of the bar.
+    // is no plain stretch of the bar. The frame takes its new title before the bar shows on the screen drawn again, so
+    // the icon is read once the bar's left end has changed and stays as it is.
     void maximise_main(Picture& icon) const {
         HWND main = screen("Main");
         ASSERT_TRUE(main);
+        const Picture restored = menu_bar_icon(frame());
         SendMessageA(GetParent(main), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(main), 0);
         ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
-        icon = menu_bar_icon(frame());
+        ASSERT_TRUE(wait_until([&] {
+            const Picture now = menu_bar_icon(frame());
+            return now != restored && now == std::exchange(icon, now);
+        })) << "the bar is not drawn again";
         ASSERT_LT(icon.count(icon.at({0, 0})), icon.width() * icon.height()) << "the bar shows no icon";
     }
 };

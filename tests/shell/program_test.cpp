@@ -122,6 +122,20 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     EXPECT_EQ(option("IconPosition"), "absent");
 }
 
+// A program that ends before its frame has shown, here from its first screen's entry, leaves the placement in the INI
+// file as it was: a frame to start maximised is already as large as it will show, but its normal size is the file's.
+TEST_F(Shell, AProgramThatEndsBeforeItsFrameShowsKeepsThePlacementSaved) {
+    add_screen("first", opening_screen("Brief", "        call sm_cancel(0)\n"));
+    add_file(ini_file(),
+             "[Corvane Options]\nFrameTitle=test\nSaveStateOnExit=Yes\nStartupState=Maximized\n"
+             "NormalSize=400 300\nNormalPosition=30 20\n");
+    const Program brief("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
+    EXPECT_EQ(brief.wait_for_exit(), 0u);
+    EXPECT_EQ(option("StartupState"), "Maximized");
+    EXPECT_EQ(option("NormalSize"), "400 300");
+    EXPECT_EQ(option("NormalPosition"), "30 20");
+}
+
 // The frame shows once, as the program first waits for input: with its first screen and that screen's bar in place, so
 // that a first screen whose entry takes a while leaves no empty frame on the display, and active, its screen in front.
 TEST_F(Shell, TheFrameShowsWithItsFirstScreenInPlaceAndActive) {

@@ -143,6 +143,39 @@ int form_hook(int event) {
     return TM_PROCEED;
 }
 
+// What application code does in the middle of a save, at the first of several events that a hook hears: the
+// statements it sends there, and the row events it hears after them, as "event occurrence".
+struct MidSaveCode {
+    std::vector<int> events;
+    std::vector<std::string> statements;
+    int taken = 0;  // an event that the hook handles itself, doing nothing
+    bool sent = false;
+    std::vector<std::string> heard_after;
+} mid_save_code;
+
+int mid_save_hook(int event) {
+    const bool row_event = event == TM_DELETE || event == TM_UPDATE || event == TM_INSERT ||
+                           (event >= TM_DELETE_DECLARE && event <= TM_UPDATE_EXEC);
+    if (mid_save_code.sent && row_event) {
+        mid_save_code.heard_after.push_back(std::string(sm_tm_event_name(event)) + " " +
+                                            std::to_string(sm_tm_inquire(TM_OCC)));
+    }
+    if (!mid_save_code.sent &&
+        std::find(mid_save_code.events.begin(), mid_save_code.events.end(), event) != mid_save_code.events.end()) {
+        mid_save_code.sent = true;
+        for (const std::string& statement : mid_save_code.statements) dm_dbms(statement.c_str());
+    }
+    return event == mid_save_code.taken ? TM_OK : TM_PROCEED;
+}
+
+void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code) {
+    mid_save_code = std::move(code);
+    for (const char* name : table_views) {
+        get_tv(name)->hook_name = "mid_save_hook";
+        get_tv(name)->hook_function = mid_save_hook;
+    }
+}
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -283,6 +316,50 @@ protected:
         ASSERT_EQ(sm_tm_command(command), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
         EXPECT_THAT(messages, testing::IsEmpty());
+    }
+
+    // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
+    // says nothing): it writes `written` rows without a word or, with -1, is refused, saying `refusal` where one is
+    // named. After what the application sends then, the table holds the orders `rows`.
+    struct HeardSave {
+        const char* command = "save";
+        MidSaveCode code;
+        std::vector<const char*> table_views = {"cust", "orders", "products"};
+        int written = 0;
+        const char* refusal = nullptr;
+        const char* then = nullptr;
+        std::string rows;
+    };
+    void save_heard(const HeardSave& save, CalledFrom = {}) {
+        if (save.code.events.empty()) {
+            mid_save_code = {};
+        } else {
+            hear_mid_save(save.table_views, save.code);
+        }
+        messages.clear();
+        if (save.written < 0) {
+            EXPECT_EQ(sm_tm_command(save.command), -1);
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            if (save.refusal) {
+                EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(save.refusal)));
+            }
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly(save.command, save.written));
+        }
+        if (save.then) dbms({save.then});
+        EXPECT_EQ(orders(), save.rows);
+    }
+    // Ann's first order saved alone on d, her second given 6 and saved as `first` says: the next save writes
+    // `written_next` rows, after which the table holds both changes. The table is then as it was.
+    void save_beside_the_second_connection(const HeardSave& first, int written_next, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        ASSERT_NO_FATAL_FAILURE(save_heard(first));
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.written = written_next, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
     }
 
     // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
@@ -702,39 +779,6 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
     }
 }
 
-// What application code does in the middle of a save, at the first of several events that a hook hears: the
-// statements it sends there, and the row events it hears after them, as "event occurrence".
-struct MidSaveCode {
-    std::vector<int> events;
-    std::vector<std::string> statements;
-    int taken = 0;  // an event that the hook handles itself, doing nothing
-    bool sent = false;
-    std::vector<std::string> heard_after;
-} mid_save_code;
-
-int mid_save_hook(int event) {
-    const bool row_event = event == TM_DELETE || event == TM_UPDATE || event == TM_INSERT ||
-                           (event >= TM_DELETE_DECLARE && event <= TM_UPDATE_EXEC);
-    if (mid_save_code.sent && row_event) {
-        mid_save_code.heard_after.push_back(std::string(sm_tm_event_name(event)) + " " +
-                                            std::to_string(sm_tm_inquire(TM_OCC)));
-    }
-    if (!mid_save_code.sent &&
-        std::find(mid_save_code.events.begin(), mid_save_code.events.end(), event) != mid_save_code.events.end()) {
-        mid_save_code.sent = true;
-        for (const std::string& statement : mid_save_code.statements) dm_dbms(statement.c_str());
-    }
-    return event == mid_save_code.taken ? TM_OK : TM_PROCEED;
-}
-
-void hear_mid_save(std::initializer_list<const char*> table_views, MidSaveCode code) {
-    mid_save_code = std::move(code);
-    for (const char* name : table_views) {
-        get_tv(name)->hook_name = "mid_save_hook";
-        get_tv(name)->hook_function = mid_save_hook;
-    }
-}
-
 // Only the save's own connection counts: the application's rollback of its work on another connection, in the
 // middle of a save, leaves the save to write every row.
 TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeavesTheSaveAlone) {
@@ -742,16 +786,17 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
     for (const int event : {TM_UPDATE, TM_INSERT}) {
         SCOPED_TRACE(sm_tm_event_name(event));
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"orders"}, {{event}, {"with connection d rollback"}});
         sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "3");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"rollback"});  // the save committed what it wrote
+        ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{event}, {"with connection d rollback"}},
+                                            .table_views = {"orders"},
+                                            .written = 3,
+                                            .then = "rollback",  // the save committed what it wrote
+                                            .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
         mid_save_code = {};
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
@@ -767,9 +812,8 @@ TEST_P(CommandsOnDatabases, ASaveAfterTheFormsConnectionChangedWritesOnItsOwn) {
     ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
     dbms({"with connection d rollback"});
     sm_i_putfield("quantity", 2, "6");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_heard(
+        {.command = "save orders", .written = 2, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
 }
 
 // Application code that rolls back, in the middle of a save, another connection that holds a row which a save of one
@@ -787,28 +831,13 @@ TEST_P(CommandsOnDatabases, ARollbackOfAnotherConnectionHoldingRowsOfTheFormInTh
         // A declared cursor's commit ends the mode, and with it the next save.
         if ((writes_first && GetParam() == "Sqlite") || (!refused && GetParam() == "PostgresDeclareFetch")) continue;
         SCOPED_TRACE(std::string("rolled back at ") + sm_tm_event_name(event));
-        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
-        sm_i_putfield("quantity", 2, "6");
-        hear_mid_save({"cust", "orders", "products"}, {{event}, {"with connection d rollback"}});
-        messages.clear();
-        if (refused) {
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(sm_msg_get(DM_TM_SAVE_ROLLED_BACK))));
-            dbms({"commit"});
-            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        } else {
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 6,12 2 P1 5");
-        }
-
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", refused ? 2 : 1));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
+            {.code = {{event}, {"with connection d rollback"}},
+             .written = refused ? -1 : 1,
+             .refusal = refused ? sm_msg_get(DM_TM_SAVE_ROLLED_BACK) : nullptr,
+             .then = refused ? "commit" : nullptr,
+             .rows = refused ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 2,11 1 P2 6,12 2 P1 5"},
+            refused ? 2 : 1));
     }
 }
 
@@ -820,21 +849,39 @@ TEST_P(CommandsBesideAnotherWriter,
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     for (const bool committed : {true, false}) {
         SCOPED_TRACE(committed ? "committed" : "rolled back");
-        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
-        sm_i_putfield("quantity", 2, "6");
-        hear_mid_save({"cust", "orders", "products"}, {{TM_POST_SAVE2}, {"with connection d rollback"}});
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
-        dbms({committed ? "commit" : "rollback"});
-        EXPECT_EQ(orders(), committed ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
+            {.command = "save orders",
+             .code = {{TM_POST_SAVE2}, {"with connection d rollback"}},
+             .written = 1,
+             .then = committed ? "commit" : "rollback",
+             .rows = committed ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+            committed ? 1 : 2));
+    }
+}
 
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", committed ? 1 : 2));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+// The same rollback from a hook that takes the save's end, once every row is written: the save stands, whether the
+// hook committed it first or left its commit to the application. The next save writes what the other connection
+// rolled back, and also the save's row where the form's connection rolls it back in turn.
+TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* command;
+        std::vector<std::string> statements;  // of the hook that takes TM_POST_SAVE
+        const char* then;                     // what the application sends after the save
+        int written_next;
+    } cases[] = {{"save", {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", {"with connection d rollback"}, "commit", 1},
+                 {"save orders", {"with connection d rollback"}, "rollback", 2}};
+    for (const auto& [command, statements, then, written_next] : cases) {
+        SCOPED_TRACE(std::string(command) + " " + statements.front() + ", then " + then);
+        ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
+            {.command = command,
+             .code = {{TM_POST_SAVE}, statements, TM_POST_SAVE},
+             .written = 1,
+             .then = then,
+             .rows = written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+            written_next));
     }
 }
 
@@ -976,24 +1023,23 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
     for (const auto& [event, written_again] : commits) {
         SCOPED_TRACE(std::string("commit at ") + sm_tm_event_name(event));
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"orders"}, {{event}, {"commit"}});
         sm_i_putfield("name", 1, "Anna");    // updated before the orders
         sm_i_putfield("quantity", 1, "4");   // updated
         sm_i_doccur("order_no", 2, 1);       // deleted first
         sm_i_putfield("order_no", 2, "12");  // inserted with the other customer's number
         sm_i_putfield("product", 2, "P2");
         sm_i_putfield("quantity", 2, "1");
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.code = {{event}, {"commit"}},
+                        .table_views = {"orders"},
+                        .written = -1,
+                        .rows = event == TM_INSERT ? "10 1 P1 4,12 2 P1 5" : "10 1 P1 2,12 2 P1 5"}));
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
-        EXPECT_EQ(orders(), event == TM_INSERT ? "10 1 P1 4,12 2 P1 5" : "10 1 P1 2,12 2 P1 5");
 
-        mid_save_code = {};
         sm_i_putfield("order_no", 2, "14");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.written = written_again, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,14 1 P2 1"}));
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,14 1 P2 1");
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 14", "sql insert into orders values (11, 1, 'P2', 1)",
@@ -1045,14 +1091,12 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "1");
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
 
         own_row = {};
         sm_i_putfield("order_no", 3, "14");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
@@ -1134,36 +1178,29 @@ TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInAR
         sm_i_putfield("product", occurrence, "P2");
         sm_i_putfield("quantity", occurrence, occurrence == 3 ? "3" : "1");
     }
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
 
     sm_n_putfield("refuse_fourth", "0");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
 // INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
 TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
     sm_i_putfield("order_no", 1, "12");  // order 10 given the other customer's number
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_heard(
+        {.code = {{TM_INSERT}, {"commit"}}, .table_views = {"orders"}, .written = -1, .rows = "11 1 P2 1,12 2 P1 5"}));
 
-    mid_save_code = {};
     sm_i_putfield("order_no", 1, "14");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,14 1 P1 2");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,14 1 P1 2"}));
 }
 
 // A child table view whose parent row's DELETE application code committed in the middle of a save refused later names
 // none: the number that row received goes to the next row deleted, which the child never held.
 TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARefusedSaveNamesNone) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
     int& parenting = get_tv("products")->parenting_occurrence;
     parenting = 2;
     sm_i_doccur("order_no", 2, 1);  // order 11, the child's parent
@@ -1171,16 +1208,13 @@ TEST_P(CommandsOnDatabases, AChildOfARowWhoseDeleteWasCommittedInTheMiddleOfARef
     sm_i_putfield("order_no", 2, "12");  // the other customer's number: refused
     sm_i_putfield("product", 2, "P2");
     sm_i_putfield("quantity", 2, "1");
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_heard(
+        {.code = {{TM_INSERT}, {"commit"}}, .table_views = {"orders"}, .written = -1, .rows = "10 1 P1 2,12 2 P1 5"}));
 
-    mid_save_code = {};
     sm_i_doccur("order_no", 1, 1);  // order 10, which takes the number handed out again
     EXPECT_EQ(parenting, 0) << sm_i_get_tv_bi_data("order_no", parenting, "orders");
     sm_i_putfield("order_no", 1, "14");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "12 2 P1 5,14 1 P2 1");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "12 2 P1 5,14 1 P2 1"}));
 }
 
 // Application code that rolls back at the save's commit, or commits after the save's own rollback, leaves every row
@@ -1201,19 +1235,19 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
                      sm_tm_event_name(event));
         const bool whole = command == std::string_view("save");
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"cust", "orders", "products"}, {{event}, {statement}});
         if (whole) sm_i_putfield("name", 1, "Anna");
         change_anns_orders();
         if (refused) sm_i_putfield("order_no", 2, "12");
-        EXPECT_EQ(sm_tm_command(command), -1);
-        EXPECT_EQ(customers() + " " + orders(), "1,2 Ann,Bea 10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
+                                            .code = {{event}, {statement}},
+                                            .written = -1,
+                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
 
-        mid_save_code = {};
         if (refused) sm_i_putfield("order_no", 2, "13");
-        ASSERT_NO_FATAL_FAILURE(save_quietly(command, whole ? 4 : 3));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_heard(
+            {.command = command, .written = whole ? 4 : 3, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
         EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
@@ -1309,19 +1343,18 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("quantity", 2, "6");
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
-    hear_mid_save({"cust", "orders"}, {{TM_UPDATE}, {"rollback"}});
     sm_i_putfield("quantity", 1, "4");
     sm_i_putfield("order_no", 3, "13");
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "3");
-    EXPECT_EQ(sm_tm_command("save"), -1);
+    ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_UPDATE}, {"rollback"}},
+                                        .table_views = {"cust", "orders"},
+                                        .written = -1,
+                                        .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
     EXPECT_THAT(mid_save_code.heard_after, testing::IsEmpty());
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    mid_save_code = {};
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard({.written = 3, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5,13 1 P2 3"}));
 }
 
 // A commit that the database refuses after a row of a save is told as such, not as the application's rollback: the
@@ -1549,6 +1582,27 @@ TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollba
         dbms({"sql delete from orders where order_no in (11, 13)", "sql insert into orders values (11, 1, 'P2', 1)",
               "commit"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
+}
+
+// A walk over the child after such a save gives it the parent that the walk finds, none here: a later rollback, which
+// gives the parent's rows back, leaves it naming none.
+TEST_P(CommandsOnDatabases, AChildThatAWalkLeftNamingNoneIsGivenNoParentByALaterRollback) {
+    for (const char* walk : {"select products", "clear products"}) {
+        SCOPED_TRACE(walk);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        int& parenting = get_tv("products")->parenting_occurrence;
+        parenting = 2;
+        sm_i_doccur("order_no", 2, 1);  // order 11, the child's parent
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        EXPECT_EQ(parenting, 0);
+        get_tv("orders")->current_occurrence = 0;  // the walk finds no current row of the parent
+        ASSERT_EQ(sm_tm_command(walk), 0) << last_message();
+        EXPECT_EQ(parenting, 0);
+        dbms({"rollback"});
+        EXPECT_EQ(parenting, 0) << sm_i_get_tv_bi_data("order_no", parenting, "orders");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 
@@ -2003,19 +2057,20 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
     open_versioned_customer("5");
     sm_i_putfield("cust_id", 1, "1");
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    hear_mid_save({"orders"}, {{TM_INSERT}, {"commit"}});
     sm_i_putfield("name", 1, "Anna");
     sm_i_putfield("order_no", 3, "12");  // the other customer's number
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "1");
-    EXPECT_EQ(sm_tm_command("save"), -1);
+    ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_INSERT}, {"commit"}},
+                                        .table_views = {"orders"},
+                                        .written = -1,
+                                        .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
     EXPECT_EQ(versions(), "6 6");
 
-    mid_save_code = {};
     sm_i_putfield("order_no", 3, "14");
     sm_i_putfield("name", 1, "Annie");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard({.written = 2, .then = "commit", .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,14 1 P2 1"}));
     EXPECT_EQ(versions(), "7 7");
     EXPECT_EQ(customers(), "1 Annie");
 }

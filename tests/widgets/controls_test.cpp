@@ -353,6 +353,62 @@ TEST_F(Controls, RightAlignedAmountsEndInsideTheirWindows) {
     ends_inside(statics[0], before);
 }
 
+// A label is as wide as its caption measures, and shows all of it there, however the face draws it: as much as the
+// same caption in a wider label, where it takes no more than that width ("bottom" drew 40 pixels for 39 measured and
+// lost the last stroke of its "m").
+TEST_F(Controls, LabelsShowTheirWholeCaptionsInTheWidthTheyMeasure) {
+    const char* const words[] = {"bottom", "Custom size", "Orientation"};
+    std::string labels;
+    int line = 0;
+    for (const char* justification : {"PV_LEFT", "PV_CENTER"}) {
+        for (const char* word : words) {
+            for (const char* width : {"", "gui_width = '120p'\n"}) {
+                labels += "[[label]]\nline = " + std::to_string(++line) + "\ncolumn = 3\nfont_name = 'Tahoma-9'\n" +
+                          width + "justification = '" + justification + "'\ntext = '" + word + "'\n";
+            }
+        }
+    }
+    open(field("entry", "single_line_text", 14, "length = 4") + labels);
+    std::vector<HWND> statics = child_windows(main_, "Static");
+    ASSERT_EQ(statics.size(), 4 * std::size(words));
+    std::ranges::sort(statics, {}, [](HWND window) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        return rect.top;
+    });
+    // The columns from the first to the last that show the caption's colour, once it shows.
+    const auto ink_width = [](HWND window) {
+        int width = 0;
+        EXPECT_TRUE(wait_until([&] {
+            const Picture shown = Picture::of_screen(window);
+            const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+            int first = shown.width();
+            int last = -1;
+            for (int x = 0; x < shown.width(); ++x) {
+                for (int y = 0; y < shown.height(); ++y) {
+                    if (shown.at({x, y}) != text) continue;
+                    first = std::min(first, x);
+                    last = x;
+                }
+            }
+            width = last - first + 1;
+            return width > 0;
+        })) << window_text(window)
+            << " never shows";
+        return width;
+    };
+    for (std::size_t at = 0; at < statics.size(); at += 2) {
+        const HWND measured = statics[at];
+        const HWND wide = statics[at + 1];
+        RECT room;
+        GetClientRect(measured, &room);
+        const int shown = ink_width(measured);
+        EXPECT_EQ(shown, ink_width(wide)) << window_text(measured);
+        EXPECT_LE(shown, room.right) << window_text(measured);
+        EXPECT_GE(shown, room.right - 3) << window_text(measured);
+    }
+}
+
 TEST_F(Controls, TheStatusBarShowsTheStatusTextAndItsIndicators) {
     open(field("text", "single_line_text", 0, "length = 4\nstatus_line_text = 'Type here'"), "0",
          "call sm_sb_insert(0, SBS_TEXT, 10)\ncall sm_sb_insert(0, SBS_CAPS, 3)");

@@ -134,14 +134,18 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
     return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
 }
 
-// Whether an acknowledgement of that item answers nothing that the conversation waits for. A command's names the
-// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
-// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
-// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
-// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
-// to the library.
+// Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
+// given up comes ahead of any other, and tells nothing of the partner's habits. A command's names the command, never
+// an item, and one of another item than the open transaction's answers nothing. A request is answered by its data or a
+// refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is that request's
+// late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then it is taken for
+// the late one only once the partner has shown that it sends them. What the rules cannot tell is left to the library.
 bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
                      const std::string& item) {
+    if (const auto owed = answering.owed_answers.find(item); owed != answering.owed_answers.end()) {
+        answering.owed_answers.erase(owed);
+        return true;
+    }
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
     const bool may_be_late = late != answered.end();
@@ -155,6 +159,8 @@ bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& an
         answered.erase(late);
         answering.acknowledges_requests = true;
     }
+    if (!stray && answering.waiting && equals_caseless(item, answering.waiting->item))
+        answering.waiting->answered = true;
     return stray;
 }
 
@@ -208,6 +214,16 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
+bool is_acknowledged(DdePendingKind kind) {
+    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop || kind == DdePendingKind::poke;
+}
+
+// A transaction of that item given up before its answer came: its answer may still come.
+void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item) {
+    if (!is_acknowledged(kind)) return;
+    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.insert(item);
+}
+
 // Writes an answer into the link's field, unless the field has already taken a newer one.
 void put_linked_data(std::string_view data, const DdeClientLink& link, DdeStamp stamp) {
     const std::optional<std::string> name = linked_field_name(link);
@@ -248,6 +264,7 @@ void schedule_background(DdeState& state) {
 // library that has forgotten them does nothing. Never from the callback that tells of the transaction's end.
 void release(DdeState& state, HCONV server, DdeBackground& work) {
     if (!work.sent && !work.finished) return;
+    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item);
     work.sent.reset();
     work.finished.reset();
     DdeAbandonTransaction(state.instance, server, 0);
@@ -414,18 +431,29 @@ void take_late_acknowledgements(HCONV server) {
     while (PeekMessageA(&message, info.hwnd, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) DispatchMessageA(&message);
 }
 
+// Whether a transaction that failed with that error waited out its time for its answer.
+bool waited_out(UINT error) {
+    return error == DMLERR_ADVACKTIMEOUT || error == DMLERR_UNADVACKTIMEOUT || error == DMLERR_POKEACKTIMEOUT;
+}
+
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
     take_late_acknowledgements(server);
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
-    if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
+    // This wait may be inside a callback that runs during another transaction's wait on the conversation, which waits
+    // on once this one has ended.
+    std::optional<DdeOpenTransaction> outer;
+    if (DdeAnswering* waits = answering_of(server)) outer = std::exchange(waits->waiting, open);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
+    const DdeState* now = dde_state();
+    const bool timed_out = !answer && now && waited_out(DdeGetLastError(now->instance));
     // The wait lets callbacks run, which may end the conversation.
     if (DdeAnswering* waited = answering_of(server)) {
-        waited->waiting.reset();
+        const std::optional<DdeOpenTransaction> done = std::exchange(waited->waiting, std::move(outer));
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
+        if (timed_out && done && !done->answered) note_owed_answer(server, open.kind, open.item);
     }
     return answer;
 }

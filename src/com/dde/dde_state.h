@@ -136,7 +136,8 @@ struct DdeBackground {
 // it for that answer.
 struct DdeOpenTransaction {
     DdePendingKind kind = DdePendingKind::request;
-    std::string item;  // none for a command
+    std::string item;       // none for a command
+    bool answered = false;  // an acknowledgement that can answer it has gone to the library
 };
 
 struct DdeAnswering {
@@ -144,6 +145,9 @@ struct DdeAnswering {
     std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
+    // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each
+    // such transaction: a partner answers in turn, so it may still send those answers, ahead of any to what goes later.
+    std::multiset<std::string, CaselessLess> owed_answers;
     bool acknowledges_requests = false;  // the partner has been seen to
 };
 

@@ -31,7 +31,9 @@ struct Diagnostic {
 constexpr std::string_view connection_failure_class = "08";
 bool has_noted_connection_failure = false;
 
-void note(const Diagnostic& diagnostic, dm_note_kind kind) {
+enum class Placement { next, after_others };
+
+void note(const Diagnostic& diagnostic, dm_note_kind kind, Placement placement = Placement::next) {
     // The engine keeps pointing to the text.
     static std::array<Diagnostic, 2> latest;
     const bool is_error = kind == DM_NOTE_ERROR;
@@ -41,7 +43,16 @@ void note(const Diagnostic& diagnostic, dm_note_kind kind) {
     record.code = diagnostic.code;
     record.text = (latest[is_error] = diagnostic).text;
     copy_text(record.sqlstate, diagnostic.state);
-    dm_engine_note(kind);
+    placement == Placement::after_others ? dm_engine_note_after_others() : dm_engine_note(kind);
+}
+
+int note_own_error(std::string_view text, std::string_view state, int native_code, Placement placement) {
+    Diagnostic diagnostic;
+    diagnostic.code = native_code;
+    copy_text(diagnostic.text, text);
+    copy_text(diagnostic.state, state);
+    note(diagnostic, DM_NOTE_ERROR, placement);
+    return DM_DRIVER_FAILED;
 }
 
 }  // namespace
@@ -84,12 +95,11 @@ int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle) {
 }
 
 int record_error(int native_code, std::string_view text, std::string_view state) {
-    Diagnostic diagnostic;
-    diagnostic.code = native_code;
-    copy_text(diagnostic.text, text);
-    copy_text(diagnostic.state, state);
-    note(diagnostic, DM_NOTE_ERROR);
-    return DM_DRIVER_FAILED;
+    return note_own_error(text, state, native_code, Placement::next);
+}
+
+int record_error_after_others(std::string_view text, std::string_view state) {
+    return note_own_error(text, state, 0, Placement::after_others);
 }
 
 void start_noting() { has_noted_connection_failure = false; }

@@ -50,6 +50,9 @@ inline constexpr int longest_exact_number = std::numeric_limits<double>::max_exp
 int record_diagnostics(SQLRETURN code, SQLSMALLINT kind, SQLHANDLE handle);
 // Notes an error that the interface could not report itself, with the SQLSTATE given if any. DM_DRIVER_FAILED.
 int record_error(int native_code, std::string_view text, std::string_view state = {});
+// The same for what the driver's own errors call for to be told after them: where they fill every occurrence, it takes
+// the last one's place, and the driver's first error stays first.
+int record_error_after_others(std::string_view text, std::string_view state);
 
 // The SQLSTATE of a connection whose link to its server has failed, one of the class of connection failures.
 inline constexpr std::string_view lost_link_state = "08S01";

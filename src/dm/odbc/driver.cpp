@@ -220,7 +220,7 @@ int told_whether_lost(const engine_rec& engine, int result) {
                                            : data                                 ? &data->handle
                                                                                   : nullptr;
     if (handle && *handle && has_ended(*handle))
-        record_error(0, "The connection to the database has ended.", lost_link_state);
+        record_error_after_others("The connection to the database has ended.", lost_link_state);
     return result;
 }
 

@@ -429,6 +429,21 @@ bool may_change_tables(std::string_view text) {
     return !(is_keyword(tokens[at], "replace") && at + 1 < tokens.size() && is_one_of(tokens[at + 1], replacing_rows));
 }
 
+bool only_reads_rows(std::string_view text) {
+    const Reader reader(text);
+    const std::vector<Token>& tokens = reader.tokens();
+    size_t at = 0;
+    while (at < tokens.size() && is_punctuation(tokens[at], '(')) ++at;
+    constexpr std::string_view reading[] = {"select", "with", "values", "show", "explain", "pragma"};
+    if (at >= tokens.size() || !is_one_of(tokens[at], reading)) return false;
+    // A part of the statement that writes rows stands in parentheses (PostgreSQL's WITH), as no reading part begins.
+    constexpr std::string_view writing[] = {"insert", "update", "delete", "merge"};
+    for (; at + 1 < tokens.size(); ++at) {
+        if (is_punctuation(tokens[at], '(') && is_one_of(tokens[at + 1], writing)) return false;
+    }
+    return true;
+}
+
 bool ColumnCatalog::has_schemas(const ConnectionHandle& connection) {
     SQLUINTEGER usage = 0;
     // One that cannot tell is asked as one that has them, by name and schema.

@@ -45,6 +45,9 @@ StatementColumns columns_of_markers(std::string_view text);
 // Whether a statement may create, change or drop tables: any but one that reads or writes rows (SELECT, INSERT, UPDATE,
 // DELETE, WITH, MERGE, COPY, REPLACE INTO).
 bool may_change_tables(std::string_view text);
+// Whether a statement whose result is rows does nothing but read them: a SELECT, WITH, VALUES, SHOW, EXPLAIN or PRAGMA
+// that holds no part that writes. INSERT ... RETURNING and a procedure's call may have written the rows they give.
+bool only_reads_rows(std::string_view text);
 
 // A table's columns with their SQL types, in their order.
 using TableColumns = std::vector<std::pair<std::string, SQLSMALLINT>>;

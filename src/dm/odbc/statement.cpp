@@ -6,6 +6,7 @@
 #include "dm/engine.h"
 #include "dm/odbc/marker_columns.h"
 #include "dm/odbc/procedure_call.h"
+#include "runtime/format.h"
 #include "runtime/text.h"
 
 namespace kov::odbc {
@@ -119,6 +120,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.prepared_text = call ? "" : text;
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
+    statement.only_reads_rows = only_reads_rows(text);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -173,6 +175,39 @@ bool found_columns_changed(const odbc_stmt_rec& statement, SQLRETURN code) {
     return code == SQL_ERROR && !statement.sent_text.empty() && statement.handle.reported(columns_changed_state);
 }
 
+// Where each cursor has a connection of its own, what one of them changed stays locked until the transaction ends, also
+// after the cursor is closed: another that needs it would wait for ever, the source seeing no deadlock. While a
+// connection other than the statement's holds changes, the statement waits at most this long.
+constexpr int longest_wait_beside_changes = 30;  // seconds
+// How sources tell that the wait has passed: ODBC's own, and PostgreSQL's (its statement timeout).
+constexpr std::string_view timeout_states[] = {"HYT00", "57014"};
+
+bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& statement) {
+    if (!data_of(&connection)->closed_cursor_connections.empty()) return true;
+    const std::vector<odbc_stmt_rec*> others = statements_of(connection);
+    return std::ranges::any_of(
+        others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
+}
+
+// Sets how long the statement's next run may wait, and answers whether that is bounded.
+bool bound_wait(const cursor_rec& cursor, const odbc_stmt_rec& statement, bool is_own_transaction) {
+    if (!statement.own_connection) return false;
+    const bool bounded = !is_own_transaction && others_hold_changes(*cursor.connection, statement);
+    SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(bounded ? longest_wait_beside_changes : 0),
+                   SQL_IS_UINTEGER);
+    return bounded;
+}
+
+void tell_of_wait_passed(const odbc_stmt_rec& statement, SQLRETURN code) {
+    const auto reported = [&](std::string_view state) { return statement.handle.reported(state); };
+    if (code != SQL_ERROR || !std::ranges::any_of(timeout_states, reported)) return;
+    record_error_after_others(
+        format_text("The statement was stopped after waiting %d seconds: it may need rows that another cursor of this "
+                    "transaction changed, which stay locked until the transaction is committed or rolled back.",
+                    longest_wait_beside_changes),
+        timeout_states[0]);
+}
+
 // What the connection knows of its tables' columns lasts while no statement of its own may have changed them.
 void note_statement(odbc_conn_rec& data, const char* text) {
     if (!is_catalog_statement(text) && may_change_tables(text)) data.columns.forget();
@@ -184,7 +219,7 @@ void forget_statement(odbc_stmt_rec& statement) {
     statement.parameters.clear();
     statement.prepared_text.clear();
     statement.sent_text.clear();
-    statement.changes_tables = false;
+    statement.changes_tables = statement.only_reads_rows = false;
     statement.described_at.reset();
     statement.marker_types.reset();
     statement.catalog.reset();
@@ -200,6 +235,7 @@ int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
         drop_handle(statement);
         statement.handle = std::move(data.immediate);
         statement.unprepared_text = text;
+        statement.only_reads_rows = only_reads_rows(text);
         statement.was_executed = statement.result_is_waiting = true;
         return 0;
     }
@@ -293,6 +329,7 @@ int execute(cursor_rec& cursor) {
     const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
+    const bool is_wait_bounded = bound_wait(cursor, statement, is_own_transaction);
     SQLRETURN code = run(statement);
     // Another program changed the table between the statement's preparation and its run. Prepared anew it runs again
     // where it is a transaction of its own; within a larger one, whose earlier work the refusal may have undone, the
@@ -305,7 +342,9 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
-    if (statement.own_connection && !is_own_transaction && !(cursor.state & DM_CURSOR_HAS_RESULT))
+    if (is_wait_bounded) tell_of_wait_passed(statement, code);
+    const bool has_only_read = (cursor.state & DM_CURSOR_HAS_RESULT) && statement.only_reads_rows;
+    if (statement.own_connection && !is_own_transaction && !has_only_read)
         statement.own_connection_holds_changes = true;
     const std::uint64_t described_now = data.columns.generation();
     if (statement.changes_tables || is_own_transaction) data.columns.forget();

@@ -10,7 +10,8 @@ namespace kov::odbc {
 // A cursor's driver data.
 struct odbc_stmt_rec {
     ConnectionHandle own_connection;  // where the source allows one active statement on each connection
-    // A statement without a result ran on it since its transaction last ended: what it changed waits for the commit.
+    // A statement that may have changed rows ran on it since its transaction last ended: what it changed waits for the
+    // commit.
     bool own_connection_holds_changes = false;
     StatementHandle handle;
     bool has_cursor_name = false;
@@ -20,6 +21,7 @@ struct odbc_stmt_rec {
     std::string prepared_text;  // empty for a procedure call
     std::string sent_text;      // as the source was given it to prepare; empty where it prepared nothing
     bool changes_tables = false;
+    bool only_reads_rows = false;  // so a result is no sign that it changed nothing
     // The generation of the connection's column catalog at which the source described the parameters and the columns;
     // none when it must be asked again.
     std::optional<std::uint64_t> described_at;

@@ -107,6 +107,13 @@ void dm_engine_note(int kind) {
     kind == DM_NOTE_ERROR ? note_error(*dm_current_engine) : note_warning(*dm_current_engine);
 }
 
+void dm_engine_note_after_others() {
+    if (!dm_current_engine) return;
+    const int last = std::min(dm_current_engine->error_occurrences, dm_var_occurrences);
+    if (errors_noted >= last) errors_noted = std::max(last - 1, 0);
+    note_error(*dm_current_engine);
+}
+
 void dm_restart_notes() { errors_noted = warnings_noted = 0; }
 
 void dm_status_reset() {

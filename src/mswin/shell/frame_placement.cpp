@@ -107,8 +107,9 @@ bool mw_frame_show() {
 
 void mw_frame_save_placement() {
     HWND frame = mw_context().frame_wnd;
+    // A frame that never showed holds nothing of the user's, and a hidden one to show maximised already has that size.
     WINDOWPLACEMENT placement{.length = sizeof placement};
-    if (!save_on_exit || !GetWindowPlacement(frame, &placement)) return;
+    if (!save_on_exit || show_pending || !GetWindowPlacement(frame, &placement)) return;
 
     const RECT& normal = placement.rcNormalPosition;
     rewrite(state_key, IsIconic(frame) ? "Minimized" : IsZoomed(frame) ? "Maximized" : "Normal");

@@ -591,95 +591,8 @@ private:
     // those pairs are left out. Of the pairs that overlapped along, only those that overlapped across too may part.
     template <typename Visit>
     void for_each_pair_that_may_part(std::span<Item* const> run, bool overlapped_before, Visit visit) const {
-        const auto may_grow = [&](const Item& item) { return grew(item) || item.runs_along(axis_); };
-        std::vector<std::size_t> growing;
-        for (std::size_t index = 0; index < run.size(); ++index) {
-            if (may_grow(*run[index])) growing.push_back(index);
-        }
-        // The place whose pushes move an item's leading edge, and how far that edge has come from where it was.
-        const auto leading_place = [&](const Item& item, const LayoutAxis& a) {
-            return item.runs_along(axis_) ? a.position : anchor_point(a);
-        };
-        struct Drift {
-            Units leading = std::numeric_limits<Units>::max();
-            Units place = std::numeric_limits<Units>::max();
-        };
-        const auto drift_of = [&](const Item& item) {
-            const LayoutAxis& a = current(item);
-            return Drift{a.position - a.start, leading_place(item, a)};
-        };
-        const auto least = [](Drift one, Drift other) {
-            return Drift{std::min(one.leading, other.leading), std::min(one.place, other.place)};
-        };
-        // Of the items from each one on, and of those that may grow; only pairs that were apart need them.
-        const std::size_t drifting = overlapped_before ? 0 : run.size();
-        std::vector<Drift> drift(drifting);
-        std::vector<Drift> least_of_all(drifting + 1);
-        std::vector<Drift> least_of_growing(drifting + 1);
-        for (std::size_t index = drifting; index-- > 0;) {
-            drift[index] = drift_of(*run[index]);
-            least_of_all[index] = least(least_of_all[index + 1], drift[index]);
-            least_of_growing[index] =
-                may_grow(*run[index]) ? least(least_of_growing[index + 1], drift[index]) : least_of_growing[index + 1];
-        }
-        std::vector<std::size_t> of_no_span;
-        for (std::size_t index = 0; index < run.size(); ++index) {
-            if ((*run[index])[axis_].span == 0) of_no_span.push_back(index);
-        }
-        const Touching touching(overlapped_before ? run : run.first(0), across(axis_));
-        // Whether no pair of `a` with an item beyond `b`, of those visited, can conflict.
-        const auto none_beyond = [&](const Item& a, std::size_t b, const Drift& beyond) {
-            const LayoutAxis& first = current(a);
-            const LayoutAxis& second = current(*run[b]);
-            const Units trailing = end_of(first) - first.start - first.span;
-            return trailing - (second.position - second.start) < 1 &&
-                   anchor_point(first) <= leading_place(*run[b], second) && beyond.leading >= drift[b].leading &&
-                   beyond.place >= drift[b].place;
-        };
-        for (std::size_t one = 0; one < run.size(); ++one) {
-            const Item& a = *run[one];
-            const bool with_all = may_grow(a);
-            if (!with_all && std::ranges::upper_bound(growing, one) == growing.end()) continue;
-            const auto visits = [&](std::size_t another) { return with_all || may_grow(*run[another]); };
-            // Those that begin before it ends overlapped it, but one of no size where it begins.
-            const Units end = a[axis_].start + a[axis_].span;
-            const auto apart = static_cast<std::size_t>(
-                std::partition_point(run.begin() + static_cast<std::ptrdiff_t>(one) + 1, run.end(),
-                                     [&](const Item* i) { return (*i)[axis_].start < end; }) -
-                run.begin());
-            if (overlapped_before) {
-                if (!with_all) {
-                    for (auto another = std::ranges::upper_bound(growing, one);
-                         another != growing.end() && *another < apart; ++another)
-                        visit(one, *another);
-                } else if (apart - one <= every_pair_up_to) {
-                    for (std::size_t another = one + 1; another < apart; ++another) visit(one, another);
-                } else {
-                    for (std::size_t another = touching.next(one + 1, apart, a); another < apart;
-                         another = touching.next(another + 1, apart, a))
-                        visit(one, another);
-                }
-                continue;
-            }
-            for (auto another = std::ranges::upper_bound(of_no_span, one);
-                 another != of_no_span.end() && *another < apart && (*run[*another])[axis_].start == a[axis_].start;
-                 ++another) {
-                if (visits(*another)) visit(one, *another);
-            }
-            const bool may_stop = !a.runs_along(axis_);
-            const std::vector<Drift>& beyond = with_all ? least_of_all : least_of_growing;
-            if (with_all) {
-                for (std::size_t another = apart; another < run.size(); ++another) {
-                    visit(one, another);
-                    if (may_stop && none_beyond(a, another, beyond[another + 1])) break;
-                }
-            } else {
-                for (auto another = std::ranges::lower_bound(growing, apart); another != growing.end(); ++another) {
-                    visit(one, *another);
-                    if (may_stop && none_beyond(a, *another, beyond[*another + 1])) break;
-                }
-            }
-        }
+        const PartingPairs pairs(*this, run, overlapped_before);
+        for (std::size_t one = 0; one < run.size(); ++one) pairs.visit_from(one, visit);
     }
 
     // The items of a run in its order, by what they spanned across in the old layout: finds the next that touched a
@@ -721,6 +634,148 @@ private:
         std::size_t leaves_ = 1;
         std::vector<Units> first_start_;  // of the items below a node
         std::vector<Units> last_end_;
+    };
+
+    // The pairs of one run that may part, found from each item of the run in turn.
+    class PartingPairs {
+    public:
+        PartingPairs(const Solver& solver, std::span<Item* const> run, bool overlapped_before)
+            : solver_(solver),
+              run_(run),
+              overlapped_before_(overlapped_before),
+              touching_(overlapped_before ? run : run.first(0), across(solver.axis_)) {
+            for (std::size_t index = 0; index < run.size(); ++index) {
+                if (may_grow(*run[index])) growing_.push_back(index);
+                if ((*run[index])[solver.axis_].span == 0) of_no_span_.push_back(index);
+            }
+            if (!overlapped_before) take_drifts();
+        }
+
+        // Visits the pairs of the item at `one` with those after it that may part.
+        template <typename Visit>
+        void visit_from(std::size_t one, Visit& visit) const {
+            const Item& a = *run_[one];
+            if (!may_grow(a) && std::ranges::upper_bound(growing_, one) == growing_.end()) return;
+            const std::size_t apart = first_apart(one);
+            if (overlapped_before_) return visit_overlapped(one, apart, visit);
+            visit_of_no_span(one, apart, visit);
+            visit_apart(one, apart, visit);
+        }
+
+    private:
+        // The place whose pushes move an item's leading edge, and how far that edge has come from where it was.
+        struct Drift {
+            Units leading = std::numeric_limits<Units>::max();
+            Units place = std::numeric_limits<Units>::max();
+        };
+
+        static Drift least(Drift one, Drift other) {
+            return Drift{std::min(one.leading, other.leading), std::min(one.place, other.place)};
+        }
+
+        Axis axis() const { return solver_.axis_; }
+        bool may_grow(const Item& item) const { return solver_.grew(item) || item.runs_along(axis()); }
+        Units leading_place(const Item& item, const LayoutAxis& a) const {
+            return item.runs_along(axis()) ? a.position : anchor_point(a);
+        }
+
+        // The drift of each item as the run begins, and the least drift of the items from each one on, of all and of
+        // those that may grow: only pairs that were apart need them.
+        void take_drifts() {
+            const std::size_t count = run_.size();
+            drift_.resize(count);
+            least_of_all_.resize(count + 1);
+            least_of_growing_.resize(count + 1);
+            for (std::size_t index = count; index-- > 0;) {
+                const Item& item = *run_[index];
+                const LayoutAxis& a = solver_.current(item);
+                drift_[index] = Drift{a.position - a.start, leading_place(item, a)};
+                least_of_all_[index] = least(least_of_all_[index + 1], drift_[index]);
+                least_of_growing_[index] =
+                    may_grow(item) ? least(least_of_growing_[index + 1], drift_[index]) : least_of_growing_[index + 1];
+            }
+        }
+
+        // The first item after the one at `one` that begins where that one ends or beyond: those before it
+        // overlapped that one, but one of no size where it begins.
+        std::size_t first_apart(std::size_t one) const {
+            const Units end = (*run_[one])[axis()].start + (*run_[one])[axis()].span;
+            const auto after = run_.begin() + static_cast<std::ptrdiff_t>(one) + 1;
+            return static_cast<std::size_t>(
+                std::partition_point(after, run_.end(), [&](const Item* i) { return (*i)[axis()].start < end; }) -
+                run_.begin());
+        }
+
+        // Pairs that overlapped along, before `apart`, and touched across: of an item that cannot grow only those
+        // with one that may.
+        template <typename Visit>
+        void visit_overlapped(std::size_t one, std::size_t apart, Visit& visit) const {
+            const Item& a = *run_[one];
+            if (!may_grow(a)) {
+                for (auto another = std::ranges::upper_bound(growing_, one);
+                     another != growing_.end() && *another < apart; ++another)
+                    visit(one, *another);
+            } else if (apart - one <= every_pair_up_to) {
+                for (std::size_t another = one + 1; another < apart; ++another) visit(one, another);
+            } else {
+                for (std::size_t another = touching_.next(one + 1, apart, a); another < apart;
+                     another = touching_.next(another + 1, apart, a))
+                    visit(one, another);
+            }
+        }
+
+        // Items of no size where the one at `one` begins, which were apart from it though they begin before it ends.
+        template <typename Visit>
+        void visit_of_no_span(std::size_t one, std::size_t apart, Visit& visit) const {
+            const Item& a = *run_[one];
+            const bool with_all = may_grow(a);
+            const Units start = a[axis()].start;
+            for (auto another = std::ranges::upper_bound(of_no_span_, one);
+                 another != of_no_span_.end() && *another < apart && (*run_[*another])[axis()].start == start;
+                 ++another) {
+                if (with_all || may_grow(*run_[*another])) visit(one, *another);
+            }
+        }
+
+        // The items from `apart` on, until no pair of the one at `one` with those beyond can conflict; of an item
+        // that cannot grow only those that may.
+        template <typename Visit>
+        void visit_apart(std::size_t one, std::size_t apart, Visit& visit) const {
+            const Item& a = *run_[one];
+            const bool may_stop = !a.runs_along(axis());
+            if (may_grow(a)) {
+                for (std::size_t another = apart; another < run_.size(); ++another) {
+                    visit(one, another);
+                    if (may_stop && none_beyond(a, another, least_of_all_[another + 1])) break;
+                }
+            } else {
+                for (auto another = std::ranges::lower_bound(growing_, apart); another != growing_.end(); ++another) {
+                    visit(one, *another);
+                    if (may_stop && none_beyond(a, *another, least_of_growing_[*another + 1])) break;
+                }
+            }
+        }
+
+        // Whether no pair of `a` with an item beyond the one at `b`, of those visited, can conflict: `beyond` is the
+        // least drift of those.
+        bool none_beyond(const Item& a, std::size_t b, const Drift& beyond) const {
+            const LayoutAxis& first = solver_.current(a);
+            const LayoutAxis& second = solver_.current(*run_[b]);
+            const Units trailing = end_of(first) - first.start - first.span;
+            return trailing - (second.position - second.start) < 1 &&
+                   anchor_point(first) <= leading_place(*run_[b], second) && beyond.leading >= drift_[b].leading &&
+                   beyond.place >= drift_[b].place;
+        }
+
+        const Solver& solver_;
+        std::span<Item* const> run_;
+        bool overlapped_before_;
+        Touching touching_;
+        std::vector<std::size_t> growing_;     // the items that may grow, by their index in the run
+        std::vector<std::size_t> of_no_span_;  // the items of no size along
+        std::vector<Drift> drift_;
+        std::vector<Drift> least_of_all_;
+        std::vector<Drift> least_of_growing_;
     };
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {

@@ -10,7 +10,7 @@
 #include "widgets/fields/control.h"
 #include "widgets/fields/placement.h"
 #include "widgets/labels/label_window.h"
-#include "widgets/labels/right_aligned_caption.h"
+#include "widgets/labels/static_caption.h"
 
 namespace kov {
 namespace {
@@ -58,7 +58,7 @@ public:
     }
 
     std::optional<LRESULT> filter_message(const WindowMessage& event) override {
-        if (!picture) return wc_right_aligned_caption_message(event);
+        if (!picture) return wc_static_caption_message(event);
         if (event.message != WM_PAINT || !shown_) return std::nullopt;
         wc_paint_picture(window, *shown_);
         return 0;

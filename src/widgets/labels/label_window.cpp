@@ -23,7 +23,7 @@
 #include "widgets/fields/subclass.h"
 #include "widgets/fields/widget_colors.h"
 #include "widgets/fields/widget_hooks.h"
-#include "widgets/labels/right_aligned_caption.h"
+#include "widgets/labels/static_caption.h"
 
 namespace kov {
 namespace {
@@ -99,7 +99,7 @@ LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARA
             wc_paint_picture(window, *record->picture);
             return 0;
         }
-        if (const std::optional<LRESULT> answer = wc_right_aligned_caption_message(event)) return *answer;
+        if (const std::optional<LRESULT> answer = wc_static_caption_message(event)) return *answer;
         return wc_call_previous(event);
     });
 }

@@ -592,6 +592,43 @@ TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesReq
                                         "poke price=later", "request ready", "request ready"}));
 }
 
+// "exposer" of "beta", whose field is linked to the slow peer's "ready" each time its window comes up again.
+const std::string exposer_screen =
+    entry_screen("Exposer", R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "exposed", type = "single_line_text", line = 2, column = 1, length = 12})",
+                 R"(    if flags & K_EXPOSE
+        exposed = exposed ## sm_dde_client_connect_cold("slow", "prices", "ready", "ready_copy")
+)");
+
+// A link made inside a callback while a poke waits for its answer on the same conversation, here by the entry code of
+// a window that a partner's request brings up, leaves the poke its answer, which comes after the link's own.
+TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackTransactsOnItsConversation) {
+    add_screen("exposer", exposer_screen);
+    ASSERT_TRUE(follow_price_and_ready());
+    const HCONV exposer = other.connect("beta", "&exposer");
+    ASSERT_NE(exposer, nullptr);
+    ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);  // brings "watch" up again, whose procedure the command runs
+    peer.hold_pokes(true);
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; }));
+    ASSERT_EQ(peer.received().back(), "poke price=later");
+    EXPECT_EQ(other.request(exposer, "exposed"), "1\r\n\0"s);
+    EXPECT_EQ(peer.received().back(), "request ready");
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1"));
+}
+
+// A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
+// later pokes of the item are answered as before.
+TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.

@@ -133,6 +133,29 @@ void HeldDdeServer::acknowledge_requests_late() {
     on_server([this] { acknowledging_late_ = true; });
 }
 
+void HeldDdeServer::hold_pokes(bool until_request) {
+    on_server([&] {
+        holding_pokes_ = true;
+        holding_pokes_until_request_ = until_request;
+    });
+}
+
+int HeldDdeServer::acknowledge_pokes() {
+    int acknowledged = 0;
+    on_server([&] { acknowledged = acknowledge_pokes_here(); });
+    return acknowledged;
+}
+
+int HeldDdeServer::acknowledge_pokes_here() {
+    holding_pokes_ = holding_pokes_until_request_ = false;
+    int acknowledged = 0;
+    for (const auto& [client, item] : std::exchange(held_pokes_, {})) {
+        acknowledge(client, item);
+        ++acknowledged;
+    }
+    return acknowledged;
+}
+
 void HeldDdeServer::post_late_acknowledgements(HWND client) {
     std::erase_if(late_acknowledgements_, [&](const Loop& late) {
         if (late.client != client) return false;
@@ -235,6 +258,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             } else {
                 held_.push_back({client, atom_text(atom), atom});
             }
+            if (holding_pokes_until_request_) acknowledge_pokes_here();
             break;
         case WM_DDE_ADVISE:
             received_.push_back("advise " + atom_text(atom));
@@ -249,6 +273,11 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
             std::erase_if(held_, [&](const Held& held) { return held.client == client; });
             std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
+            std::erase_if(held_pokes_, [&](const auto& poke) {
+                if (poke.first != client) return false;
+                GlobalDeleteAtom(poke.second);
+                return true;
+            });
             break;
         default:
             if (atom) GlobalDeleteAtom(atom);
@@ -311,7 +340,10 @@ void HeldDdeServer::take_poke(HWND client, ATOM item, HGLOBAL data) {
     std::string value = bytes ? std::string(bytes + value_head, GlobalSize(data) - value_head) : std::string();
     if (bytes) GlobalUnlock(data);
     received_.push_back("poke " + atom_text(item) + "=" + value.substr(0, value.find('\0')));
-    acknowledge(client, item);
+    if (holding_pokes_)
+        held_pokes_.emplace_back(client, item);
+    else
+        acknowledge(client, item);
 }
 
 // The command stays the client's, which frees it once it is acknowledged.

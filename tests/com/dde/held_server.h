@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kov::test {
@@ -46,6 +47,11 @@ public:
     // acknowledgement as the client's next message comes in: so it reaches the client after its next transaction has
     // gone out, ahead of that transaction's answer.
     void acknowledge_requests_late();
+    // From now on holds the acknowledgement of each poke, until acknowledge_pokes() or, with `until_request`, until
+    // the next request comes in: the acknowledgements then follow its answer.
+    void hold_pokes(bool until_request = false);
+    // Acknowledges the pokes held, oldest first, and takes later ones at once again; how many there were.
+    int acknowledge_pokes();
     // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
     // ends it again: a peer that calls its client back while the client waits for it to answer.
     void call_back_first(std::string_view service, std::string_view topic);
@@ -91,6 +97,7 @@ private:
     bool offer_link_here(std::string_view topic, std::string_view item) const;
     void call_back();
     void post_late_acknowledgements(HWND client);
+    int acknowledge_pokes_here();
 
     std::string service_;
     HWND window_ = nullptr;
@@ -107,6 +114,9 @@ private:
     bool calling_back_ = false;                // while the call back opens: its partner answers it
     HWND called_ = nullptr;                    // the partner that answered it, while it ends
     std::vector<bool> called_back_;
+    bool holding_pokes_ = false;
+    bool holding_pokes_until_request_ = false;
+    std::vector<std::pair<HWND, ATOM>> held_pokes_;  // each a client and the item poked
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
 };

@@ -1,4 +1,4 @@
-#include "widgets/labels/right_aligned_caption.h"
+#include "widgets/labels/static_caption.h"
 
 #include <windowsx.h>
 
@@ -37,8 +37,17 @@ ShownCaption without_marks(std::wstring_view caption) {
     return shown;
 }
 
+// Where a one-line caption of the measured width begins in a client area of the given width.
+int caption_left(DWORD alignment, int width, int extent) {
+    switch (alignment) {
+        case SS_RIGHT: return width - extent;
+        case SS_CENTER: return (width - extent) / 2;
+        default: return 0;
+    }
+}
+
 // Each character is put where the measured widths say, so that the caption ends where it was measured to end.
-void draw_one_line(HDC dc, const RECT& client, const ShownCaption& caption) {
+void draw_one_line(HDC dc, const RECT& client, DWORD alignment, const ShownCaption& caption) {
     const auto count = static_cast<int>(caption.text.size());
     if (count == 0) return;
     std::vector<int> ends(caption.text.size());
@@ -46,7 +55,7 @@ void draw_one_line(HDC dc, const RECT& client, const ShownCaption& caption) {
     GetTextExtentExPointW(dc, caption.text.data(), count, 0, nullptr, ends.data(), &extent);
     std::vector<int> advances(ends.size());
     for (size_t at = 0; at < ends.size(); ++at) advances[at] = ends[at] - (at == 0 ? 0 : ends[at - 1]);
-    const int x = client.right - extent.cx;
+    const int x = client.left + caption_left(alignment, client.right - client.left, extent.cx);
     ExtTextOutW(dc, x, 0, ETO_CLIPPED, &client, caption.text.data(), static_cast<UINT>(count), advances.data());
     if (!caption.underlined) return;
     TEXTMETRICW metrics{};
@@ -57,23 +66,35 @@ void draw_one_line(HDC dc, const RECT& client, const ShownCaption& caption) {
     FillRect(dc, &line, pen.get());
 }
 
-// A window with room for two lines, or a caption with a line end, wraps as the control would.
-bool wraps(HWND window, HDC dc, std::wstring_view caption) {
+// A caption with a line end or a tab, or one in a window with room for two lines that wraps words, is drawn as the
+// control would draw it.
+bool drawn_by_the_control(HWND window, HDC dc, DWORD alignment, std::wstring_view caption) {
+    if (caption.find_first_of(L"\n\t") != caption.npos) return true;
+    if (alignment == SS_LEFTNOWORDWRAP) return false;
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     RECT client;
     GetClientRect(window, &client);
-    return caption.find(L'\n') != caption.npos || client.bottom >= 2 * metrics.tmHeight;
+    return client.bottom >= 2 * metrics.tmHeight;
+}
+
+UINT text_format(DWORD alignment) {
+    switch (alignment) {
+        case SS_RIGHT: return DT_RIGHT | DT_WORDBREAK;
+        case SS_CENTER: return DT_CENTER | DT_WORDBREAK;
+        default: return DT_LEFT;
+    }
 }
 
 void draw_caption(HWND window, HDC dc, RECT client) {
     const std::wstring caption = caption_of(window);
+    const DWORD alignment = style_of(window) & SS_TYPEMASK;
     const bool marks = (style_of(window) & SS_NOPREFIX) == 0;
-    if (wraps(window, dc, caption)) {
-        const UINT format = DT_RIGHT | DT_EXPANDTABS | DT_WORDBREAK | (marks ? 0 : DT_NOPREFIX);
+    if (drawn_by_the_control(window, dc, alignment, caption)) {
+        const UINT format = text_format(alignment) | DT_EXPANDTABS | (marks ? 0 : DT_NOPREFIX);
         DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &client, format);
     } else {
-        draw_one_line(dc, client, marks ? without_marks(caption) : ShownCaption{caption, std::nullopt});
+        draw_one_line(dc, client, alignment, marks ? without_marks(caption) : ShownCaption{caption, std::nullopt});
     }
 }
 
@@ -97,8 +118,9 @@ void paint(HWND window) {
 
 }  // namespace
 
-std::optional<LRESULT> wc_right_aligned_caption_message(const WindowMessage& event) {
-    if ((style_of(event.window) & SS_TYPEMASK) != SS_RIGHT) return std::nullopt;
+std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {
+    const DWORD alignment = style_of(event.window) & SS_TYPEMASK;
+    if (alignment != SS_LEFTNOWORDWRAP && alignment != SS_CENTER && alignment != SS_RIGHT) return std::nullopt;
     switch (event.message) {
         case WM_PAINT: paint(event.window); return 0;
         // The control would draw at once; the text is kept as any window keeps it, and drawn at the next paint.
