@@ -449,6 +449,25 @@ class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
+// The stores whose commit can be refused and then tried again: SQLite's while another connection reads, which leaves
+// the transaction standing, and PostgreSQL's for a key that it checks at the commit, which undoes the transaction.
+class CommandsRetryingARefusedCommit : public CommandsOnDatabases {
+protected:
+    CommandsRetryingARefusedCommit() {
+        if (GetParam() == "Sqlite") {
+            // The form's connection waits for the reader only briefly.
+            const std::string login = login_of("Sqlite") + ", conn_string='Timeout=100'";
+            dbms({"close connection c", "declare c connection with " + login, "declare reader connection with " + login,
+                  "connection c"});
+        } else {
+            dbms({"sql alter table orders drop constraint orders_pkey",
+                  "sql alter table orders add primary key (order_no) deferrable initially deferred", "commit"});
+        }
+    }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsRetryingARefusedCommit, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
 // The store's driver made to leave autocommit to the database manager, which then commits after each statement, as it
 // does for a driver library that keeps no autocommit of its own; that commit is refused while `refuse_commits` is set.
 bool refuse_commits = false;
@@ -955,6 +974,30 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13", "commit"});
     }
+}
+
+// Application code that tries again a commit that the database refused after a save of one table view. Where the
+// refusal left the transaction standing (SQLite), the commit that then succeeds commits the save's rows, which count as
+// saved; where it undid the transaction (PostgreSQL), that commit commits nothing, and the next save writes them again.
+TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
+    const bool stands = GetParam() == "Sqlite";
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    const int written = sm_tm_inquire(TM_SAVE_COUNT);
+    if (stands) dbms({"with connection reader sql select count(*) from orders", "connection c"});
+    EXPECT_NE(dm_dbms("commit"), 0);
+    if (stands) dbms({"with connection reader rollback", "connection c"});
+    EXPECT_EQ(code_of("commit"), 0);
+    EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    if (!stands) sm_i_putfield("order_no", 2, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", stands ? 0 : written));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,12 2 P1 5,13 1 P2 3,14 1 P2 1");
 }
 
 // Application code that commits in the middle of a save that the database refuses later: what was committed counts
