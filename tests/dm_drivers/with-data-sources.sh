@@ -8,7 +8,7 @@ set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
-folder=$(mktemp -d)
+folder=
 programs=$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -1)
 
 # PostgreSQL refuses to run as root.
@@ -23,12 +23,17 @@ as_root() {
 
 # The clean-up also runs when a signal ends the test (Ctrl+C, a terminal closed, a kill), and no further signal cuts it
 # short, nor the commands it runs, which inherit the signals ignored: no small disk stays mounted, no server runs on.
+# Each of its steps is tried even when one before has failed, as the stop of a server that a signal ended while it was
+# being made does, and a failure fails the test.
 clean_up() {
+    local failed=0
     trap '' HUP INT TERM PIPE
-    ! mountpoint -q "$folder/disk" || as_root umount --lazy "$folder/disk"
+    [ -n "$folder" ] || return 0
+    ! mountpoint -q "$folder/disk" || as_root umount --lazy "$folder/disk" || failed=1
     [ ! -f "$folder/server/data/postmaster.pid" ] ||
-        as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data"
-    rm -rf "$folder"
+        as_server "$programs/pg_ctl" stop --silent --mode=immediate --pgdata="$folder/server/data" || failed=1
+    rm -rf "$folder" || failed=1
+    [ $failed = 0 ] || exit 1
 }
 trap clean_up EXIT
 trap 'exit 129' HUP
@@ -37,6 +42,8 @@ trap 'exit 143' TERM
 # CTest, ended by the same signal, may be gone before the shell says how the signal ended the test, a write that meets a
 # broken pipe: that ends the wrapper through the clean-up too, and not at once.
 trap 'exit 141' PIPE
+# Made once the clean-up is in place, so that a signal at the start leaves no folder behind.
+folder=$(mktemp -d)
 
 start_server() {
     chmod a+x "$folder"

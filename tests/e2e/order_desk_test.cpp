@@ -455,7 +455,7 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::string invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order   41", "PO-9002", "Net                   840.00", "Tax                    67.20",
+    for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
                               "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
@@ -1046,9 +1046,9 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
 // A customer and an order that another program numbered as high as the desk's numbers reach on the store (a whole
 // number of 15 digits on SQLite, whose column keeps more; the column's largest elsewhere) open as themselves, and the
 // customer's new order, which takes the largest number, is kept as theirs. The next new order, and a new customer, are
-// refused in the desk's words and stay open as they were. Before, the lists and forms held 11 characters of a number,
-// and on SQLite F3 opened a customer 99999999999 who was not there; the order after the largest was refused in the
-// database's words.
+// refused in the desk's words and stay open as they were. The invoice of the largest shows its number whole. Before,
+// the lists and forms held 11 characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there;
+// the order after the largest was refused in the database's words.
 TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
     // The order kept has the number below, so that the new one takes the largest.
@@ -1071,6 +1071,9 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(order);
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(order));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is in invoice.txt.", "&OK"));
     const HWND next = take("PO-92", "DK100", "$453.60");
     ASSERT_TRUE(next);
     press_on_keyboard('T', {VK_CONTROL});
@@ -1103,6 +1106,8 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
                   "    dbms alias newcomers\n    sql select count(*) from customers where name = 'Quarry Hill "
                   "Dairy'\n    dbms alias\n    call report(orders ## \" \" ## refused ## \" \" ## newcomers)\n"),
               "1 0 0\r\n");
+    const std::string invoice = read_file("invoice.txt").value_or("(none)");
+    EXPECT_NE(invoice.find("Order " + largest), std::string::npos) << invoice;
 }
 
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk

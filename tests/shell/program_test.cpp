@@ -252,6 +252,26 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
     EXPECT_NE(program().focus(), frame());
 }
 
+// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive.
+TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactive) {
+    const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(front);
+    SetForegroundWindow(front);
+    start(main_screen, "StartupState=Minimized");
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
+    RECT caption{};
+    GetWindowRect(frame(), &caption);
+    const auto inactive = [&] {
+        const Picture shown = Picture::of_screen().part(caption);
+        return shown.count(GetSysColor(COLOR_INACTIVECAPTION)) > 10 * (caption.right - caption.left) &&
+               shown.count(GetSysColor(COLOR_ACTIVECAPTION)) == 0;
+    };
+    EXPECT_TRUE(wait_until(inactive));
+    EXPECT_EQ(GetForegroundWindow(), front);
+    DestroyWindow(front);
+}
+
 // The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no
 // number from 65535 of its unit, and one from its font by default. A fixed height is the window's too, and the MDI
 // client ends where the status line begins.
