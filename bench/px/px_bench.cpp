@@ -100,14 +100,15 @@ void layout_grown_keeping_gaps(benchmark::State& state) {
 BENCHMARK(layout_grown_keeping_gaps)->Name("px_layout_grown_keeping_gaps")->Arg(2000)->Arg(10000);
 
 // The same for a grid of fields, fifty to a line, all of which grew a little wider and higher: each pushes every
-// field beyond it on both axes.
-void layout_all_grown_keeping_gaps(benchmark::State& state) {
+// field beyond it on both axes. In the second case the fields are anchored in turn at their leading edge, their
+// centre and their trailing edge, so that they grew towards both sides.
+void layout_all_grown_keeping_gaps(benchmark::State& state, bool mixed_anchors) {
     constexpr int columns = 50, width = 24, height = 16, column_width = 30, line_height = 20;
     std::vector<px_layout_item_rec> form;
     for (int index = 0; index < state.range(); ++index) {
-        const int line = index / columns, column = index % columns;
-        form.push_back(
-            {.axes = {{column * column_width, width, 0, width + 3}, {line * line_height, height, 0, height + 2}}});
+        const int line = index / columns, column = index % columns, anchor = mixed_anchors ? index % 3 : 0;
+        form.push_back({.axes = {{column * column_width, width, 0, width + 3, anchor},
+                                 {line * line_height, height, 0, height + 2, anchor}}});
     }
     const LayoutRules rules{
         .old_cell = 1, .new_cell = 1, .min_space = 2, .extent = columns * column_width, .keeps_gaps = true};
@@ -116,7 +117,14 @@ void layout_all_grown_keeping_gaps(benchmark::State& state) {
         benchmark::DoNotOptimize(px_layout_solve(items, {rules, rules}));
     }
 }
-BENCHMARK(layout_all_grown_keeping_gaps)->Name("px_layout_all_grown_keeping_gaps")->Arg(2000)->Arg(10000);
+BENCHMARK_CAPTURE(layout_all_grown_keeping_gaps, leading, false)
+    ->Name("px_layout_all_grown_keeping_gaps")
+    ->Arg(2000)
+    ->Arg(10000);
+BENCHMARK_CAPTURE(layout_all_grown_keeping_gaps, mixed, true)
+    ->Name("px_layout_all_grown_mixed_anchors_keeping_gaps")
+    ->Arg(2000)
+    ->Arg(10000);
 
 // The same after the user has dragged the window's edge, with a list that follows it.
 void layout_after_resize(benchmark::State& state) {

@@ -125,9 +125,23 @@ protected:
         press_on_keyboard('D');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
-        type_on_keyboard(typed);
-        press_on_keyboard(VK_RETURN);
+        ASSERT_NO_FATAL_FAILURE(confirm_file_name(dialog, typed));
         ASSERT_TRUE(closes(dialog));
+    }
+
+    // Types `name` into a file dialog once its field has the keyboard, and confirms it once the name shows whole:
+    // typed as soon as the dialog appears, the keys could reach it before its field took the focus.
+    static void confirm_file_name(HWND dialog, const std::string& name) {
+        const auto focus = [] {
+            GUITHREADINFO info{.cbSize = sizeof info};
+            return GetGUIThreadInfo(0, &info) ? info.hwndFocus : nullptr;
+        };
+        HWND field = nullptr;
+        ASSERT_TRUE(wait_until([&] { return IsChild(dialog, field = focus()); }))
+            << "the keyboard is with a " << window_class(focus());
+        type_on_keyboard(name);
+        ASSERT_TRUE(wait_until([&] { return shown_text(field) == name; })) << window_text(field);
+        press_on_keyboard(VK_RETURN);
     }
 
     // File > Close, until the viewer's window has gone.
@@ -286,8 +300,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
 
     HWND output = nullptr;
     ASSERT_TRUE(wait_until([&] { return (output = window_titled("Print To File")) != nullptr; }));
-    type_on_keyboard(typed);
-    press_on_keyboard(VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(confirm_file_name(output, typed));
     ASSERT_TRUE(closes(output));
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
     const std::string postscript = read_file(printed).value_or("");

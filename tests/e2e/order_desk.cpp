@@ -128,6 +128,17 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+HWND OrderDesk::into_northfields_note(CalledFrom) {
+    if (auto found = search("northfield", "1 found"); !found) return none_because(found);
+    const HWND form = opened_by(VK_F3, "Customer 14");
+    if (!form) return none_because(::testing::AssertionFailure() << "no Customer 14 form");
+    if (!focus_shows("Northfield Farms")) return none_because(::testing::AssertionFailure() << "no name in front");
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    if (auto entered = status_says("Tab and Enter go into the note"); !entered) return none_because(entered);
+    return form;
+}
+
 HWND OrderDesk::open_order_40(CalledFrom) const {
     constexpr const char* first_customer = "Orders of Alder && Finch Architects";
     if (!shows(customers_, first_customer))

@@ -86,6 +86,9 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
+    // keyboard. The form, or null with a failure that says where it stopped.
+    HWND into_northfields_note(CalledFrom = {});
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -308,6 +310,57 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Puts the text on the clipboard, as another program would.
+void put_on_clipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_TRUE(memory);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    EXPECT_TRUE(SetClipboardData(CF_TEXT, memory));
+    CloseClipboard();
+}
+
+// A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
+// saying by how much; one pasted past even the field's lines is refused saying that what came past them was not taken
+// in. The note in the database stays as it was. Before, what came past the note's twelve lines was dropped without a
+// word, and the refusal counted only what was left.
+TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
+    // Words of seven letters, a blank after each.
+    std::string pasted;
+    while (pasted.size() < 598) pasted += pasted.size() % 8 == 7 ? ' ' : static_cast<char>('a' + pasted.size() % 8);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted));
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A note holds at most 600 characters, and this one has 662: shorten it by 62.", "&OK"));
+    const std::string full = "The note's lines are full";
+    EXPECT_EQ(boxes_and_front(program()).find(full), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
+    EXPECT_NE(boxes_and_front(program()).find(full + ": what was typed or pasted past them was not taken in."),
+              std::string::npos)
+        << boxes_and_front(program());
+    ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
+    ASSERT_TRUE(IsWindow(form));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
+                           "hour ahead.'\n    dbms alias\n"
+                           "    call report(kept)\n"),
+              "1\r\n");
+}
+
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
 // shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
 TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
@@ -320,13 +373,8 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
                            "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
               "noted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND form = opened_by(VK_F3, "Customer 14");
+    const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(focus_shows("Northfield Farms"));
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
     // Saved by its key, which cannot overtake the keys typed before it, as a click can.
     type_on_keyboard("Ring first. ");
     press_on_keyboard('T', {VK_CONTROL});
@@ -407,7 +455,7 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::string invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order   41", "PO-9002", "Net                   840.00", "Tax                    67.20",
+    for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
                               "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
@@ -960,22 +1008,30 @@ protected:
     }
     // A date as the store takes it in a statement's text.
     std::string day() const { return GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30"; }
+    // Another program writes customer `number` of that name, and runs the statements `more`, while no desk runs; the
+    // desk then starts, finds the customer by `word` alone, and F3 opens them as `customer`, showing their name.
+    void opened_as_written(const std::string& number, const std::string& name, std::string_view word, HWND& customer,
+                           const std::string& more = "", CalledFrom = {}) {
+        std::string key = name + " Rosa Lane Bend";
+        std::ranges::transform(key, key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        ASSERT_NO_FATAL_FAILURE(
+            written_by_another_program("proc check()\n    sql insert into customers values (" + number + ", '" + name +
+                                       "', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
+                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "')\n" + more +
+                                       "    dbms commit\n    call report(\"written\")\n"));
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        ASSERT_TRUE(search(word, "1 found"));
+        customer = opened_by(VK_F3, "Customer " + number);
+        ASSERT_TRUE(customer) << boxes_and_front(program());
+        ASSERT_TRUE(focus_shows(name));
+    }
 };
 
 // A customer whom another program numbered beyond six digits opens as themselves, and their new order is kept as
 // theirs. Before, the list held the number's first six digits, and F3 opened a customer 123456 who was not there.
 TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselves) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (1234567, 'Quarry Lane Bakery', 'Rosa Lane', "
-        "'5415550111', NULL, '1 Quarry Road', 'Bend', '" +
-        day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("quarry", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer 1234567");
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(opened_as_written("1234567", "Quarry Lane Bakery", "quarry", customer));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
     const HWND order = take("PO-91", "CH100", "$189.00");
@@ -989,25 +1045,20 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
 
 // A customer and an order that another program numbered as high as the desk's numbers reach on the store (a whole
 // number of 15 digits on SQLite, whose column keeps more; the column's largest elsewhere) open as themselves, and the
-// customer's new order, which takes the largest number, is kept as theirs. Before, the lists and forms held 11
-// characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there.
+// customer's new order, which takes the largest number, is kept as theirs. The next new order, and a new customer, are
+// refused in the desk's words and stay open as they were. The invoice of the largest shows its number whole. Before,
+// the lists and forms held 11 characters of a number, and on SQLite F3 opened a customer 99999999999 who was not there;
+// the order after the largest was refused in the database's words.
 TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     const std::string largest = GetParam() == "Sqlite" ? "999999999999999" : "2147483647";
     // The order kept has the number below, so that the new one takes the largest.
     const std::string below = GetParam() == "Sqlite" ? "999999999999998" : "2147483646";
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (" + largest +
-        ", 'Quarry Lane Bakery', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')\n"
-        "    sql insert into orders values (" +
-        below + ", " + largest + ", '" + day() + "', 'PO-MAX', 189, 15.12, 204.12)\n" +
-        "    sql insert into order_lines values (" + below + ", 1, 'CH100', 1, 189)\n" +
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("quarry", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer " + largest);
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    EXPECT_TRUE(focus_shows("Quarry Lane Bakery"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        opened_as_written(largest, "Quarry Lane Bakery", "quarry", customer,
+                          "    sql insert into orders values (" + below + ", " + largest + ", '" + day() +
+                              "', 'PO-MAX', 189, 15.12, 204.12)\n    sql insert into order_lines values (" + below +
+                              ", 1, 'CH100', 1, 189)\n"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
@@ -1018,11 +1069,45 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(closes(kept));
     const HWND order = take("PO-91", "CH100", "$189.00");
     ASSERT_TRUE(order);
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
-    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
-                           "where reference = 'PO-91' and customer_no = " +
-                           largest + " and order_no = " + largest + "\n    dbms alias\n    call report(orders)\n"),
-              "1\r\n");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is in invoice.txt.", "&OK"));
+    const HWND next = take("PO-92", "DK100", "$453.60");
+    ASSERT_TRUE(next);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The order was not saved: order numbers have reached " + largest +
+                                     ", the last that can be given, so no new order can be numbered.",
+                                 "&OK"));
+    EXPECT_TRUE(shows(next, "$453.60"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(next));
+    // The customers' numbers have reached the largest too.
+    const HWND newcomer = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(newcomer);
+    type_on_keyboard("Quarry Hill Dairy");
+    ASSERT_TRUE(focus_shows("Quarry Hill Dairy"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The customer was not saved: customer numbers have reached " + largest +
+                                     ", the last that can be given, so no new customer can be numbered.",
+                                 "&OK"));
+    EXPECT_TRUE(focus_shows("Quarry Hill Dairy"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(newcomer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(
+                  "proc check()\n    vars orders, refused, newcomers\n    dbms alias orders\n    sql select count(*) "
+                  "from orders where reference = 'PO-91' and customer_no = " +
+                  largest + " and order_no = " + largest +
+                  "\n    dbms alias refused\n    sql select count(*) from orders where reference = 'PO-92'\n"
+                  "    dbms alias newcomers\n    sql select count(*) from customers where name = 'Quarry Hill "
+                  "Dairy'\n    dbms alias\n    call report(orders ## \" \" ## refused ## \" \" ## newcomers)\n"),
+              "1 0 0\r\n");
+    const std::string invoice = read_file("invoice.txt").value_or("(none)");
+    EXPECT_NE(invoice.find("Order " + largest), std::string::npos) << invoice;
 }
 
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
@@ -1060,17 +1145,8 @@ proc check()
 // A customer whom another program numbered 0 opens as themselves, and a change is saved to them. Before, the desk
 // took the number 0 for a new customer, and F3 opened an empty "New Customer", which saved a customer of its own.
 TEST_P(NumberedElsewhere, ACustomerNumberedZeroOpensAndChangesAsThemselves) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
-        "proc check()\n    sql insert into customers values (0, 'Zenith Supply', 'Rosa Lane', '5415550111', NULL, "
-        "'1 Quarry Road', 'Bend', '" +
-        day() +
-        "', 3000, 'Net 30 days', 0, 0, NULL, 'ZENITH SUPPLY ROSA LANE BEND')\n"
-        "    dbms commit\n    call report(\"written\")\n"));
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("zenith", "1 found"));
-    const HWND customer = opened_by(VK_F3, "Customer 0");
-    ASSERT_TRUE(customer) << boxes_and_front(program());
-    ASSERT_TRUE(focus_shows("Zenith Supply"));
+    HWND customer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(opened_as_written("0", "Zenith Supply", "zenith", customer));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(retyped("Ann Field"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(customer));
@@ -2284,6 +2360,88 @@ TEST_F(OrderDesk, AnotherProgramThatReadsTheProductsAndThenTheCustomersLeavesThe
     EXPECT_TRUE(shows(frame(), "16 found")) << boxes_and_front(program());
     quit();
 }
+
+// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(const char* topic, const char* item) {
+    DWORD instance = 0;
+    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
+    std::optional<std::string> text = read_from_desk(instance, topic, item);
+    DdeUninitialize(instance);
+    return text;
+}
+
+// Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
+class LongNumbers : public NumberedElsewhere {};
+
+// Numbers that another program gave, as long as SQLite keeps, show whole in the lists. One of more digits than the
+// desk counts exactly is refused by name where the desk would take it, and a new order after it is refused: the desk
+// would take another number for it. A phone that another program wrote with other characters than digits shows as it
+// was written. Before, the lists showed the last 11 characters of each number; F3 opened an empty "Customer
+// 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
+// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
+TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
+proc check()
+    sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
+    sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
+    sql insert into orders values (123456789012345, 123456789012345, '2026-12-30', 'PO-15', 189, 15.12, 204.12)
+    sql insert into orders values (12345678901, 123456789012345, '2026-12-29', 'PO-11', 189, 15.12, 204.12)
+    sql insert into customers values (9223372036854775807, 'Quarry Lane Bakery', 'Rosa Lane', '555-0199ab', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')
+    sql insert into orders values (9223372036854775806, 9223372036854775807, '2026-12-30', 'PO-19', 189, 15.12, \
+        204.12)
+    sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+    dbms commit
+    call report("written")
+)"));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("quarry", "3 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
+    const std::optional<std::string> phones = read_from_desk("customers", "phone");
+    ASSERT_TRUE(phones.has_value());
+    EXPECT_TRUE(phones->starts_with("(541) 555-0111\r\n555-0199ab\r\n")) << *phones;
+
+    // Below the selected row, which shows in other colours: Quarry Lane Bakery's 19 digits above Quarry Oak Farm's 11,
+    // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
+    // number cut to the column showed as wide as the 11.
+    for (const HWND grid : {customer_grid(), order_grid()}) {
+        ASSERT_TRUE(painted(grid));
+        ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+        const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+        ASSERT_FALSE(lines.empty());
+        const auto ink_width = [&](int row) {
+            const auto ink = ink_between(grid, current_row(grid, row)->y, 1, lines[0]);
+            return ink ? ink->second - ink->first : -1;
+        };
+        const LONG longer = ink_width(1), eleven = ink_width(2);
+        EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
+    }
+
+    const HWND refused = take("PO-93", "CH100", "$189.00");
+    ASSERT_TRUE(refused);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: order numbers have gone beyond what the desk counts, so no "
+                         "new order can be numbered.",
+                         "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
+    ASSERT_TRUE(closes(refused));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "No orders listed: the number has more than 15 digits"));
+    const std::string beyond =
+        "The desk cannot take customer 9223372036854775807: another program gave it a number "
+        "of more than 15 digits, and the desk counts numbers of at most 15.";
+    for (const int key : {VK_F3, VK_F4}) {
+        press_on_keyboard(key);
+        ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+INSTANTIATE_TEST_SUITE_P(OnSqlite, LongNumbers, ::testing::Values("Sqlite"), store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -1031,6 +1031,46 @@ TEST_F(ViewerWindow, IsTitledByTheFileItShows) {
         << window_text(window);
 }
 
+// The View menu names the keys that turn the pages after a tab, as a Windows menu does, and those keys turn them once
+// each: the menu only names them.
+TEST_F(ViewerWindow, TheViewMenuNamesTheKeysThatTurnThePages) {
+    // The texts of the frame's menus, one a line, as a library loaded into the program writes them.
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    add_file("menutexts",
+             "call sm_slib_load(\"menu_texts.dll\")\n"
+             "call sm_slib_install(\"write_menu_texts(s)\", 1, 0)\n"
+             "@app()->title = \"drop-downs \" ## write_menu_texts(\"menus.txt\")\n");
+    ASSERT_TRUE(write_pages("pages.rwm", 4, 3));
+    ASSERT_NO_FATAL_FAILURE(press_f3_over_the_viewer("^menutexts"));
+    ASSERT_TRUE(frame_title_becomes("drop-downs 3")) << window_text(frame());
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    for (const char* entry : {"\n&First Page\tCtrl Home\n", "\n&Previous Page\tPgUp\n", "\n&Next Page\tPgDn\n",
+                              "\n&Last Page\tCtrl End\n", "\nScroll &Down\n", "\n&Whole Page\n", "\n&Close\n"})
+        EXPECT_NE(menus.find(entry), std::string::npos) << entry << " in " << menus;
+
+    const auto status_becomes = [&](std::string_view page) {
+        return wait_until([&] { return status_bar_text(frame()).starts_with(page); });
+    };
+    press_key(VK_NEXT);
+    EXPECT_TRUE(status_becomes("Page 2 of 4")) << status_bar_text(frame());
+    press_key(VK_END, {VK_CONTROL});
+    EXPECT_TRUE(status_becomes("Page 4 of 4")) << status_bar_text(frame());
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(status_becomes("Page 3 of 4")) << status_bar_text(frame());
+    press_key(VK_HOME, {VK_CONTROL});
+    EXPECT_TRUE(status_becomes("Page 1 of 4")) << status_bar_text(frame());
+    const auto drop_down_shows = [] {
+        const HWND drop_down = FindWindowA("#32768", nullptr);
+        return drop_down && IsWindowVisible(drop_down);
+    };
+    press_key('V', {VK_MENU});
+    ASSERT_TRUE(wait_until(drop_down_shows));
+    keep_picture("viewer_view_menu_names_its_keys");
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !drop_down_shows(); }));
+    press_key(VK_ESCAPE);
+}
+
 // At actual size scrolling down shows every line of the page whole before the next page comes.
 TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     constexpr int lines = 50;
@@ -1554,6 +1594,44 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
         << area.bottom;
 }
 
+// At its size, a page scrolled to its foot and its right edge stays there when the window grows: the window scrolls
+// back by what it grew, down and across, rather than show beyond the page's end, and a Left then moves one column.
+TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
+    constexpr int wide_lines = 40;
+    ASSERT_TRUE(write_wide_pages("pages.rwm", 1, wide_lines));
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
+    std::map<std::string, Shown> shown;
+    ASSERT_TRUE(zoom_to('A', wide_lines, shown)) << shown.size();
+    ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
+    resting_top_ = top_in_client(text_at(1, 0, 0));
+    resting_left_ = left_in_client(text_at(1, 0, 0));
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return across() > 0; }));
+    const LONG column = across();
+    for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
+    press_key(VK_END);
+    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
+    LONG right_edge = 0;
+    ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
+    const LONG foot = view().scrolled;
+    ASSERT_GT(foot, 100);
+
+    constexpr int wider = 200;
+    constexpr int taller = 100;
+    const HWND window = sized_window(viewer());
+    RECT place{};
+    GetWindowRect(window, &place);
+    SetWindowPos(window, nullptr, 0, 0, place.right - place.left + wider, place.bottom - place.top + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
+        << "scrolled " << across() << " across and " << view().scrolled << " down";
+    keep_picture("viewer_grown_at_the_pages_end");
+    const std::map<std::string, Shown> at_edge = texts();
+    EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
+}
+
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,
 // though the last was scrolled down.
 TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
@@ -1849,6 +1927,68 @@ TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnSho
     EXPECT_TRUE(wait_until([&] { return page_of(0) == on_show - 1; })) << status();
     keep_picture("viewer_page_up_after_far_go_to");
     EXPECT_NE(status().find("(Running...)"), std::string::npos) << status();
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
+    EXPECT_TRUE(screen("Ready"));
+}
+
+// While a live run writes, the viewer's keys scroll the page on show at its size, as they do a stored document's: End
+// to its foot, Right and Left a column across, Home back to its top, and the Down arrow a line; the pages that the run
+// adds meanwhile leave the page where it was scrolled.
+TEST_F(ViewerWindow, ItsKeysScrollThePageOnShowWhileALiveRunWrites) {
+    // More pages than the test waits for: closing the viewer stops the run.
+    ASSERT_NO_FATAL_FAILURE(view_live_run(2000000));
+    const auto status = [&] { return status_bar_text(frame()); };
+    const auto running = [&] { return status().find("(Running...)") != std::string::npos; };
+    // Where the page's first row stands in the viewer's client, and its window, which a page drawn again replaces.
+    const auto first_row = [&] {
+        Shown shown{child_with_text(viewer(), "Long row 1")};
+        POINT origin{};
+        ClientToScreen(viewer(), &origin);
+        if (shown.window) GetWindowRect(shown.window, &shown.place);
+        OffsetRect(&shown.place, -origin.x, -origin.y);
+        return shown;
+    };
+    const HWND whole = first_row().window;
+    menu('V', 'A');
+    Shown rest;
+    ASSERT_TRUE(wait_until([&] { return (rest = first_row()).window && rest.window != whole; }));
+    ASSERT_TRUE(running()) << status();
+    const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
+    ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page is wider and taller than the window";
+
+    press_key(VK_END);
+    Shown now;
+    ASSERT_TRUE(wait_until([&] { return (now = first_row()).place.top < rest.place.top - 100; })) << now.place.top;
+    const LONG foot = now.place.top;
+    EXPECT_TRUE(running()) << status();
+    const auto written = [&] { return std::atoi(status().substr(status().find(" of ") + 4).c_str()); };
+    const int pages = written();
+    ASSERT_TRUE(run_has_written_more_than(pages + 1)) << status();
+    EXPECT_EQ(first_row().place.top, foot) << "the pages written meanwhile leave the page at its foot";
+    EXPECT_EQ(first_row().window, rest.window) << "the page is not drawn again";
+    EXPECT_TRUE(status().starts_with("Page 1 of ")) << status();
+
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return (now = first_row()).place.left < rest.place.left; })) << now.place.left;
+    const LONG column = rest.place.left - now.place.left;
+    EXPECT_EQ(now.place.top, foot) << "across only";
+    press_key(VK_RIGHT);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.left == rest.place.left - 2 * column; }))
+        << first_row().place.left;
+    keep_picture("viewer_live_run_scrolled_across_at_its_foot");
+    press_key(VK_LEFT);
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.left == rest.place.left; })) << first_row().place.left;
+    press_key(VK_HOME);
+    EXPECT_TRUE(wait_until([&] { return first_row().place.top == rest.place.top; })) << first_row().place.top;
+    press_key(VK_DOWN);
+    EXPECT_TRUE(wait_until([&] {
+        now = first_row();
+        return now.place.top < rest.place.top && now.place.top > rest.place.top - 50;
+    })) << now.place.top;
+    EXPECT_TRUE(running()) << status();
+    EXPECT_TRUE(status().starts_with("Page 1 of ")) << status();
     press_key(VK_ESCAPE);
     EXPECT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
     EXPECT_TRUE(screen("Ready"));

@@ -122,6 +122,20 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     EXPECT_EQ(option("IconPosition"), "absent");
 }
 
+// A program that ends before its frame has shown, here from its first screen's entry, leaves the placement in the INI
+// file as it was: a frame to start maximised is already as large as it will show, but its normal size is the file's.
+TEST_F(Shell, AProgramThatEndsBeforeItsFrameShowsKeepsThePlacementSaved) {
+    add_screen("first", opening_screen("Brief", "        call sm_cancel(0)\n"));
+    add_file(ini_file(),
+             "[Corvane Options]\nFrameTitle=test\nSaveStateOnExit=Yes\nStartupState=Maximized\n"
+             "NormalSize=400 300\nNormalPosition=30 20\n");
+    const Program brief("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
+    EXPECT_EQ(brief.wait_for_exit(), 0u);
+    EXPECT_EQ(option("StartupState"), "Maximized");
+    EXPECT_EQ(option("NormalSize"), "400 300");
+    EXPECT_EQ(option("NormalPosition"), "30 20");
+}
+
 // The frame shows once, as the program first waits for input: with its first screen and that screen's bar in place, so
 // that a first screen whose entry takes a while leaves no empty frame on the display, and active, its screen in front.
 TEST_F(Shell, TheFrameShowsWithItsFirstScreenInPlaceAndActive) {
@@ -236,6 +250,26 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
     start(main_screen, "StartupState=mini");
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
     EXPECT_NE(program().focus(), frame());
+}
+
+// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive.
+TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactive) {
+    const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(front);
+    SetForegroundWindow(front);
+    start(main_screen, "StartupState=Minimized");
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
+    RECT caption{};
+    GetWindowRect(frame(), &caption);
+    const auto inactive = [&] {
+        const Picture shown = Picture::of_screen().part(caption);
+        return shown.count(GetSysColor(COLOR_INACTIVECAPTION)) > 10 * (caption.right - caption.left) &&
+               shown.count(GetSysColor(COLOR_ACTIVECAPTION)) == 0;
+    };
+    EXPECT_TRUE(wait_until(inactive));
+    EXPECT_EQ(GetForegroundWindow(), front);
+    DestroyWindow(front);
 }
 
 // The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no

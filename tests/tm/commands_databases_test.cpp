@@ -449,6 +449,25 @@ class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
+// The stores whose commit can be refused and then tried again: SQLite's while another connection reads, which leaves
+// the transaction standing, and PostgreSQL's for a key that it checks at the commit, which undoes the transaction.
+class CommandsRetryingARefusedCommit : public CommandsOnDatabases {
+protected:
+    CommandsRetryingARefusedCommit() {
+        if (GetParam() == "Sqlite") {
+            // The form's connection waits for the reader only briefly.
+            const std::string login = login_of("Sqlite") + ", conn_string='Timeout=100'";
+            dbms({"close connection c", "declare c connection with " + login, "declare reader connection with " + login,
+                  "connection c"});
+        } else {
+            dbms({"sql alter table orders drop constraint orders_pkey",
+                  "sql alter table orders add primary key (order_no) deferrable initially deferred", "commit"});
+        }
+    }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsRetryingARefusedCommit, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
 // The store's driver made to leave autocommit to the database manager, which then commits after each statement, as it
 // does for a driver library that keeps no autocommit of its own; that commit is refused while `refuse_commits` is set.
 bool refuse_commits = false;
@@ -859,25 +878,30 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
-// The same rollback from a hook that takes the save's end, once every row is written: the save stands, whether the
-// hook committed it first or left its commit to the application. The next save writes what the other connection
-// rolled back, and also the save's row where the form's connection rolls it back in turn.
+// The same rollback from a hook that takes the save's end, or the rebuilding of its images, once every row is
+// written: the save stands, whether the hook committed it first or left its commit to the application. The next save
+// writes what the other connection rolled back, and also the save's row where the form's connection rolls it back in
+// turn.
 TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     const struct {
         const char* command;
-        std::vector<std::string> statements;  // of the hook that takes TM_POST_SAVE
+        int taken;
+        std::vector<std::string> statements;  // of the hook that takes the event
         const char* then;                     // what the application sends after the save
         int written_next;
-    } cases[] = {{"save", {"commit", "with connection d rollback"}, "rollback", 1},
-                 {"save orders", {"commit", "with connection d rollback"}, "rollback", 1},
-                 {"save orders", {"with connection d rollback"}, "commit", 1},
-                 {"save orders", {"with connection d rollback"}, "rollback", 2}};
-    for (const auto& [command, statements, then, written_next] : cases) {
-        SCOPED_TRACE(std::string(command) + " " + statements.front() + ", then " + then);
+    } cases[] = {{"save", TM_POST_SAVE, {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", TM_POST_SAVE, {"commit", "with connection d rollback"}, "rollback", 1},
+                 {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "commit", 1},
+                 {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "rollback", 2},
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "commit", 1},
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2}};
+    for (const auto& [command, taken, statements, then, written_next] : cases) {
+        SCOPED_TRACE(std::string(command) + " taking " + sm_tm_event_name(taken) + ": " + statements.front() +
+                     ", then " + then);
         ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
             {.command = command,
-             .code = {{TM_POST_SAVE}, statements, TM_POST_SAVE},
+             .code = {{taken}, statements, taken},
              .written = 1,
              .then = then,
              .rows = written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
@@ -950,6 +974,30 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13", "commit"});
     }
+}
+
+// Application code that tries again a commit that the database refused after a save of one table view. Where the
+// refusal left the transaction standing (SQLite), the commit that then succeeds commits the save's rows, which count as
+// saved; where it undid the transaction (PostgreSQL), that commit commits nothing, and the next save writes them again.
+TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
+    const bool stands = GetParam() == "Sqlite";
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "3");
+    if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
+    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+    const int written = sm_tm_inquire(TM_SAVE_COUNT);
+    if (stands) dbms({"with connection reader sql select count(*) from orders", "connection c"});
+    EXPECT_NE(dm_dbms("commit"), 0);
+    if (stands) dbms({"with connection reader rollback", "connection c"});
+    EXPECT_EQ(code_of("commit"), 0);
+    EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    if (!stands) sm_i_putfield("order_no", 2, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", stands ? 0 : written));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,12 2 P1 5,13 1 P2 3,14 1 P2 1");
 }
 
 // Application code that commits in the middle of a save that the database refuses later: what was committed counts

@@ -135,11 +135,12 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
 }
 
 // Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
-// given up comes ahead of any other, and tells nothing of the partner's habits. A command's names the command, never
-// an item, and one of another item than the open transaction's answers nothing. A request is answered by its data or a
-// refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is that request's
-// late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then it is taken for
-// the late one only once the partner has shown that it sends them. What the rules cannot tell is left to the library.
+// given up comes ahead of any other of its item, and tells nothing of the partner's habits. A command's names the
+// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
+// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
+// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
+// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
+// to the library.
 bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
                      const std::string& item) {
     if (const auto owed = answering.owed_answers.find(item); owed != answering.owed_answers.end()) {

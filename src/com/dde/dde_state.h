@@ -145,8 +145,8 @@ struct DdeAnswering {
     std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
-    // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each
-    // such transaction: a partner answers in turn, so it may still send those answers, ahead of any to what goes later.
+    // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each such
+    // transaction: such an answer may still come, ahead of the answers to later transactions of its item.
     std::multiset<std::string, CaselessLess> owed_answers;
     bool acknowledges_requests = false;  // the partner has been seen to
 };

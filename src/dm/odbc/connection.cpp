@@ -285,7 +285,7 @@ Closing disconnect(connection_rec& connection) {
 Closing prepare_for_pool(odbc_conn_rec& data) {
     data.immediate = {};
     data.columns.forget();
-    data.wants_autocommit = data.in_transaction = false;
+    data.wants_autocommit = data.in_transaction = data.refused_commit_stands = false;
     const bool commits = data.disconnect_behavior == always_commit;
     const int ended = transact(data.handle, commits ? SQL_COMMIT : SQL_ROLLBACK);
     const Closing closing = ended != 0 ? Closing{commits, false, ended}
@@ -306,6 +306,7 @@ int begin_transaction(connection_rec& connection) {
 
 int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     odbc_conn_rec& data = *data_of(&connection);
+    data.refused_commit_stands = false;
     // Other programs may change the tables once the transaction no longer holds them.
     data.columns.forget();
     if (!data.source.has_autocommit && how == SQL_ROLLBACK)
@@ -322,6 +323,7 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
         }
     }
     if (!is_over) return result;
+    data.refused_commit_stands = !kept.empty() && data.source.keeps_refused_transactions;
     transaction_over(connection, kept);
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
@@ -341,7 +343,10 @@ int set_autocommit(connection_rec& connection, bool on) {
     if (result != 0) return result;
     data.wants_autocommit = on;
     // Switching autocommit on commits what waited.
-    if (on && !data.in_transaction) transaction_over(connection);
+    if (on && !data.in_transaction) {
+        data.refused_commit_stands = false;
+        transaction_over(connection);
+    }
     return 0;
 }
 

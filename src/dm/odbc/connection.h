@@ -30,6 +30,9 @@ struct odbc_conn_rec {
     DisconnectBehavior disconnect_behavior = always_commit;
     bool wants_autocommit = false;
     bool in_transaction = false;
+    // The last end of the transaction was a commit that the source refused, and what the transaction holds still
+    // waits for the next commit or rollback.
+    bool refused_commit_stands = false;
 
     // Kept until the transaction ends or a statement may change the tables: meanwhile the tables that the
     // connection has written are its own.

@@ -107,6 +107,8 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
     } else if (name.starts_with("DB2")) {
         source.dialect = {.bind_set_scale = 1};
         source.text_conversions &= ~static_cast<SQLUINTEGER>(SQL_CVT_DOUBLE);
+    } else if (name.starts_with("SQLite")) {
+        source.keeps_refused_transactions = true;
     }
 }
 

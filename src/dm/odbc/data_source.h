@@ -35,6 +35,11 @@ struct DataSource {
     bool has_extended_fetch = false;
     bool has_autocommit = false;
     bool is_version_3_80 = false;
+    // A commit that it refuses leaves the transaction standing, for the next commit or rollback to end: SQLite's
+    // (refused while another connection reads) does, where a commit that succeeds afterwards commits it, and SQLite
+    // refuses that commit too where the refusal undid the transaction after all. Other sources may have undone it
+    // (PostgreSQL always has), and a commit that succeeds afterwards may commit nothing.
+    bool keeps_refused_transactions = false;
     Dialect dialect;
 };
 

@@ -257,6 +257,12 @@ bool dm_odb_in_transaction() {
     return data && data->in_transaction;
 }
 
+bool dm_odb_refused_commit_stands(const connection_rec* connection) {
+    const odbc_conn_rec* const data =
+        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    return data && data->refused_commit_stands;
+}
+
 int dm_odb_preserves_cursor() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =

@@ -1,6 +1,8 @@
 // The driver of ODBC data sources.
 #pragma once
 
+#include <kov/dm_driver.h>
+
 namespace kov {
 
 inline constexpr const char* odbc_engine_name = "odbc";
@@ -20,5 +22,9 @@ bool dm_odb_commits_each_statement();
 
 // Whether the current connection is an ODBC one inside a transaction that BEGIN opened.
 bool dm_odb_in_transaction();
+
+// Whether the connection is an ODBC one whose last commit was refused, its transaction standing: the next commit or
+// rollback ends what it holds. Where the source may have undone it, this answers false.
+bool dm_odb_refused_commit_stands(const connection_rec* connection);
 
 }  // namespace kov

@@ -54,6 +54,19 @@ void place_as_maximised(HWND frame, const RECT& normal) {
                  maximised.bottom - maximised.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Whether a window shown by that command becomes the active window. A frame started minimised, for one, leaves the
+// front to the program that has it.
+bool activates(UINT command) {
+    switch (command) {
+        case SW_HIDE:
+        case SW_MINIMIZE:
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWMINNOACTIVE:
+        case SW_SHOWNA: return false;
+        default: return true;
+    }
+}
+
 void rewrite(const char* key, const std::string& value) {
     constexpr const char* absent = "Dummy";
     if (mw_ini_get(ini_options, key, absent) != absent) mw_ini_put(ini_options, key, value);
@@ -93,22 +106,24 @@ void mw_frame_restore_placement() {
 bool mw_frame_show() {
     if (!std::exchange(show_pending, false)) return false;
     HWND frame = mw_context().frame_wnd;
+    const UINT command = placement_to_show ? placement_to_show->showCmd : static_cast<UINT>(mw_context().cmd_show);
     // Its first screen made it the active window while it was hidden, when it was not yet in front (under Wine it then
-    // took itself for inactive), and showing it does not activate it again. So it is told first, without painting,
-    // that it is the active window in front, and paints itself so once, as it shows.
-    if (GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
+    // took itself for inactive), and showing it does not activate it again. So a frame that shows active is told first,
+    // without painting, that it is the active window in front, and paints itself so once, as it shows.
+    if (activates(command) && GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
     if (placement_to_show) {
         SetWindowPlacement(frame, &*placement_to_show);
     } else {
-        ShowWindow(frame, mw_context().cmd_show);
+        ShowWindow(frame, static_cast<int>(command));
     }
     return true;
 }
 
 void mw_frame_save_placement() {
     HWND frame = mw_context().frame_wnd;
+    // A frame that never showed holds nothing of the user's, and a hidden one to show maximised already has that size.
     WINDOWPLACEMENT placement{.length = sizeof placement};
-    if (!save_on_exit || !GetWindowPlacement(frame, &placement)) return;
+    if (!save_on_exit || show_pending || !GetWindowPlacement(frame, &placement)) return;
 
     const RECT& normal = placement.rcNormalPosition;
     rewrite(state_key, IsIconic(frame) ? "Minimized" : IsZoomed(frame) ? "Maximized" : "Normal");

@@ -10,7 +10,7 @@ void mw_frame_restore_placement();
 // active window is first told so. Nothing when it has shown. True when it showed now.
 bool mw_frame_show();
 
-// With SaveStateOnExit, rewrites those of the keys that the file has.
+// With SaveStateOnExit, rewrites those of the keys that the file has, once the frame has shown.
 void mw_frame_save_placement();
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 #include "px/layout/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -586,9 +587,12 @@ private:
     //
     // Every push moves each place by no less than it moves the places before it, so how far an item's leading place
     // has come since the run began grows with that place. A pair that was apart along conflicts by how much farther
-    // the trailing edge of the first came than the leading edge of the second, at most: once that is below 1 for an
-    // item beyond the first, it is for every item beyond that one whose leading edge had come no less far, and so
-    // those pairs are left out. Of the pairs that overlapped along, only those that overlapped across too may part.
+    // the trailing edge of the first came than the leading edge of the second, at most. The leading edge of each item
+    // beyond one came at least as far as the least of theirs had come as the run began, and then as far again as the
+    // lowest of their places came since: once the trailing edge of the first came less than 1 farther than that, its
+    // pairs with those items are left out. Items of each anchor, and lines, are bounded apart, since an item that grew
+    // about its centre or its end began before its old place. Of the pairs that overlapped along, only those that
+    // overlapped across too may part.
     template <typename Visit>
     void for_each_pair_that_may_part(std::span<Item* const> run, bool overlapped_before, Visit visit) const {
         const PartingPairs pairs(*this, run, overlapped_before);
@@ -663,14 +667,34 @@ private:
         }
 
     private:
-        // The place whose pushes move an item's leading edge, and how far that edge has come from where it was.
+        // Of items as the run begins: how far their leading edges have come from where they were, the least, and
+        // the least of the places whose pushes move those edges, with the item at that place.
         struct Drift {
+            static constexpr std::size_t no_item = std::numeric_limits<std::size_t>::max();
+
             Units leading = std::numeric_limits<Units>::max();
             Units place = std::numeric_limits<Units>::max();
+            std::size_t lowest = no_item;
         };
+        // Apart for items of each anchor, and for lines, whose edges come from their places in different ways: an
+        // item anchored at its centre or its end that grew began before its old place.
+        static constexpr std::size_t drift_kinds = 4;
+        using Drifts = std::array<Drift, drift_kinds>;
 
-        static Drift least(Drift one, Drift other) {
-            return Drift{std::min(one.leading, other.leading), std::min(one.place, other.place)};
+        std::size_t drift_kind(const Item& item) const {
+            return item.runs_along(axis()) ? drift_kinds - 1
+                                           : static_cast<std::size_t>(std::clamp<int>(item[axis()].anchor, 0, 2));
+        }
+
+        static Drifts least(const Drifts& drifts, std::size_t kind, const Drift& drift) {
+            Drifts result = drifts;
+            Drift& least = result[kind];
+            least.leading = std::min(least.leading, drift.leading);
+            if (drift.place <= least.place) {
+                least.place = drift.place;
+                least.lowest = drift.lowest;
+            }
+            return result;
         }
 
         Axis axis() const { return solver_.axis_; }
@@ -679,20 +703,19 @@ private:
             return item.runs_along(axis()) ? a.position : anchor_point(a);
         }
 
-        // The drift of each item as the run begins, and the least drift of the items from each one on, of all and of
-        // those that may grow: only pairs that were apart need them.
+        // The least drift of the items from each one on, of all and of those that may grow: only pairs that were
+        // apart need them.
         void take_drifts() {
             const std::size_t count = run_.size();
-            drift_.resize(count);
             least_of_all_.resize(count + 1);
             least_of_growing_.resize(count + 1);
             for (std::size_t index = count; index-- > 0;) {
                 const Item& item = *run_[index];
                 const LayoutAxis& a = solver_.current(item);
-                drift_[index] = Drift{a.position - a.start, leading_place(item, a)};
-                least_of_all_[index] = least(least_of_all_[index + 1], drift_[index]);
-                least_of_growing_[index] =
-                    may_grow(item) ? least(least_of_growing_[index + 1], drift_[index]) : least_of_growing_[index + 1];
+                const Drift drift{a.position - a.start, leading_place(item, a), index};
+                least_of_all_[index] = least(least_of_all_[index + 1], drift_kind(item), drift);
+                least_of_growing_[index] = may_grow(item) ? least(least_of_growing_[index + 1], drift_kind(item), drift)
+                                                          : least_of_growing_[index + 1];
             }
         }
 
@@ -746,25 +769,29 @@ private:
             if (may_grow(a)) {
                 for (std::size_t another = apart; another < run_.size(); ++another) {
                     visit(one, another);
-                    if (may_stop && none_beyond(a, another, least_of_all_[another + 1])) break;
+                    if (may_stop && none_beyond(a, least_of_all_[another + 1])) break;
                 }
             } else {
                 for (auto another = std::ranges::lower_bound(growing_, apart); another != growing_.end(); ++another) {
                     visit(one, *another);
-                    if (may_stop && none_beyond(a, *another, least_of_growing_[*another + 1])) break;
+                    if (may_stop && none_beyond(a, least_of_growing_[*another + 1])) break;
                 }
             }
         }
 
-        // Whether no pair of `a` with an item beyond the one at `b`, of those visited, can conflict: `beyond` is the
-        // least drift of those.
-        bool none_beyond(const Item& a, std::size_t b, const Drift& beyond) const {
+        // Whether no pair of `a` with an item of those beyond, whose least drifts are `beyond`, can conflict now or
+        // later. The place of each of those came at least as far as the lowest of the places of its kind since the
+        // run began, and will, so its leading edge came at least as far as the least of theirs had come then, and
+        // that much again.
+        bool none_beyond(const Item& a, const Drifts& beyond) const {
             const LayoutAxis& first = solver_.current(a);
-            const LayoutAxis& second = solver_.current(*run_[b]);
             const Units trailing = end_of(first) - first.start - first.span;
-            return trailing - (second.position - second.start) < 1 &&
-                   anchor_point(first) <= leading_place(*run_[b], second) && beyond.leading >= drift_[b].leading &&
-                   beyond.place >= drift_[b].place;
+            return std::ranges::all_of(beyond, [&](const Drift& least) {
+                if (least.lowest == Drift::no_item) return true;
+                const Item& lowest = *run_[least.lowest];
+                const Units place = leading_place(lowest, solver_.current(lowest));
+                return trailing - (least.leading + place - least.place) < 1 && anchor_point(first) <= place;
+            });
         }
 
         const Solver& solver_;
@@ -773,9 +800,8 @@ private:
         Touching touching_;
         std::vector<std::size_t> growing_;     // the items that may grow, by their index in the run
         std::vector<std::size_t> of_no_span_;  // the items of no size along
-        std::vector<Drift> drift_;
-        std::vector<Drift> least_of_all_;
-        std::vector<Drift> least_of_growing_;
+        std::vector<Drifts> least_of_all_;
+        std::vector<Drifts> least_of_growing_;
     };
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {

@@ -1431,8 +1431,24 @@ void update() {
     sm_delay_cursor(busy);
 }
 
+// At its size the page stays as it was drawn when the window is resized. A window grown while it showed the page's end,
+// down or across, scrolls back by as much, so that the page's end meets its new edge and the next scroll goes on from
+// there.
+void keep_page_end_at_window_edge() {
+    if (!viewer.window || !is_current_screen(viewer.window) || viewer.landing != Landing::kept) return;
+    if (viewer.shown_page < 0) return;
+    read_viewport();
+    if (!viewer.viewport) return;
+    const PageSpan down = page_span(*current_screen);
+    const PageSpan across = page_span(*current_screen, Direction::across);
+    scroll_to(std::min(down.position, down.end()), std::min(across.position, across.end()));
+}
+
 int resize_function(int, int, int, int) {
-    if (display_hook && viewer.zoom_mode != static_cast<int>(ViewCommand::actual_size)) {
+    if (!display_hook) return 0;
+    if (viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size)) {
+        keep_page_end_at_window_edge();
+    } else {
         viewer.shown_page = -1;
         update();
     }

@@ -629,6 +629,18 @@ TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
+// So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
+// waits out.
+TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    ASSERT_TRUE(peer.accept("held"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.

@@ -960,7 +960,9 @@ TEST_F(DdeTest, ACommandWaitsWhileCodeThatAnEventRunsAsksOrReadsKeys) {
     EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("read " + answer + " "); }))
         << window_text(frame);
     EXPECT_TRUE(wait_until([&] { return client.answer(note_a) == true && other.answer(note_b) == true; }));
-    EXPECT_EQ(client.request(first, "ran"), "ab\r\n\0"s);
+    // A command is answered as it is taken, and runs once the dialogue loop reads it.
+    const auto ran = [] { return dde_message_request("alpha", "waiter", "ran", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return ran() == "ab\r\n\0"s; })) << ran().value_or("nothing");
 }
 
 }  // namespace
