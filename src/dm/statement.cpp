@@ -10,6 +10,7 @@ namespace kov {
 namespace {
 
 Statement* innermost = nullptr;
+std::uint64_t begun = 0;
 
 std::vector<std::shared_ptr<void>>& retired() { return immortal<std::vector<std::shared_ptr<void>>, StatementScope>(); }
 
@@ -24,6 +25,8 @@ void make_current(Engine* engine) {
 
 }  // namespace
 
+std::uint64_t dm_statements_begun() { return begun; }
+
 Selection Selection::current() { return {dm_current_engine, dm_current_connection(), dm_current_cursor()}; }
 
 void Selection::restore() const {
@@ -36,6 +39,7 @@ void Selection::restore() const {
 
 StatementScope::StatementScope(std::string_view text)
     : outer_(std::exchange(innermost, &statement_)), selection_(Selection::current()) {
+    ++begun;
     statement_.text = statement_.proper = text;
     statement_.engine_to_restore = dm_current_engine;
     statement_.delegated = outer_ && outer_->delegating;

@@ -69,6 +69,9 @@ private:
 
 // Between statements it is an empty one.
 Statement& dm_statement();
+// How many statements have begun in this run, those that run inside another included: code that hears of one
+// statement's outcome can tell afterwards whether another statement followed it.
+std::uint64_t dm_statements_begun();
 inline Prefix dm_prefix() { return dm_statement().prefix; }
 
 // The statement's text as it may be shown or handed out: without its passwords.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <list>
+#include <unordered_set>
 
 #include <kov/tm.h>
 
@@ -238,21 +239,24 @@ void set_select_mode(tm_table_view_rec& record, SelectMode mode) {
     if (record.saved_select_mode != SelectMode::saved_none) record.saved_select_mode = mode;
 }
 
-// The record's deleted rows go with its images: a child that named one names none. Where images are kept for a
-// rollback, the child's parent is remembered by its number there, and the images made again number from 1.
-void forget_deleted_parents(tm_table_view_rec& record) {
-    bi_uncommitted_rec* const kept = record.uncommitted ? &*record.uncommitted : nullptr;
-    for (tm_table_view_rec* const child : tv_child_records(record)) {
-        int& parenting = child->parenting_occurrence;
-        if (parenting >= 0) continue;
-        if (kept) {
-            const auto found = kept->deletion_numbers.find(-parenting);
-            if (found != kept->deletion_numbers.end() && found->second != 0)
-                kept->parents_deleted[child] = found->second;
-        }
-        parenting = 0;
+// Rows that the form deleted after the kept saves wrote them, and that another save deletes now (on another
+// connection, or with a commit): that save owns them from here on, and a rollback of the kept saves leaves them alone.
+void release_deleted_since(bi_uncommitted_rec& kept) {
+    for (const auto& [number, kept_number] : kept.deletion_numbers) {
+        if (kept_number == 0) continue;
+        if (const bi_image_rec* const image = kept.images.deleted(kept_number)) kept.images.remove(*image);
+        std::erase_if(kept.parents_deleted, [&](const auto& entry) { return entry.second == kept_number; });
     }
-    if (kept) kept->deletion_numbers.clear();
+    kept.deletion_numbers.clear();
+}
+
+// The record's deleted rows go with its images, and the images made again number from 1: a child that named one names
+// none. Where a save of one table view keeps images for a rollback, it has noted the child's parent there first.
+void forget_deleted_parents(tm_table_view_rec& record) {
+    for (tm_table_view_rec* const child : tv_child_records(record)) {
+        if (child->parenting_occurrence < 0) child->parenting_occurrence = 0;
+    }
+    for (bi_uncommitted_rec& kept : record.uncommitted) release_deleted_since(kept);
 }
 
 // Starts a selection: the lists are built again and the images and ranges go, unless the ranges are to stay.
@@ -272,7 +276,7 @@ int start_selection(tm_table_view_rec& record, bool keep_ranges, bool after_save
     record.images.deleted_count = 0;
     record.images.ranges = keep_ranges ? std::move(ranges) : std::vector<bi_range_rec>();
     // A new selection replaces the rows that saves left uncommitted.
-    if (!keep_ranges) record.uncommitted.reset();
+    if (!keep_ranges) record.uncommitted.clear();
     return 0;
 }
 
@@ -486,6 +490,9 @@ int take_image(tm_table_view_rec& record, int occurrence, bi_image_rec& image) {
     return 0;
 }
 
+void remove_from_ranges(std::vector<bi_range_rec>& ranges, int occurrence);
+void forget_deleted(tm_table_view_rec& record, int number);
+
 void rows_inserted(BeforeImages& images, int at, int count) {
     images.shift(at, count);
     std::vector<bi_range_rec> moved;
@@ -572,40 +579,68 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
     images.ranges = std::move(ranges);
 }
 
-// Images of `newer` whose occurrences have none in `kept` join it: rows changed only after the saves that `kept`
-// stands for were, up to those saves, as they were fetched.
-void merge_newer(BeforeImages& kept, BeforeImages& newer) {
-    for (auto& [serial, image] : newer) {
-        (void)serial;
-        if (image.status == BI_DELETED || kept.live(image.occurrence)) continue;
-        bi_image_rec copy = image;
-        copy.status = BI_UNDETERMINED;
-        kept.add(std::move(copy));
+// Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
+// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images.
+void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers) {
+    const int count = static_cast<int>(numbers.size());
+    for (int row = 0; row < count; ++row) {
+        bi_image_rec* const image = kept.images.live(at + row);
+        if (!image) continue;
+        bi_image_rec deleted = *image;
+        kept.images.remove(*image);
+        const std::int32_t number = numbers[static_cast<std::size_t>(row)];
+        if (number == 0) continue;
+        if (deleted.status == BI_INSERTED) {
+            kept.deletion_numbers[number] = 0;
+            continue;
+        }
+        deleted.status = BI_DELETED;
+        deleted.occurrence = ++kept.images.deleted_count;
+        kept.deletion_numbers[number] = deleted.occurrence;
+        kept.images.add(std::move(deleted));
     }
+    kept.images.shift(at + count, -count);
 }
 
 // After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
-// them again. Children of deleted rows name those rows by their numbers there.
-void give_back(tm_table_view_rec& record) {
-    BeforeImages images = std::move(record.uncommitted->images);
-    const std::unordered_map<std::int32_t, std::int32_t> numbers = std::move(record.uncommitted->deletion_numbers);
-    const std::unordered_map<const tm_table_view_rec*, std::int32_t> parents =
-        std::move(record.uncommitted->parents_deleted);
-    record.uncommitted.reset();
-    merge_newer(images, record.images);
-    for (auto& [serial, image] : images) {
-        (void)serial;
-        if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
+// them again: a row they deleted is a deleted row of the form once more, numbered after those it holds, and a row they
+// inserted and the form deleted since is gone. The record's other images stay, rows saved elsewhere among them.
+void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
+    BeforeImages& images = record.images;
+    std::unordered_set<std::int32_t> deleted_since;  // kept numbers of rows that the form deleted since
+    for (const auto& [number, kept_number] : kept.deletion_numbers) {
+        if (kept_number == 0) {
+            forget_deleted(record, number);
+            continue;
+        }
+        deleted_since.insert(kept_number);
+        bi_image_rec* const deleted = images.deleted(number);
+        const bi_image_rec* const old = kept.images.deleted(kept_number);
+        if (!deleted || !old) continue;
+        deleted->key_values = old->key_values;
+        deleted->select_values = old->select_values;
     }
-    record.images = std::move(images);
+    std::unordered_map<std::int32_t, std::int32_t> numbered;  // a kept number: the record's for the same row
+    for (auto& [serial, image] : kept.images) {
+        (void)serial;
+        bi_image_rec restored = image;
+        if (image.status == BI_DELETED) {
+            if (deleted_since.contains(image.occurrence)) continue;
+            restored.occurrence = ++images.deleted_count;
+            numbered[image.occurrence] = restored.occurrence;
+        } else {
+            restored.status = BI_UNDETERMINED;
+            if (const bi_image_rec* const newer = images.live(image.occurrence)) images.remove(*newer);
+            if (image.status == BI_INSERTED) remove_from_ranges(images.ranges, image.occurrence);
+        }
+        images.add(std::move(restored));
+    }
     if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         int& parenting = child->parenting_occurrence;
-        if (parenting == 0) {
-            if (const auto found = parents.find(child); found != parents.end()) parenting = -found->second;
-        } else if (parenting < 0) {
-            if (const auto found = numbers.find(-parenting); found != numbers.end()) parenting = -found->second;
-        }
+        const auto parent = kept.parents_deleted.find(child);
+        if (parenting != 0 || parent == kept.parents_deleted.end()) continue;
+        if (const auto found = numbered.find(parent->second); found != numbered.end()) parenting = -found->second;
     }
 }
 
@@ -621,7 +656,7 @@ int save_bi(tm_table_view_rec& record, int occurrence) {
 
 void bi_rows_inserted(tm_table_view_rec& record, int at, int count) {
     if (count <= 0) return;
-    if (record.uncommitted) rows_inserted(record.uncommitted->images, at, count);
+    for (bi_uncommitted_rec& kept : record.uncommitted) rows_inserted(kept.images, at, count);
     rows_inserted(record.images, at, count);
 }
 
@@ -633,49 +668,74 @@ std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int
         if (take_image(record, occurrence, image) != 0) return bi_image_rec{};
         return image;
     };
-    // The kept images first, which take a row's image from the newer ones when they have none of their own.
-    if (!record.uncommitted) return rows_deleted(record.images, at, count, as_it_stands);
-    const std::vector<std::int32_t> kept = rows_deleted(record.uncommitted->images, at, count, [&](int occurrence) {
-        const bi_image_rec* const newer = record.images.live(occurrence);
-        return newer ? *newer : as_it_stands(occurrence);
-    });
     std::vector<std::int32_t> numbers = rows_deleted(record.images, at, count, as_it_stands);
-    for (std::size_t row = 0; row < numbers.size(); ++row) {
-        if (numbers[row] != 0) record.uncommitted->deletion_numbers[numbers[row]] = kept[row];
-    }
+    for (bi_uncommitted_rec& kept : record.uncommitted) kept_rows_deleted(kept, at, numbers);
     return numbers;
 }
 
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count) {
-    if (record.uncommitted) rows_reordered(record.uncommitted->images, new_of, count);
+    for (bi_uncommitted_rec& kept : record.uncommitted) rows_reordered(kept.images, new_of, count);
     rows_reordered(record.images, new_of, count);
 }
 
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
-    if (record.uncommitted) {
-        merge_newer(record.uncommitted->images, record.images);
-        return;
+    std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
+    auto own = std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
+    if (own == sets.end()) own = sets.insert(sets.end(), bi_uncommitted_rec{connection, {}, {}, {}});
+    bi_uncommitted_rec& kept = *own;
+    const std::vector<tm_table_view_rec*> children = tv_child_records(record);
+    const auto note_parent = [&](int number, int kept_number) {
+        for (const tm_table_view_rec* const child : children) {
+            if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
+        }
+    };
+    // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
+    // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
+    for (bi_uncommitted_rec& other : sets) {
+        if (&other != &kept) release_deleted_since(other);
     }
-    record.uncommitted = bi_uncommitted_rec{connection, record.images, {}, {}};
-    for (const auto& [serial, image] : record.images) {
+    for (const auto& [number, kept_number] : kept.deletion_numbers) {
+        if (kept_number != 0) note_parent(number, kept_number);
+    }
+    for (auto& [serial, image] : record.images) {
         (void)serial;
-        if (image.status == BI_DELETED) record.uncommitted->deletion_numbers[image.occurrence] = image.occurrence;
+        if (image.status == BI_DELETED) {
+            if (kept.deletion_numbers.contains(image.occurrence)) continue;
+            bi_image_rec deleted = image;
+            deleted.occurrence = ++kept.images.deleted_count;
+            note_parent(image.occurrence, deleted.occurrence);
+            kept.images.add(std::move(deleted));
+            continue;
+        }
+        const int status = bi_status(record, image.occurrence);
+        if (status == BI_UNCHANGED) continue;
+        for (bi_uncommitted_rec& other : sets) {
+            const bi_image_rec* const held = &other != &kept ? other.images.live(image.occurrence) : nullptr;
+            if (held) other.images.remove(*held);
+        }
+        if (kept.images.live(image.occurrence)) continue;
+        bi_image_rec written = image;
+        written.status = status == BI_INSERTED ? BI_INSERTED : BI_UPDATED;
+        kept.images.add(std::move(written));
     }
+    kept.deletion_numbers.clear();
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {
-    if (child.parent && child.parent->uncommitted) child.parent->uncommitted->parents_deleted.erase(&child);
+    if (!child.parent) return;
+    for (bi_uncommitted_rec& kept : child.parent->uncommitted) kept.parents_deleted.erase(&child);
 }
 
 void bi_transaction_ended(const void* connection, bool committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
-            if (!record->uncommitted || record->uncommitted->connection != connection) continue;
-            if (committed) {
-                record->uncommitted.reset();
-            } else {
-                give_back(*record);
-            }
+            std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
+            const auto found =
+                std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
+            if (found == sets.end()) continue;
+            bi_uncommitted_rec kept = std::move(*found);
+            sets.erase(found);
+            if (!committed) give_back(*record, kept);
         }
     }
 }
@@ -725,10 +785,16 @@ void remove_from_ranges(std::vector<bi_range_rec>& ranges, int occurrence) {
 }
 
 // A deleted row whose DELETE was committed is gone: a child that hung on it names none, since a save deletes from the
-// last number down and the numbers above those left are handed out again.
+// last number down and the numbers above those left are handed out again. A rollback elsewhere no longer gives it back.
 void forget_deleted(tm_table_view_rec& record, int number) {
     BeforeImages& images = record.images;
     if (const bi_image_rec* const image = images.deleted(number)) images.remove(*image);
+    for (bi_uncommitted_rec& kept : record.uncommitted) {
+        const auto found = kept.deletion_numbers.find(number);
+        if (found == kept.deletion_numbers.end()) continue;
+        if (const bi_image_rec* const held = kept.images.deleted(found->second)) kept.images.remove(*held);
+        kept.deletion_numbers.erase(found);
+    }
     while (images.deleted_count > 0 && !images.deleted(images.deleted_count)) --images.deleted_count;
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         if (child->parenting_occurrence == -number) child->parenting_occurrence = 0;
@@ -837,7 +903,7 @@ int bi_enter_view() {
     if (record->select_mode == SelectMode::update) set_select_mode(*record, SelectMode::view);
     bi_clear(*record);
     record->images.ranges.clear();
-    record->uncommitted.reset();
+    record->uncommitted.clear();
     return 0;
 }
 
@@ -846,7 +912,7 @@ int bi_rebuild_view() {
     if (!record) return -1;
     std::shared_ptr<sql_info_rec> sql_info = std::move(record->sql_info);
     tv_free_lists(*record);
-    record->uncommitted.reset();
+    record->uncommitted.clear();
     record->sql_info = std::move(sql_info);
     set_select_mode(*record, SelectMode::view_only);
     return rd_nonselect_info(std::string(record->name), *record, record->link);
@@ -940,18 +1006,19 @@ int sm_bi_copy() try {
     const int last = record->occurrence_count == -1 ? bi_copy_extent(*record) : first + record->occurrence_count - 1;
     if (last < first) return 0;
     // Fetched rows replace what the form held there, also for the images kept for a rollback.
-    for (BeforeImages* const images : {&record->images, record->uncommitted ? &record->uncommitted->images : nullptr}) {
-        if (!images) continue;
+    const auto drop_fetched = [&](BeforeImages& images) {
         std::vector<const bi_image_rec*> dropped;
-        for (auto& [serial, image] : *images) {
+        for (auto& [serial, image] : images) {
             if (image.status != BI_DELETED && image.occurrence >= first && image.occurrence <= last) {
                 dropped.push_back(&image);
             }
         }
-        for (const bi_image_rec* const image : dropped) images->remove(*image);
-        images->ranges.insert(images->ranges.begin(), {first, last});
-        bi_ranges_merge(images->ranges);
-    }
+        for (const bi_image_rec* const image : dropped) images.remove(*image);
+    };
+    drop_fetched(record->images);
+    for (bi_uncommitted_rec& kept : record->uncommitted) drop_fetched(kept.images);
+    record->images.ranges.insert(record->images.ranges.begin(), {first, last});
+    bi_ranges_merge(record->images.ranges);
     return 0;
 }
 KOV_BOUNDARY(-1)

@@ -92,16 +92,19 @@ private:
     mutable bool unsettled_ = false;  // some live image's occurrence lags behind the index
 };
 
-// What saves of one table view replaced while the rows they wrote wait for the application's commit: the images and
-// ranges of those rows as a rollback leaves them in the database. They move with the form's rows until the
-// transaction ends.
+// What saves of one table view on one connection wrote while their rows wait for that connection's commit: the images
+// those rows had before the first of the saves, so that a rollback gives back exactly these rows, whatever was saved
+// and ended on other connections meanwhile. They move with the form's rows until the transaction ends.
 struct bi_uncommitted_rec {
     const void* connection = nullptr;  // whose transaction holds the rows; compared, never followed
+    // A live image for each row the saves inserted (status BI_INSERTED) or otherwise wrote (BI_UPDATED), and a
+    // BI_DELETED image, numbered here, for each row they deleted or that the form deleted since they wrote it.
     BeforeImages images;
-    // For each deletion number that the record's images give a row, the number that these images gave the same row
-    // (0: a row they do not hold, such as one that the saves inserted).
+    // For each deletion number that the record's images give a row deleted since the saves wrote it, the number that
+    // these images give the same row (0: a row that the saves inserted, which the database holds no more after a
+    // rollback).
     std::unordered_map<std::int32_t, std::int32_t> deletion_numbers;
-    // Child table views whose parent row a later save deleted, which name none since: that row's number here.
+    // Child table views whose parent row the saves deleted, which name none since: that row's number here.
     std::unordered_map<const tm_table_view_rec*, std::int32_t> parents_deleted;
 };
 
@@ -137,14 +140,15 @@ std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count);
 
 // A save of one table view is about to make the record's images again while what it wrote waits for a commit on
-// `connection`: the images it replaces are kept until that transaction ends.
+// `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for the
+// transactions of other connections. A row written on one connection is no longer given back by another's rollback.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);
 // The transaction of `connection` ended, in every transaction's records: a commit drops what was kept for it, a
-// rollback gives it back, so that the next save writes those rows again. A child table view that names a deleted row
-// then names it by the number that the images given back hold.
+// rollback gives it back, so that the next save writes those rows again. A child table view whose parent row comes
+// back as deleted names it again.
 void bi_transaction_ended(const void* connection, bool committed);
 // A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child

@@ -19,6 +19,7 @@
 #include "dm/connection.h"
 #include "dm/engine.h"
 #include "dm/odbc/driver.h"
+#include "dm/statement.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
@@ -202,6 +203,7 @@ void start_save() {
     tm_command.save_connection = dm_current_engine ? dm_current_engine->default_connection : nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.commit_statement = 0;
     tm_command.given_back.clear();
 }
 
@@ -212,6 +214,7 @@ void end_save() {
     tm_command.save_connection = nullptr;
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
+    tm_command.commit_statement = 0;
     tm_command.given_back.clear();
 }
 
@@ -254,12 +257,13 @@ void count_on_images_given_back(tm_table_view_rec& record) {
 
 namespace {
 
-void note_row(int kind) {
+// `committed`: a commit of the save's transaction followed the row's statement.
+void note_row(int kind, bool committed) {
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     // Where each statement commits as it runs, the row is committed already.
     std::vector<tm_saved_row_rec>& rows =
-        writes_wait_for_commit() ? tm_command.rows_written : tm_command.rows_committed;
+        writes_wait_for_commit() && !committed ? tm_command.rows_written : tm_command.rows_committed;
     rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind});
 }
 
@@ -284,11 +288,14 @@ int save_statement_of(int request) {
     }
 }
 
-void note_row_written(int kind) {
-    if (sm_n_intval("@dmrowcount") == 1) note_row(kind);
+void note_row_written(int kind, bool committed) {
+    if (sm_n_intval("@dmrowcount") == 1) note_row(kind, committed);
 }
 
 void note_row_taken(int event, std::optional<int> answer) {
+    // A handler whose last statement committed the save's transaction committed the row it wrote before; one that
+    // wrote after its commit left the row waiting, for the rollback of a refused save to undo.
+    const bool committed = tm_command.commit_statement != 0 && tm_command.commit_statement == dm_statements_begun();
     if (!tm_command.saving || !answer || sm_tm_inquire(TM_STATUS) != 0) return;
     int kind = 0;
     switch (event) {
@@ -303,11 +310,11 @@ void note_row_taken(int event, std::optional<int> answer) {
     if (kind == 0) return;
     const OnSaveConnection on_own;
     if (*answer == TM_OK) {
-        note_row(kind);
+        note_row(kind, committed);
     } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
         // The check that follows refuses the save unless the handler's statement succeeded and wrote the row. The
         // row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
-        if (tm_last_statement_succeeded()) note_row_written(kind);
+        if (tm_last_statement_succeeded()) note_row_written(kind, committed);
     }
 }
 
@@ -315,6 +322,7 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     if (!tm_command.saving || tm_command.save_is_kept || !tm_current()) return;
     if (tm_command.save_connection && connection != tm_command.save_connection) return;
     if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) {
+        tm_command.commit_statement = dm_statements_begun();
         std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
         tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), written.end());
         written.clear();

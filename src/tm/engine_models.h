@@ -56,7 +56,7 @@ void end_save();
 // by its comparison, or 0 when the request leaves the row alone.
 int save_statement_of(int request);
 // The common model's statement of the current row succeeded.
-void note_row_written(int kind);
+void note_row_written(int kind, bool committed = false);
 // A hook or a model took a row request or a row statement event of a save, in the common model's place, or a function
 // that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed). The row
 // counts as written where the handler says it is done, and where it asks for a check of the outcome that finds one row

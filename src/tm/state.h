@@ -161,6 +161,9 @@ struct TmCommandState {
     const void* save_connection = nullptr;
     std::vector<tm_saved_row_rec> rows_written;    // by the save, since its transaction last ended
     std::vector<tm_saved_row_rec> rows_committed;  // by the save, and committed in the middle of it
+    // The statement that last committed the save's transaction in the middle of it, as dm_statements_begun counted it
+    // (0: none).
+    std::uint64_t commit_statement = 0;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
 };

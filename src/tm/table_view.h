@@ -109,9 +109,9 @@ struct tm_table_view_rec {
     std::string update_condition;  // further WHERE conditions of the generated UPDATE and DELETE
     std::string delete_condition;
 
-    BeforeImages images;                            // with the copied ranges and the deleted count
-    std::optional<bi_uncommitted_rec> uncommitted;  // while saves of this table view wait for their commit
-    std::shared_ptr<sql_info_rec> sql_info;         // owned; made and read by SQL generation
+    BeforeImages images;                          // with the copied ranges and the deleted count
+    std::vector<bi_uncommitted_rec> uncommitted;  // one per connection whose commit saves of this table view wait for
+    std::shared_ptr<sql_info_rec> sql_info;       // owned; made and read by SQL generation
 
     tm_table_view_rec* server_view = nullptr;  // TM_SV_NAME
     std::int32_t server_link = 0;              // TM_LINK: 0 for a server link or none

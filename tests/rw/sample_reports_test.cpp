@@ -33,7 +33,7 @@ protected:
 TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
     const std::string invoice = run_report("invoice(1001) lines=20");
     EXPECT_EQ(invoice,
-              "INVOICE                                           Order   1001\r\n"
+              "INVOICE                                           Order 1001\r\n"
               "Alder Ltd                                         03/02/2026\r\n"
               "1 High Street                                     PO-17\r\n"
               "Bristol\r\n"

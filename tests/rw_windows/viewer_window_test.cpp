@@ -1177,6 +1177,17 @@ protected:
         ASSERT_EQ(resting_.first_line, 0) << resting_;
     }
 
+    // Opens the viewer on `pages` pages of `page_lines` lines, wider than its window, and shows them at their size.
+    void show_wide_at_actual_size(int pages, int page_lines) {
+        ASSERT_TRUE(write_wide_pages("pages.rwm", pages, page_lines));
+        ASSERT_NO_FATAL_FAILURE(open_viewer());
+        std::map<std::string, Shown> shown;
+        ASSERT_TRUE(zoom_to('A', page_lines, shown)) << shown.size();
+        ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
+        resting_top_ = top_in_client(text_at(1, 0, 0));
+        resting_left_ = left_in_client(text_at(1, 0, 0));
+    }
+
     RECT client() const {
         RECT client{};
         GetClientRect(viewer(), &client);
@@ -1521,13 +1532,7 @@ TEST_F(ScrolledViewer, TheArrowsScrollALineAndScrollDownAWindow) {
 // column across, as far as its right edge, as in any window that scrolls; none of them turns the page.
 TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
     constexpr int wide_lines = 40;
-    ASSERT_TRUE(write_wide_pages("pages.rwm", 2, wide_lines));
-    ASSERT_NO_FATAL_FAILURE(open_viewer());
-    std::map<std::string, Shown> shown;
-    ASSERT_TRUE(zoom_to('A', wide_lines, shown)) << shown.size();
-    ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
-    resting_top_ = top_in_client(text_at(1, 0, 0));
-    resting_left_ = left_in_client(text_at(1, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(show_wide_at_actual_size(2, wide_lines));
     const LONG width = client().right - client().left;
     const DWORD style = GetWindowLongA(viewer(), GWL_STYLE);
     ASSERT_TRUE((style & WS_VSCROLL) && (style & WS_HSCROLL)) << "the page is wider and taller than the window";
@@ -1598,13 +1603,7 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
 // back by what it grew, down and across, rather than show beyond the page's end, and a Left then moves one column.
 TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
     constexpr int wide_lines = 40;
-    ASSERT_TRUE(write_wide_pages("pages.rwm", 1, wide_lines));
-    ASSERT_NO_FATAL_FAILURE(open_viewer());
-    std::map<std::string, Shown> shown;
-    ASSERT_TRUE(zoom_to('A', wide_lines, shown)) << shown.size();
-    ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
-    resting_top_ = top_in_client(text_at(1, 0, 0));
-    resting_left_ = left_in_client(text_at(1, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(show_wide_at_actual_size(1, wide_lines));
     press_key(VK_RIGHT);
     ASSERT_TRUE(wait_until([&] { return across() > 0; }));
     const LONG column = across();

@@ -909,6 +909,67 @@ TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatToo
     }
 }
 
+// Saves of one table view on two connections (the form's connection changed between them) each wait for their own
+// connection's commit: a rollback of either gives back what was saved on it and nothing of the other's, in either
+// order, and the next save writes exactly those rows.
+TEST_P(CommandsBesideAnotherWriter, SavesOfOneTableViewOnTwoConnectionsAreGivenBackEachByItsOwnRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* first;
+        const char* then;
+        int written_again;
+    } ends[] = {{"rollback", "with connection d commit", 1},
+                {"with connection d rollback", "commit", 1},
+                {"commit", "with connection d rollback", 1},
+                {"rollback", "with connection d rollback", 2},
+                {"with connection d rollback", "rollback", 2}};
+    for (const auto& [first, then, written_again] : ends) {
+        SCOPED_TRACE(std::string(first) + ", then " + then);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_putfield("quantity", 2, "6");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({first, then});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        dbms({"commit"});
+        // On KDB the other connection has a database of its own: what it committed is not in this one.
+        const bool elsewhere = GetParam() == "Kdb" && std::string_view(then) == "with connection d commit";
+        EXPECT_EQ(orders(), elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit",
+              "with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
+    }
+}
+
+// Rows that the form saves and commits on its own connection, a deleted and a new one among them, while a save of one
+// table view waits on another connection, are not written again when that other connection rolls back: only its own
+// row is.
+TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASaveAreNotWrittenAgainAfterItsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    for (const char* command : {"save orders", "save"}) {
+        // A declared cursor's commit ends the mode, and with it the next save.
+        if (command == std::string_view("save") && GetParam() == "PostgresDeclareFetch") continue;
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        sm_i_doccur("order_no", 2, 1);  // order 11
+        sm_i_putfield("order_no", 2, "13");
+        sm_i_putfield("product", 2, "P2");
+        sm_i_putfield("quantity", 2, "3");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 2));
+        dbms({"commit", "with connection d rollback"});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
 // save on its own connection: what it wrote there is committed, under autocommit too, also where the hook takes the
 // save's end.
@@ -1043,13 +1104,16 @@ struct OwnRow {
     const char* statement = "";
     int answer = TM_OK;
     bool commits_at_last_insert = false;  // and application code commits at the request of the save's last row
+    int commits_itself = 0;               // the hook commits in the same call: after its statement (1) or before (-1)
 } own_row;
 
 int own_row_hook(int event) {
     const int occurrence = sm_tm_inquire(TM_OCC);
     if (own_row.commits_at_last_insert && event == TM_INSERT && occurrence == 3) dm_dbms("commit");
     if (event != own_row.event || occurrence != own_row.occurrence) return TM_PROCEED;
+    if (own_row.commits_itself < 0) dm_dbms("commit");
     dm_dbms(own_row.statement);
+    if (own_row.commits_itself > 0) dm_dbms("commit");
     return own_row.answer;
 }
 
@@ -1081,6 +1145,46 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         sm_i_putfield("order_no", 3, "14");
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
+// A hook that writes a row of a save itself and commits in the same call, in a save refused later: the commit keeps
+// the rows written before it, the hook's own among them where it wrote the row first, and those count as saved. The
+// corrected save writes only the rest, without a word.
+TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSavedWhenTheSaveIsRefusedLater) {
+    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save
+    } cases[] = {
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1}, 1},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_OK, false, 1}, 1},
+        {{TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1}, 2},
+        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1}, 3},
+        {{TM_INSERT, 2, insert_13, TM_OK, false, -1}, 2},  // the commit first: the rollback undoes the hook's row
+    };
+    for (const auto& [own, written_again] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
+                     (own.commits_itself > 0 ? " written, then committed" : " committed, then written"));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_row_hook";
+        get_tv("orders")->hook_function = own_row_hook;
+        own_row = own;
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
 
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",

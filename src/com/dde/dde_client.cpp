@@ -124,49 +124,60 @@ std::optional<std::string> acknowledged_item(UINT_PTR named) {
     return std::string(text.data(), length);
 }
 
-// What the conversation waits to be answered for: a transaction that waits, or its open one in the background.
+// What the conversation waits to be answered for: the innermost transaction that waits, or its open one in the
+// background.
 std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV conversation,
                                                    const DdeAnswering& answering) {
-    if (answering.waiting) return answering.waiting;
+    if (!answering.waiting.empty()) return answering.waiting.back();
     const auto work = state.background.find(conversation);
     if (work == state.background.end() || !work->second.sent) return std::nullopt;
     const DdeQueuedTransaction& sent = work->second.sent->what;
     return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
 }
 
-// Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
-// given up comes ahead of any other of its item, and tells nothing of the partner's habits. A command's names the
-// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
-// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
-// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
-// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
-// to the library.
-bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
-                     const std::string& item) {
+enum class AcknowledgementUse : std::uint8_t { answer, none, held };
+
+// What an acknowledgement of that item is to the conversation: the answer to the transaction it waits for, the answer
+// to one whose wait a callback interrupted (held until that one waits innermost again), or no answer at all. The answer
+// to a transaction given up comes ahead of any other of its item, and tells nothing of the partner's habits. A
+// command's names the command, never an item, and one of another item than the open transaction's answers nothing. A
+// request is answered by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose
+// request was answered is that request's late one, unless it can be the answer to an advise loop's start or stop or a
+// poke of that item: then it is taken for the late one only once the partner has shown that it sends them. What the
+// rules cannot tell is left to the library.
+AcknowledgementUse use_of(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
+                          const std::string& item) {
     if (const auto owed = answering.owed_answers.find(item); owed != answering.owed_answers.end()) {
         answering.owed_answers.erase(owed);
-        return true;
+        return AcknowledgementUse::none;
     }
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
     const bool may_be_late = late != answered.end();
+    const auto may_answer = [&](const DdeOpenTransaction& open) {
+        if (open.kind == DdePendingKind::execute || !equals_caseless(item, open.item)) return false;
+        return !may_be_late || (open.kind != DdePendingKind::request && !answering.acknowledges_requests);
+    };
+    // A transaction whose wait was interrupted went out before the innermost, and so is answered first.
+    auto& waiting = answering.waiting;
+    for (auto interrupted = waiting.begin(); waiting.size() > 1 && interrupted != waiting.end() - 1; ++interrupted) {
+        if (interrupted->answered || !may_answer(*interrupted)) continue;
+        interrupted->answered = true;
+        return AcknowledgementUse::held;
+    }
     const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
-    bool stray = may_be_late;
-    if (open && (open->kind == DdePendingKind::execute || !equals_caseless(item, open->item)))
-        stray = true;
-    else if (open && open->kind != DdePendingKind::request)
-        stray = may_be_late && answering.acknowledges_requests;
+    const bool stray = open ? !may_answer(*open) : may_be_late;
     if (stray && may_be_late) {
         answered.erase(late);
         answering.acknowledges_requests = true;
     }
-    if (!stray && answering.waiting && equals_caseless(item, answering.waiting->item))
-        answering.waiting->answered = true;
-    return stray;
+    if (stray) return AcknowledgementUse::none;
+    if (!waiting.empty() && equals_caseless(item, waiting.back().item)) waiting.back().answered = true;
+    return AcknowledgementUse::answer;
 }
 
-// Takes in, as its receiver must, an acknowledgement of a conversation of ours that answers nothing: the library is
-// given an empty message in its place.
+// Takes in an acknowledgement of a conversation of ours that answers nothing, as its receiver must, or holds one that
+// answers an interrupted wait: the library is given an empty message in its place.
 void take_in_if_stray(MSG& message) {
     DdeState* state = dde_state();
     if (!state) return;
@@ -175,9 +186,15 @@ void take_in_if_stray(MSG& message) {
         UINT_PTR status = 0, named = 0;
         if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return;
         const std::optional<std::string> item = acknowledged_item(named);
-        if (!item || !answers_nothing(*state, conversation, answering, status, *item)) return;
-        FreeDDElParam(WM_DDE_ACK, message.lParam);
-        GlobalDeleteAtom(static_cast<ATOM>(named));
+        if (!item) return;
+        switch (use_of(*state, conversation, answering, status, *item)) {
+            case AcknowledgementUse::answer: return;
+            case AcknowledgementUse::held: answering.held.emplace_back(message); break;
+            case AcknowledgementUse::none:
+                FreeDDElParam(WM_DDE_ACK, message.lParam);
+                GlobalDeleteAtom(static_cast<ATOM>(named));
+                break;
+        }
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
         return;
@@ -443,18 +460,19 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
     // This wait may be inside a callback that runs during another transaction's wait on the conversation, which waits
     // on once this one has ended.
-    std::optional<DdeOpenTransaction> outer;
-    if (DdeAnswering* waits = answering_of(server)) outer = std::exchange(waits->waiting, open);
+    if (DdeAnswering* waits = answering_of(server)) waits->waiting.push_back(open);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
     const DdeState* now = dde_state();
     const bool timed_out = !answer && now && waited_out(DdeGetLastError(now->instance));
     // The wait lets callbacks run, which may end the conversation.
-    if (DdeAnswering* waited = answering_of(server)) {
-        const std::optional<DdeOpenTransaction> done = std::exchange(waited->waiting, std::move(outer));
+    if (DdeAnswering* waited = answering_of(server); waited && !waited->waiting.empty()) {
+        const DdeOpenTransaction done = std::move(waited->waiting.back());
+        waited->waiting.pop_back();
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
-        if (timed_out && done && !done->answered) note_owed_answer(server, open.kind, open.item);
+        if (timed_out && !done.answered) note_owed_answer(server, open.kind, open.item);
+        for (HeldAcknowledgement& held : std::exchange(waited->held, {})) held.post_again();
     }
     return answer;
 }
@@ -669,6 +687,17 @@ bool write_values(screen_rec& screen, const std::string& field_name, std::string
 }
 
 }  // namespace
+
+HeldAcknowledgement::~HeldAcknowledgement() {
+    UINT_PTR status = 0, named = 0;
+    if (!message_.lParam || !UnpackDDElParam(WM_DDE_ACK, message_.lParam, &status, &named)) return;
+    FreeDDElParam(WM_DDE_ACK, message_.lParam);
+    GlobalDeleteAtom(static_cast<ATOM>(named));
+}
+
+void HeldAcknowledgement::post_again() {
+    if (PostMessageA(message_.hwnd, message_.message, message_.wParam, message_.lParam)) message_ = {};
+}
 
 bool CaselessLess::operator()(const std::string& a, const std::string& b) const {
     return rt_compare_caseless(a, b) < 0;

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "com/dde/ddeml.h"
@@ -140,9 +141,30 @@ struct DdeOpenTransaction {
     bool answered = false;  // an acknowledgement that can answer it has gone to the library
 };
 
+// An acknowledgement taken from the queue to be handed to the library again; freed, as its receiver must, when it never
+// is.
+class HeldAcknowledgement {
+public:
+    explicit HeldAcknowledgement(const MSG& message) : message_(message) {}
+    HeldAcknowledgement(HeldAcknowledgement&& other) noexcept : message_(std::exchange(other.message_, {})) {}
+    HeldAcknowledgement(const HeldAcknowledgement&) = delete;
+    HeldAcknowledgement& operator=(const HeldAcknowledgement&) = delete;
+    HeldAcknowledgement& operator=(HeldAcknowledgement&&) = delete;
+    ~HeldAcknowledgement();
+    // Puts it at the end of its window's queue again.
+    void post_again();
+
+private:
+    MSG message_{};
+};
+
 struct DdeAnswering {
-    HWND window = nullptr;                      // the conversation's own, which its partner's messages reach
-    std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
+    HWND window = nullptr;  // the conversation's own, which its partner's messages reach
+    // The transactions that wait for their answers, innermost last: a callback during one's wait may make another, and
+    // the library gives every answer to the innermost wait until it ends. The answers of those around it are held
+    // until then.
+    std::vector<DdeOpenTransaction> waiting;
+    std::vector<HeldAcknowledgement> held;
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
     // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each such

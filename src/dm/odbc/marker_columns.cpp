@@ -436,7 +436,8 @@ bool only_reads_rows(std::string_view text) {
     while (at < tokens.size() && is_punctuation(tokens[at], '(')) ++at;
     constexpr std::string_view reading[] = {"select", "with", "values", "show", "explain", "pragma"};
     if (at >= tokens.size() || !is_one_of(tokens[at], reading)) return false;
-    // A part of the statement that writes rows stands in parentheses (PostgreSQL's WITH), as no reading part begins.
+    // A part that writes rows opens with its keyword in parentheses (PostgreSQL's WITH); a reading statement's own use
+    // of such a word (FOR UPDATE) follows none.
     constexpr std::string_view writing[] = {"insert", "update", "delete", "merge"};
     for (; at + 1 < tokens.size(); ++at) {
         if (is_punctuation(tokens[at], '(') && is_one_of(tokens[at + 1], writing)) return false;

@@ -601,14 +601,17 @@ const std::string exposer_screen =
 )");
 
 // A link made inside a callback while a poke waits for its answer on the same conversation, here by the entry code of
-// a window that a partner's request brings up, leaves the poke its answer, which comes after the link's own.
-TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackTransactsOnItsConversation) {
+// a window that a partner's request brings up, leaves the poke its answer, which comes ahead of the link's own or after
+// it.
+class DdeInterruptedPoke : public DdeSlowPeer, public testing::WithParamInterface<HeldDdeServer::PokesAnswered> {};
+
+TEST_P(DdeInterruptedPoke, KeepsItsAnswerWhileACallbackTransactsOnItsConversation) {
     add_screen("exposer", exposer_screen);
     ASSERT_TRUE(follow_price_and_ready());
     const HCONV exposer = other.connect("beta", "&exposer");
     ASSERT_NE(exposer, nullptr);
     ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);  // brings "watch" up again, whose procedure the command runs
-    peer.hold_pokes(true);
+    peer.hold_pokes(GetParam());
     ASSERT_TRUE(client.execute(watch, "^poke_slow"));
     ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; }));
     ASSERT_EQ(peer.received().back(), "poke price=later");
@@ -616,6 +619,10 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackTransactsOnItsConversation)
     EXPECT_EQ(peer.received().back(), "request ready");
     EXPECT_TRUE(text_becomes(beta, "poked slow 1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Answered, DdeInterruptedPoke,
+                         testing::Values(HeldDdeServer::PokesAnswered::ahead_of_next_request,
+                                         HeldDdeServer::PokesAnswered::after_next_request));
 
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
 // later pokes of the item are answered as before.

@@ -133,10 +133,10 @@ void HeldDdeServer::acknowledge_requests_late() {
     on_server([this] { acknowledging_late_ = true; });
 }
 
-void HeldDdeServer::hold_pokes(bool until_request) {
+void HeldDdeServer::hold_pokes(PokesAnswered answered) {
     on_server([&] {
         holding_pokes_ = true;
-        holding_pokes_until_request_ = until_request;
+        pokes_answered_ = answered;
     });
 }
 
@@ -147,7 +147,8 @@ int HeldDdeServer::acknowledge_pokes() {
 }
 
 int HeldDdeServer::acknowledge_pokes_here() {
-    holding_pokes_ = holding_pokes_until_request_ = false;
+    holding_pokes_ = false;
+    pokes_answered_ = PokesAnswered::when_told;
     int acknowledged = 0;
     for (const auto& [client, item] : std::exchange(held_pokes_, {})) {
         acknowledge(client, item);
@@ -252,13 +253,14 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_DDE_REQUEST:
             received_.push_back("request " + atom_text(atom));
+            if (pokes_answered_ == PokesAnswered::ahead_of_next_request) acknowledge_pokes_here();
             if (served != served_.end()) {
                 send_data(client, served->first, served->second);
                 GlobalDeleteAtom(atom);
             } else {
                 held_.push_back({client, atom_text(atom), atom});
             }
-            if (holding_pokes_until_request_) acknowledge_pokes_here();
+            if (pokes_answered_ == PokesAnswered::after_next_request) acknowledge_pokes_here();
             break;
         case WM_DDE_ADVISE:
             received_.push_back("advise " + atom_text(atom));

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,9 +48,11 @@ public:
     // acknowledgement as the client's next message comes in: so it reaches the client after its next transaction has
     // gone out, ahead of that transaction's answer.
     void acknowledge_requests_late();
-    // From now on holds the acknowledgement of each poke, until acknowledge_pokes() or, with `until_request`, until
-    // the next request comes in: the acknowledgements then follow its answer.
-    void hold_pokes(bool until_request = false);
+    // When the acknowledgements of pokes held go of themselves: never, or once the next request comes in, ahead of its
+    // answer or after it.
+    enum class PokesAnswered : std::uint8_t { when_told, ahead_of_next_request, after_next_request };
+    // From now on holds the acknowledgement of each poke, until acknowledge_pokes() or as said.
+    void hold_pokes(PokesAnswered answered = PokesAnswered::when_told);
     // Acknowledges the pokes held, oldest first, and takes later ones at once again; how many there were.
     int acknowledge_pokes();
     // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
@@ -115,7 +118,7 @@ private:
     HWND called_ = nullptr;                    // the partner that answered it, while it ends
     std::vector<bool> called_back_;
     bool holding_pokes_ = false;
-    bool holding_pokes_until_request_ = false;
+    PokesAnswered pokes_answered_ = PokesAnswered::when_told;
     std::vector<std::pair<HWND, ATOM>> held_pokes_;  // each a client and the item poked
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
