@@ -444,6 +444,12 @@ class CommandsBesideAnotherWriter : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAnotherWriter, testing::Values("Kdb", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
+// The store where two connections may write the same rows without waiting for each other: on KDB the second has a
+// database of its own.
+class CommandsBesideAWriterOfTheSameRows : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAWriterOfTheSameRows, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -968,6 +974,52 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
         dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
+}
+
+// A whole save commits the rows it writes and deletes: a rollback of another connection whose save of one table view
+// wrote them before gives them back no more, so the next save neither writes them again nor deletes them once more.
+TEST_P(CommandsBesideAWriterOfTheSameRows, RowsThatAWholeSaveCommitsAreNotGivenBackByAnotherConnectionsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* change;
+        void (*make)();
+        const char* rows;
+    } changes[] = {{"written again", [] { sm_i_putfield("quantity", 1, "5"); }, "10 1 P1 5,11 1 P2 1,12 2 P1 5"},
+                   {"deleted", [] { sm_i_doccur("order_no", 1, 1); }, "11 1 P2 1,12 2 P1 5"}};
+    for (const auto& [change, make, rows] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        make();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"with connection d rollback"});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        EXPECT_EQ(orders(), rows);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms(
+            {"sql delete from orders where order_no = 10", "sql insert into orders values (10, 1, 'P1', 2)", "commit"});
+    }
+}
+
+// The same where application code commits in the middle of a save that is refused later: the row committed before
+// the refusal counts as saved on the form's connection, and the other connection's rollback leaves it so.
+TEST_P(CommandsBesideAWriterOfTheSameRows, ARowCommittedInTheMiddleOfARefusedSaveIsNotGivenBackByAnotherConnection) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+    sm_i_putfield("quantity", 1, "5");
+    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    hear_mid_save({"orders"}, {.events = {TM_INSERT}, .statements = {"commit"}});
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    mid_save_code = {};
+    dbms({"with connection d rollback"});
+
+    sm_i_putfield("order_no", 3, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 5,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }
 
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the
