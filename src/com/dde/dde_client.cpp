@@ -215,11 +215,16 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
-// Whether a transaction of ours waits for its answer on the conversation. A callback during that wait makes no other
-// there: the library would take the answers of either for the other's.
+// Whether a transaction of ours waits for its answer on the conversation, or on any. A callback during that wait makes
+// no other that waits: the library would take the answers of either for the other's.
 bool waits_for_answer(HCONV server) {
     const DdeAnswering* answering = answering_of(server);
     return answering && answering->waiting;
+}
+
+bool any_waits_for_answer(const DdeState& state) {
+    return std::ranges::any_of(state.answering,
+                               [](const auto& conversation) { return conversation.second.waiting.has_value(); });
 }
 
 bool is_acknowledged(DdePendingKind kind) {
@@ -477,11 +482,12 @@ HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr
 }
 
 // A callback cannot wait for the conversation's background work, nor for an answer while a transaction waits for its
-// own there: a transaction asked for there joins that work instead, and is sent in its turn. True when it did.
+// own: a transaction asked for there joins the conversation's background work instead, and is sent in its turn, on a
+// conversation where one waits once that one has its answer. True when it did.
 bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
     if (!state || !dde_callback_running()) return false;
-    if (!state->background.contains(server) && !waits_for_answer(server)) return false;
+    if (!state->background.contains(server) && !any_waits_for_answer(*state)) return false;
     queue_background(*state, server, std::move(transaction));
     return true;
 }
