@@ -600,10 +600,11 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitFor
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
           "declare w cursor for insert into t values (7) returning v as answer", "execute w",
-          "declare r cursor for select v as id from t for update", "execute r"});
-    EXPECT_EQ(values_of("answer"), "7");
+          "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
+          "execute w2", "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "8");
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor r"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
