@@ -189,8 +189,8 @@ bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& 
         others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
 }
 
-// For one run of a statement, a bound on its wait where others hold changes. A limit that the application set on the
-// handle itself holds where it is shorter, and is set again after the run.
+// For one run of a statement, a bound on its wait where others hold changes and the wait has none: a limit that the
+// application set on the handle itself holds, shorter or longer, and one set here lasts for the run.
 class BoundedWait {
 public:
     BoundedWait(const cursor_rec& cursor, const odbc_stmt_rec& statement, bool is_own_transaction)
@@ -198,15 +198,12 @@ public:
         if (!statement.own_connection || is_own_transaction || !others_hold_changes(*cursor.connection, statement))
             return;
         SQLULEN own = 0;
-        if (!succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr))) own = 0;
-        if (own != 0 && own <= longest_wait_beside_changes) return;
-        own_limit_ = own;
+        if (succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr)) && own != 0) return;
         is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
                                             sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
     }
     ~BoundedWait() {
-        if (is_ours_)
-            SQLSetStmtAttr(statement_.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(own_limit_), SQL_IS_UINTEGER);
+        if (is_ours_) SQLSetStmtAttr(statement_.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
     }
     BoundedWait(const BoundedWait&) = delete;
     BoundedWait& operator=(const BoundedWait&) = delete;
@@ -216,7 +213,6 @@ public:
 
 private:
     const odbc_stmt_rec& statement_;
-    SQLULEN own_limit_ = 0;
     bool is_ours_ = false;
 };
 
