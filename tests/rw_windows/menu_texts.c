@@ -1,7 +1,8 @@
 /* A library that a test's KPL loads into the program, to read the menus that it shows: under Wine no other program
    can read them. */
-#include <stdio.h>
 #include <windows.h>
+
+#include <stdio.h>
 
 /* Writes the text of every entry of every drop-down of the active window's menu bar to the file, one a line; answers
    how many drop-downs the bar has, or -1 when the file cannot be written. */

@@ -457,7 +457,9 @@ private:
     // With gaps kept, items farther apart on the other axis than the minimum space, and so in runs of their own, still
     // conflict where one changed its size there and they came nearer than they were on both axes. Those pairs, as
     // they stand once the runs are resolved, are resolved in the order of one run of all items. A push never brings
-    // two items nearer, so no other pair comes into conflict meanwhile.
+    // two items nearer, but it stretches the lines that it moves at one end, and a line that changed its size keeps
+    // its old gaps: so a pair can come into conflict meanwhile, mostly one with such a line. It is left so on purpose,
+    // since looking again until nothing moves lets lines stretch each other much farther.
     void part_runs(const std::vector<std::size_t>& run_of) {
         const Axis other = across(axis_);
         // How far the edges of an item have come from where they were: a pair that was apart conflicts on an axis where
@@ -676,25 +678,22 @@ private:
             Units place = std::numeric_limits<Units>::max();
             std::size_t lowest = no_item;
         };
-        // Apart for items of each anchor, and for lines, whose edges come from their places in different ways: an
-        // item anchored at its centre or its end that grew began before its old place.
+        // Taken apart for items of each anchor, and for lines, whose edges come from their places in different ways:
+        // an item anchored at its centre or its end that grew began before its old place. Only the kinds that the run
+        // holds have room.
         static constexpr std::size_t drift_kinds = 4;
-        using Drifts = std::array<Drift, drift_kinds>;
 
         std::size_t drift_kind(const Item& item) const {
             return item.runs_along(axis()) ? drift_kinds - 1
                                            : static_cast<std::size_t>(std::clamp<int>(item[axis()].anchor, 0, 2));
         }
 
-        static Drifts least(const Drifts& drifts, std::size_t kind, const Drift& drift) {
-            Drifts result = drifts;
-            Drift& least = result[kind];
+        static void take_least(Drift& least, const Drift& drift) {
             least.leading = std::min(least.leading, drift.leading);
             if (drift.place <= least.place) {
                 least.place = drift.place;
                 least.lowest = drift.lowest;
             }
-            return result;
         }
 
         Axis axis() const { return solver_.axis_; }
@@ -703,20 +702,37 @@ private:
             return item.runs_along(axis()) ? a.position : anchor_point(a);
         }
 
-        // The least drift of the items from each one on, of all and of those that may grow: only pairs that were
+        // The least drifts of the items from each one on, of all and of those that may grow: only pairs that were
         // apart need them.
         void take_drifts() {
+            constexpr std::size_t absent = drift_kinds;
+            std::array<std::size_t, drift_kinds> slot_of;
+            slot_of.fill(absent);
+            for (const Item* item : run_) {
+                std::size_t& slot = slot_of[drift_kind(*item)];
+                if (slot == absent) slot = kinds_++;
+            }
             const std::size_t count = run_.size();
-            least_of_all_.resize(count + 1);
-            least_of_growing_.resize(count + 1);
+            least_of_all_.assign((count + 1) * kinds_, Drift{});
+            least_of_growing_.assign((count + 1) * kinds_, Drift{});
             for (std::size_t index = count; index-- > 0;) {
                 const Item& item = *run_[index];
                 const LayoutAxis& a = solver_.current(item);
                 const Drift drift{a.position - a.start, leading_place(item, a), index};
-                least_of_all_[index] = least(least_of_all_[index + 1], drift_kind(item), drift);
-                least_of_growing_[index] = may_grow(item) ? least(least_of_growing_[index + 1], drift_kind(item), drift)
-                                                          : least_of_growing_[index + 1];
+                const std::size_t slot = slot_of[drift_kind(item)];
+                for (std::vector<Drift>* least : {&least_of_all_, &least_of_growing_}) {
+                    const auto from = least->begin() + static_cast<std::ptrdiff_t>((index + 1) * kinds_);
+                    std::copy(from, from + static_cast<std::ptrdiff_t>(kinds_),
+                              from - static_cast<std::ptrdiff_t>(kinds_));
+                }
+                take_least(least_of_all_[index * kinds_ + slot], drift);
+                if (may_grow(item)) take_least(least_of_growing_[index * kinds_ + slot], drift);
             }
+        }
+
+        // The least drifts of the items from the one at `from` on, of all or of those that may grow.
+        std::span<const Drift> beyond(const std::vector<Drift>& least, std::size_t from) const {
+            return std::span(least).subspan(from * kinds_, kinds_);
         }
 
         // The first item after the one at `one` that begins where that one ends or beyond: those before it
@@ -769,12 +785,12 @@ private:
             if (may_grow(a)) {
                 for (std::size_t another = apart; another < run_.size(); ++another) {
                     visit(one, another);
-                    if (may_stop && none_beyond(a, least_of_all_[another + 1])) break;
+                    if (may_stop && none_beyond(a, beyond(least_of_all_, another + 1))) break;
                 }
             } else {
                 for (auto another = std::ranges::lower_bound(growing_, apart); another != growing_.end(); ++another) {
                     visit(one, *another);
-                    if (may_stop && none_beyond(a, least_of_growing_[*another + 1])) break;
+                    if (may_stop && none_beyond(a, beyond(least_of_growing_, *another + 1))) break;
                 }
             }
         }
@@ -783,7 +799,7 @@ private:
         // later. The place of each of those came at least as far as the lowest of the places of its kind since the
         // run began, and will, so its leading edge came at least as far as the least of theirs had come then, and
         // that much again.
-        bool none_beyond(const Item& a, const Drifts& beyond) const {
+        bool none_beyond(const Item& a, std::span<const Drift> beyond) const {
             const LayoutAxis& first = solver_.current(a);
             const Units trailing = end_of(first) - first.start - first.span;
             return std::ranges::all_of(beyond, [&](const Drift& least) {
@@ -800,8 +816,9 @@ private:
         Touching touching_;
         std::vector<std::size_t> growing_;     // the items that may grow, by their index in the run
         std::vector<std::size_t> of_no_span_;  // the items of no size along
-        std::vector<Drifts> least_of_all_;
-        std::vector<Drifts> least_of_growing_;
+        std::size_t kinds_ = 0;                // of drift, in the run
+        std::vector<Drift> least_of_all_;      // `kinds_` for each item of the run and one beyond
+        std::vector<Drift> least_of_growing_;
     };
 
     std::vector<std::pair<std::size_t, std::size_t>> touching_pairs(std::span<Item* const> run) const {
