@@ -242,11 +242,17 @@ bool refuse_save_given_back() {
     return true;
 }
 
+void keep_images_of_waiting_rows(tm_table_view_rec& record) {
+    const std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
+    const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
+    if (std::any_of(waiting.begin(), waiting.end(), own)) bi_keep_uncommitted(record, save_connection());
+}
+
 void count_on_images_given_back(tm_table_view_rec& record) {
     const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
     std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
     std::vector<tm_saved_row_rec>& committed = tm_command.rows_committed;
-    if (std::any_of(waiting.begin(), waiting.end(), own)) bi_keep_uncommitted(record, save_connection());
+    keep_images_of_waiting_rows(record);
     std::vector<tm_saved_row_rec> rows;
     std::copy_if(committed.begin(), committed.end(), std::back_inserter(rows), own);
     std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(rows), own);

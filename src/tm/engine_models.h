@@ -83,6 +83,9 @@ void hear_images_given_back_during_save(const void* connection);
 bool refuse_save_given_back();
 // Whether a rollback gave back the record's kept images so while the save ran.
 bool images_given_back_during_save(const tm_table_view_rec* record);
+// Where rows of the record that the save wrote wait for a commit of its connection, their images are kept for its
+// rollback before the record's images go or are made again.
+void keep_images_of_waiting_rows(tm_table_view_rec& record);
 // After the save's commit, or its end taken by a hook, for a record whose images were given back so: they stand, with
 // the rows that the save wrote counted as saved on them, in place of images made again from the form. Where those rows
 // wait for a commit of the save's connection, the images are first kept for its rollback. The rows are counted once.

@@ -208,6 +208,18 @@ void end_sync_group(int result) {
     walk.synchronisation = 0;
 }
 
+// At the end of a save or a close, the table view's images go. Images that a rollback elsewhere gave back stay, with
+// the save's rows counted on them. Where the common model did not make the images again (a hook took the save's end,
+// or wrote every row itself), rows that wait for the application's commit keep them for its rollback first.
+void drop_images(tm_table_view_rec& record) {
+    if (images_given_back_during_save(&record)) {
+        count_on_images_given_back(record);
+        return;
+    }
+    if (!tm_command.save_is_kept) keep_images_of_waiting_rows(record);
+    bi_clear(record);
+}
+
 int walk_over(int event, WalkKind kind, WalkStep step) {
     tm_context_rec* transaction = tm_current();
     if (!transaction || !transaction->current) return 0;
@@ -249,17 +261,10 @@ int walk_over(int event, WalkKind kind, WalkStep step) {
                 if (ends_save && tm_command.saving) tm_command.save_is_ending = true;
                 const int dispatched = sm_tm_trans_model(event);
                 // Where a hook took the save's end, its transaction is ended here, before the images go: a commit
-                // that the server refuses leaves the changes pending, to be saved again. Images that a rollback
-                // elsewhere gave back stay, with the save's rows counted on them.
+                // that the server refuses leaves the changes pending, to be saved again.
                 const int ended = ends_save ? end_transaction_of_save(dispatched == 0) : 0;
                 tm_table_view_rec* const now = find_tv(node);
-                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) {
-                    if (images_given_back_during_save(now)) {
-                        count_on_images_given_back(*now);
-                    } else {
-                        bi_clear(*now);
-                    }
-                }
+                if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) drop_images(*now);
                 if (event == TM_POST_CLOSE && now && now->object && !tm_command.table_view.empty() &&
                     current_mode() == TM_UPDATE_MODE) {
                     if (const int styled =

@@ -148,12 +148,17 @@ int form_hook(int event) {
 struct MidSaveCode {
     std::vector<int> events;
     std::vector<std::string> statements;
-    int taken = 0;  // an event that the hook handles itself, doing nothing
+    int taken = 0;         // an event that the hook handles itself, doing nothing
+    int close_action = 0;  // what the hook chooses at TM_CLOSE, where it chooses
     bool sent = false;
     std::vector<std::string> heard_after;
 } mid_save_code;
 
 int mid_save_hook(int event) {
+    if (event == TM_CLOSE && mid_save_code.close_action != 0) {
+        sm_tm_iset(TM_VALUE, mid_save_code.close_action);
+        return TM_OK;
+    }
     const bool row_event = event == TM_DELETE || event == TM_UPDATE || event == TM_INSERT ||
                            (event >= TM_DELETE_DECLARE && event <= TM_UPDATE_EXEC);
     if (mid_save_code.sent && row_event) {
@@ -878,10 +883,10 @@ TEST_P(CommandsBesideAnotherWriter,
     }
 }
 
-// The same rollback from a hook that takes the save's end, or the rebuilding of its images, once every row is
-// written: the save stands, whether the hook committed it first or left its commit to the application. The next save
-// writes what the other connection rolled back, and also the save's row where the form's connection rolls it back in
-// turn.
+// The same rollback from a hook that takes the save's end (also of a close that chose to save), or the rebuilding of
+// its images, once every row is written: the save stands, whether the hook committed it first or left its commit to
+// the application. The next save writes what the other connection rolled back, and also the save's row where the
+// form's connection rolls it back in turn.
 TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatTookTheSavesEndLeavesTheSaveStanding) {
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     const struct {
@@ -895,13 +900,15 @@ TEST_P(CommandsBesideAnotherWriter, ARollbackOfAnotherConnectionFromAHookThatToo
                  {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "commit", 1},
                  {"save orders", TM_POST_SAVE, {"with connection d rollback"}, "rollback", 2},
                  {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "commit", 1},
-                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2}};
+                 {"save orders", TM_POST_SAVE2, {"with connection d rollback"}, "rollback", 2},
+                 {"close orders", TM_POST_CLOSE, {"with connection d rollback"}, "commit", 1},
+                 {"close orders", TM_POST_CLOSE, {"with connection d rollback"}, "rollback", 2}};
     for (const auto& [command, taken, statements, then, written_next] : cases) {
         SCOPED_TRACE(std::string(command) + " taking " + sm_tm_event_name(taken) + ": " + statements.front() +
                      ", then " + then);
         ASSERT_NO_FATAL_FAILURE(save_beside_the_second_connection(
             {.command = command,
-             .code = {{taken}, statements, taken},
+             .code = {{taken}, statements, taken, taken == TM_POST_CLOSE ? TM_SAVE_ACTION : 0},
              .written = 1,
              .then = then,
              .rows = written_next == 1 ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
@@ -1149,6 +1156,42 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10", "commit"});
+    }
+}
+
+// A save whose rows wait for the application's commit gives them back to the form at its rollback also where the
+// common model did not end it: where a hook wrote the row itself, so that no save cursor was taken, and where a hook
+// took the save's end. The next save writes the row again.
+TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfterARollback) {
+    const OwnRow written_by_the_hook = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+    const MidSaveCode end_taken = {{TM_POST_SAVE}, {}, TM_POST_SAVE};
+    const struct {
+        const char* command;
+        OwnRow own;        // of the orders' hook
+        MidSaveCode code;  // of a hook on every table view
+    } cases[] = {{"save orders", written_by_the_hook, {}},
+                 {"save", written_by_the_hook, {}},
+                 {"save orders", {}, end_taken},
+                 {"save", {}, end_taken}};
+    for (const auto& [command, own, code] : cases) {
+        SCOPED_TRACE(std::string(command) + (own.event ? ", the row written by a hook" : ", its end taken by a hook"));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (own.event) {
+            get_tv("orders")->hook_name = "own_row_hook";
+            get_tv("orders")->hook_function = own_row_hook;
+        }
+        own_row = own;
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
+                                            .code = code,
+                                            .written = 1,
+                                            .then = "rollback",
+                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+
+        own_row = {};
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
 }
 
