@@ -609,6 +609,40 @@ TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     EXPECT_THAT(messages, testing::IsEmpty());
 }
 
+// A clear in the update mode counts as the user's change of every row it empties: the next save deletes each of them,
+// also the orders scrolled off the one row that shows them, whichever way the arrays are cleared, and nothing else.
+TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
+    const struct {
+        const char* command;
+        int fast_clear;
+        int written;
+        const char* customers;
+    } cases[] = {
+        {"clear", 9999, 3, "2 Bea"},
+        {"clear", 1, 3, "2 Bea"},
+        {"clear orders", 9999, 2, "1,2 Ann,Bea"},
+        {"clear cust", 9999, 3, "2 Bea"},
+    };
+    for (const auto& clear : cases) {
+        SCOPED_TRACE(std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear));
+        const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
+        const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), clear.customers);
+        EXPECT_EQ(orders(), "12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from customer", "sql delete from orders where order_no <> 12",
+              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
+    }
+}
+
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
 // the table as it was, and the corrected save writes every row.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {
