@@ -12,6 +12,7 @@
 #include <kov/tm.h>
 
 #include "dm/dialogs/database_menu.h"
+#include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/field_info.h"
 #include "fields/reference.h"
@@ -170,13 +171,16 @@ void rows_sorted(const sort_descriptor_rec& sort, bool ascending) {
     bi_rows_reordered(*record, new_of, count);
 }
 
+bool refused_commit_stands(const void* connection) {
+    const auto* const record = static_cast<const connection_rec*>(connection);
+    return dm_odb_refused_commit_stands(record) || dm_kdb_keeps_refused_transaction(record);
+}
+
 void transaction_ended(TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::autocommit_on && writes_wait_for_commit()) return;
     // A commit refused with its transaction standing ends nothing: what saves of one table view wrote still waits for
     // the next commit, which may commit it, or a rollback. A save, though, is refused, and rolls back.
-    if (how == TransactionEnd::commit_refused && !tm_command.saving &&
-        dm_odb_refused_commit_stands(static_cast<const connection_rec*>(connection)))
-        return;
+    if (how == TransactionEnd::commit_refused && !tm_command.saving && refused_commit_stands(connection)) return;
     hear_transaction_end_during_save(how, connection);
     bi_transaction_ended(connection, how == TransactionEnd::committed || how == TransactionEnd::autocommit_on);
     hear_images_given_back_during_save(connection);

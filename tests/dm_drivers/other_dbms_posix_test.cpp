@@ -593,6 +593,43 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACursorWaitingForAnothersChang
     dbms({"close connection c"});
 }
 
+SQLULEN query_timeout_of(SQLHSTMT handle) {
+    SQLULEN seconds = 0;
+    EXPECT_EQ(SQLGetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr), SQL_SUCCESS);
+    return seconds;
+}
+
+// The application's own limit on how long a cursor's statement may wait, set on its handle, unseen by the driver.
+constexpr SQLULEN own_limit = 2;  // seconds
+
+SQLHSTMT limited_cursor(const char* name) {
+    SQLHSTMT handle = nullptr;
+    EXPECT_EQ(dm_get_db_cursor_handle(name, &handle, sizeof handle), DM_HANDLE_COPIED);
+    EXPECT_EQ(__real_SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, odbc::sql_number(own_limit), SQL_IS_UINTEGER),
+              SQL_SUCCESS);
+    return handle;
+}
+
+// A limit that the application set on a cursor's handle itself is its own: no run takes it away, and a shorter one
+// holds beside others' changes.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnACursorHolds) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login, "sql alter role tester set lock_timeout = '20s'",
+          "sql create table t (v int)", "sql insert into t values (1)", "commit",
+          "declare reads cursor for select v from t"});
+    const SQLHSTMT reads = limited_cursor("reads");
+    dbms({"execute reads"});
+    EXPECT_EQ(query_timeout_of(reads), own_limit);
+    dbms({"close cursor reads", "declare waits cursor for update t set v = v + 10"});
+    const SQLHSTMT waits = limited_cursor("waits");
+    dbms({"declare changes cursor for update t set v = v + 1", "execute changes"});
+    EXPECT_NE(dm_dbms("execute waits"), 0);
+    EXPECT_THAT(error_states(), testing::EndsWith("57014"));
+    EXPECT_EQ(query_timeout_of(waits), own_limit);
+    EXPECT_THAT(disguise.query_timeouts, testing::IsEmpty());
+    dbms({"rollback", "close cursor waits", "close cursor changes", "close connection c"});
+}
+
 // Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
 // transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
 // driver gives no rows of a write.)
@@ -600,10 +637,11 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitFor
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
           "declare w cursor for insert into t values (7) returning v as answer", "execute w",
-          "declare r cursor for select v as id from t for update", "execute r"});
-    EXPECT_EQ(values_of("answer"), "7");
+          "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
+          "execute w2", "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "8");
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor r"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");

@@ -124,32 +124,28 @@ std::optional<std::string> acknowledged_item(UINT_PTR named) {
     return std::string(text.data(), length);
 }
 
-// What the conversation waits to be answered for: the innermost transaction that waits, or its open one in the
-// background.
+// What the conversation waits to be answered for: a transaction that waits, or its open one in the background.
 std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV conversation,
                                                    const DdeAnswering& answering) {
-    if (!answering.waiting.empty()) return answering.waiting.back();
+    if (answering.waiting) return answering.waiting;
     const auto work = state.background.find(conversation);
     if (work == state.background.end() || !work->second.sent) return std::nullopt;
     const DdeQueuedTransaction& sent = work->second.sent->what;
     return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
 }
 
-enum class AcknowledgementUse : std::uint8_t { answer, none, held };
-
-// What an acknowledgement of that item is to the conversation: the answer to the transaction it waits for, the answer
-// to one whose wait a callback interrupted (held until that one waits innermost again), or no answer at all. The answer
-// to a transaction given up comes ahead of any other of its item, and tells nothing of the partner's habits. A
-// command's names the command, never an item, and one of another item than the open transaction's answers nothing. A
-// request is answered by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose
-// request was answered is that request's late one, unless it can be the answer to an advise loop's start or stop or a
-// poke of that item: then it is taken for the late one only once the partner has shown that it sends them. What the
-// rules cannot tell is left to the library.
-AcknowledgementUse use_of(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
-                          const std::string& item) {
+// Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
+// given up comes ahead of any other of its item, and tells nothing of the partner's habits. A command's names the
+// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
+// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
+// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
+// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
+// to the library.
+bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
+                     const std::string& item) {
     if (const auto owed = answering.owed_answers.find(item); owed != answering.owed_answers.end()) {
         answering.owed_answers.erase(owed);
-        return AcknowledgementUse::none;
+        return true;
     }
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
@@ -158,26 +154,19 @@ AcknowledgementUse use_of(const DdeState& state, HCONV conversation, DdeAnswerin
         if (open.kind == DdePendingKind::execute || !equals_caseless(item, open.item)) return false;
         return !may_be_late || (open.kind != DdePendingKind::request && !answering.acknowledges_requests);
     };
-    // A transaction whose wait was interrupted went out before the innermost, and so is answered first.
-    auto& waiting = answering.waiting;
-    for (auto interrupted = waiting.begin(); waiting.size() > 1 && interrupted != waiting.end() - 1; ++interrupted) {
-        if (interrupted->answered || !may_answer(*interrupted)) continue;
-        interrupted->answered = true;
-        return AcknowledgementUse::held;
-    }
     const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
     const bool stray = open ? !may_answer(*open) : may_be_late;
     if (stray && may_be_late) {
         answered.erase(late);
         answering.acknowledges_requests = true;
     }
-    if (stray) return AcknowledgementUse::none;
-    if (!waiting.empty() && equals_caseless(item, waiting.back().item)) waiting.back().answered = true;
-    return AcknowledgementUse::answer;
+    if (stray) return true;
+    if (answering.waiting) answering.waiting->answered = true;
+    return false;
 }
 
-// Takes in an acknowledgement of a conversation of ours that answers nothing, as its receiver must, or holds one that
-// answers an interrupted wait: the library is given an empty message in its place.
+// Takes in, as its receiver must, an acknowledgement of a conversation of ours that answers nothing: the library is
+// given an empty message in its place.
 void take_in_if_stray(MSG& message) {
     DdeState* state = dde_state();
     if (!state) return;
@@ -186,15 +175,9 @@ void take_in_if_stray(MSG& message) {
         UINT_PTR status = 0, named = 0;
         if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return;
         const std::optional<std::string> item = acknowledged_item(named);
-        if (!item) return;
-        switch (use_of(*state, conversation, answering, status, *item)) {
-            case AcknowledgementUse::answer: return;
-            case AcknowledgementUse::held: answering.held.emplace_back(message); break;
-            case AcknowledgementUse::none:
-                FreeDDElParam(WM_DDE_ACK, message.lParam);
-                GlobalDeleteAtom(static_cast<ATOM>(named));
-                break;
-        }
+        if (!item || !answers_nothing(*state, conversation, answering, status, *item)) return;
+        FreeDDElParam(WM_DDE_ACK, message.lParam);
+        GlobalDeleteAtom(static_cast<ATOM>(named));
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
         return;
@@ -232,6 +215,18 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
+// Whether a transaction of ours waits for its answer on the conversation, or on any. A callback during that wait makes
+// no other that waits: the library would take the answers of either for the other's.
+bool waits_for_answer(HCONV server) {
+    const DdeAnswering* answering = answering_of(server);
+    return answering && answering->waiting;
+}
+
+bool any_waits_for_answer(const DdeState& state) {
+    return std::ranges::any_of(state.answering,
+                               [](const auto& conversation) { return conversation.second.waiting.has_value(); });
+}
+
 bool is_acknowledged(DdePendingKind kind) {
     return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop || kind == DdePendingKind::poke;
 }
@@ -267,7 +262,9 @@ void schedule_background(DdeState& state) {
     const DWORD now = GetTickCount();
     DWORD wait = transaction_timeout;
     for (const auto& [server, work] : state.background) {
-        const DWORD age = work.sent ? std::min(now - work.sent->sent_at, transaction_timeout) : transaction_timeout;
+        // What waits behind a transaction that waits for its answer is sent as that one ends.
+        const DWORD idle = waits_for_answer(server) ? 0 : transaction_timeout;
+        const DWORD age = work.sent ? std::min(now - work.sent->sent_at, transaction_timeout) : idle;
         wait = std::min(wait, transaction_timeout - age);
     }
     // A thread's timer may come back under a new identifier; the old one must not run on.
@@ -328,10 +325,11 @@ std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& l
 }
 
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
-// nothing more. An answer not yet written goes first: the next one's answer would take its place.
+// nothing more. An answer not yet written goes first: the next one's answer would take its place. Nothing goes while a
+// transaction waits for its answer on the conversation.
 void send_next(DdeState& state, HCONV server) {
     const auto found = state.background.find(server);
-    if (found == state.background.end()) return;
+    if (found == state.background.end() || waits_for_answer(server)) return;
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
@@ -458,21 +456,22 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     take_late_acknowledgements(server);
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
-    // This wait may be inside a callback that runs during another transaction's wait on the conversation, which waits
-    // on once this one has ended.
-    if (DdeAnswering* waits = answering_of(server)) waits->waiting.push_back(open);
+    if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
     const DdeState* now = dde_state();
     const bool timed_out = !answer && now && waited_out(DdeGetLastError(now->instance));
     // The wait lets callbacks run, which may end the conversation.
-    if (DdeAnswering* waited = answering_of(server); waited && !waited->waiting.empty()) {
-        const DdeOpenTransaction done = std::move(waited->waiting.back());
-        waited->waiting.pop_back();
+    if (DdeAnswering* waited = answering_of(server); waited && waited->waiting) {
+        const DdeOpenTransaction done = *std::exchange(waited->waiting, std::nullopt);
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
         if (timed_out && !done.answered) note_owed_answer(server, open.kind, open.item);
-        for (HeldAcknowledgement& held : std::exchange(waited->held, {})) held.post_again();
+    }
+    // What callbacks asked of the conversation meanwhile goes now, in its turn.
+    if (DdeState* after = dde_state(); after && after->background.contains(server)) {
+        send_next(*after, server);
+        schedule_background(*after);
     }
     return answer;
 }
@@ -482,11 +481,13 @@ HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr
     return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
 }
 
-// A callback cannot wait for the conversation's background work: a transaction asked for there joins that work
-// instead, and is sent in its turn. True when it did.
+// A callback cannot wait for the conversation's background work, nor for an answer while a transaction waits for its
+// own: a transaction asked for there joins the conversation's background work instead, and is sent in its turn, on a
+// conversation where one waits once that one has its answer. True when it did.
 bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
-    if (!state || !dde_callback_running() || !state->background.contains(server)) return false;
+    if (!state || !dde_callback_running()) return false;
+    if (!state->background.contains(server) && !any_waits_for_answer(*state)) return false;
     queue_background(*state, server, std::move(transaction));
     return true;
 }
@@ -687,17 +688,6 @@ bool write_values(screen_rec& screen, const std::string& field_name, std::string
 }
 
 }  // namespace
-
-HeldAcknowledgement::~HeldAcknowledgement() {
-    UINT_PTR status = 0, named = 0;
-    if (!message_.lParam || !UnpackDDElParam(WM_DDE_ACK, message_.lParam, &status, &named)) return;
-    FreeDDElParam(WM_DDE_ACK, message_.lParam);
-    GlobalDeleteAtom(static_cast<ATOM>(named));
-}
-
-void HeldAcknowledgement::post_again() {
-    if (PostMessageA(message_.hwnd, message_.message, message_.wParam, message_.lParam)) message_ = {};
-}
 
 bool CaselessLess::operator()(const std::string& a, const std::string& b) const {
     return rt_compare_caseless(a, b) < 0;

@@ -16,7 +16,6 @@
 #include <set>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "com/dde/ddeml.h"
@@ -89,14 +88,15 @@ struct DdeFieldLink {
 };
 
 // The asynchronous transactions of a pasted link: its request, whose answer goes into the link's field, and then its
-// advise start; and those asked for inside a callback while the conversation had such work (a callback cannot wait for
-// it), which may also stop an advise loop, poke a value or send a command. A conversation carries one at a time, and
-// nothing else while it is open: a management library may take any reply on a conversation for its oldest open
-// transaction, and may go on holding one that has completed until it is abandoned. So each waits its turn; once one
-// completes, times out as a synchronous one would, or ends with its link, it is abandoned outside the callback that
-// told of it, and only then is the next one sent. Whether an advise loop is started or stopped is decided when the
-// transaction is sent. A transaction that waits for its answer goes after the open one, and after every poke and
-// command that waits (so after what waits ahead of those too).
+// advise start; and those asked for inside a callback while the conversation had such work or a transaction that waits
+// for its answer (a callback cannot wait for either, and the management library would take the answers of two waits
+// on one conversation for each other's), which may also stop an advise loop, poke a value or send a command. A
+// conversation carries one at a time, and nothing else while it is open: a management library may take any reply on a
+// conversation for its oldest open transaction, and may go on holding one that has completed until it is abandoned. So
+// each waits its turn; once one completes, times out as a synchronous one would, or ends with its link, it is abandoned
+// outside the callback that told of it, and only then is the next one sent. Whether an advise loop is started or
+// stopped is decided when the transaction is sent. A transaction that waits for its answer goes after the open one, and
+// after every poke and command that waits (so after what waits ahead of those too).
 enum class DdePendingKind : std::uint8_t { request, advise_start, advise_stop, poke, execute };
 
 // Orders what the links write into fields: a transaction's answer carries the stamp of its sending, data that a server
@@ -141,30 +141,9 @@ struct DdeOpenTransaction {
     bool answered = false;  // an acknowledgement that can answer it has gone to the library
 };
 
-// An acknowledgement taken from the queue to be handed to the library again; freed, as its receiver must, when it never
-// is.
-class HeldAcknowledgement {
-public:
-    explicit HeldAcknowledgement(const MSG& message) : message_(message) {}
-    HeldAcknowledgement(HeldAcknowledgement&& other) noexcept : message_(std::exchange(other.message_, {})) {}
-    HeldAcknowledgement(const HeldAcknowledgement&) = delete;
-    HeldAcknowledgement& operator=(const HeldAcknowledgement&) = delete;
-    HeldAcknowledgement& operator=(HeldAcknowledgement&&) = delete;
-    ~HeldAcknowledgement();
-    // Puts it at the end of its window's queue again.
-    void post_again();
-
-private:
-    MSG message_{};
-};
-
 struct DdeAnswering {
-    HWND window = nullptr;  // the conversation's own, which its partner's messages reach
-    // The transactions that wait for their answers, innermost last: a callback during one's wait may make another, and
-    // the library gives every answer to the innermost wait until it ends. The answers of those around it are held
-    // until then.
-    std::vector<DdeOpenTransaction> waiting;
-    std::vector<HeldAcknowledgement> held;
+    HWND window = nullptr;                      // the conversation's own, which its partner's messages reach
+    std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
     // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each such

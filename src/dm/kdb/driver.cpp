@@ -311,4 +311,9 @@ int kdbdrv_support(int operation) {
     }
 }
 
+bool dm_kdb_keeps_refused_transaction(const connection_rec* connection) {
+    return connection && connection->engine && connection->engine->routine == kdbdrv_support &&
+           database_of(*connection);
+}
+
 }  // namespace kov

@@ -436,11 +436,13 @@ bool only_reads_rows(std::string_view text) {
     while (at < tokens.size() && is_punctuation(tokens[at], '(')) ++at;
     constexpr std::string_view reading[] = {"select", "with", "values", "show", "explain", "pragma"};
     if (at >= tokens.size() || !is_one_of(tokens[at], reading)) return false;
-    // A part that writes rows opens with its keyword in parentheses (PostgreSQL's WITH); a reading statement's own use
-    // of such a word (FOR UPDATE) follows none.
+    // A part that writes rows may stand anywhere after the first word: in parentheses or after them (PostgreSQL's
+    // WITH), or behind EXPLAIN ANALYZE, which runs it. A reading statement's own use of such a word locks rows (FOR
+    // UPDATE, FOR NO KEY UPDATE).
     constexpr std::string_view writing[] = {"insert", "update", "delete", "merge"};
-    for (; at + 1 < tokens.size(); ++at) {
-        if (is_punctuation(tokens[at], '(') && is_one_of(tokens[at + 1], writing)) return false;
+    constexpr std::string_view locking[] = {"for", "key"};
+    for (++at; at < tokens.size(); ++at) {
+        if (is_one_of(tokens[at], writing) && !is_one_of(tokens[at - 1], locking)) return false;
     }
     return true;
 }

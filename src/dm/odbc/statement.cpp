@@ -189,14 +189,32 @@ bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& 
         others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
 }
 
-// Sets how long the statement's next run may wait, and answers whether that is bounded.
-bool bound_wait(const cursor_rec& cursor, const odbc_stmt_rec& statement, bool is_own_transaction) {
-    if (!statement.own_connection) return false;
-    const bool bounded = !is_own_transaction && others_hold_changes(*cursor.connection, statement);
-    SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(bounded ? longest_wait_beside_changes : 0),
-                   SQL_IS_UINTEGER);
-    return bounded;
-}
+// For one run of a statement, a bound on its wait where others hold changes and the wait has none: a limit that the
+// application set on the handle itself holds, shorter or longer, and one set here lasts for the run.
+class BoundedWait {
+public:
+    BoundedWait(const cursor_rec& cursor, const odbc_stmt_rec& statement, bool is_own_transaction)
+        : statement_(statement) {
+        if (!statement.own_connection || is_own_transaction || !others_hold_changes(*cursor.connection, statement))
+            return;
+        SQLULEN own = 0;
+        if (succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr)) && own != 0) return;
+        is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
+                                            sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
+    }
+    ~BoundedWait() {
+        if (is_ours_) SQLSetStmtAttr(statement_.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
+    }
+    BoundedWait(const BoundedWait&) = delete;
+    BoundedWait& operator=(const BoundedWait&) = delete;
+
+    // Whether the run waits at most `longest_wait_beside_changes`, by this bound.
+    bool is_ours() const { return is_ours_; }
+
+private:
+    const odbc_stmt_rec& statement_;
+    bool is_ours_ = false;
+};
 
 void tell_of_wait_passed(const odbc_stmt_rec& statement, SQLRETURN code) {
     const auto reported = [&](std::string_view state) { return statement.handle.reported(state); };
@@ -329,7 +347,7 @@ int execute(cursor_rec& cursor) {
     const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
-    const bool is_wait_bounded = bound_wait(cursor, statement, is_own_transaction);
+    const BoundedWait wait(cursor, statement, is_own_transaction);
     SQLRETURN code = run(statement);
     // Another program changed the table between the statement's preparation and its run. Prepared anew it runs again
     // where it is a transaction of its own; within a larger one, whose earlier work the refusal may have undone, the
@@ -342,7 +360,7 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
-    if (is_wait_bounded) tell_of_wait_passed(statement, code);
+    if (wait.is_ours()) tell_of_wait_passed(statement, code);
     const bool has_only_read = (cursor.state & DM_CURSOR_HAS_RESULT) && statement.only_reads_rows;
     if (statement.own_connection && !is_own_transaction && !has_only_read)
         statement.own_connection_holds_changes = true;

@@ -2,7 +2,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
@@ -592,37 +596,136 @@ TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesReq
                                         "poke price=later", "request ready", "request ready"}));
 }
 
-// "exposer" of "beta", whose field is linked to the slow peer's "ready" each time its window comes up again.
-const std::string exposer_screen =
-    entry_screen("Exposer", R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+// "exposer" of "beta", whose field is linked to the slow peer's "ready" each time its window comes up again, by the
+// connect function named.
+std::string exposer_screen(std::string_view connect) {
+    return entry_screen("Exposer",
+                        R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
          {name = "exposed", type = "single_line_text", line = 2, column = 1, length = 12})",
-                 R"(    if flags & K_EXPOSE
-        exposed = exposed ## sm_dde_client_connect_cold("slow", "prices", "ready", "ready_copy")
-)");
+                        "    if flags & K_EXPOSE\n        exposed = exposed ## sm_dde_client_connect_" +
+                            std::string(connect) + "(\"slow\", \"prices\", \"ready\", \"ready_copy\")\n");
+}
+
+struct ExposedLink {
+    const char* connect;
+    std::vector<std::string> asked;  // what the link asks of the peer
+};
 
 // A link made inside a callback while a poke waits for its answer on the same conversation, here by the entry code of
-// a window that a partner's request brings up, leaves the poke its answer, which comes ahead of the link's own or after
-// it.
-class DdeInterruptedPoke : public DdeSlowPeer, public testing::WithParamInterface<HeldDdeServer::PokesAnswered> {};
+// a window that a partner's request brings up, asks the peer only once the poke has its answer: the partner's request
+// is answered at once, the poke keeps its answer, and the link's field takes its item.
+class DdeInterruptedPoke : public DdeSlowPeer, public testing::WithParamInterface<ExposedLink> {};
 
-TEST_P(DdeInterruptedPoke, KeepsItsAnswerWhileACallbackTransactsOnItsConversation) {
-    add_screen("exposer", exposer_screen);
+TEST_P(DdeInterruptedPoke, LeavesThePokeItsAnswerAndAsksOnceItHasIt) {
+    add_screen("exposer", exposer_screen(GetParam().connect));
     ASSERT_TRUE(follow_price_and_ready());
     const HCONV exposer = other.connect("beta", "&exposer");
     ASSERT_NE(exposer, nullptr);
     ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);  // brings "watch" up again, whose procedure the command runs
-    peer.hold_pokes(GetParam());
+    peer.hold_pokes();
     ASSERT_TRUE(client.execute(watch, "^poke_slow"));
-    ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; }));
-    ASSERT_EQ(peer.received().back(), "poke price=later");
+    std::vector<std::string> received{"request price", "advise price", "request ready", "advise ready",
+                                      "poke price=later"};
+    ASSERT_TRUE(wait_until([&] { return peer.received() == received; }));
     EXPECT_EQ(other.request(exposer, "exposed"), "1\r\n\0"s);
-    EXPECT_EQ(peer.received().back(), "request ready");
+    EXPECT_EQ(peer.received(), received);
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
     EXPECT_TRUE(text_becomes(beta, "poked slow 1"));
+    std::ranges::copy(GetParam().asked, std::back_inserter(received));
+    EXPECT_TRUE(wait_until([&] { return peer.received() == received; })) << testing::PrintToString(peer.received());
+    const auto copied = [] { return dde_message_request("beta", "exposer", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "ready\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answered, DdeInterruptedPoke,
-                         testing::Values(HeldDdeServer::PokesAnswered::ahead_of_next_request,
-                                         HeldDdeServer::PokesAnswered::after_next_request));
+INSTANTIATE_TEST_SUITE_P(Linked, DdeInterruptedPoke,
+                         testing::Values(ExposedLink{"cold", {"request ready"}},
+                                         ExposedLink{"hot", {"request ready", "advise ready"}}),
+                         [](const auto& info) { return std::string(info.param.connect); });
+
+// "crosser" of "beta", whose field "ready_copy" is linked to the slow peer's "ready" on the topic "first" as it opens,
+// and "held_copy" to its "held" there each time its window comes up again.
+const std::string crosser_screen =
+    entry_screen("Crosser", R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "held_copy", type = "single_line_text", line = 2, column = 1, length = 12},
+         {name = "exposed", type = "single_line_text", line = 3, column = 1, length = 12})",
+                 R"(    if flags & K_EXPOSE
+        exposed = exposed ## sm_dde_client_connect_cold("slow", "first", "held", "held_copy")
+    else
+        call sm_dde_client_connect_cold("slow", "first", "ready", "ready_copy")
+)");
+
+// A partner on a thread of its own, with a conversation on a topic of "beta" made at once: asked, it requests an item
+// there while the test's thread goes on, and pumps its messages as it awaits the answer.
+class ThreadedPartner {
+public:
+    explicit ThreadedPartner(std::string topic)
+        : thread_([this, topic] {
+              RawDdeClient client;
+              const HCONV conversation = client.connect("beta", topic);
+              connected_ = conversation != nullptr;
+              if (!move_on(Stage::starting, Stage::connected)) return;
+              pump_until(Stage::asked);
+              if (stage_ != Stage::asked) return;
+              answer_ = client.request(conversation, item_);
+              if (move_on(Stage::asked, Stage::answered)) pump_until(Stage::done);
+          }) {}
+    ThreadedPartner(const ThreadedPartner&) = delete;
+    ThreadedPartner& operator=(const ThreadedPartner&) = delete;
+    ~ThreadedPartner() {
+        stage_ = Stage::done;
+        thread_.join();
+    }
+    bool connected() {
+        return wait_until([&] { return stage_ >= Stage::connected; }) && connected_;
+    }
+    void ask(std::string item) {
+        item_ = std::move(item);
+        move_on(Stage::connected, Stage::asked);
+    }
+    std::optional<std::string> answer() {
+        return wait_until([&] { return stage_ >= Stage::answered; }) ? answer_ : std::nullopt;
+    }
+
+private:
+    enum class Stage : std::uint8_t { starting, connected, asked, answered, done };
+    // Unless the test has already ended.
+    bool move_on(Stage from, Stage to) { return stage_.compare_exchange_strong(from, to); }
+    void pump_until(Stage wanted) {
+        while (stage_ < wanted) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    std::atomic<Stage> stage_ = Stage::starting;
+    bool connected_ = false;
+    std::string item_;
+    std::optional<std::string> answer_;
+    std::thread thread_;
+};
+
+// A link made so on another conversation leaves the poke its answer too, which comes while the link's request waits for
+// its own.
+TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) {
+    add_screen("crosser", crosser_screen);
+    ASSERT_TRUE(follow_price_and_ready());
+    ThreadedPartner partner("&crosser");
+    ASSERT_TRUE(partner.connected());
+    ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
+    peer.hold_pokes();
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    partner.ask("exposed");
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held"}; }));
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    EXPECT_TRUE(peer.answer("held", "late"));
+    EXPECT_EQ(partner.answer(), "1\r\n\0"s);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+    const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
 
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
 // later pokes of the item are answered as before.

@@ -133,27 +133,19 @@ void HeldDdeServer::acknowledge_requests_late() {
     on_server([this] { acknowledging_late_ = true; });
 }
 
-void HeldDdeServer::hold_pokes(PokesAnswered answered) {
-    on_server([&] {
-        holding_pokes_ = true;
-        pokes_answered_ = answered;
-    });
+void HeldDdeServer::hold_pokes() {
+    on_server([this] { holding_pokes_ = true; });
 }
 
 int HeldDdeServer::acknowledge_pokes() {
     int acknowledged = 0;
-    on_server([&] { acknowledged = acknowledge_pokes_here(); });
-    return acknowledged;
-}
-
-int HeldDdeServer::acknowledge_pokes_here() {
-    holding_pokes_ = false;
-    pokes_answered_ = PokesAnswered::when_told;
-    int acknowledged = 0;
-    for (const auto& [client, item] : std::exchange(held_pokes_, {})) {
-        acknowledge(client, item);
-        ++acknowledged;
-    }
+    on_server([&] {
+        holding_pokes_ = false;
+        for (const auto& [client, item] : std::exchange(held_pokes_, {})) {
+            acknowledge(client, item);
+            ++acknowledged;
+        }
+    });
     return acknowledged;
 }
 
@@ -253,14 +245,12 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_DDE_REQUEST:
             received_.push_back("request " + atom_text(atom));
-            if (pokes_answered_ == PokesAnswered::ahead_of_next_request) acknowledge_pokes_here();
             if (served != served_.end()) {
                 send_data(client, served->first, served->second);
                 GlobalDeleteAtom(atom);
             } else {
                 held_.push_back({client, atom_text(atom), atom});
             }
-            if (pokes_answered_ == PokesAnswered::after_next_request) acknowledge_pokes_here();
             break;
         case WM_DDE_ADVISE:
             received_.push_back("advise " + atom_text(atom));

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -48,11 +47,8 @@ public:
     // acknowledgement as the client's next message comes in: so it reaches the client after its next transaction has
     // gone out, ahead of that transaction's answer.
     void acknowledge_requests_late();
-    // When the acknowledgements of pokes held go of themselves: never, or once the next request comes in, ahead of its
-    // answer or after it.
-    enum class PokesAnswered : std::uint8_t { when_told, ahead_of_next_request, after_next_request };
-    // From now on holds the acknowledgement of each poke, until acknowledge_pokes() or as said.
-    void hold_pokes(PokesAnswered answered = PokesAnswered::when_told);
+    // From now on holds the acknowledgement of each poke, until acknowledge_pokes().
+    void hold_pokes();
     // Acknowledges the pokes held, oldest first, and takes later ones at once again; how many there were.
     int acknowledge_pokes();
     // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
@@ -100,7 +96,6 @@ private:
     bool offer_link_here(std::string_view topic, std::string_view item) const;
     void call_back();
     void post_late_acknowledgements(HWND client);
-    int acknowledge_pokes_here();
 
     std::string service_;
     HWND window_ = nullptr;
@@ -118,7 +113,6 @@ private:
     HWND called_ = nullptr;                    // the partner that answered it, while it ends
     std::vector<bool> called_back_;
     bool holding_pokes_ = false;
-    PokesAnswered pokes_answered_ = PokesAnswered::when_told;
     std::vector<std::pair<HWND, ATOM>> held_pokes_;  // each a client and the item poked
     HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
