@@ -325,8 +325,10 @@ void put_on_clipboard(const std::string& text) {
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
 // saying by how much; one pasted past even the field's lines is refused saying that what came past them was not taken
-// in. The note in the database stays as it was. Before, what came past the note's twelve lines was dropped without a
-// word, and the refusal counted only what was left.
+// in, and so is a paste of many short lines that the column would keep. The note in the database stays as it was.
+// Before, what came past the note's twelve lines was dropped without a word, and the refusal counted only what was
+// left; later, a paste of thirty short lines was saved as its first 22, with the rest and the note's own end run
+// together into its last line and cut.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -354,6 +356,25 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
+
+    std::string lines;
+    for (int line = 1; line <= 30; ++line) lines += "line " + std::to_string(line) + "\r\n";
+    const HWND again = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(again);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(lines));
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), full); }));
+    EXPECT_NE(boxes_and_front(program()).find("Shorten the note so that its last line stays empty."), std::string::npos)
+        << boxes_and_front(program());
+    ASSERT_TRUE(message_box_says(full + ": what was typed or pasted past them was not taken in.", "&OK"));
+    ASSERT_TRUE(IsWindow(again));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
+    ASSERT_TRUE(closes(again));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "

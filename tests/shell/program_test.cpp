@@ -116,7 +116,7 @@ TEST_F(Shell, FrameOpensAsTheIniFileSaysAndWritesItsPlacementBack) {
     HWND question = program().wait_for_window("#32770");
     ASSERT_TRUE(question);
     click(child_with_text(question, "&Yes"));
-    EXPECT_EQ(program().wait_for_exit(), 0u);
+    EXPECT_EQ(program().wait_for_exit().value_or(999), 0u);
     EXPECT_EQ(option("NormalSize"), "500 300");
     EXPECT_EQ(option("NormalPosition"), "50 60");
     EXPECT_EQ(option("IconPosition"), "absent");
@@ -130,7 +130,7 @@ TEST_F(Shell, AProgramThatEndsBeforeItsFrameShowsKeepsThePlacementSaved) {
              "[Corvane Options]\nFrameTitle=test\nSaveStateOnExit=Yes\nStartupState=Maximized\n"
              "NormalSize=400 300\nNormalPosition=30 20\n");
     const Program brief("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini_file() + "\" first");
-    EXPECT_EQ(brief.wait_for_exit(), 0u);
+    EXPECT_EQ(brief.wait_for_exit().value_or(999), 0u);
     EXPECT_EQ(option("StartupState"), "Maximized");
     EXPECT_EQ(option("NormalSize"), "400 300");
     EXPECT_EQ(option("NormalPosition"), "30 20");
@@ -252,23 +252,31 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
     EXPECT_NE(program().focus(), frame());
 }
 
-// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive.
-TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactive) {
+// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive. Once
+// restored it is in front, and its caption shows it active.
+TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
                                        nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(front);
     SetForegroundWindow(front);
     start(main_screen, "StartupState=Minimized");
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
-    RECT caption{};
-    GetWindowRect(frame(), &caption);
-    const auto inactive = [&] {
+    // The caption, down to the frame's menu bar.
+    const auto shows = [&](int colour, int other) {
+        RECT caption{};
+        GetWindowRect(frame(), &caption);
+        if (!IsIconic(frame())) caption.bottom = caption.top + GetSystemMetrics(SM_CYCAPTION);
         const Picture shown = Picture::of_screen().part(caption);
-        return shown.count(GetSysColor(COLOR_INACTIVECAPTION)) > 10 * (caption.right - caption.left) &&
-               shown.count(GetSysColor(COLOR_ACTIVECAPTION)) == 0;
+        return shown.count(GetSysColor(colour)) > 10 * (caption.right - caption.left) &&
+               shown.count(GetSysColor(other)) == 0;
     };
-    EXPECT_TRUE(wait_until(inactive));
+    EXPECT_TRUE(wait_until([&] { return shows(COLOR_INACTIVECAPTION, COLOR_ACTIVECAPTION); }));
     EXPECT_EQ(GetForegroundWindow(), front);
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) == 0 && GetForegroundWindow() == frame(); }));
+    EXPECT_TRUE(wait_until([&] { return shows(COLOR_ACTIVECAPTION, COLOR_INACTIVECAPTION); }))
+        << "the restored frame in front shows inactive";
     DestroyWindow(front);
 }
 

@@ -5,6 +5,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
@@ -353,14 +355,15 @@ TEST_F(Controls, RightAlignedAmountsEndInsideTheirWindows) {
     ends_inside(statics[0], before);
 }
 
-// A label is as wide as its caption measures, and shows all of it there, however the face draws it: as much as the
-// same caption in a wider label, where it takes no more than that width ("bottom" drew 40 pixels for 39 measured and
-// lost the last stroke of its "m").
-TEST_F(Controls, LabelsShowTheirWholeCaptionsInTheWidthTheyMeasure) {
+// A label shows its caption as the face draws it, whole and with no gap opened inside a word, within the room that it
+// measures, as the same caption does in a wider label. A face can draw at other advances than it measures: the
+// control's own drawing cut the last stroke of the "m" in "bottom", and letters put at the measured advances showed
+// "Custom siz e".
+TEST_F(Controls, LabelsShowTheirCaptionsAsTheFaceDrawsThemWithinTheirRoom) {
     const char* const words[] = {"bottom", "Custom size", "Orientation"};
     std::string labels;
     int line = 0;
-    for (const char* justification : {"PV_LEFT", "PV_CENTER"}) {
+    for (const char* justification : {"PV_LEFT", "PV_CENTER", "PV_RIGHT"}) {
         for (const char* word : words) {
             for (const char* width : {"", "gui_width = '120p'\n"}) {
                 labels += "[[label]]\nline = " + std::to_string(++line) + "\ncolumn = 3\nfont_name = 'Tahoma-9'\n" +
@@ -368,44 +371,59 @@ TEST_F(Controls, LabelsShowTheirWholeCaptionsInTheWidthTheyMeasure) {
             }
         }
     }
-    open(field("entry", "single_line_text", 14, "length = 4") + labels);
+    open(field("entry", "single_line_text", 20, "length = 4") + labels);
     std::vector<HWND> statics = child_windows(main_, "Static");
-    ASSERT_EQ(statics.size(), 4 * std::size(words));
+    ASSERT_EQ(statics.size(), 6 * std::size(words));
     std::ranges::sort(statics, {}, [](HWND window) {
         RECT rect;
         GetWindowRect(window, &rect);
         return rect.top;
     });
-    // The columns from the first to the last that show the caption's colour, once it shows.
-    const auto ink_width = [](HWND window) {
-        int width = 0;
-        EXPECT_TRUE(wait_until([&] {
-            const Picture shown = Picture::of_screen(window);
-            const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-            int first = shown.width();
-            int last = -1;
-            for (int x = 0; x < shown.width(); ++x) {
-                for (int y = 0; y < shown.height(); ++y) {
-                    if (shown.at({x, y}) != text) continue;
-                    first = std::min(first, x);
-                    last = x;
-                }
-            }
-            width = last - first + 1;
-            return width > 0;
-        })) << window_text(window)
-            << " never shows";
-        return width;
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    // The rows that show the text's colour, column by column from the first that shows it to the last.
+    struct Ink {
+        int first = 0;
+        std::vector<uint32_t> columns;
+        int end() const { return first + static_cast<int>(columns.size()); }
+    };
+    const auto ink_of = [&](const Picture& shown) {
+        Ink ink;
+        for (int x = 0; x < shown.width(); ++x) {
+            uint32_t rows = 0;
+            for (int y = 0; y < std::min(shown.height(), 32); ++y) rows |= shown.at({x, y}) == text ? 1U << y : 0;
+            if (rows == 0 && ink.columns.empty()) ink.first = x + 1;
+            if (rows != 0 || !ink.columns.empty()) ink.columns.push_back(rows);
+        }
+        while (!ink.columns.empty() && ink.columns.back() == 0) ink.columns.pop_back();
+        return ink;
+    };
+    const auto shown_by = [&](HWND window) {
+        Ink ink;
+        EXPECT_TRUE(wait_until([&] { return !(ink = ink_of(Picture::of_screen(window))).columns.empty(); }))
+            << window_text(window) << " never shows";
+        return ink;
+    };
+    // Tahoma at 9 points, on a display of 96 dots to the inch.
+    const std::unique_ptr<std::remove_pointer_t<HFONT>, decltype(&DeleteObject)> font(
+        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma"), &DeleteObject);
+    const auto drawn_by_the_face = [&](HWND window) {
+        const std::string caption = window_text(window);
+        return ink_of(Picture::drawn(200, 32, [&](HDC dc) {
+            SelectObject(dc, font.get());
+            SetTextColor(dc, text);
+            SetBkMode(dc, TRANSPARENT);
+            RECT room{0, 0, 200, 32};
+            DrawTextA(dc, caption.data(), static_cast<int>(caption.size()), &room, DT_SINGLELINE | DT_NOPREFIX);
+        }));
     };
     for (std::size_t at = 0; at < statics.size(); at += 2) {
         const HWND measured = statics[at];
-        const HWND wide = statics[at + 1];
         RECT room;
         GetClientRect(measured, &room);
-        const int shown = ink_width(measured);
-        EXPECT_EQ(shown, ink_width(wide)) << window_text(measured);
-        EXPECT_LE(shown, room.right) << window_text(measured);
-        EXPECT_GE(shown, room.right - 3) << window_text(measured);
+        const Ink shown = shown_by(measured);
+        EXPECT_EQ(shown.columns, drawn_by_the_face(measured).columns) << window_text(measured);
+        EXPECT_EQ(shown.columns, shown_by(statics[at + 1]).columns) << window_text(measured);
+        EXPECT_LE(shown.end(), room.right) << window_text(measured);
     }
 }
 

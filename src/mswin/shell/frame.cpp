@@ -139,6 +139,7 @@ Answer on_window(const WindowMessage& event) {
         case WM_QUERYENDSESSION: return app_query_end_session(event.wparam != 0, static_cast<int>(event.lparam));
         case WM_ENDSESSION: return app_end_session(event.wparam != 0, static_cast<int>(event.lparam));
         case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
+        case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
         case WM_ACTIVATEAPP: on_application_focus(event.wparam != 0); break;
         case WM_SYSCOLORCHANGE: on_system_colors(); break;
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;

@@ -22,6 +22,9 @@ constexpr LPARAM without_painting = -1;
 
 bool save_on_exit = false;
 bool show_pending = false;
+// The frame showed as its program's active window but not in front, and painted itself inactive: once it comes to the
+// front it is told that it is active, which the window system does not tell a window that is active already.
+bool activation_owed = false;
 // Where the frame shows; with none, it shows by the program's show command.
 std::optional<WINDOWPLACEMENT> placement_to_show;
 
@@ -110,13 +113,24 @@ bool mw_frame_show() {
     // Its first screen made it the active window while it was hidden, when it was not yet in front (under Wine it then
     // took itself for inactive), and showing it does not activate it again. So a frame that shows active is told first,
     // without painting, that it is the active window in front, and paints itself so once, as it shows.
-    if (activates(command) && GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
+    const bool active = GetActiveWindow() == frame;
+    if (activates(command) && active) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
     if (placement_to_show) {
         SetWindowPlacement(frame, &*placement_to_show);
     } else {
         ShowWindow(frame, static_cast<int>(command));
     }
+    // One that shows behind the window in front, as one started minimised does, shows inactive until it comes there.
+    activation_owed = active && GetForegroundWindow() != frame;
+    if (activation_owed && activates(command)) SendMessageA(frame, WM_NCACTIVATE, FALSE, 0);
     return true;
+}
+
+void mw_frame_catch_up_activation() {
+    HWND frame = mw_context().frame_wnd;
+    if (!activation_owed || GetForegroundWindow() != frame) return;
+    activation_owed = false;
+    if (GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
 }
 
 void mw_frame_save_placement() {

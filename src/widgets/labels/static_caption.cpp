@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +14,11 @@
 namespace kov {
 namespace {
 
+constexpr uint32_t white_pixel = 0x00FFFFFF;
+// Drawn after a caption to find where the face's drawing of the caption ends: one upright stroke, inked within its own
+// advance.
+constexpr wchar_t next_letter = L'|';
+
 DWORD style_of(HWND window) { return static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)); }
 
 std::wstring caption_of(HWND window) {
@@ -19,51 +27,24 @@ std::wstring caption_of(HWND window) {
     return caption;
 }
 
-// The caption as shown: "&&" is one ampersand, and a single one marks the next character, which is underlined.
-struct ShownCaption {
-    std::wstring text;
-    std::optional<size_t> underlined;
-};
-
-ShownCaption without_marks(std::wstring_view caption) {
-    ShownCaption shown;
-    for (size_t at = 0; at < caption.size(); ++at) {
-        if (caption[at] == L'&' && at + 1 < caption.size()) {
-            ++at;
-            if (caption[at] != L'&') shown.underlined = shown.text.size();
-        }
-        shown.text += caption[at];
-    }
-    return shown;
-}
-
-// Where a one-line caption of the measured width begins in a client area of the given width.
-int caption_left(DWORD alignment, int width, int extent) {
+// Where a one-line caption that shows `width` columns of ink begins in a client area of the given width.
+int caption_left(DWORD alignment, int room, int width) {
     switch (alignment) {
-        case SS_RIGHT: return width - extent;
-        case SS_CENTER: return (width - extent) / 2;
+        case SS_RIGHT: return room - width;
+        case SS_CENTER: return (room - width) / 2;
         default: return 0;
     }
 }
 
-// Each character is put where the measured widths say, so that the caption ends where it was measured to end.
-void draw_one_line(HDC dc, const RECT& client, DWORD alignment, const ShownCaption& caption) {
-    const auto count = static_cast<int>(caption.text.size());
-    if (count == 0) return;
-    std::vector<int> ends(caption.text.size());
-    SIZE extent{};
-    GetTextExtentExPointW(dc, caption.text.data(), count, 0, nullptr, ends.data(), &extent);
-    std::vector<int> advances(ends.size());
-    for (size_t at = 0; at < ends.size(); ++at) advances[at] = ends[at] - (at == 0 ? 0 : ends[at - 1]);
-    const int x = client.left + caption_left(alignment, client.right - client.left, extent.cx);
-    ExtTextOutW(dc, x, 0, ETO_CLIPPED, &client, caption.text.data(), static_cast<UINT>(count), advances.data());
-    if (!caption.underlined) return;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const size_t at = *caption.underlined;
-    const RECT line{x + (at == 0 ? 0 : ends[at - 1]), metrics.tmAscent + 1, x + ends[at], metrics.tmAscent + 2};
-    const GdiObject<HBRUSH> pen(CreateSolidBrush(GetTextColor(dc)));
-    FillRect(dc, &line, pen.get());
+UINT one_line_format(bool marks) { return DT_LEFT | DT_SINGLELINE | DT_NOCLIP | (marks ? 0 : DT_NOPREFIX); }
+
+// Drawn as the control draws it, by the face's own advances, so that each word shows as the face shapes it.
+void draw_one_line(HDC dc, const RECT& client, DWORD alignment, std::wstring_view caption, bool marks) {
+    const HFONT font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    const int width = wc_caption_drawn_width(font, caption, marks);
+    RECT at = client;
+    at.left += caption_left(alignment, client.right - client.left, width);
+    DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &at, one_line_format(marks));
 }
 
 // A caption with a line end or a tab, or one in a window with room for two lines that wraps words, is drawn as the
@@ -94,7 +75,7 @@ void draw_caption(HWND window, HDC dc, RECT client) {
         const UINT format = text_format(alignment) | DT_EXPANDTABS | (marks ? 0 : DT_NOPREFIX);
         DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &client, format);
     } else {
-        draw_one_line(dc, client, alignment, marks ? without_marks(caption) : ShownCaption{caption, std::nullopt});
+        draw_one_line(dc, client, alignment, caption, marks);
     }
 }
 
@@ -116,7 +97,87 @@ void paint(HWND window) {
     EndPaint(window, &paint);
 }
 
+// A white sheet on which one line is drawn as the control draws it, to see which columns the drawing inks.
+class InkSheet {
+public:
+    InkSheet(HFONT font, std::wstring_view caption) : dc_(CreateCompatibleDC(nullptr)), font_(dc_.get(), font) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc_.get(), caption.data(), static_cast<int>(caption.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc_.get(), &metrics);
+        // Room on both sides for letters that reach beyond their advances, and for one more letter.
+        origin_ = metrics.tmHeight;
+        width_ = extent.cx + 3 * origin_;
+        height_ = std::max<int>(extent.cy, metrics.tmHeight);
+        BITMAPINFO format{};
+        format.bmiHeader = {.biSize = sizeof format.bmiHeader,
+                            .biWidth = width_,
+                            .biHeight = -height_,
+                            .biPlanes = 1,
+                            .biBitCount = 32,
+                            .biCompression = BI_RGB};
+        void* bits = nullptr;
+        bitmap_.reset(CreateDIBSection(dc_.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (bits) pixels_ = {static_cast<uint32_t*>(bits), static_cast<size_t>(width_) * height_};
+        SelectObject(dc_.get(), bitmap_.get());
+        SetTextColor(dc_.get(), RGB(0, 0, 0));
+        SetBkMode(dc_.get(), TRANSPARENT);
+    }
+
+    int origin() const { return origin_; }
+
+    // For each column, whether the text drawn from the origin inks it.
+    std::vector<bool> draw(std::wstring_view text, bool marks) const {
+        std::vector<bool> inked(static_cast<size_t>(width_));
+        if (pixels_.empty()) return inked;
+        std::ranges::fill(pixels_, white_pixel);
+        RECT at{origin_, 0, width_, height_};
+        DrawTextW(dc_.get(), text.data(), static_cast<int>(text.size()), &at, one_line_format(marks));
+        GdiFlush();
+        for (size_t at_pixel = 0; at_pixel < pixels_.size(); ++at_pixel) {
+            if (pixels_[at_pixel] != white_pixel) inked[at_pixel % static_cast<size_t>(width_)] = true;
+        }
+        return inked;
+    }
+
+    std::optional<int> last_inked(const std::vector<bool>& inked) const {
+        for (int column = width_ - 1; column >= 0; --column) {
+            if (inked[static_cast<size_t>(column)]) return column;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> first_inked(const std::vector<bool>& inked, int from) const {
+        for (int column = from; column < width_; ++column) {
+            if (inked[static_cast<size_t>(column)]) return column;
+        }
+        return std::nullopt;
+    }
+
+private:
+    Bitmap bitmap_;  // deleted once the sheet's context no longer holds it
+    OwnedDc dc_;
+    SelectedObject font_;
+    std::span<uint32_t> pixels_;
+    int origin_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 }  // namespace
+
+int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
+    if (caption.empty()) return 0;
+    const InkSheet sheet(font, caption);
+    const std::optional<int> last = sheet.last_inked(sheet.draw(caption, marks));
+    if (!last) return 0;
+    // A letter put after the caption starts where the face's drawing of the caption ends, its own bearing beyond.
+    const std::wstring followed = std::wstring(caption) + next_letter;
+    const std::optional<int> next = sheet.first_inked(sheet.draw(followed, marks), *last + 1);
+    const std::optional<int> next_alone = sheet.first_inked(sheet.draw(std::wstring_view(&next_letter, 1), false), 0);
+    const int advance = next && next_alone ? *next - *next_alone : 0;
+    return std::max(*last + 1 - sheet.origin(), advance);
+}
 
 std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {
     const DWORD alignment = style_of(event.window) & SS_TYPEMASK;
