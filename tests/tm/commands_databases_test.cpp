@@ -1281,6 +1281,34 @@ TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfter
     }
 }
 
+// A save of two rows that waits for the application's commit, one row written by a hook and one by the save, rolled
+// back twice: both rows are given back to the form once, and the next save writes both again.
+TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAfterTwoRollbacks) {
+    const MidSaveCode end_taken = {{TM_POST_SAVE}, {}, TM_POST_SAVE};
+    const std::pair<const char*, MidSaveCode> cases[] = {{"save orders", {}}, {"save", end_taken}};
+    for (const auto& [command, code] : cases) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_row_hook";
+        get_tv("orders")->hook_function = own_row_hook;
+        own_row = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("quantity", 2, "6");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
+                                            .code = code,
+                                            .written = 2,
+                                            .then = "rollback",
+                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+        dbms({"rollback"});
+
+        own_row = {};
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update orders set quantity = 2 where order_no = 10",
+              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+    }
+}
+
 // A hook that writes a row of a save itself and commits in the same call, in a save refused later: the commit keeps
 // the rows written before it, the hook's own among them where it wrote the row first, and those count as saved. The
 // corrected save writes only the rest, without a word.
