@@ -678,7 +678,22 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
     rows_reordered(record.images, new_of, count);
 }
 
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection) {
+    for (bi_uncommitted_rec& other : record.uncommitted) {
+        if (other.connection == connection) continue;
+        release_deleted_since(other);
+        for (auto& [serial, image] : record.images) {
+            (void)serial;
+            if (image.status == BI_DELETED || bi_status(record, image.occurrence) == BI_UNCHANGED) continue;
+            if (const bi_image_rec* const held = other.images.live(image.occurrence)) other.images.remove(*held);
+        }
+    }
+}
+
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
+    // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
+    // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
+    bi_take_over_saved_rows(record, connection);
     std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
     auto own = std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
     if (own == sets.end()) own = sets.insert(sets.end(), bi_uncommitted_rec{connection, {}, {}, {}});
@@ -689,11 +704,6 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
             if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
         }
     };
-    // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
-    // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
-    for (bi_uncommitted_rec& other : sets) {
-        if (&other != &kept) release_deleted_since(other);
-    }
     for (const auto& [number, kept_number] : kept.deletion_numbers) {
         if (kept_number != 0) note_parent(number, kept_number);
     }
@@ -708,12 +718,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
             continue;
         }
         const int status = bi_status(record, image.occurrence);
-        if (status == BI_UNCHANGED) continue;
-        for (bi_uncommitted_rec& other : sets) {
-            const bi_image_rec* const held = &other != &kept ? other.images.live(image.occurrence) : nullptr;
-            if (held) other.images.remove(*held);
-        }
-        if (kept.images.live(image.occurrence)) continue;
+        if (status == BI_UNCHANGED || kept.images.live(image.occurrence)) continue;
         bi_image_rec written = image;
         written.status = status == BI_INSERTED ? BI_INSERTED : BI_UPDATED;
         kept.images.add(std::move(written));
@@ -803,10 +808,14 @@ void forget_deleted(tm_table_view_rec& record, int number) {
 
 // One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
 // the DELETE that made way for its new key.
-void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole) {
+void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
     if (occurrence < 0) {
         forget_deleted(record, -occurrence);
         return;
+    }
+    for (bi_uncommitted_rec& other : record.uncommitted) {
+        const bi_image_rec* const held = other.connection != connection ? other.images.live(occurrence) : nullptr;
+        if (held) other.images.remove(*held);
     }
     bi_image_rec* const image = record.images.live(occurrence);
     if (!image) return;
@@ -825,7 +834,7 @@ void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole) {
 
 }  // namespace
 
-void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows) {
+void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             // The row's statements, by occurrence: whether its INSERT or UPDATE was among them.
@@ -836,7 +845,7 @@ void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows) {
             }
             if (written.empty()) continue;
             const LookupContext context(record.get());
-            for (const auto& [occurrence, whole] : written) count_as_saved(*record, occurrence, whole);
+            for (const auto& [occurrence, whole] : written) count_as_saved(*record, occurrence, whole, connection);
         }
     }
 }

@@ -139,6 +139,9 @@ std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int
 // After a sort of the first `count` rows: the row that stood at occurrence o now stands at new_of[o].
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count);
 
+// A save on `connection` is about to make the record's images again: the rows it writes and deletes, which saves of
+// one table view on other connections kept for their rollbacks, are given back by none of those rollbacks any more.
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection);
 // A save of one table view is about to make the record's images again while what it wrote waits for a commit on
 // `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for the
 // transactions of other connections. A row written on one connection is no longer given back by another's rollback.
@@ -154,8 +157,8 @@ void bi_transaction_ended(const void* connection, bool committed);
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child
 // table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version
 // counted on; a row whose changed key was saved as a DELETE and an INSERT, of which only the DELETE was committed,
-// counts as new.
-void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows);
+// counts as new. The rows are the save's on `connection`: a rollback of another connection gives them back no more.
+void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);
 

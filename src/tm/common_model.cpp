@@ -400,12 +400,17 @@ int save_rollback() {
 }
 
 // A save of one table view leaves its commit to the application: until the transaction ends, a rollback would undo
-// rows that the images, made again, count as saved. The images they replace are kept, to be given back then.
+// rows that the images, made again, count as saved. The images they replace are kept, to be given back then. A save
+// that commits what it wrote takes those rows from the images kept for other connections' rollbacks.
 void keep_uncommitted_images() {
-    if (!model.has_written() || sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return;
+    if (!model.has_written()) return;
     tm_context_rec* const transaction = tm_current();
     if (!transaction || !transaction->current) return;
-    bi_keep_uncommitted(*transaction->current, save_connection());
+    if (sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) {
+        bi_take_over_saved_rows(*transaction->current, save_connection());
+    } else {
+        bi_keep_uncommitted(*transaction->current, save_connection());
+    }
 }
 
 // The rows a save wrote count as fetched from then on, in the new mode too, where they stay on the form: a row saved

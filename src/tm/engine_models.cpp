@@ -208,7 +208,8 @@ void start_save() {
 }
 
 void end_save() {
-    if (!tm_command.save_is_kept && !tm_command.rows_committed.empty()) bi_count_as_saved(tm_command.rows_committed);
+    if (!tm_command.save_is_kept && !tm_command.rows_committed.empty())
+        bi_count_as_saved(tm_command.rows_committed, save_connection());
     tm_command.saving = false;
     tm_command.save_is_ending = false;
     tm_command.save_connection = nullptr;
@@ -256,7 +257,7 @@ void count_on_images_given_back(tm_table_view_rec& record) {
     std::vector<tm_saved_row_rec> rows;
     std::copy_if(committed.begin(), committed.end(), std::back_inserter(rows), own);
     std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(rows), own);
-    bi_count_as_saved(rows);
+    bi_count_as_saved(rows, save_connection());
     std::erase_if(committed, own);
     std::erase_if(waiting, own);
 }

@@ -449,6 +449,12 @@ class CommandsBesideAnotherWriter : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAnotherWriter, testing::Values("Kdb", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
+// The store where two connections may write the same rows without waiting for each other: on KDB the second has a
+// database of its own.
+class CommandsBesideAWriterOfTheSameRows : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAWriterOfTheSameRows, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -601,6 +607,40 @@ TEST_P(CommandsOnDatabases, WhatASaveOfOneTableViewWroteIsNotWrittenAgain) {
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 9");
     EXPECT_THAT(messages, testing::IsEmpty());
+}
+
+// A clear in the update mode counts as the user's change of every row it empties: the next save deletes each of them,
+// also the orders scrolled off the one row that shows them, whichever way the arrays are cleared, and nothing else.
+TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
+    const struct {
+        const char* command;
+        int fast_clear;
+        int written;
+        const char* customers;
+    } cases[] = {
+        {"clear", 9999, 3, "2 Bea"},
+        {"clear", 1, 3, "2 Bea"},
+        {"clear orders", 9999, 2, "1,2 Ann,Bea"},
+        {"clear cust", 9999, 3, "2 Bea"},
+    };
+    for (const auto& clear : cases) {
+        SCOPED_TRACE(std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear));
+        const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
+        const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), clear.customers);
+        EXPECT_EQ(orders(), "12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from customer", "sql delete from orders where order_no <> 12",
+              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
+    }
 }
 
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
@@ -975,6 +1015,52 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
         dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
+}
+
+// A whole save commits the rows it writes and deletes: a rollback of another connection whose save of one table view
+// wrote them before gives them back no more, so the next save neither writes them again nor deletes them once more.
+TEST_P(CommandsBesideAWriterOfTheSameRows, RowsThatAWholeSaveCommitsAreNotGivenBackByAnotherConnectionsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    const struct {
+        const char* change;
+        void (*make)();
+        const char* rows;
+    } changes[] = {{"written again", [] { sm_i_putfield("quantity", 1, "5"); }, "10 1 P1 5,11 1 P2 1,12 2 P1 5"},
+                   {"deleted", [] { sm_i_doccur("order_no", 1, 1); }, "11 1 P2 1,12 2 P1 5"}};
+    for (const auto& [change, make, rows] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+        make();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"with connection d rollback"});
+
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        EXPECT_EQ(orders(), rows);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms(
+            {"sql delete from orders where order_no = 10", "sql insert into orders values (10, 1, 'P1', 2)", "commit"});
+    }
+}
+
+// The same where application code commits in the middle of a save that is refused later: the row committed before
+// the refusal counts as saved on the form's connection, and the other connection's rollback leaves it so.
+TEST_P(CommandsBesideAWriterOfTheSameRows, ARowCommittedInTheMiddleOfARefusedSaveIsNotGivenBackByAnotherConnection) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
+    sm_i_putfield("quantity", 1, "5");
+    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    hear_mid_save({"orders"}, {.events = {TM_INSERT}, .statements = {"commit"}});
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    mid_save_code = {};
+    dbms({"with connection d rollback"});
+
+    sm_i_putfield("order_no", 3, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 5,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }
 
 // A hook that makes another connection current in the middle of a save, at its first row or at its end, leaves the

@@ -143,6 +143,33 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
+TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {
+    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    std::string pasted;
+    for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
+    ASSERT_TRUE(wait_until([&] { return OpenClipboard(owner) != FALSE; }));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
+    std::strcpy(static_cast<char*>(GlobalLock(memory)), pasted.c_str());
+    GlobalUnlock(memory);
+    EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+    CloseClipboard();
+
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    press_key('V', {VK_CONTROL});
+    // The field has 20 lines: the 21st and 22nd do not run into the 20th.
+    press_key(VK_F5);
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 20>"); })) << window_text(frame());
+    EXPECT_EQ(window_text(frame()).find("21"), std::string::npos) << window_text(frame());
+    // The paste is over: what is typed next goes in as usual.
+    press_key(VK_BACK);
+    type_text("X");
+    press_key(VK_F5);
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 2X>"); })) << window_text(frame());
+    DestroyWindow(owner);
+}
+
 TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
     // A clipboard without an owner takes no data. Another program, such as the desktop passing the last change on
     // to the display, may hold the clipboard open for a moment.

@@ -13,6 +13,7 @@
 #include "runtime/display_hook.h"
 #include "screen/cursor/shifting.h"
 #include "screen/objects/protection.h"
+#include "screen/windows/extension_hooks.h"
 
 namespace kov {
 namespace {
@@ -57,12 +58,23 @@ void clear_items(scroll_rec& member, Flags<Protection> keeping) {
     member.flags.clear(ScrollFlag::last_used_valid);
 }
 
+// The rows of a form's tables follow what their arrays hold: before the occurrences scrolled off the array are emptied,
+// the database hook hears of those that hold data, as it does when a smaller count cuts them off, so that it can keep
+// what they held.
+void announce_emptied_occurrences(scroll_rec& member) {
+    const int used = scrl_last_used_occurrence(member);
+    if (used > member.rows() && member.field->owner) {
+        call_database_hook(DatabaseEvent::count_cut, used - member.rows(), member.field->number(), member.rows());
+    }
+}
+
 void clear_array(scroll_rec& member, bool protected_too) {
     const auto keeping = Flags<Protection>::from_bits(protected_too ? 0 : fld_clear_protection_mask);
     if (member.is_wrapped()) {
         if (!member.field->first().bits.protection().has(keeping)) scrl_wrap_recreate_store(member);
         return;
     }
+    announce_emptied_occurrences(member);
     clear_items(member, keeping);
     if (protected_too) {
         fld_bitop_target(*member.field, BIT_CLR, N_OPROTECT);

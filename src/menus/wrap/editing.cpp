@@ -107,6 +107,14 @@ void clear_before_typing(const field_rec& field) {
     if (field.items.has(ItemCode::null_edit)) sm_putfield(field_number, " ");
 }
 
+// The lines are full. A paste or edit command that reaches here keeps what went in, and the rest of it is dropped:
+// typed on, its next lines would run together into the last one and be cut there. The key is refused, so the user
+// hears that not all of it went in.
+KeyResult refuse_for_room() {
+    send_notice(PX_EV_RUN_SKIP);
+    return KeyResult::refused;
+}
+
 bool types_by_inserting(const Caret& caret, char character) {
     return inp_insert_mode() || caret.column.kind != ColumnKind::character || character == '\t' || character == '\n' ||
            character == '\r';
@@ -143,11 +151,11 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
     const std::string replaced = types_by_inserting(*caret, character) ? "" : text.store().read(offset, 1);
     const std::string_view typed(&character, 1);
     const TextEdit edit = replaced.empty() ? text.insert(offset, typed) : text.overwrite(offset, typed);
-    if (edit.empty()) return KeyResult::refused;
+    if (edit.empty()) return refuse_for_room();
 
     if (text.line_count() > scroll.maximum) {
         replaced.empty() ? text.remove(offset, 1) : text.overwrite(offset, replaced);
-        return KeyResult::refused;
+        return refuse_for_room();
     }
     wrap_announce_edit(caret->element, edit);
     wrap_finish_edit(scroll);
