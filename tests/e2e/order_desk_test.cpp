@@ -15,6 +15,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1814,6 +1815,59 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
         ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
                      "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
         "6175550111\r\n");
+}
+
+// Each place of the customer form, and of the list of products, says on the status line what it takes or does, as
+// the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card.
+TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
+    // Reached by Tab from the name, which a new customer must be given before the cursor may leave it.
+    static constexpr std::string_view address_card[] = {
+        "The person to ask for",
+        "The area code and the number, ten digits in all",
+        "An address such as name@example.com",
+        "The street and number that invoices go to",
+        "The city; the customer list groups by it",
+    };
+    // Reached by Tab from the date, where Ctrl+Tab puts the cursor.
+    static constexpr std::string_view account_card[] = {
+        "The most this customer may owe, up to $999,999.00",
+        "How soon an invoice is to be paid",
+        "Send this customer's invoices by e-mail",
+        "Take no new orders from this customer",
+    };
+    const auto each_says = [this](std::span<const std::string_view> texts) {
+        for (const std::string_view text : texts) {
+            press_on_keyboard(VK_TAB);
+            if (auto said = status_says(text); !said) return said;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The name that the invoices and lists show; no two customers share one"));
+    type_on_keyboard("Tern Books");
+    ASSERT_TRUE(each_says(address_card));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    ASSERT_TRUE(each_says(account_card));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Keep the customer (Ctrl+T)"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Leave the customer without saving (Esc)"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_TRUE(closes(form));
+
+    const HWND order = opened_by(VK_F4, "New Order");
+    ASSERT_TRUE(order);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(products));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor

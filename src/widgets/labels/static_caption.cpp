@@ -3,13 +3,17 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "mswin/gdi/handles.h"
+#include "runtime/memory.h"
 
 namespace kov {
 namespace {
@@ -164,10 +168,8 @@ private:
     int height_ = 0;
 };
 
-}  // namespace
-
-int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
-    if (caption.empty()) return 0;
+// What the face's drawing of a caption reaches, found on a sheet.
+int drawn_width_on_sheet(HFONT font, std::wstring_view caption, bool marks) {
     const InkSheet sheet(font, caption);
     const std::optional<int> last = sheet.last_inked(sheet.draw(caption, marks));
     if (!last) return 0;
@@ -177,6 +179,49 @@ int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
     const std::optional<int> next_alone = sheet.first_inked(sheet.draw(std::wstring_view(&next_letter, 1), false), 0);
     const int advance = next && next_alone ? *next - *next_alone : 0;
     return std::max(*last + 1 - sheet.origin(), advance);
+}
+
+// The widths found for each face and caption: a form lays out its labels and paints them again and again, and each
+// finding costs several drawings. Captions that change as the application runs could fill it, so it starts again
+// once full.
+class DrawnWidths {
+public:
+    int width(HFONT font, std::wstring_view caption, bool marks) {
+        LOGFONTW face{};
+        if (GetObjectW(font, sizeof face, &face) != sizeof face) return drawn_width_on_sheet(font, caption, marks);
+        Key key = key_of(face, caption, marks);
+        if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+        if (widths_.size() >= most_kept) widths_.clear();
+        const int width = drawn_width_on_sheet(font, caption, marks);
+        widths_.emplace(std::move(key), width);
+        return width;
+    }
+
+private:
+    static constexpr size_t most_kept = 4096;
+    using Key = std::tuple<LONG, LONG, LONG, LONG, LONG, std::array<BYTE, 8>, std::wstring, bool, std::wstring>;
+
+    static Key key_of(const LOGFONTW& face, std::wstring_view caption, bool marks) {
+        return {face.lfHeight,
+                face.lfWidth,
+                face.lfEscapement,
+                face.lfOrientation,
+                face.lfWeight,
+                {face.lfItalic, face.lfUnderline, face.lfStrikeOut, face.lfCharSet, face.lfOutPrecision,
+                 face.lfClipPrecision, face.lfQuality, face.lfPitchAndFamily},
+                std::wstring(face.lfFaceName, wcsnlen(face.lfFaceName, LF_FACESIZE)),
+                marks,
+                std::wstring(caption)};
+    }
+
+    std::map<Key, int> widths_;
+};
+
+}  // namespace
+
+int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
+    if (caption.empty()) return 0;
+    return immortal<DrawnWidths>().width(font, caption, marks);
 }
 
 std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {

@@ -23,6 +23,7 @@ std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event);
 // How many columns from its start a one-line caption in `font`, drawn as the control draws it, reaches with its ink.
 // A face can draw its letters at advances other than those it measures, so that this is more or less than the
 // caption's measured width. With `marks`, "&&" is one ampersand and a single one underlines the next character.
+// Found once for each face and caption, by drawing it out of sight.
 int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks);
 
 }  // namespace kov
