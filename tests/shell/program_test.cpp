@@ -252,8 +252,9 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
     EXPECT_NE(program().focus(), frame());
 }
 
-// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive. Once
-// restored it is in front, and its caption shows it active.
+// A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive. Restored
+// by another program's call, and once minimised again by the taskbar's switch or the keyboard, it is in front and its
+// caption shows it active; inactive again once it has left the front.
 TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
                                        nullptr, nullptr, nullptr, nullptr);
@@ -261,7 +262,6 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     SetForegroundWindow(front);
     start(main_screen, "StartupState=Minimized");
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
-    // The caption, down to the frame's menu bar.
     const auto shows = [&](int colour, int other) {
         RECT caption{};
         GetWindowRect(frame(), &caption);
@@ -272,11 +272,26 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     };
     EXPECT_TRUE(wait_until([&] { return shows(COLOR_INACTIVECAPTION, COLOR_ACTIVECAPTION); }));
     EXPECT_EQ(GetForegroundWindow(), front);
-
-    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) == 0 && GetForegroundWindow() == frame(); }));
-    EXPECT_TRUE(wait_until([&] { return shows(COLOR_ACTIVECAPTION, COLOR_INACTIVECAPTION); }))
-        << "the restored frame in front shows inactive";
+    const std::tuple<const char*, void (*)(HWND)> ways[] = {
+        {"another program's call",
+         [](HWND frame) {
+             ShowWindow(frame, SW_RESTORE);
+             SetForegroundWindow(frame);
+         }},
+        {"the taskbar's switch", [](HWND frame) { SwitchToThisWindow(frame, TRUE); }},
+        {"the keyboard's restore", [](HWND frame) { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+    };
+    for (const auto& [way, restore] : ways) {
+        SCOPED_TRACE(way);
+        restore(frame());
+        ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) == 0 && GetForegroundWindow() == frame(); }));
+        EXPECT_TRUE(wait_until([&] { return shows(COLOR_ACTIVECAPTION, COLOR_INACTIVECAPTION); }));
+        SetForegroundWindow(front);
+        EXPECT_TRUE(wait_until([&] { return shows(COLOR_INACTIVECAPTION, COLOR_ACTIVECAPTION); }));
+        PostMessageA(frame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != 0; }));
+        SetForegroundWindow(front);
+    }
     DestroyWindow(front);
 }
 

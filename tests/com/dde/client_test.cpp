@@ -643,6 +643,69 @@ INSTANTIATE_TEST_SUITE_P(Linked, DdeInterruptedPoke,
                                          ExposedLink{"hot", {"request ready", "advise ready"}}),
                          [](const auto& info) { return std::string(info.param.connect); });
 
+const std::vector<std::string> received_until_poke{"request price", "advise price", "request ready", "advise ready",
+                                                   "poke price=later"};
+
+// A poke of "watch" whose acknowledgement the slow peer holds, and a partner's conversation with "exposer", whose
+// window the poke's wait brings up.
+class DdeInterruptedWait : public DdeSlowPeer {
+protected:
+    // The partner's conversation once the poke waits; none when that went wrong.
+    HCONV poke_until_exposed() {
+        if (!follow_price_and_ready()) return nullptr;
+        const HCONV exposer = other.connect("beta", "&exposer");
+        if (!exposer || in_beta("cold_copy") != "ready\r\n\0"s) return nullptr;
+        peer.hold_pokes();
+        if (!client.execute(watch, "^poke_slow")) return nullptr;
+        return wait_until([&] { return peer.received() == received_until_poke; }) ? exposer : nullptr;
+    }
+};
+
+// A link, a poke and a command made inside a callback while a poke waits for its answer on their conversation go in
+// the order they were asked for once it has its answer; the callback has each answered 1 at once.
+TEST_F(DdeInterruptedWait, ALinkAPokeAndACommandMadeDuringAPokesWaitGoInTheirTurn) {
+    add_screen(
+        "exposer",
+        entry_screen("Exposer", R"({name = "ready_copy", type = "single_line_text", line = 1, column = 1, length = 12},
+         {name = "exposed", type = "single_line_text", line = 2, column = 1, length = 12})",
+                     R"(    if flags & K_EXPOSE
+        exposed = sm_dde_client_connect_hot("slow", "prices", "ready", "ready_copy") \
+            ## sm_dde_poke("slow", "prices", "price", "from entry") ## sm_dde_execute("slow", "prices", "[go]")
+)"));
+    const HCONV exposer = poke_until_exposed();
+    ASSERT_NE(exposer, nullptr);
+    std::vector<std::string> received = received_until_poke;
+    EXPECT_EQ(other.request(exposer, "exposed"), "111\r\n\0"s);
+    EXPECT_EQ(peer.received(), received);
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1"));
+    received.insert(received.end(), {"request ready", "advise ready", "poke price=from entry", "execute [go]"});
+    EXPECT_TRUE(wait_until([&] { return peer.received() == received; })) << testing::PrintToString(peer.received());
+    const auto copied = [] { return dde_message_request("beta", "exposer", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "ready\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// A poke whose wait a callback interrupted, and that is never answered in time, fails; the hot link that the callback
+// made then asks in its turn, and takes its item and each change of it, while the poke's answer, come at last, answers
+// nothing.
+TEST_F(DdeInterruptedWait, APokeThatTimesOutLeavesTheLinkMadeDuringItsWaitItsTurn) {
+    add_screen("exposer", exposer_screen("hot"));
+    const HCONV exposer = poke_until_exposed();
+    ASSERT_NE(exposer, nullptr);
+    std::vector<std::string> received = received_until_poke;
+    EXPECT_EQ(other.request(exposer, "exposed"), "1\r\n\0"s);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0"));
+    received.insert(received.end(), {"request ready", "advise ready"});
+    EXPECT_TRUE(wait_until([&] { return peer.received() == received; })) << testing::PrintToString(peer.received());
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    const auto copied = [] { return dde_message_request("beta", "exposer", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "ready\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_GE(peer.serve("ready", "go"), 1);
+    EXPECT_TRUE(wait_until([&] { return copied() == "go\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
 // "crosser" of "beta", whose field "ready_copy" is linked to the slow peer's "ready" on the topic "first" as it opens,
 // and "held_copy" to its "held" there each time its window comes up again.
 const std::string crosser_screen =
