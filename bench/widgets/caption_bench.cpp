@@ -14,14 +14,14 @@ namespace {
 
 HFONT label_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-// A form never shown before: each of its labels measured for the layout, then painted.
+// A form never shown before: each of its labels measured for the layout, without marks, then painted with them.
 void first_show_of_labels(benchmark::State& state) {
     int64_t form = 0;
     for (auto _ : state) {
         ++form;
         for (int64_t label = 0; label < state.range(); ++label) {
             const std::wstring caption = L"Customer " + std::to_wstring(form) + L" " + std::to_wstring(label);
-            benchmark::DoNotOptimize(wc_caption_drawn_width(label_font(), caption, true));
+            benchmark::DoNotOptimize(wc_caption_drawn_width(label_font(), caption, false));
             benchmark::DoNotOptimize(wc_caption_drawn_width(label_font(), caption, true));
         }
     }

@@ -221,7 +221,8 @@ private:
 
 int wc_caption_drawn_width(HFONT font, std::wstring_view caption, bool marks) {
     if (caption.empty()) return 0;
-    return immortal<DrawnWidths>().width(font, caption, marks);
+    // Without an ampersand, the marks change nothing: the layout's measure and the paint find the caption once.
+    return immortal<DrawnWidths>().width(font, caption, marks && caption.find(L'&') != caption.npos);
 }
 
 std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {
