@@ -1,6 +1,7 @@
 // The request walk and the steps that the transaction commands are made of.
 #include "tm/walks.h"
 
+#include <algorithm>
 #include <string>
 
 #include <kov/dm.h>
@@ -744,6 +745,17 @@ int sm_tm_clear(int how) try {
     if (how > 0) current->select_mode = SelectMode::view;
     const std::vector<field_rec*> members = current->object->members;
     const bool updatable = is_yes(current->object, DM_UPDATABLE);
+    // Each row's image is taken, keys and all, before any column is emptied: a key the database makes, neither
+    // inserted nor updated, would otherwise be blank by the time a written column is cleared.
+    const tm_context_rec* const transaction = tm_current();
+    if (how <= 0 && current->updatable && current->select_mode == SelectMode::update && transaction &&
+        (transaction->mode == TM_UPDATE_MODE || transaction->mode == TM_NEW_MODE)) {
+        int rows = 0;
+        for (const field_rec* const member : members) rows = std::max(rows, sm_num_occurs(member->number()));
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            if (!current->images.live(occurrence) && save_bi(*current, occurrence) != 0) return -1;
+        }
+    }
     int result = 0;
     for (field_rec* const member : members) {
         const int use = column_usage(*member, updatable);

@@ -643,6 +643,30 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
     }
 }
 
+// A key the database makes, neither inserted nor updated, placed before the columns that are: clearing it first does
+// not lose the rows' keys, and the save deletes each order the clear emptied.
+TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUpdated) {
+    std::string form(orders_form);
+    const std::string inserted = "column_name = \"order_no\"\nuse_in_select = true\nuse_in_insert = true\n";
+    form.replace(form.find(inserted), inserted.size(), "column_name = \"order_no\"\nuse_in_select = true\n");
+    open_window(form, "checked");
+    for (const int fast_clear : {9999, 1}) {
+        SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
+        const int previous = dm_set_tm_clear_fast(fast_clear);
+        const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
+    }
+}
+
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
 // the table as it was, and the corrected save writes every row.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {
