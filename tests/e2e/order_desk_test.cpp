@@ -1913,6 +1913,9 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(form_shows("555-0199ab"));
+    // Back in the phone, the form is saved from there: what the mask shows is not what is kept.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|555-0199ab"));
 
     form = open_northfields();

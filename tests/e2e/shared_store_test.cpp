@@ -617,6 +617,32 @@ TEST_P(SharedStore, ACustomerChangedMeanwhileIsNotSavedOverTheChange) {
               "Ann Field|17000\r\n");
 }
 
+// A phone that another desk keeps with other characters than digits, read again while the cursor is in the phone and
+// the form saved from there, is kept as theirs.
+TEST_P(SharedStore, APhoneKeptMeanwhileWithOtherCharactersIsReadAgainIntoThePhoneAndKept) {
+    const HWND customer = northfield_form();
+    ASSERT_TRUE(customer);
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '555-0199ab' where customer_no = 14\n"
+                           "    dbms commit\n    call report(\"changed\")\n"),
+              "changed\r\n");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says(changed_since_read, "&OK"));
+    EXPECT_TRUE(shows(customer, "555-0199ab")) << shown_text(program().focus());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    EXPECT_TRUE(shows(customer, "555-0199ab"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars contact, phone(10)\n    dbms alias contact, phone\n"
+                           "    sql select contact, phone from customers where customer_no = 14\n"
+                           "    dbms alias\n    call report(contact ## \"|\" ## phone)\n"),
+              "Ann Field|555-0199ab\r\n");
+}
+
 // A customer's form on which the name and the address are typed over, the city cleared, while another desk changes all
 // of them: the box names every clash with what was typed, the phone as the form shows it, and the city's last,
 // although together they are longer than a variable of the desk holds. Before, the list was cut after its 255th

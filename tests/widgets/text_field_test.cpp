@@ -143,17 +143,23 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
-TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {
-    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+// Two lines more than the 20 of the notes field, "line 1" to "line 22", go on the clipboard.
+bool put_more_lines_than_the_notes_hold(HWND owner) {
     std::string pasted;
     for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
-    ASSERT_TRUE(wait_until([&] { return OpenClipboard(owner) != FALSE; }));
+    if (!wait_until([&] { return OpenClipboard(owner) != FALSE; })) return false;
     EmptyClipboard();
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
     std::strcpy(static_cast<char*>(GlobalLock(memory)), pasted.c_str());
     GlobalUnlock(memory);
-    EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
     CloseClipboard();
+    return put;
+}
+
+TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {
+    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(put_more_lines_than_the_notes_hold(owner));
 
     click(fields[notes], {3, 8});
     ASSERT_TRUE(has_focus(notes));
@@ -167,6 +173,23 @@ TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) 
     type_text("X");
     press_key(VK_F5);
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 2X>"); })) << window_text(frame());
+    DestroyWindow(owner);
+}
+
+TEST_F(TextFieldTest, KeysTypedAfterAPasteThatDidNotFitAreKept) {
+    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(put_more_lines_than_the_notes_hold(owner));
+
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    // Typed at once, before the paste is through: the cut paste drops only its own rest. A line break that finds
+    // the lines full is refused alone.
+    press_key('V', {VK_CONTROL});
+    type_text("Z");
+    press_key(VK_RETURN);
+    type_text("Q");
+    press_key(VK_F5);
+    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 20ZQ>"); })) << window_text(frame());
     DestroyWindow(owner);
 }
 
