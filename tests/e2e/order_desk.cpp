@@ -111,7 +111,7 @@ void OrderDesk::quit(CalledFrom) {
 
 void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -156,9 +156,7 @@ HWND OrderDesk::open_northfields(CalledFrom) {
 }
 
 void OrderDesk::save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom) {
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
                            "name, phone from customers where customer_no = 14\n    dbms alias\n"
                            "    call report(name ## \"|\" ## phone)\n"),
