@@ -111,7 +111,7 @@ void OrderDesk::quit(CalledFrom) {
 
 void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -137,6 +137,30 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     if (auto entered = status_says("Tab and Enter go into the note"); !entered) return none_because(entered);
     return form;
+}
+
+void OrderDesk::keep_northfields_phone(std::string_view phone, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '" + std::string(phone) +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+}
+
+HWND OrderDesk::open_northfields(CalledFrom) {
+    start();
+    if (HasFatalFailure()) return nullptr;
+    if (auto found = search("northfield", "1 found"); !found) return none_because(found);
+    const HWND form = opened_by(VK_F3, "Customer 14");
+    return form ? form : none_because(::testing::AssertionFailure() << "no Customer 14 form");
+}
+
+void OrderDesk::save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
+                           "name, phone from customers where customer_no = 14\n    dbms alias\n"
+                           "    call report(name ## \"|\" ## phone)\n"),
+              std::string(kept) + "\r\n");
 }
 
 HWND OrderDesk::open_order_40(CalledFrom) const {

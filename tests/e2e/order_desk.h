@@ -89,6 +89,14 @@ protected:
     // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
     // keyboard. The form, or null with a failure that says where it stopped.
     HWND into_northfields_note(CalledFrom = {});
+    // Starts the desk once so that its database is made, and then, as another program would, keeps `phone` as the
+    // phone of Northfield Farms, customer 14.
+    void keep_northfields_phone(std::string_view phone, CalledFrom = {});
+    // Starts the desk, finds Northfield Farms and opens them with F3. The form, or null with a failure that says where
+    // it stopped.
+    HWND open_northfields(CalledFrom = {});
+    // Saves the Northfield Farms form with Ctrl+T, quits, and expects the name and phone kept to read "NAME|PHONE".
+    void save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom = {});
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;

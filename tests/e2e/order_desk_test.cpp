@@ -1873,20 +1873,8 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
-    const auto kept = [this] {
-        return ask_database(
-            "proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
-            "name, phone from customers where customer_no = 14\n    dbms alias\n"
-            "    call report(name ## \"|\" ## phone)\n");
-    };
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '50355501' where customer_no = 14\n"
-                           "    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("50355501"));
+    HWND form = open_northfields();
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
     press_on_keyboard(VK_END);
@@ -1894,43 +1882,23 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     ASSERT_TRUE(focus_shows("(503) 555-01"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(kept(), "Northfield Farms Ltd|50355501\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|50355501"));
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    form = opened_by(VK_F3, "Customer 14");
+    form = open_northfields();
     ASSERT_TRUE(form);
     type_on_keyboard("\t\t5035550\t");
     ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("5035550199\t");
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(kept(), "Northfield Farms Ltd|5035550199\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
 // A phone that another program kept with other characters than digits shows on the form as it is kept, and in its
 // mask only while the cursor is in it, where a number typed takes its place and is checked as before. It stays as it
 // is kept through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab".
 TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
-    const auto kept = [this] {
-        return ask_database(
-            "proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "
-            "name, phone from customers where customer_no = 14\n    dbms alias\n"
-            "    call report(name ## \"|\" ## phone)\n");
-    };
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '555-0199ab' where customer_no = 14\n"
-                           "    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("555-0199ab"));
+    HWND form = open_northfields();
     ASSERT_TRUE(form);
     const auto form_shows = [&](std::string_view text) {
         return wait_until([&] {
@@ -1948,14 +1916,9 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     // Back in the phone, the form is saved from there: what the mask shows is not what is kept.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(kept(), "Northfield Farms Ltd|555-0199ab\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|555-0199ab"));
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
-    form = opened_by(VK_F3, "Customer 14");
+    form = open_northfields();
     ASSERT_TRUE(form);
     type_on_keyboard("\t\t");
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
@@ -1966,10 +1929,7 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     type_on_keyboard("5035550199\t");
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(form_shows("(503) 555-0199"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(kept(), "Northfield Farms Ltd|5035550199\r\n");
+    ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
 // A customer just saved shows selected, so that F4 takes their order: the search stays while it finds them, and gives
