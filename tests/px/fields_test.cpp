@@ -203,7 +203,42 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_EQ(window("codes", 1).text, "78-");
     EXPECT_EQ(window("codes", 2).text, "90-12");
     EXPECT_EQ(text_of("after"), "") << "what does not fit is dropped";
+    EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << "one bell says that not all of it went in";
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
+}
+
+TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasThere) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;  // the list's three occurrences afterwards
+        int bells;
+    } cases[] = {
+        {"one\ntwo\nthree", {"one", "two", "three"}, 0},
+        {"one\ntwo\nthree\n\n", {"one", "two", "three"}, 0},
+        {"one\ntwo\nthree\nfour\nfive", {"one", "two", "three"}, 1},
+        {"one\nsixteen\nx", {"one", "sixte", "x"}, 1},
+        {"one\ntwo\neighteen", {"one", "two", "eight"}, 1},
+    };
+    open_form(R"(field = [{name = "list", type = "single_line_text", length = 5, elements = 3},
+                          {name = "after", type = "single_line_text", line = 5, length = 5}])");
+    px_sync();
+    for (const auto& one : cases) {
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("list", occurrence, "");
+        sm_n_putfield("after", "kept");
+        sm_n_gofield("list");
+        clipboard = one.text;
+        sent.clear();
+        px_edit_paste(field_named("list").first(), PasteSource::clipboard);
+        work();
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+            EXPECT_EQ(text_of("list", occurrence), one.lines[occurrence - 1]) << one.text;
+        }
+        EXPECT_EQ(text_of("after"), "kept") << one.text;
+        EXPECT_EQ(times_sent(PX_OP_BEEP), one.bells) << one.text;
+        type("z");
+        work();
+        EXPECT_EQ(text_of("after"), "kept") << one.text << ": typing after the paste stays in the list";
+    }
 }
 
 TEST_F(Fields, ADropDownIsFilledAgainOnlyWhenItsChoicesChanged) {

@@ -1,11 +1,13 @@
 #include "px/input/typed_run.h"
 
 #include <optional>
+#include <utility>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
 
 #include "fields/field_info.h"
+#include "px/fields/field_data.h"
 #include "px/input/queue.h"
 #include "px/menus/bars.h"
 #include "screen/keys/key_reader.h"
@@ -22,6 +24,7 @@ struct RunTarget {
 struct TypedRun {
     bool open = false;
     bool mode_toggled = false;
+    bool told_of_loss = false;
     std::optional<RunTarget> target;
 };
 
@@ -34,20 +37,37 @@ void begin_run(std::optional<bool> insert_mode) {
     if (run.mode_toggled) inp_toggle_insert_mode();
 }
 
-// Takes keys off the queue up to the end of the run, or up to `stop`. True when it was `stop`.
-bool discard_keys(int stop = PX_KEY_END_PACKET) {
-    while (!px_inq_empty()) {
-        const int key = px_inq_get().key;
-        if (key == PX_KEY_END_PACKET) break;
-        if (key == stop) return true;
-    }
-    px_end_typed_run();
-    return false;
-}
-
 field_rec* target_field() {
     const bool still_there = current_screen && current_screen->handle == run.target->screen;
     return still_there ? current_screen->field(run.target->field_number) : nullptr;
+}
+
+// A paste or edit command that loses some of its text rings the bell once, as a key that finds no room does.
+void tell_of_loss() {
+    if (!std::exchange(run.told_of_loss, true)) sm_bel();
+}
+
+// Who tells the user of text that a run drops: the run itself, or the field, which refuses the key it has no room
+// for.
+enum class Teller { run, field };
+
+// Takes keys off the queue up to the end of the run, or up to `stop`. True when it was `stop`. Dropping more than
+// empty lines loses text.
+bool discard_keys(Teller teller, int stop = PX_KEY_END_PACKET) {
+    bool text_lost = false;
+    bool stopped = false;
+    while (!px_inq_empty()) {
+        const int key = px_inq_get().key;
+        if (key == PX_KEY_END_PACKET) break;
+        if (key == stop) {
+            stopped = true;
+            break;
+        }
+        text_lost |= key != PX_KEY_NEXT_OCC;
+    }
+    if (text_lost && teller == Teller::run) tell_of_loss();
+    if (!stopped) px_end_typed_run();
+    return stopped;
 }
 
 void go_to_next_occurrence() {
@@ -55,7 +75,7 @@ void go_to_next_occurrence() {
     if (field && ++run.target->occurrence <= fld_max_occurrences(*field)) {
         sm_o_gofield(run.target->field_number, run.target->occurrence);
     } else {
-        discard_keys();
+        discard_keys(Teller::run);
     }
 }
 
@@ -89,7 +109,7 @@ int px_typed_run_check(int key) {
         run.target = {current_screen->handle, element->field->number(), fld_occurrence_of_element(*element)};
     }
     if (!element || element->field != target_field()) {
-        discard_keys();
+        discard_keys(Teller::run);
         return 0;
     }
     if (key != PX_KEY_NEXT_OCC) return key;
@@ -102,7 +122,10 @@ bool px_typed_run_skip() {
         px_end_typed_run();
         return false;
     }
-    if (discard_keys(PX_KEY_NEXT_OCC)) go_to_next_occurrence();
+    // A word-wrapped field skips when a key finds no room, and refuses that key itself.
+    const field_rec* field = target_field();
+    const bool wrapped = field && px_field_is_wordwrap(field->first());
+    if (discard_keys(wrapped ? Teller::field : Teller::run, PX_KEY_NEXT_OCC)) go_to_next_occurrence();
     return true;
 }
 
