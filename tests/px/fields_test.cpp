@@ -6,6 +6,7 @@
 #include "menus/arrays/scroll_rec.h"
 #include "menus/choices/option_menu.h"
 #include "menus/grids/grid.h"
+#include "menus/wrap/wrap.h"
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
 #include "px/fields/option_menus.h"
@@ -238,6 +239,37 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
         type("z");
         work();
         EXPECT_EQ(text_of("after"), "kept") << one.text << ": typing after the paste stays in the list";
+    }
+}
+
+// The note holds five lines at the most. What a cut paste typed of a line whose break found no room is taken back,
+// so that the text after the caret does not run on from it; at the end of the text nothing follows it.
+TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
+    const struct {
+        const char* text;
+        int caret;
+        const char* after;
+    } cases[] = {
+        {"one\ntwo\nthree\nfour", 6, "one\ntwA\no\nthree\nfour"},
+        {"one\ntwo\nthree\nfour\nfive", 6, "one\ntwo\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour\nfive", 7, "one\ntwoA\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour", 18, "one\ntwo\nthree\nfourA\nB"},
+    };
+    open_form(
+        R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    element_rec& note = field_named("note").first();
+    clipboard = "A\nB\nC";
+    for (const auto& one : cases) {
+        sm_n_clear_array("note");
+        sm_n_ww_write("note", one.text, 0);
+        sm_n_gofield("note");
+        scrl_wrap_cursor_to_offset(*current_screen->current_element, one.caret);
+        sent.clear();
+        px_edit_paste(note, PasteSource::clipboard);
+        work();
+        EXPECT_EQ(scrl_wrap_read(note, 0, INT32_MAX), one.after) << one.text << " at " << one.caret;
+        EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << one.text << " at " << one.caret;
     }
 }
 

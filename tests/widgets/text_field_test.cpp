@@ -100,8 +100,10 @@ protected:
         if (clipboard_owner) DestroyWindow(clipboard_owner);
     }
 
-    // Ctrl+V of "line 1" to "line 22", two lines more than the notes hold, into the notes, entered by a click.
-    testing::AssertionResult paste_more_lines_than_the_notes_hold() {
+    // Ctrl+V of "line 1" to "line 22", two lines more than the notes hold, into the notes, entered by a click first
+    // unless the cursor is to stay where it is.
+    enum Entry { by_click, in_place };
+    testing::AssertionResult paste_more_lines_than_the_notes_hold(Entry entry = by_click) {
         // A clipboard without an owner takes no data.
         if (!clipboard_owner) {
             clipboard_owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -109,7 +111,7 @@ protected:
         if (!put_more_lines_than_the_notes_hold(clipboard_owner)) {
             return testing::AssertionFailure() << "the clipboard took no text";
         }
-        click(fields[notes], {3, 8});
+        if (entry == by_click) click(fields[notes], {3, 8});
         if (!has_focus(notes)) return testing::AssertionFailure() << "the notes have no focus";
         press_key('V', {VK_CONTROL});
         return testing::AssertionSuccess();
@@ -209,6 +211,20 @@ TEST_F(TextFieldTest, KeysTypedAfterAPasteThatDidNotFitAreKept) {
     press_key(VK_RETURN);
     type_text("Q");
     EXPECT_TRUE(notes_show("line 20ZQ", at_end));
+}
+
+// A paste into the middle of the notes with room for one line more: "line 1" goes in with its line break, and
+// "line 2", whose break finds no room, is taken back rather than run into the rest of the line at the cursor.
+TEST_F(TextFieldTest, APasteCutInTheMiddleOfTheNotesDoesNotRunIntoTheTextAfterIt) {
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
+    for (int key = 0; key < 8; ++key) press_key(VK_BACK);
+    ASSERT_TRUE(notes_show("line 18\nline 19", at_end));
+    press_key(VK_HOME, {VK_CONTROL});
+    for (int line = 1; line < 10; ++line) press_key(VK_DOWN);
+    for (int column = 0; column < 3; ++column) press_key(VK_RIGHT);
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold(in_place));
+    EXPECT_TRUE(notes_show("line 9\nlinline 1\ne 10\nline 11"));
+    EXPECT_TRUE(notes_show("line 18\nline 19", at_end));
 }
 
 TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {

@@ -1,12 +1,14 @@
 #include "px/input/typed_run.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
 
 #include "fields/field_info.h"
+#include "menus/wrap/wrap.h"
 #include "px/fields/field_data.h"
 #include "px/input/queue.h"
 #include "px/menus/bars.h"
@@ -26,6 +28,9 @@ struct TypedRun {
     bool mode_toggled = false;
     bool told_of_loss = false;
     std::optional<RunTarget> target;
+    // In a word-wrapped field: the offset where the line being typed began, and whether the last key broke a line.
+    std::optional<int> line_start;
+    bool after_line_break = false;
 };
 
 TypedRun run;
@@ -70,6 +75,26 @@ bool discard_keys(Teller teller, int stop = PX_KEY_END_PACKET) {
     return stopped;
 }
 
+// Every key of a run before one that the field refused went in: a refusal for room ends the run.
+void follow_wrapped_lines(const element_rec& element, int key) {
+    if (!run.line_start || run.after_line_break) run.line_start = scrl_wrap_cursor_offset(element);
+    run.after_line_break = key == WNL;
+}
+
+// A word-wrapped field found no room for a key of the line being typed, so that line cannot end as the run has it.
+// Where text follows the caret on its line, what went in of the unfinished line is taken back, since it would run
+// on into that text. Characters overtyped are gone by now, so what overtyping wrote stays.
+void take_back_unfinished_line() {
+    element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    if (!element || !run.line_start || !inp_insert_mode()) return;
+    const int caret = scrl_wrap_cursor_offset(*element);
+    const std::string next = scrl_wrap_read(*element, caret, 1);
+    if (caret <= *run.line_start || next.empty() || next == "\n" || next == "\r") return;
+    const auto from = scrl_wrap_locate(*element, *run.line_start);
+    const auto to = scrl_wrap_locate(*element, caret);
+    if (from && to) scrl_wrap_delete_range(*element, *from, *to);
+}
+
 void go_to_next_occurrence() {
     const field_rec* field = target_field();
     if (field && ++run.target->occurrence <= fld_max_occurrences(*field)) {
@@ -112,6 +137,7 @@ int px_typed_run_check(int key) {
         discard_keys(Teller::run);
         return 0;
     }
+    if (px_field_is_wordwrap(*element)) follow_wrapped_lines(*element, key);
     if (key != PX_KEY_NEXT_OCC) return key;
     go_to_next_occurrence();
     return 0;
@@ -125,6 +151,7 @@ bool px_typed_run_skip() {
     // A word-wrapped field skips when a key finds no room, and refuses that key itself.
     const field_rec* field = target_field();
     const bool wrapped = field && px_field_is_wordwrap(field->first());
+    if (wrapped) take_back_unfinished_line();
     if (discard_keys(wrapped ? Teller::field : Teller::run, PX_KEY_NEXT_OCC)) go_to_next_occurrence();
     return true;
 }
