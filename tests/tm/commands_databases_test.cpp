@@ -667,6 +667,40 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
     }
 }
 
+// A note that wraps over the lines of its field is one value of the customer's row: clearing it with the rest deletes
+// the customer once, by her key, whichever way the arrays are cleared.
+TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLines) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), note char(30))",
+          "sql insert into customer values (1, 'Ann', 'calls before noon on weekdays')",
+          "sql insert into customer values (2, 'Bea', NULL)", "commit"});
+    std::string form(orders_form);
+    const std::string members = "members = [\"cust_id\", \"name\"]";
+    form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"note\"]");
+    open_window(
+        "[[field]]\nname = \"note\"\nline = 1\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
+        "word_wrap = true\ncolumn_name = \"note\"\nuse_in_select = true\nuse_in_update = true\n" +
+            form,
+        "noted");
+    for (const int fast_clear : {9999, 1}) {
+        SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
+        const int previous = dm_set_tm_clear_fast(fast_clear);
+        const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_n_num_occurs("note"), 3);
+        ASSERT_EQ(sm_tm_command("clear"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "2 Bea");
+        EXPECT_EQ(orders(), "12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql insert into customer values (1, 'Ann', 'calls before noon on weekdays')",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "commit"});
+    }
+}
+
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
 // the table as it was, and the corrected save writes every row.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {
