@@ -1,7 +1,6 @@
 // The request walk and the steps that the transaction commands are made of.
 #include "tm/walks.h"
 
-#include <algorithm>
 #include <string>
 
 #include <kov/dm.h>
@@ -746,18 +745,11 @@ int sm_tm_clear(int how) try {
     const std::vector<field_rec*> members = current->object->members;
     const bool updatable = is_yes(current->object, DM_UPDATABLE);
     // Each row's image is taken, keys and all, before any column is emptied: a key the database makes, neither
-    // inserted nor updated, would otherwise be blank by the time a written column is cleared. A word-wrapped text
-    // is one value of the first row, whatever its occurrences hold, as change tracking counts it.
+    // inserted nor updated, would otherwise be blank by the time a written column is cleared.
     const tm_context_rec* const transaction = tm_current();
     if (how <= 0 && current->updatable && current->select_mode == SelectMode::update && transaction &&
         (transaction->mode == TM_UPDATE_MODE || transaction->mode == TM_NEW_MODE)) {
-        int rows = 0;
-        for (const field_rec* const member : members) {
-            const int held = sm_num_occurs(member->number());
-            const std::optional<reference_rec> reference = ref_from_field(*member, 1);
-            rows = std::max(rows, reference && reference->is_word_wrapped() ? std::min(held, 1) : held);
-        }
-        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        for (int occurrence = 1, rows = tv_rows_held(*current->object); occurrence <= rows; ++occurrence) {
             if (!current->images.live(occurrence) && save_bi(*current, occurrence) != 0) return -1;
         }
     }
