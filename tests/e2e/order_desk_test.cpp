@@ -1514,15 +1514,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    const HWND form = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(form);
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the products"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(products));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { guide_shows_and_goes("the products"); }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1859,15 +1851,8 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    const HWND order = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(order);
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(products));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
+        [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
