@@ -324,11 +324,12 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much; one pasted past even the field's lines is refused saying that what came past them was not taken
-// in, and so is a paste of many short lines that the column would keep. The note in the database stays as it was.
-// Before, what came past the note's twelve lines was dropped without a word, and the refusal counted only what was
-// left; later, a paste of thirty short lines was saved as its first 22, with the rest and the note's own end run
-// together into its last line and cut.
+// saying by how much; one pasted past even the note's lines is refused saying that it takes no more lines and that
+// what came past the field's were not taken in, and so is a paste of many short lines that the column would keep. The
+// note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what came past the
+// note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a paste of thirty
+// short lines was saved as its first 22, with the rest and the note's own end run together into its last line and
+// cut; and then a note of 24 lines was refused, saying that what came past them was not taken in.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -341,44 +342,56 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
         message_box_says("A note holds at most 600 characters, and this one has 662: shorten it by 62.", "&OK"));
-    const std::string full = "The note's lines are full";
-    EXPECT_EQ(boxes_and_front(program()).find(full), std::string::npos);
+    const std::string over = "A note takes at most 24 lines, and this one runs past them: shorten it to 24.";
+    const std::string lost = "Anything typed or pasted past the field's last line was not taken in.";
+    EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos);
 
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
-    EXPECT_NE(boxes_and_front(program()).find(full + ": what was typed or pasted past them was not taken in."),
-              std::string::npos)
-        << boxes_and_front(program());
+    EXPECT_NE(boxes_and_front(program()).find(over + " " + lost), std::string::npos) << boxes_and_front(program());
     ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
     ASSERT_TRUE(IsWindow(form));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    std::string lines;
-    for (int line = 1; line <= 30; ++line) lines += "line " + std::to_string(line) + "\r\n";
-    const HWND again = opened_by(VK_F3, "Customer 14");
+    // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
+    // empty line that the paste leaves after them and the note's own two.
+    const auto into_the_note_pasted = [&](int line_count) {
+        std::string lines;
+        for (int line = 1; line <= line_count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        const HWND opened = opened_by(VK_F3, "Customer 14");
+        EXPECT_TRUE(opened);
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        EXPECT_TRUE(status_says("Tab and Enter go into the note"));
+        put_on_clipboard(lines);
+        press_on_keyboard('V', {VK_CONTROL});
+        press_on_keyboard('T', {VK_CONTROL});
+        return opened;
+    };
+    const HWND again = into_the_note_pasted(30);
     ASSERT_TRUE(again);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
-    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(lines));
-    press_on_keyboard('V', {VK_CONTROL});
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return box_saying(program(), full); }));
-    EXPECT_NE(boxes_and_front(program()).find("Shorten the note so that its last line stays empty."), std::string::npos)
-        << boxes_and_front(program());
-    ASSERT_TRUE(message_box_says(full + ": what was typed or pasted past them was not taken in.", "&OK"));
+    ASSERT_TRUE(message_box_says(over + " " + lost, "&OK"));
     ASSERT_TRUE(IsWindow(again));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(again));
-    ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
                            "hour ahead.'\n    dbms alias\n"
+                           "    call report(kept)\n"),
+              "1\r\n");
+
+    const HWND full = into_the_note_pasted(21);
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(closes(full)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock "
+                           "before noon, and call an hour ahead.%'\n    dbms alias\n"
                            "    call report(kept)\n"),
               "1\r\n");
 }
