@@ -1891,9 +1891,10 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
-// A phone that another program kept with other characters than digits shows on the form as it is kept, and in its
-// mask only while the cursor is in it, where a number typed takes its place and is checked as before. It stays as it
-// is kept through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab".
+// A phone that another program kept with other characters than digits shows on the form as it is kept, also while the
+// cursor is in it, where a number typed takes its place and is checked as the cursor leaves. It stays as it is kept
+// through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab", and later so only
+// while the cursor was in it.
 TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("555-0199ab"));
     HWND form = open_northfields();
@@ -1911,18 +1912,21 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(form_shows("555-0199ab"));
-    // Back in the phone, the form is saved from there: what the mask shows is not what is kept.
+    // Back in the phone, which shows it as it is kept too, the form is saved from there.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    EXPECT_TRUE(focus_shows("555-0199ab")) << shown_text(program().focus());
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|555-0199ab"));
 
     form = open_northfields();
     ASSERT_TRUE(form);
     type_on_keyboard("\t\t");
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    EXPECT_TRUE(focus_shows("555-0199ab")) << shown_text(program().focus());
     type_on_keyboard("503ab5550\t");
-    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
-    ASSERT_TRUE(focus_shows("(503) 555-0")) << shown_text(program().focus());
+    ASSERT_TRUE(message_box_says(
+        "A phone number is the area code and the number, ten digits in all: 503ab5550 is not one.", "&OK"));
+    ASSERT_TRUE(focus_shows("503ab5550")) << shown_text(program().focus());
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("5035550199\t");
     ASSERT_TRUE(status_says("An address such as name@example.com"));
