@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ddeml.h>
 
 #include <algorithm>
@@ -2464,6 +2465,55 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     std::optional<std::string> text = read_from_desk(instance, topic, item);
     DdeUninitialize(instance);
     return text;
+}
+
+// A name and a contact longer than the customer list's columns show there cut, with dots at their ends that say so,
+// and whole as the mouse rests on them, in the heading of the orders and on the form; another program that reads the
+// list reads them whole. Before, the list cut them at the columns' edges without a sign.
+TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
+    const std::string name = "Northfield Farms Cooperative of Nebraska", contact = "Carl Jensen, Purchasing Office";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name + "', contact = '" + contact +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of " + name));
+    for (const auto& [item, shown] :
+         {std::pair{"listed_name", "Northfield Farms Coope...\r\n"}, std::pair{"listed_contact", "Carl Jensen,...\r\n"},
+          std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
+        const std::optional<std::string> read = read_from_desk("customers", item);
+        ASSERT_TRUE(read.has_value()) << item;
+        EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
+    }
+
+    // The mouse rests on the name's cell, the second column of the highlighted row.
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+    ASSERT_GE(lines.size(), 2u);
+    const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
+    move_mouse(frame(), {5, 5});
+    move_mouse(grid, cell);
+    move_mouse(grid, {cell.x + 2, cell.y + 1});
+    const auto tip_text = [&] {
+        const HWND tip = program().window(TOOLTIPS_CLASSA);
+        char text[64] = "";
+        if (tip) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    };
+    EXPECT_TRUE(wait_until([&] { return tip_text() == name; })) << tip_text();
+
+    const HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(focus_shows(name));
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(focus_shows(contact));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
