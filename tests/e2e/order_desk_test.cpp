@@ -2516,8 +2516,20 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
-class LongNumbers : public NumberedElsewhere {};
+// Numbers of more than the ten digits of the desk's own whole numbers, which SQLite's columns keep, and PostgreSQL's
+// once another program has widened them. The desk's own file keeps no whole numbers longer than ten digits.
+class LongNumbers : public NumberedElsewhere {
+protected:
+    // The statements with which another program widens the columns of the numbers, where the store needs it.
+    std::string widened() const {
+        if (GetParam() != "Postgres") return {};
+        std::string statements;
+        for (const char* column : {"customers alter customer_no", "orders alter order_no", "orders alter customer_no",
+                                   "order_lines alter order_no"})
+            statements += "    sql alter table " + std::string(column) + " type bigint\n";
+        return statements;
+    }
+};
 
 // Numbers that another program gave, as long as SQLite keeps, show whole in the lists. One of more digits than the
 // desk counts exactly is refused by name where the desk would take it, and a new order after it is refused: the desk
@@ -2526,8 +2538,7 @@ class LongNumbers : public NumberedElsewhere {};
 // 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
 // "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
-proc check()
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
         '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
     sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
@@ -2577,17 +2588,17 @@ proc check()
     ASSERT_TRUE(closes(refused));
 
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
-    ASSERT_TRUE(shows(customers(), "No orders listed: the number has more than 15 digits"));
+    ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     const std::string beyond =
-        "The desk cannot take customer 9223372036854775807: another program gave it a number "
-        "of more than 15 digits, and the desk counts numbers of at most 15.";
+        "The desk cannot open, change, delete or take orders for customer 9223372036854775807: the number has more "
+        "than 15 digits, and the desk works only with numbers of up to 15 digits.";
     for (const int key : {VK_F3, VK_F4}) {
         press_on_keyboard(key);
         ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
     }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
-INSTANTIATE_TEST_SUITE_P(OnSqlite, LongNumbers, ::testing::Values("Sqlite"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test
