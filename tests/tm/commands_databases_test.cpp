@@ -188,13 +188,27 @@ protected:
         const std::string key = GetParam() == "Kdb" ? "" : " primary key";
         dbms({"sql create table customer (cust_id int not null" + key + ", name char(20))",
               "sql create table orders (order_no int not null" + key + ", cust_id int, product char(6), quantity int)",
-              "sql create table products (code char(6), price int)", "sql insert into customer values (1, 'Ann')",
-              "sql insert into customer values (2, 'Bea')", "sql insert into orders values (10, 1, 'P1', 2)",
-              "sql insert into orders values (11, 1, 'P2', 1)", "sql insert into orders values (12, 2, 'P1', 5)",
-              "sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)", "commit"});
+              "sql create table products (code char(6), price int)"});
+        insert_the_first_rows();
+        dbms({"sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)", "commit"});
         tm_hooks_install(true);
         open_screen("");
         open_window(orders_form);
+    }
+
+    // Ann, with her orders 10 and 11, and Bea, with her order 12.
+    void insert_the_first_rows() {
+        dbms({"sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)"});
+    }
+    // Closes the form, whatever it holds, and gives the tables back the customers and orders that they first held,
+    // for the next case.
+    void put_the_first_rows_back(CalledFrom = {}) {
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from customer", "sql delete from orders"});
+        insert_the_first_rows();
+        dbms({"commit"});
     }
 
     // The orders in the table, as "number customer product quantity" joined by commas.
@@ -362,9 +376,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_heard(first));
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.written = written_next, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
+    // the orders `rows`; then the first rows are put back.
+    void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
     // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
@@ -635,11 +655,7 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         EXPECT_EQ(customers(), clear.customers);
         EXPECT_EQ(orders(), "12 2 P1 5");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from customer", "sql delete from orders where order_no <> 12",
-              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
-              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -657,13 +673,7 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
         EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 2, "12 2 P1 5"));
     }
 }
 
@@ -800,9 +810,7 @@ TEST_P(CommandsOnDatabases, ARefusedSaveUndoesAnEarlierSaveOfOneTableViewWhoseRo
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 14", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -861,9 +869,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
         mid_save_end = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -887,9 +893,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
 
         mid_save_code = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1001,16 +1005,11 @@ TEST_P(CommandsBesideAnotherWriter, SavesOfOneTableViewOnTwoConnectionsAreGivenB
         ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
         dbms({first, then});
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        dbms({"commit"});
         // On KDB the other connection has a database of its own: what it committed is not in this one.
         const bool elsewhere = GetParam() == "Kdb" && std::string_view(then) == "with connection d commit";
-        EXPECT_EQ(orders(), elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit",
-              "with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back(
+            "save", written_again, elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5"));
+        dbms({"with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
     }
 }
 
@@ -1031,13 +1030,7 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, 2));
         dbms({"commit", "with connection d rollback"});
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
     }
 }
 
@@ -1061,9 +1054,7 @@ TEST_P(CommandsBesideAWriterOfTheSameRows, RowsThatAWholeSaveCommitsAreNotGivenB
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
         EXPECT_EQ(orders(), rows);
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms(
-            {"sql delete from orders where order_no = 10", "sql insert into orders values (10, 1, 'P1', 2)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1126,9 +1117,7 @@ TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheSaveO
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
         mid_save_code = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         if (autocommit) dbms({"autocommit off"});
     }
 }
@@ -1149,8 +1138,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 
         ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1206,10 +1194,7 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
             save_heard({.written = written_again, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,14 1 P2 1"}));
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 14", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1263,9 +1248,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1300,8 +1283,7 @@ TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfter
 
         own_row = {};
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1327,9 +1309,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 
         own_row = {};
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1363,13 +1343,8 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
 
         own_row = {};
         sm_i_putfield("order_no", 3, "14");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(
+            save_and_put_the_first_rows_back("save", written_again, "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"));
     }
 }
 
@@ -1478,10 +1453,7 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
             {.command = command, .written = whole ? 4 : 3, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
         EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1523,10 +1495,7 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAfterItsRowsWereCommittedCountsThemAsSav
 
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, 0));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1556,13 +1525,7 @@ TEST_P(CommandsOnAServer, ACommitAfterTheServerEndedTheConnectionKeepsNothingAnd
 
         dbms({"declare c connection with " + login_of(GetParam()), "connection c"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save orders", 3, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
     }
 }
 
@@ -1807,9 +1770,7 @@ TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollba
             dbms({"rollback"});
             EXPECT_EQ(named(), "11") << parenting;
         }
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (11, 13)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     }
 }

@@ -802,6 +802,36 @@ TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
+// A poke whose answer the peer drops fails. The next poke of the item waits for that answer only as long as a
+// transaction waits for its own, and later ones are answered at once.
+TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
+// went on meanwhile takes its own answer.
+TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("price");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    peer.hold_pokes();
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    // The poke has gone out, or waits for the refusal to come first.
+    ASSERT_TRUE(
+        wait_until([&] { return peer.received().back() == "poke price=later" || window_text(beta) == "poking"; }));
+    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+}
+
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
 // waits out.
 TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheirAnswers) {

@@ -73,6 +73,20 @@ bool HeldDdeServer::answer(std::string_view item, std::string_view value) {
     return answered;
 }
 
+bool HeldDdeServer::refuse(std::string_view item) {
+    bool refused = false;
+    on_server([&] {
+        const auto request =
+            std::ranges::find_if(held_, [&](const Held& held) { return !held.advise && held.item == item; });
+        if (request == held_.end()) return;
+        PostMessageA(request->client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     PackDDElParam(WM_DDE_ACK, 0, request->atom));
+        held_.erase(request);
+        refused = true;
+    });
+    return refused;
+}
+
 bool HeldDdeServer::accept(std::string_view item) {
     bool accepted = false;
     on_server([&] { accepted = accept_here(item); });
@@ -147,6 +161,18 @@ int HeldDdeServer::acknowledge_pokes() {
         }
     });
     return acknowledged;
+}
+
+int HeldDdeServer::drop_pokes() {
+    int dropped = 0;
+    on_server([&] {
+        holding_pokes_ = false;
+        for (const auto& poke : std::exchange(held_pokes_, {})) {
+            GlobalDeleteAtom(poke.second);
+            ++dropped;
+        }
+    });
+    return dropped;
 }
 
 void HeldDdeServer::post_late_acknowledgements(HWND client) {
