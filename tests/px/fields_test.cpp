@@ -208,17 +208,21 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
 }
 
+// A list that does not tab on when an occurrence fills refuses each character past its end.
 TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasThere) {
     const struct {
         const char* text;
         std::vector<std::string> lines;  // the list's three occurrences afterwards
         int bells;
+        bool stays_when_full = false;
     } cases[] = {
         {"one\ntwo\nthree", {"one", "two", "three"}, 0},
         {"one\ntwo\nthree\n\n", {"one", "two", "three"}, 0},
         {"one\ntwo\nthree\nfour\nfive", {"one", "two", "three"}, 1},
         {"one\nsixteen\nx", {"one", "sixte", "x"}, 1},
         {"one\ntwo\neighteen", {"one", "two", "eight"}, 1},
+        {"one\nsixteen\nx", {"one", "sixte", "x"}, 1, true},
+        {"one\ntwo\neighteen\nfour", {"one", "two", "eight"}, 1, true},
     };
     open_form(R"(field = [{name = "list", type = "single_line_text", length = 5, elements = 3},
                           {name = "after", type = "single_line_text", line = 5, length = 5}])");
@@ -226,6 +230,7 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
     for (const auto& one : cases) {
         for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("list", occurrence, "");
         sm_n_putfield("after", "kept");
+        sm_t_bitop(1, one.stays_when_full ? BIT_SET : BIT_CLR, N_NOTAB);
         sm_n_gofield("list");
         clipboard = one.text;
         sent.clear();

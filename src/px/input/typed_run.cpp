@@ -26,7 +26,7 @@ struct RunTarget {
 struct TypedRun {
     bool open = false;
     bool mode_toggled = false;
-    bool told_of_loss = false;
+    bool rang_bell = false;
     std::optional<RunTarget> target;
     // In a word-wrapped field: the offset where the line being typed began, and whether the last key broke a line.
     std::optional<int> line_start;
@@ -47,11 +47,6 @@ field_rec* target_field() {
     return still_there ? current_screen->field(run.target->field_number) : nullptr;
 }
 
-// A paste or edit command that loses some of its text rings the bell once, as a key that finds no room does.
-void tell_of_loss() {
-    if (!std::exchange(run.told_of_loss, true)) sm_bel();
-}
-
 // Who tells the user of text that a run drops: the run itself, or the field, which refuses the key it has no room
 // for.
 enum class Teller { run, field };
@@ -70,7 +65,8 @@ bool discard_keys(Teller teller, int stop = PX_KEY_END_PACKET) {
         }
         text_lost |= key != PX_KEY_NEXT_OCC;
     }
-    if (text_lost && teller == Teller::run) tell_of_loss();
+    // A paste or edit command that loses some of its text rings the bell, as a key that finds no room does.
+    if (text_lost && teller == Teller::run) sm_bel();
     if (!stopped) px_end_typed_run();
     return stopped;
 }
@@ -107,6 +103,8 @@ void go_to_next_occurrence() {
 }  // namespace
 
 bool px_in_typed_run() { return run.open; }
+
+bool px_typed_run_lets_bell_ring() { return !run.open || !std::exchange(run.rang_bell, true); }
 
 void px_end_typed_run() {
     if (run.mode_toggled) inp_toggle_insert_mode();
