@@ -363,34 +363,42 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(closes(form));
 
     // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
-    // empty line that the paste leaves after them and the note's own two.
-    const auto into_the_note_pasted = [&](int line_count) {
+    // empty line that the paste leaves after them and the note's own two. A paragraph after 22 of them is longer than
+    // the line that they leave: as much of it as that line holds is taken in, so that the note runs past its lines
+    // too. Before, the paragraph was taken back whole, and the note of the 22 lines was saved with only the bell to
+    // say that it was cut.
+    const auto short_lines = [](int count) {
         std::string lines;
-        for (int line = 1; line <= line_count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        return lines;
+    };
+    const auto into_the_note_pasted = [&](const std::string& text) {
         const HWND opened = opened_by(VK_F3, "Customer 14");
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         EXPECT_TRUE(status_says("Tab and Enter go into the note"));
-        put_on_clipboard(lines);
+        put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
         return opened;
     };
-    const HWND again = into_the_note_pasted(30);
-    ASSERT_TRUE(again);
-    ASSERT_TRUE(message_box_says(over + " " + lost, "&OK"));
-    ASSERT_TRUE(IsWindow(again));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
-    ASSERT_TRUE(closes(again));
+    for (const std::string& text : {short_lines(30), short_lines(22) + pasted.substr(0, 120)}) {
+        const HWND again = into_the_note_pasted(text);
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(message_box_says(over + " " + lost, "&OK")) << text.size();
+        ASSERT_TRUE(IsWindow(again));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
+        ASSERT_TRUE(closes(again));
+    }
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
                            "hour ahead.'\n    dbms alias\n"
                            "    call report(kept)\n"),
               "1\r\n");
 
-    const HWND full = into_the_note_pasted(21);
+    const HWND full = into_the_note_pasted(short_lines(21));
     ASSERT_TRUE(full);
     ASSERT_TRUE(closes(full)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
