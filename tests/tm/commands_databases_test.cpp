@@ -188,13 +188,27 @@ protected:
         const std::string key = GetParam() == "Kdb" ? "" : " primary key";
         dbms({"sql create table customer (cust_id int not null" + key + ", name char(20))",
               "sql create table orders (order_no int not null" + key + ", cust_id int, product char(6), quantity int)",
-              "sql create table products (code char(6), price int)", "sql insert into customer values (1, 'Ann')",
-              "sql insert into customer values (2, 'Bea')", "sql insert into orders values (10, 1, 'P1', 2)",
-              "sql insert into orders values (11, 1, 'P2', 1)", "sql insert into orders values (12, 2, 'P1', 5)",
-              "sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)", "commit"});
+              "sql create table products (code char(6), price int)"});
+        insert_the_first_rows();
+        dbms({"sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)", "commit"});
         tm_hooks_install(true);
         open_screen("");
         open_window(orders_form);
+    }
+
+    // Ann, with her orders 10 and 11, and Bea, with her order 12.
+    void insert_the_first_rows() {
+        dbms({"sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)"});
+    }
+    // Closes the form, whatever it holds, and gives the tables back the customers and orders that they first held,
+    // for the next case.
+    void put_the_first_rows_back(CalledFrom = {}) {
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from customer", "sql delete from orders"});
+        insert_the_first_rows();
+        dbms({"commit"});
     }
 
     // The orders in the table, as "number customer product quantity" joined by commas.
@@ -223,19 +237,22 @@ protected:
         dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
         return values_of("seen_id") + " " + values_of("seen_name");
     }
+    // The form whose customers have a third member, the field `member` that `source` describes.
+    void open_customer_form_with(const std::string& member, const std::string& source, const char* name) {
+        std::string form(orders_form);
+        const std::string members = "members = [\"cust_id\", \"name\"]";
+        form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"" + member + "\"]");
+        open_window("[[field]]\nname = \"" + member + "\"\n" + source + form, name);
+    }
     // Ann alone in a customer table with a version column, first holding `first_version`, on a form that counts it.
     void open_versioned_customer(const std::string& first_version) {
         dbms({"sql drop table customer", "commit",
               "sql create table customer (cust_id int not null, name char(20), ver int)",
               "sql insert into customer values (1, 'Ann', " + first_version + ")", "commit"});
-        std::string form(orders_form);
-        const std::string members = "members = [\"cust_id\", \"name\"]";
-        form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
-        open_window(
-            "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
-            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-                form,
-            "versioned");
+        open_customer_form_with("ver",
+                                "line = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\nuse_in_select = true\n"
+                                "use_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n",
+                                "versioned");
     }
     // The version that the form counts on, and the one the table holds.
     std::string versions() {
@@ -323,6 +340,18 @@ protected:
         EXPECT_THAT(messages, testing::IsEmpty());
     }
 
+    // A save that deletes Ann with her orders and nothing else; she is then put back, her row holding `ann`.
+    void save_deleting_ann_and_put_her_back(const std::string& ann, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "2 Bea");
+        EXPECT_EQ(orders(), "12 2 P1 5");
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql insert into customer values (" + ann + ")", "sql insert into orders values (10, 1, 'P1', 2)",
+              "sql insert into orders values (11, 1, 'P2', 1)", "commit"});
+    }
+
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
     // says nothing): it writes `written` rows without a word or, with -1, is refused, saying `refusal` where one is
     // named. After what the application sends then, the table holds the orders `rows`.
@@ -362,9 +391,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_heard(first));
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.written = written_next, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
+    // the orders `rows`; then the first rows are put back.
+    void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
     // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
@@ -635,11 +670,7 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         EXPECT_EQ(customers(), clear.customers);
         EXPECT_EQ(orders(), "12 2 P1 5");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from customer", "sql delete from orders where order_no <> 12",
-              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
-              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -657,13 +688,67 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
         EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 2, "12 2 P1 5"));
+    }
+}
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+// A note that wraps over the lines of its field is one value of the customer's row: clearing it with the rest deletes
+// the customer once, by her key, whichever way the arrays are cleared.
+TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLines) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), note char(30))",
+          "sql insert into customer values (1, 'Ann', 'calls before noon on weekdays')",
+          "sql insert into customer values (2, 'Bea', NULL)", "commit"});
+    open_customer_form_with("note",
+                            "line = 1\ncolumn = 0\nlength = 10\nmax_occurrences = 3\nword_wrap = true\n"
+                            "column_name = \"note\"\nuse_in_select = true\nuse_in_update = true\n",
+                            "noted");
+    for (const int fast_clear : {9999, 1}) {
+        SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
+        const int previous = dm_set_tm_clear_fast(fast_clear);
+        const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_n_num_occurs("note"), 3);
+        ASSERT_EQ(sm_tm_command("clear"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann', 'calls before noon on weekdays'"));
+    }
+}
+
+// A customer cleared alone, or her row deleted, while her orders stay on the form, is not deleted: they would name a
+// customer no longer there. The save is refused before any statement, also where the database keeps the orders' key
+// to the customer, and writes nothing; the form keeps the change, and once the orders are cleared too, the save
+// deletes all three rows. Where the database keeps the key, the form's link deletes the orders first, as it must there.
+TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
+    if (GetParam().starts_with("Postgres")) {
+        dbms({"sql alter table orders add foreign key (cust_id) references customer (cust_id)", "commit"});
+        std::string form(orders_form);
+        const std::string relations = R"(relations = ["cust_id cust_id join"])";
+        form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
+        open_window(form, "keyed");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> removing;
+        const char* customer_after;  // on the form, and her orders
+    } cases[] = {
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, "|10,11"},
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, "|10,11"},
+    };
+    for (const auto& [what, removing, customer_after] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(removing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), customer_after);
+
+        ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann'"));
     }
 }
 
@@ -800,9 +885,7 @@ TEST_P(CommandsOnDatabases, ARefusedSaveUndoesAnEarlierSaveOfOneTableViewWhoseRo
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 14", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -861,9 +944,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3");
 
         mid_save_end = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -887,9 +968,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
 
         mid_save_code = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1001,16 +1080,11 @@ TEST_P(CommandsBesideAnotherWriter, SavesOfOneTableViewOnTwoConnectionsAreGivenB
         ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
         dbms({first, then});
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        dbms({"commit"});
         // On KDB the other connection has a database of its own: what it committed is not in this one.
         const bool elsewhere = GetParam() == "Kdb" && std::string_view(then) == "with connection d commit";
-        EXPECT_EQ(orders(), elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit",
-              "with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back(
+            "save", written_again, elsewhere ? "10 1 P1 2,11 1 P2 6,12 2 P1 5" : "10 1 P1 4,11 1 P2 6,12 2 P1 5"));
+        dbms({"with connection d sql update orders set quantity = 2 where order_no = 10", "with connection d commit"});
     }
 }
 
@@ -1031,13 +1105,7 @@ TEST_P(CommandsBesideAnotherWriter, RowsCommittedWhileAnotherConnectionHoldsASav
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, 2));
         dbms({"commit", "with connection d rollback"});
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
     }
 }
 
@@ -1061,9 +1129,7 @@ TEST_P(CommandsBesideAWriterOfTheSameRows, RowsThatAWholeSaveCommitsAreNotGivenB
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
         EXPECT_EQ(orders(), rows);
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms(
-            {"sql delete from orders where order_no = 10", "sql insert into orders values (10, 1, 'P1', 2)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1126,9 +1192,7 @@ TEST_P(CommandsOnDatabases, AHookThatMakesAnotherConnectionCurrentLeavesTheSaveO
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
         mid_save_code = {};
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         if (autocommit) dbms({"autocommit off"});
     }
 }
@@ -1149,8 +1213,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 
         ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1206,10 +1269,7 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
             save_heard({.written = written_again, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,14 1 P2 1"}));
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 14", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1267,9 +1327,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1304,8 +1362,7 @@ TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfter
 
         own_row = {};
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1331,9 +1388,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 
         own_row = {};
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "10 1 P1 4,11 1 P2 6,12 2 P1 5"}));
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update orders set quantity = 2 where order_no = 10",
-              "sql update orders set quantity = 1 where order_no = 11", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1377,13 +1432,8 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
 
         own_row = {};
         sm_i_putfield("order_no", 3, "14");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (13, 14)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(
+            save_and_put_the_first_rows_back("save", written_again, "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"));
     }
 }
 
@@ -1492,10 +1542,7 @@ TEST_P(CommandsOnDatabases, RowsRolledBackAtTheEndOfASaveAreWrittenByTheNextSave
             {.command = command, .written = whole ? 4 : 3, .then = "commit", .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
         EXPECT_EQ(customers(), whole ? "1,2 Anna,Bea" : "1,2 Ann,Bea");
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1537,10 +1584,7 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAfterItsRowsWereCommittedCountsThemAsSav
 
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, 0));
 
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10",
-              "sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1570,13 +1614,7 @@ TEST_P(CommandsOnAServer, ACommitAfterTheServerEndedTheConnectionKeepsNothingAnd
 
         dbms({"declare c connection with " + login_of(GetParam()), "connection c"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
-        dbms({"commit"});
-        EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no = 13", "sql insert into orders values (11, 1, 'P2', 1)",
-              "sql update orders set quantity = 2 where order_no = 10", "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save orders", 3, "10 1 P1 4,12 2 P1 5,13 1 P2 3"));
     }
 }
 
@@ -1870,9 +1908,7 @@ TEST_P(CommandsOnDatabases, AfterASaveAChildOfARowItDeletedNamesNoneUntilARollba
             dbms({"rollback"});
             EXPECT_EQ(named(), "11") << parenting;
         }
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from orders where order_no in (11, 13)", "sql insert into orders values (11, 1, 'P2', 1)",
-              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     }
 }

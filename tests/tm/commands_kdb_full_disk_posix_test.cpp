@@ -8,38 +8,11 @@
 
 #include <kov/fields.h>
 
-#include "dm/kdb/driver.h"
 #include "support/screens.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
 namespace {
-
-constexpr std::string_view customer_screen = R"(
-[[field]]
-name = "id"
-length = 6
-max_occurrences = 4
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "name"
-column = 10
-length = 20
-max_occurrences = 4
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-
-[[table_view]]
-name = "cust"
-members = ["id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-)";
 
 // Runs `work` in a child process, in which `disk_is_full(true)` lets no file grow, and `disk_is_full(false)` gives room
 // again; its answer is the exit code.
@@ -61,21 +34,13 @@ int in_child(const std::function<int(const std::function<void(bool)>& disk_is_fu
 
 class CommandsOnAFullKdbDisk : public TmTest {
 protected:
-    CommandsOnAFullKdbDisk() {
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-              "close connection s", "declare c connection with database='shop'",
-              "sql create table customer (cust_id int not null, name char(20))",
-              "sql insert into customer values (1, 'Ann')", "commit"});
-        tm_hooks_install(true);
-        open_screen("");
-    }
+    CommandsOnAFullKdbDisk() { start_on_kdb_customers({"Ann"}); }
 };
 
 // KDB keeps a transaction whose commit it could not write: application code that tries the commit again once there
 // is room commits the rows of a save of one table view, which then count as saved, and are not written again.
 TEST_F(CommandsOnAFullKdbDisk, ACommitTriedAgainWithSuccessCountsTheRowsAsSaved) {
-    open_window(customer_screen);
+    open_window(customer_screen(4));
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     sm_i_putfield("id", 2, "2");
     sm_i_putfield("name", 2, "Eve");

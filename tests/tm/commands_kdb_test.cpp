@@ -3,7 +3,6 @@
 #include <kov/fields.h>
 #include <kov/screens.h>
 
-#include "dm/kdb/driver.h"
 #include "fields/sync_groups.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
@@ -12,56 +11,16 @@
 namespace kov::test {
 namespace {
 
-constexpr std::string_view customer_screen = R"(
-[[field]]
-name = "id"
-line = 0
-column = 0
-length = 6
-max_occurrences = 6
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-max_occurrences = 6
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[table_view]]
-name = "cust"
-members = ["id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-)";
-
 class CommandsOnKdb : public TmTest, public testing::WithParamInterface<bool> {
 protected:
-    CommandsOnKdb() {
-        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        dbms({"engine kdb", "declare s connection with database='@system'", "sql create database shop",
-              "close connection s", "declare c connection with database='shop'",
-              "sql create table customer (cust_id int not null, name char(20))",
-              "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
-              "sql insert into customer values (3, 'Carl')", "sql insert into customer values (4, 'Dan')", "commit"});
-        tm_hooks_install(true);
-        open_screen("");
-    }
+    CommandsOnKdb() { start_on_kdb_customers({"Ann", "Bea", "Carl", "Dan"}); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Save, CommandsOnKdb, testing::Values(false, true),
                          [](const auto& row) { return row.param ? "AfterExportAndImport" : "Directly"; });
 
 TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
-    open_window(customer_screen);
+    open_window(customer_screen(6, {.updated = true}));
     ASSERT_NE(tm_current(), nullptr);
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("id"), "1,2,3,4");
@@ -91,7 +50,7 @@ TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
         ASSERT_EQ(sm_tm_export_screen_data_fp(), 0);
         sm_close_window();
         EXPECT_TRUE(tm_transactions().empty());
-        open_window(customer_screen);
+        open_window(customer_screen(6, {.updated = true}));
         ASSERT_EQ(sm_tm_import_screen_data_fp(), 0) << last_message();
         EXPECT_EQ(values_of("name"), "Ann,Bob,Dan,Eve");
         EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);

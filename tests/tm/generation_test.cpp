@@ -13,7 +13,7 @@ namespace {
 using testing::ElementsAre;
 
 // The customer of a query by example, with a sequential child of orders and a server-joined region.
-constexpr std::string_view customer_screen = R"(
+constexpr std::string_view customer_query_screen = R"(
 [[field]]
 name = "name"
 line = 0
@@ -131,7 +131,7 @@ protected:
 };
 
 TEST_F(GenerationTest, QueryByExample) {
-    open(customer_screen);
+    open(customer_query_screen);
     sm_i_putfield("id", 3, "17");
     current("cust", 3);
     EXPECT_THAT(select(),
@@ -142,7 +142,7 @@ TEST_F(GenerationTest, QueryByExample) {
 }
 
 TEST_F(GenerationTest, EmptyValuesAndOtherOperators) {
-    open(customer_screen);
+    open(customer_query_screen);
     current("cust", 3);
     // An empty value makes no condition, unless NULL is to be tested.
     EXPECT_EQ(select().front(),
@@ -176,7 +176,7 @@ TEST_F(GenerationTest, EmptyValuesAndOtherOperators) {
 }
 
 TEST_F(GenerationTest, ASequentialChildIsBoundToItsParentsRow) {
-    open(customer_screen);
+    open(customer_query_screen);
     current("cust", 1);
     current("ord", 1);
     tm_table_view_rec& child = *tv_current_record();
@@ -202,7 +202,7 @@ TEST_F(GenerationTest, ARelationThatCannotBeReadNamesItsReason) {
         {"::id[1]x cust_id join", "unexpected text"},
     };
     for (const auto& row : cases) {
-        std::string source(customer_screen);
+        std::string source(customer_query_screen);
         const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"";
         source.replace(source.find(written), written.size(),
                        "relations = [\"" + std::string(row.relation) + "\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"");
@@ -224,7 +224,7 @@ TEST_F(GenerationTest, ARelationThatCannotBeReadNamesItsReason) {
 
 // A column of the relation that the parent does not hold is reported, and no SELECT is left to run without it.
 TEST_F(GenerationTest, ARelationsMissingColumnStopsTheSelect) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"";
     source.replace(source.find(written), written.size(),
                    "relations = [\"cust_no cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"");
@@ -241,7 +241,7 @@ TEST_F(GenerationTest, ARelationsMissingColumnStopsTheSelect) {
 
 // In ANSI-joins mode an inner join's literal is bound once, under the name its ON clause uses.
 TEST_F(GenerationTest, AnAnsiJoinBindsItsLiteralOnce) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SERVER\"";
     source.replace(source.find(written), written.size(),
                    "relations = [\"cust_id cust_id join\", \"'EU' zone join\"]\nlink_type = \"PV_LNK_SERVER\"");
@@ -257,7 +257,7 @@ TEST_F(GenerationTest, AnAnsiJoinBindsItsLiteralOnce) {
 }
 
 TEST_F(GenerationTest, OuterJoinsAsEscapesAndInAnsiForm) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     source.replace(source.find("link_type = \"PV_LNK_SERVER\""), 0, "join_type = 1\n");
     open(source);
     one.engine().outer_joins[DM_JOIN_LEFT] = &left_joins;
@@ -280,7 +280,7 @@ TEST_F(GenerationTest, OuterJoinsAsEscapesAndInAnsiForm) {
 
 // A join from the optional side of another keeps the earlier escape, which the later one continues.
 TEST_F(GenerationTest, AJoinFromAJoinedTableKeepsTheEscapeBeforeIt) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     source.replace(source.find("link_type = \"PV_LNK_SERVER\""), 0, "join_type = 2\n");
     source += R"(
 [[field]]
@@ -324,7 +324,7 @@ table = "zones"
 }
 
 TEST_F(GenerationTest, GroupsOrdersAndTheApplicationsChanges) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     source.replace(source.find("column_name = \"region_name\""), 0, "select_expression = \"count(*)\"\n");
     source.replace(source.find("primary_key = [\"cust_id\"]"), 0,
                    "sort_widgets = [\"region desc\", \"id sideways\", \"name\", \"ord_no asc\", \"orders_link\", "
@@ -353,7 +353,7 @@ TEST_F(GenerationTest, GroupsOrdersAndTheApplicationsChanges) {
 }
 
 TEST_F(GenerationTest, TheDuplicateKeyCheckCountsRowsThatShareAKey) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     source.replace(source.find("primary_key = [\"cust_id\"]"), std::string("primary_key = [\"cust_id\"]").size(),
                    "primary_key = [\"ord_no\", \"line\"]");
     open(source);
@@ -368,7 +368,7 @@ TEST_F(GenerationTest, TheDuplicateKeyCheckCountsRowsThatShareAKey) {
 }
 
 TEST_F(GenerationTest, SavingWritesTheRowsValuesByName) {
-    std::string source(customer_screen);
+    std::string source(customer_query_screen);
     for (const char* member : {"column_name = \"name\"", "column_name = \"cust_id\""})
         source.replace(source.find(member), 0, "use_in_insert = true\nuse_in_update = true\n");
     source.replace(source.find("primary_key = [\"cust_id\"]"), 0, "updatable = true\n");

@@ -20,40 +20,9 @@
 namespace kov::test {
 namespace {
 
-constexpr std::string_view customer_screen = R"(
-[[field]]
-name = "id"
-line = 0
-column = 0
-length = 6
-max_occurrences = 5
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-max_occurrences = 5
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-use_in_where = true
-where_operator = "PV_WHERE_LIKE_R"
-
-[[table_view]]
-name = "cust"
-members = ["id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-)";
+// Customers selected by example: by their key, and by the start of their name.
+constexpr CustomerScreenOptions by_example{
+    .updated = true, .id_where = "PV_WHERE_EQUAL", .name_where = "PV_WHERE_LIKE_R"};
 
 class Models : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -63,7 +32,7 @@ protected:
                   ", name char(20))",
               "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'O''Brien')",
               "sql insert into customer values (3, 'Carl')", "commit"});
-        open_screen(customer_screen);
+        open_screen(customer_screen(5, by_example));
         start("t");
         // As START and the commands would: the engine's model, the mode and the current table view.
         sm_tm_get_model();
@@ -153,7 +122,7 @@ TEST_P(Models, ASaveCommitsItsRowsOrRollsThemAllBack) {
 TEST_P(Models, LongColumnNamesBindTheSameInTheDeclarationAndItsValues) {
     const std::string column = "customer_name_on_first_invoice";
     dbms({"sql create table long_names (cust_id int, " + column + " char(20))", "commit"});
-    std::string source(customer_screen);
+    std::string source = customer_screen(5, by_example);
     source.replace(source.find("column_name = \"name\""), std::string("column_name = \"name\"").size(),
                    "column_name = \"" + column + "\"");
     source.replace(source.find("table = \"customer\""), std::string("table = \"customer\"").size(),
@@ -311,7 +280,7 @@ TEST_P(Models, AStaleVersionRefusesItsRow) {
     dbms({"sql drop table customer", "commit",
           "sql create table customer (cust_id int not null, name char(20), ver int)",
           "sql insert into customer values (1, 'Ann', 1)", "commit"});
-    std::string source(customer_screen);
+    std::string source = customer_screen(5, by_example);
     source.replace(source.find("members = [\"id\", \"name\"]"), std::string("members = [\"id\", \"name\"]").size(),
                    "members = [\"id\", \"name\", \"ver\"]");
     open_screen(std::string(version_member) + source);
@@ -571,7 +540,7 @@ TEST_P(Lookups, TheScreenManagersValidationLooksTheKeyUp) {
 class HandledSelects : public Models {
 protected:
     void open_with(std::string_view properties) {
-        std::string source(customer_screen);
+        std::string source = customer_screen(5, by_example);
         source.replace(source.find("table = \"customer\""), 0, std::string(properties) + "\n");
         open_screen(R"(kpl = '''
 proc hook(event)

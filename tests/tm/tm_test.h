@@ -116,6 +116,31 @@ members = ["price"]
 table = "products"
 )";
 
+// What the fields of `customer_screen` take part in beyond select and insert.
+struct CustomerScreenOptions {
+    bool updated = false;         // both fields are written by updates
+    std::string_view id_where;    // the operator with which the key selects by example; none where empty
+    std::string_view name_where;  // the same for the name
+};
+
+// A customer table view "cust" over the table customer (cust_id int, name char(20)): the fields "id" and "name" on one
+// line, with `occurrences` each.
+inline std::string customer_screen(int occurrences, const CustomerScreenOptions& options = {}) {
+    const std::string each = "line = 0\nmax_occurrences = " + std::to_string(occurrences) +
+                             "\nuse_in_select = true\nuse_in_insert = true\n" +
+                             (options.updated ? "use_in_update = true\n" : "");
+    const auto where = [](std::string_view operation) {
+        if (operation.empty()) return std::string();
+        return "use_in_where = true\nwhere_operator = \"" + std::string(operation) + "\"\n";
+    };
+    return "[[field]]\nname = \"id\"\ncolumn = 0\nlength = 6\ncolumn_name = \"cust_id\"\n" + each +
+           where(options.id_where) +
+           "\n[[field]]\nname = \"name\"\ncolumn = 10\nlength = 20\ncolumn_name = \"name\"\n" + each +
+           where(options.name_where) +
+           "\n[[table_view]]\nname = \"cust\"\nmembers = [\"id\", \"name\"]\ntable = \"customer\"\n"
+           "primary_key = [\"cust_id\"]\nupdatable = true\n";
+}
+
 // The transaction manager, started as the program starts it, over the database manager without engines.
 class TmTest : public DmSessionTest {
 protected:
@@ -159,6 +184,18 @@ protected:
             dbms({"sql drop schema public cascade", "sql create schema public"});
         }
         dbms({"commit"});
+    }
+    // Connects "c" to an empty KDB database whose table customer, as `customer_screen` and `rows` see it, holds `names`
+    // numbered from 1. Screens opened from here on start their transactions, over an empty base form.
+    void start_on_kdb_customers(std::initializer_list<std::string_view> names) {
+        connect_to_empty("Kdb");
+        dbms({"sql create table customer (cust_id int not null, name char(20))"});
+        int id = 0;
+        for (const std::string_view name : names)
+            dbms({"sql insert into customer values (" + std::to_string(++id) + ", '" + std::string(name) + "')"});
+        dbms({"commit"});
+        tm_hooks_install(true);
+        open_screen("");
     }
     // The words of a connection to the ODBC store's data source.
     static std::string login_of(std::string_view store) {
