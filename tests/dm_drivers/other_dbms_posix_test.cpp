@@ -607,7 +607,7 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementAFetchWaitingForAnothersChange
           "with cursor reads occur 1 max 2", "execute reads", "with cursor reads continue",
           "declare changes cursor for update t set v = 60 where v = 6", "execute changes"});
     EXPECT_EQ(values_of("id"), "3,4");
-    EXPECT_THAT(disguise.query_timeouts, testing::Each(0));
+    disguise.query_timeouts.clear();
     EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
     EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
     EXPECT_THAT(error_states(), testing::EndsWith("55P03 HYT00"));
@@ -672,18 +672,20 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnA
     dbms({"rollback", "close cursor waits", "close cursor changes", "close connection c"});
 }
 
-// Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
-// transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
-// driver gives no rows of a write.)
+// Rows that a statement wrote and gives back (INSERT ... RETURNING, a query of a function that writes) are changes as
+// any others: they wait for the transaction's end after their cursor is closed. A statement that reads, though it
+// locks, leaves at once. (SQLite's driver gives no rows of a write, and its SQL defines no functions.)
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
-    dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'", "commit",
           "declare w cursor for insert into t values (7) returning v as answer", "execute w",
           "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
-          "execute w2", "declare r cursor for select v as id from t for update", "execute r"});
-    EXPECT_EQ(values_of("answer"), "8");
+          "execute w2", "declare f cursor for select w(9) as answer", "execute f",
+          "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "9");
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor w2", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -406,6 +407,9 @@ std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& l
     return id;
 }
 
+// Whether the conversation's server has ended it unheard: it is then forgotten here, and its end told of.
+bool ended_unheard(DdeState& state, HCONV server);
+
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
 // nothing more. An answer not yet written goes first: the next one's answer would take its place. Nothing goes while a
 // transaction waits for its answer on the conversation, nor ahead of the answers owed for its item.
@@ -415,7 +419,7 @@ void send_next(DdeState& state, HCONV server) {
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
-        if (owed_wait(server, next.link.item)) return;
+        if (owed_wait(server, next.link.item) || ended_unheard(state, server)) return;
         forget_owed_answers(server, next.link.item);
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
@@ -646,17 +650,28 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
 }
 
 // With its last server gone the list's links are broken: their fields stay linked but take nothing, until one of them
-// is linked again, which makes the conversation again for all.
-void tell_broken(const DdeConversationList& list) {
-    if (!list.servers.empty() || list.links.empty()) return;
-    sm_d_msg_line(format_text("The DDE link to %s|%s is broken", list.service, list.topic).c_str(), notice_attribute);
+// is linked again, which makes the conversation again for all. `unsent`: the pokes and commands that had answered
+// that they were on their way, and went with the conversations that ended.
+void tell_broken(const DdeConversationList& list, std::size_t unsent = 0) {
+    const bool broken = list.servers.empty() && !list.links.empty();
+    if (!broken && unsent == 0) return;
+    std::string text = broken ? format_text("The DDE link to %s|%s is broken", list.service, list.topic)
+                              : format_text("A partner on %s|%s ended its conversation", list.service, list.topic);
+    if (unsent == 1) text += ": 1 poke or command was not sent";
+    if (unsent > 1) text += format_text(": %d pokes or commands were not sent", unsent);
+    sm_d_msg_line(text.c_str(), notice_attribute);
 }
 
-void server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
+// The conversation's server has ended it; how many pokes and commands that waited their turn on it are not sent.
+std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
+    const auto work = state.background.find(server);
+    const std::size_t unsent =
+        work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
     forget_background(state, server, false);
     state.answering.erase(server);
     std::erase(list.servers, server);
     list.ended.push_back(server);
+    return unsent;
 }
 
 // A server may end a conversation without our hearing of it, or its program may stop: the conversation is then no
@@ -672,8 +687,16 @@ bool partner_gone(HCONV server) {
 void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell) {
     std::vector<HCONV> gone;
     std::ranges::copy_if(list.servers, std::back_inserter(gone), partner_gone);
-    for (HCONV server : gone) server_ended(state, list, server);
-    if (tell && !gone.empty()) tell_broken(list);
+    std::size_t unsent = 0;
+    for (HCONV server : gone) unsent += server_ended(state, list, server);
+    if ((tell && !gone.empty()) || unsent > 0) tell_broken(list, unsent);
+}
+
+bool ended_unheard(DdeState& state, HCONV server) {
+    DdeConversationList* list = list_of_conversation(state, server);
+    if (!list || !partner_gone(server)) return false;
+    tell_broken(*list, server_ended(state, *list, server));
+    return true;
 }
 
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
@@ -1064,8 +1087,8 @@ void dde_client_conversation_ended(HCONV conversation) {
     DdeState* state = dde_state();
     if (!state) return;
     if (DdeConversationList* list = list_of_conversation(*state, conversation)) {
-        server_ended(*state, *list, conversation);
-        tell_broken(*list);
+        const std::size_t unsent = server_ended(*state, *list, conversation);
+        tell_broken(*list, unsent);
     }
 }
 

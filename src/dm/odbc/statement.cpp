@@ -125,7 +125,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.prepared_text = call ? "" : text;
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
-    statement.only_reads_rows = only_reads_rows(text);
+    statement.only_reads_rows = only_reads_rows(text, data_of(cursor.connection)->source.functions_may_write);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -207,7 +207,7 @@ int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
         drop_handle(statement);
         statement.handle = std::move(data.immediate);
         statement.unprepared_text = text;
-        statement.only_reads_rows = only_reads_rows(text);
+        statement.only_reads_rows = only_reads_rows(text, data.source.functions_may_write);
         statement.was_executed = statement.result_is_waiting = true;
         return 0;
     }

@@ -536,6 +536,16 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsStillGo) {
         << testing::PrintToString(peer.received());
 }
 
+// Those that the peer can no longer get, as it ends the conversation first, are told of.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenThePeerEndsTheConversationAreToldOf) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    EXPECT_TRUE(wait_until([&] {
+        return status_line(beta) == "The DDE link to slow|prices is broken: 2 pokes or commands were not sent";
+    })) << status_line(beta);
+    EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());

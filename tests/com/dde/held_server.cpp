@@ -175,6 +175,25 @@ int HeldDdeServer::drop_pokes() {
     return dropped;
 }
 
+void HeldDdeServer::end_conversations() {
+    on_server([this] {
+        for (const HWND client : std::exchange(clients_, {})) {
+            PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+            forget_client(client);
+        }
+    });
+}
+
+void HeldDdeServer::forget_client(HWND client) {
+    std::erase_if(held_, [&](const Held& held) { return held.client == client; });
+    std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
+    std::erase_if(held_pokes_, [&](const auto& poke) {
+        if (poke.first != client) return false;
+        GlobalDeleteAtom(poke.second);
+        return true;
+    });
+}
+
 void HeldDdeServer::post_late_acknowledgements(HWND client) {
     std::erase_if(late_acknowledgements_, [&](const Loop& late) {
         if (late.client != client) return false;
@@ -259,6 +278,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const std::string topic = atom_text(HIWORD(lparam));
         if (!same_text(service, service_) || topic.empty()) return 0;
         if (!call_back_service_.empty()) call_back();
+        clients_.push_back(client);
         SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
                      MAKELPARAM(GlobalAddAtomA(service.c_str()), GlobalAddAtomA(topic.c_str())));
         return 0;
@@ -288,14 +308,10 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DDE_UNADVISE: stop_loop(client, atom); break;
         case WM_DDE_POKE: take_poke(client, atom, reinterpret_cast<HGLOBAL>(low)); break;
         case WM_DDE_TERMINATE:
-            PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
-            std::erase_if(held_, [&](const Held& held) { return held.client == client; });
-            std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
-            std::erase_if(held_pokes_, [&](const auto& poke) {
-                if (poke.first != client) return false;
-                GlobalDeleteAtom(poke.second);
-                return true;
-            });
+            // One that answers the server's own end is not answered again.
+            if (std::erase(clients_, client) > 0)
+                PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+            forget_client(client);
             break;
         default:
             if (atom) GlobalDeleteAtom(atom);
@@ -344,6 +360,7 @@ bool HeldDdeServer::accept_here(std::string_view item, HWND client) {
 }
 
 void HeldDdeServer::forget_all() {
+    clients_.clear();
     for (const Held& held : std::exchange(held_, {})) {
         if (held.options) GlobalFree(held.options);
         GlobalDeleteAtom(held.atom);
