@@ -19,10 +19,12 @@
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
+#include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
+#include "tm/tree.h"
 
 namespace kov {
 namespace {
@@ -180,6 +182,20 @@ int fetch_request(int event) {
     return handled == TM_PROCEED ? continue_cursor(event, maximum) : handled;
 }
 
+// A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
+// name a row no longer there. The save is refused whole, and the form keeps every change for the user to complete.
+bool refuses_orphaning_delete() {
+    const int comparison = sm_bi_compare();
+    if (comparison != BI_DELETED && comparison != BI_KEY_NULLED) return false;
+    const tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const std::optional<std::string> child = tv_child_left_below(*record, record->occurrence);
+    if (!child) return false;
+    const std::string text = format_text(sm_msg_get(DM_TM_ROWS_BELOW), record->name, *child);
+    sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
@@ -189,6 +205,7 @@ int save_request(int request, int handling, int declare, int execute) {
         if (handled == 0) note_row_taken(request, TM_OK);
         return handled;
     }
+    if (request == TM_DELETE && refuses_orphaning_delete()) return TM_FAILURE;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});

@@ -200,6 +200,54 @@ std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record
     return children;
 }
 
+namespace {
+
+// Whether a row of the table view holds any text; a word-wrapped text belongs to the first row.
+bool row_holds_data(const table_view_rec& view, int row) {
+    for (const field_rec* const member : view.members) {
+        const int number = member->number();
+        const int held = sm_num_occurs(number);
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        if (reference && reference->is_word_wrapped()) {
+            if (row == 1 && held > 0) return true;
+        } else if (row <= held && !trim(text_view(sm_o_fptr(number, row))).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int tv_rows_held(const table_view_rec& view) {
+    int rows = 0;
+    for (const field_rec* const member : view.members) {
+        const int held = sm_num_occurs(member->number());
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        rows = std::max(rows, reference && reference->is_word_wrapped() ? std::min(held, 1) : held);
+    }
+    return rows;
+}
+
+std::optional<std::string> tv_child_left_below(const tm_table_view_rec& record, int occurrence) {
+    const tm_context_rec* const transaction = record.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen || occurrence == 0) return std::nullopt;
+    for (field_rec* const link : screen_links(*screen)) {
+        if (!is_caseless(link_prop_text(*link, DM_LTYPE), "seq")) continue;
+        const std::optional<std::string> child = link_child_of(record.name, *link);
+        if (!child) continue;
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
+            // A row whose key was emptied is deleted by the same save; any other row stays.
+            for (int row = 1, rows = tv_rows_held(*other->object); row <= rows; ++row) {
+                if (row_holds_data(*other->object, row) && bi_status(*other, row) != BI_KEY_NULLED) return other->name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::string tm_member_name(const field_rec& member) {
     const std::string_view name = member.object_name();
     return name.empty() ? format_text("#%d", member.number()) : std::string(name);

@@ -1,7 +1,6 @@
 // The request walk and the steps that the transaction commands are made of.
 #include "tm/walks.h"
 
-#include <algorithm>
 #include <string>
 
 #include <kov/dm.h>
@@ -750,9 +749,7 @@ int sm_tm_clear(int how) try {
     const tm_context_rec* const transaction = tm_current();
     if (how <= 0 && current->updatable && current->select_mode == SelectMode::update && transaction &&
         (transaction->mode == TM_UPDATE_MODE || transaction->mode == TM_NEW_MODE)) {
-        int rows = 0;
-        for (const field_rec* const member : members) rows = std::max(rows, sm_num_occurs(member->number()));
-        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+        for (int occurrence = 1, rows = tv_rows_held(*current->object); occurrence <= rows; ++occurrence) {
             if (!current->images.live(occurrence) && save_bi(*current, occurrence) != 0) return -1;
         }
     }

@@ -593,6 +593,48 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACursorWaitingForAnothersChang
     dbms({"close connection c"});
 }
 
+// A source that reads the rows as they are fetched (PostgreSQL through declared cursors) may wait at a fetch for rows
+// that another cursor of the transaction locked: the bound is asked there too. PostgreSQL's driver sends it only with
+// a statement's run, so its own lock timeout ends the wait, and the reason follows its words. What the other cursor
+// changed is kept.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementAFetchWaitingForAnothersChangesIsStoppedAndSaysWhy) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql alter role tester set lock_timeout = '1s'", "sql create table t (v int)",
+          "sql insert into t values (1), (2), (3), (4), (5), (6)",
+          "sql create function touch(n int) returns int language sql as 'update t set v = v where v = n returning n'",
+          "commit", "declare reads cursor for select touch(v) as id from t order by v",
+          "with cursor reads occur 1 max 2", "execute reads", "with cursor reads continue",
+          "declare changes cursor for update t set v = 60 where v = 6", "execute changes"});
+    EXPECT_EQ(values_of("id"), "3,4");
+    disguise.query_timeouts.clear();
+    EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
+    EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
+    EXPECT_THAT(error_states(), testing::EndsWith("55P03 HYT00"));
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
+                testing::HasSubstr("stopped the statement's wait for a lock: it may need rows that another cursor"));
+    dbms({"close cursor reads", "commit", "close cursor changes"});
+    EXPECT_EQ(ask("select sum(v) from t"), "75");
+    dbms({"close connection c"});
+}
+
+// SQLite ignores the bound: its own busy timeout ends the wait, in its words, which are then followed by the reason.
+TEST_F(OtherDbms, OnSqliteWithOneActiveStatementAWriteWaitingForAnothersChangesSaysWhyItWasStopped) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+          "sql create table if not exists t (v)", "sql delete from t", "commit",
+          "declare k cursor for insert into t values (1)", "execute k",
+          "declare w cursor for insert into t values (2)"});
+    EXPECT_NE(dm_dbms("execute w"), 0);
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), testing::HasSubstr("database is locked"));
+    EXPECT_THAT(error_states(), testing::EndsWith(" HYT00"));
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
+                testing::HasSubstr("stopped the statement's wait for a lock: it may need rows that another cursor"));
+    dbms({"close cursor w", "commit", "close cursor k"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+    dbms({"close connection c"});
+}
+
 SQLULEN query_timeout_of(SQLHSTMT handle) {
     SQLULEN seconds = 0;
     EXPECT_EQ(SQLGetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, &seconds, 0, nullptr), SQL_SUCCESS);
@@ -630,18 +672,20 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnA
     dbms({"rollback", "close cursor waits", "close cursor changes", "close connection c"});
 }
 
-// Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
-// transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
-// driver gives no rows of a write.)
+// Rows that a statement wrote and gives back (INSERT ... RETURNING, a query of a function that writes) are changes as
+// any others: they wait for the transaction's end after their cursor is closed. A statement that reads, though it
+// locks, leaves at once. (SQLite's driver gives no rows of a write, and its SQL defines no functions.)
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
-    dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'", "commit",
           "declare w cursor for insert into t values (7) returning v as answer", "execute w",
           "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
-          "execute w2", "declare r cursor for select v as id from t for update", "execute r"});
-    EXPECT_EQ(values_of("answer"), "8");
+          "execute w2", "declare f cursor for select w(9) as answer", "execute f",
+          "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "9");
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor w2", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");

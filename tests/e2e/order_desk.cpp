@@ -128,6 +128,19 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom) {
+    const HWND form = opened_by(VK_F4, "New Order");
+    ASSERT_TRUE(form);
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    over_products();
+    if (HasFatalFailure()) return;
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(products));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+}
+
 HWND OrderDesk::into_northfields_note(CalledFrom) {
     if (auto found = search("northfield", "1 found"); !found) return none_because(found);
     const HWND form = opened_by(VK_F3, "Customer 14");

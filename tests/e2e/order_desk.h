@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // F4 opens a new order for the selected customer and F7 its list of products; `over_products` runs while the list
+    // is in front, and Esc then leaves the list and Esc the order. A fatal failure of `over_products` leaves both open.
+    void over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom = {});
     // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
     // keyboard. The form, or null with a failure that says where it stopped.
     HWND into_northfields_note(CalledFrom = {});

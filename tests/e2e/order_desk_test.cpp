@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ddeml.h>
 
 #include <algorithm>
@@ -324,11 +325,14 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much; one pasted past even the field's lines is refused saying that what came past them was not taken
-// in, and so is a paste of many short lines that the column would keep. The note in the database stays as it was.
-// Before, what came past the note's twelve lines was dropped without a word, and the refusal counted only what was
-// left; later, a paste of thirty short lines was saved as its first 22, with the rest and the note's own end run
-// together into its last line and cut.
+// saying by how much. One pasted after it, past even the note's lines, is not taken in at all, since what fitted of it
+// would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
+// the column would keep is refused saying that it takes no more lines and that what came past the field's were not
+// taken in. The note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what
+// came past the note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a
+// paste of thirty short lines was saved as its first 22, with the rest and the note's own end run together into its
+// last line and cut; then a note of 24 lines was refused, saying that what came past them was not taken in; and the
+// long paste's first part ran on into the note's end in the middle of a word.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -341,44 +345,58 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
         message_box_says("A note holds at most 600 characters, and this one has 662: shorten it by 62.", "&OK"));
-    const std::string full = "The note's lines are full";
-    EXPECT_EQ(boxes_and_front(program()).find(full), std::string::npos);
+    const std::string over = "A note takes at most 24 lines, and this one runs past them: shorten it to 24.";
+    const std::string lost = "Anything typed or pasted past the field's last line was not taken in.";
+    EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos);
 
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
-    EXPECT_NE(boxes_and_front(program()).find(full + ": what was typed or pasted past them was not taken in."),
-              std::string::npos)
+    EXPECT_NE(boxes_and_front(program()).find("this one has 662: shorten it by 62."), std::string::npos)
         << boxes_and_front(program());
+    EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos) << boxes_and_front(program());
     ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
     ASSERT_TRUE(IsWindow(form));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    std::string lines;
-    for (int line = 1; line <= 30; ++line) lines += "line " + std::to_string(line) + "\r\n";
-    const HWND again = opened_by(VK_F3, "Customer 14");
+    // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
+    // empty line that the paste leaves after them and the note's own two.
+    const auto into_the_note_pasted = [&](int line_count) {
+        std::string lines;
+        for (int line = 1; line <= line_count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        const HWND opened = opened_by(VK_F3, "Customer 14");
+        EXPECT_TRUE(opened);
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        EXPECT_TRUE(status_says("Tab and Enter go into the note"));
+        put_on_clipboard(lines);
+        press_on_keyboard('V', {VK_CONTROL});
+        press_on_keyboard('T', {VK_CONTROL});
+        return opened;
+    };
+    const HWND again = into_the_note_pasted(30);
     ASSERT_TRUE(again);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Tab and Enter go into the note"));
-    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(lines));
-    press_on_keyboard('V', {VK_CONTROL});
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return box_saying(program(), full); }));
-    EXPECT_NE(boxes_and_front(program()).find("Shorten the note so that its last line stays empty."), std::string::npos)
-        << boxes_and_front(program());
-    ASSERT_TRUE(message_box_says(full + ": what was typed or pasted past them was not taken in.", "&OK"));
+    ASSERT_TRUE(message_box_says(over + " " + lost, "&OK"));
     ASSERT_TRUE(IsWindow(again));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(again));
-    ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
                            "hour ahead.'\n    dbms alias\n"
+                           "    call report(kept)\n"),
+              "1\r\n");
+
+    const HWND full = into_the_note_pasted(21);
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(closes(full)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock "
+                           "before noon, and call an hour ahead.%'\n    dbms alias\n"
                            "    call report(kept)\n"),
               "1\r\n");
 }
@@ -1514,15 +1532,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    const HWND form = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(form);
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the products"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(products));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { guide_shows_and_goes("the products"); }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1859,15 +1869,8 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    const HWND order = opened_by(VK_F4, "New Order");
-    ASSERT_TRUE(order);
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(products));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
+        [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
@@ -1893,9 +1896,10 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
 }
 
-// A phone that another program kept with other characters than digits shows on the form as it is kept, and in its
-// mask only while the cursor is in it, where a number typed takes its place and is checked as before. It stays as it
-// is kept through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab".
+// A phone that another program kept with other characters than digits shows on the form as it is kept, also while the
+// cursor is in it, where a number typed takes its place and is checked as the cursor leaves. It stays as it is kept
+// through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab", and later so only
+// while the cursor was in it.
 TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("555-0199ab"));
     HWND form = open_northfields();
@@ -1913,18 +1917,21 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(form_shows("555-0199ab"));
-    // Back in the phone, the form is saved from there: what the mask shows is not what is kept.
+    // Back in the phone, which shows it as it is kept too, the form is saved from there.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    EXPECT_TRUE(focus_shows("555-0199ab")) << shown_text(program().focus());
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|555-0199ab"));
 
     form = open_northfields();
     ASSERT_TRUE(form);
     type_on_keyboard("\t\t");
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    EXPECT_TRUE(focus_shows("555-0199ab")) << shown_text(program().focus());
     type_on_keyboard("503ab5550\t");
-    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
-    ASSERT_TRUE(focus_shows("(503) 555-0")) << shown_text(program().focus());
+    ASSERT_TRUE(message_box_says(
+        "A phone number is the area code and the number, ten digits in all: 503ab5550 is not one.", "&OK"));
+    ASSERT_TRUE(focus_shows("503ab5550")) << shown_text(program().focus());
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("5035550199\t");
     ASSERT_TRUE(status_says("An address such as name@example.com"));
@@ -2464,8 +2471,69 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
-// Numbers that only SQLite's columns keep: more than the ten digits of the others' whole numbers.
-class LongNumbers : public NumberedElsewhere {};
+// A name and a contact longer than the customer list's columns show there cut, with dots at their ends that say so,
+// and whole as the mouse rests on them, in the heading of the orders and on the form; another program that reads the
+// list reads them whole. Before, the list cut them at the columns' edges without a sign.
+TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
+    const std::string name = "Northfield Farms Cooperative of Nebraska", contact = "Carl Jensen, Purchasing Office";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name + "', contact = '" + contact +
+                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of " + name));
+    for (const auto& [item, shown] :
+         {std::pair{"listed_name", "Northfield Farms Coope...\r\n"}, std::pair{"listed_contact", "Carl Jensen,...\r\n"},
+          std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
+        const std::optional<std::string> read = read_from_desk("customers", item);
+        ASSERT_TRUE(read.has_value()) << item;
+        EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
+    }
+
+    // The mouse rests on the name's cell, the second column of the highlighted row.
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+    ASSERT_GE(lines.size(), 2u);
+    const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
+    move_mouse(frame(), {5, 5});
+    move_mouse(grid, cell);
+    move_mouse(grid, {cell.x + 2, cell.y + 1});
+    const auto tip_text = [&] {
+        const HWND tip = program().window(TOOLTIPS_CLASSA);
+        char text[64] = "";
+        if (tip) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return std::string(text);
+    };
+    EXPECT_TRUE(wait_until([&] { return tip_text() == name; })) << tip_text();
+
+    const HWND form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(focus_shows(name));
+    press_on_keyboard(VK_TAB);
+    EXPECT_TRUE(focus_shows(contact));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Numbers of more than the ten digits of the desk's own whole numbers, which SQLite's columns keep, and PostgreSQL's
+// once another program has widened them. The desk's own file keeps no whole numbers longer than ten digits.
+class LongNumbers : public NumberedElsewhere {
+protected:
+    // The statements with which another program widens the columns of the numbers, where the store needs it.
+    std::string widened() const {
+        if (GetParam() != "Postgres") return {};
+        std::string statements;
+        for (const char* column : {"customers alter customer_no", "orders alter order_no", "orders alter customer_no",
+                                   "order_lines alter order_no"})
+            statements += "    sql alter table " + std::string(column) + " type bigint\n";
+        return statements;
+    }
+};
 
 // Numbers that another program gave, as long as SQLite keeps, show whole in the lists. One of more digits than the
 // desk counts exactly is refused by name where the desk would take it, and a new order after it is refused: the desk
@@ -2474,8 +2542,7 @@ class LongNumbers : public NumberedElsewhere {};
 // 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
 // "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
-proc check()
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
         '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
     sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
@@ -2525,17 +2592,17 @@ proc check()
     ASSERT_TRUE(closes(refused));
 
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
-    ASSERT_TRUE(shows(customers(), "No orders listed: the number has more than 15 digits"));
+    ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     const std::string beyond =
-        "The desk cannot take customer 9223372036854775807: another program gave it a number "
-        "of more than 15 digits, and the desk counts numbers of at most 15.";
+        "The desk cannot open, change, delete or take orders for customer 9223372036854775807: the number has more "
+        "than 15 digits, and the desk works only with numbers of up to 15 digits.";
     for (const int key : {VK_F3, VK_F4}) {
         press_on_keyboard(key);
         ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
     }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
-INSTANTIATE_TEST_SUITE_P(OnSqlite, LongNumbers, ::testing::Values("Sqlite"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test

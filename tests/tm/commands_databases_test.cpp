@@ -196,9 +196,11 @@ protected:
         open_window(orders_form);
     }
 
-    // Ann, with her orders 10 and 11, and Bea, with her order 12.
+    // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
+    // stays empty.
     void insert_the_first_rows() {
-        dbms({"sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Ann')",
+              "sql insert into customer (cust_id, name) values (2, 'Bea')",
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)"});
     }
@@ -206,7 +208,7 @@ protected:
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from customer", "sql delete from orders"});
+        dbms({"sql delete from orders", "sql delete from customer"});
         insert_the_first_rows();
         dbms({"commit"});
     }
@@ -237,19 +239,22 @@ protected:
         dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
         return values_of("seen_id") + " " + values_of("seen_name");
     }
+    // The form whose customers have a third member, the field `member` that `source` describes.
+    void open_customer_form_with(const std::string& member, const std::string& source, const char* name) {
+        std::string form(orders_form);
+        const std::string members = "members = [\"cust_id\", \"name\"]";
+        form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"" + member + "\"]");
+        open_window("[[field]]\nname = \"" + member + "\"\n" + source + form, name);
+    }
     // Ann alone in a customer table with a version column, first holding `first_version`, on a form that counts it.
     void open_versioned_customer(const std::string& first_version) {
         dbms({"sql drop table customer", "commit",
               "sql create table customer (cust_id int not null, name char(20), ver int)",
               "sql insert into customer values (1, 'Ann', " + first_version + ")", "commit"});
-        std::string form(orders_form);
-        const std::string members = "members = [\"cust_id\", \"name\"]";
-        form.replace(form.find(members), members.size(), "members = [\"cust_id\", \"name\", \"ver\"]");
-        open_window(
-            "[[field]]\nname = \"ver\"\nline = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\n"
-            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-                form,
-            "versioned");
+        open_customer_form_with("ver",
+                                "line = 1\ncolumn = 0\nlength = 6\ncolumn_name = \"ver\"\nuse_in_select = true\n"
+                                "use_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n",
+                                "versioned");
     }
     // The version that the form counts on, and the one the table holds.
     std::string versions() {
@@ -674,6 +679,68 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
         EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 2, "12 2 P1 5"));
+    }
+}
+
+// A note that wraps over the lines of its field is one value of the customer's row: clearing it with the rest deletes
+// the customer once, by her key, whichever way the arrays are cleared.
+TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLines) {
+    dbms({"sql drop table customer", "commit",
+          "sql create table customer (cust_id int not null, name char(20), note char(30))"});
+    open_customer_form_with("note",
+                            "line = 1\ncolumn = 0\nlength = 10\nmax_occurrences = 3\nword_wrap = true\n"
+                            "column_name = \"note\"\nuse_in_select = true\nuse_in_update = true\n",
+                            "noted");
+    for (const int fast_clear : {9999, 1}) {
+        SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
+        const int previous = dm_set_tm_clear_fast(fast_clear);
+        const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql update customer set note = 'calls before noon on weekdays' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_n_num_occurs("note"), 3);
+        ASSERT_EQ(sm_tm_command("clear"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
+    }
+}
+
+// A customer cleared alone, or her row deleted, while her orders stay on the form, is not deleted: they would name a
+// customer no longer there. The save is refused before any statement, also where the database keeps the orders' key
+// to the customer, and writes nothing; the form keeps the change, and once the orders are cleared too, the save
+// deletes all three rows. Where the database keeps the key, the form's link deletes the orders first, as it must there.
+TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
+    if (GetParam().starts_with("Postgres")) {
+        dbms({"sql alter table orders add foreign key (cust_id) references customer (cust_id)", "commit"});
+        std::string form(orders_form);
+        const std::string relations = R"(relations = ["cust_id cust_id join"])";
+        form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
+        open_window(form, "keyed");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> removing;
+    } cases[] = {
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }},
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
+    };
+    for (const auto& [what, removing] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(removing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+        dbms({"commit"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10,11");
+
+        ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -106,17 +108,20 @@ std::optional<std::string> linked_field_name(const DdeClientLink& link) {
 
 DdeStamp new_stamp(DdeState& state) { return ++state.last_stamp; }
 
-// Acknowledgements that answer nothing (see DdeAnswering). The management library takes any acknowledgement on a
-// conversation for the answer to its open transaction, as far as the item allows, so the program takes each one in
-// first, as the library is given it, and hides from the library those that answer nothing open.
+// Answers that answer nothing (see DdeAnswering). The management library takes any acknowledgement on a conversation
+// for the answer to its open transaction, as far as the item allows, and a request's data for the answer to a request
+// of its item, so the program takes each one in first, as the library is given it, and hides from the library those
+// that answer nothing open.
+
+void schedule_background(DdeState& state);
 
 constexpr UINT_PTR first_string_atom = 0xC000;
 constexpr UINT_PTR last_string_atom = 0xFFFF;
 
 bool is_positive(UINT_PTR status) { return (status & DDE_FACK) != 0; }
 
-// The item that an acknowledgement names; none when it names the memory of a command.
-std::optional<std::string> acknowledged_item(UINT_PTR named) {
+// The item that an acknowledgement or data names; none when it names the memory of a command.
+std::optional<std::string> named_item(UINT_PTR named) {
     if (named < first_string_atom || named > last_string_atom) return std::nullopt;
     std::array<char, dde_longest_string + 1> text{};
     const UINT length = GlobalGetAtomNameA(static_cast<ATOM>(named), text.data(), static_cast<int>(text.size()));
@@ -134,6 +139,30 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
     return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
 }
 
+// What a partner's message says to a transaction of ours.
+enum class DdeReply : std::uint8_t { acknowledged, refused, data };
+
+bool can_answer(DdeReply reply, DdePendingKind kind) {
+    switch (reply) {
+        case DdeReply::acknowledged: return kind != DdePendingKind::request;
+        case DdeReply::refused: return true;
+        case DdeReply::data: return kind == DdePendingKind::request;
+    }
+    return false;
+}
+
+// Takes the reply for the oldest answer owed for its item that it can be; false when it can be none.
+bool take_owed_answer(DdeAnswering& answering, const std::string& item, DdeReply reply) {
+    const auto [first, last] = answering.owed_answers.equal_range(item);
+    const auto owed =
+        std::find_if(first, last, [&](const auto& given_up) { return can_answer(reply, given_up.second.kind); });
+    if (owed == last) return false;
+    answering.owed_answers.erase(owed);
+    // Data that comes late may be acknowledged once more, as data in time may.
+    if (reply == DdeReply::data) answering.answered_requests.insert(item);
+    return true;
+}
+
 // Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
 // given up comes ahead of any other of its item, and tells nothing of the partner's habits. A command's names the
 // command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
@@ -143,10 +172,8 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
 // to the library.
 bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
                      const std::string& item) {
-    if (const auto owed = answering.owed_answers.find(item); owed != answering.owed_answers.end()) {
-        answering.owed_answers.erase(owed);
+    if (take_owed_answer(answering, item, is_positive(status) ? DdeReply::acknowledged : DdeReply::refused))
         return true;
-    }
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
     const bool may_be_late = late != answered.end();
@@ -165,21 +192,55 @@ bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& an
     return false;
 }
 
-// Takes in, as its receiver must, an acknowledgement of a conversation of ours that answers nothing: the library is
-// given an empty message in its place.
+// Takes in, as its receiver must, an acknowledgement that answers nothing.
+bool took_in_acknowledgement(const DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
+    UINT_PTR status = 0, named = 0;
+    if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return false;
+    const std::optional<std::string> item = named_item(named);
+    if (!item || !answers_nothing(state, conversation, answering, status, *item)) return false;
+    FreeDDElParam(WM_DDE_ACK, message.lParam);
+    GlobalDeleteAtom(static_cast<ATOM>(named));
+    return true;
+}
+
+// Takes in, as its receiver must, the data that answers a request given up: the acknowledgement that the partner asks
+// for is sent, and the memory freed where it is the receiver's to free. Data that an advise loop sends is no answer.
+bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
+    if (answering.owed_answers.empty()) return false;
+    UINT_PTR memory = 0, named = 0;
+    if (!UnpackDDElParam(WM_DDE_DATA, message.lParam, &memory, &named)) return false;
+    const auto data = reinterpret_cast<HGLOBAL>(memory);
+    const auto* head = data ? static_cast<const DDEDATA*>(GlobalLock(data)) : nullptr;
+    if (!head) return false;
+    const bool response = head->fResponse != 0, release = head->fRelease != 0, acknowledge = head->fAckReq != 0;
+    GlobalUnlock(data);
+    const std::optional<std::string> item = named_item(named);
+    if (!response || !item || !take_owed_answer(answering, *item, DdeReply::data)) return false;
+    FreeDDElParam(WM_DDE_DATA, message.lParam);
+    if (release) GlobalFree(data);
+    const LPARAM acknowledgement = acknowledge ? PackDDElParam(WM_DDE_ACK, DDE_FACK, named) : 0;
+    if (acknowledge && PostMessageA(reinterpret_cast<HWND>(message.wParam), WM_DDE_ACK,
+                                    reinterpret_cast<WPARAM>(message.hwnd), acknowledgement)) {
+        return true;
+    }
+    if (acknowledge) FreeDDElParam(WM_DDE_ACK, acknowledgement);
+    GlobalDeleteAtom(static_cast<ATOM>(named));
+    return true;
+}
+
+// The library is given an empty message in place of one taken in. Background work that waited for the answer goes on.
 void take_in_if_stray(MSG& message) {
     DdeState* state = dde_state();
     if (!state) return;
     for (auto& [conversation, answering] : state->answering) {
         if (answering.window != message.hwnd) continue;
-        UINT_PTR status = 0, named = 0;
-        if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return;
-        const std::optional<std::string> item = acknowledged_item(named);
-        if (!item || !answers_nothing(*state, conversation, answering, status, *item)) return;
-        FreeDDElParam(WM_DDE_ACK, message.lParam);
-        GlobalDeleteAtom(static_cast<ATOM>(named));
+        const bool taken = message.message == WM_DDE_ACK
+                               ? took_in_acknowledgement(*state, conversation, answering, message)
+                               : took_in_late_data(answering, message);
+        if (!taken) return;
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
+        if (state->background.contains(conversation)) schedule_background(*state);
         return;
     }
 }
@@ -187,7 +248,8 @@ void take_in_if_stray(MSG& message) {
 // Sees every message that the thread takes from its queue, the management library's own waits included.
 LRESULT CALLBACK filter_acknowledgements(int code, WPARAM removed, LPARAM message) try {
     auto* taken = reinterpret_cast<MSG*>(message);
-    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_DDE_ACK) take_in_if_stray(*taken);
+    if (code == HC_ACTION && removed == PM_REMOVE && (taken->message == WM_DDE_ACK || taken->message == WM_DDE_DATA))
+        take_in_if_stray(*taken);
     return CallNextHookEx(nullptr, code, removed, message);
 }
 KOV_BOUNDARY(0)
@@ -227,14 +289,30 @@ bool any_waits_for_answer(const DdeState& state) {
                                [](const auto& conversation) { return conversation.second.waiting.has_value(); });
 }
 
-bool is_acknowledged(DdePendingKind kind) {
-    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop || kind == DdePendingKind::poke;
-}
-
 // A transaction of that item given up before its answer came: its answer may still come.
 void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item) {
-    if (!is_acknowledged(kind)) return;
-    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.insert(item);
+    if (kind == DdePendingKind::execute) return;
+    if (DdeAnswering* answering = answering_of(server))
+        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount()});
+}
+
+// How long a transaction of the item is still to wait for the answers owed ahead of it; none when it need not.
+std::optional<DWORD> owed_wait(HCONV server, const std::string& item) {
+    const DdeAnswering* answering = answering_of(server);
+    if (!answering) return std::nullopt;
+    const DWORD now = GetTickCount();
+    std::optional<DWORD> wait;
+    const auto [first, last] = answering->owed_answers.equal_range(item);
+    for (auto owed = first; owed != last; ++owed) {
+        if (!expired(owed->second.given_up_at, now))
+            wait = std::max(wait.value_or(0), transaction_timeout - (now - owed->second.given_up_at));
+    }
+    return wait;
+}
+
+// As a transaction of the item goes: what is still owed for the item is lost.
+void forget_owed_answers(HCONV server, const std::string& item) {
+    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.erase(item);
 }
 
 // Writes an answer into the link's field, unless the field has already taken a newer one.
@@ -253,7 +331,17 @@ void put_linked_data(std::string_view data, const DdeClientLink& link, DdeStamp 
 
 void CALLBACK run_background(HWND, UINT, UINT_PTR, DWORD);
 
-// Runs the timer while there is background work: soon where it can go on, else when the open transaction is due.
+// How long the conversation's background work can wait before it goes on.
+DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
+    if (work.sent) return transaction_timeout - std::min(now - work.sent->sent_at, transaction_timeout);
+    // What waits behind a transaction that waits for its answer is sent as that one ends.
+    if (waits_for_answer(server)) return transaction_timeout;
+    if (work.finished || work.answer || work.waiting.empty()) return 0;
+    return owed_wait(server, work.waiting.front().link.item).value_or(0);
+}
+
+// Runs the timer while there is background work: soon where it can go on, else when the open transaction is due or
+// the next may go.
 void schedule_background(DdeState& state) {
     if (state.background.empty()) {
         if (state.background_timer) KillTimer(nullptr, std::exchange(state.background_timer, 0));
@@ -261,12 +349,7 @@ void schedule_background(DdeState& state) {
     }
     const DWORD now = GetTickCount();
     DWORD wait = transaction_timeout;
-    for (const auto& [server, work] : state.background) {
-        // What waits behind a transaction that waits for its answer is sent as that one ends.
-        const DWORD idle = waits_for_answer(server) ? 0 : transaction_timeout;
-        const DWORD age = work.sent ? std::min(now - work.sent->sent_at, transaction_timeout) : idle;
-        wait = std::min(wait, transaction_timeout - age);
-    }
+    for (const auto& [server, work] : state.background) wait = std::min(wait, background_wait(server, work, now));
     // A thread's timer may come back under a new identifier; the old one must not run on.
     const UINT_PTR timer =
         SetTimer(nullptr, state.background_timer, std::max<DWORD>(wait, USER_TIMER_MINIMUM), run_background);
@@ -324,15 +407,20 @@ std::optional<DWORD> send_asynchronously(DdeState& state, DdeConversationList& l
     return id;
 }
 
+// Whether the conversation's server has ended it unheard: it is then forgotten here, and its end told of.
+bool ended_unheard(DdeState& state, HCONV server);
+
 // Sends the next waiting transaction that its link still needs; forgets the conversation's record once it holds
 // nothing more. An answer not yet written goes first: the next one's answer would take its place. Nothing goes while a
-// transaction waits for its answer on the conversation.
+// transaction waits for its answer on the conversation, nor ahead of the answers owed for its item.
 void send_next(DdeState& state, HCONV server) {
     const auto found = state.background.find(server);
     if (found == state.background.end() || waits_for_answer(server)) return;
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
+        if (owed_wait(server, next.link.item) || ended_unheard(state, server)) return;
+        forget_owed_answers(server, next.link.item);
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
         const std::optional<DdeQueuedTransaction> now = list ? still_needed(*list, next) : std::nullopt;
@@ -431,6 +519,13 @@ bool settle(HCONV server) {
             schedule_background(*state);
             return true;
         }
+        if (const std::optional<DWORD> owed = work.sent || work.finished || work.answer
+                                                  ? std::nullopt
+                                                  : owed_wait(server, work.waiting.front().link.item)) {
+            if (dde_callback_running()) return true;
+            take_dde_messages(*owed);
+            continue;
+        }
         // Writing an answer may run code that ends the conversation or asks more of it.
         advance(*state, server);
         if (DdeState* now = dde_state()) schedule_background(*now);
@@ -449,13 +544,22 @@ void take_late_acknowledgements(HCONV server) {
 
 // Whether a transaction that failed with that error waited out its time for its answer.
 bool waited_out(UINT error) {
-    return error == DMLERR_ADVACKTIMEOUT || error == DMLERR_UNADVACKTIMEOUT || error == DMLERR_POKEACKTIMEOUT;
+    return error == DMLERR_DATAACKTIMEOUT || error == DMLERR_ADVACKTIMEOUT || error == DMLERR_UNADVACKTIMEOUT ||
+           error == DMLERR_POKEACKTIMEOUT;
+}
+
+// Lets the answers owed for the item come ahead of its next transaction, for as long as they may.
+void await_owed_answers(HCONV server, const std::string& item) {
+    while (const std::optional<DWORD> wait = dde_callback_running() ? std::nullopt : owed_wait(server, item))
+        take_dde_messages(*wait);
+    forget_owed_answers(server, item);
 }
 
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
-    take_late_acknowledgements(server);
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
+    if (item) await_owed_answers(server, open.item);
+    take_late_acknowledgements(server);
     if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
@@ -481,13 +585,16 @@ HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr
     return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
 }
 
-// A callback cannot wait for the conversation's background work, nor for an answer while a transaction waits for its
-// own: a transaction asked for there joins the conversation's background work instead, and is sent in its turn, on a
-// conversation where one waits once that one has its answer. True when it did.
+// A callback cannot wait for the conversation's background work, for an answer owed for the item, nor for an answer
+// while a transaction waits for its own: a transaction asked for there joins the conversation's background work
+// instead, and is sent in its turn, on a conversation where one waits once that one has its answer. True when it did.
 bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
     if (!state || !dde_callback_running()) return false;
-    if (!state->background.contains(server) && !any_waits_for_answer(*state)) return false;
+    if (!state->background.contains(server) && !any_waits_for_answer(*state) &&
+        !owed_wait(server, transaction.link.item)) {
+        return false;
+    }
     queue_background(*state, server, std::move(transaction));
     return true;
 }
@@ -543,17 +650,28 @@ void connect_servers(DdeState& state, DdeConversationList& list) {
 }
 
 // With its last server gone the list's links are broken: their fields stay linked but take nothing, until one of them
-// is linked again, which makes the conversation again for all.
-void tell_broken(const DdeConversationList& list) {
-    if (!list.servers.empty() || list.links.empty()) return;
-    sm_d_msg_line(format_text("The DDE link to %s|%s is broken", list.service, list.topic).c_str(), notice_attribute);
+// is linked again, which makes the conversation again for all. `unsent`: the pokes and commands that had answered
+// that they were on their way, and went with the conversations that ended.
+void tell_broken(const DdeConversationList& list, std::size_t unsent = 0) {
+    const bool broken = list.servers.empty() && !list.links.empty();
+    if (!broken && unsent == 0) return;
+    std::string text = broken ? format_text("The DDE link to %s|%s is broken", list.service, list.topic)
+                              : format_text("A partner on %s|%s ended its conversation", list.service, list.topic);
+    if (unsent == 1) text += ": 1 poke or command was not sent";
+    if (unsent > 1) text += format_text(": %d pokes or commands were not sent", unsent);
+    sm_d_msg_line(text.c_str(), notice_attribute);
 }
 
-void server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
+// The conversation's server has ended it; how many pokes and commands that waited their turn on it are not sent.
+std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV server) {
+    const auto work = state.background.find(server);
+    const std::size_t unsent =
+        work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
     forget_background(state, server, false);
     state.answering.erase(server);
     std::erase(list.servers, server);
     list.ended.push_back(server);
+    return unsent;
 }
 
 // A server may end a conversation without our hearing of it, or its program may stop: the conversation is then no
@@ -569,8 +687,16 @@ bool partner_gone(HCONV server) {
 void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell) {
     std::vector<HCONV> gone;
     std::ranges::copy_if(list.servers, std::back_inserter(gone), partner_gone);
-    for (HCONV server : gone) server_ended(state, list, server);
-    if (tell && !gone.empty()) tell_broken(list);
+    std::size_t unsent = 0;
+    for (HCONV server : gone) unsent += server_ended(state, list, server);
+    if ((tell && !gone.empty()) || unsent > 0) tell_broken(list, unsent);
+}
+
+bool ended_unheard(DdeState& state, HCONV server) {
+    DdeConversationList* list = list_of_conversation(state, server);
+    if (!list || !partner_gone(server)) return false;
+    tell_broken(*list, server_ended(state, *list, server));
+    return true;
 }
 
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
@@ -961,8 +1087,8 @@ void dde_client_conversation_ended(HCONV conversation) {
     DdeState* state = dde_state();
     if (!state) return;
     if (DdeConversationList* list = list_of_conversation(*state, conversation)) {
-        server_ended(*state, *list, conversation);
-        tell_broken(*list);
+        const std::size_t unsent = server_ended(*state, *list, conversation);
+        tell_broken(*list, unsent);
     }
 }
 

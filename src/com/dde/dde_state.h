@@ -141,14 +141,22 @@ struct DdeOpenTransaction {
     bool answered = false;  // an acknowledgement that can answer it has gone to the library
 };
 
+// A transaction of an item given up before its answer came (any but a command, whose answer names no item). A partner
+// answers in turn, so that answer, if it comes at all, comes ahead of those to later transactions of the item: a
+// request's data or refusal, or the acknowledgement of an advise loop's start or stop or of a poke.
+struct DdeOwedAnswer {
+    DdePendingKind kind = DdePendingKind::request;
+    DWORD given_up_at = 0;  // system ticks
+};
+
 struct DdeAnswering {
     HWND window = nullptr;                      // the conversation's own, which its partner's messages reach
     std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
-    // The items of advise loops' starts and stops and of pokes given up before their answers came, once for each such
-    // transaction: such an answer may still come, ahead of the answers to later transactions of its item.
-    std::multiset<std::string, CaselessLess> owed_answers;
+    // By item, oldest first. The next transaction of an item goes once its owed answers have come, or once they are as
+    // late again as a transaction waits for its own: a partner may drop an answer, and a later one is taken as lost.
+    std::multimap<std::string, DdeOwedAnswer, CaselessLess> owed_answers;
     bool acknowledges_requests = false;  // the partner has been seen to
 };
 

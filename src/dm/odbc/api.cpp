@@ -114,4 +114,12 @@ bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state) 
     return false;
 }
 
+bool has_native_error(SQLSMALLINT kind, SQLHANDLE handle, SQLINTEGER code) {
+    Diagnostic diagnostic;
+    for (int number = 1; diagnostic.read(kind, handle, number); ++number) {
+        if (diagnostic.code == code && !text_view(diagnostic.state).starts_with("01")) return true;
+    }
+    return false;
+}
+
 }  // namespace kov::odbc

@@ -61,6 +61,8 @@ void start_noting();
 bool noted_connection_failure();
 // Whether one of that call's diagnostics has the SQLSTATE.
 bool has_diagnostic(SQLSMALLINT kind, SQLHANDLE handle, std::string_view state);
+// Whether one of that call's errors has the native code.
+bool has_native_error(SQLSMALLINT kind, SQLHANDLE handle, SQLINTEGER code);
 
 template <SQLSMALLINT kind>
 class Handle {
@@ -85,6 +87,7 @@ public:
 
     int check(SQLRETURN code) const { return code == SQL_SUCCESS ? 0 : record_diagnostics(code, kind, handle_); }
     bool reported(std::string_view state) const { return has_diagnostic(kind, handle_, state); }
+    bool reported_native(SQLINTEGER code) const { return has_native_error(kind, handle_, code); }
 
 private:
     SQLHANDLE handle_ = nullptr;

@@ -8,6 +8,9 @@
 namespace kov::odbc {
 namespace {
 
+// SQLite's own code for a wait for another connection's lock that its busy timeout ended.
+constexpr SQLINTEGER sqlite_busy = 5;
+
 SQLRETURN get_text(const ConnectionHandle& handle, SQLUSMALLINT what, std::string& text) {
     char buffer[256] = "";
     const SQLRETURN code = SQLGetInfo(handle, what, buffer, sizeof buffer - 1, nullptr);
@@ -109,6 +112,8 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.text_conversions &= ~static_cast<SQLUINTEGER>(SQL_CVT_DOUBLE);
     } else if (name.starts_with("SQLite")) {
         source.keeps_refused_transactions = true;
+        source.lock_wait_passed_code = sqlite_busy;
+        source.functions_may_write = false;
     }
 }
 

@@ -40,6 +40,11 @@ struct DataSource {
     // refuses that commit too where the refusal undid the transaction after all. Other sources may have undone it
     // (PostgreSQL always has), and a commit that succeeds afterwards may commit nothing.
     bool keeps_refused_transactions = false;
+    // The native error by which it tells that its own bound on a wait for a lock has passed, where no SQLSTATE tells
+    // it (SQLite's "database is locked").
+    std::optional<SQLINTEGER> lock_wait_passed_code;
+    // Its SQL can call functions that write (SQLite's functions are a program's own, and its SQL defines none).
+    bool functions_may_write = true;
     Dialect dialect;
 };
 

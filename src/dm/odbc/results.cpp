@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dm/odbc/bounded_wait.h"
 #include "dm/odbc/environment.h"
 #include "dm/status/diagnostics.h"
 #include "runtime/text.h"
@@ -154,10 +155,15 @@ int fetch(cursor_rec& cursor, int rows) {
     const int wanted = one_at_a_time ? 1 : std::clamp(rows, 1, std::max(cursor.rows_per_fetch, 1));
 
     statement.rows_fetched = 1;
+    // A source that reads its rows as they are fetched (PostgreSQL's declared cursors) may wait for locks here too.
+    const BoundedWait wait(cursor);
     const SQLRETURN code = by_array ? fetch_array(statement, static_cast<size_t>(wanted)) : SQLFetch(statement.handle);
     if (!succeeded(code)) statement.rows_fetched = 0;
     cursor.connection->engine->row_count = static_cast<int>(statement.rows_fetched);
-    return code == SQL_NO_DATA ? end_of_rows(cursor) : statement.handle.check(code);
+    if (code == SQL_NO_DATA) return end_of_rows(cursor);
+    const int result = statement.handle.check(code);
+    wait.tell_if_stopped(code);
+    return result;
 }
 
 // A number given as its text whose whole digits did not fit is beyond what a double holds: it lands as an infinity, as

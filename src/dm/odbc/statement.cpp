@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dm/engine.h"
+#include "dm/odbc/bounded_wait.h"
 #include "dm/odbc/marker_columns.h"
 #include "dm/odbc/procedure_call.h"
 #include "runtime/format.h"
@@ -69,14 +70,18 @@ int enter_result(cursor_rec& cursor, const odbc_stmt_rec& statement, SQLRETURN c
 
 int next_result(cursor_rec& cursor, odbc_stmt_rec& statement) {
     unbind_columns(statement);
+    const BoundedWait wait(cursor);
     SQLRETURN code = SQLMoreResults(statement.handle);
     while (code == parameter_data_available) {
         code = exchange_streams(statement.handle, statement.parameters, code);
         if (succeeded(code) || code == SQL_NO_DATA) code = SQLMoreResults(statement.handle);
     }
     // A driver without this function has one result for each statement.
-    if (code != SQL_NO_DATA && !(code == SQL_ERROR && statement.handle.reported("IM001")))
-        return enter_result(cursor, statement, code);
+    if (code != SQL_NO_DATA && !(code == SQL_ERROR && statement.handle.reported("IM001"))) {
+        const int result = enter_result(cursor, statement, code);
+        wait.tell_if_stopped(code);
+        return result;
+    }
     statement.results_consumed = true;
     set_state(cursor, DM_CURSOR_MORE_RESULTS, false);
     return DM_END_OF_PROC;
@@ -120,7 +125,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.prepared_text = call ? "" : text;
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
-    statement.only_reads_rows = only_reads_rows(text);
+    statement.only_reads_rows = only_reads_rows(text, data_of(cursor.connection)->source.functions_may_write);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -175,57 +180,6 @@ bool found_columns_changed(const odbc_stmt_rec& statement, SQLRETURN code) {
     return code == SQL_ERROR && !statement.sent_text.empty() && statement.handle.reported(columns_changed_state);
 }
 
-// Where each cursor has a connection of its own, what one of them changed stays locked until the transaction ends, also
-// after the cursor is closed: another that needs it would wait for ever, the source seeing no deadlock. While a
-// connection other than the statement's holds changes, the statement waits at most this long.
-constexpr int longest_wait_beside_changes = 30;  // seconds
-// How sources tell that the wait has passed: ODBC's own, and PostgreSQL's (its statement timeout).
-constexpr std::string_view timeout_states[] = {"HYT00", "57014"};
-
-bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& statement) {
-    if (!data_of(&connection)->closed_cursor_connections.empty()) return true;
-    const std::vector<odbc_stmt_rec*> others = statements_of(connection);
-    return std::ranges::any_of(
-        others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
-}
-
-// For one run of a statement, a bound on its wait where others hold changes and the wait has none: a limit that the
-// application set on the handle itself holds, shorter or longer, and one set here lasts for the run.
-class BoundedWait {
-public:
-    BoundedWait(const cursor_rec& cursor, const odbc_stmt_rec& statement, bool is_own_transaction)
-        : statement_(statement) {
-        if (!statement.own_connection || is_own_transaction || !others_hold_changes(*cursor.connection, statement))
-            return;
-        SQLULEN own = 0;
-        if (succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr)) && own != 0) return;
-        is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
-                                            sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
-    }
-    ~BoundedWait() {
-        if (is_ours_) SQLSetStmtAttr(statement_.handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
-    }
-    BoundedWait(const BoundedWait&) = delete;
-    BoundedWait& operator=(const BoundedWait&) = delete;
-
-    // Whether the run waits at most `longest_wait_beside_changes`, by this bound.
-    bool is_ours() const { return is_ours_; }
-
-private:
-    const odbc_stmt_rec& statement_;
-    bool is_ours_ = false;
-};
-
-void tell_of_wait_passed(const odbc_stmt_rec& statement, SQLRETURN code) {
-    const auto reported = [&](std::string_view state) { return statement.handle.reported(state); };
-    if (code != SQL_ERROR || !std::ranges::any_of(timeout_states, reported)) return;
-    record_error_after_others(
-        format_text("The statement was stopped after waiting %d seconds: it may need rows that another cursor of this "
-                    "transaction changed, which stay locked until the transaction is committed or rolled back.",
-                    longest_wait_beside_changes),
-        timeout_states[0]);
-}
-
 // What the connection knows of its tables' columns lasts while no statement of its own may have changed them.
 void note_statement(odbc_conn_rec& data, const char* text) {
     if (!is_catalog_statement(text) && may_change_tables(text)) data.columns.forget();
@@ -253,7 +207,7 @@ int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
         drop_handle(statement);
         statement.handle = std::move(data.immediate);
         statement.unprepared_text = text;
-        statement.only_reads_rows = only_reads_rows(text);
+        statement.only_reads_rows = only_reads_rows(text, data.source.functions_may_write);
         statement.was_executed = statement.result_is_waiting = true;
         return 0;
     }
@@ -347,7 +301,7 @@ int execute(cursor_rec& cursor) {
     const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
-    const BoundedWait wait(cursor, statement, is_own_transaction);
+    const BoundedWait wait(cursor);
     SQLRETURN code = run(statement);
     // Another program changed the table between the statement's preparation and its run. Prepared anew it runs again
     // where it is a transaction of its own; within a larger one, whose earlier work the refusal may have undone, the
@@ -360,7 +314,7 @@ int execute(cursor_rec& cursor) {
         }
     }
     const int result = enter_result(cursor, statement, code);
-    if (wait.is_ours()) tell_of_wait_passed(statement, code);
+    wait.tell_if_stopped(code);
     const bool has_only_read = (cursor.state & DM_CURSOR_HAS_RESULT) && statement.only_reads_rows;
     if (statement.own_connection && !is_own_transaction && !has_only_read)
         statement.own_connection_holds_changes = true;

@@ -536,6 +536,16 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsStillGo) {
         << testing::PrintToString(peer.received());
 }
 
+// Those that the peer can no longer get, as it ends the conversation first, are told of.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenThePeerEndsTheConversationAreToldOf) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    EXPECT_TRUE(wait_until([&] {
+        return status_line(beta) == "The DDE link to slow|prices is broken: 2 pokes or commands were not sent";
+    })) << status_line(beta);
+    EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());
@@ -800,6 +810,36 @@ TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// A poke whose answer the peer drops fails. The next poke of the item waits for that answer only as long as a
+// transaction waits for its own, and later ones are answered at once.
+TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
+// went on meanwhile takes its own answer.
+TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("price");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    peer.hold_pokes();
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    // The poke has gone out, or waits for the refusal to come first.
+    ASSERT_TRUE(
+        wait_until([&] { return peer.received().back() == "poke price=later" || window_text(beta) == "poking"; }));
+    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
 }
 
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile

@@ -138,6 +138,9 @@ proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
 proc poke_slow
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
+proc poke_slow_told
+    @app()->title = "poking"
+    @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
 proc quit
     call sm_cancel(0)
 proc request_price

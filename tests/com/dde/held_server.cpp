@@ -73,6 +73,20 @@ bool HeldDdeServer::answer(std::string_view item, std::string_view value) {
     return answered;
 }
 
+bool HeldDdeServer::refuse(std::string_view item) {
+    bool refused = false;
+    on_server([&] {
+        const auto request =
+            std::ranges::find_if(held_, [&](const Held& held) { return !held.advise && held.item == item; });
+        if (request == held_.end()) return;
+        PostMessageA(request->client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     PackDDElParam(WM_DDE_ACK, 0, request->atom));
+        held_.erase(request);
+        refused = true;
+    });
+    return refused;
+}
+
 bool HeldDdeServer::accept(std::string_view item) {
     bool accepted = false;
     on_server([&] { accepted = accept_here(item); });
@@ -147,6 +161,37 @@ int HeldDdeServer::acknowledge_pokes() {
         }
     });
     return acknowledged;
+}
+
+int HeldDdeServer::drop_pokes() {
+    int dropped = 0;
+    on_server([&] {
+        holding_pokes_ = false;
+        for (const auto& poke : std::exchange(held_pokes_, {})) {
+            GlobalDeleteAtom(poke.second);
+            ++dropped;
+        }
+    });
+    return dropped;
+}
+
+void HeldDdeServer::end_conversations() {
+    on_server([this] {
+        for (const HWND client : std::exchange(clients_, {})) {
+            PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+            forget_client(client);
+        }
+    });
+}
+
+void HeldDdeServer::forget_client(HWND client) {
+    std::erase_if(held_, [&](const Held& held) { return held.client == client; });
+    std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
+    std::erase_if(held_pokes_, [&](const auto& poke) {
+        if (poke.first != client) return false;
+        GlobalDeleteAtom(poke.second);
+        return true;
+    });
 }
 
 void HeldDdeServer::post_late_acknowledgements(HWND client) {
@@ -233,6 +278,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const std::string topic = atom_text(HIWORD(lparam));
         if (!same_text(service, service_) || topic.empty()) return 0;
         if (!call_back_service_.empty()) call_back();
+        clients_.push_back(client);
         SendMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
                      MAKELPARAM(GlobalAddAtomA(service.c_str()), GlobalAddAtomA(topic.c_str())));
         return 0;
@@ -262,14 +308,10 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DDE_UNADVISE: stop_loop(client, atom); break;
         case WM_DDE_POKE: take_poke(client, atom, reinterpret_cast<HGLOBAL>(low)); break;
         case WM_DDE_TERMINATE:
-            PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
-            std::erase_if(held_, [&](const Held& held) { return held.client == client; });
-            std::erase_if(loops_, [&](const Loop& loop) { return loop.client == client; });
-            std::erase_if(held_pokes_, [&](const auto& poke) {
-                if (poke.first != client) return false;
-                GlobalDeleteAtom(poke.second);
-                return true;
-            });
+            // One that answers the server's own end is not answered again.
+            if (std::erase(clients_, client) > 0)
+                PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+            forget_client(client);
             break;
         default:
             if (atom) GlobalDeleteAtom(atom);
@@ -318,6 +360,7 @@ bool HeldDdeServer::accept_here(std::string_view item, HWND client) {
 }
 
 void HeldDdeServer::forget_all() {
+    clients_.clear();
     for (const Held& held : std::exchange(held_, {})) {
         if (held.options) GlobalFree(held.options);
         GlobalDeleteAtom(held.atom);

@@ -28,6 +28,8 @@ public:
     std::vector<std::string> held() const;
     // Answers the oldest held request for the item with the value and a NUL, then keeps its advise loop, if held.
     bool answer(std::string_view item, std::string_view value);
+    // Refuses the oldest held request for the item.
+    bool refuse(std::string_view item);
     // Answers so, and at once serves the item with a new value as serve() does: the answer and the data arrive one
     // right after the other. How many advise loops were sent the value; -1 when no request was held.
     int answer_then_serve(std::string_view item, std::string_view answered, std::string_view served);
@@ -51,6 +53,11 @@ public:
     void hold_pokes();
     // Acknowledges the pokes held, oldest first, and takes later ones at once again; how many there were.
     int acknowledge_pokes();
+    // Forgets the pokes held without a word, as a peer that drops an answer, and takes later ones at once again; how
+    // many there were.
+    int drop_pokes();
+    // Ends every conversation that a client holds with it.
+    void end_conversations();
     // From now on, before it takes a client's conversation, opens one of its own with that service on that topic and
     // ends it again: a peer that calls its client back while the client waits for it to answer.
     void call_back_first(std::string_view service, std::string_view topic);
@@ -96,10 +103,12 @@ private:
     bool offer_link_here(std::string_view topic, std::string_view item) const;
     void call_back();
     void post_late_acknowledgements(HWND client);
+    void forget_client(HWND client);
 
     std::string service_;
     HWND window_ = nullptr;
     // Used on the server's thread only:
+    std::vector<HWND> clients_;  // those whose conversations it took, until they end
     std::vector<Held> held_;
     std::map<std::string, std::string> served_{{"ready", "ready"}};
     std::vector<Loop> loops_;

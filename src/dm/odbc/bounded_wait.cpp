@@ -1,0 +1,66 @@
+#include "dm/odbc/bounded_wait.h"
+
+#include <algorithm>
+#include <span>
+
+#include "runtime/format.h"
+
+namespace kov::odbc {
+namespace {
+
+// How sources tell that the time a statement may take has passed: ODBC's own, and PostgreSQL's (its statement
+// timeout).
+constexpr std::string_view timeout_states[] = {"HYT00", "57014"};
+// How PostgreSQL tells that its own bound on a wait for a lock has passed (its lock timeout).
+constexpr std::string_view lock_wait_states[] = {"55P03"};
+
+bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& statement) {
+    if (!data_of(&connection)->closed_cursor_connections.empty()) return true;
+    const std::vector<odbc_stmt_rec*> others = statements_of(connection);
+    return std::ranges::any_of(
+        others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
+}
+
+bool reported_any(const StatementHandle& handle, std::span<const std::string_view> states) {
+    return std::ranges::any_of(states, [&](std::string_view state) { return handle.reported(state); });
+}
+
+}  // namespace
+
+BoundedWait::BoundedWait(const cursor_rec& cursor) : cursor_(cursor) {
+    const odbc_stmt_rec& statement = *data_of(&cursor);
+    if (!statement.own_connection || data_of(cursor.connection)->commits_each_statement() ||
+        !others_hold_changes(*cursor.connection, statement)) {
+        return;
+    }
+    SQLULEN own = 0;
+    if (succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr)) && own != 0) return;
+    is_beside_changes_ = true;
+    is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
+                                        sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
+}
+
+BoundedWait::~BoundedWait() {
+    if (is_ours_) SQLSetStmtAttr(data_of(&cursor_)->handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
+}
+
+void BoundedWait::tell_if_stopped(SQLRETURN code) const {
+    if (code != SQL_ERROR || !is_beside_changes_) return;
+    const StatementHandle& handle = data_of(&cursor_)->handle;
+    const DataSource& source = data_of(cursor_.connection)->source;
+    constexpr std::string_view reason =
+        "it may need rows that another cursor of this transaction changed, which stay locked until the transaction is "
+        "committed or rolled back.";
+    // Some sources ignore the bound, and end the wait by their own (SQLite by its busy timeout).
+    if (is_ours_ && reported_any(handle, timeout_states)) {
+        record_error_after_others(
+            format_text("The statement was stopped after waiting %d seconds: %s", longest_wait_beside_changes, reason),
+            timeout_states[0]);
+    } else if (reported_any(handle, lock_wait_states) ||
+               (source.lock_wait_passed_code && handle.reported_native(*source.lock_wait_passed_code))) {
+        record_error_after_others(format_text("The data source stopped the statement's wait for a lock: %s", reason),
+                                  timeout_states[0]);
+    }
+}
+
+}  // namespace kov::odbc

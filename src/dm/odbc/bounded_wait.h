@@ -1,0 +1,33 @@
+// Where each cursor has a connection of its own, what one of them changed stays locked until the transaction ends, also
+// after the cursor is closed: another that needs it would wait for ever, the source seeing no deadlock. A wait beside
+// such changes is bounded, and a wait that was stopped there says why.
+#pragma once
+
+#include "dm/odbc/statement.h"
+
+namespace kov::odbc {
+
+// While a connection other than the cursor's holds changes of the transaction, a call that runs the cursor's statement,
+// fetches its rows or moves to its next result waits at most this long.
+inline constexpr int longest_wait_beside_changes = 30;  // seconds
+
+// For one such call on a prepared cursor. The bound is set only where the wait would have none: a limit that the
+// application set on the handle itself holds instead, shorter or longer, and one set here lasts for the call.
+class BoundedWait {
+public:
+    explicit BoundedWait(const cursor_rec& cursor);
+    ~BoundedWait();
+    BoundedWait(const BoundedWait&) = delete;
+    BoundedWait& operator=(const BoundedWait&) = delete;
+
+    // After the call, which answered `code`: where its wait beside others' changes was stopped, by this bound or by
+    // the source's own bound on waits for locks, tells why after the driver's errors.
+    void tell_if_stopped(SQLRETURN code) const;
+
+private:
+    const cursor_rec& cursor_;
+    bool is_beside_changes_ = false;  // and the application set no limit of its own
+    bool is_ours_ = false;
+};
+
+}  // namespace kov::odbc
