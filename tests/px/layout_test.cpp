@@ -671,6 +671,38 @@ TEST(Solver, ItemsOfNoWidthAtOnePlaceEachStandInTheKeptGapOfTheOther) {
     EXPECT_EQ(positions(items), (std::vector<std::int64_t>{50, 50, 30}));
 }
 
+// An item of no size at its neighbour's edge shares the neighbour's anchor point there. When it grows into the
+// neighbour, the two still part, each on the side where it stood, with or without kept gaps.
+TEST(Solver, AnItemOfNoSizeThatGrowsIntoTheNeighbourAtWhoseEdgeItStoodPushesIt) {
+    const auto at = [](int x, int width, int new_width, int anchor, int y = 0, int height = 14, int new_height = 14) {
+        return px_layout_item_rec{.axes = {{x, width, 0, new_width, anchor}, {y, height, 0, new_height}}};
+    };
+    const struct {
+        const char* what;
+        std::vector<px_layout_item_rec> items;
+    } cases[] = {
+        {"at a field's end, both anchored there", {at(100, 20, 20, anchor_trailing), at(120, 0, 30, anchor_trailing)}},
+        {"at a field's start", {at(100, 20, 20, anchor_leading), at(100, 0, 30, anchor_leading)}},
+        {"at the top of a field beside it, growing down and towards it",
+         {at(50, 5, 21, anchor_leading, 36, 0, 9), at(60, 10, 10, anchor_leading, 36, 12, 12)}},
+    };
+    const auto apart = [](const px_layout_item_rec& a, const px_layout_item_rec& b, Axis axis) {
+        return a[axis].position + a[axis].size <= b[axis].position ||
+               b[axis].position + b[axis].size <= a[axis].position;
+    };
+    for (const bool keeps_gaps : {false, true}) {
+        const LayoutRules rules{.old_cell = 7, .new_cell = 7, .extent = 400, .keeps_gaps = keeps_gaps};
+        for (auto [what, items] : cases) {
+            const bool first_before = items[0].axes.horizontal.start < items[1].axes.horizontal.start;
+            px_layout_solve(items, {rules, rules});
+            const auto& [first, second] = std::tie(items[0], items[1]);
+            EXPECT_TRUE(apart(first, second, Axis::horizontal) || apart(first, second, Axis::vertical))
+                << what << (keeps_gaps ? ", gaps kept" : "");
+            EXPECT_EQ(first.axes.horizontal.position < second.axes.horizontal.position, first_before) << what;
+        }
+    }
+}
+
 // Long enough that the pushes stop moving each item one by one.
 TEST(Solver, EachOfALongRowThatGrewPushesAllBehindIt) {
     const LayoutRules rules{.old_cell = 10, .new_cell = 10, .min_space = 5, .extent = 4000};

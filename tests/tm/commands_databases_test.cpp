@@ -196,9 +196,11 @@ protected:
         open_window(orders_form);
     }
 
-    // Ann, with her orders 10 and 11, and Bea, with her order 12.
+    // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
+    // stays empty.
     void insert_the_first_rows() {
-        dbms({"sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Ann')",
+              "sql insert into customer (cust_id, name) values (2, 'Bea')",
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)"});
     }
@@ -206,7 +208,7 @@ protected:
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from customer", "sql delete from orders"});
+        dbms({"sql delete from orders", "sql delete from customer"});
         insert_the_first_rows();
         dbms({"commit"});
     }
@@ -338,18 +340,6 @@ protected:
         ASSERT_EQ(sm_tm_command(command), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
         EXPECT_THAT(messages, testing::IsEmpty());
-    }
-
-    // A save that deletes Ann with her orders and nothing else; she is then put back, her row holding `ann`.
-    void save_deleting_ann_and_put_her_back(const std::string& ann, CalledFrom = {}) {
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"commit"});
-        EXPECT_EQ(customers(), "2 Bea");
-        EXPECT_EQ(orders(), "12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql insert into customer values (" + ann + ")", "sql insert into orders values (10, 1, 'P1', 2)",
-              "sql insert into orders values (11, 1, 'P2', 1)", "commit"});
     }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
@@ -696,9 +686,7 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
 // the customer once, by her key, whichever way the arrays are cleared.
 TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLines) {
     dbms({"sql drop table customer", "commit",
-          "sql create table customer (cust_id int not null, name char(20), note char(30))",
-          "sql insert into customer values (1, 'Ann', 'calls before noon on weekdays')",
-          "sql insert into customer values (2, 'Bea', NULL)", "commit"});
+          "sql create table customer (cust_id int not null, name char(20), note char(30))"});
     open_customer_form_with("note",
                             "line = 1\ncolumn = 0\nlength = 10\nmax_occurrences = 3\nword_wrap = true\n"
                             "column_name = \"note\"\nuse_in_select = true\nuse_in_update = true\n",
@@ -707,10 +695,13 @@ TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLin
         SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
         const int previous = dm_set_tm_clear_fast(fast_clear);
         const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql update customer set note = 'calls before noon on weekdays' where cust_id = 1", "commit"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_n_num_occurs("note"), 3);
         ASSERT_EQ(sm_tm_command("clear"), 0) << last_message();
-        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann', 'calls before noon on weekdays'"));
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
     }
 }
 
@@ -729,12 +720,11 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     const struct {
         const char* what;
         std::function<void()> removing;
-        const char* customer_after;  // on the form, and her orders
     } cases[] = {
-        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, "|10,11"},
-        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, "|10,11"},
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }},
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
     };
-    for (const auto& [what, removing, customer_after] : cases) {
+    for (const auto& [what, removing] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(removing());
@@ -745,10 +735,12 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
         dbms({"commit"});
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), customer_after);
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10,11");
 
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
-        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann'"));
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 

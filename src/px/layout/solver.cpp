@@ -48,6 +48,10 @@ Units within_pixels(Units pixels) { return std::clamp(pixels, -farthest_pixel, f
 Units anchor_point(const LayoutAxis& a) { return a.position + a.anchor * a.size / 2; }
 Units end_of(const LayoutAxis& a) { return a.position + a.size; }
 
+// Twice the centre of an item in the old layout. Places that are level are taken in the order of the centres of their
+// items: an item of no size at its neighbour's edge shares the neighbour's anchor point, though it stood beyond it.
+Units old_centre(const LayoutAxis& a) { return 2 * a.start + a.span; }
+
 Units floor_divide(Units value, Units divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
 
 // `amount` x `part` / `whole`, for 0 <= `part` <= `whole`, rounded down or to the nearest (halves up). Exact wherever
@@ -220,15 +224,17 @@ private:
 // proportion move one by one.
 class PushedPlaces {
 public:
-    // Takes the places, each with its own number, by which `order_of` finds it in the order.
-    void take(std::vector<std::pair<Units, std::size_t>> places) {
+    // Takes the places, each with the old centre of its item, which orders those that are level, and its own number,
+    // by which `order_of` finds it in the order.
+    void take(std::vector<std::tuple<Units, Units, std::size_t>> places) {
         std::ranges::sort(places);
         base_.resize(places.size());
+        centres_.resize(places.size());
         order_of_.resize(places.size());
         shifts_.assign(places.size() + 1, 0);
         for (std::size_t at = 0; at < places.size(); ++at) {
-            base_[at] = places[at].first;
-            order_of_[places[at].second] = at;
+            std::tie(base_[at], centres_[at], std::ignore) = places[at];
+            order_of_[std::get<2>(places[at])] = at;
         }
     }
 
@@ -267,6 +273,19 @@ public:
         }
     }
 
+    // Moves the places up to that at `place` of an item whose centre was `centre` back, and the rest forth: places that
+    // are level stay in the order of their items' centres, since a push moves them alike.
+    void part(Units place, Units centre, Units back, Units forth) {
+        std::size_t low = 0;
+        std::size_t high = base_.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            std::pair(at(middle), centres_[middle]) > std::pair(place, centre) ? high = middle : low = middle + 1;
+        }
+        shift(0, low, -back);
+        shift(low, base_.size(), forth);
+    }
+
 private:
     // The first place in the order for which `holds` holds, where it holds for a place once it does for one before.
     template <typename Holds>
@@ -291,6 +310,7 @@ private:
     }
 
     std::vector<Units> base_;
+    std::vector<Units> centres_;
     std::vector<std::size_t> order_of_;
     std::vector<Units> shifts_;
 };
@@ -530,16 +550,16 @@ private:
     // items move every place away from where they start; an item's own are then brought up to date where they are
     // read.
     void keep_places() {
-        std::vector<std::pair<Units, std::size_t>> places;
+        std::vector<std::tuple<Units, Units, std::size_t>> places;
         first_place_.resize(items_.size());
         for (const Item* item : active_) {
             const LayoutAxis& a = (*item)[axis_];
             first_place_[index_of(*item)] = places.size();
             if (item->runs_along(axis_)) {
-                places.emplace_back(a.position, places.size());
-                places.emplace_back(end_of(a), places.size());
+                places.emplace_back(a.position, old_centre(a), places.size());
+                places.emplace_back(end_of(a), old_centre(a), places.size());
             } else {
-                places.emplace_back(anchor_point(a), places.size());
+                places.emplace_back(anchor_point(a), old_centre(a), places.size());
             }
         }
         pushed_.emplace();
@@ -670,12 +690,14 @@ private:
 
     private:
         // Of items as the run begins: how far their leading edges have come from where they were, the least, and
-        // the least of the places whose pushes move those edges, with the item at that place.
+        // the least of the places whose pushes move those edges (of those level, the one whose item's centre came
+        // first), with the item at that place.
         struct Drift {
             static constexpr std::size_t no_item = std::numeric_limits<std::size_t>::max();
 
             Units leading = std::numeric_limits<Units>::max();
             Units place = std::numeric_limits<Units>::max();
+            Units centre = std::numeric_limits<Units>::max();
             std::size_t lowest = no_item;
         };
         // Taken apart for items of each anchor, and for lines, whose edges come from their places in different ways:
@@ -690,8 +712,9 @@ private:
 
         static void take_least(Drift& least, const Drift& drift) {
             least.leading = std::min(least.leading, drift.leading);
-            if (drift.place <= least.place) {
+            if (std::pair(drift.place, drift.centre) <= std::pair(least.place, least.centre)) {
                 least.place = drift.place;
+                least.centre = drift.centre;
                 least.lowest = drift.lowest;
             }
         }
@@ -718,7 +741,7 @@ private:
             for (std::size_t index = count; index-- > 0;) {
                 const Item& item = *run_[index];
                 const LayoutAxis& a = solver_.current(item);
-                const Drift drift{a.position - a.start, leading_place(item, a), index};
+                const Drift drift{a.position - a.start, leading_place(item, a), old_centre(a), index};
                 const std::size_t slot = slot_of[drift_kind(item)];
                 for (std::vector<Drift>* least : {&least_of_all_, &least_of_growing_}) {
                     const auto from = least->begin() + static_cast<std::ptrdiff_t>((index + 1) * kinds_);
@@ -806,7 +829,8 @@ private:
                 if (least.lowest == Drift::no_item) return true;
                 const Item& lowest = *run_[least.lowest];
                 const Units place = leading_place(lowest, solver_.current(lowest));
-                return trailing - (least.leading + place - least.place) < 1 && anchor_point(first) <= place;
+                return trailing - (least.leading + place - least.place) < 1 &&
+                       std::pair(anchor_point(first), old_centre(first)) <= std::pair(place, least.centre);
             });
         }
 
@@ -837,17 +861,26 @@ private:
         return pairs;
     }
 
-    void resolve_pair(Item& a, Item& b, bool overlapped_before) {
-        settle(a);
-        settle(b);
-        if ((!grew(a) && !grew(b)) || anchor_point(a[axis_]) == anchor_point(b[axis_]) || !seen_together(a, b)) return;
+    void resolve_pair(Item& one, Item& another, bool overlapped_before) {
+        settle(one);
+        settle(another);
+        // Of two items whose anchor points are level, the one whose centre came first is first.
+        const bool level = anchor_point(one[axis_]) == anchor_point(another[axis_]);
+        const bool swapped = level && old_centre(another[axis_]) < old_centre(one[axis_]);
+        Item& a = swapped ? another : one;
+        Item& b = swapped ? one : another;
+        if ((!grew(a) && !grew(b)) || !seen_together(a, b)) return;
         const Contact along = contact(a, b, axis_);
         if (along.conflict() < 1) return;
+        // Level items are left as they are, but where one of no size stood at the other's edge, apart from it.
+        if (level && (along.overlapped() || old_centre(a[axis_]) == old_centre(b[axis_]) || a.runs_along(axis_) ||
+                      b.runs_along(axis_)))
+            return;
         const Contact beside = contact(a, b, across(axis_));
         if (beside.conflict() < 1 || (along.overlapped() && beside.overlapped()) != overlapped_before) return;
         if (!belongs_to_this_axis(a, b, along, beside)) return;
-        anchor_point(a[axis_]) < anchor_point(b[axis_]) ? separate(a[axis_], b[axis_], along)
-                                                        : separate(b[axis_], a[axis_], along);
+        level || anchor_point(a[axis_]) < anchor_point(b[axis_]) ? separate(a[axis_], b[axis_], along)
+                                                                 : separate(b[axis_], a[axis_], along);
     }
 
     bool belongs_to_this_axis(const Item& a, const Item& b, const Contact& along, const Contact& beside) const {
@@ -873,17 +906,39 @@ private:
         const Units forward = proportion(excess, first_growth, growth, Division::nearest);
         const Rounding rounding = rounding_after(forward);
         const Units from_first = anchor_point(first);
+        growth_ += excess;
+        if (anchor_point(second) == from_first)
+            return part_level(from_first, old_centre(first), excess - forward, forward);
         push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward, rounding});
         const Units from_second = anchor_point(second) + forward;
         const Units second_start = second.position + forward;
         push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess, rounding});
-        growth_ += excess;
     }
 
     // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks: after
     // a negative one, as a pull's is, to the nearest unit where the items keep a minimum space.
     Rounding rounding_after(Units first_shift) const {
         return first_shift < 0 && scale().min_space > 0 ? Rounding::to_nearest : Rounding::towards_old_place;
+    }
+
+    // No push parts places that are level: this moves those at `place` whose items' centres came no later than
+    // `centre`, and all before them, back by `back`, and the rest forth by `forth`.
+    void part_level(Units place, Units centre, Units back, Units forth) {
+        if (may_keep_places_ && !pushed_ && ++pushes_of_every_item_ > pushes_of_every_item) keep_places();
+        if (pushed_) return pushed_->part(place, centre, back, forth);
+        const auto moved = [&](Units point, const LayoutAxis& a) {
+            return std::pair(point, old_centre(a)) <= std::pair(place, centre) ? point - back : point + forth;
+        };
+        for (Item* item : active_) {
+            LayoutAxis& a = (*item)[axis_];
+            if (item->runs_along(axis_)) {
+                const Units end = moved(end_of(a), a);
+                a.position = moved(a.position, a);
+                a.size = std::max<Units>(end - a.position, 0);
+            } else {
+                a.position += moved(anchor_point(a), a) - anchor_point(a);
+            }
+        }
     }
 
     void push(const Push& push) {
