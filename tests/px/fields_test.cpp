@@ -242,34 +242,32 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
     }
 }
 
-// The note holds five lines at the most. What a cut paste typed of a line whose break found no room is taken back,
-// so that the text after the caret does not run on from it; at the end of the text nothing follows it.
+// The note holds five lines at the most; "|" marks the caret. What a cut paste typed of a line whose break found no
+// room is taken back, so that the text after the caret does not run on from it; at the end of the text, or of a line,
+// nothing follows it.
 TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
-    const struct {
-        const char* text;
-        int caret;
-        const char* after;
-    } cases[] = {
-        {"one\ntwo\nthree\nfour", 6, "one\ntwA\no\nthree\nfour"},
-        {"one\ntwo\nthree\nfour\nfive", 6, "one\ntwo\nthree\nfour\nfive"},
-        {"one\ntwo\nthree\nfour\nfive", 7, "one\ntwoA\nthree\nfour\nfive"},
-        {"one\ntwo\nthree\nfour", 18, "one\ntwo\nthree\nfourA\nB"},
+    const std::pair<std::string, std::string> texts_before_and_after[] = {
+        {"one\ntw|o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
+        {"one\ntw|o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\ntwo|\nthree\nfour\nfive", "one\ntwoA\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour|", "one\ntwo\nthree\nfourA\nB"},
     };
     open_form(
         R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
     if (!inp_insert_mode()) inp_toggle_insert_mode();
     element_rec& note = field_named("note").first();
     clipboard = "A\nB\nC";
-    for (const auto& one : cases) {
+    for (auto [before, after] : texts_before_and_after) {
+        const auto caret = static_cast<int>(before.find('|'));
         sm_n_clear_array("note");
-        sm_n_ww_write("note", one.text, 0);
+        sm_n_ww_write("note", before.erase(caret, 1).c_str(), 0);
         sm_n_gofield("note");
-        scrl_wrap_cursor_to_offset(*current_screen->current_element, one.caret);
+        scrl_wrap_cursor_to_offset(*current_screen->current_element, caret);
         sent.clear();
         px_edit_paste(note, PasteSource::clipboard);
         work();
-        EXPECT_EQ(scrl_wrap_read(note, 0, INT32_MAX), one.after) << one.text << " at " << one.caret;
-        EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << one.text << " at " << one.caret;
+        EXPECT_EQ(scrl_wrap_read(note, 0, INT32_MAX), after) << before << " at " << caret;
+        EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << before << " at " << caret;
     }
 }
 
