@@ -325,12 +325,14 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much; one pasted past even the note's lines is refused saying that it takes no more lines and that
-// what came past the field's were not taken in, and so is a paste of many short lines that the column would keep. The
-// note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what came past the
-// note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a paste of thirty
-// short lines was saved as its first 22, with the rest and the note's own end run together into its last line and
-// cut; and then a note of 24 lines was refused, saying that what came past them was not taken in.
+// saying by how much. One pasted after it, past even the note's lines, is not taken in at all, since what fitted of it
+// would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
+// the column would keep is refused saying that it takes no more lines and that what came past the field's were not
+// taken in. The note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what
+// came past the note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a
+// paste of thirty short lines was saved as its first 22, with the rest and the note's own end run together into its
+// last line and cut; then a note of 24 lines was refused, saying that what came past them was not taken in; and the
+// long paste's first part ran on into the note's end in the middle of a word.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -351,7 +353,9 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
-    EXPECT_NE(boxes_and_front(program()).find(over + " " + lost), std::string::npos) << boxes_and_front(program());
+    EXPECT_NE(boxes_and_front(program()).find("this one has 662: shorten it by 62."), std::string::npos)
+        << boxes_and_front(program());
+    EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos) << boxes_and_front(program());
     ASSERT_TRUE(message_box_says("A note holds at most 600 characters", "&OK"));
     ASSERT_TRUE(IsWindow(form));
     press_on_keyboard(VK_ESCAPE);

@@ -6,6 +6,7 @@
 #include "menus/arrays/scroll_rec.h"
 #include "menus/choices/option_menu.h"
 #include "menus/grids/grid.h"
+#include "menus/wrap/wrap.h"
 #include "px/fields/editing.h"
 #include "px/fields/field_data.h"
 #include "px/fields/option_menus.h"
@@ -203,7 +204,71 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_EQ(window("codes", 1).text, "78-");
     EXPECT_EQ(window("codes", 2).text, "90-12");
     EXPECT_EQ(text_of("after"), "") << "what does not fit is dropped";
+    EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << "one bell says that not all of it went in";
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
+}
+
+TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasThere) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;  // the list's three occurrences afterwards
+        int bells;
+    } cases[] = {
+        {"one\ntwo\nthree", {"one", "two", "three"}, 0},
+        {"one\ntwo\nthree\n\n", {"one", "two", "three"}, 0},
+        {"one\ntwo\nthree\nfour\nfive", {"one", "two", "three"}, 1},
+        {"one\nsixteen\nx", {"one", "sixte", "x"}, 1},
+        {"one\ntwo\neighteen", {"one", "two", "eight"}, 1},
+    };
+    open_form(R"(field = [{name = "list", type = "single_line_text", length = 5, elements = 3},
+                          {name = "after", type = "single_line_text", line = 5, length = 5}])");
+    px_sync();
+    for (const auto& one : cases) {
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("list", occurrence, "");
+        sm_n_putfield("after", "kept");
+        sm_n_gofield("list");
+        clipboard = one.text;
+        sent.clear();
+        px_edit_paste(field_named("list").first(), PasteSource::clipboard);
+        work();
+        for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+            EXPECT_EQ(text_of("list", occurrence), one.lines[occurrence - 1]) << one.text;
+        }
+        EXPECT_EQ(text_of("after"), "kept") << one.text;
+        EXPECT_EQ(times_sent(PX_OP_BEEP), one.bells) << one.text;
+        type("z");
+        work();
+        EXPECT_EQ(text_of("after"), "kept") << one.text << ": typing after the paste stays in the list";
+    }
+}
+
+// The note holds five lines at the most; "|" marks the caret. What a cut paste typed of a line whose break found no
+// room is taken back, so that the text after the caret does not run on from it; at the end of the text, or of a line,
+// nothing follows it.
+TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
+    const std::pair<std::string, std::string> texts_before_and_after[] = {
+        {"one\ntw|o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
+        {"one\ntw|o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\ntwo|\nthree\nfour\nfive", "one\ntwoA\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour|", "one\ntwo\nthree\nfourA\nB"},
+    };
+    open_form(
+        R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
+    if (!inp_insert_mode()) inp_toggle_insert_mode();
+    element_rec& note = field_named("note").first();
+    clipboard = "A\nB\nC";
+    for (auto [before, after] : texts_before_and_after) {
+        const auto caret = static_cast<int>(before.find('|'));
+        sm_n_clear_array("note");
+        sm_n_ww_write("note", before.erase(caret, 1).c_str(), 0);
+        sm_n_gofield("note");
+        scrl_wrap_cursor_to_offset(*current_screen->current_element, caret);
+        sent.clear();
+        px_edit_paste(note, PasteSource::clipboard);
+        work();
+        EXPECT_EQ(scrl_wrap_read(note, 0, INT32_MAX), after) << before << " at " << caret;
+        EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << before << " at " << caret;
+    }
 }
 
 TEST_F(Fields, ADropDownIsFilledAgainOnlyWhenItsChoicesChanged) {

@@ -54,6 +54,20 @@ name = "edit"
 item = [{type = "clear"}]
 )";
 
+// Two lines more than the 20 of the notes field, "line 1" to "line 22", go on the clipboard.
+bool put_more_lines_than_the_notes_hold(HWND owner) {
+    std::string pasted;
+    for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
+    if (!wait_until([&] { return OpenClipboard(owner) != FALSE; })) return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
+    std::strcpy(static_cast<char*>(GlobalLock(memory)), pasted.c_str());
+    GlobalUnlock(memory);
+    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
+    CloseClipboard();
+    return put;
+}
+
 class TextFieldTest : public KovrunTest {
 protected:
     enum Field { who, code, total, notes, count };
@@ -82,8 +96,43 @@ protected:
         return wait_until([&] { return SendMessageA(fields[field], message, 0, 0) == expected; });
     }
 
+    void TearDown() override {
+        if (clipboard_owner) DestroyWindow(clipboard_owner);
+    }
+
+    // Ctrl+V of "line 1" to "line 22", two lines more than the notes hold, into the notes, entered by a click first
+    // unless the cursor is to stay where it is.
+    enum Entry { by_click, in_place };
+    testing::AssertionResult paste_more_lines_than_the_notes_hold(Entry entry = by_click) {
+        // A clipboard without an owner takes no data.
+        if (!clipboard_owner) {
+            clipboard_owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        }
+        if (!put_more_lines_than_the_notes_hold(clipboard_owner)) {
+            return testing::AssertionFailure() << "the clipboard took no text";
+        }
+        if (entry == by_click) click(fields[notes], {3, 8});
+        if (!has_focus(notes)) return testing::AssertionFailure() << "the notes have no focus";
+        press_key('V', {VK_CONTROL});
+        return testing::AssertionSuccess();
+    }
+
+    // Whether the notes come to hold `text`, or to end with it, as F5 shows them in the frame's title.
+    enum Place { anywhere, at_end };
+    testing::AssertionResult notes_show(std::string_view text, Place place = anywhere) const {
+        press_key(VK_F5);
+        const std::string shown = std::string(text) + (place == at_end ? ">" : "");
+        const auto holds = [&] {
+            const std::string title = window_text(frame());
+            return place == at_end ? title.ends_with(shown) : title.find(shown) != std::string::npos;
+        };
+        if (wait_until(holds)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << window_text(frame());
+    }
+
     HWND window = nullptr;
     std::vector<HWND> fields;
+    HWND clipboard_owner = nullptr;
 };
 
 TEST_F(TextFieldTest, TypingReplacesTheWordThatADoubleClickSelected) {
@@ -143,54 +192,39 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
-// Two lines more than the 20 of the notes field, "line 1" to "line 22", go on the clipboard.
-bool put_more_lines_than_the_notes_hold(HWND owner) {
-    std::string pasted;
-    for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
-    if (!wait_until([&] { return OpenClipboard(owner) != FALSE; })) return false;
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
-    std::strcpy(static_cast<char*>(GlobalLock(memory)), pasted.c_str());
-    GlobalUnlock(memory);
-    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
-    CloseClipboard();
-    return put;
-}
-
 TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {
-    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(put_more_lines_than_the_notes_hold(owner));
-
-    click(fields[notes], {3, 8});
-    ASSERT_TRUE(has_focus(notes));
-    press_key('V', {VK_CONTROL});
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
     // The field has 20 lines: the 21st and 22nd do not run into the 20th.
-    press_key(VK_F5);
-    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 20>"); })) << window_text(frame());
+    EXPECT_TRUE(notes_show("line 20", at_end));
     EXPECT_EQ(window_text(frame()).find("21"), std::string::npos) << window_text(frame());
     // The paste is over: what is typed next goes in as usual.
     press_key(VK_BACK);
     type_text("X");
-    press_key(VK_F5);
-    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 2X>"); })) << window_text(frame());
-    DestroyWindow(owner);
+    EXPECT_TRUE(notes_show("line 2X", at_end));
 }
 
 TEST_F(TextFieldTest, KeysTypedAfterAPasteThatDidNotFitAreKept) {
-    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(put_more_lines_than_the_notes_hold(owner));
-
-    click(fields[notes], {3, 8});
-    ASSERT_TRUE(has_focus(notes));
     // Typed at once, before the paste is through: the cut paste drops only its own rest. A line break that finds
     // the lines full is refused alone.
-    press_key('V', {VK_CONTROL});
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
     type_text("Z");
     press_key(VK_RETURN);
     type_text("Q");
-    press_key(VK_F5);
-    EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("line 20ZQ>"); })) << window_text(frame());
-    DestroyWindow(owner);
+    EXPECT_TRUE(notes_show("line 20ZQ", at_end));
+}
+
+// A paste into the middle of the notes with room for one line more: "line 1" goes in with its line break, and
+// "line 2", whose break finds no room, is taken back rather than run into the rest of the line at the cursor.
+TEST_F(TextFieldTest, APasteCutInTheMiddleOfTheNotesDoesNotRunIntoTheTextAfterIt) {
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
+    for (int key = 0; key < 8; ++key) press_key(VK_BACK);
+    ASSERT_TRUE(notes_show("line 18\nline 19", at_end));
+    press_key(VK_HOME, {VK_CONTROL});
+    for (int line = 1; line < 10; ++line) press_key(VK_DOWN);
+    for (int column = 0; column < 3; ++column) press_key(VK_RIGHT);
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold(in_place));
+    EXPECT_TRUE(notes_show("line 9\nlinline 1\ne 10\nline 11"));
+    EXPECT_TRUE(notes_show("line 18\nline 19", at_end));
 }
 
 TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {

@@ -1,11 +1,15 @@
 #include "px/input/typed_run.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
 
 #include "fields/field_info.h"
+#include "menus/wrap/wrap.h"
+#include "px/fields/field_data.h"
 #include "px/input/queue.h"
 #include "px/menus/bars.h"
 #include "screen/keys/key_reader.h"
@@ -22,7 +26,11 @@ struct RunTarget {
 struct TypedRun {
     bool open = false;
     bool mode_toggled = false;
+    bool told_of_loss = false;
     std::optional<RunTarget> target;
+    // In a word-wrapped field: the offset where the line being typed began, and whether the last key broke a line.
+    std::optional<int> line_start;
+    bool after_line_break = false;
 };
 
 TypedRun run;
@@ -34,20 +42,57 @@ void begin_run(std::optional<bool> insert_mode) {
     if (run.mode_toggled) inp_toggle_insert_mode();
 }
 
-// Takes keys off the queue up to the end of the run, or up to `stop`. True when it was `stop`.
-bool discard_keys(int stop = PX_KEY_END_PACKET) {
-    while (!px_inq_empty()) {
-        const int key = px_inq_get().key;
-        if (key == PX_KEY_END_PACKET) break;
-        if (key == stop) return true;
-    }
-    px_end_typed_run();
-    return false;
-}
-
 field_rec* target_field() {
     const bool still_there = current_screen && current_screen->handle == run.target->screen;
     return still_there ? current_screen->field(run.target->field_number) : nullptr;
+}
+
+// A paste or edit command that loses some of its text rings the bell once, as a key that finds no room does.
+void tell_of_loss() {
+    if (!std::exchange(run.told_of_loss, true)) sm_bel();
+}
+
+// Who tells the user of text that a run drops: the run itself, or the field, which refuses the key it has no room
+// for.
+enum class Teller { run, field };
+
+// Takes keys off the queue up to the end of the run, or up to `stop`. True when it was `stop`. Dropping more than
+// empty lines loses text.
+bool discard_keys(Teller teller, int stop = PX_KEY_END_PACKET) {
+    bool text_lost = false;
+    bool stopped = false;
+    while (!px_inq_empty()) {
+        const int key = px_inq_get().key;
+        if (key == PX_KEY_END_PACKET) break;
+        if (key == stop) {
+            stopped = true;
+            break;
+        }
+        text_lost |= key != PX_KEY_NEXT_OCC;
+    }
+    if (text_lost && teller == Teller::run) tell_of_loss();
+    if (!stopped) px_end_typed_run();
+    return stopped;
+}
+
+// Every key of a run before one that the field refused went in: a refusal for room ends the run.
+void follow_wrapped_lines(const element_rec& element, int key) {
+    if (!run.line_start || run.after_line_break) run.line_start = scrl_wrap_cursor_offset(element);
+    run.after_line_break = key == WNL;
+}
+
+// A word-wrapped field found no room for a key of the line being typed, so that line cannot end as the run has it.
+// Where text follows the caret on its line, what went in of the unfinished line is taken back, since it would run
+// on into that text. Characters overtyped are gone by now, so what overtyping wrote stays.
+void take_back_unfinished_line() {
+    element_rec* element = current_screen ? current_screen->current_element : nullptr;
+    if (!element || !run.line_start || !inp_insert_mode()) return;
+    const int caret = scrl_wrap_cursor_offset(*element);
+    const std::string next = scrl_wrap_read(*element, caret, 1);
+    if (caret <= *run.line_start || next.empty() || next == "\n" || next == "\r") return;
+    const auto from = scrl_wrap_locate(*element, *run.line_start);
+    const auto to = scrl_wrap_locate(*element, caret);
+    if (from && to) scrl_wrap_delete_range(*element, *from, *to);
 }
 
 void go_to_next_occurrence() {
@@ -55,7 +100,7 @@ void go_to_next_occurrence() {
     if (field && ++run.target->occurrence <= fld_max_occurrences(*field)) {
         sm_o_gofield(run.target->field_number, run.target->occurrence);
     } else {
-        discard_keys();
+        discard_keys(Teller::run);
     }
 }
 
@@ -89,9 +134,10 @@ int px_typed_run_check(int key) {
         run.target = {current_screen->handle, element->field->number(), fld_occurrence_of_element(*element)};
     }
     if (!element || element->field != target_field()) {
-        discard_keys();
+        discard_keys(Teller::run);
         return 0;
     }
+    if (px_field_is_wordwrap(*element)) follow_wrapped_lines(*element, key);
     if (key != PX_KEY_NEXT_OCC) return key;
     go_to_next_occurrence();
     return 0;
@@ -102,7 +148,11 @@ bool px_typed_run_skip() {
         px_end_typed_run();
         return false;
     }
-    if (discard_keys(PX_KEY_NEXT_OCC)) go_to_next_occurrence();
+    // A word-wrapped field skips when a key finds no room, and refuses that key itself.
+    const field_rec* field = target_field();
+    const bool wrapped = field && px_field_is_wordwrap(field->first());
+    if (wrapped) take_back_unfinished_line();
+    if (discard_keys(wrapped ? Teller::field : Teller::run, PX_KEY_NEXT_OCC)) go_to_next_occurrence();
     return true;
 }
 
