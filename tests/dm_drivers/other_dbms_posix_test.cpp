@@ -713,6 +713,44 @@ TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInThe
     }
 }
 
+// The text of the last error that the last statement gave.
+std::string last_error_text() {
+    int last = 1;
+    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
+    return dm_var_get_str(DmVariable::engine_error_text, last);
+}
+
+// Where each cursor has a connection of its own, a commit that one of them refuses (here a deferred key) after another
+// has committed says whose changes are committed. What the cursors after it changed is not committed: it waits for the
+// rollback, or is rolled back at once where autocommit is wished, or where the connection closes.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherCommittedSaysWhichAndCommitsNoMore) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
+    for (const auto& [autocommit, ending] : {std::pair{"autocommit off", "commit"},
+                                             {"autocommit on", "commit"},
+                                             {"autocommit off", "close connection c"}}) {
+        SCOPED_TRACE(std::string(autocommit) + ", " + ending);
+        dbms({autocommit, "begin", "declare later cursor for insert into t values (3)", "execute later",
+              "declare refused cursor for insert into u values (1), (1)", "execute refused",
+              "declare first cursor for insert into t values (1)", "execute first"});
+        EXPECT_NE(dm_dbms(ending), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("23505"));
+        EXPECT_THAT(error_states(), testing::EndsWith("25S01"));
+        EXPECT_EQ(last_error_text(),
+                  "The commit failed after part of the transaction was committed: what cursor first "
+                  "changed is committed, and what cursor refused and cursor later changed is not.");
+        if (ending == std::string_view("commit")) {
+            dbms({"rollback", "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
+        } else {
+            dbms({"declare c connection " + postgres_login});
+        }
+        EXPECT_EQ(ask("select sum(v) from t"), "1");
+        dbms({"sql delete from t", "commit"});
+    }
+    dbms({"close connection c"});
+}
+
 // A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described
 // again after its own runs within a transaction: only the others are, and it is in the next transaction.
 TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {
