@@ -407,11 +407,7 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
     // Words of seven letters, a blank after each.
     std::string note;
     while (note.size() < 598) note += note.size() % 8 == 7 ? ' ' : static_cast<char>('a' + note.size() % 8);
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set note = '" + note +
-                           "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
-              "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = '" + note + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
@@ -1876,7 +1872,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
-    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("50355501"));
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("phone = '50355501'"));
     HWND form = open_northfields();
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
@@ -1901,7 +1897,7 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
 // through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab", and later so only
 // while the cursor was in it.
 TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
-    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("555-0199ab"));
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("phone = '555-0199ab'"));
     HWND form = open_northfields();
     ASSERT_TRUE(form);
     const auto form_shows = [&](std::string_view text) {
@@ -2476,11 +2472,7 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
 // list reads them whole. Before, the list cut them at the columns' edges without a sign.
 TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
     const std::string name = "Northfield Farms Cooperative of Nebraska", contact = "Carl Jensen, Purchasing Office";
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name + "', contact = '" + contact +
-                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "', contact = '" + contact + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
