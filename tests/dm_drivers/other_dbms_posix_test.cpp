@@ -728,10 +728,12 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
           "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
-    for (const auto& [autocommit, ending] : {std::pair{"autocommit off", "commit"},
-                                             {"autocommit on", "commit"},
-                                             {"autocommit off", "close connection c"}}) {
-        SCOPED_TRACE(std::string(autocommit) + ", " + ending);
+    // A second commit finds nothing of the refused transaction to commit: PostgreSQL has undone the refused part.
+    for (const auto& [autocommit, ending, then] : {std::tuple{"autocommit off", "commit", "rollback"},
+                                                   {"autocommit off", "commit", "commit"},
+                                                   {"autocommit on", "commit", "rollback"},
+                                                   {"autocommit off", "close connection c", ""}}) {
+        SCOPED_TRACE(std::string(autocommit) + ", " + ending + ", " + then);
         dbms({"declare gone cursor for insert into t values (0)", "execute gone", "close cursor gone",
               "declare later cursor for insert into t values (3)", "commit", autocommit, "begin", "execute later",
               "declare refused cursor for insert into u values (1), (1)", "execute refused",
@@ -743,7 +745,7 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
                   "The commit failed after part of the transaction was committed: what cursor first "
                   "changed is committed, and what cursor refused and cursor later changed is not.");
         if (ending == std::string_view("commit")) {
-            dbms({"rollback", "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
+            dbms({then, "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
         } else {
             dbms({"declare c connection " + postgres_login});
         }
