@@ -678,14 +678,18 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnA
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
-          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'", "commit",
-          "declare w cursor for insert into t values (7) returning v as answer", "execute w",
+          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'",
+          "sql create schema s",
+          "sql create function s.upper(n int) returns int language sql as 'insert into t values (n) returning n'",
+          "commit", "declare w cursor for insert into t values (7) returning v as answer", "execute w",
           "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
           "execute w2", "declare f cursor for select w(9) as answer", "execute f",
           "declare r cursor for select v as id from t for update", "execute r"});
     EXPECT_EQ(values_of("answer"), "9");
+    // A function of the database's own may be called as a standard one is.
+    dbms({"declare q cursor for select s.upper(10) as answer", "execute q"});
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r", "close cursor q"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
