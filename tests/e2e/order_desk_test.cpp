@@ -2587,7 +2587,8 @@ protected:
 // would take another number for it. A phone that another program wrote with other characters than digits shows as it
 // was written. Before, the lists showed the last 11 characters of each number; F3 opened an empty "Customer
 // 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
-// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
+// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab". Later, the refusal of an order ran its words
+// together: "open or deleteorder".
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
@@ -2601,6 +2602,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         204.12)
     sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
         '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+    sql insert into orders values (1000000000000000, 12345678901, '2026-12-28', 'PO-17', 189, 15.12, 204.12)
     dbms commit
     call report("written")
 )"));
@@ -2647,6 +2649,17 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         press_on_keyboard(key);
         ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
     }
+
+    // Quarry Oak Farm's order of 16 digits, opened and deleted.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Oak Farm"));
+    const std::string order_beyond =
+        "The desk cannot open or delete order 1000000000000000: the number has more than "
+        "15 digits, and the desk works only with numbers of up to 15 digits.";
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
