@@ -2471,11 +2471,11 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
-// The text of the tooltip that the desk shows, if any.
+// The text of the tooltip that the desk shows, if it shows one.
 std::string tip_text(const Program& program) {
     const HWND tip = program.window(TOOLTIPS_CLASSA);
     char text[64] = "";
-    if (tip) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    if (tip && IsWindowVisible(tip)) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -2523,8 +2523,9 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
 }
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
-// and each row keeps its cut text and its tooltip. Before, the list sorted by the shown text: "Northfield Farms
-// Coope..." went before "Northfield Farms Cooper", by its dots.
+// and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
+// sorted by the shown text: "Northfield Farms Coope..." went before "Northfield Farms Cooper", by its dots; and an
+// empty row showed the tip of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const std::string longer = "Northfield Farms Cooperative of Nebraska", shorter = "Northfield Farms Cooper";
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2564,6 +2565,21 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     move_mouse(grid, {name_column, first_row});
     move_mouse(grid, {name_column + 2, first_row + 1});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
+
+    // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
+    click(grid, {name_column, heading});
+    ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
+    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(search_field.size(), 1u);
+    click(search_field.front());
+    ASSERT_TRUE(retyped("alder"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "1 found"));
+    const LONG second_row = first_row + row_height;
+    move_mouse(frame(), {5, 5});
+    move_mouse(grid, {name_column, second_row});
+    move_mouse(grid, {name_column + 2, second_row + 1});
+    EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
