@@ -128,6 +128,8 @@ int deliver_results(Cursor& cursor) {
         if (executed == DM_END_OF_PROC && cursor.has(DM_CURSOR_NO_MORE_ROWS)) return DM_NO_MORE_ROWS;
         if (dm_unless_end_of_results(executed) != 0) return executed;
 
+            if (executed == 0 && !cursor.has(DM_CURSOR_HAS_RESULT))
+            dm_tell_rows_changed(cursor.connection, cursor.statement);
         std::optional<int> fetched;
         if (executed == 0) fetched = fetch_first_rows(cursor);
         const bool did_fetch = fetched.has_value();
@@ -192,6 +194,13 @@ int dm_autocommit() {
                        static_cast<int>(result == 0 ? TransactionEnd::committed : TransactionEnd::commit_refused), 0, 0,
                        dm_current_engine->current_connection);
     return result;
+}
+
+void dm_tell_rows_changed(const connection_rec* connection, std::string_view statement) {
+    const int rows = dm_current_engine->row_count;
+    if (rows <= 0) return;
+    const ChangedRows changed{connection, statement};
+    call_database_hook(DatabaseEvent::rows_changed, rows, 0, 0, &changed);
 }
 
 int dm_set_buffer_rows(Cursor& cursor, int rows) {

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include <kov/dm_driver.h>
+
 namespace kov {
 
 struct Cursor;
@@ -20,6 +22,9 @@ int dm_unless_end_of_results(int result);
 
 // Commits, when the database manager keeps autocommit on for the current engine.
 int dm_autocommit();
+// The statement just run on the connection changed the engine's row count of rows (none when that is not above 0):
+// whoever keeps track of what a transaction wrote hears of it, before an autocommit commits them.
+void dm_tell_rows_changed(const connection_rec* connection, std::string_view statement);
 
 // Sets how many rows the driver keeps for the cursor.
 int dm_set_buffer_rows(Cursor& cursor, int rows);

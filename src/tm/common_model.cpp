@@ -14,6 +14,7 @@
 #include <kov/tm_generation.h>
 
 #include "dm/engine.h"
+#include "dm/statement.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -200,9 +201,11 @@ bool refuses_orphaning_delete() {
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
     if (sm_tm_inquire(TM_STATUS) != 0 || save_statement_of(request) == 0) return 0;
+    const std::uint64_t since = dm_statements_begun();
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
-        // A function that the handling names wrote the row, or the handling writes none: either way it is done.
-        if (handled == 0) note_row_taken(request, TM_OK);
+        // A function that the handling names wrote the row, or the handling writes none: either way it is done. A
+        // function that failed may still have written it.
+        note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
     if (request == TM_DELETE && refuses_orphaning_delete()) return TM_FAILURE;

@@ -23,6 +23,7 @@
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
 #include "tm/state.h"
@@ -204,6 +205,8 @@ void start_save() {
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
     tm_command.commit_statement = 0;
+    tm_command.row_change_statement = 0;
+    tm_command.row_change_rows = 0;
     tm_command.given_back.clear();
 }
 
@@ -216,6 +219,8 @@ void end_save() {
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
     tm_command.commit_statement = 0;
+    tm_command.row_change_statement = 0;
+    tm_command.row_change_rows = 0;
     tm_command.given_back.clear();
 }
 
@@ -276,6 +281,43 @@ void note_row(int kind, bool committed) {
 
 int delete_statement() { return sm_tm_inquire(TM_OCC) < 0 ? EXEC_DELETE_NBR : EXEC_DELETE_OCC; }
 
+// What a check of a handler's statement asks of its row count: exactly one row, else some.
+bool rows_pass(int check, int rows) { return check == TM_CHECK_ONE_ROW ? rows == 1 : rows >= 1; }
+
+std::string_view next_word(std::string_view& text) {
+    text = rt_skip_blanks(text);
+    std::size_t end = 0;
+    while (end < text.size() && !is_space(text[end]) && text[end] != '(') ++end;
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+// A table's name without its schema and quotes.
+std::string_view unqualified(std::string_view name) {
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '`' || name.front() == '[');
+    return quoted ? name.substr(1, name.size() - 2) : name;
+}
+
+// The table that an INSERT, UPDATE or DELETE writes, unqualified; empty for any other statement.
+std::string_view table_written(std::string_view statement) {
+    std::string_view word = next_word(statement);
+    const bool insert = equals_caseless(word, "insert");
+    const bool update = equals_caseless(word, "update");
+    if (!insert && !update && !equals_caseless(word, "delete")) return {};
+    word = next_word(statement);
+    if (equals_caseless(word, "or")) {  // what to do on a conflict
+        next_word(statement);
+        word = next_word(statement);
+    }
+    if (!update) {
+        if (!equals_caseless(word, insert ? "into" : "from")) return {};
+        word = next_word(statement);
+    }
+    return unqualified(word);
+}
+
 }  // namespace
 
 int save_statement_of(int request) {
@@ -295,15 +337,19 @@ int save_statement_of(int request) {
     }
 }
 
-void note_row_written(int kind, bool committed) {
-    if (sm_n_intval("@dmrowcount") == 1) note_row(kind, committed);
+void note_row_written(int kind) {
+    if (rows_pass(TM_CHECK_ONE_ROW, sm_n_intval("@dmrowcount"))) note_row(kind, false);
 }
 
-void note_row_taken(int event, std::optional<int> answer) {
-    // A handler whose last statement committed the save's transaction committed the row it wrote before; one that
-    // wrote after its commit left the row waiting, for the rollback of a refused save to undo.
-    const bool committed = tm_command.commit_statement != 0 && tm_command.commit_statement == dm_statements_begun();
-    if (!tm_command.saving || !answer || sm_tm_inquire(TM_STATUS) != 0) return;
+void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
+    // The handler's statement for the row is the last of its statements that changed rows of the row's table. A commit
+    // after it committed the row; one before it left the row waiting, for the rollback of a refused save to undo.
+    // Where no such statement is known, a commit that was the handler's last statement committed what it wrote.
+    const std::uint64_t commit = tm_command.commit_statement;
+    const bool wrote = tm_command.row_change_statement > since;
+    const bool committed =
+        wrote ? commit >= tm_command.row_change_statement : commit != 0 && commit == dm_statements_begun();
+    if (!tm_command.saving || sm_tm_inquire(TM_STATUS) != 0) return;
     int kind = 0;
     switch (event) {
         case TM_DELETE_EXEC: kind = delete_statement(); break;
@@ -316,13 +362,31 @@ void note_row_taken(int event, std::optional<int> answer) {
     }
     if (kind == 0) return;
     const OnSaveConnection on_own;
-    if (*answer == TM_OK) {
+    if (answer == TM_OK) {
         note_row(kind, committed);
-    } else if (*answer == TM_CHECK || *answer == TM_CHECK_ONE_ROW || *answer == TM_CHECK_SOME_ROWS) {
-        // The check that follows refuses the save unless the handler's statement succeeded and wrote the row. The
-        // row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
-        if (tm_last_statement_succeeded()) note_row_written(kind, committed);
+        return;
     }
+    const bool checked = answer == TM_CHECK || answer == TM_CHECK_ONE_ROW || answer == TM_CHECK_SOME_ROWS;
+    // The check that follows refuses the save unless the handler's last statement succeeded with the rows it asks
+    // for. The row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
+    if (checked && tm_last_statement_succeeded() && rows_pass(*answer, sm_n_intval("@dmrowcount"))) {
+        note_row(kind, committed);
+        return;
+    }
+    // The handler failed, or its check will. A row that its own statement wrote and that the database has committed
+    // stays written all the same.
+    const bool kept = committed || !writes_wait_for_commit();
+    if (wrote && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
+}
+
+void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!tm_command.saving || !transaction || !transaction->current) return;
+    if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
+    const std::string_view table = table_written(changed.statement);
+    if (table.empty() || !equals_caseless(table, unqualified(transaction->current->table))) return;
+    tm_command.row_change_statement = dm_statements_begun();
+    tm_command.row_change_rows = rows;
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {

@@ -1,6 +1,7 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <kov/dm_driver.h>
@@ -56,12 +57,17 @@ void end_save();
 // by its comparison, or 0 when the request leaves the row alone.
 int save_statement_of(int request);
 // The common model's statement of the current row succeeded.
-void note_row_written(int kind, bool committed = false);
+void note_row_written(int kind);
 // A hook or a model took a row request or a row statement event of a save, in the common model's place, or a function
-// that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed). The row
-// counts as written where the handler says it is done, and where it asks for a check of the outcome that finds one row
-// written.
-void note_row_taken(int event, std::optional<int> answer);
+// that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed), and
+// `since` what dm_statements_begun counted before it was called. The row counts as written where the handler says it
+// is done, and where it asks for a check of the outcome that its last statement passes. Where the handler failed, or
+// its check will, the row counts as written if the handler's own statement for it (the last that changed rows of the
+// row's table, as many as its check asks for) wrote it and the database has committed that.
+void note_row_taken(int event, std::optional<int> answer, std::uint64_t since);
+// A statement changed rows while a save may be running: one on the save's connection that writes the current row's
+// table may be a handler's own statement for the row.
+void hear_rows_changed_during_save(int rows, const ChangedRows& changed);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:

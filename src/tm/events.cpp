@@ -10,6 +10,7 @@
 
 #include <kov/dm.h>
 
+#include "dm/statement.h"
 #include "dm/status/variables.h"
 #include "kpl/calls.h"
 #include "kpl/functions/registry.h"
@@ -220,19 +221,21 @@ int sm_tm_trans_model(int event) {
         if (event == transaction->previous_event) {
             sm_tm_command_msgset(trans_model_caller, DM_TM_ERR_GENERAL, TM_EMSG, sm_msg_get(DM_TM_EVENT_LOOP));
         } else {
+            const std::uint64_t hook_since = dm_statements_begun();
             const std::optional<int> hook_answer = hook_call(HandlerKind::hook, event);
             // A handler may have finished the transaction.
             if (!(transaction = tm_current())) break;
             const bool always = event == TM_START || event == TM_FINISH;
             // A row that a hook or a model writes in the common model's place is the save's row all the same.
-            if (in_use(*transaction) != 0 && !always) note_row_taken(event, hook_answer);
+            if (in_use(*transaction) != 0 && !always) note_row_taken(event, hook_answer, hook_since);
             {
                 // A save's statements go to its own connection, whichever the hook made current.
                 const OnSaveConnection on_own;
                 if (in_use(*transaction) == 0 || always) {
+                    const std::uint64_t model_since = dm_statements_begun();
                     const std::optional<int> model_answer = hook_call(HandlerKind::model, event);
                     if ((transaction = tm_current()) && in_use(*transaction) != 0 && !always) {
-                        note_row_taken(event, model_answer);
+                        note_row_taken(event, model_answer, model_since);
                     }
                 }
                 if ((transaction = tm_current()) && (in_use(*transaction) == 0 || always)) {

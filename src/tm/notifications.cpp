@@ -211,6 +211,9 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
             dm_update_connection_menu(ConnectionEvent::closed);
             return 0;
         case DatabaseEvent::transaction_ended: transaction_ended(static_cast<TransactionEnd>(value), data); return 0;
+        case DatabaseEvent::rows_changed:
+            hear_rows_changed_during_save(value, *static_cast<const ChangedRows*>(data));
+            return 0;
         case DatabaseEvent::is_only_listing: return dm_tm_listing_sql();
         case DatabaseEvent::register_java:
             return tm_java_natives_hook ? tm_java_natives_hook(const_cast<void*>(data)) : -1;

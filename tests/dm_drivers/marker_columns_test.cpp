@@ -91,7 +91,25 @@ TEST(MarkerColumns, ARowsResultComesOfReadingAloneOnlyWhereNoPartWrites) {
         {"call p(?)", false},
         {"", false},
     };
-    for (const auto& [text, reads] : cases) EXPECT_EQ(only_reads_rows(text), reads) << text;
+    for (const auto& [text, reads] : cases) EXPECT_EQ(only_reads_rows(text, true), reads) << text;
+}
+
+// A function that the database defines may write: a query that calls one, where SQL can define them, may have written.
+// The standard functions and the words that open parentheses only read.
+TEST(MarkerColumns, AQueryThatCallsAFunctionMayHaveWrittenWhereSqlDefinesFunctions) {
+    const std::pair<const char*, bool> cases[] = {
+        {"select f(1)", false},
+        {"select v from t where v in (select p.next_of(v) from u)", false},
+        {"SELECT \"Touch\" (v) FROM t", false},
+        {"with n as (select 1 as v) select count(*), max(v), coalesce(sum(v), 0) from n", true},
+        {"select v from t where exists (select 1 from u) and v not in (1, 2) order by (v)", true},
+        {"select cast(v as text), upper(name) from t join u on (t.v = u.v) where (v) > 1", true},
+        {"select v from t where name = 'f(1)' -- g(2)", true},
+    };
+    for (const auto& [text, reads] : cases) {
+        EXPECT_EQ(only_reads_rows(text, true), reads) << text;
+        EXPECT_TRUE(only_reads_rows(text, false)) << text;
+    }
 }
 
 }  // namespace

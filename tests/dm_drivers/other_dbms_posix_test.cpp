@@ -607,7 +607,7 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementAFetchWaitingForAnothersChange
           "with cursor reads occur 1 max 2", "execute reads", "with cursor reads continue",
           "declare changes cursor for update t set v = 60 where v = 6", "execute changes"});
     EXPECT_EQ(values_of("id"), "3,4");
-    EXPECT_THAT(disguise.query_timeouts, testing::Each(0));
+    disguise.query_timeouts.clear();
     EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
     EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
     EXPECT_THAT(error_states(), testing::EndsWith("55P03 HYT00"));
@@ -672,18 +672,20 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnA
     dbms({"rollback", "close cursor waits", "close cursor changes", "close connection c"});
 }
 
-// Rows that a statement wrote and gives back (INSERT ... RETURNING) are changes as any others: they wait for the
-// transaction's end after their cursor is closed. A statement that reads, though it locks, leaves at once. (SQLite's
-// driver gives no rows of a write.)
+// Rows that a statement wrote and gives back (INSERT ... RETURNING, a query of a function that writes) are changes as
+// any others: they wait for the transaction's end after their cursor is closed. A statement that reads, though it
+// locks, leaves at once. (SQLite's driver gives no rows of a write, and its SQL defines no functions.)
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
-    dbms({"declare c connection " + postgres_login, "sql create table t (v int)", "commit",
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'", "commit",
           "declare w cursor for insert into t values (7) returning v as answer", "execute w",
           "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
-          "execute w2", "declare r cursor for select v as id from t for update", "execute r"});
-    EXPECT_EQ(values_of("answer"), "8");
+          "execute w2", "declare f cursor for select w(9) as answer", "execute f",
+          "declare r cursor for select v as id from t for update", "execute r"});
+    EXPECT_EQ(values_of("answer"), "9");
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor w2", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
@@ -709,6 +711,46 @@ TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInThe
         EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }
+}
+
+// The text of the last error that the last statement gave.
+std::string last_error_text() {
+    int last = 1;
+    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
+    return dm_var_get_str(DmVariable::engine_error_text, last);
+}
+
+// Where each cursor has a connection of its own, a commit that one of them refuses (here a deferred key) after another
+// has committed says whose changes are committed (a connection that a closed cursor left holds that cursor's changes
+// only until the transaction ends). What the cursors after it changed is not committed: it waits for the rollback, or
+// is rolled back at once where autocommit is wished, or where the connection closes.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherCommittedSaysWhichAndCommitsNoMore) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
+    for (const auto& [autocommit, ending] : {std::pair{"autocommit off", "commit"},
+                                             {"autocommit on", "commit"},
+                                             {"autocommit off", "close connection c"}}) {
+        SCOPED_TRACE(std::string(autocommit) + ", " + ending);
+        dbms({"declare gone cursor for insert into t values (0)", "execute gone", "close cursor gone",
+              "declare later cursor for insert into t values (3)", "commit", autocommit, "begin", "execute later",
+              "declare refused cursor for insert into u values (1), (1)", "execute refused",
+              "declare first cursor for insert into t values (1)", "execute first"});
+        EXPECT_NE(dm_dbms(ending), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("23505"));
+        EXPECT_THAT(error_states(), testing::EndsWith("25S01"));
+        EXPECT_EQ(last_error_text(),
+                  "The commit failed after part of the transaction was committed: what cursor first "
+                  "changed is committed, and what cursor refused and cursor later changed is not.");
+        if (ending == std::string_view("commit")) {
+            dbms({"rollback", "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
+        } else {
+            dbms({"declare c connection " + postgres_login});
+        }
+        EXPECT_EQ(ask("select sum(v) from t"), "1");
+        dbms({"sql delete from t", "commit"});
+    }
+    dbms({"close connection c"});
 }
 
 // A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -162,10 +163,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open_viewer(from));
     }
 
-    // Opens the viewer on what "pages.rwm" holds, from `from`, a "Ready" screen that opens it on F2.
-    void open_viewer(const std::string& from = first_screen) {
+    // Opens the viewer on what "pages.rwm" holds, from `from`, a "Ready" screen that opens it on F2; `first_key`,
+    // unless 0, is pressed on "Ready" before.
+    void open_viewer(const std::string& from = first_screen, int first_key = 0) {
         ASSERT_NO_FATAL_FAILURE(start(from));
         ASSERT_TRUE(screen("Ready"));
+        if (first_key != 0) press_key(first_key);
         press_key(VK_F2);
         ASSERT_TRUE(wait_until([&] {
             for (HWND window : {frame(), GetForegroundWindow()})
@@ -365,6 +368,18 @@ protected:
             ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
             if (at_each) at_each(zoom, shown);
         }
+    }
+
+    // The KPL of a "Ready" screen whose procedure "bind" binds, for every window, each key (as "PF3") to the viewer's
+    // menu command of that item, run from a file named as the item without "view_".
+    std::string bind_view_commands(std::initializer_list<std::pair<std::string_view, std::string_view>> bindings) {
+        std::string kpl = "kpl = '''\nproc bind()\n";
+        for (const auto& [key, item] : bindings) {
+            const std::string file(item.substr(item.find('_') + 1));
+            kpl.append("    call sm_putjctrl(").append(key).append(", \"^").append(file).append("\", 1)\n");
+            add_file(file, "call sm_rw_view_menu(\"" + std::string(item) + "\")\n");
+        }
+        return kpl + "'''\n";
     }
 
     // The viewer shows "pages.rwm" from "Ready"; F3 then works the control string `f3` over it, from the viewer's
@@ -913,16 +928,8 @@ TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRes
     constexpr int lines = 30;
     constexpr int pages = 3;
     // F4 binds, for every window, F3 to the last page, F5 to the first and F6 to the whole page.
-    const std::string binds = R"(kpl = '''
-proc bind()
-    call sm_putjctrl(PF3, "^lastpage", 1)
-    call sm_putjctrl(PF5, "^firstpage", 1)
-    call sm_putjctrl(PF6, "^wholepage", 1)
-'''
-)";
-    add_file("lastpage", "call sm_rw_view_menu(\"view_lastpage\")\n");
-    add_file("firstpage", "call sm_rw_view_menu(\"view_firstpage\")\n");
-    add_file("wholepage", "call sm_rw_view_menu(\"view_zoomfull\")\n");
+    const std::string binds =
+        bind_view_commands({{"PF3", "view_lastpage"}, {"PF5", "view_firstpage"}, {"PF6", "view_zoomfull"}});
     const auto page_is = [&](int page) {
         const std::string shown = "Page " + std::to_string(page) + " of " + std::to_string(pages);
         return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
@@ -1177,10 +1184,12 @@ protected:
         ASSERT_EQ(resting_.first_line, 0) << resting_;
     }
 
-    // Opens the viewer on `pages` pages of `page_lines` lines, wider than its window, and shows them at their size.
-    void show_wide_at_actual_size(int pages, int page_lines) {
+    // Opens the viewer on `pages` pages of `page_lines` lines, wider than its window, and shows them at their size;
+    // `from` and `first_key` as for `open_viewer`.
+    void show_wide_at_actual_size(int pages, int page_lines, const std::string& from = first_screen,
+                                  int first_key = 0) {
         ASSERT_TRUE(write_wide_pages("pages.rwm", pages, page_lines));
-        ASSERT_NO_FATAL_FAILURE(open_viewer());
+        ASSERT_NO_FATAL_FAILURE(open_viewer(from, first_key));
         std::map<std::string, Shown> shown;
         ASSERT_TRUE(zoom_to('A', page_lines, shown)) << shown.size();
         ASSERT_TRUE(wait_until([&] { return (resting_ = view()).page == 1; }));
@@ -1601,34 +1610,69 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
 
 // At its size, a page scrolled to its foot and its right edge stays there when the window grows: the window scrolls
 // back by what it grew, down and across, rather than show beyond the page's end, and a Left then moves one column.
+// So it does in the zooms that only code asks for, which keep the page as the last zoom drew it and draw it again for
+// the window's new size.
 TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
     constexpr int wide_lines = 40;
-    ASSERT_NO_FATAL_FAILURE(show_wide_at_actual_size(1, wide_lines));
-    press_key(VK_RIGHT);
-    ASSERT_TRUE(wait_until([&] { return across() > 0; }));
-    const LONG column = across();
-    for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
-    press_key(VK_END);
-    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
-    LONG right_edge = 0;
-    ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
-    const LONG foot = view().scrolled;
-    ASSERT_GT(foot, 100);
-
-    constexpr int wider = 200;
-    constexpr int taller = 100;
+    // F4 binds, for every window, F3, F5 and F6 to zoom in, zoom out and zoom to fit.
+    const std::string binds =
+        bind_view_commands({{"PF3", "view_zoomin"}, {"PF5", "view_zoomout"}, {"PF6", "view_zoomfit"}});
+    ASSERT_NO_FATAL_FAILURE(show_wide_at_actual_size(
+        1, wide_lines, ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds), VK_F4));
     const HWND window = sized_window(viewer());
-    RECT place{};
-    GetWindowRect(window, &place);
-    SetWindowPos(window, nullptr, 0, 0, place.right - place.left + wider, place.bottom - place.top + taller,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
-        << "scrolled " << across() << " across and " << view().scrolled << " down";
-    keep_picture("viewer_grown_at_the_pages_end");
-    const std::map<std::string, Shown> at_edge = texts();
-    EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
-    press_key(VK_LEFT);
-    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
+    RECT first_place{};
+    GetWindowRect(window, &first_place);
+    const auto resize = [&](int wider, int taller) {
+        SetWindowPos(window, nullptr, 0, 0, first_place.right - first_place.left + wider,
+                     first_place.bottom - first_place.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const struct {
+        const char* zoom;
+        int key;  // that zooms so, from the page at its size shown from its top left; none for actual size
+        const char* picture;
+    } cases[] = {{"actual size", 0, "viewer_grown_at_the_pages_end"},
+                 {"zoom in", VK_F3, "viewer_zoomed_in_grown_at_the_pages_end"},
+                 {"zoom out", VK_F5, "viewer_zoomed_out_grown_at_the_pages_end"},
+                 {"zoom to fit", VK_F6, "viewer_zoomed_to_fit_grown_at_the_pages_end"}};
+    for (const auto& [zoom, key, picture] : cases) {
+        SCOPED_TRACE(zoom);
+        if (key != 0) {
+            resize(0, 0);
+            HWND drawn = nullptr;
+            ASSERT_TRUE(wait_until([&] {
+                const std::map<std::string, Shown> shown = texts();
+                const auto first = shown.find(text_at(1, 0, 0));
+                return first != shown.end() && (drawn = first->second.window) != nullptr;
+            }));
+            press_key(key);
+            ASSERT_TRUE(wait_until([&] {
+                const std::map<std::string, Shown> shown = texts();
+                return shown.size() == static_cast<size_t>(wide_lines * per_line) &&
+                       shown.at(text_at(1, 0, 0)).window != drawn && across() == 0 && view().scrolled == 0;
+            })) << "drawn again from the top left";
+        }
+        press_key(VK_RIGHT);
+        ASSERT_TRUE(wait_until([&] { return across() > 0; }));
+        const LONG column = across();
+        for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
+        press_key(VK_END);
+        ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
+        LONG right_edge = 0;
+        ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
+        const LONG foot = view().scrolled;
+        ASSERT_GT(foot, 100);
+
+        constexpr int wider = 200;
+        constexpr int taller = 100;
+        resize(wider, taller);
+        EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
+            << "scrolled " << across() << " across and " << view().scrolled << " down";
+        keep_picture(picture);
+        const std::map<std::string, Shown> at_edge = texts();
+        EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
+        press_key(VK_LEFT);
+        EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
+    }
 }
 
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,

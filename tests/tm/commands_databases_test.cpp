@@ -196,9 +196,11 @@ protected:
         open_window(orders_form);
     }
 
-    // Ann, with her orders 10 and 11, and Bea, with her order 12.
+    // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
+    // stays empty.
     void insert_the_first_rows() {
-        dbms({"sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Ann')",
+              "sql insert into customer (cust_id, name) values (2, 'Bea')",
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)"});
     }
@@ -206,7 +208,7 @@ protected:
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql delete from customer", "sql delete from orders"});
+        dbms({"sql delete from orders", "sql delete from customer"});
         insert_the_first_rows();
         dbms({"commit"});
     }
@@ -338,18 +340,6 @@ protected:
         ASSERT_EQ(sm_tm_command(command), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
         EXPECT_THAT(messages, testing::IsEmpty());
-    }
-
-    // A save that deletes Ann with her orders and nothing else; she is then put back, her row holding `ann`.
-    void save_deleting_ann_and_put_her_back(const std::string& ann, CalledFrom = {}) {
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"commit"});
-        EXPECT_EQ(customers(), "2 Bea");
-        EXPECT_EQ(orders(), "12 2 P1 5");
-
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql insert into customer values (" + ann + ")", "sql insert into orders values (10, 1, 'P1', 2)",
-              "sql insert into orders values (11, 1, 'P2', 1)", "commit"});
     }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
@@ -696,9 +686,7 @@ TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUp
 // the customer once, by her key, whichever way the arrays are cleared.
 TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLines) {
     dbms({"sql drop table customer", "commit",
-          "sql create table customer (cust_id int not null, name char(20), note char(30))",
-          "sql insert into customer values (1, 'Ann', 'calls before noon on weekdays')",
-          "sql insert into customer values (2, 'Bea', NULL)", "commit"});
+          "sql create table customer (cust_id int not null, name char(20), note char(30))"});
     open_customer_form_with("note",
                             "line = 1\ncolumn = 0\nlength = 10\nmax_occurrences = 3\nword_wrap = true\n"
                             "column_name = \"note\"\nuse_in_select = true\nuse_in_update = true\n",
@@ -707,10 +695,13 @@ TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLin
         SCOPED_TRACE("fast clear " + std::to_string(fast_clear));
         const int previous = dm_set_tm_clear_fast(fast_clear);
         const ScopeExit restore([previous] { dm_set_tm_clear_fast(previous); });
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql update customer set note = 'calls before noon on weekdays' where cust_id = 1", "commit"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_n_num_occurs("note"), 3);
         ASSERT_EQ(sm_tm_command("clear"), 0) << last_message();
-        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann', 'calls before noon on weekdays'"));
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
     }
 }
 
@@ -729,12 +720,11 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     const struct {
         const char* what;
         std::function<void()> removing;
-        const char* customer_after;  // on the form, and her orders
     } cases[] = {
-        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, "|10,11"},
-        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, "|10,11"},
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }},
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
     };
-    for (const auto& [what, removing, customer_after] : cases) {
+    for (const auto& [what, removing] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(removing());
@@ -745,10 +735,12 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
         dbms({"commit"});
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), customer_after);
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10,11");
 
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
-        ASSERT_NO_FATAL_FAILURE(save_deleting_ann_and_put_her_back("1, 'Ann'"));
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -1282,15 +1274,19 @@ struct OwnRow {
     int answer = TM_OK;
     bool commits_at_last_insert = false;  // and application code commits at the request of the save's last row
     int commits_itself = 0;               // the hook commits in the same call: after its statement (1) or before (-1)
+    const char* then_sends = nullptr;     // a statement after its own (and after its commit, where it commits)
+    bool refuses_last_insert = false;     // application code refuses the save's last row
 } own_row;
 
 int own_row_hook(int event) {
     const int occurrence = sm_tm_inquire(TM_OCC);
     if (own_row.commits_at_last_insert && event == TM_INSERT && occurrence == 3) dm_dbms("commit");
+    if (own_row.refuses_last_insert && event == TM_INSERT && occurrence == 3) return TM_FAILURE;
     if (event != own_row.event || occurrence != own_row.occurrence) return TM_PROCEED;
     if (own_row.commits_itself < 0) dm_dbms("commit");
     dm_dbms(own_row.statement);
     if (own_row.commits_itself > 0) dm_dbms("commit");
+    if (own_row.then_sends) dm_dbms(own_row.then_sends);
     return own_row.answer;
 }
 
@@ -1389,10 +1385,13 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 }
 
 // A hook that writes a row of a save itself and commits in the same call, in a save refused later: the commit keeps
-// the rows written before it, the hook's own among them where it wrote the row first, and those count as saved. The
-// corrected save writes only the rest, without a word.
+// the rows written before it, the hook's own among them where it wrote the row first, and those count as saved, also
+// where the hook goes on with other statements after its commit. The corrected save writes only the rest, without a
+// word.
 TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSavedWhenTheSaveIsRefusedLater) {
     const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
+    const char* const read_a_product = "sql select code from products where code = 'P1'";
+    const char* const touch_ann = "sql update customer set name = 'Ann' where cust_id = 1";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
@@ -1402,10 +1401,17 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         {{TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1}, 2},
         {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1}, 2},  // the commit first: the rollback undoes the hook's row
+        // Statements after the commit that write none of the table view's rows leave the row committed.
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, read_a_product}, 1},
+        {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1, read_a_product},
+         2},
+        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_ann}, 3},
+        {{TM_INSERT, 2, insert_13, TM_OK, false, -1, read_a_product}, 2},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
-                     (own.commits_itself > 0 ? " written, then committed" : " committed, then written"));
+                     (own.commits_itself > 0 ? " written, then committed" : " committed, then written") +
+                     (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         get_tv("orders")->hook_name = "own_row_hook";
         get_tv("orders")->hook_function = own_row_hook;
@@ -1684,6 +1690,55 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     get_tv("orders")->hook_name.clear();
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// Under autocommit a row that a hook wrote itself counts as saved as soon as the database holds it: also where a later
+// statement of the hook's failed, and where its statement changed more rows than the row's own and passed its check.
+// After the save is refused, the corrected save writes that row no more, without a word.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCountsAsSavedOnceTheDatabaseHoldsIt) {
+    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
+    const char* const failing = "sql update no_such_table set quantity = 4";
+    const char* const anns_rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it; order 15 is another program's, which some hooks write too
+    } cases[] = {
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
+        {{TM_INSERT, 2, insert_13, TM_FAILURE, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK, false, 0, failing},
+         3,
+         anns_rows + std::string(",15 3 P1 1")},
+        {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no in (10, 15)", TM_CHECK_SOME_ROWS},
+         1,
+         anns_rows + std::string(",15 3 P1 4")},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK_SOME_ROWS}, 1, anns_rows},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK}, 1, anns_rows},
+    };
+    for (const auto& [own, written_again, rows] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement +
+                     (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
+        dbms({"sql insert into orders values (15, 3, 'P1', 1)"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_row_hook";
+        get_tv("orders")->hook_function = own_row_hook;
+        own_row = own;
+        own_row.refuses_last_insert = true;
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "14");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        EXPECT_EQ(orders(), rows);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no in (13, 14, 15)", "sql delete from orders where order_no = 11",
+              "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql update orders set quantity = 2 where order_no = 10"});
+    }
 }
 
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.

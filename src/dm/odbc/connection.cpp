@@ -136,24 +136,75 @@ int switch_autocommit(const odbc_conn_rec& data, const ConnectionHandle& handle,
     return handle.check(SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, mode, SQL_IS_UINTEGER));
 }
 
-// The connection's own handle, then those of its cursors that have one, open or closed.
-std::vector<const ConnectionHandle*> handles_of(const connection_rec& connection) {
+// One of the connections that a transaction spans.
+struct Part {
+    const ConnectionHandle* handle;
+    bool holds_changes;
+    std::vector<std::string> cursors;  // whose changes it holds, as ClosedCursorConnection has them
+};
+
+// The connection's own handle, then those of its cursors that have one, open or closed. Where each cursor has a
+// connection of its own, the connection's own handle runs none of their statements.
+std::vector<Part> parts_of(const connection_rec& connection) {
     const odbc_conn_rec& data = *data_of(&connection);
-    std::vector<const ConnectionHandle*> handles{&data.handle};
-    for (const odbc_stmt_rec* const statement : statements_of(connection)) {
-        if (statement->own_connection) handles.push_back(&statement->own_connection);
-    }
-    for (const ConnectionHandle& handle : data.closed_cursor_connections) handles.push_back(&handle);
-    return handles;
+    std::vector<Part> parts{{&data.handle, !data.source.has_one_active_statement, {}}};
+    const auto add = [&](const cursor_rec* cursor) {
+        const odbc_stmt_rec* const statement = data_of(cursor);
+        if (!statement || !statement->own_connection) return;
+        std::vector<std::string> cursors = statement->earlier_cursors;
+        cursors.emplace_back(text_view(cursor->name));
+        parts.push_back({&statement->own_connection, statement->own_connection_holds_changes, std::move(cursors)});
+    };
+    add(connection.default_cursor);
+    for (const cursor_rec* cursor = connection.cursors; cursor; cursor = cursor->next) add(cursor);
+    for (const ClosedCursorConnection& closed : data.closed_cursor_connections)
+        parts.push_back({&closed.handle, true, closed.cursors});
+    return parts;
 }
 
 int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     const odbc_conn_rec& data = *data_of(&connection);
-    for (const ConnectionHandle* const handle : handles_of(connection)) {
-        if (const int error = switch_autocommit(data, *handle, on)) return error;
+    for (const Part& part : parts_of(connection)) {
+        if (const int error = switch_autocommit(data, *part.handle, on)) return error;
     }
     return 0;
 }
+
+// ODBC's: the transaction's connections did not all end alike.
+constexpr std::string_view partial_commit_state = "25S01";
+
+// The cursors, each named once: "the default cursor", "cursor k", or "cursor k, cursor m and the default cursor".
+std::string listed(const std::vector<std::string>& cursors) {
+    std::vector<std::string> labels;
+    for (const std::string& name : cursors) {
+        std::string label =
+            name.empty() || name.starts_with("default_cursor") ? "the default cursor" : "cursor " + name;
+        if (std::ranges::find(labels, label) == labels.end()) labels.push_back(std::move(label));
+    }
+    std::string text;
+    for (size_t at = 0; at < labels.size(); ++at)
+        text.append(at == 0 ? "" : at + 1 == labels.size() ? " and " : ", ").append(labels[at]);
+    return text;
+}
+
+// Whose changes a commit that failed has committed all the same, and whose it has not.
+struct CommitParts {
+    void add(bool is_committed, const std::vector<std::string>& cursors) {
+        std::vector<std::string>& to = is_committed ? committed : uncommitted;
+        to.insert(to.end(), cursors.begin(), cursors.end());
+    }
+    // Says so after the driver's errors, where some are committed.
+    void tell() const {
+        if (committed.empty()) return;
+        std::string text =
+            "The commit failed after part of the transaction was committed: what " + listed(committed) + " changed";
+        text += uncommitted.empty() ? " is committed."
+                                    : " is committed, and what " + listed(uncommitted) + " changed is not.";
+        record_error_after_others(text, partial_commit_state);
+    }
+
+    std::vector<std::string> committed, uncommitted;
+};
 
 // Once the transaction has ended, nothing waits on the cursors' connections, and those of closed cursors go. Those in
 // `kept` may still hold it: they stay for the next commit or rollback, which must reach what they hold.
@@ -163,11 +214,13 @@ void transaction_over(connection_rec& connection, std::span<const SQLHANDLE> kep
         return std::ranges::count(kept, static_cast<SQLHANDLE>(handle)) > 0;
     };
     for (odbc_stmt_rec* const statement : statements_of(connection)) {
-        if (!is_kept(statement->own_connection)) statement->own_connection_holds_changes = false;
+        if (is_kept(statement->own_connection)) continue;
+        statement->own_connection_holds_changes = false;
+        statement->earlier_cursors.clear();
     }
-    std::erase_if(data.closed_cursor_connections, [&](const ConnectionHandle& handle) {
-        if (is_kept(handle)) return false;
-        SQLDisconnect(handle);
+    std::erase_if(data.closed_cursor_connections, [&](const ClosedCursorConnection& closed) {
+        if (is_kept(closed.handle)) return false;
+        SQLDisconnect(closed.handle);
         return true;
     });
 }
@@ -181,23 +234,37 @@ int transact(const ConnectionHandle& handle, int how) {
 
 // How the end of the transaction left one handle.
 enum class HandleEnd {
-    ended,
-    kept,        // its commit failed, and it may still hold the transaction, for the next commit or rollback
+    ended,       // as asked
+    undone,      // it was not committed, and holds nothing any more
+    kept,        // it was not committed, and may still hold the transaction, for the next commit or rollback
     still_open,  // the transaction goes on
 };
+
+// Switching autocommit on would commit what a rollback could not reach.
+HandleEnd rolled_back_for_autocommit(const ConnectionHandle& handle, int& result) {
+    const int rolled_back = transact(handle, SQL_ROLLBACK);
+    if (rolled_back == 0) return HandleEnd::undone;
+    if (result == 0) result = rolled_back;
+    return HandleEnd::still_open;
+}
 
 HandleEnd end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result) {
     const int ended = transact(handle, how);
     if (ended == 0) return HandleEnd::ended;
     if (result == 0) result = ended;
-    // Switching autocommit on would commit what could not be rolled back.
     if (how == SQL_ROLLBACK) return HandleEnd::still_open;
     // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
     // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
     // that follows could no longer reach it. Such a commit keeps nothing.
-    if (data.wants_autocommit) return transact(handle, SQL_ROLLBACK) == 0 ? HandleEnd::ended : HandleEnd::still_open;
+    if (data.wants_autocommit) return rolled_back_for_autocommit(handle, result);
     // The server of a connection that has ended has rolled back what it held.
-    return has_ended(handle) ? HandleEnd::ended : HandleEnd::kept;
+    return has_ended(handle) ? HandleEnd::undone : HandleEnd::kept;
+}
+
+// After a commit failed on another of the transaction's connections, what this one changed is not committed: it waits
+// for the next commit or rollback, as the refused work does, or is rolled back with it where autocommit is wished.
+HandleEnd held_back(const odbc_conn_rec& data, const ConnectionHandle& handle, int& result) {
+    return data.wants_autocommit ? rolled_back_for_autocommit(handle, result) : HandleEnd::kept;
 }
 
 }  // namespace
@@ -241,8 +308,12 @@ int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle) {
 
 namespace {
 
-Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) {
-    const int ended = data.disconnect_behavior == do_nothing ? 0 : transact(handle, data.disconnect_behavior);
+// `may_commit` is false once a commit of the same transaction has failed on another handle: what this one changed is
+// rolled back instead, as the refused work was.
+Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle, bool may_commit = true) {
+    const DisconnectBehavior behavior =
+        !may_commit && data.disconnect_behavior == always_commit ? always_rollback : data.disconnect_behavior;
+    const int ended = behavior == do_nothing ? 0 : transact(handle, behavior);
     SQLRETURN code = SQLDisconnect(handle);
     // A transaction that is still open would keep the connection, and its locks, for ever.
     if (!succeeded(code)) {
@@ -250,7 +321,7 @@ Closing close_handle(const odbc_conn_rec& data, const ConnectionHandle& handle) 
         code = SQLDisconnect(handle);
     }
     const int disconnected = handle.check(code);
-    const bool commits = data.disconnect_behavior == always_commit;
+    const bool commits = behavior == always_commit;
     return {commits, commits && ended == 0, ended != 0 ? ended : disconnected};
 }
 
@@ -261,17 +332,22 @@ Closing closing_both(Closing first, Closing second) {
 
 // The connections of closed cursors end as the connection does.
 Closing close_cursor_connections(odbc_conn_rec& data, Closing closing) {
-    for (const ConnectionHandle& handle : data.closed_cursor_connections)
-        closing = closing_both(closing, close_handle(data, handle));
+    CommitParts parts;
+    for (const ClosedCursorConnection& closed : data.closed_cursor_connections) {
+        const Closing one = close_handle(data, closed.handle, !closing.commits || closing.committed);
+        if (closing.commits) parts.add(one.committed, closed.cursors);
+        closing = closing_both(closing, one);
+    }
     data.closed_cursor_connections.clear();
+    if (closing.commits && !closing.committed) parts.tell();
     return closing;
 }
 
 }  // namespace
 
-int close_cursor_connection(odbc_conn_rec& data, ConnectionHandle handle, bool holds_changes) {
-    if (!holds_changes || data.commits_each_statement()) return close_handle(data, handle).result;
-    data.closed_cursor_connections.push_back(std::move(handle));
+int close_cursor_connection(odbc_conn_rec& data, ClosedCursorConnection closed, bool holds_changes) {
+    if (!holds_changes || data.commits_each_statement()) return close_handle(data, closed.handle).result;
+    data.closed_cursor_connections.push_back(std::move(closed));
     return 0;
 }
 
@@ -315,13 +391,20 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     int result = 0;
     bool is_over = true;
     std::vector<SQLHANDLE> kept;
-    for (const ConnectionHandle* const handle : handles_of(connection)) {
-        switch (end_on(data, *handle, how, result)) {
-            case HandleEnd::ended: break;
-            case HandleEnd::kept: kept.push_back(*handle); break;
+    CommitParts parts;
+    for (const Part& part : parts_of(connection)) {
+        const bool is_commit = how == SQL_COMMIT;
+        const HandleEnd end = is_commit && result != 0 && part.holds_changes ? held_back(data, *part.handle, result)
+                                                                             : end_on(data, *part.handle, how, result);
+        switch (end) {
+            case HandleEnd::ended:
+            case HandleEnd::undone: break;
+            case HandleEnd::kept: kept.push_back(*part.handle); break;
             case HandleEnd::still_open: is_over = false; break;
         }
+        if (is_commit && part.holds_changes) parts.add(end == HandleEnd::ended, part.cursors);
     }
+    if (result != 0) parts.tell();
     if (!is_over) return result;
     data.refused_commit_stands = !kept.empty() && data.source.keeps_refused_transactions;
     transaction_over(connection, kept);

@@ -18,6 +18,13 @@ struct Login {
     bool is_secure = false;
 };
 
+// The connection of a cursor closed while what it changed waited for the commit.
+struct ClosedCursorConnection {
+    ConnectionHandle handle;
+    // Whose changes it holds: the names of the cursors that had it, in turn, empty for a default cursor.
+    std::vector<std::string> cursors;
+};
+
 // A connection's driver data.
 struct odbc_conn_rec {
     // Then other programs' changes to the tables may come between any two statements. A source whose autocommit
@@ -40,7 +47,7 @@ struct odbc_conn_rec {
 
     // The connections of cursors closed while what they changed waited for the commit: they are the transaction's
     // as long as it lasts, and end with it.
-    std::vector<ConnectionHandle> closed_cursor_connections;
+    std::vector<ClosedCursorConnection> closed_cursor_connections;
 
     StatementHandle immediate;
     // The statement that just ran on `immediate` has rows, which the default cursor is about to take over.
@@ -69,8 +76,9 @@ Closing prepare_for_pool(odbc_conn_rec& data);
 
 // For a cursor, where the source allows one active statement on each connection.
 int connect_another(const odbc_conn_rec& data, ConnectionHandle& handle);
-// A cursor's connection whose changes wait for the commit stays open until the transaction ends; another ends at once.
-int close_cursor_connection(odbc_conn_rec& data, ConnectionHandle handle, bool holds_changes);
+// A cursor's connection whose changes wait for the commit stays open until the transaction ends, with the names of the
+// cursors that had it (empty for a default cursor); another ends at once.
+int close_cursor_connection(odbc_conn_rec& data, ClosedCursorConnection closed, bool holds_changes);
 
 // Whether the driver knows that the connection has ended. Its server then rolled back whatever the connection held.
 bool has_ended(const ConnectionHandle& handle);
@@ -78,7 +86,9 @@ bool has_ended(const ConnectionHandle& handle);
 // DM_NOTSUPPORTED where the source commits each statement as it runs.
 int begin_transaction(connection_rec& connection);
 // `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too, also
-// cursors closed since it began. A rollback fails where the source commits each statement as it runs.
+// cursors closed since it began. Once a commit fails on one of them, what the later ones changed is not committed:
+// it waits for the next commit or rollback, or is rolled back where autocommit is wished. A failure that comes after
+// some of them committed says which. A rollback fails where the source commits each statement as it runs.
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 // Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);

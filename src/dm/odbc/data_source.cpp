@@ -113,6 +113,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
     } else if (name.starts_with("SQLite")) {
         source.keeps_refused_transactions = true;
         source.lock_wait_passed_code = sqlite_busy;
+        source.functions_may_write = false;
     }
 }
 

@@ -43,6 +43,8 @@ struct DataSource {
     // The native error by which it tells that its own bound on a wait for a lock has passed, where no SQLSTATE tells
     // it (SQLite's "database is locked").
     std::optional<SQLINTEGER> lock_wait_passed_code;
+    // Its SQL can call functions that write (SQLite's functions are a program's own, and its SQL defines none).
+    bool functions_may_write = true;
     Dialect dialect;
 };
 

@@ -429,7 +429,25 @@ bool may_change_tables(std::string_view text) {
     return !(is_keyword(tokens[at], "replace") && at + 1 < tokens.size() && is_one_of(tokens[at + 1], replacing_rows));
 }
 
-bool only_reads_rows(std::string_view text) {
+// Whether the name before an opening parenthesis calls a function that may be one of the database's own, which may
+// write: any but the words of the language that open parentheses, and the standard functions, which only compute.
+bool may_call_writing_function(const std::vector<Token>& tokens, size_t open) {
+    if (open == 0 || !is_name(tokens[open - 1])) return false;
+    const Token& name = tokens[open - 1];
+    if (name.kind == TokenKind::quoted_name) return true;
+    constexpr std::string_view syntax[] = {
+        "all",    "and",     "any",       "array",  "as",           "between", "by",     "case",   "distinct",  "else",
+        "except", "exists",  "fetch",     "filter", "from",         "group",   "having", "in",     "intersect", "is",
+        "join",   "lateral", "like",      "limit",  "materialized", "not",     "of",     "offset", "on",        "only",
+        "or",     "over",    "recursive", "row",    "select",       "some",    "table",  "then",   "to",        "top",
+        "union",  "using",   "values",    "when",   "where",        "with"};
+    constexpr std::string_view computing[] = {"abs",       "avg", "cast", "coalesce", "count", "length",
+                                              "lower",     "max", "min",  "nullif",   "round", "substr",
+                                              "substring", "sum", "trim", "upper"};
+    return !is_one_of(name, syntax) && !is_one_of(name, computing);
+}
+
+bool only_reads_rows(std::string_view text, bool functions_may_write) {
     const Reader reader(text);
     const std::vector<Token>& tokens = reader.tokens();
     size_t at = 0;
@@ -443,6 +461,8 @@ bool only_reads_rows(std::string_view text) {
     constexpr std::string_view locking[] = {"for", "key"};
     for (++at; at < tokens.size(); ++at) {
         if (is_one_of(tokens[at], writing) && !is_one_of(tokens[at - 1], locking)) return false;
+        if (functions_may_write && is_punctuation(tokens[at], '(') && may_call_writing_function(tokens, at))
+            return false;
     }
     return true;
 }

@@ -46,8 +46,10 @@ StatementColumns columns_of_markers(std::string_view text);
 // DELETE, WITH, MERGE, COPY, REPLACE INTO).
 bool may_change_tables(std::string_view text);
 // Whether a statement whose result is rows does nothing but read them: a SELECT, WITH, VALUES, SHOW, EXPLAIN or PRAGMA
-// that holds no part that writes. INSERT ... RETURNING and a procedure's call may have written the rows they give.
-bool only_reads_rows(std::string_view text);
+// that holds no part that writes. INSERT ... RETURNING and a procedure's call may have written the rows they give, and
+// so may a query that calls a function other than the standard ones where `functions_may_write` (a source whose SQL can
+// define functions).
+bool only_reads_rows(std::string_view text, bool functions_may_write);
 
 // A table's columns with their SQL types, in their order.
 using TableColumns = std::vector<std::pair<std::string, SQLSMALLINT>>;

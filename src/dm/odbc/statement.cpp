@@ -125,7 +125,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.prepared_text = call ? "" : text;
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
-    statement.only_reads_rows = only_reads_rows(text);
+    statement.only_reads_rows = only_reads_rows(text, data_of(cursor.connection)->source.functions_may_write);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -207,7 +207,7 @@ int prepare_in(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text) {
         drop_handle(statement);
         statement.handle = std::move(data.immediate);
         statement.unprepared_text = text;
-        statement.only_reads_rows = only_reads_rows(text);
+        statement.only_reads_rows = only_reads_rows(text, data.source.functions_may_write);
         statement.was_executed = statement.result_is_waiting = true;
         return 0;
     }
@@ -250,9 +250,10 @@ int prepare(cursor_rec& cursor, const char* text) {
     auto statement = std::make_unique<odbc_stmt_rec>();
     // The connection of a cursor closed within the transaction serves the next cursor, with what it holds: a
     // transaction keeps no more connections than it has cursors open at once.
-    std::vector<ConnectionHandle>& closed = data.closed_cursor_connections;
+    std::vector<ClosedCursorConnection>& closed = data.closed_cursor_connections;
     if (data.source.has_one_active_statement && !closed.empty()) {
-        statement->own_connection = std::move(closed.back());
+        statement->own_connection = std::move(closed.back().handle);
+        statement->earlier_cursors = std::move(closed.back().cursors);
         closed.pop_back();
         statement->own_connection_holds_changes = true;
     } else if (data.source.has_one_active_statement) {
@@ -347,7 +348,9 @@ int close(cursor_rec& cursor) {
     if (!statement->own_connection) return 0;
     // Another connection may come to have the same handle.
     data.columns.forget();
-    return close_cursor_connection(data, std::move(statement->own_connection), statement->own_connection_holds_changes);
+    statement->earlier_cursors.emplace_back(text_view(cursor.name));
+    return close_cursor_connection(data, {std::move(statement->own_connection), std::move(statement->earlier_cursors)},
+                                   statement->own_connection_holds_changes);
 }
 
 int take_output_count(odbc_stmt_rec& statement) {

@@ -13,6 +13,8 @@ struct odbc_stmt_rec {
     // A statement that may have changed rows ran on it since its transaction last ended: what it changed waits for the
     // commit.
     bool own_connection_holds_changes = false;
+    // The cursors closed within the transaction that had the connection before, whose changes it holds too.
+    std::vector<std::string> earlier_cursors;
     StatementHandle handle;
     bool has_cursor_name = false;
 

@@ -1444,14 +1444,16 @@ void keep_page_end_at_window_edge() {
     scroll_to(std::min(down.position, down.end()), std::min(across.position, across.end()));
 }
 
+// Drawn again for the window's new size or not, the page shows as much of itself as the window holds. The zooms that
+// only code asks for keep the page as the last zoom drew it, at its size too, and so are drawn again where it was
+// scrolled to.
 int resize_function(int, int, int, int) {
     if (!display_hook) return 0;
-    if (viewer.zoom_mode == static_cast<int>(ViewCommand::actual_size)) {
-        keep_page_end_at_window_edge();
-    } else {
+    if (viewer.zoom_mode != static_cast<int>(ViewCommand::actual_size)) {
         viewer.shown_page = -1;
         update();
     }
+    if (viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page)) keep_page_end_at_window_edge();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // empty until such a component is installed.
 #pragma once
 
+#include <string_view>
+
 #include "objects/report_hook.h"
 
 namespace kov {
@@ -23,6 +25,13 @@ enum class DatabaseEvent {
     rows_sorting = 14,  // the answer is handed to `rows_sorted`
     rows_sorted = 15,
     transaction_ended = 16,  // a TransactionEnd; the data is the connection, compared only
+    rows_changed = 17,       // a statement changed rows: how many; the data is a ChangedRows
+};
+
+// A statement that changed rows, told before its connection's autocommit commits them.
+struct ChangedRows {
+    const void* connection = nullptr;  // compared only
+    std::string_view statement;        // as the driver got it
 };
 
 // How the transaction of a connection ended, as the database manager saw it. A commit that the database refused may
