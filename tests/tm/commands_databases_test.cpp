@@ -1741,6 +1741,49 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
     }
 }
 
+// A FETCH replaces the form's rows from its first occurrence on, and empties those after the rows it brings. Rows it
+// emptied are gone from the form: the next save deletes none of them, whatever the form had done to them (an unsaved
+// change; a save of one table view, rolled back after the fetch), and a row typed there is a new one.
+TEST_P(CommandsOnDatabases, RowsThatAFetchEmptiedAreNeitherDeletedNorWrittenOver) {
+    const char* const more_orders[] = {"16", "17", "18", "19", "20"};
+    std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+    for (const char* number : more_orders) {
+        dbms({std::string("sql insert into orders values (") + number + ", 1, 'P1', 1)"});
+        all_orders += std::string(",") + number + " 1 P1 1";
+    }
+    dbms({"commit"});
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* then;  // after the fetch
+    } cases[] = {
+        {"an unsaved change", [] { sm_i_putfield("quantity", 5, "7"); }, nullptr},
+        {"a save of one table view, rolled back",
+         [this] {
+             sm_i_putfield("quantity", 4, "4");
+             ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+         },
+         "rollback"},
+    };
+    for (const auto& [change, make, then] : cases) {
+        SCOPED_TRACE(change);
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
+        ASSERT_NO_FATAL_FAILURE(make());
+        ASSERT_EQ(sm_tm_command("fetch orders"), 0) << last_message();
+        EXPECT_EQ(values_of("order_no"), "20");
+        if (then) dbms({then});
+
+        sm_i_putfield("order_no", 3, "22");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = all_orders + ",22 1 P2 1"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 22", "commit"});
+    }
+}
+
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
