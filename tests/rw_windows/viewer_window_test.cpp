@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -367,6 +368,18 @@ protected:
             ASSERT_TRUE(zoom_to(zoom, lines, shown)) << shown.size();
             if (at_each) at_each(zoom, shown);
         }
+    }
+
+    // The KPL of a "Ready" screen whose procedure "bind" binds, for every window, each key (as "PF3") to the viewer's
+    // menu command of that item, run from a file named as the item without "view_".
+    std::string bind_view_commands(std::initializer_list<std::pair<std::string_view, std::string_view>> bindings) {
+        std::string kpl = "kpl = '''\nproc bind()\n";
+        for (const auto& [key, item] : bindings) {
+            const std::string file(item.substr(item.find('_') + 1));
+            kpl.append("    call sm_putjctrl(").append(key).append(", \"^").append(file).append("\", 1)\n");
+            add_file(file, "call sm_rw_view_menu(\"" + std::string(item) + "\")\n");
+        }
+        return kpl + "'''\n";
     }
 
     // The viewer shows "pages.rwm" from "Ready"; F3 then works the control string `f3` over it, from the viewer's
@@ -915,16 +928,8 @@ TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRes
     constexpr int lines = 30;
     constexpr int pages = 3;
     // F4 binds, for every window, F3 to the last page, F5 to the first and F6 to the whole page.
-    const std::string binds = R"(kpl = '''
-proc bind()
-    call sm_putjctrl(PF3, "^lastpage", 1)
-    call sm_putjctrl(PF5, "^firstpage", 1)
-    call sm_putjctrl(PF6, "^wholepage", 1)
-'''
-)";
-    add_file("lastpage", "call sm_rw_view_menu(\"view_lastpage\")\n");
-    add_file("firstpage", "call sm_rw_view_menu(\"view_firstpage\")\n");
-    add_file("wholepage", "call sm_rw_view_menu(\"view_zoomfull\")\n");
+    const std::string binds =
+        bind_view_commands({{"PF3", "view_lastpage"}, {"PF5", "view_firstpage"}, {"PF6", "view_zoomfull"}});
     const auto page_is = [&](int page) {
         const std::string shown = "Page " + std::to_string(page) + " of " + std::to_string(pages);
         return wait_until([&] { return status_bar_text(frame()).starts_with(shown); });
@@ -1610,15 +1615,8 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
 TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
     constexpr int wide_lines = 40;
     // F4 binds, for every window, F3, F5 and F6 to zoom in, zoom out and zoom to fit.
-    const std::string binds = R"(kpl = '''
-proc bind()
-    call sm_putjctrl(PF3, "^zoomin", 1)
-    call sm_putjctrl(PF5, "^zoomout", 1)
-    call sm_putjctrl(PF6, "^zoomfit", 1)
-'''
-)";
-    for (const char* zoom : {"zoomin", "zoomout", "zoomfit"})
-        add_file(zoom, std::string("call sm_rw_view_menu(\"view_") + zoom + "\")\n");
+    const std::string binds =
+        bind_view_commands({{"PF3", "view_zoomin"}, {"PF5", "view_zoomout"}, {"PF6", "view_zoomfit"}});
     ASSERT_NO_FATAL_FAILURE(show_wide_at_actual_size(
         1, wide_lines, ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds), VK_F4));
     const HWND window = sized_window(viewer());

@@ -254,7 +254,10 @@ TEST_F(Shell, FrameStartsMinimizedForOtherMWords) {
 
 // A frame that starts minimised leaves the front to the window that has it, and its caption shows it inactive. Restored
 // by another program's call, and once minimised again by the taskbar's switch or the keyboard, it is in front and its
-// caption shows it active; inactive again once it has left the front.
+// caption shows it active; inactive again once it has left the front. So it is when another program restores it
+// without bringing it to the front and only then calls it there, though the frame, active already, hears of that by
+// no message: first while it is active since it started, and last once the restore has made it active behind the
+// window in front.
 TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
                                        nullptr, nullptr, nullptr, nullptr);
@@ -272,7 +275,12 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     };
     EXPECT_TRUE(wait_until([&] { return shows(COLOR_INACTIVECAPTION, COLOR_ACTIVECAPTION); }));
     EXPECT_EQ(GetForegroundWindow(), front);
+    const auto restore_behind_then_call = [](HWND frame) {
+        ShowWindow(frame, SW_SHOWNOACTIVATE);
+        SetForegroundWindow(frame);
+    };
     const std::tuple<const char*, void (*)(HWND)> ways[] = {
+        {"another program's restore behind it, then its call, since it started", restore_behind_then_call},
         {"another program's call",
          [](HWND frame) {
              ShowWindow(frame, SW_RESTORE);
@@ -280,6 +288,7 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
          }},
         {"the taskbar's switch", [](HWND frame) { SwitchToThisWindow(frame, TRUE); }},
         {"the keyboard's restore", [](HWND frame) { PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+        {"another program's restore behind it, then its call", restore_behind_then_call},
     };
     for (const auto& [way, restore] : ways) {
         SCOPED_TRACE(way);

@@ -140,7 +140,11 @@ Answer on_window(const WindowMessage& event) {
         case WM_ENDSESSION: return app_end_session(event.wparam != 0, static_cast<int>(event.lparam));
         case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
         case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
-        case WM_ACTIVATEAPP: on_application_focus(event.wparam != 0); break;
+        case WM_ACTIVATE: mw_frame_activation_changed(LOWORD(event.wparam) != WA_INACTIVE); break;
+        case WM_ACTIVATEAPP:
+            on_application_focus(event.wparam != 0);
+            mw_frame_catch_up_activation();
+            break;
         case WM_SYSCOLORCHANGE: on_system_colors(); break;
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;
         case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;

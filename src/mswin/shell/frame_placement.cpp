@@ -4,9 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/ini.h"
 #include "mswin/monitors.h"
+#include "runtime/boundary.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -22,9 +24,13 @@ constexpr LPARAM without_painting = -1;
 
 bool save_on_exit = false;
 bool show_pending = false;
-// The frame showed as its program's active window but not in front, and painted itself inactive: once it comes to the
-// front it is told that it is active, which the window system does not tell a window that is active already.
+// The frame is its program's active window but not in front, and painted itself inactive: it showed so, or was made
+// active behind the window in front. Once it comes to the front it is told that it is active. When its program comes
+// to the front, the window system need neither tell a window that is active already nor move it, so that no message
+// may come: while the frame waits for the front, a timer looks for it there.
 bool activation_owed = false;
+constexpr UINT_PTR front_watch_id = 0x4B46;
+constexpr UINT front_watch_interval = 100;  // milliseconds
 // Where the frame shows; with none, it shows by the program's show command.
 std::optional<WINDOWPLACEMENT> placement_to_show;
 
@@ -67,6 +73,21 @@ bool activates(UINT command) {
         case SW_SHOWMINNOACTIVE:
         case SW_SHOWNA: return false;
         default: return true;
+    }
+}
+
+void CALLBACK watch_for_front(HWND, UINT, UINT_PTR, DWORD) try {
+    mw_within_boundary([] { mw_frame_catch_up_activation(); });
+}
+KOV_BOUNDARY_VOID
+
+void owe_activation(bool owed) {
+    HWND frame = mw_context().frame_wnd;
+    activation_owed = owed;
+    if (owed) {
+        SetTimer(frame, front_watch_id, front_watch_interval, watch_for_front);
+    } else {
+        KillTimer(frame, front_watch_id);
     }
 }
 
@@ -121,15 +142,21 @@ bool mw_frame_show() {
         ShowWindow(frame, static_cast<int>(command));
     }
     // One that shows behind the window in front, as one started minimised does, shows inactive until it comes there.
-    activation_owed = active && GetForegroundWindow() != frame;
+    owe_activation(active && GetForegroundWindow() != frame);
     if (activation_owed && activates(command)) SendMessageA(frame, WM_NCACTIVATE, FALSE, 0);
     return true;
+}
+
+void mw_frame_activation_changed(bool active) {
+    // Until the frame shows, its show decides.
+    if (show_pending) return;
+    owe_activation(active && GetForegroundWindow() != mw_context().frame_wnd);
 }
 
 void mw_frame_catch_up_activation() {
     HWND frame = mw_context().frame_wnd;
     if (!activation_owed || GetForegroundWindow() != frame) return;
-    activation_owed = false;
+    owe_activation(false);
     if (GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
 }
 

@@ -10,7 +10,12 @@ void mw_frame_restore_placement();
 // active window is first told so. Nothing when it has shown. True when it showed now.
 bool mw_frame_show();
 
-// Tells a frame that showed behind the window in front, and has come to the front since, that it is active.
+// Hears that the frame became its program's active window, or stopped being it: made active behind the window in
+// front, it shows inactive until it comes to the front.
+void mw_frame_activation_changed(bool active);
+
+// Tells a frame that is active but showed inactive behind the window in front, and has come to the front since, that
+// it is active.
 void mw_frame_catch_up_activation();
 
 // With SaveStateOnExit, rewrites those of the keys that the file has, once the frame has shown.
