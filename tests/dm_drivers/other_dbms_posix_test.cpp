@@ -721,8 +721,9 @@ std::string last_error_text() {
 }
 
 // Where each cursor has a connection of its own, a commit that one of them refuses (here a deferred key) after another
-// has committed says whose changes are committed. What the cursors after it changed is not committed: it waits for the
-// rollback, or is rolled back at once where autocommit is wished, or where the connection closes.
+// has committed says whose changes are committed (a connection that a closed cursor left holds that cursor's changes
+// only until the transaction ends). What the cursors after it changed is not committed: it waits for the rollback, or
+// is rolled back at once where autocommit is wished, or where the connection closes.
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherCommittedSaysWhichAndCommitsNoMore) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
@@ -731,7 +732,8 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
                                              {"autocommit on", "commit"},
                                              {"autocommit off", "close connection c"}}) {
         SCOPED_TRACE(std::string(autocommit) + ", " + ending);
-        dbms({autocommit, "begin", "declare later cursor for insert into t values (3)", "execute later",
+        dbms({"declare gone cursor for insert into t values (0)", "execute gone", "close cursor gone",
+              "declare later cursor for insert into t values (3)", "commit", autocommit, "begin", "execute later",
               "declare refused cursor for insert into u values (1), (1)", "execute refused",
               "declare first cursor for insert into t values (1)", "execute first"});
         EXPECT_NE(dm_dbms(ending), 0);

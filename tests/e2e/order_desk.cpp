@@ -141,10 +141,15 @@ void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_p
     ASSERT_TRUE(closes(form));
 }
 
-HWND OrderDesk::into_northfields_note(CalledFrom) {
+HWND OrderDesk::northfields_form(CalledFrom) {
     if (auto found = search("northfield", "1 found"); !found) return none_because(found);
     const HWND form = opened_by(VK_F3, "Customer 14");
-    if (!form) return none_because(::testing::AssertionFailure() << "no Customer 14 form");
+    return form ? form : none_because(::testing::AssertionFailure() << "no Customer 14 form");
+}
+
+HWND OrderDesk::into_northfields_note(CalledFrom) {
+    const HWND form = northfields_form();
+    if (!form) return nullptr;
     if (!focus_shows("Northfield Farms")) return none_because(::testing::AssertionFailure() << "no name in front");
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
@@ -152,20 +157,17 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
     return form;
 }
 
-void OrderDesk::keep_northfields_phone(std::string_view phone, CalledFrom) {
+void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set phone = '" + std::string(phone) +
-                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set " + std::string(columns) +
+                           " where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
               "kept\r\n");
 }
 
 HWND OrderDesk::open_northfields(CalledFrom) {
     start();
-    if (HasFatalFailure()) return nullptr;
-    if (auto found = search("northfield", "1 found"); !found) return none_because(found);
-    const HWND form = opened_by(VK_F3, "Customer 14");
-    return form ? form : none_because(::testing::AssertionFailure() << "no Customer 14 form");
+    return HasFatalFailure() ? nullptr : northfields_form();
 }
 
 void OrderDesk::save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom) {

@@ -90,12 +90,15 @@ protected:
     // F4 opens a new order for the selected customer and F7 its list of products; `over_products` runs while the list
     // is in front, and Esc then leaves the list and Esc the order. A fatal failure of `over_products` leaves both open.
     void over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom = {});
+    // Finds Northfield Farms, customer 14, on the Customers screen and opens them with F3. The form, or null with a
+    // failure that says where it stopped.
+    HWND northfields_form(CalledFrom = {});
     // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
     // keyboard. The form, or null with a failure that says where it stopped.
     HWND into_northfields_note(CalledFrom = {});
-    // Starts the desk once so that its database is made, and then, as another program would, keeps `phone` as the
-    // phone of Northfield Farms, customer 14.
-    void keep_northfields_phone(std::string_view phone, CalledFrom = {});
+    // Starts the desk once so that its database is made, and then, as another program would, keeps for Northfield
+    // Farms, customer 14, the `columns` given as SQL assignments ("phone = '50355501'").
+    void keep_for_northfields(std::string_view columns, CalledFrom = {});
     // Starts the desk, finds Northfield Farms and opens them with F3. The form, or null with a failure that says where
     // it stopped.
     HWND open_northfields(CalledFrom = {});

@@ -363,34 +363,42 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(closes(form));
 
     // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
-    // empty line that the paste leaves after them and the note's own two.
-    const auto into_the_note_pasted = [&](int line_count) {
+    // empty line that the paste leaves after them and the note's own two. A paragraph after 22 of them is longer than
+    // the line that they leave: as much of it as that line holds is taken in, so that the note runs past its lines
+    // too. Before, the paragraph was taken back whole, and the note of the 22 lines was saved with only the bell to
+    // say that it was cut.
+    const auto short_lines = [](int count) {
         std::string lines;
-        for (int line = 1; line <= line_count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+        return lines;
+    };
+    const auto into_the_note_pasted = [&](const std::string& text) {
         const HWND opened = opened_by(VK_F3, "Customer 14");
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         EXPECT_TRUE(status_says("Tab and Enter go into the note"));
-        put_on_clipboard(lines);
+        put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
         return opened;
     };
-    const HWND again = into_the_note_pasted(30);
-    ASSERT_TRUE(again);
-    ASSERT_TRUE(message_box_says(over + " " + lost, "&OK"));
-    ASSERT_TRUE(IsWindow(again));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
-    ASSERT_TRUE(closes(again));
+    for (const std::string& text : {short_lines(30), short_lines(22) + pasted.substr(0, 120)}) {
+        const HWND again = into_the_note_pasted(text);
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(message_box_says(over + " " + lost, "&OK")) << text.size();
+        ASSERT_TRUE(IsWindow(again));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
+        ASSERT_TRUE(closes(again));
+    }
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
                            "hour ahead.'\n    dbms alias\n"
                            "    call report(kept)\n"),
               "1\r\n");
 
-    const HWND full = into_the_note_pasted(21);
+    const HWND full = into_the_note_pasted(short_lines(21));
     ASSERT_TRUE(full);
     ASSERT_TRUE(closes(full)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -407,11 +415,7 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
     // Words of seven letters, a blank after each.
     std::string note;
     while (note.size() < 598) note += note.size() % 8 == 7 ? ' ' : static_cast<char>('a' + note.size() % 8);
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set note = '" + note +
-                           "' where customer_no = 14\n    dbms commit\n    call report(\"noted\")\n"),
-              "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = '" + note + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
@@ -1876,7 +1880,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
-    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("50355501"));
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("phone = '50355501'"));
     HWND form = open_northfields();
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("Northfield Farms"));
@@ -1901,7 +1905,7 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
 // through the customer's other changes. Before, the form showed "555-0199ab" as "(555) -01-99ab", and later so only
 // while the cursor was in it.
 TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
-    ASSERT_NO_FATAL_FAILURE(keep_northfields_phone("555-0199ab"));
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("phone = '555-0199ab'"));
     HWND form = open_northfields();
     ASSERT_TRUE(form);
     const auto form_shows = [&](std::string_view text) {
@@ -2476,11 +2480,7 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
 // list reads them whole. Before, the list cut them at the columns' edges without a sign.
 TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
     const std::string name = "Northfield Farms Cooperative of Nebraska", contact = "Carl Jensen, Purchasing Office";
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name + "', contact = '" + contact +
-                           "' where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "', contact = '" + contact + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));

@@ -208,17 +208,21 @@ TEST_F(Fields, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     EXPECT_LT(times_sent(PX_OP_TOOLBAR_SYNC), 5) << "no synchronisation for each character";
 }
 
+// A list that does not tab on when an occurrence fills refuses each character past its end.
 TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasThere) {
     const struct {
         const char* text;
         std::vector<std::string> lines;  // the list's three occurrences afterwards
         int bells;
+        bool stays_when_full = false;
     } cases[] = {
         {"one\ntwo\nthree", {"one", "two", "three"}, 0},
         {"one\ntwo\nthree\n\n", {"one", "two", "three"}, 0},
         {"one\ntwo\nthree\nfour\nfive", {"one", "two", "three"}, 1},
         {"one\nsixteen\nx", {"one", "sixte", "x"}, 1},
         {"one\ntwo\neighteen", {"one", "two", "eight"}, 1},
+        {"one\nsixteen\nx", {"one", "sixte", "x"}, 1, true},
+        {"one\ntwo\neighteen\nfour", {"one", "two", "eight"}, 1, true},
     };
     open_form(R"(field = [{name = "list", type = "single_line_text", length = 5, elements = 3},
                           {name = "after", type = "single_line_text", line = 5, length = 5}])");
@@ -226,6 +230,7 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
     for (const auto& one : cases) {
         for (int occurrence = 1; occurrence <= 3; ++occurrence) sm_i_putfield("list", occurrence, "");
         sm_n_putfield("after", "kept");
+        sm_t_bitop(1, one.stays_when_full ? BIT_SET : BIT_CLR, N_NOTAB);
         sm_n_gofield("list");
         clipboard = one.text;
         sent.clear();
@@ -242,27 +247,48 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
     }
 }
 
-// The note holds five lines at the most; "|" marks the caret. What a cut paste typed of a line whose break found no
-// room is taken back, so that the text after the caret does not run on from it; at the end of the text, or of a line,
-// nothing follows it.
+// The note holds five lines at the most; what is pasted stands in brackets where the caret is, after the selection in
+// braces that it replaces. What a cut paste typed of a line whose break found no room is taken back, so that the text
+// after the caret does not run on from it; at the end of the text, or of a line, nothing follows it. A later pasted
+// line too long for the room that is taken back frees the lines it took, and as much of it as they hold goes back on
+// lines of its own, up to the end of a word: the note shows itself full. A first line that does not fit leaves the
+// note as it was, with the selection that it was to replace.
 TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
     const std::pair<std::string, std::string> texts_before_and_after[] = {
-        {"one\ntw|o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
-        {"one\ntw|o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
-        {"one\ntwo|\nthree\nfour\nfive", "one\ntwoA\nthree\nfour\nfive"},
-        {"one\ntwo\nthree\nfour|", "one\ntwo\nthree\nfourA\nB"},
+        {"one\ntw[A\nB\nC]o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
+        {"one\ntw[A\nB\nC]o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\ntwo[A\nB\nC]\nthree\nfour\nfive", "one\ntwoA\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour[A\nB\nC]", "one\ntwo\nthree\nfourA\nB"},
+        {"one\n[A\nB\nCCCC CCCC CCCC]abcdefgh", "one\nA\nB\nCCCC CCCC\nabcdefgh"},
+        {"one\n[A\nB\nCCC CCC CCCCCC]abcdefgh", "one\nA\nB\nCCC CCC\nabcdefgh"},
+        {"one\n[A\nB\nCCCCCCCCCCCCCCCC]abcdefgh", "one\nA\nB\nCCCCCCCCC\nabcdefgh"},
+        {"one\ntwo\nab[ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN]c", "one\ntwo\nabc"},
+        {"one\n{tw}[ABCDEFGHIJKLMNOPQRSTUVWXYZ]o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\n{two\nthree}[A\nB\nC]\nfour\nfive", "one\nA\nB\nfour\nfive"},
     };
     open_form(
         R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
     if (!inp_insert_mode()) inp_toggle_insert_mode();
     element_rec& note = field_named("note").first();
-    clipboard = "A\nB\nC";
     for (auto [before, after] : texts_before_and_after) {
-        const auto caret = static_cast<int>(before.find('|'));
+        const auto selected = before.find('{');
+        if (selected != std::string::npos) before.erase(selected, 1).erase(before.find('}'), 1);
+        const auto caret = static_cast<int>(before.find('['));
+        const auto end = before.find(']');
+        clipboard = before.substr(caret + 1, end - caret - 1);
         sm_n_clear_array("note");
-        sm_n_ww_write("note", before.erase(caret, 1).c_str(), 0);
+        sm_n_ww_write("note", before.erase(caret, end - caret + 1).c_str(), 0);
         sm_n_gofield("note");
         scrl_wrap_cursor_to_offset(*current_screen->current_element, caret);
+        px_sync();
+        if (selected != std::string::npos) {
+            SelectionRequest selection;
+            selection.flags = SelectionFlag::word_wrapped;
+            selection.field = &record("note");
+            selection.raw_start = static_cast<int>(selected);
+            selection.raw_end = caret;
+            window("note").selection = selection;
+        }
         sent.clear();
         px_edit_paste(note, PasteSource::clipboard);
         work();

@@ -20,7 +20,8 @@ INSTANTIATE_TEST_SUITE_P(Save, CommandsOnKdb, testing::Values(false, true),
                          [](const auto& row) { return row.param ? "AfterExportAndImport" : "Directly"; });
 
 TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
-    open_window(customer_screen(6, {.updated = true}));
+    const std::string screen = customer_screen(6, {.updated = true});
+    open_window(screen);
     ASSERT_NE(tm_current(), nullptr);
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("id"), "1,2,3,4");
@@ -50,7 +51,7 @@ TEST_P(CommandsOnKdb, SaveWritesExactlyTheChangedRows) {
         ASSERT_EQ(sm_tm_export_screen_data_fp(), 0);
         sm_close_window();
         EXPECT_TRUE(tm_transactions().empty());
-        open_window(customer_screen(6, {.updated = true}));
+        open_window(screen);
         ASSERT_EQ(sm_tm_import_screen_data_fp(), 0) << last_message();
         EXPECT_EQ(values_of("name"), "Ann,Bob,Dan,Eve");
         EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);

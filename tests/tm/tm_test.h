@@ -14,6 +14,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "runtime/text.h"
+#include "support/called_from.h"
 #include "support/screens.h"
 #include "tm/notifications.h"
 #include "tm/properties.h"
@@ -187,7 +188,7 @@ protected:
     }
     // Connects "c" to an empty KDB database whose table customer, as `customer_screen` and `rows` see it, holds `names`
     // numbered from 1. Screens opened from here on start their transactions, over an empty base form.
-    void start_on_kdb_customers(std::initializer_list<std::string_view> names) {
+    void start_on_kdb_customers(std::initializer_list<std::string_view> names, CalledFrom = {}) {
         connect_to_empty("Kdb");
         dbms({"sql create table customer (cust_id int not null, name char(20))"});
         int id = 0;

@@ -214,7 +214,9 @@ void transaction_over(connection_rec& connection, std::span<const SQLHANDLE> kep
         return std::ranges::count(kept, static_cast<SQLHANDLE>(handle)) > 0;
     };
     for (odbc_stmt_rec* const statement : statements_of(connection)) {
-        if (!is_kept(statement->own_connection)) statement->own_connection_holds_changes = false;
+        if (is_kept(statement->own_connection)) continue;
+        statement->own_connection_holds_changes = false;
+        statement->earlier_cursors.clear();
     }
     std::erase_if(data.closed_cursor_connections, [&](const ClosedCursorConnection& closed) {
         if (is_kept(closed.handle)) return false;

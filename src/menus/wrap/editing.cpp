@@ -163,6 +163,27 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
     return KeyResult::handled;
 }
 
+bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters) {
+    WrappedText* text = wrapped_text_of(element);
+    if (!text || offset < 0 || offset > text->length()) return false;
+    const TextEdit edit = text->insert(offset, characters);
+    const bool held =
+        edit.inserted == static_cast<int>(characters.size()) && text->line_count() <= element.field->scroll->maximum;
+    if (edit.inserted > 0) text->remove(offset, edit.inserted);
+    return held;
+}
+
+bool scrl_wrap_insert(element_rec& element, int offset, std::string_view characters) {
+    if (characters.empty() || !scrl_wrap_would_hold(element, offset, characters)) return false;
+    WrappedText& text = *wrapped_text_of(element);
+    announce_typing(element);
+    const TextEdit edit = text.insert(offset, characters);
+    wrap_announce_edit(element, edit);
+    wrap_finish_edit(*element.field->scroll);
+    scrl_wrap_cursor_to_offset(element, offset + edit.inserted);
+    return true;
+}
+
 int scrl_wrap_delete_range(element_rec& element, WrapPosition from, WrapPosition to) {
     const std::optional<int> start = scrl_wrap_offset_of(element, from);
     const std::optional<int> end = scrl_wrap_offset_of(element, to);

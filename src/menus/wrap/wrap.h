@@ -69,6 +69,11 @@ int scrl_wrap_cursor_offset(const element_rec& element);
 int scrl_wrap_cursor_to_offset(element_rec& element, int offset);
 // Deletes from `from` up to `to` and puts the cursor there. 0, or -1 when either lies beyond the text.
 int scrl_wrap_delete_range(element_rec& element, WrapPosition from, WrapPosition to);
+// Whether the field's lines hold its text with `characters` inserted at `offset`. Changes nothing that shows.
+bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters);
+// Inserts `characters` at `offset` and puts the cursor after them, when the field's lines hold them: else false, and
+// nothing changes.
+bool scrl_wrap_insert(element_rec& element, int offset, std::string_view characters);
 
 // These two work on the current element. `protection` holds the EPROTECT and CPROTECT bits of the occurrence. The key
 // may be replaced by the character it stands for.

@@ -58,7 +58,7 @@ void sleep_for(int milliseconds) {
 
 void control_terminal(int operation, void* data) {
     if (operation == static_cast<int>(TerminalOp::bell)) {
-        px_send(PX_OP_BEEP);
+        if (px_typed_run_lets_bell_ring()) px_send(PX_OP_BEEP);
     } else {
         px_send(PX_OP_TERMINAL_CONTROL, operation, data);
     }

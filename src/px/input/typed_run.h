@@ -7,6 +7,8 @@ namespace kov {
 inline bool px_selecting_window = false;
 
 bool px_in_typed_run();
+// A run rings the bell once, however many of its keys are refused or dropped: false after the first time.
+bool px_typed_run_lets_bell_ring();
 // Also restores the typing mode that the run changed.
 void px_end_typed_run();
 

@@ -94,7 +94,8 @@ struct Share {
     Units quotient;
     Units remainder;  // 0 <= remainder < whole
 };
-Share share_of(Units amount, Units part, Units whole) {
+// Inline: as a call, it would cost every place that a push moves, not only those that it moves in proportion.
+inline Share share_of(Units amount, Units part, Units whole) {
     const std::uint64_t size = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
     const auto to = static_cast<std::uint64_t>(whole);
     std::uint64_t quotient = 0;
@@ -861,26 +862,38 @@ private:
         return pairs;
     }
 
-    void resolve_pair(Item& one, Item& another, bool overlapped_before) {
-        settle(one);
-        settle(another);
-        // Of two items whose anchor points are level, the one whose centre came first is first.
-        const bool level = anchor_point(one[axis_]) == anchor_point(another[axis_]);
-        const bool swapped = level && old_centre(another[axis_]) < old_centre(one[axis_]);
-        Item& a = swapped ? another : one;
-        Item& b = swapped ? one : another;
+    void resolve_pair(Item& a, Item& b, bool overlapped_before) {
+        settle(a);
+        settle(b);
         if ((!grew(a) && !grew(b)) || !seen_together(a, b)) return;
+        if (anchor_point(a[axis_]) == anchor_point(b[axis_])) return resolve_level_pair(a, b, overlapped_before);
         const Contact along = contact(a, b, axis_);
-        if (along.conflict() < 1) return;
-        // Level items are left as they are, but where one of no size stood at the other's edge, apart from it.
-        if (level && (along.overlapped() || old_centre(a[axis_]) == old_centre(b[axis_]) || a.runs_along(axis_) ||
-                      b.runs_along(axis_)))
-            return;
+        if (!parts_here(a, b, along, overlapped_before)) return;
+        anchor_point(a[axis_]) < anchor_point(b[axis_]) ? separate(a[axis_], b[axis_], along)
+                                                        : separate(b[axis_], a[axis_], along);
+    }
+
+    // Whether a pair that stands so along conflicts, and is parted in this resolution and along this axis.
+    bool parts_here(const Item& a, const Item& b, const Contact& along, bool overlapped_before) const {
+        if (along.conflict() < 1) return false;
         const Contact beside = contact(a, b, across(axis_));
-        if (beside.conflict() < 1 || (along.overlapped() && beside.overlapped()) != overlapped_before) return;
-        if (!belongs_to_this_axis(a, b, along, beside)) return;
-        level || anchor_point(a[axis_]) < anchor_point(b[axis_]) ? separate(a[axis_], b[axis_], along)
-                                                                 : separate(b[axis_], a[axis_], along);
+        if (beside.conflict() < 1 || (along.overlapped() && beside.overlapped()) != overlapped_before) return false;
+        return belongs_to_this_axis(a, b, along, beside);
+    }
+
+    // Items whose anchor points are level are left as they are, but where one of no size stood at the other's edge,
+    // apart from it: then the one whose centre came first goes back, and the other forth.
+    void resolve_level_pair(Item& one, Item& another, bool overlapped_before) {
+        const bool swapped = old_centre(another[axis_]) < old_centre(one[axis_]);
+        const Item& a = swapped ? another : one;
+        const Item& b = swapped ? one : another;
+        if (old_centre(a[axis_]) == old_centre(b[axis_]) || a.runs_along(axis_) || b.runs_along(axis_)) return;
+        const Contact along = contact(a, b, axis_);
+        if (along.overlapped() || !parts_here(a, b, along, overlapped_before)) return;
+        if (const std::optional<Shares> shares = shares_of(a[axis_], b[axis_], along)) {
+            growth_ += shares->excess;
+            part_level(anchor_point(a[axis_]), old_centre(a[axis_]), shares->excess - shares->forward, shares->forward);
+        }
     }
 
     bool belongs_to_this_axis(const Item& a, const Item& b, const Contact& along, const Contact& beside) const {
@@ -891,8 +904,13 @@ private:
                                               beside.conflict() * overlap_parts / beside.old_extent;
     }
 
-    // Each of the two pushes by its share of the growth that brought them together.
-    void separate(LayoutAxis first, LayoutAxis second, const Contact& contact) {
+    // How far two items must part, and how much of that the growth of the first pushes the second forward: the rest
+    // the growth of the second pushes the first back.
+    struct Shares {
+        Units excess;
+        Units forward;
+    };
+    std::optional<Shares> shares_of(const LayoutAxis& first, const LayoutAxis& second, const Contact& contact) const {
         const Units first_growth = std::max<Units>((first.size - first.span) * (2 - first.anchor) / 2, 0);
         const Units second_growth = std::max<Units>((second.size - second.span) * second.anchor / 2, 0);
         const Units growth = first_growth + second_growth;
@@ -901,18 +919,22 @@ private:
             const Units spans = std::max<Units>(first.span + second.span, 1);
             excess -= proportion(first.size + second.size, contact.old_overlap, spans, Division::nearest);
         }
-        if (growth == 0 || excess <= 0 || growth_ >= farthest_growth) return;
+        if (growth == 0 || excess <= 0 || growth_ >= farthest_growth) return std::nullopt;
+        return Shares{excess, proportion(excess, first_growth, growth, Division::nearest)};
+    }
 
-        const Units forward = proportion(excess, first_growth, growth, Division::nearest);
+    // Each of the two pushes by its share of the growth that brought them together.
+    void separate(LayoutAxis first, LayoutAxis second, const Contact& contact) {
+        const std::optional<Shares> shares = shares_of(first, second, contact);
+        if (!shares) return;
+        const auto [excess, forward] = *shares;
         const Rounding rounding = rounding_after(forward);
         const Units from_first = anchor_point(first);
-        growth_ += excess;
-        if (anchor_point(second) == from_first)
-            return part_level(from_first, old_centre(first), excess - forward, forward);
         push({from_first, std::max(std::min(anchor_point(second), end_of(first)), from_first + 1), forward, rounding});
         const Units from_second = anchor_point(second) + forward;
         const Units second_start = second.position + forward;
         push({from_second, std::min(std::max(from_first, second_start), from_second - 1), forward - excess, rounding});
+        growth_ += excess;
     }
 
     // The places that the pushes of a pair, or a pull, move in proportion are rounded as its first shift asks: after
