@@ -555,11 +555,15 @@ void await_owed_answers(HCONV server, const std::string& item) {
     forget_owed_answers(server, item);
 }
 
-HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+// `stamp`: set to the stamp of the transaction as it goes, for a field that its answer is written into. Data that
+// comes while it waits for an answer owed ahead of it is older than its answer.
+HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
+                       DdeStamp* stamp = nullptr) {
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
     if (item) await_owed_answers(server, open.item);
     take_late_acknowledgements(server);
+    if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
@@ -702,8 +706,8 @@ bool ended_unheard(DdeState& state, HCONV server) {
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
     if (joined_background(server, {link, DdePendingKind::request}) || !settle(server)) return;
-    const DdeStamp stamp = new_stamp(*dde_state());
-    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST);
+    DdeStamp stamp = 0;
+    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST, nullptr, nullptr, &stamp);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
