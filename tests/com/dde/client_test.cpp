@@ -859,6 +859,19 @@ TEST_F(DdeSlowPeer, ARequestThatWaitsForAnOwedAnswerTakesItsOwnOverDataThatCameM
     EXPECT_TRUE(shows("hot_copy", "asked"));
 }
 
+// A partner that ends the conversation while a poke waits so: the poke fails at once, and the link is told broken.
+TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    ASSERT_TRUE(text_becomes(beta, "poking"));
+    peer.end_conversations();
+    ASSERT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+}
+
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
 // waits out.
 TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
