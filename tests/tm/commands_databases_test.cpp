@@ -317,6 +317,18 @@ protected:
         dbms({"connection c"});
     }
 
+    // Orders 16 to 20 added to Ann's, on the current connection: the form shows six of her seven. The orders in the
+    // table then.
+    std::string give_ann_five_more_orders() {
+        std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+        for (const char* number : {"16", "17", "18", "19", "20"}) {
+            dbms({std::string("sql insert into orders values (") + number + ", 1, 'P1', 1)"});
+            all_orders += std::string(",") + number + " 1 P1 1";
+        }
+        dbms({"commit"});
+        return all_orders;
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -1757,13 +1769,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
 // emptied are gone from the form: the next save deletes none of them, whatever the form had done to them (an unsaved
 // change; a save of one table view, rolled back after the fetch), and a row typed there is a new one.
 TEST_P(CommandsOnDatabases, RowsThatAFetchEmptiedAreNeitherDeletedNorWrittenOver) {
-    const char* const more_orders[] = {"16", "17", "18", "19", "20"};
-    std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
-    for (const char* number : more_orders) {
-        dbms({std::string("sql insert into orders values (") + number + ", 1, 'P1', 1)"});
-        all_orders += std::string(",") + number + " 1 P1 1";
-    }
-    dbms({"commit"});
+    const std::string all_orders = give_ann_five_more_orders();
     const struct {
         const char* change;
         std::function<void()> make;
@@ -1793,6 +1799,34 @@ TEST_P(CommandsOnDatabases, RowsThatAFetchEmptiedAreNeitherDeletedNorWrittenOver
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = all_orders + ",22 1 P2 1"}));
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 22", "commit"});
+    }
+}
+
+// The same for a row that a save of one table view wrote on another connection, rolled back after the fetch: where the
+// fetch emptied its occurrence, and where it brought another row there, which the rollback leaves alone.
+TEST_P(CommandsBesideAnotherWriter, ARowSavedOnAnotherConnectionThatAFetchReplacedIsNotWrittenAfterItsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    if (GetParam() == "Kdb") {
+        dbms({"connection d"});
+        give_ann_five_more_orders();
+        dbms({"connection c"});
+    }
+    const std::string all_orders = give_ann_five_more_orders();
+    for (const int occurrence : {4, 1}) {
+        SCOPED_TRACE(occurrence == 1 ? "replaced by the row fetched" : "emptied");
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
+        dbms({"connection d"});
+        sm_i_putfield("quantity", occurrence, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection c"});
+        ASSERT_EQ(sm_tm_command("fetch orders"), 0) << last_message();
+        EXPECT_EQ(values_of("order_no"), "20");
+        dbms({"connection d", "rollback", "connection c"});
+
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 0, .then = "commit", .rows = all_orders}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 
