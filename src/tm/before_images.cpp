@@ -442,6 +442,22 @@ int bi_status(tm_table_view_rec& record, int occurrence) {
     return image->status;
 }
 
+const tv_column_rec* bi_changed_key_left_out(tm_table_view_rec& record, int occurrence, const ColumnList& written) {
+    const bi_image_rec* const image = record.images.live(occurrence);
+    if (!image) return nullptr;
+    std::size_t value = 0;
+    for (const tv_column_rec& entry : record.key_list) {
+        if (!takes_key_value(entry)) continue;
+        const std::string& old = value < image->key_values.size() ? image->key_values[value] : std::string();
+        ++value;
+        if (entry.flags.has(ColumnFlag::joined)) continue;
+        if (current_text(entry.widget, occurrence).value_or("") == old) continue;
+        const tv_column_rec* const update = tv_column_find(ColumnMatch::column, entry.column, written);
+        if (!update || update->flags.has(ColumnFlag::left_out)) return &entry;
+    }
+    return nullptr;
+}
+
 void bi_mark_changed(tm_table_view_rec& record, int occurrence) {
     if (bi_image_rec* const image = record.images.live(occurrence)) image->status = BI_UNDETERMINED;
 }

@@ -17,6 +17,7 @@ namespace kov {
 struct field_rec;
 struct reference_rec;
 struct tm_table_view_rec;
+struct tv_column_rec;
 
 struct bi_image_rec {
     std::int32_t status = BI_UNDETERMINED;   // recorded once computed, until a change of the occurrence
@@ -126,6 +127,10 @@ bool bi_in_ranges(const std::vector<bi_range_rec>& ranges, int occurrence);
 int bi_status(tm_table_view_rec& record, int occurrence);
 // Takes the image of an occurrence on its first change. 0 or a failure code.
 int save_bi(tm_table_view_rec& record, int occurrence);
+// The first key column whose text at the occurrence differs from its image and that `written` (the columns a
+// statement writes) does not write; null when there is none.
+const tv_column_rec* bi_changed_key_left_out(tm_table_view_rec& record, int occurrence,
+                                             const std::vector<tv_column_rec>& written);
 // The occurrence changed: its status is computed again when next asked.
 void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 

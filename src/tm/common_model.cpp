@@ -197,6 +197,20 @@ bool refuses_orphaning_delete() {
     return true;
 }
 
+// With key updates on, a changed key is saved by the row's UPDATE, which writes only the columns of its update list. A
+// changed key column that the list does not write would stay as it was while the save says it is done: the save is
+// refused whole instead, and the form keeps the change.
+bool refuses_unwritten_key() {
+    if (sm_bi_compare() != BI_KEY_CHANGED) return false;
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const tv_column_rec* const key = bi_changed_key_left_out(*record, record->occurrence, record->update_list);
+    if (!key) return false;
+    const std::string text = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), record->name, key->column);
+    sm_tm_command_msgset("tmcommon: update", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
@@ -209,6 +223,7 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request == TM_DELETE && refuses_orphaning_delete()) return TM_FAILURE;
+    if (request == TM_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});

@@ -207,6 +207,7 @@ void start_save() {
     tm_command.commit_statement = 0;
     tm_command.row_change_statement = 0;
     tm_command.row_change_rows = 0;
+    tm_command.row_change_kind = 0;
     tm_command.given_back.clear();
 }
 
@@ -221,6 +222,7 @@ void end_save() {
     tm_command.commit_statement = 0;
     tm_command.row_change_statement = 0;
     tm_command.row_change_rows = 0;
+    tm_command.row_change_kind = 0;
     tm_command.given_back.clear();
 }
 
@@ -300,12 +302,14 @@ std::string_view unqualified(std::string_view name) {
     return quoted ? name.substr(1, name.size() - 2) : name;
 }
 
-// The table that an INSERT, UPDATE or DELETE writes, unqualified; empty for any other statement.
-std::string_view table_written(std::string_view statement) {
+// The table that an INSERT, UPDATE or DELETE writes, unqualified, and how: EXEC_INSERT, EXEC_UPDATE or, for a DELETE,
+// EXEC_DELETE_NBR. Empty for any other statement.
+std::string_view table_written(std::string_view statement, int& kind) {
     std::string_view word = next_word(statement);
     const bool insert = equals_caseless(word, "insert");
     const bool update = equals_caseless(word, "update");
     if (!insert && !update && !equals_caseless(word, "delete")) return {};
+    kind = insert ? EXEC_INSERT : update ? EXEC_UPDATE : EXEC_DELETE_NBR;
     word = next_word(statement);
     if (equals_caseless(word, "or")) {  // what to do on a conflict
         next_word(statement);
@@ -375,19 +379,25 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
         return;
     }
     // The handler failed, or its check will, or the save was refused meanwhile. A row that the handler's own statement
-    // wrote and that the database has committed stays written all the same.
+    // inserted or deleted and that the database has committed stays written all the same. A statement of another kind
+    // wrote some other row, or the row otherwise, and an UPDATE may have been another row's: the corrected save writes
+    // the row again, which an UPDATE may do and an INSERT or a DELETE of a row already written refuses aloud.
     const bool kept = committed || !writes_wait_for_commit();
-    if (wrote && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
+    const int own_kind = kind == EXEC_INSERT ? EXEC_INSERT : kind == EXEC_UPDATE ? 0 : EXEC_DELETE_NBR;
+    const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind;
+    if (own && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
-    const std::string_view table = table_written(changed.statement);
+    int kind = 0;
+    const std::string_view table = table_written(changed.statement, kind);
     if (table.empty() || !equals_caseless(table, unqualified(transaction->current->table))) return;
     tm_command.row_change_statement = dm_statements_begun();
     tm_command.row_change_rows = rows;
+    tm_command.row_change_kind = kind;
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {

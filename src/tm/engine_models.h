@@ -62,8 +62,9 @@ void note_row_written(int kind);
 // that the table view's handling names did the row's request; `answer` is what it gave (nothing: it failed), and
 // `since` what dm_statements_begun counted before it was called. The row counts as written where the handler says it
 // is done, and where it asks for a check of the outcome that its last statement passes. Where the handler failed, or
-// its check will, the row counts as written if the handler's own statement for it (the last that changed rows of the
-// row's table, as many as its check asks for) wrote it and the database has committed that.
+// its check will, a row to insert or delete counts as written if the handler's own statement for it (the last that
+// changed rows of the row's table, an INSERT or a DELETE as the row asks, as many rows as its check asks for) wrote it
+// and the database has committed that.
 void note_row_taken(int event, std::optional<int> answer, std::uint64_t since);
 // A statement changed rows while a save may be running: one on the save's connection that writes the current row's
 // table may be a handler's own statement for the row.

@@ -165,9 +165,11 @@ struct TmCommandState {
     // (0: none).
     std::uint64_t commit_statement = 0;
     // The statement that last changed rows of the current row's table on the save's connection, as counted there, and
-    // how many it changed: a handler that writes the row itself is known by it.
+    // how many it changed and how (EXEC_INSERT, EXEC_UPDATE, or EXEC_DELETE_NBR for a DELETE): a handler that writes
+    // the row itself is known by it.
     std::uint64_t row_change_statement = 0;
     std::int32_t row_change_rows = 0;
+    std::int32_t row_change_kind = 0;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
 };

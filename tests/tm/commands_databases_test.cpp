@@ -1501,6 +1501,27 @@ TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
 }
 
+// With key updates on, a changed key is saved by the row's UPDATE. Where that UPDATE does not write the key column, the
+// save is refused and nothing is lost; where it does, the row keeps its place under its new key.
+TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKeysAreUpdated) {
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    const std::string refusal = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no");
+    ASSERT_NO_FATAL_FAILURE(save_heard(
+        {.written = -1, .refusal = refusal.c_str(), .then = "rollback", .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+    EXPECT_EQ(values_of("order_no"), "15,11");
+
+    std::string form(orders_form);
+    const std::string member = "column_name = \"order_no\"\nuse_in_select = true\nuse_in_insert = true\n";
+    form.replace(form.find(member), member.size(), member + "use_in_update = true\n");
+    open_window(form, "rekeyed");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
+}
+
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
 // INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
 TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
@@ -1721,6 +1742,49 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     get_tv("orders")->hook_name.clear();
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// A hook that fails after a statement that wrote another row of the row's table, or wrote the row in another way than
+// the save asks for, has not saved the row: the corrected save writes it.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingItsTableOtherwiseHasNotSavedTheRow) {
+    const struct {
+        int event;
+        const char* statement;
+        std::string rows;  // after the corrected save
+    } cases[] = {
+        {TM_DELETE_EXEC, "sql update orders set product = 'P3' where order_no = 11", "10 1 P1 2,12 2 P1 5"},
+        {TM_UPDATE_EXEC, "sql update orders set product = 'P3' where order_no = 12", "10 1 P1 4,11 1 P2 1,12 2 P3 5"},
+    };
+    static const char* statement = nullptr;
+    static int event_written = 0;
+    for (const auto& [event, text, rows] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        statement = text;
+        event_written = event;
+        get_tv("orders")->hook_name = "failing_hook";
+        get_tv("orders")->hook_function = [](int heard) -> int {
+            if (heard != event_written) return TM_PROCEED;
+            dm_dbms(statement);
+            dm_dbms("sql update no_such_table set quantity = 4");
+            return TM_CHECK_ONE_ROW;
+        };
+        if (event == TM_DELETE_EXEC) {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        } else {
+            sm_i_putfield("quantity", 1, "4");
+        }
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        get_tv("orders")->hook_function = nullptr;
+        get_tv("orders")->hook_name.clear();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        EXPECT_EQ(orders(), rows);
+
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders", "sql insert into orders values (10, 1, 'P1', 2)",
+              "sql insert into orders values (11, 1, 'P2', 1)", "sql insert into orders values (12, 2, 'P1', 5)"});
+    }
 }
 
 // Under autocommit a row that a hook wrote itself counts as saved as soon as the database holds it: also where a later
