@@ -977,6 +977,8 @@ void dde_client_link_end(const DdeFieldKey& key) {
         return;
     }
     const int id = list->id;
+    // The pokes and commands that wait on a conversation whose partner has already gone cannot go with its end.
+    forget_gone_partners(*state, *list, false);
     disconnect_all(*state, *list);
     std::erase_if(state->conversation_lists, [&](const DdeConversationList& l) { return l.id == id; });
 }

@@ -546,6 +546,16 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenThePeerEndsTheConversationAreTold
     EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
 }
 
+// So are those that wait when their last link ends after the peer has ended the conversation unheard: they cannot go
+// with the end.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndAfterThePeerEndedTheConversationAreToldOf) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_EQ(status_line(beta), "A partner on slow|prices ended its conversation: 2 pokes or commands were not sent");
+    EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());
