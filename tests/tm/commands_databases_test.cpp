@@ -756,47 +756,19 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     }
 }
 
-// Ann's orders with their lines below them through a sequential link: order 10 has lines 100 and 101, order 11 line
-// 110.
-constexpr std::string_view order_lines_form = R"(
-[[field]]
-name = "line_no"
-line = 10
-column = 0
-length = 4
-max_occurrences = 3
-column_name = "line_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "item"
-line = 10
-column = 6
-length = 6
-max_occurrences = 3
-column_name = "item"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "lines_link"
-type = "link"
-line = 9
-column = 4
-length = 1
-parent = "orders"
-child = "lines"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["order_no order_no join"]
-
-[[table_view]]
-name = "lines"
-members = ["line_no", "item"]
-table = "lines"
-primary_key = ["line_no"]
-updatable = true
-)";
+// The orders' lines, below them through a sequential link.
+std::string order_lines_form() {
+    const auto member = [](const std::string& name, int column, int length) {
+        return "[[field]]\nname = \"" + name + "\"\nline = 10\ncolumn = " + std::to_string(column) +
+               "\nlength = " + std::to_string(length) + "\nmax_occurrences = 3\ncolumn_name = \"" + name +
+               "\"\nuse_in_select = true\nuse_in_insert = true\n";
+    };
+    return member("line_no", 0, 4) + member("item", 6, 6) +
+           "[[field]]\nname = \"lines_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\nparent = \"orders\"\n"
+           "child = \"lines\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"order_no order_no join\"]\n"
+           "[[table_view]]\nname = \"lines\"\nmembers = [\"line_no\", \"item\"]\ntable = \"lines\"\n"
+           "primary_key = [\"line_no\"]\nupdatable = true\n";
+}
 
 // A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
 // is refused at the order, and the customer's DELETE is undone with the rest (under autocommit where the store has it).
@@ -805,7 +777,7 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
     dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
           "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
           "sql insert into lines values (110, 11, 'C')", "commit"});
-    open_window(std::string(order_lines_form) + std::string(orders_form), "lined");
+    open_window(order_lines_form() + std::string(orders_form), "lined");
     const bool autocommit = GetParam() != "Kdb";
     if (autocommit) {
         ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
