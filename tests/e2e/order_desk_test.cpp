@@ -2475,6 +2475,13 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
+// Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
+void rest_mouse_on(HWND frame, HWND grid, POINT point) {
+    move_mouse(frame, {5, 5});
+    move_mouse(grid, point);
+    move_mouse(grid, {point.x + 2, point.y + 1});
+}
+
 // The text of the tooltip that the desk shows, if it shows one.
 std::string tip_text(const Program& program) {
     const HWND tip = program.window(TOOLTIPS_CLASSA);
@@ -2507,9 +2514,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
     ASSERT_GE(lines.size(), 2u);
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
-    move_mouse(frame(), {5, 5});
-    move_mouse(grid, cell);
-    move_mouse(grid, {cell.x + 2, cell.y + 1});
+    rest_mouse_on(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     const HWND form = opened_by(VK_F3, "Customer 14");
@@ -2561,9 +2566,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
 
     // The tip over the first row's name is the whole name of the customer now there.
     const LONG first_row = heading + row_height;
-    move_mouse(frame(), {5, 5});
-    move_mouse(grid, {name_column, first_row});
-    move_mouse(grid, {name_column + 2, first_row + 1});
+    rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
     // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
@@ -2576,9 +2579,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "1 found"));
     const LONG second_row = first_row + row_height;
-    move_mouse(frame(), {5, 5});
-    move_mouse(grid, {name_column, second_row});
-    move_mouse(grid, {name_column + 2, second_row + 1});
+    rest_mouse_on(frame(), grid, {name_column, second_row});
     EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }

@@ -1572,6 +1572,13 @@ TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInAR
         save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
 }
 
+// A changed key, saved as a DELETE and an INSERT, is one row saved.
+TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
+}
+
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
 // INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
 TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
