@@ -1831,9 +1831,10 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
         "6175550111\r\n");
 }
 
-// Each place of the customer form, and of the list of products, says on the status line what it takes or does, as
-// the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card.
-TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
+// Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
+// does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
+// sales left the status line empty.
+TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItIsFor) {
     // Reached by Tab from the name, which a new customer must be given before the cursor may leave it.
     static constexpr std::string_view address_card[] = {
         "The person to ask for",
@@ -1875,6 +1876,11 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
 
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
+
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
