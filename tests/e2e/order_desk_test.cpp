@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -2479,6 +2480,55 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     std::optional<std::string> text = read_from_desk(instance, topic, item);
     DdeUninitialize(instance);
     return text;
+}
+
+// A click on the heading of a column of numbers sorts its list by them, and a second click the other way: the customers
+// by number, their orders by number, the sales by units. Before, each such click said "Error: The property cannot be
+// accessed." on the status line, and the list stayed as it was.
+TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The first number that another program reads in the array, with the blanks of its justification.
+    const auto first_of = [](const char* topic, const char* item) {
+        const std::optional<std::string> read = read_from_desk(topic, item);
+        return read ? std::string(trim(std::string_view(*read).substr(0, read->find('\r'))))
+                    : std::string("(not read)");
+    };
+    // The heading above the highlighted row, `share` of the grid's width across.
+    const auto click_heading = [&](HWND grid, int share_in_100) {
+        ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+        RECT client{};
+        GetClientRect(grid, &client);
+        click(grid, {client.right * share_in_100 / 100, current_row(grid, -1)->y});
+    };
+    const auto sorted_first = [&](const char* topic, const char* item, std::string_view first) {
+        return wait_until([&] { return first_of(topic, item) == first; }) && !status_line().starts_with("Error")
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << item << " starts with " << first_of(topic, item) << ", not "
+                                                   << first << "; the status line says " << status_line();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click_heading(customer_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "customer_no", "1"));
+    ASSERT_NO_FATAL_FAILURE(click_heading(customer_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "customer_no", "16"));
+
+    // The first customer's orders, the newest first: 40, 27, 14 and 1.
+    ASSERT_NO_FATAL_FAILURE(click_heading(order_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "order_no", "1"));
+    ASSERT_NO_FATAL_FAILURE(click_heading(order_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "order_no", "40"));
+
+    // The sales, the best first; the column of units is the second of three, past the middle.
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    const std::optional<Picture> best_first = settled_picture(program(), sales_list(frame()));
+    ASSERT_TRUE(best_first);
+    ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *best_first; }))
+        << "the sales were not sorted by units; the status line says " << status_line();
+    EXPECT_FALSE(status_line().starts_with("Error")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A name and a contact longer than the customer list's columns show there cut, with dots at their ends that say so,
