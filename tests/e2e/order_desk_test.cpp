@@ -2640,6 +2640,44 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The orders of the customer selected next, or found by a new search, come newest first, and no heading of them shows
+// an arrow: a click on Total sorts them ascending. Before, the arrow stayed from the orders listed before, and the
+// click sorted the new ones descending, as they had come.
+TEST_F(OrderDesk, TheOrdersOfAnotherCustomerComeNewestFirstWithNoHeadingSorted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    const auto listed = [](const std::string& orders) -> ::testing::AssertionResult {
+        std::optional<std::string> read;
+        if (wait_until([&] { return (read = read_from_desk("customers", "order_no")) && read->starts_with(orders); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the orders listed are " << read.value_or("unread");
+    };
+    const HWND orders = order_grid();
+    ASSERT_TRUE(painted(orders));
+    ASSERT_TRUE(wait_until([&] { return current_row(orders).has_value(); }));
+    // The fifth row is empty; Total is the sixth column.
+    const std::vector<LONG> lines = column_lines(orders, current_row(orders, 5)->y);
+    ASSERT_GE(lines.size(), 5u);
+    const POINT total_heading{lines[4] + 20, current_row(orders, -1)->y};
+    click(orders, total_heading);
+    ASSERT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    ASSERT_TRUE(listed("29\r\n16\r\n3\r\n"));
+    click(orders, total_heading);
+    EXPECT_TRUE(listed("3\r\n16\r\n29\r\n"));
+
+    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(search_field.size(), 1u);
+    click(search_field.front());
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(listed("40\r\n27\r\n14\r\n1\r\n"));
+    click(orders, total_heading);
+    EXPECT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Numbers of more than the ten digits of the desk's own whole numbers, which SQLite's columns keep, and PostgreSQL's
 // once another program has widened them. The desk's own file keeps no whole numbers longer than ten digits.
 class LongNumbers : public NumberedElsewhere {
