@@ -302,14 +302,20 @@ std::string_view unqualified(std::string_view name) {
     return quoted ? name.substr(1, name.size() - 2) : name;
 }
 
-// The table that an INSERT, UPDATE or DELETE writes, unqualified, and how: EXEC_INSERT, EXEC_UPDATE or, for a DELETE,
-// EXEC_DELETE_NBR. Empty for any other statement.
-std::string_view table_written(std::string_view statement, int& kind) {
+// How a statement writes: EXEC_INSERT, EXEC_UPDATE or, for a DELETE, EXEC_DELETE_NBR; 0 for any other statement.
+int write_kind(std::string_view statement) {
+    const std::string_view word = next_word(statement);
+    if (equals_caseless(word, "insert")) return EXEC_INSERT;
+    if (equals_caseless(word, "update")) return EXEC_UPDATE;
+    return equals_caseless(word, "delete") ? EXEC_DELETE_NBR : 0;
+}
+
+// The table that an INSERT, UPDATE or DELETE writes, unqualified; empty for any other statement.
+std::string_view table_written(std::string_view statement) {
     std::string_view word = next_word(statement);
     const bool insert = equals_caseless(word, "insert");
     const bool update = equals_caseless(word, "update");
     if (!insert && !update && !equals_caseless(word, "delete")) return {};
-    kind = insert ? EXEC_INSERT : update ? EXEC_UPDATE : EXEC_DELETE_NBR;
     word = next_word(statement);
     if (equals_caseless(word, "or")) {  // what to do on a conflict
         next_word(statement);
@@ -403,12 +409,11 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
-    int kind = 0;
-    const std::string_view table = table_written(changed.statement, kind);
+    const std::string_view table = table_written(changed.statement);
     if (table.empty() || !equals_caseless(table, unqualified(transaction->current->table))) return;
     tm_command.row_change_statement = dm_statements_begun();
     tm_command.row_change_rows = rows;
-    tm_command.row_change_kind = kind;
+    tm_command.row_change_kind = write_kind(changed.statement);
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
