@@ -1014,20 +1014,27 @@ int sm_bi_copy() try {
     const int first = record->occurrence;
     const int last = record->occurrence_count == -1 ? bi_copy_extent(*record) : first + record->occurrence_count - 1;
     if (last < first) return 0;
-    // Fetched rows replace what the form held there, also for the images kept for a rollback.
+    // Fetched rows replace what the form held there, also for the images kept for a rollback. A fetch empties the
+    // occurrences after the rows it brings: those that hold no data now hold no row either, so that a save takes
+    // none of them for a row the user emptied, and a row typed there is a new one.
+    const int held = std::max(last, bi_copy_extent(*record));
+    const auto replaced = [&](int occurrence) {
+        return (occurrence >= first && occurrence <= last) || occurrence > held;
+    };
     const auto drop_fetched = [&](BeforeImages& images) {
         std::vector<const bi_image_rec*> dropped;
         for (auto& [serial, image] : images) {
-            if (image.status != BI_DELETED && image.occurrence >= first && image.occurrence <= last) {
-                dropped.push_back(&image);
-            }
+            if (image.status != BI_DELETED && replaced(image.occurrence)) dropped.push_back(&image);
         }
         for (const bi_image_rec* const image : dropped) images.remove(*image);
     };
     drop_fetched(record->images);
     for (bi_uncommitted_rec& kept : record->uncommitted) drop_fetched(kept.images);
-    record->images.ranges.insert(record->images.ranges.begin(), {first, last});
-    bi_ranges_merge(record->images.ranges);
+    std::vector<bi_range_rec>& ranges = record->images.ranges;
+    std::erase_if(ranges, [&](const bi_range_rec& range) { return range.first > held; });
+    for (bi_range_rec& range : ranges) range.last = std::min(range.last, held);
+    ranges.insert(ranges.begin(), {first, last});
+    bi_ranges_merge(ranges);
     return 0;
 }
 KOV_BOUNDARY(-1)

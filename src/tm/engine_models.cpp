@@ -349,7 +349,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     const bool wrote = tm_command.row_change_statement > since;
     const bool committed =
         wrote ? commit >= tm_command.row_change_statement : commit != 0 && commit == dm_statements_begun();
-    if (!tm_command.saving || sm_tm_inquire(TM_STATUS) != 0) return;
+    if (!tm_command.saving) return;
     int kind = 0;
     switch (event) {
         case TM_DELETE_EXEC: kind = delete_statement(); break;
@@ -362,19 +362,20 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     }
     if (kind == 0) return;
     const OnSaveConnection on_own;
-    if (answer == TM_OK) {
+    const bool refused = sm_tm_inquire(TM_STATUS) != 0;
+    if (!refused && answer == TM_OK) {
         note_row(kind, committed);
         return;
     }
     const bool checked = answer == TM_CHECK || answer == TM_CHECK_ONE_ROW || answer == TM_CHECK_SOME_ROWS;
     // The check that follows refuses the save unless the handler's last statement succeeded with the rows it asks
     // for. The row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
-    if (checked && tm_last_statement_succeeded() && rows_pass(*answer, sm_n_intval("@dmrowcount"))) {
+    if (!refused && checked && tm_last_statement_succeeded() && rows_pass(*answer, sm_n_intval("@dmrowcount"))) {
         note_row(kind, committed);
         return;
     }
-    // The handler failed, or its check will. A row that its own statement wrote and that the database has committed
-    // stays written all the same.
+    // The handler failed, or its check will, or the save was refused meanwhile. A row that the handler's own statement
+    // wrote and that the database has committed stays written all the same.
     const bool kept = committed || !writes_wait_for_commit();
     if (wrote && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
 }

@@ -368,7 +368,8 @@ int do_updates(int event, WalkKind, int) {
         if (comparison == 0) continue;
         transaction->occurrence_type = comparison;
         result = sm_tm_trans_model(event);
-        if (result == 0 && ((event == TM_UPDATE && comparison != BI_INSERTED && comparison != BI_KEY_CHANGED) ||
+        // A changed key counts once, in the UPDATE walk, whether it is saved as an UPDATE or a DELETE and an INSERT.
+        if (result == 0 && ((event == TM_UPDATE && comparison != BI_INSERTED && comparison != BI_DELETED) ||
                             (event == TM_INSERT && comparison == BI_INSERTED))) {
             ++count;
         }

@@ -105,6 +105,13 @@ TEST(MarkerColumns, AQueryThatCallsAFunctionMayHaveWrittenWhereSqlDefinesFunctio
         {"select v from t where exists (select 1 from u) and v not in (1, 2) order by (v)", true},
         {"select cast(v as text), upper(name) from t join u on (t.v = u.v) where (v) > 1", true},
         {"select v from t where name = 'f(1)' -- g(2)", true},
+        {"select s.upper(name), min(v) from t", false},
+        {"select $$it's$$, f(1)", false},
+        {"select $q$ f(1) $q$, v from t", false},
+        {"select v from t where v = $1 and w = upper($2)", true},
+        {"select E'\\'', f(1)", false},
+        {"select row_number() over (order by v), lag(v) over w from t window w as (order by v)", true},
+        {"select cast(v as varchar(10)), cast(v as numeric(10, 2)) from t", true},
     };
     for (const auto& [text, reads] : cases) {
         EXPECT_EQ(only_reads_rows(text, true), reads) << text;

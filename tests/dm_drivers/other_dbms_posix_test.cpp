@@ -678,14 +678,18 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementALimitThatTheApplicationSetOnA
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementRowsThatAWriteGivesBackWaitForTheTransactionsEnd) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
-          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'", "commit",
-          "declare w cursor for insert into t values (7) returning v as answer", "execute w",
+          "sql create function w(n int) returns int language sql as 'insert into t values (n) returning n'",
+          "sql create schema s",
+          "sql create function s.upper(n int) returns int language sql as 'insert into t values (n) returning n'",
+          "commit", "declare w cursor for insert into t values (7) returning v as answer", "execute w",
           "declare w2 cursor for with n as (select 8 as v) insert into t select v from n returning v as answer",
           "execute w2", "declare f cursor for select w(9) as answer", "execute f",
           "declare r cursor for select v as id from t for update", "execute r"});
     EXPECT_EQ(values_of("answer"), "9");
+    // A function of the database's own may be called as a standard one is.
+    dbms({"declare q cursor for select s.upper(10) as answer", "execute q"});
     const int disconnections = disguise.disconnections;
-    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r"});
+    dbms({"close cursor w", "close cursor w2", "close cursor f", "close cursor r", "close cursor q"});
     EXPECT_EQ(disguise.disconnections, disconnections + 1);
     dbms({"rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
@@ -728,10 +732,12 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
           "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
-    for (const auto& [autocommit, ending] : {std::pair{"autocommit off", "commit"},
-                                             {"autocommit on", "commit"},
-                                             {"autocommit off", "close connection c"}}) {
-        SCOPED_TRACE(std::string(autocommit) + ", " + ending);
+    // A second commit finds nothing of the refused transaction to commit: PostgreSQL has undone the refused part.
+    for (const auto& [autocommit, ending, then] : {std::tuple{"autocommit off", "commit", "rollback"},
+                                                   {"autocommit off", "commit", "commit"},
+                                                   {"autocommit on", "commit", "rollback"},
+                                                   {"autocommit off", "close connection c", ""}}) {
+        SCOPED_TRACE(std::string(autocommit) + ", " + ending + ", " + then);
         dbms({"declare gone cursor for insert into t values (0)", "execute gone", "close cursor gone",
               "declare later cursor for insert into t values (3)", "commit", autocommit, "begin", "execute later",
               "declare refused cursor for insert into u values (1), (1)", "execute refused",
@@ -743,7 +749,7 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
                   "The commit failed after part of the transaction was committed: what cursor first "
                   "changed is committed, and what cursor refused and cursor later changed is not.");
         if (ending == std::string_view("commit")) {
-            dbms({"rollback", "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
+            dbms({then, "close cursor later", "close cursor refused", "close cursor first", "autocommit off"});
         } else {
             dbms({"declare c connection " + postgres_login});
         }

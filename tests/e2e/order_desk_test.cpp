@@ -2475,6 +2475,21 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
+// Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
+void rest_mouse_on(HWND frame, HWND grid, POINT point) {
+    move_mouse(frame, {5, 5});
+    move_mouse(grid, point);
+    move_mouse(grid, {point.x + 2, point.y + 1});
+}
+
+// The text of the tooltip that the desk shows, if it shows one.
+std::string tip_text(const Program& program) {
+    const HWND tip = program.window(TOOLTIPS_CLASSA);
+    char text[64] = "";
+    if (tip && IsWindowVisible(tip)) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 // A name and a contact longer than the customer list's columns show there cut, with dots at their ends that say so,
 // and whole as the mouse rests on them, in the heading of the orders and on the form; another program that reads the
 // list reads them whole. Before, the list cut them at the columns' edges without a sign.
@@ -2499,16 +2514,8 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
     ASSERT_GE(lines.size(), 2u);
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
-    move_mouse(frame(), {5, 5});
-    move_mouse(grid, cell);
-    move_mouse(grid, {cell.x + 2, cell.y + 1});
-    const auto tip_text = [&] {
-        const HWND tip = program().window(TOOLTIPS_CLASSA);
-        char text[64] = "";
-        if (tip) SendMessageA(tip, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        return std::string(text);
-    };
-    EXPECT_TRUE(wait_until([&] { return tip_text() == name; })) << tip_text();
+    rest_mouse_on(frame(), grid, cell);
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     const HWND form = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(form);
@@ -2517,6 +2524,63 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     EXPECT_TRUE(focus_shows(contact));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
+// and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
+// sorted by the shown text: "Northfield Farms Coope..." went before "Northfield Farms Cooper", by its dots; and an
+// empty row showed the tip of the customer listed there before.
+TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
+    const std::string longer = "Northfield Farms Cooperative of Nebraska", shorter = "Northfield Farms Cooper";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + longer +
+                           "' where customer_no = 14\n    sql update customers set name = '" + shorter +
+                           "', search_key = 'NORTHFIELD FARMS COOPER' where customer_no = 13\n    dbms commit\n"
+                           "    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "2 found"));
+    const auto listed = [](const char* item, const std::string& rows) {
+        return wait_until([&] {
+            const std::optional<std::string> read = read_from_desk("customers", item);
+            return read && read->starts_with(rows);
+        });
+    };
+    ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
+
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+    ASSERT_GE(lines.size(), 2u);
+    const LONG name_column = (lines[0] + lines[1]) / 2, heading = current_row(grid, -1)->y;
+    const LONG row_height = current_row(grid, 1)->y - current_row(grid)->y;
+    // Ascending, and then descending.
+    click(grid, {name_column, heading});
+    EXPECT_TRUE(listed("customer_no", "13\r\n14\r\n"));
+    click(grid, {name_column, heading});
+    ASSERT_TRUE(listed("customer_no", "14\r\n13\r\n"));
+    EXPECT_TRUE(listed("listed_name", "Northfield Farms Coope...\r\nNorthfield Farms Cooper\r\n"));
+
+    // The tip over the first row's name is the whole name of the customer now there.
+    const LONG first_row = heading + row_height;
+    rest_mouse_on(frame(), grid, {name_column, first_row});
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
+
+    // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
+    click(grid, {name_column, heading});
+    ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
+    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(search_field.size(), 1u);
+    click(search_field.front());
+    ASSERT_TRUE(retyped("alder"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "1 found"));
+    const LONG second_row = first_row + row_height;
+    rest_mouse_on(frame(), grid, {name_column, second_row});
+    EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2540,7 +2604,8 @@ protected:
 // would take another number for it. A phone that another program wrote with other characters than digits shows as it
 // was written. Before, the lists showed the last 11 characters of each number; F3 opened an empty "Customer
 // 9223372036854780000", the list of orders could show another customer's, and a new order was saved as number
-// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab".
+// "9.22337203685478e+18"; the phone showed as "(555) -01-99ab". Later, the refusal of an order ran its words
+// together: "open or deleteorder".
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
@@ -2554,6 +2619,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         204.12)
     sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
         '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+    sql insert into orders values (1000000000000000, 12345678901, '2026-12-28', 'PO-17', 189, 15.12, 204.12)
     dbms commit
     call report("written")
 )"));
@@ -2600,6 +2666,17 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         press_on_keyboard(key);
         ASSERT_TRUE(message_box_says(beyond, "&OK")) << "key " << key;
     }
+
+    // Quarry Oak Farm's order of 16 digits, opened and deleted.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Oak Farm"));
+    const std::string order_beyond =
+        "The desk cannot open or delete order 1000000000000000: the number has more than "
+        "15 digits, and the desk works only with numbers of up to 15 digits.";
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);

@@ -247,11 +247,12 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
     }
 }
 
-// The note holds five lines at the most; what is pasted stands in brackets where the caret is. What a cut paste typed
-// of a line whose break found no room is taken back, so that the text after the caret does not run on from it; at the
-// end of the text, or of a line, nothing follows it. A later pasted line too long for the room that is taken back
-// frees the lines it took, and as much of it as they hold goes back on lines of its own, up to the end of a word: the
-// note shows itself full.
+// The note holds five lines at the most; what is pasted stands in brackets where the caret is, after the selection in
+// braces that it replaces. What a cut paste typed of a line whose break found no room is taken back, so that the text
+// after the caret does not run on from it; at the end of the text, or of a line, nothing follows it. A later pasted
+// line too long for the room that is taken back frees the lines it took, and as much of it as they hold goes back on
+// lines of its own, up to the end of a word: the note shows itself full. A first line that does not fit leaves the
+// note as it was, with the selection that it was to replace.
 TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
     const std::pair<std::string, std::string> texts_before_and_after[] = {
         {"one\ntw[A\nB\nC]o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
@@ -262,12 +263,16 @@ TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
         {"one\n[A\nB\nCCC CCC CCCCCC]abcdefgh", "one\nA\nB\nCCC CCC\nabcdefgh"},
         {"one\n[A\nB\nCCCCCCCCCCCCCCCC]abcdefgh", "one\nA\nB\nCCCCCCCCC\nabcdefgh"},
         {"one\ntwo\nab[ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN]c", "one\ntwo\nabc"},
+        {"one\n{tw}[ABCDEFGHIJKLMNOPQRSTUVWXYZ]o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\n{two\nthree}[A\nB\nC]\nfour\nfive", "one\nA\nB\nfour\nfive"},
     };
     open_form(
         R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
     if (!inp_insert_mode()) inp_toggle_insert_mode();
     element_rec& note = field_named("note").first();
     for (auto [before, after] : texts_before_and_after) {
+        const auto selected = before.find('{');
+        if (selected != std::string::npos) before.erase(selected, 1).erase(before.find('}'), 1);
         const auto caret = static_cast<int>(before.find('['));
         const auto end = before.find(']');
         clipboard = before.substr(caret + 1, end - caret - 1);
@@ -275,6 +280,15 @@ TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
         sm_n_ww_write("note", before.erase(caret, end - caret + 1).c_str(), 0);
         sm_n_gofield("note");
         scrl_wrap_cursor_to_offset(*current_screen->current_element, caret);
+        px_sync();
+        if (selected != std::string::npos) {
+            SelectionRequest selection;
+            selection.flags = SelectionFlag::word_wrapped;
+            selection.field = &record("note");
+            selection.raw_start = static_cast<int>(selected);
+            selection.raw_end = caret;
+            window("note").selection = selection;
+        }
         sent.clear();
         px_edit_paste(note, PasteSource::clipboard);
         work();

@@ -1675,6 +1675,49 @@ TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
     }
 }
 
+// The zooms that only code asks for keep a page shown whole as it was drawn: it still fits the window, which has
+// nothing to scroll. The Up arrow at the top of page 2 shows page 1, whole, rather than the room below its foot, and
+// End, Right and a taller window leave the page where it shows.
+TEST_F(ScrolledViewer, ZoomedByCodeAfterTheWholePageItStillFitsTheWindow) {
+    ASSERT_TRUE(write_pages("pages.rwm", 2, lines));
+    ASSERT_NO_FATAL_FAILURE(open_viewer(
+        ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", bind_view_commands({{"PF3", "view_zoomin"}})),
+        VK_F4));
+    std::map<std::string, Shown> shown;
+    // Once every text of `page` shows inside the window.
+    const auto fits = [&](int page) {
+        return wait_until([&] {
+            shown = texts();
+            const RECT area = client();
+            return shown.size() == static_cast<size_t>(lines * per_line) && shown.contains(text_at(page, 0, 0)) &&
+                   std::ranges::all_of(shown, [&](const auto& each) {
+                       const RECT& place = each.second.place;
+                       return place.top >= area.top && place.bottom <= area.bottom && place.left >= area.left &&
+                              place.right <= area.right;
+                   });
+        });
+    };
+    ASSERT_TRUE(fits(1));
+    const HWND drawn = shown.at(text_at(1, 0, 0)).window;
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until([&] {
+        const std::map<std::string, Shown> now = texts();
+        return now.contains(text_at(1, 0, 0)) && now.at(text_at(1, 0, 0)).window != drawn;
+    })) << "drawn again";
+    ASSERT_TRUE(fits(1));
+    press_key(VK_NEXT);
+    ASSERT_TRUE(fits(2));
+    press_key(VK_UP);
+    EXPECT_TRUE(fits(1));
+    keep_picture("viewer_zoomed_in_after_whole_page_scrolled_up");
+    EXPECT_TRUE(status().starts_with("Page 1 of 2")) << status();
+    press_key(VK_END);
+    press_key(VK_RIGHT);
+    grow_by(sized_window(viewer()), 100);
+    EXPECT_TRUE(fits(1));
+    EXPECT_TRUE(wait_until([&] { return scroll_bars_of(viewer()) == 0; }));
+}
+
 // A document that the viewer opens next, in its window or in the next one, shows from the top of its first page,
 // though the last was scrolled down.
 TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {

@@ -317,6 +317,18 @@ protected:
         dbms({"connection c"});
     }
 
+    // Orders 16 to 20 added to Ann's, on the current connection: the form shows six of her seven. The orders in the
+    // table then.
+    std::string give_ann_five_more_orders() {
+        std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+        for (const char* number : {"16", "17", "18", "19", "20"}) {
+            dbms({std::string("sql insert into orders values (") + number + ", 1, 'P1', 1)"});
+            all_orders += std::string(",") + number + " 1 P1 1";
+        }
+        dbms({"commit"});
+        return all_orders;
+    }
+
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
         sm_i_putfield("cust_id", 1, "1");
@@ -1430,7 +1442,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
 }
 
 // A function that the orders' insert handling names writes their new rows in place of the save's statements, and
-// refuses the fourth while `refuse_fourth` is 1. Application code commits at the fourth row's request.
+// fails at the fourth while `refuse_fourth` is 1 (before writing it) or 2 (after).
 constexpr std::string_view inserting_function = R"(kpl = '''
 proc own_insert()
     if @tm_occ == 4 && refuse_fourth == 1
@@ -1439,18 +1451,34 @@ proc own_insert()
         sql insert into orders values (13, 1, 'P2', 3)
     else
         sql insert into orders values (14, 1, 'P2', 1)
+    if @tm_occ == 4 && refuse_fourth == 2
+        return -1
     return 0
 '''
 )";
 
-// A row that such a function wrote, committed in the middle of a save refused later, counts as saved as the save's own
-// rows do: the next save leaves it to the function no more.
-TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInARefusedSaveCountsAsSaved) {
+// The orders' form with that function for their inserts.
+std::string form_with_an_inserting_function() {
     std::string form = std::string(inserting_function) + std::string(orders_form);
     const std::string orders_table = "table = \"orders\"\n";
     form.replace(form.find(orders_table), orders_table.size(),
                  orders_table + "insert_handling = \"PV_HANDLING_FUNC\"\ninsert_function_name = \"own_insert\"\n");
-    open_window(form, "inserting");
+    return form;
+}
+
+// Orders 13 and 14 given to Ann, as her third and fourth.
+void give_ann_two_new_orders() {
+    for (const int occurrence : {3, 4}) {
+        sm_i_putfield("order_no", occurrence, occurrence == 3 ? "13" : "14");
+        sm_i_putfield("product", occurrence, "P2");
+        sm_i_putfield("quantity", occurrence, occurrence == 3 ? "3" : "1");
+    }
+}
+
+// A row that such a function wrote, committed in the middle of a save refused later, counts as saved as the save's own
+// rows do: the next save leaves it to the function no more.
+TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInARefusedSaveCountsAsSaved) {
+    open_window(form_with_an_inserting_function(), "inserting");
     run("global refuse_fourth = 1");
     ASSERT_NO_FATAL_FAILURE(select_ann());
     get_tv("orders")->hook_name = "commit_at_fourth_hook";
@@ -1458,16 +1486,19 @@ TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInAR
         if (event == TM_INSERT && sm_tm_inquire(TM_OCC) == 4) dm_dbms("commit");
         return TM_PROCEED;
     };
-    for (const int occurrence : {3, 4}) {
-        sm_i_putfield("order_no", occurrence, occurrence == 3 ? "13" : "14");
-        sm_i_putfield("product", occurrence, "P2");
-        sm_i_putfield("quantity", occurrence, occurrence == 3 ? "3" : "1");
-    }
+    give_ann_two_new_orders();
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
 
     sm_n_putfield("refuse_fourth", "0");
     ASSERT_NO_FATAL_FAILURE(
         save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1"}));
+}
+
+// A changed key, saved as a DELETE and an INSERT, is one row saved.
+TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
@@ -1739,6 +1770,85 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
               "sql insert into orders values (11, 1, 'P2', 1)",
               "sql update orders set quantity = 2 where order_no = 10"});
     }
+}
+
+// A FETCH replaces the form's rows from its first occurrence on, and empties those after the rows it brings. Rows it
+// emptied are gone from the form: the next save deletes none of them, whatever the form had done to them (an unsaved
+// change; a save of one table view, rolled back after the fetch), and a row typed there is a new one.
+TEST_P(CommandsOnDatabases, RowsThatAFetchEmptiedAreNeitherDeletedNorWrittenOver) {
+    const std::string all_orders = give_ann_five_more_orders();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* then;  // after the fetch
+    } cases[] = {
+        {"an unsaved change", [] { sm_i_putfield("quantity", 5, "7"); }, nullptr},
+        {"a save of one table view, rolled back",
+         [this] {
+             sm_i_putfield("quantity", 4, "4");
+             ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+         },
+         "rollback"},
+    };
+    for (const auto& [change, make, then] : cases) {
+        SCOPED_TRACE(change);
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
+        ASSERT_NO_FATAL_FAILURE(make());
+        ASSERT_EQ(sm_tm_command("fetch orders"), 0) << last_message();
+        EXPECT_EQ(values_of("order_no"), "20");
+        if (then) dbms({then});
+
+        sm_i_putfield("order_no", 3, "22");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = all_orders + ",22 1 P2 1"}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 22", "commit"});
+    }
+}
+
+// The same for a row that a save of one table view wrote on another connection, rolled back after the fetch: where the
+// fetch emptied its occurrence, and where it brought another row there, which the rollback leaves alone.
+TEST_P(CommandsBesideAnotherWriter, ARowSavedOnAnotherConnectionThatAFetchReplacedIsNotWrittenAfterItsRollback) {
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
+    if (GetParam() == "Kdb") {
+        dbms({"connection d"});
+        give_ann_five_more_orders();
+        dbms({"connection c"});
+    }
+    const std::string all_orders = give_ann_five_more_orders();
+    for (const int occurrence : {4, 1}) {
+        SCOPED_TRACE(occurrence == 1 ? "replaced by the row fetched" : "emptied");
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
+        dbms({"connection d"});
+        sm_i_putfield("quantity", occurrence, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection c"});
+        ASSERT_EQ(sm_tm_command("fetch orders"), 0) << last_message();
+        EXPECT_EQ(values_of("order_no"), "20");
+        dbms({"connection d", "rollback", "connection c"});
+
+        ASSERT_NO_FATAL_FAILURE(save_heard({.written = 0, .then = "commit", .rows = all_orders}));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// Under autocommit a row that such a function wrote before it failed is in the database: the save is refused, and
+// the next save leaves the row to the function no more.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAnInsertFunctionWroteBeforeItFailedCountsAsSaved) {
+    open_window(form_with_an_inserting_function(), "inserting");
+    run("global refuse_fourth = 2");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    give_ann_two_new_orders();
+    const char* const rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,14 1 P2 1";
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = rows}));
+
+    sm_n_putfield("refuse_fourth", "0");
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 0, .rows = rows}));
 }
 
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.

@@ -495,6 +495,14 @@ void take_dde_messages(DWORD timeout) {
     while (PeekMessageA(&message, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) DispatchMessageA(&message);
 }
 
+// Waits so for a conversation of ours; false when it ended meanwhile. The management library does not always tell of
+// a partner's end, so it is looked for here, and told of: a wait for an answer that can no longer come ends at once.
+bool take_dde_messages_of(HCONV server, DWORD timeout) {
+    take_dde_messages(timeout);
+    DdeState* state = dde_state();
+    return state && list_of_conversation(*state, server) && !ended_unheard(*state, server);
+}
+
 bool pokes_or_commands_wait(const DdeBackground& work) { return std::ranges::any_of(work.waiting, is_poke_or_command); }
 
 // Makes the conversation free for a transaction that waits for its answer: its open asynchronous transaction is
@@ -510,7 +518,8 @@ bool settle(HCONV server) {
         DdeBackground& work = found->second;
         if (work.sent && !expired(work.sent->sent_at, GetTickCount())) {
             if (dde_callback_running()) return true;
-            take_dde_messages(transaction_timeout - (GetTickCount() - work.sent->sent_at));
+            if (!take_dde_messages_of(server, transaction_timeout - (GetTickCount() - work.sent->sent_at)))
+                return false;
             continue;
         }
         if (!pokes_or_commands_wait(work)) {
@@ -523,7 +532,7 @@ bool settle(HCONV server) {
                                                   ? std::nullopt
                                                   : owed_wait(server, work.waiting.front().link.item)) {
             if (dde_callback_running()) return true;
-            take_dde_messages(*owed);
+            if (!take_dde_messages_of(server, *owed)) return false;
             continue;
         }
         // Writing an answer may run code that ends the conversation or asks more of it.
@@ -548,18 +557,25 @@ bool waited_out(UINT error) {
            error == DMLERR_POKEACKTIMEOUT;
 }
 
-// Lets the answers owed for the item come ahead of its next transaction, for as long as they may.
-void await_owed_answers(HCONV server, const std::string& item) {
-    while (const std::optional<DWORD> wait = dde_callback_running() ? std::nullopt : owed_wait(server, item))
-        take_dde_messages(*wait);
+// Lets the answers owed for the item come ahead of its next transaction, for as long as they may. False when the
+// conversation ended meanwhile.
+bool await_owed_answers(HCONV server, const std::string& item) {
+    while (const std::optional<DWORD> wait = dde_callback_running() ? std::nullopt : owed_wait(server, item)) {
+        if (!take_dde_messages_of(server, *wait)) return false;
+    }
     forget_owed_answers(server, item);
+    return true;
 }
 
-HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
+// `stamp`: set to the stamp of the transaction as it goes, for a field that its answer is written into. Data that
+// comes while it waits for an answer owed ahead of it is older than its answer.
+HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
+                       DdeStamp* stamp = nullptr) {
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
-    if (item) await_owed_answers(server, open.item);
+    if (item && !await_owed_answers(server, open.item)) return nullptr;
     take_late_acknowledgements(server);
+    if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
@@ -702,8 +718,8 @@ bool ended_unheard(DdeState& state, HCONV server) {
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
     if (joined_background(server, {link, DdePendingKind::request}) || !settle(server)) return;
-    const DdeStamp stamp = new_stamp(*dde_state());
-    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST);
+    DdeStamp stamp = 0;
+    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST, nullptr, nullptr, &stamp);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -240,8 +241,7 @@ enum class HandleEnd {
     still_open,  // the transaction goes on
 };
 
-// Switching autocommit on would commit what a rollback could not reach.
-HandleEnd rolled_back_for_autocommit(const ConnectionHandle& handle, int& result) {
+HandleEnd rolled_back(const ConnectionHandle& handle, int& result) {
     const int rolled_back = transact(handle, SQL_ROLLBACK);
     if (rolled_back == 0) return HandleEnd::undone;
     if (result == 0) result = rolled_back;
@@ -256,15 +256,17 @@ HandleEnd end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLS
     // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
     // switching autocommit on would commit it after all, or leave it open and holding its locks, where the rollback
     // that follows could no longer reach it. Such a commit keeps nothing.
-    if (data.wants_autocommit) return rolled_back_for_autocommit(handle, result);
+    if (data.wants_autocommit) return rolled_back(handle, result);
     // The server of a connection that has ended has rolled back what it held.
     return has_ended(handle) ? HandleEnd::undone : HandleEnd::kept;
 }
 
-// After a commit failed on another of the transaction's connections, what this one changed is not committed: it waits
-// for the next commit or rollback, as the refused work does, or is rolled back with it where autocommit is wished.
-HandleEnd held_back(const odbc_conn_rec& data, const ConnectionHandle& handle, int& result) {
-    return data.wants_autocommit ? rolled_back_for_autocommit(handle, result) : HandleEnd::kept;
+// After a commit failed on another of the transaction's connections, what this one changed is not committed. It waits
+// for the next commit or rollback where the refused work does too (`refused_work_stands`). Where the refusal undid that
+// work, a later commit would keep this part of a transaction whose other part is lost, so it is rolled back now; also
+// where autocommit is wished, which would commit it.
+HandleEnd held_back(const odbc_conn_rec& data, const ConnectionHandle& handle, bool refused_work_stands, int& result) {
+    return refused_work_stands && !data.wants_autocommit ? HandleEnd::kept : rolled_back(handle, result);
 }
 
 }  // namespace
@@ -392,10 +394,18 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     bool is_over = true;
     std::vector<SQLHANDLE> kept;
     CommitParts parts;
+    // Set at the first refusal: whether the refused work still waits for the next commit or rollback, as a source may
+    // keep it (SQLite does), or none was refused.
+    std::optional<bool> refused_work_stands;
     for (const Part& part : parts_of(connection)) {
         const bool is_commit = how == SQL_COMMIT;
-        const HandleEnd end = is_commit && result != 0 && part.holds_changes ? held_back(data, *part.handle, result)
-                                                                             : end_on(data, *part.handle, how, result);
+        const bool is_held_back = is_commit && result != 0 && part.holds_changes;
+        const HandleEnd end = is_held_back ? held_back(data, *part.handle, refused_work_stands.value_or(true), result)
+                                           : end_on(data, *part.handle, how, result);
+        if (is_commit && result != 0 && !refused_work_stands) {
+            refused_work_stands =
+                !part.holds_changes || (end == HandleEnd::kept && data.source.keeps_refused_transactions);
+        }
         switch (end) {
             case HandleEnd::ended:
             case HandleEnd::undone: break;

@@ -87,8 +87,9 @@ bool has_ended(const ConnectionHandle& handle);
 int begin_transaction(connection_rec& connection);
 // `how` is SQL_COMMIT or SQL_ROLLBACK. Cursors with connections of their own end the transactions of those too, also
 // cursors closed since it began. Once a commit fails on one of them, what the later ones changed is not committed:
-// it waits for the next commit or rollback, or is rolled back where autocommit is wished. A failure that comes after
-// some of them committed says which. A rollback fails where the source commits each statement as it runs.
+// it waits for the next commit or rollback where the refused work does too, and is rolled back where the refusal undid
+// that work or autocommit is wished. A failure that comes after some of them committed says which. A rollback fails
+// where the source commits each statement as it runs.
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 // Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);

@@ -430,21 +430,40 @@ bool may_change_tables(std::string_view text) {
 }
 
 // Whether the name before an opening parenthesis calls a function that may be one of the database's own, which may
-// write: any but the words of the language that open parentheses, and the standard functions, which only compute.
+// write: any but the words of the language that open parentheses (a type's size among them), and the standard
+// functions, which only compute. A qualified or quoted name is one of the database's own, whatever it is called.
 bool may_call_writing_function(const std::vector<Token>& tokens, size_t open) {
     if (open == 0 || !is_name(tokens[open - 1])) return false;
     const Token& name = tokens[open - 1];
-    if (name.kind == TokenKind::quoted_name) return true;
+    if (name.kind == TokenKind::quoted_name || (open >= 2 && is_punctuation(tokens[open - 2], '.'))) return true;
     constexpr std::string_view syntax[] = {
-        "all",    "and",     "any",       "array",  "as",           "between", "by",     "case",   "distinct",  "else",
-        "except", "exists",  "fetch",     "filter", "from",         "group",   "having", "in",     "intersect", "is",
-        "join",   "lateral", "like",      "limit",  "materialized", "not",     "of",     "offset", "on",        "only",
-        "or",     "over",    "recursive", "row",    "select",       "some",    "table",  "then",   "to",        "top",
-        "union",  "using",   "values",    "when",   "where",        "with"};
-    constexpr std::string_view computing[] = {"abs",       "avg", "cast", "coalesce", "count", "length",
-                                              "lower",     "max", "min",  "nullif",   "round", "substr",
-                                              "substring", "sum", "trim", "upper"};
+        "all",       "and",       "any",          "array",    "as",      "between",   "binary",    "by",      "case",
+        "char",      "character", "decimal",      "distinct", "else",    "except",    "exists",    "fetch",   "filter",
+        "float",     "from",      "group",        "having",   "in",      "intersect", "is",        "join",    "lateral",
+        "like",      "limit",     "materialized", "not",      "numeric", "of",        "offset",    "on",      "only",
+        "or",        "over",      "recursive",    "row",      "select",  "some",      "table",     "then",    "time",
+        "timestamp", "to",        "top",          "union",    "using",   "values",    "varbinary", "varchar", "varying",
+        "when",      "where",     "window",       "with"};
+    constexpr std::string_view computing[] = {
+        "abs",          "avg",         "cast",  "ceil",      "ceiling",    "char_length", "character_length",
+        "coalesce",     "concat",      "count", "cume_dist", "dense_rank", "every",       "exp",
+        "extract",      "first_value", "floor", "greatest",  "lag",        "last_value",  "lcase",
+        "lead",         "least",       "left",  "length",    "ln",         "lower",       "ltrim",
+        "max",          "min",         "mod",   "nth_value", "ntile",      "nullif",      "octet_length",
+        "percent_rank", "position",    "power", "rank",      "replace",    "right",       "round",
+        "row_number",   "rtrim",       "sqrt",  "substr",    "substring",  "sum",         "trim",
+        "ucase",        "upper"};
     return !is_one_of(name, syntax) && !is_one_of(name, computing);
+}
+
+// Whether a token may not end where it seems to: a text in which a backslash may escape the quote (PostgreSQL's E'...',
+// other sources' plain texts), or a word that may open a dollar-quoted text ($$...$$, $tag$...$tag$), unlike a numbered
+// parameter ($1). What follows may then be a call that the text seems to hold, or a call that seems to be in a text.
+bool may_end_elsewhere(const Token& token) {
+    if (token.kind == TokenKind::text) return token.text.find('\\') != std::string_view::npos;
+    return token.kind == TokenKind::word && token.text.starts_with('$') &&
+           !std::ranges::all_of(token.text.substr(1),
+                                [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 bool only_reads_rows(std::string_view text, bool functions_may_write) {
@@ -461,8 +480,9 @@ bool only_reads_rows(std::string_view text, bool functions_may_write) {
     constexpr std::string_view locking[] = {"for", "key"};
     for (++at; at < tokens.size(); ++at) {
         if (is_one_of(tokens[at], writing) && !is_one_of(tokens[at - 1], locking)) return false;
-        if (functions_may_write && is_punctuation(tokens[at], '(') && may_call_writing_function(tokens, at))
-            return false;
+        if (!functions_may_write) continue;
+        if (is_punctuation(tokens[at], '(') && may_call_writing_function(tokens, at)) return false;
+        if (may_end_elsewhere(tokens[at])) return false;
     }
     return true;
 }

@@ -163,35 +163,25 @@ KeyResult scrl_wrap_type_char(char character, bool clear_first) {
     return KeyResult::handled;
 }
 
-int scrl_wrap_insert_line_that_fits(element_rec& element, int offset, std::string_view line) {
+bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters) {
     WrappedText* text = wrapped_text_of(element);
-    if (!text || offset < 0 || offset > text->length()) return 0;
-    const int maximum = element.field->scroll->maximum;
-    const auto fits = [&](std::size_t count) {
-        const std::string part = std::string(line.substr(0, count)) + '\n';
-        const TextEdit edit = text->insert(offset, part);
-        const bool held = edit.inserted == static_cast<int>(part.size()) && text->line_count() <= maximum;
-        if (edit.inserted > 0) text->remove(offset, edit.inserted);
-        return held;
-    };
-    // Each character more takes as many lines or more, so the longest part that fits is found by halving.
-    std::size_t fitting = 0;
-    for (std::size_t beyond = line.size() + 1; beyond - fitting > 1;) {
-        const std::size_t middle = (fitting + beyond) / 2;
-        (fits(middle) ? fitting : beyond) = middle;
-    }
-    if (fitting < line.size() && line[fitting] != ' ') {
-        const std::size_t blank = line.substr(0, fitting).find_last_of(' ');
-        if (blank != std::string_view::npos) fitting = blank;
-    }
-    if (fitting == 0 || !fits(fitting)) return 0;
+    if (!text || offset < 0 || offset > text->length()) return false;
+    const TextEdit edit = text->insert(offset, characters);
+    const bool held =
+        edit.inserted == static_cast<int>(characters.size()) && text->line_count() <= element.field->scroll->maximum;
+    if (edit.inserted > 0) text->remove(offset, edit.inserted);
+    return held;
+}
 
+bool scrl_wrap_insert(element_rec& element, int offset, std::string_view characters) {
+    if (characters.empty() || !scrl_wrap_would_hold(element, offset, characters)) return false;
+    WrappedText& text = *wrapped_text_of(element);
     announce_typing(element);
-    const TextEdit edit = text->insert(offset, std::string(line.substr(0, fitting)) + '\n');
+    const TextEdit edit = text.insert(offset, characters);
     wrap_announce_edit(element, edit);
     wrap_finish_edit(*element.field->scroll);
     scrl_wrap_cursor_to_offset(element, offset + edit.inserted);
-    return static_cast<int>(fitting);
+    return true;
 }
 
 int scrl_wrap_delete_range(element_rec& element, WrapPosition from, WrapPosition to) {

@@ -69,10 +69,11 @@ int scrl_wrap_cursor_offset(const element_rec& element);
 int scrl_wrap_cursor_to_offset(element_rec& element, int offset);
 // Deletes from `from` up to `to` and puts the cursor there. 0, or -1 when either lies beyond the text.
 int scrl_wrap_delete_range(element_rec& element, WrapPosition from, WrapPosition to);
-// Inserts at `offset` as much of the beginning of `line` as the field's lines hold with a line break after it, cut
-// at the end of a word where it can be, and puts the cursor after the break. Answers the characters of `line`
-// that went in; with none, nothing changes.
-int scrl_wrap_insert_line_that_fits(element_rec& element, int offset, std::string_view line);
+// Whether the field's lines hold its text with `characters` inserted at `offset`. Changes nothing that shows.
+bool scrl_wrap_would_hold(element_rec& element, int offset, std::string_view characters);
+// Inserts `characters` at `offset` and puts the cursor after them, when the field's lines hold them: else false, and
+// nothing changes.
+bool scrl_wrap_insert(element_rec& element, int offset, std::string_view characters);
 
 // These two work on the current element. `protection` holds the EPROTECT and CPROTECT bits of the occurrence. The key
 // may be replaced by the character it stands for.

@@ -44,13 +44,19 @@ void clear_window_selection(SelectionRequest& selection) {
     if (selection.flags.has(SelectionFlag::exists)) px_send(PX_OP_SEL_CLEAR, 0, selection);
 }
 
-void delete_wrapped(element_rec& element, const SelectionRequest& selection) {
+// Answers what it deleted.
+std::string delete_wrapped(element_rec& element, const SelectionRequest& selection) {
     const int length = scrl_wrap_length(element);
-    const auto from = scrl_wrap_locate(element, std::min(selection.raw_start, length));
-    const auto to = scrl_wrap_locate(element, std::min(selection.raw_end, length));
-    if (from && to) scrl_wrap_delete_range(element, *from, *to);
+    const int start = std::min(selection.raw_start, length);
+    const int end = std::min(selection.raw_end, length);
+    const auto from = scrl_wrap_locate(element, start);
+    const auto to = scrl_wrap_locate(element, end);
+    std::string deleted;
+    if (from && to && start < end) deleted = scrl_wrap_read(element, start, end - start);
+    if (from && to && scrl_wrap_delete_range(element, *from, *to) != 0) deleted.clear();
     px_caret_request_update();
     px_inq_put(PX_KEY_NULL);
+    return deleted;
 }
 
 // The last position of [start, end) that takes typing in a right-aligned text, or the first in another.
@@ -99,12 +105,17 @@ void delete_leading_lines(const element_rec& element, SelectionRequest& selectio
     }
 }
 
-// What replaces a selection is inserted in its place, whatever the typing mode.
-void queue_pasted_text(const SelectionRequest& request, bool replaces_selection) {
+// What replaces a selection is inserted in its place, whatever the typing mode. The run keeps what was deleted of a
+// word-wrapped text, to put it back should none of the paste go in.
+void queue_pasted_text(const SelectionRequest& request, std::optional<std::string> replaced) {
     const bool wrapped = request.flags.has(SelectionFlag::word_wrapped);
     const auto is_separator = [&](char c) { return request.separators.find(c) != std::string::npos; };
     const std::string& text = *request.text;
-    px_inq_put(replaces_selection ? PX_KEY_INS_PACKET : PX_KEY_BEG_PACKET);
+    if (replaced) {
+        px_packet_put({.key = PX_KEY_INS_PACKET, .arguments = std::move(*replaced)});
+    } else {
+        px_inq_put(PX_KEY_BEG_PACKET);
+    }
     for (const char c : text) {
         px_inq_put(!is_separator(c) ? static_cast<unsigned char>(c) : wrapped ? int{WNL} : int{PX_KEY_NEXT_OCC});
     }
@@ -142,6 +153,29 @@ std::optional<SelectionRequest> existing_selection(element_rec& element, int& re
     return result == px_ok ? std::optional(selection) : std::nullopt;
 }
 
+// px_edit_delete, which also answers what it deleted of a word-wrapped text.
+int delete_selection(element_rec& element, int key, std::string* deleted_wrapped) {
+    int result = px_ok;
+    std::optional<SelectionRequest> selection = existing_selection(element, result);
+    if (!selection) return 0;
+
+    // What was typed after the key must stay after the keys that stand in for it.
+    const QueueFront front;
+    const TextPosition start = selection->start;
+    if (selection->flags.has(SelectionFlag::word_wrapped)) {
+        std::string deleted = delete_wrapped(element, *selection);
+        if (deleted_wrapped) *deleted_wrapped = std::move(deleted);
+    } else {
+        if (selection->flags.has(SelectionFlag::all_occurrences)) delete_leading_lines(element, *selection);
+        delete_in_line(element, *selection, selection->end.line, selection->start.character, selection->end.character);
+        if (start != selection->start) queue_goto(element, *selection, start);
+    }
+    clear_window_selection(*selection);
+    if (key == 0) return selection_deleted;
+    if (key != BKSP && key != DELE) px_inq_put(key);
+    return selection_took_key;
+}
+
 }  // namespace
 
 SelectionRequest px_edit_request(element_rec& element, bool from_caret) {
@@ -177,26 +211,7 @@ bool px_edit_query(SelectionRequest& selection) {
     return exists;
 }
 
-int px_edit_delete(element_rec& element, int key) {
-    int result = px_ok;
-    std::optional<SelectionRequest> selection = existing_selection(element, result);
-    if (!selection) return 0;
-
-    // What was typed after the key must stay after the keys that stand in for it.
-    const QueueFront front;
-    const TextPosition start = selection->start;
-    if (selection->flags.has(SelectionFlag::word_wrapped)) {
-        delete_wrapped(element, *selection);
-    } else {
-        if (selection->flags.has(SelectionFlag::all_occurrences)) delete_leading_lines(element, *selection);
-        delete_in_line(element, *selection, selection->end.line, selection->start.character, selection->end.character);
-        if (start != selection->start) queue_goto(element, *selection, start);
-    }
-    clear_window_selection(*selection);
-    if (key == 0) return selection_deleted;
-    if (key != BKSP && key != DELE) px_inq_put(key);
-    return selection_took_key;
-}
+int px_edit_delete(element_rec& element, int key) { return delete_selection(element, key, nullptr); }
 
 int px_edit_copy(element_rec& element) {
     int result = px_ok;
@@ -233,8 +248,9 @@ int px_edit_paste(element_rec& element, PasteSource source) {
     const bool still_current =
         current_screen && current_screen->handle == handle && current_screen->current_element == &element;
     if (from_clipboard && was_current && !still_current) return px_no_window;
-    const bool replaces_selection = px_edit_delete(element, 0) != 0;
-    queue_pasted_text(request, replaces_selection);
+    std::string deleted;
+    const bool replaces_selection = delete_selection(element, 0, &deleted) != 0;
+    queue_pasted_text(request, replaces_selection ? std::optional(std::move(deleted)) : std::nullopt);
     px_send(from_clipboard ? PX_OP_CLIP_FREE : PX_OP_DROP_FREE, 0, request);
     return px_ok;
 }

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
@@ -29,6 +31,7 @@ struct TypedRun {
     bool mode_toggled = false;
     bool rang_bell = false;
     std::optional<RunTarget> target;
+    std::string replaced;  // the selection that a paste into a word-wrapped field deleted
     // In a word-wrapped field: the offset where the line being typed began, whether a line break of the run went in
     // before it, and the last key, which broke a line when it was WNL.
     std::optional<int> line_start;
@@ -95,24 +98,49 @@ std::string rest_of_unfinished_line() {
     return rest;
 }
 
+// The longest beginning of `line` that the field's lines hold at `offset` with a line break after it, cut at the end
+// of a word where it can be. Each character more takes as many lines or more, so it is found by halving.
+std::string_view part_that_fits(element_rec& element, int offset, std::string_view line) {
+    const auto fits = [&](std::size_t count) {
+        return scrl_wrap_would_hold(element, offset, std::string(line.substr(0, count)) + '\n');
+    };
+    std::size_t fitting = 0;
+    for (std::size_t beyond = line.size() + 1; beyond - fitting > 1;) {
+        const std::size_t middle = (fitting + beyond) / 2;
+        (fits(middle) ? fitting : beyond) = middle;
+    }
+    if (fitting < line.size() && line[fitting] != ' ') {
+        const std::size_t blank = line.substr(0, fitting).find_last_of(' ');
+        if (blank != std::string_view::npos) fitting = blank;
+    }
+    return line.substr(0, fitting);
+}
+
 // A word-wrapped field found no room for a key of the line being typed, so that line cannot end as the run has it.
 // Where text follows the caret on its line, what went in of the unfinished line is taken back, since it would run
 // on into that text. After the first line, a line too long for the room may have taken lines that are free again
 // without it: as much of it as they hold goes back in with a line break of its own, so that a cut paste fills the
 // field's lines, as it does at the end of the text. A first line that does not fit leaves the text as it was, without
-// a line break that the paste did not bring. Characters overtyped are gone by now, so what overtyping wrote stays.
+// a line break that the paste did not bring and with the selection that the paste was to replace. Characters
+// overtyped are gone by now, so what overtyping wrote stays.
 void take_back_unfinished_line() {
     element_rec* element = current_screen ? current_screen->current_element : nullptr;
     if (!element || !run.line_start || !inp_insert_mode()) return;
     const int start = *run.line_start;
     const int caret = scrl_wrap_cursor_offset(*element);
     const std::string next = scrl_wrap_read(*element, caret, 1);
-    if (caret <= start || next.empty() || next == "\n" || next == "\r") return;
+    if (caret < start || next.empty() || next == "\n" || next == "\r") return;
     const std::string unfinished = scrl_wrap_read(*element, start, caret - start) + rest_of_unfinished_line();
-    const auto from = scrl_wrap_locate(*element, start);
-    const auto to = scrl_wrap_locate(*element, caret);
-    if (from && to && scrl_wrap_delete_range(*element, *from, *to) == 0 && run.past_first_line) {
-        scrl_wrap_insert_line_that_fits(*element, start, unfinished);
+    if (caret > start) {
+        const auto from = scrl_wrap_locate(*element, start);
+        const auto to = scrl_wrap_locate(*element, caret);
+        if (!from || !to || scrl_wrap_delete_range(*element, *from, *to) != 0) return;
+    }
+    if (run.past_first_line) {
+        const std::string_view part = part_that_fits(*element, start, unfinished);
+        if (!part.empty()) scrl_wrap_insert(*element, start, std::string(part) + '\n');
+    } else if (scrl_wrap_insert(*element, start, run.replaced)) {
+        scrl_wrap_cursor_to_offset(*element, start);
     }
 }
 
@@ -140,7 +168,10 @@ bool px_absorb_state_packets() {
     for (; !px_inq_empty(); px_inq_get()) {
         switch (px_inq_peek().key) {
             case PX_KEY_BEG_PACKET: begin_run(std::nullopt); break;
-            case PX_KEY_INS_PACKET: begin_run(true); break;
+            case PX_KEY_INS_PACKET:
+                begin_run(true);
+                if (const auto* replaced = std::get_if<std::string>(&px_inq_peek().arguments)) run.replaced = *replaced;
+                break;
             case PX_KEY_OVERWRITE_PACKET: begin_run(false); break;
             case PX_KEY_END_PACKET: px_end_typed_run(); break;
             case PX_KEY_MENU_HELP_START: px_menu_help_item_take(); break;

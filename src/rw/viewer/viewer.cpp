@@ -130,6 +130,9 @@ struct ViewerState {
     int last_page = 0;
     int shown_page = -1;
     int zoom_mode = static_cast<int>(ViewCommand::actual_size);
+    // The presenter draws the page whole, fitted to the window, rather than at its size, as the last zoom to either
+    // told it; it draws so until it is told otherwise. The zooms that only code asks for keep its drawing.
+    bool drawn_whole = true;
     std::string title_suffix;
     bool closed = false;
     void* presenter_state = nullptr;
@@ -405,7 +408,7 @@ void apply_viewport(Opening opening = Opening::other) {
     if (pixels) pixels->screen = current_screen;
     // The size is the screen's own for the whole page, and for a window that opens before its page is drawn: else the
     // page drawn at actual size would size that window to itself.
-    if (pixels && (opening == Opening::before_page || viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page))) {
+    if (pixels && (opening == Opening::before_page || viewer.drawn_whole)) {
         const int screen = current_screen_id();
         sm_prop_set_str(screen, PR_GUI_WIDTH, (std::to_string(std::max(pixels->width - 1, 1)) + "p").c_str());
         sm_prop_set_str(screen, PR_GUI_HEIGHT, (std::to_string(std::max(pixels->height - 1, 1)) + "p").c_str());
@@ -457,8 +460,7 @@ int page_pixels(const screen_rec& screen, Direction direction, double cell) {
     int cell_x = 0;
     int cell_y = 0;
     // The whole page fits the window: only at its size does the page reach beyond it.
-    const bool at_size = viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page);
-    if (at_size && viewer.metafile && !is_empty() &&
+    if (!viewer.drawn_whole && viewer.metafile && !is_empty() &&
         rw_call_gui(down ? GuiOp::resolution_y : GuiOp::resolution_x, nullptr, &per_twip) == 0 && per_twip > 0 &&
         rw_cell_position && rw_cell_position(1, 1, &cell_x, &cell_y) == 0) {
         const double page = viewer.metafile->info(down ? MetaInfo::page_height : MetaInfo::page_width) * per_twip;
@@ -569,7 +571,7 @@ void scroll(bool down) {
 void land() {
     const Landing landing = std::exchange(viewer.landing, Landing::kept);
     if (landing == Landing::kept || !current_screen) return;
-    if (display_hook && viewer.zoom_mode == static_cast<int>(ViewCommand::whole_page)) return;
+    if (display_hook && viewer.drawn_whole) return;
     read_viewport();
     if (!viewer.viewport) return;
     const PageSpan span = page_span(*current_screen);
@@ -623,6 +625,8 @@ void zoom(ViewCommand command) {
         if (viewer.viewport) scroll_to(0, 0);
     }
     viewer.zoom_mode = code;
+    if (command == ViewCommand::actual_size || command == ViewCommand::whole_page)
+        viewer.drawn_whole = command == ViewCommand::whole_page;
     viewer.shown_page = -1;
     viewer.landing = Landing::top_left;
     if (has_document()) sm_ungetkey(update_key);
@@ -1446,14 +1450,14 @@ void keep_page_end_at_window_edge() {
 
 // Drawn again for the window's new size or not, the page shows as much of itself as the window holds. The zooms that
 // only code asks for keep the page as the last zoom drew it, at its size too, and so are drawn again where it was
-// scrolled to.
+// scrolled to; a page drawn whole fits the window.
 int resize_function(int, int, int, int) {
     if (!display_hook) return 0;
     if (viewer.zoom_mode != static_cast<int>(ViewCommand::actual_size)) {
         viewer.shown_page = -1;
         update();
     }
-    if (viewer.zoom_mode != static_cast<int>(ViewCommand::whole_page)) keep_page_end_at_window_edge();
+    if (!viewer.drawn_whole) keep_page_end_at_window_edge();
     return 0;
 }
 

@@ -842,6 +842,36 @@ TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
     EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
 }
 
+// A request that waits for the answer owed before it goes after the data that its item's advise loop sends meanwhile,
+// so its own answer is the newer one, and is written over that data.
+TEST_F(DdeSlowPeer, ARequestThatWaitsForAnOwedAnswerTakesItsOwnOverDataThatCameMeanwhile) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("price");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    ASSERT_TRUE(client.execute(watch, "^request_price_told"));
+    ASSERT_TRUE(text_becomes(beta, "asking"));
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    peer.hold("price");
+    ASSERT_TRUE(peer.answer("price", "given up"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"price"}; }));
+    ASSERT_TRUE(peer.answer("price", "asked"));
+    EXPECT_TRUE(text_becomes(beta, "requested 1")) << window_text(beta);
+    EXPECT_TRUE(shows("hot_copy", "asked"));
+}
+
+// A partner that ends the conversation while a poke waits so: the poke fails at once, and the link is told broken.
+TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    ASSERT_TRUE(text_becomes(beta, "poking"));
+    peer.end_conversations();
+    ASSERT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+}
+
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
 // waits out.
 TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheirAnswers) {

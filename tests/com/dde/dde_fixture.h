@@ -145,6 +145,9 @@ proc quit
     call sm_cancel(0)
 proc request_price
     @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
+proc request_price_told
+    @app()->title = "asking"
+    @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "price", "hot_copy")
 proc request_held
     @app()->title = "asking"
     @app()->title = "requested " ## sm_dde_client_request("slow", "prices", "held", "hot_copy")
