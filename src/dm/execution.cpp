@@ -128,7 +128,7 @@ int deliver_results(Cursor& cursor) {
         if (executed == DM_END_OF_PROC && cursor.has(DM_CURSOR_NO_MORE_ROWS)) return DM_NO_MORE_ROWS;
         if (dm_unless_end_of_results(executed) != 0) return executed;
 
-            if (executed == 0 && !cursor.has(DM_CURSOR_HAS_RESULT))
+        if (executed == 0 && !cursor.has(DM_CURSOR_HAS_RESULT))
             dm_tell_rows_changed(cursor.connection, cursor.statement);
         std::optional<int> fetched;
         if (executed == 0) fetched = fetch_first_rows(cursor);
