@@ -318,6 +318,16 @@ std::string_view table_written(std::string_view statement) {
     return unqualified(word);
 }
 
+// Rows that application code deleted or updated while a command ran: rows it inserted take nothing away.
+void note_rows_changed_by_application(std::string_view statement) {
+    if (!tm_command.in_progress || tm_command.executing_generated) return;
+    std::string_view verb = statement;
+    if (equals_caseless(next_word(verb), "insert")) return;
+    const std::string_view table = table_written(statement);
+    if (!table.empty() && !application_changed_rows_of(table))
+        tm_command.tables_changed_by_application.emplace_back(table);
+}
+
 }  // namespace
 
 int save_statement_of(int request) {
@@ -381,6 +391,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
+    note_rows_changed_by_application(changed.statement);
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
@@ -409,6 +420,13 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     } else {
         sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
     }
+}
+
+bool application_changed_rows_of(std::string_view table) {
+    const std::vector<std::string>& changed = tm_command.tables_changed_by_application;
+    const std::string_view name = unqualified(table);
+    return std::any_of(changed.begin(), changed.end(),
+                       [name](const std::string& one) { return equals_caseless(one, name); });
 }
 
 bool writes_wait_for_commit() {

@@ -68,6 +68,9 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since);
 // A statement changed rows while a save may be running: one on the save's connection that writes the current row's
 // table may be a handler's own statement for the row.
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed);
+// Whether application code (a hook, or a function that the command runs) deleted or updated rows of the table while
+// the running command ran; statements that the manager generated do not count.
+bool application_changed_rows_of(std::string_view table);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:

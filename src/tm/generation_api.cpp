@@ -1,4 +1,5 @@
 // The exported face of statement generation, over the current transaction's current table view.
+#include <utility>
 #include <vector>
 
 #include <kov/dm.h>
@@ -12,6 +13,7 @@
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/errors.h"
 #include "tm/save_statements.h"
@@ -148,6 +150,8 @@ int dm_exec_sql(int kind, const char* cursor) try {
     tm_table_view_rec* const record = current_record();
     if (!record) return bad_arguments(caller_exec);
     dm_handler_reset_last();
+    const bool was_generated = std::exchange(tm_command.executing_generated, true);
+    const ScopeExit restore([was_generated] { tm_command.executing_generated = was_generated; });
     const int result = dispatch(kind, text_view(cursor), *record);
     if (const std::optional<HandlerCall> handler = dm_handler_last(); handler && handler->result != 0)
         return handler->result;

@@ -170,6 +170,10 @@ struct TmCommandState {
     std::int32_t row_change_rows = 0;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
+    // The tables whose rows application code changed while the command ran, unqualified, and whether the statements
+    // that the manager generates for a save's rows are being executed (they are not application code).
+    std::vector<std::string> tables_changed_by_application;
+    bool executing_generated = false;
 };
 inline TmCommandState tm_command;
 

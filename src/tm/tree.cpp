@@ -17,6 +17,7 @@
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
+#include "tm/engine_models.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 
@@ -239,6 +240,9 @@ std::optional<std::string> tv_child_left_below(const tm_table_view_rec& record, 
         if (!child) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
+            // Application code that deleted or updated rows of the child's table during the command (deleting the
+            // rows below itself, say) has seen to them.
+            if (application_changed_rows_of(other->table)) continue;
             // A row whose key was emptied is deleted by the same save; any other row stays.
             for (int row = 1, rows = tv_rows_held(*other->object); row <= rows; ++row) {
                 if (row_holds_data(*other->object, row) && bi_status(*other, row) != BI_KEY_NULLED) return other->name;

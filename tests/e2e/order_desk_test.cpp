@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -1831,9 +1832,10 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
         "6175550111\r\n");
 }
 
-// Each place of the customer form, and of the list of products, says on the status line what it takes or does, as
-// the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card.
-TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
+// Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
+// does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
+// sales left the status line empty.
+TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItIsFor) {
     // Reached by Tab from the name, which a new customer must be given before the cursor may leave it.
     static constexpr std::string_view address_card[] = {
         "The person to ask for",
@@ -1875,6 +1877,11 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormAndTheProductListSaysWhatItIsFor) {
 
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
+
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
@@ -2475,6 +2482,55 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
+// A click on the heading of a column of numbers sorts its list by them, and a second click the other way: the customers
+// by number, their orders by number, the sales by units. Before, each such click said "Error: The property cannot be
+// accessed." on the status line, and the list stayed as it was.
+TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The first number that another program reads in the array, with the blanks of its justification.
+    const auto first_of = [](const char* topic, const char* item) {
+        const std::optional<std::string> read = read_from_desk(topic, item);
+        return read ? std::string(trim(std::string_view(*read).substr(0, read->find('\r'))))
+                    : std::string("(not read)");
+    };
+    // The heading above the highlighted row, `share` of the grid's width across.
+    const auto click_heading = [&](HWND grid, int share_in_100) {
+        ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+        RECT client{};
+        GetClientRect(grid, &client);
+        click(grid, {client.right * share_in_100 / 100, current_row(grid, -1)->y});
+    };
+    const auto sorted_first = [&](const char* topic, const char* item, std::string_view first) {
+        return wait_until([&] { return first_of(topic, item) == first; }) && !status_line().starts_with("Error")
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << item << " starts with " << first_of(topic, item) << ", not "
+                                                   << first << "; the status line says " << status_line();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click_heading(customer_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "customer_no", "1"));
+    ASSERT_NO_FATAL_FAILURE(click_heading(customer_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "customer_no", "16"));
+
+    // The first customer's orders, the newest first: 40, 27, 14 and 1.
+    ASSERT_NO_FATAL_FAILURE(click_heading(order_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "order_no", "1"));
+    ASSERT_NO_FATAL_FAILURE(click_heading(order_grid(), 10));
+    EXPECT_TRUE(sorted_first("customers", "order_no", "40"));
+
+    // The sales, the best first; the column of units is the second of three, past the middle.
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    const std::optional<Picture> best_first = settled_picture(program(), sales_list(frame()));
+    ASSERT_TRUE(best_first);
+    ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *best_first; }))
+        << "the sales were not sorted by units; the status line says " << status_line();
+    EXPECT_FALSE(status_line().starts_with("Error")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
 void rest_mouse_on(HWND frame, HWND grid, POINT point) {
     move_mouse(frame, {5, 5});
@@ -2581,6 +2637,44 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const LONG second_row = first_row + row_height;
     rest_mouse_on(frame(), grid, {name_column, second_row});
     EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The orders of the customer selected next, or found by a new search, come newest first, and no heading of them shows
+// an arrow: a click on Total sorts them ascending. Before, the arrow stayed from the orders listed before, and the
+// click sorted the new ones descending, as they had come.
+TEST_F(OrderDesk, TheOrdersOfAnotherCustomerComeNewestFirstWithNoHeadingSorted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    const auto listed = [](const std::string& orders) -> ::testing::AssertionResult {
+        std::optional<std::string> read;
+        if (wait_until([&] { return (read = read_from_desk("customers", "order_no")) && read->starts_with(orders); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the orders listed are " << read.value_or("unread");
+    };
+    const HWND orders = order_grid();
+    ASSERT_TRUE(painted(orders));
+    ASSERT_TRUE(wait_until([&] { return current_row(orders).has_value(); }));
+    // The fifth row is empty; Total is the sixth column.
+    const std::vector<LONG> lines = column_lines(orders, current_row(orders, 5)->y);
+    ASSERT_GE(lines.size(), 5u);
+    const POINT total_heading{lines[4] + 20, current_row(orders, -1)->y};
+    click(orders, total_heading);
+    ASSERT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
+
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    ASSERT_TRUE(listed("29\r\n16\r\n3\r\n"));
+    click(orders, total_heading);
+    EXPECT_TRUE(listed("3\r\n16\r\n29\r\n"));
+
+    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(search_field.size(), 1u);
+    click(search_field.front());
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(listed("40\r\n27\r\n14\r\n1\r\n"));
+    click(orders, total_heading);
+    EXPECT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

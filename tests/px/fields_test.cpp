@@ -252,7 +252,8 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
 // after the caret does not run on from it; at the end of the text, or of a line, nothing follows it. A later pasted
 // line too long for the room that is taken back frees the lines it took, and as much of it as they hold goes back on
 // lines of its own, up to the end of a word: the note shows itself full. A first line that does not fit leaves the
-// note as it was, with the selection that it was to replace.
+// note as it was, with the selection that it was to replace; so does a paste of which nothing goes in at the end of a
+// line or of the text.
 TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
     const std::pair<std::string, std::string> texts_before_and_after[] = {
         {"one\ntw[A\nB\nC]o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
@@ -265,6 +266,8 @@ TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
         {"one\ntwo\nab[ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN]c", "one\ntwo\nabc"},
         {"one\n{tw}[ABCDEFGHIJKLMNOPQRSTUVWXYZ]o\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
         {"one\n{two\nthree}[A\nB\nC]\nfour\nfive", "one\nA\nB\nfour\nfive"},
+        {"one\ntw{o}[\nX]\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\ntwo\nthree\nfour\nfi{ve}[\nX]", "one\ntwo\nthree\nfour\nfive"},
     };
     open_form(
         R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");

@@ -756,6 +756,84 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     }
 }
 
+// The orders' lines, below them through a sequential link.
+std::string order_lines_form() {
+    const auto member = [](const std::string& name, int column, int length) {
+        return "[[field]]\nname = \"" + name + "\"\nline = 10\ncolumn = " + std::to_string(column) +
+               "\nlength = " + std::to_string(length) + "\nmax_occurrences = 3\ncolumn_name = \"" + name +
+               "\"\nuse_in_select = true\nuse_in_insert = true\n";
+    };
+    return member("line_no", 0, 4) + member("item", 6, 6) +
+           "[[field]]\nname = \"lines_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\nparent = \"orders\"\n"
+           "child = \"lines\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"order_no order_no join\"]\n"
+           "[[table_view]]\nname = \"lines\"\nmembers = [\"line_no\", \"item\"]\ntable = \"lines\"\n"
+           "primary_key = [\"line_no\"]\nupdatable = true\n";
+}
+
+// A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
+// is refused at the order, and the customer's DELETE is undone with the rest (under autocommit where the store has it).
+// Once the lines are cleared as well, the save deletes all that the form held.
+TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCustomer) {
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (110, 11, 'C')", "commit"});
+    open_window(order_lines_form() + std::string(orders_form), "lined");
+    const bool autocommit = GetParam() != "Kdb";
+    if (autocommit) {
+        ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    }
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        dbms({"alias seen_line", "sql select line_no from lines order by line_no", "alias"});
+        return values_of("seen_line");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    EXPECT_EQ(values_of("line_no"), "100,101");
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    ASSERT_EQ(sm_tm_command("clear orders tv_only"), 0) << last_message();
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
+    if (!autocommit) dbms({"commit"});
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines(), "100,101,110");
+
+    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 5));
+    if (!autocommit) dbms({"commit"});
+    EXPECT_EQ(customers(), "2 Bea");
+    EXPECT_EQ(orders(), "12 2 P1 5");
+    EXPECT_EQ(lines(), "110");
+}
+
+// Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
+// left on the form are its business: the customer is deleted with them, as the form asks.
+TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWithThem) {
+    const struct {
+        int event;
+        const char* removing;
+    } cases[] = {{TM_PRE_SAVE, "clear cust tv_only"}, {TM_DELETE, "clear cust tv_only"}, {TM_DELETE, nullptr}};
+    for (const auto& [event, removing] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(event)) + ", " + (removing ? removing : "her row deleted"));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (removing) {
+            ASSERT_EQ(sm_tm_command(removing), 0) << last_message();
+        } else {
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard({.code = {.events = {event}, .statements = {"sql delete from orders where cust_id = 1"}},
+                        .table_views = {"cust"},
+                        .written = 1,
+                        .then = "commit",
+                        .rows = "12 2 P1 5"}));
+        EXPECT_EQ(customers(), "2 Bea");
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
 // the table as it was, and the corrected save writes every row.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {

@@ -54,10 +54,7 @@ name = "edit"
 item = [{type = "clear"}]
 )";
 
-// Two lines more than the 20 of the notes field, "line 1" to "line 22", go on the clipboard.
-bool put_more_lines_than_the_notes_hold(HWND owner) {
-    std::string pasted;
-    for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
+bool put_on_clipboard(HWND owner, const std::string& pasted) {
     if (!wait_until([&] { return OpenClipboard(owner) != FALSE; })) return false;
     EmptyClipboard();
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
@@ -66,6 +63,13 @@ bool put_more_lines_than_the_notes_hold(HWND owner) {
     const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
     CloseClipboard();
     return put;
+}
+
+// Two lines more than the 20 of the notes field, "line 1" to "line 22", go on the clipboard.
+bool put_more_lines_than_the_notes_hold(HWND owner) {
+    std::string pasted;
+    for (int line = 1; line <= 22; ++line) pasted += "line " + std::to_string(line) + "\r\n";
+    return put_on_clipboard(owner, pasted);
 }
 
 class TextFieldTest : public KovrunTest {
@@ -104,17 +108,21 @@ protected:
     // unless the cursor is to stay where it is.
     enum Entry { by_click, in_place };
     testing::AssertionResult paste_more_lines_than_the_notes_hold(Entry entry = by_click) {
-        // A clipboard without an owner takes no data.
-        if (!clipboard_owner) {
-            clipboard_owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        }
-        if (!put_more_lines_than_the_notes_hold(clipboard_owner)) {
+        if (!put_more_lines_than_the_notes_hold(owner_of_clipboard())) {
             return testing::AssertionFailure() << "the clipboard took no text";
         }
         if (entry == by_click) click(fields[notes], {3, 8});
         if (!has_focus(notes)) return testing::AssertionFailure() << "the notes have no focus";
         press_key('V', {VK_CONTROL});
         return testing::AssertionSuccess();
+    }
+
+    // A clipboard without an owner takes no data.
+    HWND owner_of_clipboard() {
+        if (!clipboard_owner) {
+            clipboard_owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        }
+        return clipboard_owner;
     }
 
     // Whether the notes come to hold `text`, or to end with it, as F5 shows them in the frame's title.
@@ -225,6 +233,19 @@ TEST_F(TextFieldTest, APasteCutInTheMiddleOfTheNotesDoesNotRunIntoTheTextAfterIt
     ASSERT_TRUE(paste_more_lines_than_the_notes_hold(in_place));
     EXPECT_TRUE(notes_show("line 9\nlinline 1\ne 10\nline 11"));
     EXPECT_TRUE(notes_show("line 18\nline 19", at_end));
+}
+
+// The notes full, a paste over their last characters whose line break finds no room leaves them as they were, with
+// the caret before what was selected.
+TEST_F(TextFieldTest, APasteOfWhichNothingGoesInAtTheEndOfFullNotesKeepsTheSelection) {
+    ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
+    ASSERT_TRUE(notes_show("line 19\nline 20", at_end));
+    ASSERT_TRUE(put_on_clipboard(owner_of_clipboard(), "\r\nmore"));
+    press_key(VK_LEFT, {VK_SHIFT});
+    press_key(VK_LEFT, {VK_SHIFT});
+    press_key('V', {VK_CONTROL});
+    type_text("X");
+    EXPECT_TRUE(notes_show("line 19\nline X20", at_end));
 }
 
 TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {

@@ -277,16 +277,18 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
-// Whether a transaction of ours waits for its answer on the conversation, or on any. A callback during that wait makes
-// no other that waits: the library would take the answers of either for the other's.
+// Whether a transaction of ours waits for its answer on the conversation, or on any, or for the answers owed ahead of
+// it. A callback during that wait makes no other that waits: the library would take the answers of either for the
+// other's.
 bool waits_for_answer(HCONV server) {
     const DdeAnswering* answering = answering_of(server);
-    return answering && answering->waiting;
+    return answering && (answering->waiting || answering->readying);
 }
 
 bool any_waits_for_answer(const DdeState& state) {
-    return std::ranges::any_of(state.answering,
-                               [](const auto& conversation) { return conversation.second.waiting.has_value(); });
+    return std::ranges::any_of(state.answering, [](const auto& conversation) {
+        return conversation.second.waiting.has_value() || conversation.second.readying;
+    });
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
@@ -573,10 +575,15 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
                        DdeStamp* stamp = nullptr) {
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
-    if (item && !await_owed_answers(server, open.item)) return nullptr;
-    take_late_acknowledgements(server);
+    // What a callback asks of the conversation during the waits before the transaction goes after it.
+    if (DdeAnswering* readying = answering_of(server)) readying->readying = true;
+    const bool free = !item || await_owed_answers(server, open.item);
+    if (free) take_late_acknowledgements(server);
+    DdeAnswering* waits = answering_of(server);
+    if (waits) waits->readying = false;
+    if (!free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
-    if (DdeAnswering* waits = answering_of(server)) waits->waiting = open;
+    if (waits) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -970,6 +977,8 @@ void dde_client_link_end(const DdeFieldKey& key) {
         return;
     }
     const int id = list->id;
+    // The pokes and commands that wait on a conversation whose partner has already gone cannot go with its end.
+    forget_gone_partners(*state, *list, false);
     disconnect_all(*state, *list);
     std::erase_if(state->conversation_lists, [&](const DdeConversationList& l) { return l.id == id; });
 }

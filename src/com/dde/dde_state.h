@@ -152,6 +152,9 @@ struct DdeOwedAnswer {
 struct DdeAnswering {
     HWND window = nullptr;                      // the conversation's own, which its partner's messages reach
     std::optional<DdeOpenTransaction> waiting;  // a transaction that waits for its answer
+    // A transaction that will wait for its answer lets the answers owed ahead of it come first. Nothing else of ours
+    // goes on the conversation from then on, as while it waits.
+    bool readying = false;
     // Items whose request was answered with data, whose acknowledgement may still come.
     std::set<std::string, CaselessLess> answered_requests;
     // By item, oldest first. The next transaction of an item goes once its owed answers have come, or once they are as

@@ -116,20 +116,29 @@ std::string_view part_that_fits(element_rec& element, int offset, std::string_vi
     return line.substr(0, fitting);
 }
 
+// Puts back at `offset` the selection that the paste deleted, with the caret before it.
+void put_back_replaced(element_rec& element, int offset) {
+    if (scrl_wrap_insert(element, offset, run.replaced)) scrl_wrap_cursor_to_offset(element, offset);
+}
+
 // A word-wrapped field found no room for a key of the line being typed, so that line cannot end as the run has it.
 // Where text follows the caret on its line, what went in of the unfinished line is taken back, since it would run
 // on into that text. After the first line, a line too long for the room may have taken lines that are free again
 // without it: as much of it as they hold goes back in with a line break of its own, so that a cut paste fills the
 // field's lines, as it does at the end of the text. A first line that does not fit leaves the text as it was, without
-// a line break that the paste did not bring and with the selection that the paste was to replace. Characters
-// overtyped are gone by now, so what overtyping wrote stays.
+// a line break that the paste did not bring and with the selection that the paste was to replace; so does a paste of
+// which nothing went in, wherever it stands. Characters overtyped are gone by now, so what overtyping wrote stays.
 void take_back_unfinished_line() {
     element_rec* element = current_screen ? current_screen->current_element : nullptr;
     if (!element || !run.line_start || !inp_insert_mode()) return;
     const int start = *run.line_start;
     const int caret = scrl_wrap_cursor_offset(*element);
     const std::string next = scrl_wrap_read(*element, caret, 1);
-    if (caret < start || next.empty() || next == "\n" || next == "\r") return;
+    if (caret < start) return;
+    if (next.empty() || next == "\n" || next == "\r") {
+        if (caret == start && !run.past_first_line) put_back_replaced(*element, start);
+        return;
+    }
     const std::string unfinished = scrl_wrap_read(*element, start, caret - start) + rest_of_unfinished_line();
     if (caret > start) {
         const auto from = scrl_wrap_locate(*element, start);
@@ -139,8 +148,8 @@ void take_back_unfinished_line() {
     if (run.past_first_line) {
         const std::string_view part = part_that_fits(*element, start, unfinished);
         if (!part.empty()) scrl_wrap_insert(*element, start, std::string(part) + '\n');
-    } else if (scrl_wrap_insert(*element, start, run.replaced)) {
-        scrl_wrap_cursor_to_offset(*element, start);
+    } else {
+        put_back_replaced(*element, start);
     }
 }
 

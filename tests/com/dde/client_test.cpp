@@ -546,6 +546,16 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenThePeerEndsTheConversationAreTold
     EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
 }
 
+// So are those that wait when their last link ends after the peer has ended the conversation unheard: they cannot go
+// with the end.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndAfterThePeerEndedTheConversationAreToldOf) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
+    EXPECT_EQ(status_line(beta), "A partner on slow|prices ended its conversation: 2 pokes or commands were not sent");
+    EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());
@@ -870,6 +880,27 @@ TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce
     peer.end_conversations();
     ASSERT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
     EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+}
+
+// A link made inside a callback while a poke waits so takes its turn behind the poke, as during the poke's own wait.
+TEST_F(DdeSlowPeer, ALinkMadeWhileAPokeWaitsForAnOwedAnswerAsksOnceThePokeHasItsOwn) {
+    add_screen("exposer", exposer_screen("cold"));
+    ASSERT_TRUE(follow_price_and_ready());
+    const HCONV exposer = other.connect("beta", "&exposer");
+    ASSERT_NE(exposer, nullptr);
+    ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);  // brings "watch" up again, whose procedure the command runs
+    peer.hold_pokes();
+    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    ASSERT_TRUE(text_becomes(beta, "poking"));
+    EXPECT_EQ(other.request(exposer, "exposed"), "1\r\n\0"s);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+    std::vector<std::string> received = received_until_poke;
+    received.insert(received.end(), {"poke price=later", "request ready"});
+    EXPECT_TRUE(wait_until([&] { return peer.received() == received; })) << testing::PrintToString(peer.received());
+    const auto copied = [] { return dde_message_request("beta", "exposer", "ready_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "ready\r\n\0"s; })) << copied().value_or("nothing");
 }
 
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
