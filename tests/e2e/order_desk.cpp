@@ -328,20 +328,29 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return wait_until(find);
 }
 
+::testing::AssertionResult OrderDesk::typed_in_search(std::string_view text) const {
+    return typed_in_search(*program_, customers_, text);
+}
+
+::testing::AssertionResult OrderDesk::typed_in_search(const Program& desk, HWND list, std::string_view text) const {
+    const std::vector<HWND> fields = child_windows(list, "ThalvenMultitext");
+    if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
+    // A window just brought forward gives the keyboard back to its field a moment later.
+    if (!wait_until([&] { return desk.focus() == fields.front(); }))
+        return ::testing::AssertionFailure() << "the search field has no keyboard: " << desk_state(desk);
+    type_on_keyboard(text);
+    if (!wait_until([&] { return shown_text(fields.front()) == text; }))
+        return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult OrderDesk::search(std::string_view text, std::string_view found) {
     return search(*program_, customers_, text, found);
 }
 
 ::testing::AssertionResult OrderDesk::search(const Program& desk, HWND list, std::string_view text,
                                              std::string_view found) const {
-    const std::vector<HWND> fields = child_windows(list, "ThalvenMultitext");
-    if (fields.size() != 1) return ::testing::AssertionFailure() << "no search field";
-    // A window just brought forward gives the keyboard back to its field a moment later.
-    if (!wait_until([&] { return desk.focus() == fields.front(); }))
-        return ::testing::AssertionFailure() << "the search field has no keyboard";
-    type_on_keyboard(text);
-    if (!wait_until([&] { return shown_text(fields.front()) == text; }))
-        return ::testing::AssertionFailure() << "the search field shows \"" << window_text(fields.front()) << '"';
+    if (::testing::AssertionResult typed = typed_in_search(desk, list, text); !typed) return typed;
     click(child_with_text(list, "Find"));
     if (!shows(list, found)) return ::testing::AssertionFailure() << "the search finds no " << found;
     return ::testing::AssertionSuccess();

@@ -68,8 +68,13 @@ protected:
     [[nodiscard]] bool shows(HWND window, std::string_view text) const;
     // F4 on the Customers screen opens a new order for that customer; Esc then leaves it. A failure says which step.
     [[nodiscard]] ::testing::AssertionResult takes_new_order_for(std::string_view customer) const;
-    // Types into the empty search field, which has the keyboard, and clicks Find once the field shows the whole text
-    // (a click can overtake keys still on their way), until the list says how many it found.
+    // Types into the empty search field once it has the keyboard, and waits until the field shows the whole text: a
+    // click can overtake keys still on their way, and a key that comes after a box has shown may answer it.
+    [[nodiscard]] ::testing::AssertionResult typed_in_search(std::string_view text) const;
+    // The same on the Customers screen `list` of another desk.
+    [[nodiscard]] ::testing::AssertionResult typed_in_search(const Program& desk, HWND list,
+                                                             std::string_view text) const;
+    // Types as typed_in_search, and clicks Find, until the list says how many it found.
     ::testing::AssertionResult search(std::string_view text, std::string_view found);
     // The same on the Customers screen `list` of another desk.
     ::testing::AssertionResult search(const Program& desk, HWND list, std::string_view text,

@@ -2528,6 +2528,18 @@ TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *best_first; }))
         << "the sales were not sorted by units; the status line says " << status_line();
     EXPECT_FALSE(status_line().starts_with("Error")) << status_line();
+
+    // Counted again, they come the best first with no heading sorted, so the next click sorts them the fewest first
+    // again. Before, the arrow stayed on Units, and the click sorted them the most first.
+    const std::optional<Picture> fewest_first = settled_picture(program(), sales_list(frame()));
+    ASSERT_TRUE(fewest_first);
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *fewest_first; }))
+        << "F6 did not count the sales again";
+    ASSERT_TRUE(settled_picture(program(), sales_list(frame())));
+    ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) == *fewest_first; }))
+        << "the sales counted again were not sorted the fewest first";
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

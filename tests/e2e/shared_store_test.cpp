@@ -1262,7 +1262,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
         // The frame takes the front back a moment after the box has gone.
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); })) << desk_state(program());
     };
-    type_on_keyboard("north");
+    ASSERT_TRUE(typed_in_search("north"));
     click(child_with_text(customers(), "Find"));
     says_so("the search");
     EXPECT_TRUE(shows(customers(), "16 found"));
@@ -1304,7 +1304,7 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_TRUE(closes(order));
     // A search on the list then says so once, with nothing after it.
     ASSERT_TRUE(brought_forward(frame()));
-    type_on_keyboard("north");
+    ASSERT_TRUE(typed_in_search("north"));
     click(child_with_text(customers(), "Find"));
     ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
     WaitForInputIdle(program().process(), INFINITE);

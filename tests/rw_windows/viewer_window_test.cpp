@@ -1153,6 +1153,46 @@ TEST_F(ViewerWindow, GoToPageTakesItsArrowsAlsoWhereScreenFunctionsHearNothingOf
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
 }
 
+// Go To Page offers the page on show, selected: a number typed replaces it, and OK at once stays on that page. A number
+// past the last page shows the last one, and the status line says which that is.
+TEST_F(ViewerWindow, GoToPageOffersThePageOnShowForTheNumberTypedToReplace) {
+    ASSERT_NO_FATAL_FAILURE(show(3, 3));
+    const auto status = [&] { return status_bar_text(frame()); };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 3"); })) << status();
+    const auto open_go_to = [&] {
+        menu('V', 'G');
+        const HWND go_to = screen("Go To Page");
+        const std::vector<HWND> edits = go_to ? child_windows(go_to, text_window_class) : std::vector<HWND>{};
+        return std::pair(go_to, edits.empty() ? nullptr : edits.front());
+    };
+    const struct {
+        const char* typed;  // nothing: OK as the window opens
+        const char* offered;
+        const char* shown;
+    } cases[] = {
+        {"", "2", "Page 2 of 3"}, {"3", "2", "Page 3 of 3"}, {"1", "3", "Page 1 of 3"}, {"7", "1", "Page 3 of 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto [go_to, page] = open_go_to();
+        ASSERT_TRUE(go_to && page);
+        const auto offered = [&] {
+            const std::string text = window_text(page);
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        EXPECT_TRUE(wait_until([&] {
+            const auto selection = static_cast<DWORD>(SendMessageA(page, EM_GETSEL, 0, 0));
+            return offered() == c.offered && LOWORD(selection) == 0 && HIWORD(selection) == 1;
+        })) << "offered \""
+            << offered() << "\", selected " << SendMessageA(page, EM_GETSEL, 0, 0);
+        if (&c == cases) keep_picture("viewer_go_to_page_offers_the_page_on_show");
+        type_text(c.typed);
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+        EXPECT_TRUE(wait_until([&] { return status().starts_with(c.shown); })) << status();
+    }
+}
+
 // Where the page shows in the viewer's window: which page, how far down it is scrolled, in pixels from where its first
 // line stands when it shows from its top, and the first and last of its lines that show whole.
 struct PageView {
@@ -1612,7 +1652,16 @@ TEST_F(ScrolledViewer, HomeEndLeftAndRightScrollAWidePage) {
 // back by what it grew, down and across, rather than show beyond the page's end, and a Left then moves one column.
 // So it does in the zooms that only code asks for, which keep the page as the last zoom drew it and draw it again for
 // the window's new size.
-TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
+struct GrowingZoom {
+    const char* zoom;
+    int key;  // that zooms so, from the page at its size shown from its top left; none for actual size
+    const char* picture;
+};
+
+// Each zoom is a case of its own, so that each has the whole time a test may take.
+class GrownAtThePagesEnd : public ScrolledViewer, public ::testing::WithParamInterface<GrowingZoom> {};
+
+TEST_P(GrownAtThePagesEnd, ItShowsThePageToItsNewEdges) {
     constexpr int wide_lines = 40;
     // F4 binds, for every window, F3, F5 and F6 to zoom in, zoom out and zoom to fit.
     const std::string binds =
@@ -1626,54 +1675,56 @@ TEST_F(ScrolledViewer, GrownAtThePagesEndItShowsThePageToItsNewEdges) {
         SetWindowPos(window, nullptr, 0, 0, first_place.right - first_place.left + wider,
                      first_place.bottom - first_place.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    const struct {
-        const char* zoom;
-        int key;  // that zooms so, from the page at its size shown from its top left; none for actual size
-        const char* picture;
-    } cases[] = {{"actual size", 0, "viewer_grown_at_the_pages_end"},
-                 {"zoom in", VK_F3, "viewer_zoomed_in_grown_at_the_pages_end"},
-                 {"zoom out", VK_F5, "viewer_zoomed_out_grown_at_the_pages_end"},
-                 {"zoom to fit", VK_F6, "viewer_zoomed_to_fit_grown_at_the_pages_end"}};
-    for (const auto& [zoom, key, picture] : cases) {
-        SCOPED_TRACE(zoom);
-        if (key != 0) {
-            resize(0, 0);
-            HWND drawn = nullptr;
-            ASSERT_TRUE(wait_until([&] {
-                const std::map<std::string, Shown> shown = texts();
-                const auto first = shown.find(text_at(1, 0, 0));
-                return first != shown.end() && (drawn = first->second.window) != nullptr;
-            }));
-            press_key(key);
-            ASSERT_TRUE(wait_until([&] {
-                const std::map<std::string, Shown> shown = texts();
-                return shown.size() == static_cast<size_t>(wide_lines * per_line) &&
-                       shown.at(text_at(1, 0, 0)).window != drawn && across() == 0 && view().scrolled == 0;
-            })) << "drawn again from the top left";
-        }
-        press_key(VK_RIGHT);
-        ASSERT_TRUE(wait_until([&] { return across() > 0; }));
-        const LONG column = across();
-        for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
-        press_key(VK_END);
-        ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
-        LONG right_edge = 0;
-        ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
-        const LONG foot = view().scrolled;
-        ASSERT_GT(foot, 100);
-
-        constexpr int wider = 200;
-        constexpr int taller = 100;
-        resize(wider, taller);
-        EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
-            << "scrolled " << across() << " across and " << view().scrolled << " down";
-        keep_picture(picture);
-        const std::map<std::string, Shown> at_edge = texts();
-        EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
-        press_key(VK_LEFT);
-        EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
+    const GrowingZoom& growing = GetParam();
+    if (growing.key != 0) {
+        resize(0, 0);
+        HWND drawn = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> shown = texts();
+            const auto first = shown.find(text_at(1, 0, 0));
+            return first != shown.end() && (drawn = first->second.window) != nullptr;
+        }));
+        press_key(growing.key);
+        ASSERT_TRUE(wait_until([&] {
+            const std::map<std::string, Shown> shown = texts();
+            return shown.size() == static_cast<size_t>(wide_lines * per_line) &&
+                   shown.at(text_at(1, 0, 0)).window != drawn && across() == 0 && view().scrolled == 0;
+        })) << "drawn again from the top left";
     }
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return across() > 0; }));
+    const LONG column = across();
+    for (int press = 0; press < 200; ++press) press_key(VK_RIGHT);
+    press_key(VK_END);
+    ASSERT_TRUE(comes_to([](const PageView& seen) { return seen.last_line == wide_lines - 1; }));
+    LONG right_edge = 0;
+    ASSERT_TRUE(wait_until([&] { return (right_edge = across()) > 3 * column + 200; })) << across();
+    const LONG foot = view().scrolled;
+    ASSERT_GT(foot, 100);
+
+    constexpr int wider = 200;
+    constexpr int taller = 100;
+    resize(wider, taller);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider && view().scrolled == foot - taller; }))
+        << "scrolled " << across() << " across and " << view().scrolled << " down";
+    keep_picture(growing.picture);
+    const std::map<std::string, Shown> at_edge = texts();
+    EXPECT_LE(at_edge.at(text_at(1, 0, per_line - 1)).place.right, client().right) << "the last text shows whole";
+    press_key(VK_LEFT);
+    EXPECT_TRUE(wait_until([&] { return across() == right_edge - wider - column; })) << across();
 }
+
+INSTANTIATE_TEST_SUITE_P(ScrolledViewer, GrownAtThePagesEnd,
+                         ::testing::Values(GrowingZoom{"actual size", 0, "viewer_grown_at_the_pages_end"},
+                                           GrowingZoom{"zoom in", VK_F3, "viewer_zoomed_in_grown_at_the_pages_end"},
+                                           GrowingZoom{"zoom out", VK_F5, "viewer_zoomed_out_grown_at_the_pages_end"},
+                                           GrowingZoom{"zoom to fit", VK_F6,
+                                                       "viewer_zoomed_to_fit_grown_at_the_pages_end"}),
+                         [](const ::testing::TestParamInfo<GrowingZoom>& info) {
+                             std::string name = info.param.zoom;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 // The zooms that only code asks for keep a page shown whole as it was drawn: it still fits the window, which has
 // nothing to scroll. The Up arrow at the top of page 2 shows page 1, whole, rather than the room below its foot, and
