@@ -10,6 +10,7 @@
 #include <kov/tm.h>
 
 #include "fields/reference.h"
+#include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "objects/names.h"
@@ -203,16 +204,18 @@ std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record
 
 namespace {
 
-// Whether a row of the table view holds any text; a word-wrapped text belongs to the first row.
+// Whether a row of the table view holds data; a word-wrapped text belongs to the first row. A member's null text, or
+// the separators that its mask keeps, are no data, as the member's count of occurrences takes them.
 bool row_holds_data(const table_view_rec& view, int row) {
     for (const field_rec* const member : view.members) {
-        const int number = member->number();
-        const int held = sm_num_occurs(number);
+        const int held = sm_num_occurs(member->number());
         const std::optional<reference_rec> reference = ref_from_field(*member, 1);
         if (reference && reference->is_word_wrapped()) {
             if (row == 1 && held > 0) return true;
-        } else if (row <= held && !trim(text_view(sm_o_fptr(number, row))).empty()) {
-            return true;
+        } else if (const std::optional<reference_rec> occurrence = ref_from_field(*member, row);
+                   occurrence && row <= held) {
+            const OccurrenceData data = ref_fetch(*occurrence);
+            if (!val_text_is_null(val_null_text(*member), data.text, data.bits)) return true;
         }
     }
     return false;

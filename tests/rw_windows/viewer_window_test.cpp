@@ -1153,6 +1153,46 @@ TEST_F(ViewerWindow, GoToPageTakesItsArrowsAlsoWhereScreenFunctionsHearNothingOf
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
 }
 
+// Go To Page offers the page on show, selected: a number typed replaces it, and OK at once stays on that page. A number
+// past the last page shows the last one, and the status line says which that is.
+TEST_F(ViewerWindow, GoToPageOffersThePageOnShowForTheNumberTypedToReplace) {
+    ASSERT_NO_FATAL_FAILURE(show(3, 3));
+    const auto status = [&] { return status_bar_text(frame()); };
+    press_key(VK_NEXT);
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 3"); })) << status();
+    const auto open_go_to = [&] {
+        menu('V', 'G');
+        const HWND go_to = screen("Go To Page");
+        const std::vector<HWND> edits = go_to ? child_windows(go_to, text_window_class) : std::vector<HWND>{};
+        return std::pair(go_to, edits.empty() ? nullptr : edits.front());
+    };
+    const struct {
+        const char* typed;  // nothing: OK as the window opens
+        const char* offered;
+        const char* shown;
+    } cases[] = {
+        {"", "2", "Page 2 of 3"}, {"3", "2", "Page 3 of 3"}, {"1", "3", "Page 1 of 3"}, {"7", "1", "Page 3 of 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto [go_to, page] = open_go_to();
+        ASSERT_TRUE(go_to && page);
+        const auto offered = [&] {
+            const std::string text = window_text(page);
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        EXPECT_TRUE(wait_until([&] {
+            const auto selection = static_cast<DWORD>(SendMessageA(page, EM_GETSEL, 0, 0));
+            return offered() == c.offered && LOWORD(selection) == 0 && HIWORD(selection) == 1;
+        })) << "offered \""
+            << offered() << "\", selected " << SendMessageA(page, EM_GETSEL, 0, 0);
+        if (&c == cases) keep_picture("viewer_go_to_page_offers_the_page_on_show");
+        type_text(c.typed);
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(go_to); }));
+        EXPECT_TRUE(wait_until([&] { return status().starts_with(c.shown); })) << status();
+    }
+}
+
 // Where the page shows in the viewer's window: which page, how far down it is scrolled, in pixels from where its first
 // line stands when it shows from its top, and the first and last of its lines that show whole.
 struct PageView {

@@ -834,6 +834,23 @@ TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWith
     }
 }
 
+// A row that holds only a null text is no order of the customer's: with a blank row put in above her orders and their
+// keys emptied, the save deletes her and her orders.
+TEST_P(CommandsOnDatabases, ABlankRowWithANullTextDoesNotKeepACustomerFromBeingDeleted) {
+    std::string form(orders_form);
+    const std::string product = "name = \"product\"\n";
+    form.insert(form.find(product) + product.size(), "null_text = \"none\"\n");
+    open_window(form, "null_texted");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_ioccur("order_no", 1, 1), 1);
+    sm_i_putfield("order_no", 2, "");
+    sm_i_putfield("order_no", 3, "");
+    ASSERT_EQ(values_of("product"), "none,P1,P2");
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
+    EXPECT_EQ(customers(), "2 Bea");
+}
+
 // Under autocommit a save of one table view is one transaction too, which it commits at its end: a refused row leaves
 // the table as it was, and the corrected save writes every row.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedSaveOfOneTableViewLeavesTheTableAsItWas) {

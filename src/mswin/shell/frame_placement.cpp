@@ -81,10 +81,16 @@ void CALLBACK watch_for_front(HWND, UINT, UINT_PTR, DWORD) try {
 }
 KOV_BOUNDARY_VOID
 
+// A minimised frame is not watched: the restore that brings it back moves it, and its move pays the debt or watches
+// again. A frame that is gone owes nothing.
 void owe_activation(bool owed) {
     HWND frame = mw_context().frame_wnd;
+    if (!frame) {
+        activation_owed = false;
+        return;
+    }
     activation_owed = owed;
-    if (owed) {
+    if (owed && !IsIconic(frame)) {
         SetTimer(frame, front_watch_id, front_watch_interval, watch_for_front);
     } else {
         KillTimer(frame, front_watch_id);
@@ -155,7 +161,12 @@ void mw_frame_activation_changed(bool active) {
 
 void mw_frame_catch_up_activation() {
     HWND frame = mw_context().frame_wnd;
-    if (!activation_owed || GetForegroundWindow() != frame) return;
+    if (!activation_owed) return;
+    if (GetForegroundWindow() != frame) {
+        // Still owed: watched again once the frame is no longer minimised, and no longer once it is.
+        owe_activation(true);
+        return;
+    }
     owe_activation(false);
     if (GetActiveWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
 }

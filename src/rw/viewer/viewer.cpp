@@ -1362,14 +1362,18 @@ void on_exit(Place place) {
     forget_window();
 }
 
-// As the go-to-page window opens, it says which pages there are.
+// As the go-to-page window opens, it says which pages there are, and offers the page on show, selected, so that a
+// number typed replaces it and OK at once stays where the user is.
 void fill_go_to_page() {
     std::string range;
+    std::string page;
     if (!is_empty()) {
         range = viewer.first_page == 1 ? "of " + std::to_string(viewer.last_page)
                                        : std::to_string(viewer.first_page) + " to " + std::to_string(viewer.last_page);
+        page = std::to_string(viewer.current_page);
     }
     sm_n_putfield(page_range_field, range.c_str());
+    sm_n_putfield(page_field, page.c_str());
 }
 
 // Screen function of the viewer and of its go-to-page window, which the viewer fills: the window is the viewer's
