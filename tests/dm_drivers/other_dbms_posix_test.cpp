@@ -324,6 +324,18 @@ std::string error_states() {
     return states;
 }
 
+// Whether the last statement's errors end with `states_end`, the last of them ours, saying why the wait for a lock
+// that another cursor of the transaction holds was stopped.
+::testing::AssertionResult says_why_the_wait_stopped(std::string_view states_end) {
+    const std::string states = error_states();
+    if (!states.ends_with(states_end)) return ::testing::AssertionFailure() << "the errors are " << states;
+    const std::string reason = dm_var_get_str(DmVariable::engine_error_text, 2);
+    if (reason.find("stopped the statement's wait for a lock: it may need rows that another cursor") ==
+        std::string::npos)
+        return ::testing::AssertionFailure() << "the second error says " << reason;
+    return ::testing::AssertionSuccess();
+}
+
 // A driver that tells a failure on a connection that has ended by a general SQLSTATE: the failure is also told as a
 // lost connection, after the driver's own words, once the driver knows that the connection has ended.
 TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnection) {
@@ -610,9 +622,7 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementAFetchWaitingForAnothersChange
     disguise.query_timeouts.clear();
     EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
     EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
-    EXPECT_THAT(error_states(), testing::EndsWith("55P03 HYT00"));
-    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
-                testing::HasSubstr("stopped the statement's wait for a lock: it may need rows that another cursor"));
+    EXPECT_TRUE(says_why_the_wait_stopped("55P03 HYT00"));
     dbms({"close cursor reads", "commit", "close cursor changes"});
     EXPECT_EQ(ask("select sum(v) from t"), "75");
     dbms({"close connection c"});
@@ -627,9 +637,7 @@ TEST_F(OtherDbms, OnSqliteWithOneActiveStatementAWriteWaitingForAnothersChangesS
           "declare w cursor for insert into t values (2)"});
     EXPECT_NE(dm_dbms("execute w"), 0);
     EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), testing::HasSubstr("database is locked"));
-    EXPECT_THAT(error_states(), testing::EndsWith(" HYT00"));
-    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
-                testing::HasSubstr("stopped the statement's wait for a lock: it may need rows that another cursor"));
+    EXPECT_TRUE(says_why_the_wait_stopped(" HYT00"));
     dbms({"close cursor w", "commit", "close cursor k"});
     EXPECT_EQ(ask("select count(*) from t"), "1");
     dbms({"close connection c"});
