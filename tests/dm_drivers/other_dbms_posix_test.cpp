@@ -745,6 +745,42 @@ TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInThe
     }
 }
 
+// Through declared cursors PostgreSQL reads the rest of a cursor's rows as the commit keeps them for later fetches, and
+// a query that writes locks rows as it reads them: ended first, that cursor's connection would wait for a row that
+// another connection of the transaction holds until its own commit. The connections whose rows are still to come end
+// after those that hold changes. The kept rows come after the commit.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitsForNoLockOfItsOwnTransaction) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    // Should the commit wait, the server ends it after 20 seconds.
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql alter role tester set lock_timeout = '20s'", "sql create table t (v int)",
+          "sql insert into t values (1), (2), (3), (4), (5), (6)",
+          "sql create function touch(n int) returns int language sql as 'update t set v = v where v = n returning n'",
+          "commit", "declare changes cursor for update t set v = 60 where v = 6",
+          "declare reads cursor for select touch(v) as id from t order by v", "with cursor reads occur 1 max 2",
+          "execute reads", "execute changes"});
+    EXPECT_EQ(dm_dbms("commit"), 0) << error_states();
+    dbms({"with cursor reads continue"});
+    EXPECT_EQ(values_of("id"), "3,4");
+    dbms({"close cursor reads", "close cursor changes"});
+    EXPECT_EQ(ask("select sum(v) from t"), "75");
+    dbms({"close connection c"});
+}
+
+// SQLite takes its lock for writing only as it commits, and waits until the other connections that read end their
+// transactions: the connections of the transaction that changed nothing end first.
+TEST_F(OtherDbms, OnSqliteWithOneActiveStatementTheCommitEndsTheReadersFirst) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+          "sql create table if not exists t (v)", "sql delete from t", "commit",
+          "declare reads cursor for select count(*) as answer from t", "execute reads",
+          "declare writes cursor for insert into t values (1)", "execute writes"});
+    EXPECT_EQ(dm_dbms("commit"), 0) << error_states();
+    dbms({"close cursor reads", "close cursor writes"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+    dbms({"close connection c"});
+}
+
 // The text of the last error that the last statement gave.
 std::string last_error_text() {
     int last = 1;
