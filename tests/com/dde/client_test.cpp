@@ -826,6 +826,24 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
+// A link made inside a callback with nothing else open asks without waiting for its answer. Before, it waited for it
+// inside the callback, so the partner whose request brought the window up waited as long, and its request timed out;
+// the link's answer, given up, then answered nothing.
+TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackLeavesThePartnerItsAnswerAtOnce) {
+    add_screen("crosser", crosser_screen);
+    ASSERT_TRUE(start_beta());
+    ThreadedPartner partner("&crosser");
+    ASSERT_TRUE(partner.connected());
+    ASSERT_EQ(in_beta("cold_copy"), "\r\n\0"s);  // brings "watch" up again
+    partner.ask("exposed");
+    EXPECT_EQ(partner.answer(), "1\r\n\0"s);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    EXPECT_TRUE(peer.answer("held", "late"));
+    const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_EQ(dde_message_request("beta", "crosser", "ready_copy", CF_TEXT), "ready\r\n\0"s);
+}
+
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
 // later pokes of the item are answered as before.
 TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
