@@ -1617,6 +1617,29 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
 }
 
+// The table view's hook that writes the row's UPDATE itself, key included, where the common model would execute its
+// own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
+// declaration too or leaves it to the common model.
+TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    static bool takes_declaration = false;
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        takes_declaration = takes;
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_key_update_hook";
+        get_tv("orders")->hook_function = [](int event) -> int {
+            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
+            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+            dm_dbms("sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10");
+            return TM_CHECK_ONE_ROW;
+        };
+        sm_i_putfield("order_no", 1, "15");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
+    }
+}
+
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
 // INSERT then makes refused, leaves the row deleted: the corrected save only inserts it.
 TEST_P(CommandsOnDatabases, AChangedKeyWhoseDeleteAloneWasCommittedIsOnlyInsertedByTheNextSave) {
