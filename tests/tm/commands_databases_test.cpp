@@ -262,6 +262,25 @@ protected:
         dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
         return values_of("ver") + " " + values_of("kept_ver");
     }
+    // Ann's orders 10, 11, 13 and 14 in a table orders_v with a version column, the second and the fourth holding 5
+    // and 7, on a form that counts it.
+    void open_versioned_orders() {
+        dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
+              "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
+              "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
+              "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
+        std::string form(orders_form);
+        const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
+        form.replace(form.find(members), members.size(),
+                     "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
+        form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
+        open_window(
+            "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
+            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+                form,
+            "versioned");
+    }
     int cursors() const {
         int count = 0;
         for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
@@ -2692,20 +2711,7 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
 // and a select made again finds the orders with their versions. Each order keeps a product that the products table
 // holds: the price lookup is an inner join, so an order of an unknown product is not selected.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
-    dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
-          "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
-          "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
-          "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
-          "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
-    std::string form(orders_form);
-    const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
-    form.replace(form.find(members), members.size(), "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
-    form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
-    open_window(
-        "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
-        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-            form,
-        "versioned");
+    open_versioned_orders();
     const auto versions = [this] {
         run("global kept_no[9], kept_ver[9]");
         dbms({"alias kept_no, kept_ver", "sql select order_no, ver from orders_v order by order_no", "alias"});
@@ -2731,6 +2737,30 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("order_no"), "10,11,13,14");
     EXPECT_EQ(values_of("ver"), saved);
+}
+
+// An order whose key was emptied is deleted by the save, neither updated nor inserted: the version that the form
+// shows for it stays as it was, whether changed keys are saved as updates or not.
+TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
+    open_versioned_orders();
+    for (const int key_update : {0, 1}) {
+        SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
+        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "commit"});
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("ver"), ",5,,7");
+        sm_i_putfield("order_no", 2, "");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+        EXPECT_EQ(values_of("ver"), ",5,,7");
+        run("global kept_no[9]");
+        dbms({"alias kept_no", "sql select order_no from orders_v order by order_no", "alias"});
+        EXPECT_EQ(values_of("kept_no"), "10,13,14");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 // A quantity that the order was fetched without, written back untouched as a text while the product changes: on
