@@ -1518,6 +1518,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
     const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
     const char* const read_a_product = "sql select code from products where code = 'P1'";
     const char* const touch_ann = "sql update customer set name = 'Ann' where cust_id = 1";
+    const char* const touch_order_12 = "sql update orders set quantity = 5 where order_no = 12";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
@@ -1533,6 +1534,12 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
          2},
         {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_ann}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, read_a_product}, 2},
+        // A statement after the commit that writes another row of the same table, but not as the row was written,
+        // leaves the row committed too; one before it leaves the row waiting as before.
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, touch_order_12}, 1},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, touch_order_12}, 1},
+        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_order_12}, 3},
+        {{TM_INSERT, 2, insert_13, TM_OK, false, -1, touch_order_12}, 2},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
