@@ -532,6 +532,10 @@ int model_event(int event) {
         case TM_POST_SAVE1:
             if (!model.save_cursor.empty()) {
                 sm_tm_push_model_event(sm_tm_inquire(TM_STATUS) != 0 ? TM_SAVE_ROLLBACK : TM_SAVE_COMMIT);
+            } else if (sm_tm_inquire(TM_STATUS) != 0 && application_wrote_on_save_connection()) {
+                // A save refused before it wrote a row of its own takes no save cursor, yet a hook may have written
+                // in its transaction before the refusal: that is taken back with the save, as its own rows would be.
+                sm_tm_push_model_event(TM_SAVE_ROLLBACK);
             } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
             }

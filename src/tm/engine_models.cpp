@@ -343,9 +343,13 @@ std::string_view table_written(std::string_view statement) {
     return unqualified(word);
 }
 
-// Rows that application code deleted or updated while a command ran: rows it inserted take nothing away.
-void note_rows_changed_by_application(std::string_view statement) {
+// Rows that application code changed while a command ran, by connection; and by table, those it deleted or updated:
+// rows it inserted take nothing away.
+void note_rows_changed_by_application(std::string_view statement, const void* connection) {
     if (!tm_command.in_progress || tm_command.executing_generated) return;
+    std::vector<const void*>& connections = tm_command.connections_written_by_application;
+    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+        connections.push_back(connection);
     std::string_view verb = statement;
     if (equals_caseless(next_word(verb), "insert")) return;
     const std::string_view table = table_written(statement);
@@ -423,7 +427,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
-    note_rows_changed_by_application(changed.statement);
+    note_rows_changed_by_application(changed.statement, changed.connection);
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
@@ -462,6 +466,12 @@ bool application_changed_rows_of(std::string_view table) {
     const std::string_view name = unqualified(table);
     return std::any_of(changed.begin(), changed.end(),
                        [name](const std::string& one) { return equals_caseless(one, name); });
+}
+
+bool application_wrote_on_save_connection() {
+    if (!tm_command.saving) return false;
+    const std::vector<const void*>& connections = tm_command.connections_written_by_application;
+    return std::find(connections.begin(), connections.end(), save_connection()) != connections.end();
 }
 
 bool writes_wait_for_commit() {

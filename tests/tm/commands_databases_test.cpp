@@ -775,6 +775,48 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     }
 }
 
+// A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
+// save started or at that row, is taken back with the save, not left for the next commit. Both refusals say that
+// nothing was saved.
+TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefore) {
+    const char* const note_a_product = "sql insert into products values ('P9', 9)";
+    const struct {
+        const char* what;
+        MidSaveCode code;  // of a hook on every table view
+        std::function<void()> changing;
+    } cases[] = {
+        {"her row deleted while her orders stay", {{TM_PRE_SAVE}, {note_a_product}},
+         [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
+        {"the row's hook failing", {{TM_UPDATE}, {note_a_product}},
+         [] {
+             sm_i_putfield("quantity", 1, "4");
+             get_tv("orders")->hook_function = [](int event) -> int {
+                 mid_save_hook(event);
+                 return event == TM_UPDATE ? TM_FAILURE : TM_PROCEED;
+             };
+         }},
+    };
+    for (const auto& [what, code, changing] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"cust", "orders", "products"}, code);
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_TRUE(mid_save_code.sent);
+        dbms({"commit"});
+        run("global seen_code[9](6)");
+        dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+        EXPECT_EQ(values_of("seen_code"), "P1,P2");
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        mid_save_code = {};
+        dbms({"sql delete from products where code = 'P9'", "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // The orders' lines, below them through a sequential link.
 std::string order_lines_form() {
     const auto member = [](const std::string& name, int column, int length) {
