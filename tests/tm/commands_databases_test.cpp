@@ -785,9 +785,11 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefo
         MidSaveCode code;  // of a hook on every table view
         std::function<void()> changing;
     } cases[] = {
-        {"her row deleted while her orders stay", {{TM_PRE_SAVE}, {note_a_product}},
+        {"her row deleted while her orders stay",
+         {{TM_PRE_SAVE}, {note_a_product}},
          [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
-        {"the row's hook failing", {{TM_UPDATE}, {note_a_product}},
+        {"the row's hook failing",
+         {{TM_UPDATE}, {note_a_product}},
          [] {
              sm_i_putfield("quantity", 1, "4");
              get_tv("orders")->hook_function = [](int event) -> int {
