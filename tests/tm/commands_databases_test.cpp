@@ -2414,24 +2414,25 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         {"close", TM_SAVE_ACTION, 0, "Anna"},   {"select", TM_SAVE_ACTION, 0, "Anna"},
         {"new", TM_SAVE_ACTION, 0, "Anna"},     {"continue", TM_SAVE_ACTION, 0, "Anna"},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(std::string(row.command) + " with action " + std::to_string(row.action));
-        form_choices.close_action = TM_NO_ACTION;
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook_the_form({"cust"});
-        sm_i_putfield("name", 1, "Anna");
-        form_choices.close_action = row.action;
-        messages.clear();
-        EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
-        EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
-        if (row.action == TM_EXIT_ACTION) {
-            EXPECT_THAT(messages, testing::IsEmpty());
-            EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
-            EXPECT_EQ(values_of("name"), "Anna");
-        }
-    }
+    for_each_case(
+        cases, [](const auto& row) { return std::string(row.command) + " with action " + std::to_string(row.action); },
+        [this](const auto& row) {
+            form_choices.close_action = TM_NO_ACTION;
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            hook_the_form({"cust"});
+            sm_i_putfield("name", 1, "Anna");
+            form_choices.close_action = row.action;
+            messages.clear();
+            EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
+            EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
+            if (row.action == TM_EXIT_ACTION) {
+                EXPECT_THAT(messages, testing::IsEmpty());
+                EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+                EXPECT_EQ(values_of("name"), "Anna");
+            }
+        });
 }
 
 // A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes

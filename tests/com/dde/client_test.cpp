@@ -10,6 +10,7 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "support/called_from.h"
 
 namespace kov::test {
 namespace {
@@ -315,6 +316,14 @@ protected:
         if (!follow_price_and_ready()) return ::testing::AssertionFailure() << "beta follows no price";
         peer.hold_pokes();
         return run_in_beta("poke_slow", "poked slow 0");
+    }
+
+    // After that poke's answer came late or never: a request of the price and the next poke of it take their own
+    // answers at once, and "hot_copy" still follows the price.
+    void later_request_and_poke_answered(CalledFrom = {}) {
+        ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+        EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+        EXPECT_TRUE(follows("hot_copy", "price", "11"));
     }
 
     // Answers the pasted request held by the peer at last; true once beta has taken the answer (it does before the
@@ -823,9 +832,7 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
 TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
     ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A poke whose answer the peer drops fails. The next poke of the item waits for that answer only as long as a
@@ -834,9 +841,7 @@ TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
     ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
