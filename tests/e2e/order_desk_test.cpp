@@ -2030,6 +2030,19 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
+// on it, then lists everyone again.
+TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("bayview", "1 found"));
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return !shows(customers(), "1 found"); })) << desk_state(program());
+    ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
 // own while that keeps the frame disabled, whose Close leaves the form as its close box does.
 TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {

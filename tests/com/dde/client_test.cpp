@@ -633,6 +633,22 @@ TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesReq
                                         "poke price=later", "request ready", "request ready"}));
 }
 
+// A peer that repeats a request's acknowledgement under the name that its data carried gives that name no reference:
+// before, beta gave it back once more each time, so the names of its links went from the system, and a transaction on
+// its way could reach the partner with an item that no longer had a name. (The test's own thread holds none of them.)
+TEST_F(DdeSlowPeer, ItemNamesStayWhileLinkedToAPeerThatAcknowledgesRequestsUnderTheDatasName) {
+    ASSERT_TRUE(start_beta());
+    peer.acknowledge_requests_late(true);
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("read_in_turn", "in turn 111"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_NE(GlobalFindAtomA("ready"), 0);
+    EXPECT_NE(GlobalFindAtomA("price"), 0);
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request ready", "request price", "advise price",
+                                                         "request ready", "poke price=later"}));
+}
+
 // "exposer" of "beta", whose field is linked to the slow peer's "ready" each time its window comes up again, by the
 // connect function named.
 std::string exposer_screen(std::string_view connect) {
