@@ -291,18 +291,10 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
-// Whether a transaction of ours waits for its answer on the conversation, or on any, or for the answers owed ahead of
-// it. A callback during that wait makes no other that waits: the library would take the answers of either for the
-// other's.
+// Whether a transaction of ours waits for its answer on the conversation, or for the answers owed ahead of it.
 bool waits_for_answer(HCONV server) {
     const DdeAnswering* answering = answering_of(server);
     return answering && (answering->waiting || answering->readying);
-}
-
-bool any_waits_for_answer(const DdeState& state) {
-    return std::ranges::any_of(state.answering, [](const auto& conversation) {
-        return conversation.second.waiting.has_value() || conversation.second.readying;
-    });
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
@@ -622,16 +614,13 @@ HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr
     return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
 }
 
-// A callback cannot wait for the conversation's background work, for an answer owed for the item, nor for an answer
-// while a transaction waits for its own: a transaction asked for there joins the conversation's background work
-// instead, and is sent in its turn, on a conversation where one waits once that one has its answer. True when it did.
+// A callback waits for nothing: the partner whose transaction it answers waits for it meanwhile, no longer than its own
+// time-out, and a wait there would run the callbacks of whatever else comes inside it. A transaction asked for there
+// joins the conversation's background work instead, and is sent in its turn, on a conversation where one waits once
+// that one has its answer. True when it did.
 bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
     if (!state || !dde_callback_running()) return false;
-    if (!state->background.contains(server) && !any_waits_for_answer(*state) &&
-        !owed_wait(server, transaction.link.item)) {
-        return false;
-    }
     queue_background(*state, server, std::move(transaction));
     return true;
 }
