@@ -573,6 +573,19 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndAfterThePeerEndedTheCo
     EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
 }
 
+// A poke that the work ahead of it on its conversation would hold up for longer than a time-out fails once that time
+// has passed, and the status line says why; that work goes on in its turn. Before, it waited for all of it: a pasted
+// link's request and advise start that the peer holds took ten seconds more, and the program took no input meanwhile.
+TEST_F(DdeSlowPeer, APokeThatTheWorkAheadOfItHoldsUpLongerThanATimeOutFailsAndSaysSo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
+    EXPECT_EQ(status_line(beta), "The DDE partner on slow|prices is still busy: the poke did not go");
+    const std::vector<std::string> ahead{"request held", "advise held", "poke price=from entry", "execute [go]"};
+    EXPECT_TRUE(wait_until([&] { return peer.received() == ahead; })) << testing::PrintToString(peer.received());
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());
