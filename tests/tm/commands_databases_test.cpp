@@ -1960,8 +1960,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
-// A hook that fails after a statement that wrote another row of the row's table, or wrote the row in another way than
-// the save asks for, has not saved the row: the corrected save writes it.
+// A hook that fails after a statement that wrote another row of the row's table, in the way the save asks for or
+// another, or wrote the row in another way than the save asks for, has not saved the row: the corrected save writes
+// it.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingItsTableOtherwiseHasNotSavedTheRow) {
     const struct {
         int event;
@@ -1970,6 +1971,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
     } cases[] = {
         {TM_DELETE_EXEC, "sql update orders set product = 'P3' where order_no = 11", "10 1 P1 2,12 2 P1 5"},
         {TM_UPDATE_EXEC, "sql update orders set product = 'P3' where order_no = 12", "10 1 P1 4,11 1 P2 1,12 2 P3 5"},
+        // The way the save asks for, but another row: the other customer's order deleted, another program's added.
+        {TM_DELETE_EXEC, "sql delete from orders where order_no = 12", "10 1 P1 2"},
+        {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 1)",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 1"},
     };
     static const char* statement = nullptr;
     static int event_written = 0;
@@ -1987,6 +1992,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         };
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        } else if (event == TM_INSERT_EXEC) {
+            sm_i_putfield("order_no", 3, "13");
+            sm_i_putfield("product", 3, "P2");
+            sm_i_putfield("quantity", 3, "3");
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
