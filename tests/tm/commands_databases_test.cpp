@@ -196,6 +196,12 @@ protected:
         open_screen("");
         open_window(orders_form);
     }
+    ~CommandsOnDatabases() override { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); }
+
+    // Whether changed keys are saved as updates, until the case ends.
+    static void update_keys(bool on = true) {
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, on ? 1 : 0), 0);
+    }
 
     // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
     // stays empty.
@@ -1697,8 +1703,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
 // With key updates on, a changed key is saved by the row's UPDATE. Where that UPDATE does not write the key column, the
 // save is refused and nothing is lost; where it does, the row keeps its place under its new key.
 TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 1, "15");
     const std::string refusal = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no");
@@ -1719,8 +1724,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
 // own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
 // declaration too or leaves it to the common model.
 TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     static bool takes_declaration = false;
     for (const bool takes : {false, true}) {
         SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
@@ -2830,10 +2834,9 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
 // shows for it stays as it was, whether changed keys are saved as updates or not.
 TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
     open_versioned_orders();
-    for (const int key_update : {0, 1}) {
+    for (const bool key_update : {false, true}) {
         SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
-        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
-        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
         dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
               "commit"});
         sm_i_putfield("cust_id", 1, "1");
