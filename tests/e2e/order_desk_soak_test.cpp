@@ -172,8 +172,9 @@ protected:
         for (const HWND top : child_windows(nullptr)) {
             if (!belongs_to(top, program())) continue;
             for (const HWND button : child_windows(top, "Button")) {
+                // The desk's push buttons draw themselves.
                 const LONG style = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
-                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON;
+                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON || style == BS_OWNERDRAW;
                 if (untexted.empty() && push_button && shown_text(button).empty())
                     untexted = "a button without its caption; " + history();
             }
