@@ -2652,6 +2652,49 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// How far the middle of the window lies from the middle of the frame's client area, where the lists are.
+POINT off_the_middle_of_the_client(HWND window, HWND client) {
+    RECT area{};
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    RECT place{};
+    GetWindowRect(window, &place);
+    return {(place.left + place.right) / 2 - (area.left + area.right) / 2,
+            (place.top + place.bottom) / 2 - (area.top + area.bottom) / 2};
+}
+
+// A form opens in the middle of the frame's client area, over the lists, also once the frame is restored and moved.
+// Before, it opened in the middle of the display wherever the frame was.
+TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND client = GetParent(customers());
+    const auto opens_over_the_frame = [&](std::string_view where) {
+        const HWND form = opened_by(VK_F3, "Customer 1");
+        ASSERT_TRUE(form) << where;
+        POINT off{};
+        EXPECT_TRUE(wait_until([&] {
+            off = off_the_middle_of_the_client(form, client);
+            return std::abs(off.x) <= 1 && std::abs(off.y) <= 1;
+        })) << where
+            << ": the form's middle is " << off.x << ", " << off.y << " off the client's";
+        EXPECT_TRUE(lies_in_frame(form, frame())) << where;
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form)) << where;
+    };
+    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("maximised"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+    constexpr int left = 150, top = 100;
+    SetWindowPos(frame(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(wait_until([&] {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return place.left == left && place.top == top;
+    }));
+    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("moved"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The orders of the customer selected next, or found by a new search, come newest first, and no heading of them shows
 // an arrow: a click on Total sorts them ascending. Before, the arrow stayed from the orders listed before, and the
 // click sorted the new ones descending, as they had come.
