@@ -2652,6 +2652,41 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key.
+TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
+    // The texts of the desk's menus, one a line, as a library loaded into a program in the desk's folder writes them:
+    // no other program can read them.
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    ScratchDirectory::write("menus.kpl",
+                            "call sm_mnscript_load(MNL_APPLIC, \"menus\")\n"
+                            "call sm_menu_install(MNS_APPLIC, MNL_APPLIC, \"menus\", \"bar\")\n"
+                            "call sm_flush()\n"
+                            "call sm_slib_load(\"menu_texts.dll\")\n"
+                            "call sm_slib_install(\"write_menu_texts(s)\", 1, 0)\n"
+                            "vars drop_downs = write_menu_texts(\"menus.txt\")\n"
+                            "call sm_cancel(0)\n");
+    SetEnvironmentVariableA("SMINITKPL", "menus.kpl");
+    {
+        const Program reading(desk_command());
+        EXPECT_TRUE(reading.wait_for_exit()) << "the program that read the menus did not end";
+    }
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    EXPECT_NE(menus.find("\n&Using the Order Desk\tF1\n"), std::string::npos) << menus;
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND guide = opened_by(VK_F1, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
+    press_on_keyboard('H', {VK_MENU});
+    guide = opened_by(VK_RETURN, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // How far the middle of the window lies from the middle of the frame's client area, where the lists are.
 POINT off_the_middle_of_the_client(HWND window, HWND client) {
     RECT area{};
