@@ -2652,6 +2652,31 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A name of 25 wide letters, no longer than the column's characters, shows cut with its dots inside the column: the
+// list counts a wide letter as more than a character. Before, it showed whole, and ran past the column's edge without a
+// sign that it was cut.
+TEST_F(OrderDesk, ANameOfWideLettersShowsCutWithItsDotsInsideTheColumn) {
+    const std::string wide(25, 'W');
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + wide + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::optional<std::string> names = read_from_desk("customers", "listed_name");
+    ASSERT_TRUE(names.has_value());
+    EXPECT_NE(names->find("\r\n" + std::string(11, 'W') + "...\r\n"), std::string::npos) << *names;
+
+    // The search key still holds the name that the customer had.
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+    ASSERT_GE(lines.size(), 2u);
+    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
+    ASSERT_TRUE(ink);
+    constexpr LONG room_to_spare = 10;
+    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches the column's edge at " << lines[1];
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key.
 TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
     // The texts of the desk's menus, one a line, as a library loaded into a program in the desk's folder writes them:
