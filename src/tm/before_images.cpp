@@ -748,6 +748,10 @@ void bi_parent_found(const tm_table_view_rec& child) {
 }
 
 void bi_transaction_ended(const void* connection, bool committed) {
+    bi_transaction_ended(connection, [committed](const tm_context_rec&) { return committed; });
+}
+
+void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
@@ -756,7 +760,7 @@ void bi_transaction_ended(const void* connection, bool committed) {
             if (found == sets.end()) continue;
             bi_uncommitted_rec kept = std::move(*found);
             sets.erase(found);
-            if (!committed) give_back(*record, kept);
+            if (!committed(*transaction)) give_back(*record, kept);
         }
     }
 }
@@ -766,11 +770,11 @@ namespace {
 // The version column of a saved row takes the value its save gave it in the database.
 int refresh_version(tm_table_view_rec& record, const bi_image_rec& image) {
     const int status = bi_status(record, image.occurrence);
-    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted.
-    const bool updated = status == BI_UPDATED ||
-                         ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && tm_settings.primary_key_update);
-    const bool inserted = status == BI_INSERTED ||
-                          ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && !tm_settings.primary_key_update);
+    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted. A row whose key
+    // was emptied was only deleted.
+    const bool key_update = tm_settings.primary_key_update;
+    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && key_update);
+    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !key_update);
     const ColumnList& list = updated ? record.update_list : record.insert_list;
     if (!updated && !inserted) return 0;
     for (const tv_column_rec& entry : list) {

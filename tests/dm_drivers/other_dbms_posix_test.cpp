@@ -14,6 +14,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/windows/extension_hooks.h"
+#include "support/table_of_cases.h"
 
 #ifdef __SANITIZE_ADDRESS__
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -222,17 +223,19 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"DB2/NT", SQL_CVT_DOUBLE, SQL_DOUBLE, "1.5", {SQL_C_DOUBLE, SQL_DOUBLE, 9, 2, 8}},
         {"Any", 0, SQL_TYPE_DATE, "'2004-01-05'", {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 9, 0, 6}},
     };
-    for (const auto& [name, conversions, described, value, binding] : cases) {
-        disguise.texts[SQL_DBMS_NAME] = name;
-        disguise.numbers[SQL_CONVERT_CHAR] = conversions;
-        disguise.parameter_type = described;
-        connect();
-        dbms({"declare k cursor for insert into t values (::v)", std::string("execute k using ") + value,
-              "close connection c"});
-        EXPECT_EQ(disguise.binding,
-                  format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]))
-            << name << ", " << value;
-    }
+    for_each_case(
+        cases, [](const Case& row) { return std::string(row.dbms) + ", " + row.value; },
+        [this](const Case& row) {
+            const auto& [name, conversions, described, value, binding] = row;
+            disguise.texts[SQL_DBMS_NAME] = name;
+            disguise.numbers[SQL_CONVERT_CHAR] = conversions;
+            disguise.parameter_type = described;
+            connect();
+            dbms({"declare k cursor for insert into t values (::v)", std::string("execute k using ") + value,
+                  "close connection c"});
+            EXPECT_EQ(disguise.binding,
+                      format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]));
+        });
 }
 
 // Memory that runs out inside the driver is its answer, which the statement's report shows once; the connection goes

@@ -15,6 +15,7 @@
 #include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
+#include "support/table_of_cases.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -262,6 +263,25 @@ protected:
         dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
         return values_of("ver") + " " + values_of("kept_ver");
     }
+    // Ann's orders 10, 11, 13 and 14 in a table orders_v with a version column, the second and the fourth holding 5
+    // and 7, on a form that counts it.
+    void open_versioned_orders() {
+        dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
+              "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
+              "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
+              "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
+        std::string form(orders_form);
+        const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
+        form.replace(form.find(members), members.size(),
+                     "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
+        form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
+        open_window(
+            "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
+            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+                form,
+            "versioned");
+    }
     int cursors() const {
         int count = 0;
         for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
@@ -404,6 +424,58 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
+    // A save refused at its first row, after a hook on every table view wrote a product P9: when the save started,
+    // while the customer's row was deleted with her orders left on the form; or at that row, an order, where the
+    // orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
+    void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
+        const char* const note_a_product = "sql insert into products values ('P9', 9)";
+        const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
+        const struct {
+            const char* what;
+            MidSaveCode code;
+            std::function<void()> changing;
+            std::string refusal;  // where one is named
+        } cases[] = {
+            {"her row deleted while her orders stay",
+             {{TM_PRE_SAVE}, {note_a_product}},
+             [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); },
+             rows_below},
+            {"the row's hook failing",
+             {{TM_UPDATE}, {note_a_product}},
+             [] {
+                 sm_i_putfield("quantity", 1, "4");
+                 get_tv("orders")->hook_function = [](int event) -> int {
+                     mid_save_hook(event);
+                     return event == TM_UPDATE ? TM_FAILURE : TM_PROCEED;
+                 };
+             },
+             {}},
+        };
+        for (const auto& [what, code, changing, refusal] : cases) {
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            hear_mid_save({"cust", "orders", "products"}, code);
+            ASSERT_NO_FATAL_FAILURE(changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_TRUE(mid_save_code.sent);
+            EXPECT_EQ(messages.size(), 1u) << last_message();
+            if (!refusal.empty()) {
+                EXPECT_THAT(messages, testing::ElementsAre(refusal));
+            }
+            dbms({"commit"});
+            run("global seen_code[9](6)");
+            dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+            EXPECT_EQ(values_of("seen_code"), products_then);
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            mid_save_code = {};
+            dbms({"sql delete from products where code = 'P9'", "commit"});
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+
     // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
     static void change_anns_orders() {
         sm_i_putfield("quantity", 1, "4");   // updated
@@ -412,6 +484,12 @@ protected:
         sm_i_putfield("product", 2, "P2");
         sm_i_putfield("quantity", 2, "3");
     }
+    // What a hook sends to write one of those rows itself: the new order, the first given 4, the second deleted. And a
+    // statement that the database refuses.
+    static constexpr const char* insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
+    static constexpr const char* update_10 = "sql update orders set quantity = 4 where order_no = 10";
+    static constexpr const char* delete_11 = "sql delete from orders where order_no = 11";
+    static constexpr const char* failing_statement = "sql update no_such_table set quantity = 4";
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
@@ -660,20 +738,24 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         {"clear orders", 9999, 2, "1,2 Ann,Bea"},
         {"clear cust", 9999, 3, "2 Bea"},
     };
-    for (const auto& clear : cases) {
-        SCOPED_TRACE(std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear));
-        const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
-        const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
-        dbms({"commit"});
-        EXPECT_EQ(customers(), clear.customers);
-        EXPECT_EQ(orders(), "12 2 P1 5");
+    for_each_case(
+        cases,
+        [](const auto& clear) {
+            return std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear);
+        },
+        [this](const auto& clear) {
+            const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
+            const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
+            dbms({"commit"});
+            EXPECT_EQ(customers(), clear.customers);
+            EXPECT_EQ(orders(), "12 2 P1 5");
 
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        });
 }
 
 // A key the database makes, neither inserted nor updated, placed before the columns that are: clearing it first does
@@ -754,6 +836,19 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
         EXPECT_EQ(customers(), "2 Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
+// save started or at that row, is taken back with the save, not left for the next commit. Both refusals say that
+// nothing was saved.
+TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefore) {
+    save_refused_at_its_first_row_after_a_hook_wrote("P1,P2");
+}
+
+// Under autocommit what the hook wrote is committed as it is written, and stays; the save's own rollback adds no word.
+TEST_P(CommandsUnderAutocommit, ASaveRefusedAtItsFirstRowLeavesWhatAHookWroteBefore) {
+    dbms({"autocommit on"});
+    save_refused_at_its_first_row_after_a_hook_wrote("P1,P2,P9");
 }
 
 // The orders' lines, below them through a sequential link.
@@ -1397,23 +1492,25 @@ int own_row_hook(int event) {
     return own_row.answer;
 }
 
+// The orders' hook from now on writes the row that `own` names itself.
+void hook_own_row(const OwnRow& own) {
+    get_tv("orders")->hook_name = "own_row_hook";
+    get_tv("orders")->hook_function = own_row_hook;
+    own_row = own;
+}
+
 // Rows that a hook wrote itself and that were committed in the middle of a save refused later count as saved, as the
 // save's own rows do: the corrected save writes only the refused row.
 TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
     const OwnRow cases[] = {
-        {TM_INSERT_EXEC, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_CHECK_ONE_ROW},
-        {TM_INSERT, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_OK},
-        {TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_CHECK_ONE_ROW},
-        {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK},
-        {TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK_ONE_ROW},
-        {TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK},
+        {TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW},  {TM_INSERT, 2, insert_13, TM_OK},
+        {TM_UPDATE_EXEC, 1, update_10, TM_CHECK_ONE_ROW},  {TM_UPDATE, 1, update_10, TM_OK},
+        {TM_DELETE_EXEC, -1, delete_11, TM_CHECK_ONE_ROW}, {TM_DELETE, -1, delete_11, TM_OK},
     };
     for (const OwnRow& own : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + " taken");
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         own_row.commits_at_last_insert = true;
         change_anns_orders();
         sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
@@ -1434,7 +1531,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
 // common model did not end it: where a hook wrote the row itself, so that no save cursor was taken, and where a hook
 // took the save's end. The next save writes the row again.
 TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfterARollback) {
-    const OwnRow written_by_the_hook = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+    const OwnRow written_by_the_hook = {TM_UPDATE, 1, update_10};
     const MidSaveCode end_taken = {{TM_POST_SAVE}, {}, TM_POST_SAVE};
     const struct {
         const char* command;
@@ -1473,9 +1570,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
     for (const auto& [command, code] : cases) {
         SCOPED_TRACE(command);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+        hook_own_row({TM_UPDATE, 1, update_10});
         sm_i_putfield("quantity", 1, "4");
         sm_i_putfield("quantity", 2, "6");
         ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
@@ -1496,33 +1591,36 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 // where the hook goes on with other statements after its commit. The corrected save writes only the rest, without a
 // word.
 TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSavedWhenTheSaveIsRefusedLater) {
-    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
     const char* const read_a_product = "sql select code from products where code = 'P1'";
     const char* const touch_ann = "sql update customer set name = 'Ann' where cust_id = 1";
+    const char* const touch_order_12 = "sql update orders set quantity = 5 where order_no = 12";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
     } cases[] = {
         {{TM_INSERT, 2, insert_13, TM_OK, false, 1}, 1},
         {{TM_INSERT_EXEC, 2, insert_13, TM_OK, false, 1}, 1},
-        {{TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1}, 2},
-        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1}, 3},
+        {{TM_UPDATE, 1, update_10, TM_OK, false, 1}, 2},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1}, 2},  // the commit first: the rollback undoes the hook's row
         // Statements after the commit that write none of the table view's rows leave the row committed.
         {{TM_INSERT, 2, insert_13, TM_OK, false, 1, read_a_product}, 1},
-        {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1, read_a_product},
-         2},
-        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_ann}, 3},
+        {{TM_UPDATE_EXEC, 1, update_10, TM_OK, false, 1, read_a_product}, 2},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1, touch_ann}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, read_a_product}, 2},
+        // A statement after the commit that writes another row of the same table, but not as the row was written,
+        // leaves the row committed too; one before it leaves the row waiting as before.
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, touch_order_12}, 1},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, touch_order_12}, 1},
+        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_order_12}, 3},
+        {{TM_INSERT, 2, insert_13, TM_OK, false, -1, touch_order_12}, 2},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
                      (own.commits_itself > 0 ? " written, then committed" : " committed, then written") +
                      (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         change_anns_orders();
         sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
         sm_i_putfield("product", 3, "P2");
@@ -1615,6 +1713,29 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 1, "15");
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
+}
+
+// The table view's hook that writes the row's UPDATE itself, key included, where the common model would execute its
+// own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
+// declaration too or leaves it to the common model.
+TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    static bool takes_declaration = false;
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        takes_declaration = takes;
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_key_update_hook";
+        get_tv("orders")->hook_function = [](int event) -> int {
+            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
+            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+            dm_dbms("sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10");
+            return TM_CHECK_ONE_ROW;
+        };
+        sm_i_putfield("order_no", 1, "15");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
+    }
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
@@ -1826,7 +1947,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     get_tv("orders")->hook_function = [](int event) -> int {
         if (event != TM_UPDATE_EXEC) return TM_PROCEED;
         dm_dbms("sql update customer set name = 'Ann' where cust_id = 1");  // one row
-        dm_dbms("sql update no_such_table set quantity = 4");
+        dm_dbms(failing_statement);
         return TM_CHECK_ONE_ROW;
     };
     sm_i_putfield("quantity", 1, "4");
@@ -1861,7 +1982,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         get_tv("orders")->hook_function = [](int heard) -> int {
             if (heard != event_written) return TM_PROCEED;
             dm_dbms(statement);
-            dm_dbms("sql update no_such_table set quantity = 4");
+            dm_dbms(failing_statement);
             return TM_CHECK_ONE_ROW;
         };
         if (event == TM_DELETE_EXEC) {
@@ -1886,17 +2007,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
 // statement of the hook's failed, and where its statement changed more rows than the row's own and passed its check.
 // After the save is refused, the corrected save writes that row no more, without a word.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCountsAsSavedOnceTheDatabaseHoldsIt) {
-    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
-    const char* const failing = "sql update no_such_table set quantity = 4";
     const char* const anns_rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
         std::string rows;   // after it; order 15 is another program's, which some hooks write too
     } cases[] = {
-        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
-        {{TM_INSERT, 2, insert_13, TM_FAILURE, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
-        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK, false, 0, failing},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 0, failing_statement},
+         1,
+         anns_rows + std::string(",15 3 P1 1")},
+        {{TM_INSERT, 2, insert_13, TM_FAILURE, false, 0, failing_statement}, 1, anns_rows + std::string(",15 3 P1 1")},
+        {{TM_DELETE_EXEC, -1, delete_11, TM_CHECK, false, 0, failing_statement},
          3,
          anns_rows + std::string(",15 3 P1 1")},
         {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no in (10, 15)", TM_CHECK_SOME_ROWS},
@@ -1910,9 +2031,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
                      (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
         dbms({"sql insert into orders values (15, 3, 'P1', 1)"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         own_row.refuses_last_insert = true;
         change_anns_orders();
         sm_i_putfield("order_no", 3, "14");
@@ -2409,24 +2528,25 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         {"close", TM_SAVE_ACTION, 0, "Anna"},   {"select", TM_SAVE_ACTION, 0, "Anna"},
         {"new", TM_SAVE_ACTION, 0, "Anna"},     {"continue", TM_SAVE_ACTION, 0, "Anna"},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(std::string(row.command) + " with action " + std::to_string(row.action));
-        form_choices.close_action = TM_NO_ACTION;
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook_the_form({"cust"});
-        sm_i_putfield("name", 1, "Anna");
-        form_choices.close_action = row.action;
-        messages.clear();
-        EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
-        EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
-        if (row.action == TM_EXIT_ACTION) {
-            EXPECT_THAT(messages, testing::IsEmpty());
-            EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
-            EXPECT_EQ(values_of("name"), "Anna");
-        }
-    }
+    for_each_case(
+        cases, [](const auto& row) { return std::string(row.command) + " with action " + std::to_string(row.action); },
+        [this](const auto& row) {
+            form_choices.close_action = TM_NO_ACTION;
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            hook_the_form({"cust"});
+            sm_i_putfield("name", 1, "Anna");
+            form_choices.close_action = row.action;
+            messages.clear();
+            EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
+            EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
+            if (row.action == TM_EXIT_ACTION) {
+                EXPECT_THAT(messages, testing::IsEmpty());
+                EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+                EXPECT_EQ(values_of("name"), "Anna");
+            }
+        });
 }
 
 // A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes
@@ -2669,20 +2789,7 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
 // and a select made again finds the orders with their versions. Each order keeps a product that the products table
 // holds: the price lookup is an inner join, so an order of an unknown product is not selected.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
-    dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
-          "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
-          "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
-          "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
-          "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
-    std::string form(orders_form);
-    const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
-    form.replace(form.find(members), members.size(), "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
-    form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
-    open_window(
-        "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
-        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-            form,
-        "versioned");
+    open_versioned_orders();
     const auto versions = [this] {
         run("global kept_no[9], kept_ver[9]");
         dbms({"alias kept_no, kept_ver", "sql select order_no, ver from orders_v order by order_no", "alias"});
@@ -2708,6 +2815,30 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("order_no"), "10,11,13,14");
     EXPECT_EQ(values_of("ver"), saved);
+}
+
+// An order whose key was emptied is deleted by the save, neither updated nor inserted: the version that the form
+// shows for it stays as it was, whether changed keys are saved as updates or not.
+TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
+    open_versioned_orders();
+    for (const int key_update : {0, 1}) {
+        SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
+        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "commit"});
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("ver"), ",5,,7");
+        sm_i_putfield("order_no", 2, "");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+        EXPECT_EQ(values_of("ver"), ",5,,7");
+        run("global kept_no[9]");
+        dbms({"alias kept_no", "sql select order_no from orders_v order by order_no", "alias"});
+        EXPECT_EQ(values_of("kept_no"), "10,13,14");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 // A quantity that the order was fetched without, written back untouched as a text while the product changes: on

@@ -10,6 +10,7 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "support/called_from.h"
 
 namespace kov::test {
 namespace {
@@ -309,6 +310,22 @@ protected:
         return run_in_beta("follow_price", "price 1") && run_in_beta("follow_ready", "follow 1");
     }
 
+    // Beta following the peer's "price" and "ready", after a poke of the price that failed: the peer holds pokes and
+    // owes that one its answer.
+    ::testing::AssertionResult after_a_poke_left_unanswered() {
+        if (!follow_price_and_ready()) return ::testing::AssertionFailure() << "beta follows no price";
+        peer.hold_pokes();
+        return run_in_beta("poke_slow", "poked slow 0");
+    }
+
+    // After that poke's answer came late or never: a request of the price and the next poke of it take their own
+    // answers at once, and "hot_copy" still follows the price.
+    void later_request_and_poke_answered(CalledFrom = {}) {
+        ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+        EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+        EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    }
+
     // Answers the pasted request held by the peer at last; true once beta has taken the answer (it does before the
     // command that the test sends after it).
     bool answer_held_late() { return peer.answer("held", "late") && run_in_beta("client_on", "on 0"); }
@@ -554,6 +571,19 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndAfterThePeerEndedTheCo
     ASSERT_TRUE(run_in_beta("unlink", "unlinked 1"));
     EXPECT_EQ(status_line(beta), "A partner on slow|prices ended its conversation: 2 pokes or commands were not sent");
     EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
+}
+
+// A poke that the work ahead of it on its conversation would hold up for longer than a time-out fails once that time
+// has passed, and the status line says why; that work goes on in its turn. Before, it waited for all of it: a pasted
+// link's request and advise start that the peer holds took ten seconds more, and the program took no input meanwhile.
+TEST_F(DdeSlowPeer, APokeThatTheWorkAheadOfItHoldsUpLongerThanATimeOutFailsAndSaysSo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
+    EXPECT_EQ(status_line(beta), "The DDE partner on slow|prices is still busy: the poke did not go");
+    const std::vector<std::string> ahead{"request held", "advise held", "poke price=from entry", "execute [go]"};
+    EXPECT_TRUE(wait_until([&] { return peer.received() == ahead; })) << testing::PrintToString(peer.received());
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
 
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
@@ -826,29 +856,39 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
 }
 
+// A link made inside a callback with nothing else open asks without waiting for its answer. Before, it waited for it
+// inside the callback, so the partner whose request brought the window up waited as long, and its request timed out;
+// the link's answer, given up, then answered nothing.
+TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackLeavesThePartnerItsAnswerAtOnce) {
+    add_screen("crosser", crosser_screen);
+    ASSERT_TRUE(start_beta());
+    ThreadedPartner partner("&crosser");
+    ASSERT_TRUE(partner.connected());
+    ASSERT_EQ(in_beta("cold_copy"), "\r\n\0"s);  // brings "watch" up again
+    partner.ask("exposed");
+    EXPECT_EQ(partner.answer(), "1\r\n\0"s);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    EXPECT_TRUE(peer.answer("held", "late"));
+    const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_EQ(dde_message_request("beta", "crosser", "ready_copy", CF_TEXT), "ready\r\n\0"s);
+}
+
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
 // later pokes of the item are answered as before.
 TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A poke whose answer the peer drops fails. The next poke of the item waits for that answer only as long as a
 // transaction waits for its own, and later ones are answered at once.
 TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
@@ -887,9 +927,7 @@ TEST_F(DdeSlowPeer, ARequestThatWaitsForAnOwedAnswerTakesItsOwnOverDataThatCameM
 
 // A partner that ends the conversation while a poke waits so: the poke fails at once, and the link is told broken.
 TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
     ASSERT_TRUE(text_becomes(beta, "poking"));
