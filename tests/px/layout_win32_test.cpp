@@ -133,6 +133,32 @@ TEST_F(LayoutOnScreen, AGrownLabelPushesItsNeighbours) {
     keep_picture("grown_label");
 }
 
+TEST_F(LayoutOnScreen, ALabelEmptyWhenLaidOutPushesWhatItReachesOnceItHasItsText) {
+    open(R"(
+title = "Payment"
+lines = 4
+columns = 40
+kpl = '''
+proc name_unit
+    @widget("unit")->label = "euros a month"
+    return 0
+'''
+keys = {PF2 = "^name_unit"}
+label = [{name = "what", line = 1, column = 1, text = "Amount"}, {name = "unit", line = 1, column = 19, text = ""}]
+field = [{name = "amount", type = "single_line_text", line = 1, column = 8, length = 10, text = "120"},
+         {name = "beside", type = "push_button", line = 1, column = 24, text = "Find"}]
+)",
+         "Payment");
+    const RECT find = rect_of("Find");
+    keep_picture("label_empty");
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(form_, "euros a month") != nullptr; }));
+    keep_picture("label_named_later");
+    EXPECT_TRUE(wait_until([&] { return rect_of("Find").left > find.left; }));
+    EXPECT_LE(text_field(0).right, rect_of("euros a month").left);
+    expect_apart({"Amount", "euros a month", "Find"});
+}
+
 // Ten lines hold the grid's frame, its titles, the line under them and six rows. Its window, a title row and six rows
 // of the grid's own height, is shorter than those lines: what lies below moves up, and the form loses that height
 // unless its shrinking is prevented.
