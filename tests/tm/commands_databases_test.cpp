@@ -196,6 +196,12 @@ protected:
         open_screen("");
         open_window(orders_form);
     }
+    ~CommandsOnDatabases() override { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); }
+
+    // Whether changed keys are saved as updates, until the case ends.
+    static void update_keys(bool on = true) {
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, on ? 1 : 0), 0);
+    }
 
     // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
     // stays empty.
@@ -1697,8 +1703,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
 // With key updates on, a changed key is saved by the row's UPDATE. Where that UPDATE does not write the key column, the
 // save is refused and nothing is lost; where it does, the row keeps its place under its new key.
 TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 1, "15");
     const std::string refusal = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no");
@@ -1719,8 +1724,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
 // own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
 // declaration too or leaves it to the common model.
 TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     static bool takes_declaration = false;
     for (const bool takes : {false, true}) {
         SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
@@ -1960,8 +1964,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
-// A hook that fails after a statement that wrote another row of the row's table, or wrote the row in another way than
-// the save asks for, has not saved the row: the corrected save writes it.
+// A hook that fails after a statement that wrote another row of the row's table, in the way the save asks for or
+// another, or wrote the row in another way than the save asks for, has not saved the row: the corrected save writes
+// it.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingItsTableOtherwiseHasNotSavedTheRow) {
     const struct {
         int event;
@@ -1970,6 +1975,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
     } cases[] = {
         {TM_DELETE_EXEC, "sql update orders set product = 'P3' where order_no = 11", "10 1 P1 2,12 2 P1 5"},
         {TM_UPDATE_EXEC, "sql update orders set product = 'P3' where order_no = 12", "10 1 P1 4,11 1 P2 1,12 2 P3 5"},
+        // The way the save asks for, but another row: the other customer's order deleted, another program's added.
+        {TM_DELETE_EXEC, "sql delete from orders where order_no = 12", "10 1 P1 2"},
+        {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 1)",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 1"},
     };
     static const char* statement = nullptr;
     static int event_written = 0;
@@ -1987,6 +1996,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         };
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        } else if (event == TM_INSERT_EXEC) {
+            sm_i_putfield("order_no", 3, "13");
+            sm_i_putfield("product", 3, "P2");
+            sm_i_putfield("quantity", 3, "3");
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2821,10 +2834,9 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
 // shows for it stays as it was, whether changed keys are saved as updates or not.
 TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
     open_versioned_orders();
-    for (const int key_update : {0, 1}) {
+    for (const bool key_update : {false, true}) {
         SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
-        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
-        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
         dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
               "commit"});
         sm_i_putfield("cust_id", 1, "1");

@@ -428,12 +428,13 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^follow_ready"));
     ASSERT_TRUE(peer.answer("held", "on time"));
+    // The pasted link's loop is accepted as soon as it is asked for, within its time-out however slow the test runs.
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
     ASSERT_TRUE(text_becomes(beta, "follow 1"));
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
     EXPECT_TRUE(shows("hot_copy", "on time"));
 
     // The pasted link follows.
-    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
     EXPECT_TRUE(follows("hot_copy", "held", "moved"));
     EXPECT_TRUE(follows("cold_copy", "ready", "go"));
 
@@ -584,6 +585,18 @@ TEST_F(DdeSlowPeer, APokeThatTheWorkAheadOfItHoldsUpLongerThanATimeOutFailsAndSa
     const std::vector<std::string> ahead{"request held", "advise held", "poke price=from entry", "execute [go]"};
     EXPECT_TRUE(wait_until([&] { return peer.received() == ahead; })) << testing::PrintToString(peer.received());
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
+// Those that wait when the program exits after the peer ended the conversation unheard cannot go: the program ends
+// as it should, and sends nothing more into the conversation.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsAfterThePeerEndedAreDropped) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    ASSERT_TRUE(client.execute(watch, "^quit"));
+    EXPECT_EQ(exit_code(0), 0u);
+    // A request posted after the program's end is taken after every message that it posted.
+    ASSERT_EQ(dde_message_request("slow", "prices", "ready", CF_TEXT), "ready\0"s);
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "request ready"}));
 }
 
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
@@ -966,6 +979,22 @@ TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheir
     peer.serve("price", "10");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
     ASSERT_TRUE(peer.accept("held"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
+// The loop that the peer accepted so is started once more, and the pasted link follows it. Before, the peer sent the
+// loop's data and nothing took it.
+TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsStartedAgainAndFollowed) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    EXPECT_EQ(peer.serve("held", "accepted"), 0);
+    ASSERT_TRUE(peer.accept("held"));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::count(peer.received(), std::string("advise held")) == 2; }))
+        << testing::PrintToString(peer.received());
+    EXPECT_TRUE(follows("hot_copy", "held", "moved"));
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
 
