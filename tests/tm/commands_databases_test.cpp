@@ -430,9 +430,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // A save refused at its first row, after a hook on every table view wrote a product P9: when the save started,
-    // while the customer's row was deleted with her orders left on the form; or at that row, an order, where the
-    // orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
+    // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
+    // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
+    // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
     void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
         const char* const note_a_product = "sql insert into products values ('P9', 9)";
         const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
@@ -457,28 +457,36 @@ protected:
              },
              {}},
         };
-        for (const auto& [what, code, changing, refusal] : cases) {
-            SCOPED_TRACE(what);
-            ASSERT_NO_FATAL_FAILURE(select_ann());
-            hear_mid_save({"cust", "orders", "products"}, code);
-            ASSERT_NO_FATAL_FAILURE(changing());
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-            EXPECT_TRUE(mid_save_code.sent);
-            EXPECT_EQ(messages.size(), 1u) << last_message();
-            if (!refusal.empty()) {
-                EXPECT_THAT(messages, testing::ElementsAre(refusal));
+        for (const auto& [what, heard, changing, refusal] : cases) {
+            for (const char* const command : {"save", "close"}) {
+                SCOPED_TRACE(std::string(command) + ", " + what);
+                MidSaveCode code = heard;
+                if (command == std::string_view("close")) {
+                    // A close that chooses to save starts as a close.
+                    if (code.events.front() == TM_PRE_SAVE) code.events.front() = TM_PRE_CLOSE;
+                    code.close_action = TM_SAVE_ACTION;
+                }
+                ASSERT_NO_FATAL_FAILURE(select_ann());
+                hear_mid_save({"cust", "orders", "products"}, code);
+                ASSERT_NO_FATAL_FAILURE(changing());
+                messages.clear();
+                EXPECT_EQ(sm_tm_command(command), -1);
+                EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+                EXPECT_TRUE(mid_save_code.sent);
+                EXPECT_EQ(messages.size(), 1u) << last_message();
+                if (!refusal.empty()) {
+                    EXPECT_THAT(messages, testing::ElementsAre(refusal));
+                }
+                dbms({"commit"});
+                run("global seen_code[9](6)");
+                dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+                EXPECT_EQ(values_of("seen_code"), products_then);
+                EXPECT_EQ(customers(), "1,2 Ann,Bea");
+                EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+                mid_save_code = {};
+                dbms({"sql delete from products where code = 'P9'", "commit"});
+                ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
             }
-            dbms({"commit"});
-            run("global seen_code[9](6)");
-            dbms({"alias seen_code", "sql select code from products order by code", "alias"});
-            EXPECT_EQ(values_of("seen_code"), products_then);
-            EXPECT_EQ(customers(), "1,2 Ann,Bea");
-            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-            mid_save_code = {};
-            dbms({"sql delete from products where code = 'P9'", "commit"});
-            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         }
     }
 
