@@ -484,9 +484,11 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
-// The File menu writes the invoice of the newest order for the line printer, from what the tables hold, each figure
-// ending where its column does.
-TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
+// The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
+// each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
+// below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
+// selected.
+TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -498,16 +500,28 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-
-    const std::string invoice = read_file("invoice.txt").value_or("(none)");
+    std::string invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
                               "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
+
+    // Alder & Finch's orders are now 41, 40, 27, 14 and 1.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 2));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("The invoice of order 27 is in invoice.txt.", "&OK"));
+    invoice = read_file("invoice.txt").value_or("(none)");
+    for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
+        EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 3));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// With no order kept, the File menu says that there is no invoice to print, and writes none. Before, the database
+// A customer without orders has no invoice to print: the File menu says so, and writes none. Before, the database
 // refused the invoice's query, in its own words, and an empty invoice.txt was left.
 TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -518,7 +532,7 @@ TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("No order is kept yet, so there is no invoice to print.", "&OK"));
+    ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_FALSE(read_file("invoice.txt").has_value());
 }
