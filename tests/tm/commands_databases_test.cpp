@@ -2054,6 +2054,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
          anns_rows + std::string(",15 3 P1 4")},
         {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK_SOME_ROWS}, 1, anns_rows},
         {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK}, 1, anns_rows},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no > 10 and order_no < 12", TM_CHECK, false, 0,
+          failing_statement},
+         3,
+         anns_rows + std::string(",15 3 P1 1")},
     };
     for (const auto& [own, written_again, rows] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement +
