@@ -2,10 +2,11 @@
 # Started by scripts/wine: keeps a slot's display, Wine server and desktop running until it has been idle for a while.
 #
 # The slot is ready while its file "ready" names running processes: the one that holds its desktop open, the desktop
-# itself (Wine's explorer), the Wine server and the display. Only the keeper writes that file, for the desktop it has just seen start, and removes it before it
-# ends a desktop, so no run starts on a Wine server that is going; a run also checks that each of them still runs, so
-# none starts on one that has just ended either. A desktop, server or display that ends by itself is started again. The
-# slot's log tells each try that was given up and each new start.
+# itself (Wine's explorer), Wine's services, the Wine server and the display. Only the keeper writes that file, for the
+# desktop it has just seen start, and removes it before it ends a desktop, so no run starts on a Wine server that is
+# going; a run also checks that each of them still runs, so none starts on one that has just ended either. A desktop,
+# its services, server or display that ends by itself is started again. The slot's log tells each try that was given
+# up and each new start.
 # KOV_WINE_START_SECONDS says how long a desktop may take to start, KOV_WINE_DISPLAY_SECONDS how long the display may.
 # scripts/wine hands the keeper the lock on the slot's file "keeper", taken, as its descriptor 8: a run that finds that
 # lock free knows that no keeper is starting the slot any more. The keeper signals only processes started in its slot.
@@ -85,7 +86,18 @@ desktop_processes() {
     done
 }
 
+# Wine's services of the slot. When they do not run, the first program that needs them starts them, and they keep the
+# output that program was given open for as long as they live: the keeper's desktop starts them, never a run.
+services_processes() {
+    local process arguments
+    for process in $(wine_processes); do
+        mapfile -d '' arguments 2>/dev/null <"/proc/$process/cmdline" || continue
+        if [[ ${arguments[0]:-} == *[\\/]services.exe ]]; then echo $process; fi
+    done
+}
+
 holder= desktop= server=
+services=
 # Ends the desktop and its Wine server. Once the server has gone nothing of theirs is left to write in the slot, and
 # the marks of the tries go too. A server that was killed leaves its programs waiting for it for ever: they are ended.
 close_desktop() {
@@ -96,6 +108,7 @@ close_desktop() {
         holder=
     fi
     desktop=
+    services=
     wineserver --kill 2>/dev/null
     wineserver --wait
     server=
@@ -121,7 +134,8 @@ open_desktop() {
     rm -f "$slot/hold" && mkfifo "$slot/hold"
     wine cmd /c "start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\\..\\$mark & set /p line=" <>"$slot/hold" &
     holder=$!
-    until [ -e "$slot/$mark" ] && desktop=$(desktop_processes) && [ -n "$desktop" ]; do
+    until [ -e "$slot/$mark" ] && desktop=$(desktop_processes) && [ -n "$desktop" ] &&
+        services=$(services_processes) && [ -n "$services" ]; do
         if ! runs $holder; then
             say "try $1 of $tries: the desktop ended as it started"
             return 1
@@ -136,7 +150,11 @@ open_desktop() {
         say "try $1 of $tries: more than one desktop started: $desktop"
         return 1
     fi
-    echo $holder $desktop $server $xvfb >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
+    if [ "${services//[0-9]/}" ]; then
+        say "try $1 of $tries: Wine's services started more than once: $services"
+        return 1
+    fi
+    echo $holder $desktop $services $server $xvfb >"$slot/ready.new" && mv "$slot/ready.new" "$slot/ready"
 } 8>&- 9>&-
 
 # On a busy machine Wine's start sometimes hangs.
@@ -168,6 +186,11 @@ if open_display && start_desktop; then
         fi
         if ! runs $desktop; then
             say "the desktop's explorer ended; starting the desktop again"
+            start_desktop || break
+            continue
+        fi
+        if ! runs $services; then
+            say "Wine's services ended; starting the desktop again"
             start_desktop || break
             continue
         fi

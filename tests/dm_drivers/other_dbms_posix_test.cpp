@@ -14,6 +14,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/windows/extension_hooks.h"
+#include "support/table_of_cases.h"
 
 #ifdef __SANITIZE_ADDRESS__
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -222,17 +223,19 @@ TEST_F(OtherDbms, ParametersAreBoundAsEachWantsThem) {
         {"DB2/NT", SQL_CVT_DOUBLE, SQL_DOUBLE, "1.5", {SQL_C_DOUBLE, SQL_DOUBLE, 9, 2, 8}},
         {"Any", 0, SQL_TYPE_DATE, "'2004-01-05'", {SQL_C_TYPE_DATE, SQL_TYPE_DATE, 9, 0, 6}},
     };
-    for (const auto& [name, conversions, described, value, binding] : cases) {
-        disguise.texts[SQL_DBMS_NAME] = name;
-        disguise.numbers[SQL_CONVERT_CHAR] = conversions;
-        disguise.parameter_type = described;
-        connect();
-        dbms({"declare k cursor for insert into t values (::v)", std::string("execute k using ") + value,
-              "close connection c"});
-        EXPECT_EQ(disguise.binding,
-                  format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]))
-            << name << ", " << value;
-    }
+    for_each_case(
+        cases, [](const Case& row) { return std::string(row.dbms) + ", " + row.value; },
+        [this](const Case& row) {
+            const auto& [name, conversions, described, value, binding] = row;
+            disguise.texts[SQL_DBMS_NAME] = name;
+            disguise.numbers[SQL_CONVERT_CHAR] = conversions;
+            disguise.parameter_type = described;
+            connect();
+            dbms({"declare k cursor for insert into t values (::v)", std::string("execute k using ") + value,
+                  "close connection c"});
+            EXPECT_EQ(disguise.binding,
+                      format_text("%d %d %d %d %d", binding[0], binding[1], binding[2], binding[3], binding[4]));
+        });
 }
 
 // Memory that runs out inside the driver is its answer, which the statement's report shows once; the connection goes
@@ -606,26 +609,46 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACursorWaitingForAnothersChang
 }
 
 // A source that reads the rows as they are fetched (PostgreSQL through declared cursors) may wait at a fetch for rows
-// that another cursor of the transaction locked: the bound is asked there too. PostgreSQL's driver sends it only with
-// a statement's run, so its own lock timeout ends the wait, and the reason follows its words. What the other cursor
-// changed is kept.
+// that another cursor of the transaction locked. PostgreSQL's driver sends a bound only with a statement's run, and its
+// fetches wait under the bound of the connection's last run: a query's run takes the bound also before others hold
+// changes, and the fetch is stopped by it with no lock timeout set on the server. A lock timeout that is shorter ends
+// the wait first, and the reason follows its words. What the other cursor changed is kept.
 TEST_F(OtherDbms, OnPostgresWithOneActiveStatementAFetchWaitingForAnothersChangesIsStoppedAndSaysWhy) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
     dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
-          "sql alter role tester set lock_timeout = '1s'", "sql create table t (v int)",
-          "sql insert into t values (1), (2), (3), (4), (5), (6)",
+          "sql create table t (v int)",
           "sql create function touch(n int) returns int language sql as 'update t set v = v where v = n returning n'",
-          "commit", "declare reads cursor for select touch(v) as id from t order by v",
-          "with cursor reads occur 1 max 2", "execute reads", "with cursor reads continue",
-          "declare changes cursor for update t set v = 60 where v = 6", "execute changes"});
-    EXPECT_EQ(values_of("id"), "3,4");
-    disguise.query_timeouts.clear();
-    EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
-    EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
-    EXPECT_TRUE(says_why_the_wait_stopped("55P03 HYT00"));
-    dbms({"close cursor reads", "commit", "close cursor changes"});
-    EXPECT_EQ(ask("select sum(v) from t"), "75");
-    dbms({"close connection c"});
+          "commit"});
+    // 20 seconds stands for none: should the fetch not be bounded, the test fails rather than waits for ever.
+    for (const auto& [lock_timeout, states, reason] :
+         {std::tuple{"20s", "57014 HYT00", "The statement was stopped after waiting 30 seconds: it may need rows"},
+          {"100ms", "55P03 HYT00", "The data source stopped the statement's wait for a lock: it may need rows"}}) {
+        SCOPED_TRACE(lock_timeout);
+        // Each cursor's connection is new, and starts with the role's settings.
+        dbms({"sql delete from t", "sql insert into t values (1), (2), (3), (4), (5), (6)",
+              std::string("sql alter role tester set lock_timeout = '") + lock_timeout + "'", "commit",
+              "declare reads cursor for select touch(v) as id from t order by v", "with cursor reads occur 1 max 2",
+              "execute reads", "with cursor reads continue",
+              "declare changes cursor for update t set v = 60 where v = 6", "execute changes"});
+        EXPECT_EQ(values_of("id"), "3,4");
+        disguise.query_timeouts.clear();
+        EXPECT_NE(dm_dbms("with cursor reads continue"), 0);
+        EXPECT_THAT(disguise.query_timeouts, testing::Contains(testing::Gt(0)));
+        EXPECT_EQ(error_states(), states);
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2), testing::StartsWith(reason));
+        dbms({"close cursor reads", "commit", "close cursor changes"});
+        EXPECT_EQ(ask("select sum(v) from t"), "75");
+    }
+    // Such a query's run is bounded also where it waits for another program, and says so.
+    dbms({"sql alter role tester set lock_timeout = '20s'", "commit", "declare other connection " + postgres_login,
+          "with connection other sql update t set v = 10 where v = 1", "connection c",
+          "declare reads cursor for select touch(v) as id from t order by v"});
+    EXPECT_NE(dm_dbms("execute reads"), 0);
+    EXPECT_EQ(error_states(), "57014 HYT00");
+    EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
+                testing::HasSubstr("the longest that a query waits within a transaction"));
+    dbms({"close cursor reads", "rollback", "with connection other rollback", "close connection other",
+          "close connection c"});
 }
 
 // SQLite ignores the bound: its own busy timeout ends the wait, in its words, which are then followed by the reason.
@@ -723,6 +746,42 @@ TEST_F(OtherDbms, WithOneActiveStatementAClosedCursorWhoseCommitFailedStaysInThe
         EXPECT_EQ(ask("select count(*) from t"), kept);
         dbms({"close connection c"});
     }
+}
+
+// Through declared cursors PostgreSQL reads the rest of a cursor's rows as the commit keeps them for later fetches, and
+// a query that writes locks rows as it reads them: ended first, that cursor's connection would wait for a row that
+// another connection of the transaction holds until its own commit. The connections whose rows are still to come end
+// after those that hold changes. The kept rows come after the commit.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitsForNoLockOfItsOwnTransaction) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    // Should the commit wait, the server ends it after 20 seconds.
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql alter role tester set lock_timeout = '20s'", "sql create table t (v int)",
+          "sql insert into t values (1), (2), (3), (4), (5), (6)",
+          "sql create function touch(n int) returns int language sql as 'update t set v = v where v = n returning n'",
+          "commit", "declare changes cursor for update t set v = 60 where v = 6",
+          "declare reads cursor for select touch(v) as id from t order by v", "with cursor reads occur 1 max 2",
+          "execute reads", "execute changes"});
+    EXPECT_EQ(dm_dbms("commit"), 0) << error_states();
+    dbms({"with cursor reads continue"});
+    EXPECT_EQ(values_of("id"), "3,4");
+    dbms({"close cursor reads", "close cursor changes"});
+    EXPECT_EQ(ask("select sum(v) from t"), "75");
+    dbms({"close connection c"});
+}
+
+// SQLite takes its lock for writing only as it commits, and waits until the other connections that read end their
+// transactions: the connections of the transaction that changed nothing end first.
+TEST_F(OtherDbms, OnSqliteWithOneActiveStatementTheCommitEndsTheReadersFirst) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+          "sql create table if not exists t (v)", "sql delete from t", "commit",
+          "declare reads cursor for select count(*) as answer from t", "execute reads",
+          "declare writes cursor for insert into t values (1)", "execute writes"});
+    EXPECT_EQ(dm_dbms("commit"), 0) << error_states();
+    dbms({"close cursor reads", "close cursor writes"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+    dbms({"close connection c"});
 }
 
 // The text of the last error that the last statement gave.

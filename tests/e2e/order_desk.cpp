@@ -170,6 +170,18 @@ HWND OrderDesk::open_northfields(CalledFrom) {
     return HasFatalFailure() ? nullptr : northfields_form();
 }
 
+::testing::AssertionResult OrderDesk::named_ltd_past_the_phone(std::string_view phone) const {
+    if (!focus_shows("Northfield Farms")) return ::testing::AssertionFailure() << "no name in front";
+    press_on_keyboard(VK_END);
+    type_on_keyboard(" Ltd\t\t");
+    if (auto entered = status_says("The area code and the number, ten digits in all"); !entered) return entered;
+    if (!focus_shows(phone))
+        return ::testing::AssertionFailure()
+               << "the phone shows \"" << shown_text(program().focus()) << "\", not \"" << phone << '"';
+    press_on_keyboard(VK_TAB);
+    return status_says("An address such as name@example.com");
+}
+
 void OrderDesk::save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars name(40), phone(10)\n    dbms alias name, phone\n    sql select "

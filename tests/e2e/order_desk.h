@@ -107,6 +107,10 @@ protected:
     // Starts the desk, finds Northfield Farms and opens them with F3. The form, or null with a failure that says where
     // it stopped.
     HWND open_northfields(CalledFrom = {});
+    // On the Northfield Farms form, with the keyboard in their name: ends the name with " Ltd", goes on with Tab over
+    // the contact to the phone, which says what it is for and shows `phone`, and on to the e-mail address. A failure
+    // says which of these did not come.
+    [[nodiscard]] ::testing::AssertionResult named_ltd_past_the_phone(std::string_view phone) const;
     // Saves the Northfield Farms form with Ctrl+T, quits, and expects the name and phone kept to read "NAME|PHONE".
     void save_northfields_and_read_back(HWND form, std::string_view kept, CalledFrom = {});
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and

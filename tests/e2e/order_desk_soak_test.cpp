@@ -152,7 +152,7 @@ protected:
     std::vector<std::string> vain;    // each step without effect, and what the desk showed then
     std::string last_check;
     std::map<std::string, int> tally;  // what the steps came to, by kind
-    std::string untexted;              // a message shown without its text, and the input before it
+    std::string untexted;              // a message or button shown without its text, and the input before it
     HWND last_box = nullptr;           // the message box last looked at
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
@@ -163,7 +163,21 @@ protected:
         if (status_line().starts_with("Page ")) ++viewer_events;
         if (!IsWindowEnabled(frame())) ++dialog_events;
         look_for_untexted_messages();
+        look_for_buttons_without_captions();
         count_delete_questions();
+    }
+
+    // Every push button of the desk has a caption, whatever the keys have cleared.
+    void look_for_buttons_without_captions() {
+        for (const HWND top : child_windows(nullptr)) {
+            if (!belongs_to(top, program())) continue;
+            for (const HWND button : child_windows(top, "Button")) {
+                const LONG style = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
+                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON;
+                if (untexted.empty() && push_button && shown_text(button).empty())
+                    untexted = "a button without its caption; " + history();
+            }
+        }
     }
 
     // Whether the noise reaches the desk's deletes: each question it raises counts once, however long it stays.

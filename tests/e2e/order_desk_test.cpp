@@ -1890,12 +1890,7 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("phone = '50355501'"));
     HWND form = open_northfields();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(focus_shows("Northfield Farms"));
-    press_on_keyboard(VK_END);
-    type_on_keyboard(" Ltd\t\t");
-    ASSERT_TRUE(focus_shows("(503) 555-01"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_TRUE(named_ltd_past_the_phone("(503) 555-01"));
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|50355501"));
 
     form = open_northfields();
@@ -1921,12 +1916,7 @@ TEST_F(OrderDesk, APhoneKeptWithOtherCharactersShowsAsKeptOnTheForm) {
         });
     };
     EXPECT_TRUE(form_shows("555-0199ab"));
-    ASSERT_TRUE(focus_shows("Northfield Farms"));
-    press_on_keyboard(VK_END);
-    type_on_keyboard(" Ltd\t\t");
-    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_TRUE(named_ltd_past_the_phone("555-0199ab"));
     EXPECT_TRUE(form_shows("555-0199ab"));
     // Back in the phone, which shows it as it is kept too, the form is saved from there.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
@@ -2037,6 +2027,19 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     EXPECT_TRUE(counts(customers(), "1000 of 1016 listed"));
     ASSERT_TRUE(search("bayview", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
+// on it, then lists everyone again.
+TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("bayview", "1 found"));
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return !shows(customers(), "1 found"); })) << desk_state(program());
+    ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

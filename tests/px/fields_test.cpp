@@ -1,5 +1,6 @@
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "fields/bit_operations.h"
 #include "fields/selection_groups.h"
@@ -253,7 +254,7 @@ TEST_F(Fields, APasteThatAListCannotHoldWholeRingsTheBellOnceAndKeepsWhatWasTher
 // line too long for the room that is taken back frees the lines it took, and as much of it as they hold goes back on
 // lines of its own, up to the end of a word: the note shows itself full. A first line that does not fit leaves the
 // note as it was, with the selection that it was to replace; so does a paste of which nothing goes in at the end of a
-// line or of the text.
+// line or of the text. In overtype the characters that the line taken back typed over come back with it.
 TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
     const std::pair<std::string, std::string> texts_before_and_after[] = {
         {"one\ntw[A\nB\nC]o\nthree\nfour", "one\ntwA\no\nthree\nfour"},
@@ -269,11 +270,19 @@ TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
         {"one\ntw{o}[\nX]\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
         {"one\ntwo\nthree\nfour\nfi{ve}[\nX]", "one\ntwo\nthree\nfour\nfive"},
     };
+    const std::pair<std::string, std::string> overtyped_before_and_after[] = {
+        {"one\n[X\nY]two\nthree\nfour\nfive", "one\ntwo\nthree\nfour\nfive"},
+        {"one\n[A\nB\nC]two\nthree\nfour", "one\nA\nwo\nthree\nfour"},
+        {"one\n[A\nBBBBBBBBBBBB]two\nthree\nfour", "one\nA\nBBBBBBBBB\nthree\nfour"},
+    };
     open_form(
         R"(field = [{name = "note", type = "multiline_text", length = 10, elements = 3, max_occurrences = 5, word_wrap = true}])");
-    if (!inp_insert_mode()) inp_toggle_insert_mode();
     element_rec& note = field_named("note").first();
-    for (auto [before, after] : texts_before_and_after) {
+    std::vector<std::tuple<std::string, std::string, bool>> cases;
+    for (const auto& [before, after] : texts_before_and_after) cases.emplace_back(before, after, true);
+    for (const auto& [before, after] : overtyped_before_and_after) cases.emplace_back(before, after, false);
+    for (auto [before, after, insert_mode] : cases) {
+        if (inp_insert_mode() != insert_mode) inp_toggle_insert_mode();
         const auto selected = before.find('{');
         if (selected != std::string::npos) before.erase(selected, 1).erase(before.find('}'), 1);
         const auto caret = static_cast<int>(before.find('['));
@@ -297,6 +306,7 @@ TEST_F(Fields, APasteCutInTheMiddleOfAFullNoteDoesNotRunIntoTheTextAfterIt) {
         work();
         EXPECT_EQ(scrl_wrap_read(note, 0, INT32_MAX), after) << before << " at " << caret;
         EXPECT_EQ(times_sent(PX_OP_BEEP), 1) << before << " at " << caret;
+        EXPECT_EQ(inp_insert_mode(), insert_mode) << before << " at " << caret;
     }
 }
 

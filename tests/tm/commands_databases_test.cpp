@@ -15,6 +15,7 @@
 #include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
+#include "support/table_of_cases.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -412,6 +413,12 @@ protected:
         sm_i_putfield("product", 2, "P2");
         sm_i_putfield("quantity", 2, "3");
     }
+    // What a hook sends to write one of those rows itself: the new order, the first given 4, the second deleted. And a
+    // statement that the database refuses.
+    static constexpr const char* insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
+    static constexpr const char* update_10 = "sql update orders set quantity = 4 where order_no = 10";
+    static constexpr const char* delete_11 = "sql delete from orders where order_no = 11";
+    static constexpr const char* failing_statement = "sql update no_such_table set quantity = 4";
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
@@ -660,20 +667,24 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         {"clear orders", 9999, 2, "1,2 Ann,Bea"},
         {"clear cust", 9999, 3, "2 Bea"},
     };
-    for (const auto& clear : cases) {
-        SCOPED_TRACE(std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear));
-        const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
-        const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
-        dbms({"commit"});
-        EXPECT_EQ(customers(), clear.customers);
-        EXPECT_EQ(orders(), "12 2 P1 5");
+    for_each_case(
+        cases,
+        [](const auto& clear) {
+            return std::string(clear.command) + ", fast clear " + std::to_string(clear.fast_clear);
+        },
+        [this](const auto& clear) {
+            const int fast_clear = dm_set_tm_clear_fast(clear.fast_clear);
+            const ScopeExit restore([fast_clear] { dm_set_tm_clear_fast(fast_clear); });
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
+            dbms({"commit"});
+            EXPECT_EQ(customers(), clear.customers);
+            EXPECT_EQ(orders(), "12 2 P1 5");
 
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        });
 }
 
 // A key the database makes, neither inserted nor updated, placed before the columns that are: clearing it first does
@@ -1520,23 +1531,25 @@ int own_row_hook(int event) {
     return own_row.answer;
 }
 
+// The orders' hook from now on writes the row that `own` names itself.
+void hook_own_row(const OwnRow& own) {
+    get_tv("orders")->hook_name = "own_row_hook";
+    get_tv("orders")->hook_function = own_row_hook;
+    own_row = own;
+}
+
 // Rows that a hook wrote itself and that were committed in the middle of a save refused later count as saved, as the
 // save's own rows do: the corrected save writes only the refused row.
 TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
     const OwnRow cases[] = {
-        {TM_INSERT_EXEC, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_CHECK_ONE_ROW},
-        {TM_INSERT, 2, "sql insert into orders values (13, 1, 'P2', 3)", TM_OK},
-        {TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_CHECK_ONE_ROW},
-        {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK},
-        {TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK_ONE_ROW},
-        {TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK},
+        {TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW},  {TM_INSERT, 2, insert_13, TM_OK},
+        {TM_UPDATE_EXEC, 1, update_10, TM_CHECK_ONE_ROW},  {TM_UPDATE, 1, update_10, TM_OK},
+        {TM_DELETE_EXEC, -1, delete_11, TM_CHECK_ONE_ROW}, {TM_DELETE, -1, delete_11, TM_OK},
     };
     for (const OwnRow& own : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + " taken");
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         own_row.commits_at_last_insert = true;
         change_anns_orders();
         sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
@@ -1557,7 +1570,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
 // common model did not end it: where a hook wrote the row itself, so that no save cursor was taken, and where a hook
 // took the save's end. The next save writes the row again.
 TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfterARollback) {
-    const OwnRow written_by_the_hook = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+    const OwnRow written_by_the_hook = {TM_UPDATE, 1, update_10};
     const MidSaveCode end_taken = {{TM_POST_SAVE}, {}, TM_POST_SAVE};
     const struct {
         const char* command;
@@ -1596,9 +1609,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
     for (const auto& [command, code] : cases) {
         SCOPED_TRACE(command);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = {TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10"};
+        hook_own_row({TM_UPDATE, 1, update_10});
         sm_i_putfield("quantity", 1, "4");
         sm_i_putfield("quantity", 2, "6");
         ASSERT_NO_FATAL_FAILURE(save_heard({.command = command,
@@ -1619,7 +1630,6 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 // where the hook goes on with other statements after its commit. The corrected save writes only the rest, without a
 // word.
 TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSavedWhenTheSaveIsRefusedLater) {
-    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
     const char* const read_a_product = "sql select code from products where code = 'P1'";
     const char* const touch_ann = "sql update customer set name = 'Ann' where cust_id = 1";
     const struct {
@@ -1628,14 +1638,13 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
     } cases[] = {
         {{TM_INSERT, 2, insert_13, TM_OK, false, 1}, 1},
         {{TM_INSERT_EXEC, 2, insert_13, TM_OK, false, 1}, 1},
-        {{TM_UPDATE, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1}, 2},
-        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1}, 3},
+        {{TM_UPDATE, 1, update_10, TM_OK, false, 1}, 2},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1}, 2},  // the commit first: the rollback undoes the hook's row
         // Statements after the commit that write none of the table view's rows leave the row committed.
         {{TM_INSERT, 2, insert_13, TM_OK, false, 1, read_a_product}, 1},
-        {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no = 10", TM_OK, false, 1, read_a_product},
-         2},
-        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_ann}, 3},
+        {{TM_UPDATE_EXEC, 1, update_10, TM_OK, false, 1, read_a_product}, 2},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1, touch_ann}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, read_a_product}, 2},
     };
     for (const auto& [own, written_again] : cases) {
@@ -1643,9 +1652,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
                      (own.commits_itself > 0 ? " written, then committed" : " committed, then written") +
                      (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         change_anns_orders();
         sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
         sm_i_putfield("product", 3, "P2");
@@ -1949,7 +1956,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     get_tv("orders")->hook_function = [](int event) -> int {
         if (event != TM_UPDATE_EXEC) return TM_PROCEED;
         dm_dbms("sql update customer set name = 'Ann' where cust_id = 1");  // one row
-        dm_dbms("sql update no_such_table set quantity = 4");
+        dm_dbms(failing_statement);
         return TM_CHECK_ONE_ROW;
     };
     sm_i_putfield("quantity", 1, "4");
@@ -1984,7 +1991,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         get_tv("orders")->hook_function = [](int heard) -> int {
             if (heard != event_written) return TM_PROCEED;
             dm_dbms(statement);
-            dm_dbms("sql update no_such_table set quantity = 4");
+            dm_dbms(failing_statement);
             return TM_CHECK_ONE_ROW;
         };
         if (event == TM_DELETE_EXEC) {
@@ -2009,17 +2016,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
 // statement of the hook's failed, and where its statement changed more rows than the row's own and passed its check.
 // After the save is refused, the corrected save writes that row no more, without a word.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCountsAsSavedOnceTheDatabaseHoldsIt) {
-    const char* const insert_13 = "sql insert into orders values (13, 1, 'P2', 3)";
-    const char* const failing = "sql update no_such_table set quantity = 4";
     const char* const anns_rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
         std::string rows;   // after it; order 15 is another program's, which some hooks write too
     } cases[] = {
-        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
-        {{TM_INSERT, 2, insert_13, TM_FAILURE, false, 0, failing}, 1, anns_rows + std::string(",15 3 P1 1")},
-        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK, false, 0, failing},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 0, failing_statement},
+         1,
+         anns_rows + std::string(",15 3 P1 1")},
+        {{TM_INSERT, 2, insert_13, TM_FAILURE, false, 0, failing_statement}, 1, anns_rows + std::string(",15 3 P1 1")},
+        {{TM_DELETE_EXEC, -1, delete_11, TM_CHECK, false, 0, failing_statement},
          3,
          anns_rows + std::string(",15 3 P1 1")},
         {{TM_UPDATE_EXEC, 1, "sql update orders set quantity = 4 where order_no in (10, 15)", TM_CHECK_SOME_ROWS},
@@ -2033,9 +2040,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
                      (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
         dbms({"sql insert into orders values (15, 3, 'P1', 1)"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_row_hook";
-        get_tv("orders")->hook_function = own_row_hook;
-        own_row = own;
+        hook_own_row(own);
         own_row.refuses_last_insert = true;
         change_anns_orders();
         sm_i_putfield("order_no", 3, "14");
@@ -2532,24 +2537,25 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         {"close", TM_SAVE_ACTION, 0, "Anna"},   {"select", TM_SAVE_ACTION, 0, "Anna"},
         {"new", TM_SAVE_ACTION, 0, "Anna"},     {"continue", TM_SAVE_ACTION, 0, "Anna"},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(std::string(row.command) + " with action " + std::to_string(row.action));
-        form_choices.close_action = TM_NO_ACTION;
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook_the_form({"cust"});
-        sm_i_putfield("name", 1, "Anna");
-        form_choices.close_action = row.action;
-        messages.clear();
-        EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
-        EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
-        if (row.action == TM_EXIT_ACTION) {
-            EXPECT_THAT(messages, testing::IsEmpty());
-            EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
-            EXPECT_EQ(values_of("name"), "Anna");
-        }
-    }
+    for_each_case(
+        cases, [](const auto& row) { return std::string(row.command) + " with action " + std::to_string(row.action); },
+        [this](const auto& row) {
+            form_choices.close_action = TM_NO_ACTION;
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            hook_the_form({"cust"});
+            sm_i_putfield("name", 1, "Anna");
+            form_choices.close_action = row.action;
+            messages.clear();
+            EXPECT_EQ(sm_tm_command(row.command), row.result) << last_message();
+            EXPECT_EQ(customers(), std::string("1,2 ") + row.kept + ",Bea");
+            if (row.action == TM_EXIT_ACTION) {
+                EXPECT_THAT(messages, testing::IsEmpty());
+                EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+                EXPECT_EQ(values_of("name"), "Anna");
+            }
+        });
 }
 
 // A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes

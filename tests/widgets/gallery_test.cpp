@@ -88,14 +88,17 @@ TEST_F(Gallery, ChangingTabsAndScrollingLeaveNothingBehind) {
         click(name, {4, 4});
     };
 
+    // Each picture to come back to is taken once the screen has painted all of it.
     click(name, {4, 4});
     ASSERT_TRUE(wait_until([&] { return program().focus() == name; }));
+    ASSERT_TRUE(painted(form));
     const Picture first = Picture::of_screen(tabs);
     choose(about, 1);
     EXPECT_TRUE(shows(tabs, first, false));
     choose(stock, 0);
     EXPECT_TRUE(shows(tabs, first));
 
+    ASSERT_TRUE(painted(form));
     const Picture top = Picture::of_screen(grid);
     scroll(SB_PAGEDOWN);
     EXPECT_TRUE(shows(grid, top, false));
@@ -104,6 +107,7 @@ TEST_F(Gallery, ChangingTabsAndScrollingLeaveNothingBehind) {
 
     // A smaller window cuts the tab control off, and scrolls; back at its size it shows all of it again.
     const HWND list = child_windows(form, "ListBox").at(0);
+    ASSERT_TRUE(painted(form));
     const Picture items = Picture::of_screen(list);
     const RECT whole = rect_of(form);
     const SIZE size{whole.right - whole.left, whole.bottom - whole.top};

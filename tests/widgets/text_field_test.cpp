@@ -28,6 +28,8 @@ proc relabel
 proc refill
     who = "abcd"
     total = "abcd"
+proc note_lines
+    @app()->title = notes[1] ## "|" ## notes[2] ## "|" ## notes[3] ## "|" ## notes[4] ## "|"
 '''
 field = [
     {name = "who", line = 1, column = 10, length = 12},
@@ -43,6 +45,7 @@ PF5 = "^show('notes')"
 PF4 = "^show('total')"
 PF6 = "^relabel"
 PF7 = "^refill"
+PF8 = "^note_lines"
 )toml";
 
 constexpr const char* menus = R"(
@@ -198,6 +201,26 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
 
     press_key(VK_HOME, {VK_CONTROL});
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
+}
+
+// The notes show the lines that the field keeps, of 14 characters at the most, whether their letters are wider or
+// narrower than most.
+TEST_F(TextFieldTest, AWrappedTextShowsTheLinesThatTheFieldKeeps) {
+    click(fields[notes], {3, 8});
+    ASSERT_TRUE(has_focus(notes));
+    const std::string text = "WWWWWW WWWWW iiiiii iiiiii iiiiii iiiiii";
+    type_text(text);
+    press_key(VK_F8);
+    ASSERT_TRUE(frame_title_becomes("WWWWWW WWWWW|iiiiii iiiiii|iiiiii iiiiii||")) << window_text(frame());
+    const auto line = [&](int index) {
+        const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, index, 0));
+        const auto length = static_cast<int>(SendMessageA(fields[notes], EM_LINELENGTH, start, 0));
+        return start < 0 ? std::string("-") : text.substr(start, length);
+    };
+    EXPECT_EQ(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0), 3);
+    EXPECT_EQ(line(0), "WWWWWW WWWWW ");
+    EXPECT_EQ(line(1), "iiiiii iiiiii ");
+    EXPECT_EQ(line(2), "iiiiii iiiiii");
 }
 
 TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {

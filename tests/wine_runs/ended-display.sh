@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# ended-display.sh WINE PROGRAM: a slot whose display, Wine server or desktop has just ended is not used until its
-# keeper has started them again, even while the process that held its desktop open lingers: the next run in it passes.
-# What the keeper ends of a killed server's slot is the slot's Wine programs alone.
+# ended-display.sh WINE PROGRAM: a slot whose display, Wine server, desktop or Wine's services have just ended is not
+# used until its keeper has started them again, even while the process that held its desktop open lingers: the next
+# run in it passes. What the keeper ends of a killed server's slot is the slot's Wine programs alone.
 set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
@@ -101,3 +101,23 @@ done
 end KILL $desktop
 run_again "after its desktop ended"
 grep -q "the desktop's explorer ended" "$slot/log" || fail "the slot's log does not tell that its desktop ended"
+
+# Wine's services, once they have ended, would be started again by the next program that needs them, and would keep
+# its output open: the keeper starts them again with the desktop.
+services_of_slot() {
+    local process
+    for process in $(processes_of '*wine*'); do
+        mapfile -d '' arguments <"/proc/$process/cmdline" || continue
+        [[ ${arguments[0]:-} != *\\services.exe ]] || echo "$process"
+    done
+}
+services=$(services_of_slot)
+[ -n "$services" ] || fail "the slot has no services"
+end KILL $services
+run_again "after its services ended"
+grep -q "Wine's services ended" "$slot/log" || fail "the slot's log does not tell that its services ended"
+services=$(services_of_slot)
+[ -n "$services" ] || fail "the slot has no services after the run"
+for process in $services; do
+    [ "$(readlink "/proc/$process/fd/2")" = "$slot/log" ] || fail "the run started the slot's services"
+done

@@ -163,17 +163,23 @@ bool take_owed_answer(DdeAnswering& answering, const std::string& item, DdeReply
     return true;
 }
 
-// Whether an acknowledgement of that item answers nothing that the conversation waits for. The answer to a transaction
-// given up comes ahead of any other of its item, and tells nothing of the partner's habits. A command's names the
-// command, never an item, and one of another item than the open transaction's answers nothing. A request is answered
-// by its data or a refusal, never acknowledged, so a positive acknowledgement of an item whose request was answered is
-// that request's late one, unless it can be the answer to an advise loop's start or stop or a poke of that item: then
-// it is taken for the late one only once the partner has shown that it sends them. What the rules cannot tell is left
-// to the library.
-bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& answering, UINT_PTR status,
-                     const std::string& item) {
+// What an acknowledgement is that answers nothing the conversation waits for.
+enum class DdeStrayAcknowledgement : std::uint8_t {
+    none,              // it may answer the open transaction, and is the library's
+    late_answer,       // to a transaction given up, or of an item that nothing open names
+    request_repeated,  // a request's, after its data
+};
+
+// What an acknowledgement of that item is. The answer to a transaction given up comes ahead of any other of its item,
+// and tells nothing of the partner's habits. A command's names the command, never an item, and one of another item
+// than the open transaction's answers nothing. A request is answered by its data or a refusal, never acknowledged, so a
+// positive acknowledgement of an item whose request was answered is that request's late one, unless it can be the
+// answer to an advise loop's start or stop or a poke of that item: then it is taken for the late one only once the
+// partner has shown that it sends them. What the rules cannot tell is left to the library.
+DdeStrayAcknowledgement stray_acknowledgement(const DdeState& state, HCONV conversation, DdeAnswering& answering,
+                                              UINT_PTR status, const std::string& item) {
     if (take_owed_answer(answering, item, is_positive(status) ? DdeReply::acknowledged : DdeReply::refused))
-        return true;
+        return DdeStrayAcknowledgement::late_answer;
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
     const bool may_be_late = late != answered.end();
@@ -186,20 +192,28 @@ bool answers_nothing(const DdeState& state, HCONV conversation, DdeAnswering& an
     if (stray && may_be_late) {
         answered.erase(late);
         answering.acknowledges_requests = true;
+        return DdeStrayAcknowledgement::request_repeated;
     }
-    if (stray) return true;
+    if (stray) return DdeStrayAcknowledgement::late_answer;
     if (answering.waiting) answering.waiting->answered = true;
-    return false;
+    return DdeStrayAcknowledgement::none;
 }
 
-// Takes in, as its receiver must, an acknowledgement that answers nothing.
+// Takes in, as its receiver must, an acknowledgement that answers nothing. A request's acknowledgement repeated after
+// its data may name the item by the very name that the data carried, which the data's receiver has already given back
+// (a management library that repeats it does so): giving it back once more would take the reference that the list's
+// own name holds, or a message's on its way, and the partner would then read that message's item as a name that no
+// longer exists. So that name is kept; where a partner gave the repetition a reference of its own, the system keeps the
+// name until the session ends.
 bool took_in_acknowledgement(const DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
     UINT_PTR status = 0, named = 0;
     if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return false;
     const std::optional<std::string> item = named_item(named);
-    if (!item || !answers_nothing(state, conversation, answering, status, *item)) return false;
+    const DdeStrayAcknowledgement stray =
+        item ? stray_acknowledgement(state, conversation, answering, status, *item) : DdeStrayAcknowledgement::none;
+    if (stray == DdeStrayAcknowledgement::none) return false;
     FreeDDElParam(WM_DDE_ACK, message.lParam);
-    GlobalDeleteAtom(static_cast<ATOM>(named));
+    if (stray == DdeStrayAcknowledgement::late_answer) GlobalDeleteAtom(static_cast<ATOM>(named));
     return true;
 }
 
@@ -544,7 +558,7 @@ bool settle(HCONV server) {
 }
 
 // A request's late acknowledgement that has already come is taken in before the next transaction goes, while nothing of
-// ours is open on the conversation, so that the partner is known to send them (see answers_nothing).
+// ours is open on the conversation, so that the partner is known to send them (see stray_acknowledgement).
 void take_late_acknowledgements(HCONV server) {
     CONVINFO info{};
     info.cb = sizeof info;

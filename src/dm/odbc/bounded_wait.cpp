@@ -27,37 +27,48 @@ bool reported_any(const StatementHandle& handle, std::span<const std::string_vie
 
 }  // namespace
 
-BoundedWait::BoundedWait(const cursor_rec& cursor) : cursor_(cursor) {
-    const odbc_stmt_rec& statement = *data_of(&cursor);
-    if (!statement.own_connection || data_of(cursor.connection)->commits_each_statement() ||
-        !others_hold_changes(*cursor.connection, statement)) {
+BoundedWait::BoundedWait(const cursor_rec& cursor, WaitingCall call) : cursor_(cursor) {
+    odbc_stmt_rec& statement = *data_of(&cursor);
+    const odbc_conn_rec& data = *data_of(cursor.connection);
+    if (!statement.own_connection || data.commits_each_statement()) return;
+    const bool is_run = call == WaitingCall::run;
+    const bool bounds_at_runs = data.source.bounds_waits_only_at_runs;
+    const bool is_beside_changes = others_hold_changes(*cursor.connection, statement);
+    if (is_run) statement.run_was_bounded = false;
+    if (!is_beside_changes && !(is_run && bounds_at_runs && statement.is_query)) {
+        bound_is_ours_ = !is_run && bounds_at_runs && statement.run_was_bounded;
         return;
     }
     SQLULEN own = 0;
     if (succeeded(SQLGetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr)) && own != 0) return;
-    is_beside_changes_ = true;
-    is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
-                                        sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
+    is_beside_changes_ = is_beside_changes;
+    sets_bound_ = bound_is_ours_ = succeeded(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
+                                                            sql_number(longest_wait_beside_changes), SQL_IS_UINTEGER));
+    if (is_run) statement.run_was_bounded = bound_is_ours_;
 }
 
 BoundedWait::~BoundedWait() {
-    if (is_ours_) SQLSetStmtAttr(data_of(&cursor_)->handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
+    if (sets_bound_) SQLSetStmtAttr(data_of(&cursor_)->handle, SQL_ATTR_QUERY_TIMEOUT, sql_number(0), SQL_IS_UINTEGER);
 }
 
 void BoundedWait::tell_if_stopped(SQLRETURN code) const {
-    if (code != SQL_ERROR || !is_beside_changes_) return;
+    if (code != SQL_ERROR) return;
     const StatementHandle& handle = data_of(&cursor_)->handle;
     const DataSource& source = data_of(cursor_.connection)->source;
     constexpr std::string_view reason =
         "it may need rows that another cursor of this transaction changed, which stay locked until the transaction is "
         "committed or rolled back.";
     // Some sources ignore the bound, and end the wait by their own (SQLite by its busy timeout).
-    if (is_ours_ && reported_any(handle, timeout_states)) {
+    if (bound_is_ours_ && reported_any(handle, timeout_states)) {
+        constexpr std::string_view rule =
+            "the longest that a query waits within a transaction whose cursors each have a connection of their own.";
         record_error_after_others(
-            format_text("The statement was stopped after waiting %d seconds: %s", longest_wait_beside_changes, reason),
+            format_text("The statement was stopped after waiting %d seconds%s%s", longest_wait_beside_changes,
+                        is_beside_changes_ ? ": " : ", ", is_beside_changes_ ? reason : rule),
             timeout_states[0]);
-    } else if (reported_any(handle, lock_wait_states) ||
-               (source.lock_wait_passed_code && handle.reported_native(*source.lock_wait_passed_code))) {
+    } else if (is_beside_changes_ &&
+               (reported_any(handle, lock_wait_states) ||
+                (source.lock_wait_passed_code && handle.reported_native(*source.lock_wait_passed_code)))) {
         record_error_after_others(format_text("The data source stopped the statement's wait for a lock: %s", reason),
                                   timeout_states[0]);
     }

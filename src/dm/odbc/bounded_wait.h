@@ -11,23 +11,32 @@ namespace kov::odbc {
 // fetches its rows or moves to its next result waits at most this long.
 inline constexpr int longest_wait_beside_changes = 30;  // seconds
 
+// What a bounded call does.
+enum class WaitingCall {
+    run,    // runs the statement
+    other,  // fetches its rows or moves to its next result
+};
+
 // For one such call on a prepared cursor. The bound is set only where the wait would have none: a limit that the
-// application set on the handle itself holds instead, shorter or longer, and one set here lasts for the call.
+// application set on the handle itself holds instead, shorter or longer, and one set here lasts for the call. Where
+// the driver sends a bound only with a run, a query's run within the transaction takes it also before others hold
+// changes, as its fetches, which may come beside them, wait under it.
 class BoundedWait {
 public:
-    explicit BoundedWait(const cursor_rec& cursor);
+    BoundedWait(const cursor_rec& cursor, WaitingCall call);
     ~BoundedWait();
     BoundedWait(const BoundedWait&) = delete;
     BoundedWait& operator=(const BoundedWait&) = delete;
 
-    // After the call, which answered `code`: where its wait beside others' changes was stopped, by this bound or by
+    // After the call, which answered `code`: where its wait was stopped by this bound, or beside others' changes by
     // the source's own bound on waits for locks, tells why after the driver's errors.
     void tell_if_stopped(SQLRETURN code) const;
 
 private:
     const cursor_rec& cursor_;
     bool is_beside_changes_ = false;  // and the application set no limit of its own
-    bool is_ours_ = false;
+    bool sets_bound_ = false;
+    bool bound_is_ours_ = false;  // set here, or by the run, where the call waits under what the run sent
 };
 
 }  // namespace kov::odbc

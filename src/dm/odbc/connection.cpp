@@ -142,10 +142,19 @@ struct Part {
     const ConnectionHandle* handle;
     bool holds_changes;
     std::vector<std::string> cursors;  // whose changes it holds, as ClosedCursorConnection has them
+    bool has_rows_to_come = false;     // its cursor's result is open and not read to its end
 };
 
-// The connection's own handle, then those of its cursors that have one, open or closed. Where each cursor has a
-// connection of its own, the connection's own handle runs none of their statements.
+bool has_rows_to_come(const cursor_rec& cursor) {
+    return (cursor.state & DM_CURSOR_HAS_RESULT) && !(cursor.state & DM_CURSOR_NO_MORE_ROWS);
+}
+
+// The connection's own handle, then those of its cursors that have one, open or closed, in the order in which they end.
+// Where each cursor has a connection of its own, the connection's own handle runs none of their statements. A source
+// whose commit waits for the transactions of the connections that read (SQLite's) ends those that hold no changes
+// first. Elsewhere one whose rows are still to come ends last: a source that keeps them for later fetches may read
+// them as it commits (PostgreSQL through declared cursors), and a query that locks what it reads would wait there for
+// rows that another connection of the transaction holds until its own end.
 std::vector<Part> parts_of(const connection_rec& connection) {
     const odbc_conn_rec& data = *data_of(&connection);
     std::vector<Part> parts{{&data.handle, !data.source.has_one_active_statement, {}}};
@@ -154,12 +163,16 @@ std::vector<Part> parts_of(const connection_rec& connection) {
         if (!statement || !statement->own_connection) return;
         std::vector<std::string> cursors = statement->earlier_cursors;
         cursors.emplace_back(text_view(cursor->name));
-        parts.push_back({&statement->own_connection, statement->own_connection_holds_changes, std::move(cursors)});
+        parts.push_back({&statement->own_connection, statement->own_connection_holds_changes, std::move(cursors),
+                         has_rows_to_come(*cursor)});
     };
     add(connection.default_cursor);
     for (const cursor_rec* cursor = connection.cursors; cursor; cursor = cursor->next) add(cursor);
     for (const ClosedCursorConnection& closed : data.closed_cursor_connections)
         parts.push_back({&closed.handle, true, closed.cursors});
+    const bool readers_first = data.source.commit_waits_for_readers;
+    std::ranges::stable_partition(
+        parts, [&](const Part& part) { return readers_first ? !part.holds_changes : !part.has_rows_to_come; });
     return parts;
 }
 

@@ -114,6 +114,9 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.keeps_refused_transactions = true;
         source.lock_wait_passed_code = sqlite_busy;
         source.functions_may_write = false;
+        source.commit_waits_for_readers = true;
+    } else if (name.starts_with("PostgreSQL")) {
+        source.bounds_waits_only_at_runs = true;
     }
 }
 

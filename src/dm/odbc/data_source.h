@@ -45,6 +45,12 @@ struct DataSource {
     std::optional<SQLINTEGER> lock_wait_passed_code;
     // Its SQL can call functions that write (SQLite's functions are a program's own, and its SQL defines none).
     bool functions_may_write = true;
+    // Its driver sends a query time-out only with a statement's run, and the fetches that follow wait under the one
+    // that the connection's last run sent (PostgreSQL's, which may read the rows only as they are fetched).
+    bool bounds_waits_only_at_runs = false;
+    // A commit waits until the other connections that read the database end their transactions (SQLite's takes its
+    // lock for writing only as it commits); elsewhere a writer holds its locks from the write on.
+    bool commit_waits_for_readers = false;
     Dialect dialect;
 };
 

@@ -156,7 +156,7 @@ int fetch(cursor_rec& cursor, int rows) {
 
     statement.rows_fetched = 1;
     // A source that reads its rows as they are fetched (PostgreSQL's declared cursors) may wait for locks here too.
-    const BoundedWait wait(cursor);
+    const BoundedWait wait(cursor, WaitingCall::other);
     const SQLRETURN code = by_array ? fetch_array(statement, static_cast<size_t>(wanted)) : SQLFetch(statement.handle);
     if (!succeeded(code)) statement.rows_fetched = 0;
     cursor.connection->engine->row_count = static_cast<int>(statement.rows_fetched);

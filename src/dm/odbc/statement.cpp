@@ -70,7 +70,7 @@ int enter_result(cursor_rec& cursor, const odbc_stmt_rec& statement, SQLRETURN c
 
 int next_result(cursor_rec& cursor, odbc_stmt_rec& statement) {
     unbind_columns(statement);
-    const BoundedWait wait(cursor);
+    const BoundedWait wait(cursor, WaitingCall::other);
     SQLRETURN code = SQLMoreResults(statement.handle);
     while (code == parameter_data_available) {
         code = exchange_streams(statement.handle, statement.parameters, code);
@@ -126,6 +126,7 @@ int prepare_text(cursor_rec& cursor, odbc_stmt_rec& statement, const char* text)
     statement.sent_text = call ? call->text : text;
     statement.changes_tables = may_change_tables(text);
     statement.only_reads_rows = only_reads_rows(text, data_of(cursor.connection)->source.functions_may_write);
+    statement.is_query = only_reads_rows(text, false);
     statement.has_return_value = call && call->has_return_value && cursor.binds;
     if (statement.has_return_value) cursor.binds->type |= DM_TYPE_OUTPUT;
     statement.described_at = data_of(cursor.connection)->columns.generation();
@@ -191,7 +192,7 @@ void forget_statement(odbc_stmt_rec& statement) {
     statement.parameters.clear();
     statement.prepared_text.clear();
     statement.sent_text.clear();
-    statement.changes_tables = statement.only_reads_rows = false;
+    statement.changes_tables = statement.only_reads_rows = statement.is_query = statement.run_was_bounded = false;
     statement.described_at.reset();
     statement.marker_types.reset();
     statement.catalog.reset();
@@ -302,7 +303,7 @@ int execute(cursor_rec& cursor) {
     const bool is_own_transaction = data.commits_each_statement();
     close_result(statement);
     if (const int error = renew_description(cursor, statement)) return error;
-    const BoundedWait wait(cursor);
+    const BoundedWait wait(cursor, WaitingCall::run);
     SQLRETURN code = run(statement);
     // Another program changed the table between the statement's preparation and its run. Prepared anew it runs again
     // where it is a transaction of its own; within a larger one, whose earlier work the refusal may have undone, the

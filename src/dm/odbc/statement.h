@@ -24,6 +24,9 @@ struct odbc_stmt_rec {
     std::string sent_text;      // as the source was given it to prepare; empty where it prepared nothing
     bool changes_tables = false;
     bool only_reads_rows = false;  // so a result is no sign that it changed nothing
+    bool is_query = false;         // it gives rows and writes none, but through the functions it may call
+    // Its last run was bounded by us, so that its fetches are too where the driver sends a bound only with a run.
+    bool run_was_bounded = false;
     // The generation of the connection's column catalog at which the source described the parameters and the columns;
     // none when it must be asked again.
     std::optional<std::uint64_t> described_at;

@@ -29,7 +29,6 @@ bool show_pending = false;
 // to the front, the window system need neither tell a window that is active already nor move it, so that no message
 // may come: while the frame waits for the front, a timer looks for it there.
 bool activation_owed = false;
-constexpr UINT_PTR front_watch_id = 0x4B46;
 constexpr UINT front_watch_interval = 100;  // milliseconds
 // Where the frame shows; with none, it shows by the program's show command.
 std::optional<WINDOWPLACEMENT> placement_to_show;
@@ -91,9 +90,9 @@ void owe_activation(bool owed) {
     }
     activation_owed = owed;
     if (owed && !IsIconic(frame)) {
-        SetTimer(frame, front_watch_id, front_watch_interval, watch_for_front);
+        SetTimer(frame, mw_front_watch_timer, front_watch_interval, watch_for_front);
     } else {
-        KillTimer(frame, front_watch_id);
+        KillTimer(frame, mw_front_watch_timer);
     }
 }
 

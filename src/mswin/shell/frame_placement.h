@@ -1,7 +1,12 @@
 // The frame's state, size and position in the INI file.
 #pragma once
 
+#include <windows.h>
+
 namespace kov {
+
+// The frame's timer that watches, while the frame owes its activation, for the frame to come to the front.
+inline constexpr UINT_PTR mw_front_watch_timer = 0x4B46;
 
 // Gives the hidden frame the state, size and position that the file says, for mw_frame_show.
 void mw_frame_restore_placement();

@@ -1,5 +1,7 @@
 #include "px/input/typed_run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,8 @@ struct TypedRun {
     std::optional<int> line_start;
     bool past_first_line = false;
     int last_key = 0;
+    // In overtype: the line being typed as it read before the run typed over it, from its start to its line break.
+    std::string line_overtyped;
 };
 
 TypedRun run;
@@ -77,11 +81,19 @@ bool discard_keys(Teller teller, int stop = PX_KEY_END_PACKET) {
     return stopped;
 }
 
+// The text from `offset` to the end of its line.
+std::string rest_of_line(const element_rec& element, int offset) {
+    std::string text = scrl_wrap_read(element, offset, INT32_MAX);
+    text.erase(std::min(text.find_first_of("\r\n"), text.size()));
+    return text;
+}
+
 // Every key of a run before one that the field refused went in: a refusal for room ends the run.
 void follow_wrapped_lines(const element_rec& element, int key) {
     if (!run.line_start || run.last_key == WNL) {
         run.past_first_line = run.line_start.has_value();
         run.line_start = scrl_wrap_cursor_offset(element);
+        if (!inp_insert_mode()) run.line_overtyped = rest_of_line(element, *run.line_start);
     }
     run.last_key = key;
 }
@@ -121,16 +133,25 @@ void put_back_replaced(element_rec& element, int offset) {
     if (scrl_wrap_insert(element, offset, run.replaced)) scrl_wrap_cursor_to_offset(element, offset);
 }
 
+// Typing over a line replaces its characters from the start and adds to its end, so what follows the caret there is
+// the end of the line as it was: the characters before that end are the ones that the unfinished line replaced.
+std::optional<std::string> overtyped_part(const element_rec& element, int caret) {
+    const std::string left = rest_of_line(element, caret);
+    if (!run.line_overtyped.ends_with(left)) return std::nullopt;
+    return run.line_overtyped.substr(0, run.line_overtyped.size() - left.size());
+}
+
 // A word-wrapped field found no room for a key of the line being typed, so that line cannot end as the run has it.
 // Where text follows the caret on its line, what went in of the unfinished line is taken back, since it would run
-// on into that text. After the first line, a line too long for the room may have taken lines that are free again
-// without it: as much of it as they hold goes back in with a line break of its own, so that a cut paste fills the
-// field's lines, as it does at the end of the text. A first line that does not fit leaves the text as it was, without
-// a line break that the paste did not bring and with the selection that the paste was to replace; so does a paste of
-// which nothing went in, wherever it stands. Characters overtyped are gone by now, so what overtyping wrote stays.
+// on into that text; in overtype the characters it typed over come back with it. After the first line, a line too
+// long for the room may have taken lines that are free again without it: in insert mode as much of it as they hold
+// goes back in with a line break of its own, so that a cut paste fills the field's lines, as it does at the end of
+// the text. A first line that does not fit leaves the text as it was, without a line break that the paste did not
+// bring and with the selection that the paste was to replace; so does a paste of which nothing went in, wherever it
+// stands.
 void take_back_unfinished_line() {
     element_rec* element = current_screen ? current_screen->current_element : nullptr;
-    if (!element || !run.line_start || !inp_insert_mode()) return;
+    if (!element || !run.line_start) return;
     const int start = *run.line_start;
     const int caret = scrl_wrap_cursor_offset(*element);
     const std::string next = scrl_wrap_read(*element, caret, 1);
@@ -139,13 +160,18 @@ void take_back_unfinished_line() {
         if (caret == start && !run.past_first_line) put_back_replaced(*element, start);
         return;
     }
+    const bool overtyping = !inp_insert_mode();
+    const std::optional<std::string> overtyped = overtyping ? overtyped_part(*element, caret) : std::string();
+    if (!overtyped) return;
     const std::string unfinished = scrl_wrap_read(*element, start, caret - start) + rest_of_unfinished_line();
     if (caret > start) {
         const auto from = scrl_wrap_locate(*element, start);
         const auto to = scrl_wrap_locate(*element, caret);
         if (!from || !to || scrl_wrap_delete_range(*element, *from, *to) != 0) return;
     }
-    if (run.past_first_line) {
+    if (overtyping) {
+        if (scrl_wrap_insert(*element, start, *overtyped)) scrl_wrap_cursor_to_offset(*element, start);
+    } else if (run.past_first_line) {
         const std::string_view part = part_that_fits(*element, start, unfinished);
         if (!part.empty()) scrl_wrap_insert(*element, start, std::string(part) + '\n');
     } else {

@@ -10,6 +10,7 @@
 
 #include "com/dde/dde_fixture.h"
 #include "com/dde/held_server.h"
+#include "support/called_from.h"
 
 namespace kov::test {
 namespace {
@@ -307,6 +308,22 @@ protected:
         if (!start_beta()) return false;
         peer.serve("price", "10");
         return run_in_beta("follow_price", "price 1") && run_in_beta("follow_ready", "follow 1");
+    }
+
+    // Beta following the peer's "price" and "ready", after a poke of the price that failed: the peer holds pokes and
+    // owes that one its answer.
+    ::testing::AssertionResult after_a_poke_left_unanswered() {
+        if (!follow_price_and_ready()) return ::testing::AssertionFailure() << "beta follows no price";
+        peer.hold_pokes();
+        return run_in_beta("poke_slow", "poked slow 0");
+    }
+
+    // After that poke's answer came late or never: a request of the price and the next poke of it take their own
+    // answers at once, and "hot_copy" still follows the price.
+    void later_request_and_poke_answered(CalledFrom = {}) {
+        ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+        EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+        EXPECT_TRUE(follows("hot_copy", "price", "11"));
     }
 
     // Answers the pasted request held by the peer at last; true once beta has taken the answer (it does before the
@@ -616,6 +633,22 @@ TEST_F(DdeSlowPeer, EachTransactionTakesItsOwnAnswerFromAPeerThatAcknowledgesReq
                                         "poke price=later", "request ready", "request ready"}));
 }
 
+// A peer that repeats a request's acknowledgement under the name that its data carried gives that name no reference:
+// before, beta gave it back once more each time, so the names of its links went from the system, and a transaction on
+// its way could reach the partner with an item that no longer had a name. (The test's own thread holds none of them.)
+TEST_F(DdeSlowPeer, ItemNamesStayWhileLinkedToAPeerThatAcknowledgesRequestsUnderTheDatasName) {
+    ASSERT_TRUE(start_beta());
+    peer.acknowledge_requests_late(true);
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("read_in_turn", "in turn 111"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_NE(GlobalFindAtomA("ready"), 0);
+    EXPECT_NE(GlobalFindAtomA("price"), 0);
+    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request ready", "request price", "advise price",
+                                                         "request ready", "poke price=later"}));
+}
+
 // "exposer" of "beta", whose field is linked to the slow peer's "ready" each time its window comes up again, by the
 // connect function named.
 std::string exposer_screen(std::string_view connect) {
@@ -813,26 +846,18 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and
 // later pokes of the item are answered as before.
 TEST_F(DdeSlowPeer, APokeAnsweredAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A poke whose answer the peer drops fails. The next poke of the item waits for that answer only as long as a
 // transaction waits for its own, and later ones are answered at once.
 TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
-    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
-    EXPECT_TRUE(follows("hot_copy", "price", "11"));
+    later_request_and_poke_answered();
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
@@ -871,9 +896,7 @@ TEST_F(DdeSlowPeer, ARequestThatWaitsForAnOwedAnswerTakesItsOwnOverDataThatCameM
 
 // A partner that ends the conversation while a poke waits so: the poke fails at once, and the link is told broken.
 TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce) {
-    ASSERT_TRUE(follow_price_and_ready());
-    peer.hold_pokes();
-    ASSERT_TRUE(run_in_beta("poke_slow", "poked slow 0"));
+    ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
     ASSERT_TRUE(text_becomes(beta, "poking"));

@@ -143,8 +143,11 @@ void HeldDdeServer::call_back_first(std::string_view service, std::string_view t
     });
 }
 
-void HeldDdeServer::acknowledge_requests_late() {
-    on_server([this] { acknowledging_late_ = true; });
+void HeldDdeServer::acknowledge_requests_late(bool with_the_datas_name) {
+    on_server([this, with_the_datas_name] {
+        acknowledging_late_ = true;
+        late_with_the_datas_name_ = with_the_datas_name;
+    });
 }
 
 void HeldDdeServer::hold_pokes() {
@@ -197,7 +200,8 @@ void HeldDdeServer::forget_client(HWND client) {
 void HeldDdeServer::post_late_acknowledgements(HWND client) {
     std::erase_if(late_acknowledgements_, [&](const Loop& late) {
         if (late.client != client) return false;
-        acknowledge(client, GlobalAddAtomA(late.item.c_str()));
+        const char* item = late.item.c_str();
+        acknowledge(client, late_with_the_datas_name_ ? GlobalFindAtomA(item) : GlobalAddAtomA(item));
         return true;
     });
 }
@@ -292,8 +296,9 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DDE_REQUEST:
             received_.push_back("request " + atom_text(atom));
             if (served != served_.end()) {
-                send_data(client, served->first, served->second);
-                GlobalDeleteAtom(atom);
+                // The request's own name goes with its answer, or a name of the answer's own.
+                send_data(client, served->first, served->second, true, late_with_the_datas_name_ ? atom : 0);
+                if (!late_with_the_datas_name_) GlobalDeleteAtom(atom);
             } else {
                 held_.push_back({client, atom_text(atom), atom});
             }
@@ -320,7 +325,7 @@ LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
 }
 
-void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value, bool response) {
+void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_view value, bool response, ATOM name) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, data_head + value.size() + 1);
     auto* data = static_cast<DDEDATA*>(GlobalLock(block));
     *data = {};
@@ -330,7 +335,7 @@ void HeldDdeServer::send_data(HWND client, std::string_view item, std::string_vi
     std::ranges::copy(value, reinterpret_cast<char*>(data) + data_head);
     reinterpret_cast<char*>(data)[data_head + value.size()] = '\0';
     GlobalUnlock(block);
-    const ATOM atom = GlobalAddAtomA(std::string(item).c_str());
+    const ATOM atom = name ? name : GlobalAddAtomA(std::string(item).c_str());
     PostMessageA(client, WM_DDE_DATA, reinterpret_cast<WPARAM>(window_),
                  PackDDElParam(WM_DDE_DATA, reinterpret_cast<UINT_PTR>(block), atom));
     if (response && acknowledging_late_) late_acknowledgements_.push_back({client, std::string(item)});

@@ -47,8 +47,10 @@ public:
     void hold(std::string_view item);
     // From now on acknowledges each request once more after its data, as some servers do, and posts that
     // acknowledgement as the client's next message comes in: so it reaches the client after its next transaction has
-    // gone out, ahead of that transaction's answer.
-    void acknowledge_requests_late();
+    // gone out, ahead of that transaction's answer. `with_the_datas_name`: answers a request it serves under the
+    // request's own name, and names the item in that acknowledgement by the same name, without a reference of its own,
+    // as a management library may.
+    void acknowledge_requests_late(bool with_the_datas_name = false);
     // From now on holds the acknowledgement of each poke, until acknowledge_pokes().
     void hold_pokes();
     // Acknowledges the pokes held, oldest first, and takes later ones at once again; how many there were.
@@ -89,7 +91,8 @@ private:
         std::string item;
     };
 
-    void send_data(HWND client, std::string_view item, std::string_view value, bool response = true);
+    // `name`: the item's name, whose reference the message takes; none makes one.
+    void send_data(HWND client, std::string_view item, std::string_view value, bool response = true, ATOM name = 0);
     void acknowledge(HWND client, ATOM item) const;
     void start_loop(HWND client, ATOM item, HGLOBAL options);
     void stop_loop(HWND client, ATOM item);
@@ -117,6 +120,7 @@ private:
     std::string call_back_service_;
     std::string call_back_topic_;
     bool acknowledging_late_ = false;
+    bool late_with_the_datas_name_ = false;
     std::vector<Loop> late_acknowledgements_;  // each a client and the item that it requested
     bool calling_back_ = false;                // while the call back opens: its partner answers it
     HWND called_ = nullptr;                    // the partner that answered it, while it ends

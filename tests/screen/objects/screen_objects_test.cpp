@@ -21,6 +21,7 @@
 #include "screen/properties/rebuild.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/table_of_cases.h"
 
 namespace kov::test {
 namespace {
@@ -209,10 +210,13 @@ TEST(ScaleTextTest, ValuesAreScaledByThePrecision) {
         {"99999999999999999999999", 0, max_scale_value, "999999999"},
         {"", 9, 0, "0.000000000"},
     };
-    for (const auto& [text, precision, value, canonical] : cases) {
-        EXPECT_EQ(scr_scale_text_to_value(text, precision), value) << text;
-        EXPECT_EQ(scr_scale_value_to_text(value, precision), canonical);
-    }
+    for_each_case(
+        cases, [](const auto& row) { return row.text; },
+        [](const auto& row) {
+            const auto& [text, precision, value, canonical] = row;
+            EXPECT_EQ(scr_scale_text_to_value(text, precision), value);
+            EXPECT_EQ(scr_scale_value_to_text(value, precision), canonical);
+        });
 }
 
 TEST_F(ScreenObjectsTest, ScalesHoldEveryValueOfTheirRange) {

@@ -246,6 +246,18 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
+bool painted(HWND window) {
+    const auto nothing_invalid = [&] {
+        if (GetUpdateRect(window, nullptr, FALSE)) return false;
+        return std::ranges::none_of(child_windows(window),
+                                    [](HWND child) { return GetUpdateRect(child, nullptr, FALSE) != FALSE; });
+    };
+    if (!wait_until(nothing_invalid)) return false;
+    // An update region is emptied as its painting begins; the window's thread reads no message before it ends.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) != 0;
+}
+
 ::testing::AssertionResult text_becomes(HWND window, std::string_view text) {
     if (wait_until([&] { return window_text(window) == text; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window reads \"" << window_text(window) << "\", not \"" << text << '"';
