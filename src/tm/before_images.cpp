@@ -786,11 +786,11 @@ namespace {
 // The version column of a saved row takes the value its save gave it in the database.
 int refresh_version(tm_table_view_rec& record, const bi_image_rec& image) {
     const int status = bi_status(record, image.occurrence);
-    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted.
-    const bool updated = status == BI_UPDATED ||
-                         ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && tm_settings.primary_key_update);
-    const bool inserted = status == BI_INSERTED ||
-                          ((status == BI_KEY_CHANGED || status == BI_KEY_NULLED) && !tm_settings.primary_key_update);
+    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted. A row whose key
+    // was emptied was only deleted.
+    const bool key_update = tm_settings.primary_key_update;
+    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && key_update);
+    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !key_update);
     const ColumnList& list = updated ? record.update_list : record.insert_list;
     if (!updated && !inserted) return 0;
     for (const tv_column_rec& entry : list) {

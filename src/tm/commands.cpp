@@ -565,6 +565,7 @@ int sm_tm_command(const char* text) try {
         tm_command.in_progress = true;
         ++tm_command.number;
         tm_command.tables_changed_by_application.clear();
+        tm_command.connections_written_by_application.clear();
         passed = true;
         walks_reset();
         code = carry_out(run);

@@ -204,9 +204,10 @@ bool refuses_orphaning() {
     return true;
 }
 
-// With key updates on, a changed key is saved by the row's UPDATE, which writes only the columns of its update list. A
-// changed key column that the list does not write would stay as it was while the save says it is done: the save is
-// refused whole instead, and the form keeps the change.
+// With key updates on, a changed key is saved by the row's UPDATE. The one that this model executes writes only the
+// columns of the update list: a changed key column that the list does not write would stay as it was while the save
+// says it is done. The save is refused whole instead, and the form keeps the change. A hook that executes the row's
+// UPDATE itself writes what it chooses, and is not refused.
 bool refuses_unwritten_key() {
     if (sm_bi_compare() != BI_KEY_CHANGED) return false;
     tm_table_view_rec* const record = tv_current_record();
@@ -230,7 +231,6 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request != TM_INSERT && refuses_orphaning()) return TM_FAILURE;
-    if (request == TM_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});
@@ -314,6 +314,7 @@ int declare(int kind) {
 int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
+    if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
         note_row_written(kind);
@@ -538,6 +539,10 @@ int model_event(int event) {
         case TM_POST_SAVE1:
             if (!model.save_cursor.empty()) {
                 sm_tm_push_model_event(sm_tm_inquire(TM_STATUS) != 0 ? TM_SAVE_ROLLBACK : TM_SAVE_COMMIT);
+            } else if (sm_tm_inquire(TM_STATUS) != 0 && application_wrote_on_save_connection()) {
+                // A save refused before it wrote a row of its own takes no save cursor, yet a hook may have written
+                // in its transaction before the refusal: that is taken back with the save, as its own rows would be.
+                sm_tm_push_model_event(TM_SAVE_ROLLBACK);
             } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
             }

@@ -145,6 +145,25 @@ bool is_registered(const engine_rec* wanted) {
     return false;
 }
 
+// Where the last statement that wrote in a way (an EXEC_ kind, a DELETE of either kind as one) is kept.
+std::uint64_t* row_change_statement_of(int kind) {
+    std::array<std::uint64_t, 3>& statements = tm_command.row_change_statement_by_kind;
+    switch (kind) {
+        case EXEC_INSERT: return &statements[0];
+        case EXEC_UPDATE: return &statements[1];
+        case EXEC_DELETE_NBR:
+        case EXEC_DELETE_OCC: return &statements[2];
+        default: return nullptr;
+    }
+}
+
+void forget_row_changes() {
+    tm_command.row_change_statement = 0;
+    tm_command.row_change_rows = 0;
+    tm_command.row_change_kind = 0;
+    tm_command.row_change_statement_by_kind = {};
+}
+
 }  // namespace
 
 OnSaveConnection::OnSaveConnection() {
@@ -205,9 +224,7 @@ void start_save() {
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
     tm_command.commit_statement = 0;
-    tm_command.row_change_statement = 0;
-    tm_command.row_change_rows = 0;
-    tm_command.row_change_kind = 0;
+    forget_row_changes();
     tm_command.given_back.clear();
 }
 
@@ -220,9 +237,7 @@ void end_save() {
     tm_command.rows_written.clear();
     tm_command.rows_committed.clear();
     tm_command.commit_statement = 0;
-    tm_command.row_change_statement = 0;
-    tm_command.row_change_rows = 0;
-    tm_command.row_change_kind = 0;
+    forget_row_changes();
     tm_command.given_back.clear();
 }
 
@@ -328,9 +343,13 @@ std::string_view table_written(std::string_view statement) {
     return unqualified(word);
 }
 
-// Rows that application code deleted or updated while a command ran: rows it inserted take nothing away.
-void note_rows_changed_by_application(std::string_view statement) {
+// Rows that application code changed while a command ran, by connection; and by table, those it deleted or updated:
+// rows it inserted take nothing away.
+void note_rows_changed_by_application(std::string_view statement, const void* connection) {
     if (!tm_command.in_progress || tm_command.executing_generated) return;
+    std::vector<const void*>& connections = tm_command.connections_written_by_application;
+    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+        connections.push_back(connection);
     std::string_view verb = statement;
     if (equals_caseless(next_word(verb), "insert")) return;
     const std::string_view table = table_written(statement);
@@ -362,13 +381,6 @@ void note_row_written(int kind) {
 }
 
 void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
-    // The handler's statement for the row is the last of its statements that changed rows of the row's table. A commit
-    // after it committed the row; one before it left the row waiting, for the rollback of a refused save to undo.
-    // Where no such statement is known, a commit that was the handler's last statement committed what it wrote.
-    const std::uint64_t commit = tm_command.commit_statement;
-    const bool wrote = tm_command.row_change_statement > since;
-    const bool committed =
-        wrote ? commit >= tm_command.row_change_statement : commit != 0 && commit == dm_statements_begun();
     if (!tm_command.saving) return;
     int kind = 0;
     switch (event) {
@@ -381,6 +393,16 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
         default: return;
     }
     if (kind == 0) return;
+    // The handler's statement for the row is the last of its statements that changed rows of the row's table as the row
+    // asks (an INSERT for a row to insert), else the last that changed rows of that table at all. A commit after it
+    // committed the row; one before it left the row waiting, for the rollback of a refused save to undo. Where no such
+    // statement is known, a commit that was the handler's last statement committed what it wrote.
+    const std::uint64_t* const of_kind = row_change_statement_of(kind);
+    const std::uint64_t own_statement = of_kind ? *of_kind : 0;
+    const std::uint64_t row_statement = own_statement > since ? own_statement : tm_command.row_change_statement;
+    const std::uint64_t commit = tm_command.commit_statement;
+    const bool wrote = row_statement > since;
+    const bool committed = wrote ? commit >= row_statement : commit != 0 && commit == dm_statements_begun();
     const OnSaveConnection on_own;
     const bool refused = sm_tm_inquire(TM_STATUS) != 0;
     if (!refused && answer == TM_OK) {
@@ -405,7 +427,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
-    note_rows_changed_by_application(changed.statement);
+    note_rows_changed_by_application(changed.statement, changed.connection);
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
@@ -414,6 +436,8 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
     tm_command.row_change_statement = dm_statements_begun();
     tm_command.row_change_rows = rows;
     tm_command.row_change_kind = write_kind(changed.statement);
+    if (std::uint64_t* const of_kind = row_change_statement_of(tm_command.row_change_kind))
+        *of_kind = tm_command.row_change_statement;
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
@@ -442,6 +466,12 @@ bool application_changed_rows_of(std::string_view table) {
     const std::string_view name = unqualified(table);
     return std::any_of(changed.begin(), changed.end(),
                        [name](const std::string& one) { return equals_caseless(one, name); });
+}
+
+bool application_wrote_on_save_connection() {
+    if (!tm_command.saving) return false;
+    const std::vector<const void*>& connections = tm_command.connections_written_by_application;
+    return std::find(connections.begin(), connections.end(), save_connection()) != connections.end();
 }
 
 bool writes_wait_for_commit() {

@@ -2,6 +2,7 @@
 // which hook functions and models read and change them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -170,12 +171,18 @@ struct TmCommandState {
     std::uint64_t row_change_statement = 0;
     std::int32_t row_change_rows = 0;
     std::int32_t row_change_kind = 0;
+    // The last such statement of each way of writing (insert, update, delete): where a handler wrote the row's table
+    // more than once, the row was written by the last statement that wrote as the row asks.
+    std::array<std::uint64_t, 3> row_change_statement_by_kind{};
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
     // The tables whose rows application code changed while the command ran, unqualified, and whether the statements
     // that the manager generates for a save's rows are being executed (they are not application code).
     std::vector<std::string> tables_changed_by_application;
     bool executing_generated = false;
+    // The connections on which application code changed rows (of any table, inserts too) while the command ran:
+    // compared, never followed.
+    std::vector<const void*> connections_written_by_application;
 };
 inline TmCommandState tm_command;
 

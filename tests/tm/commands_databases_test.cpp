@@ -263,6 +263,25 @@ protected:
         dbms({"alias kept_ver", "sql select ver from customer where cust_id = 1", "alias"});
         return values_of("ver") + " " + values_of("kept_ver");
     }
+    // Ann's orders 10, 11, 13 and 14 in a table orders_v with a version column, the second and the fourth holding 5
+    // and 7, on a form that counts it.
+    void open_versioned_orders() {
+        dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
+              "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
+              "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
+              "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
+        std::string form(orders_form);
+        const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
+        form.replace(form.find(members), members.size(),
+                     "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
+        form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
+        open_window(
+            "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
+            "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
+                form,
+            "versioned");
+    }
     int cursors() const {
         int count = 0;
         for (const cursor_rec* cursor = dm_current_engine->current_connection->cursors; cursor; cursor = cursor->next)
@@ -854,6 +873,50 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
                                             .rows = renumbering.orders}));
         EXPECT_EQ(customers(), "2,5 Bea,Ann");
         mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
+// save started or at that row, is taken back with the save, not left for the next commit. Both refusals say that
+// nothing was saved.
+TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefore) {
+    const char* const note_a_product = "sql insert into products values ('P9', 9)";
+    const struct {
+        const char* what;
+        MidSaveCode code;  // of a hook on every table view
+        std::function<void()> changing;
+    } cases[] = {
+        {"her row deleted while her orders stay",
+         {{TM_PRE_SAVE}, {note_a_product}},
+         [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
+        {"the row's hook failing",
+         {{TM_UPDATE}, {note_a_product}},
+         [] {
+             sm_i_putfield("quantity", 1, "4");
+             get_tv("orders")->hook_function = [](int event) -> int {
+                 mid_save_hook(event);
+                 return event == TM_UPDATE ? TM_FAILURE : TM_PROCEED;
+             };
+         }},
+    };
+    for (const auto& [what, code, changing] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hear_mid_save({"cust", "orders", "products"}, code);
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_TRUE(mid_save_code.sent);
+        dbms({"commit"});
+        run("global seen_code[9](6)");
+        dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+        EXPECT_EQ(values_of("seen_code"), "P1,P2");
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        mid_save_code = {};
+        dbms({"sql delete from products where code = 'P9'", "commit"});
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -1632,6 +1695,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteBesideTheSavesOwnAreWrittenAgainAf
 TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSavedWhenTheSaveIsRefusedLater) {
     const char* const read_a_product = "sql select code from products where code = 'P1'";
     const char* const touch_ann = "sql update customer set name = 'Ann' where cust_id = 1";
+    const char* const touch_order_12 = "sql update orders set quantity = 5 where order_no = 12";
     const struct {
         OwnRow own;
         int written_again;  // by the corrected save
@@ -1646,6 +1710,12 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         {{TM_UPDATE_EXEC, 1, update_10, TM_OK, false, 1, read_a_product}, 2},
         {{TM_DELETE, -1, delete_11, TM_OK, false, 1, touch_ann}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, read_a_product}, 2},
+        // A statement after the commit that writes another row of the same table, but not as the row was written,
+        // leaves the row committed too; one before it leaves the row waiting as before.
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, touch_order_12}, 1},
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, touch_order_12}, 1},
+        {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_order_12}, 3},
+        {{TM_INSERT, 2, insert_13, TM_OK, false, -1, touch_order_12}, 2},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
@@ -1745,6 +1815,29 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 1, "15");
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = 1, .then = "commit", .rows = "11 1 P2 1,12 2 P1 5,15 1 P1 2"}));
+}
+
+// The table view's hook that writes the row's UPDATE itself, key included, where the common model would execute its
+// own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
+// declaration too or leaves it to the common model.
+TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    static bool takes_declaration = false;
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        takes_declaration = takes;
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        get_tv("orders")->hook_name = "own_key_update_hook";
+        get_tv("orders")->hook_function = [](int event) -> int {
+            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
+            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+            dm_dbms("sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10");
+            return TM_CHECK_ONE_ROW;
+        };
+        sm_i_putfield("order_no", 1, "15");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
+    }
 }
 
 // A changed key is saved as a DELETE and an INSERT. Application code that commits between the two, in a save that its
@@ -2798,20 +2891,7 @@ TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedO
 // and a select made again finds the orders with their versions. Each order keeps a product that the products table
 // holds: the price lookup is an inner join, so an order of an unknown product is not selected.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
-    dbms({"sql create table orders_v (order_no int not null, cust_id int, product char(6), quantity int, ver int)",
-          "sql insert into orders_v values (10, 1, 'P1', 2, NULL)",
-          "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
-          "sql insert into orders_v values (13, 1, 'P1', 3, NULL)",
-          "sql insert into orders_v values (14, 1, 'P2', 4, 7)", "commit"});
-    std::string form(orders_form);
-    const std::string members = "members = [\"order_no\", \"product\", \"quantity\"]";
-    form.replace(form.find(members), members.size(), "members = [\"order_no\", \"product\", \"quantity\", \"ver\"]");
-    form.replace(form.find("table = \"orders\"\n"), 17, "table = \"orders_v\"\n");
-    open_window(
-        "[[field]]\nname = \"ver\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\ncolumn_name = \"ver\"\n"
-        "use_in_select = true\nuse_in_update = true\nversion_column = true\nc_type = \"FT_INT\"\n" +
-            form,
-        "versioned");
+    open_versioned_orders();
     const auto versions = [this] {
         run("global kept_no[9], kept_ver[9]");
         dbms({"alias kept_no, kept_ver", "sql select order_no, ver from orders_v order by order_no", "alias"});
@@ -2837,6 +2917,30 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     EXPECT_EQ(values_of("order_no"), "10,11,13,14");
     EXPECT_EQ(values_of("ver"), saved);
+}
+
+// An order whose key was emptied is deleted by the save, neither updated nor inserted: the version that the form
+// shows for it stays as it was, whether changed keys are saved as updates or not.
+TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
+    open_versioned_orders();
+    for (const int key_update : {0, 1}) {
+        SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
+        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
+              "commit"});
+        sm_i_putfield("cust_id", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("ver"), ",5,,7");
+        sm_i_putfield("order_no", 2, "");
+        ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+        EXPECT_EQ(values_of("ver"), ",5,,7");
+        run("global kept_no[9]");
+        dbms({"alias kept_no", "sql select order_no from orders_v order by order_no", "alias"});
+        EXPECT_EQ(values_of("kept_no"), "10,13,14");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 // A quantity that the order was fetched without, written back untouched as a text while the product changes: on

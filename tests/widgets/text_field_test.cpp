@@ -120,6 +120,14 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Clicks into the notes and, once they have the keyboard, types `text`.
+    testing::AssertionResult typed_into_notes(const std::string& text) const {
+        click(fields[notes], {3, 8});
+        if (!has_focus(notes)) return testing::AssertionFailure() << "the notes have no focus";
+        type_text(text);
+        return testing::AssertionSuccess();
+    }
+
     // A clipboard without an owner takes no data.
     HWND owner_of_clipboard() {
         if (!clipboard_owner) {
@@ -191,10 +199,8 @@ TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {
 }
 
 TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
-    click(fields[notes], {3, 8});
-    ASSERT_TRUE(has_focus(notes));
     const std::string text = "the quick brown fox jumps over the lazy dog and runs far away into the woods";
-    type_text(text);
+    ASSERT_TRUE(typed_into_notes(text));
     press_key(VK_F5);
     EXPECT_TRUE(frame_title_becomes("<" + text + ">")) << window_text(frame());
     EXPECT_GT(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0), 0);
@@ -206,10 +212,8 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
 // The notes show the lines that the field keeps, of 14 characters at the most, whether their letters are wider or
 // narrower than most.
 TEST_F(TextFieldTest, AWrappedTextShowsTheLinesThatTheFieldKeeps) {
-    click(fields[notes], {3, 8});
-    ASSERT_TRUE(has_focus(notes));
     const std::string text = "WWWWWW WWWWW iiiiii iiiiii iiiiii iiiiii";
-    type_text(text);
+    ASSERT_TRUE(typed_into_notes(text));
     press_key(VK_F8);
     ASSERT_TRUE(frame_title_becomes("WWWWWW WWWWW|iiiiii iiiiii|iiiiii iiiiii||")) << window_text(frame());
     const auto line = [&](int index) {

@@ -291,18 +291,10 @@ DdeAnswering* answering_of(HCONV server) {
     return found != state->answering.end() ? &found->second : nullptr;
 }
 
-// Whether a transaction of ours waits for its answer on the conversation, or on any, or for the answers owed ahead of
-// it. A callback during that wait makes no other that waits: the library would take the answers of either for the
-// other's.
+// Whether a transaction of ours waits for its answer on the conversation, or for the answers owed ahead of it.
 bool waits_for_answer(HCONV server) {
     const DdeAnswering* answering = answering_of(server);
     return answering && (answering->waiting || answering->readying);
-}
-
-bool any_waits_for_answer(const DdeState& state) {
-    return std::ranges::any_of(state.answering, [](const auto& conversation) {
-        return conversation.second.waiting.has_value() || conversation.second.readying;
-    });
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
@@ -519,36 +511,59 @@ bool take_dde_messages_of(HCONV server, DWORD timeout) {
     return state && list_of_conversation(*state, server) && !ended_unheard(*state, server);
 }
 
+// A transaction that waits for its answer waits for the work ahead of it on its conversation (the background's, and
+// the answers owed for its item) for at most one time-out from its call, as long as it waits for its own answer.
+class DdeWaitBudget {
+public:
+    DWORD left() const {
+        const DWORD spent = GetTickCount() - started_;
+        return spent >= transaction_timeout ? 0 : transaction_timeout - spent;
+    }
+
+private:
+    DWORD started_ = GetTickCount();
+};
+
+// Whether the conversation is free for a transaction that waits for its answer.
+enum class DdeReadiness : std::uint8_t { free, ended, busy };
+
+// Waits at most `wait`, and no longer than the budget allows.
+DdeReadiness wait_within(HCONV server, DWORD wait, const DdeWaitBudget& budget) {
+    const DWORD left = budget.left();
+    if (left == 0) return DdeReadiness::busy;
+    return take_dde_messages_of(server, std::min(wait, left)) ? DdeReadiness::free : DdeReadiness::ended;
+}
+
 bool pokes_or_commands_wait(const DdeBackground& work) { return std::ranges::any_of(work.waiting, is_poke_or_command); }
 
 // Makes the conversation free for a transaction that waits for its answer: its open asynchronous transaction is
 // waited for, at most until it is due, and released. A poke or a command asked for before it goes before it, and so
-// do the transactions ahead of those: each in its turn, its answer written. Inside a callback nothing can be waited
-// for. False when the conversation ended meanwhile.
-bool settle(HCONV server) {
+// do the transactions ahead of those: each in its turn, its answer written. Busy when that takes longer than the
+// budget: what is left goes on in the background. Never inside a callback (see joined_background).
+DdeReadiness settle(HCONV server, const DdeWaitBudget& budget) {
     for (;;) {
         DdeState* state = dde_state();
-        if (!state || !list_of_conversation(*state, server)) return false;
+        if (!state || !list_of_conversation(*state, server)) return DdeReadiness::ended;
         const auto found = state->background.find(server);
-        if (found == state->background.end()) return true;
+        if (found == state->background.end()) return DdeReadiness::free;
         DdeBackground& work = found->second;
         if (work.sent && !expired(work.sent->sent_at, GetTickCount())) {
-            if (dde_callback_running()) return true;
-            if (!take_dde_messages_of(server, transaction_timeout - (GetTickCount() - work.sent->sent_at)))
-                return false;
+            const DdeReadiness waited =
+                wait_within(server, transaction_timeout - (GetTickCount() - work.sent->sent_at), budget);
+            if (waited != DdeReadiness::free) return waited;
             continue;
         }
         if (!pokes_or_commands_wait(work)) {
             // Its answer, and the transactions after it, are the timer's.
             release(*state, server, work);
             schedule_background(*state);
-            return true;
+            return DdeReadiness::free;
         }
         if (const std::optional<DWORD> owed = work.sent || work.finished || work.answer
                                                   ? std::nullopt
                                                   : owed_wait(server, work.waiting.front().link.item)) {
-            if (dde_callback_running()) return true;
-            if (!take_dde_messages_of(server, *owed)) return false;
+            const DdeReadiness waited = wait_within(server, *owed, budget);
+            if (waited != DdeReadiness::free) return waited;
             continue;
         }
         // Writing an answer may run code that ends the conversation or asks more of it.
@@ -573,29 +588,56 @@ bool waited_out(UINT error) {
            error == DMLERR_POKEACKTIMEOUT;
 }
 
-// Lets the answers owed for the item come ahead of its next transaction, for as long as they may. False when the
-// conversation ended meanwhile.
-bool await_owed_answers(HCONV server, const std::string& item) {
-    while (const std::optional<DWORD> wait = dde_callback_running() ? std::nullopt : owed_wait(server, item)) {
-        if (!take_dde_messages_of(server, *wait)) return false;
+// Lets the answers owed for the item come ahead of its next transaction, for as long as they may and the budget allows.
+DdeReadiness await_owed_answers(HCONV server, const std::string& item, const DdeWaitBudget& budget) {
+    while (const std::optional<DWORD> wait = owed_wait(server, item)) {
+        const DdeReadiness waited = wait_within(server, *wait, budget);
+        if (waited != DdeReadiness::free) return waited;
     }
     forget_owed_answers(server, item);
-    return true;
+    return DdeReadiness::free;
 }
 
-// `stamp`: set to the stamp of the transaction as it goes, for a field that its answer is written into. Data that
-// comes while it waits for an answer owed ahead of it is older than its answer.
+std::string_view transaction_name(DdePendingKind kind) {
+    switch (kind) {
+        case DdePendingKind::request: return "request";
+        case DdePendingKind::advise_start: return "link";
+        case DdePendingKind::advise_stop: return "end of a link";
+        case DdePendingKind::poke: return "poke";
+        case DdePendingKind::execute: return "command";
+    }
+    return {};
+}
+
+// A transaction that the work ahead of it kept from going in time.
+void tell_still_busy(HCONV server, DdePendingKind kind) {
+    DdeState* state = dde_state();
+    const DdeConversationList* list = state ? list_of_conversation(*state, server) : nullptr;
+    if (!list) return;
+    sm_d_msg_line(format_text("The DDE partner on %s|%s is still busy: the %s did not go", list->service, list->topic,
+                              transaction_name(kind))
+                      .c_str(),
+                  notice_attribute);
+}
+
+// A transaction that waits for its answer (null when there is none), with data to send, if any, once the work ahead of
+// it is done. `stamp`: set to the stamp of the transaction as it goes, for a field that its answer is written into.
+// Data that comes while it waits for an answer owed ahead of it is older than its answer.
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
                        DdeStamp* stamp = nullptr) {
+    const DdeWaitBudget budget;
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
+    DdeReadiness readiness = settle(server, budget);
     // What a callback asks of the conversation during the waits before the transaction goes after it.
-    if (DdeAnswering* readying = answering_of(server)) readying->readying = true;
-    const bool free = !item || await_owed_answers(server, open.item);
-    if (free) take_late_acknowledgements(server);
+    if (DdeAnswering* readying = answering_of(server); readying && readiness == DdeReadiness::free)
+        readying->readying = true;
+    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open.item, budget);
+    if (readiness == DdeReadiness::free) take_late_acknowledgements(server);
     DdeAnswering* waits = answering_of(server);
     if (waits) waits->readying = false;
-    if (!free) return nullptr;
+    if (readiness == DdeReadiness::busy) tell_still_busy(server, open.kind);
+    if (readiness != DdeReadiness::free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
@@ -617,21 +659,13 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     return answer;
 }
 
-// A transaction that waits for its answer (null when there is none), with data to send, if any.
-HDDEDATA transact(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr) {
-    return settle(server) ? send_and_wait(server, item, type, data, result) : nullptr;
-}
-
-// A callback cannot wait for the conversation's background work, for an answer owed for the item, nor for an answer
-// while a transaction waits for its own: a transaction asked for there joins the conversation's background work
-// instead, and is sent in its turn, on a conversation where one waits once that one has its answer. True when it did.
+// A callback waits for nothing: the partner whose transaction it answers waits for it meanwhile, no longer than its own
+// time-out, and a wait there would run the callbacks of whatever else comes inside it. A transaction asked for there
+// joins the conversation's background work instead, and is sent in its turn, on a conversation where one waits once
+// that one has its answer. True when it did.
 bool joined_background(HCONV server, DdeQueuedTransaction transaction) {
     DdeState* state = dde_state();
     if (!state || !dde_callback_running()) return false;
-    if (!state->background.contains(server) && !any_waits_for_answer(*state) &&
-        !owed_wait(server, transaction.link.item)) {
-        return false;
-    }
     queue_background(*state, server, std::move(transaction));
     return true;
 }
@@ -738,7 +772,7 @@ bool ended_unheard(DdeState& state, HCONV server) {
 
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
-    if (joined_background(server, {link, DdePendingKind::request}) || !settle(server)) return;
+    if (joined_background(server, {link, DdePendingKind::request})) return;
     DdeStamp stamp = 0;
     HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST, nullptr, nullptr, &stamp);
     if (!data) return;
@@ -763,7 +797,8 @@ void ask_server(DdeState& state, DdeConversationList& list, HCONV server, const 
     const DdeConversationList* still =
         link.type == DdeLinkType::cold || !now ? nullptr : still_serving(*now, list_id, server);
     const std::optional<UINT> advise = still ? advise_transaction(*still, link.item) : std::nullopt;
-    if (advise && !joined_background(server, {link, DdePendingKind::advise_start})) transact(server, item, *advise);
+    if (advise && !joined_background(server, {link, DdePendingKind::advise_start}))
+        send_and_wait(server, item, *advise);
 }
 
 // Once no link of the list needs the item's advise loop, every server is told to stop it, so that it sends no more
@@ -779,7 +814,7 @@ void stop_unneeded_loop(DdeState& state, DdeConversationList& list, const DdeCli
         if (!still || advise_transaction(*still, ended.item)) continue;
         // Not a field's: the stop goes with no link.
         const DdeClientLink stop{ended.item, no_screen_handle, DdeLinkType::cold, 0};
-        if (!joined_background(server, {stop, DdePendingKind::advise_stop})) transact(server, item, XTYP_ADVSTOP);
+        if (!joined_background(server, {stop, DdePendingKind::advise_stop})) send_and_wait(server, item, XTYP_ADVSTOP);
     }
 }
 
@@ -908,7 +943,7 @@ void revive_links(DdeState& state, int list_id, const DdeClientLink& linked) {
                 ask_server(*now, *still, server, link, false);
             else if (const std::optional<UINT> advise = advise_transaction(*still, link.item);
                      advise && !joined_background(server, {link, DdePendingKind::advise_start}))
-                transact(server, item_handle(*now, *still, link.item), *advise);
+                send_and_wait(server, item_handle(*now, *still, link.item), *advise);
         }
     }
 }
@@ -1049,7 +1084,7 @@ bool send_to_servers(std::string_view service, std::string_view topic, std::stri
         }
         const HSZ item_name = poke ? item_handle(*state, *still, target.item) : nullptr;
         DWORD result = 0;
-        const HDDEDATA answer = transact(server, item_name, poke ? XTYP_POKE : XTYP_EXECUTE, &bytes, &result);
+        const HDDEDATA answer = send_and_wait(server, item_name, poke ? XTYP_POKE : XTYP_EXECUTE, &bytes, &result);
         acknowledged = acknowledged || (answer && (result & DDE_FACK) != 0);
     }
     return acknowledged;

@@ -88,9 +88,9 @@ struct DdeFieldLink {
 };
 
 // The asynchronous transactions of a pasted link: its request, whose answer goes into the link's field, and then its
-// advise start; and those asked for inside a callback while the conversation had such work or a transaction that waits
-// for its answer (a callback cannot wait for either, and the management library would take the answers of two waits
-// on one conversation for each other's), which may also stop an advise loop, poke a value or send a command. A
+// advise start; and those asked for inside a callback, which waits for nothing (the partner that it answers waits for
+// it, and the management library would take the answers of two waits on one conversation for each other's), which may
+// also stop an advise loop, poke a value or send a command. A
 // conversation carries one at a time, and nothing else while it is open: a management library may take any reply on a
 // conversation for its oldest open transaction, and may go on holding one that has completed until it is abandoned. So
 // each waits its turn; once one completes, times out as a synchronous one would, or ends with its link, it is abandoned

@@ -573,6 +573,19 @@ TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheLinksEndAfterThePeerEndedTheCo
     EXPECT_EQ(peer.received(), std::vector<std::string>{"request held"});
 }
 
+// A poke that the work ahead of it on its conversation would hold up for longer than a time-out fails once that time
+// has passed, and the status line says why; that work goes on in its turn. Before, it waited for all of it: a pasted
+// link's request and advise start that the peer holds took ten seconds more, and the program took no input meanwhile.
+TEST_F(DdeSlowPeer, APokeThatTheWorkAheadOfItHoldsUpLongerThanATimeOutFailsAndSaysSo) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
+    EXPECT_EQ(status_line(beta), "The DDE partner on slow|prices is still busy: the poke did not go");
+    const std::vector<std::string> ahead{"request held", "advise held", "poke price=from entry", "execute [go]"};
+    EXPECT_TRUE(wait_until([&] { return peer.received() == ahead; })) << testing::PrintToString(peer.received());
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.
 TEST_F(DdeSlowPeer, PokesAndCommandsWaitingInSeveralConversationsGoAtExit) {
     ASSERT_TRUE(start_beta());
@@ -841,6 +854,24 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
     EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// A link made inside a callback with nothing else open asks without waiting for its answer. Before, it waited for it
+// inside the callback, so the partner whose request brought the window up waited as long, and its request timed out;
+// the link's answer, given up, then answered nothing.
+TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackLeavesThePartnerItsAnswerAtOnce) {
+    add_screen("crosser", crosser_screen);
+    ASSERT_TRUE(start_beta());
+    ThreadedPartner partner("&crosser");
+    ASSERT_TRUE(partner.connected());
+    ASSERT_EQ(in_beta("cold_copy"), "\r\n\0"s);  // brings "watch" up again
+    partner.ask("exposed");
+    EXPECT_EQ(partner.answer(), "1\r\n\0"s);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    EXPECT_TRUE(peer.answer("held", "late"));
+    const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
+    EXPECT_EQ(dde_message_request("beta", "crosser", "ready_copy", CF_TEXT), "ready\r\n\0"s);
 }
 
 // A poke that the peer acknowledges only after its time-out fails. Its answer, come at last, answers nothing, and

@@ -510,7 +510,8 @@ TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensA
     PostMessageA(first, WM_COMMAND, IDNO, 0);
     HWND second = nullptr;
     ASSERT_TRUE(wait_until([&] { return (second = window_of(0, "#32770")) != nullptr && second != first; }));
-    EXPECT_EQ(other.answer(box), true);
+    // The box's acknowledgement went before its dialog came up, but may reach us after.
+    EXPECT_TRUE(wait_until([&] { return other.answer(box) == true; }));
     EXPECT_EQ(client.answer(mark), std::nullopt);
     PostMessageA(second, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(wait_until([] {
