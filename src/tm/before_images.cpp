@@ -768,6 +768,10 @@ void bi_parent_found(const tm_table_view_rec& child) {
 }
 
 void bi_transaction_ended(const void* connection, bool committed) {
+    bi_transaction_ended(connection, [committed](const tm_context_rec&) { return committed; });
+}
+
+void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
@@ -776,7 +780,7 @@ void bi_transaction_ended(const void* connection, bool committed) {
             if (found == sets.end()) continue;
             bi_uncommitted_rec kept = std::move(*found);
             sets.erase(found);
-            if (!committed) give_back(*record, kept);
+            if (!committed(*transaction)) give_back(*record, kept);
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ namespace kov {
 
 struct field_rec;
 struct reference_rec;
+struct tm_context_rec;
 struct tm_table_view_rec;
 struct tv_column_rec;
 
@@ -161,6 +163,8 @@ void bi_parent_found(const tm_table_view_rec& child);
 // rollback gives it back, so that the next save writes those rows again. A child table view whose parent row comes
 // back as deleted names it again.
 void bi_transaction_ended(const void* connection, bool committed);
+// The same, where whether the end committed what saves of a transaction wrote is `committed` of that transaction.
+void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed);
 // A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child
 // table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version

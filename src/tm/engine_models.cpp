@@ -440,15 +440,24 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
         *of_kind = tm_command.row_change_statement;
 }
 
+bool commits_saves_of(const tm_context_rec& transaction, TransactionEnd how, const void* connection) {
+    if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) return true;
+    return how == TransactionEnd::commit_refused &&
+           dm_odb_committed_before_refusal(static_cast<const connection_rec*>(connection), transaction.save_cursor);
+}
+
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
     if (!tm_command.saving || tm_command.save_is_kept || !tm_current()) return;
     if (tm_command.save_connection && connection != tm_command.save_connection) return;
-    if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) {
-        tm_command.commit_statement = dm_statements_begun();
+    if (commits_saves_of(*tm_current(), how, connection)) {
         std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
         tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), written.end());
         written.clear();
-        return;
+        // A commit that failed after the save cursor's rows were committed still fails the save.
+        if (how != TransactionEnd::commit_refused) {
+            tm_command.commit_statement = dm_statements_begun();
+            return;
+        }
     }
     // Also after the save's own rollback: a commit that application code sends later commits none of those rows.
     tm_command.rows_written.clear();

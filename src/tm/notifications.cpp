@@ -182,7 +182,8 @@ void transaction_ended(TransactionEnd how, const void* connection) {
     // the next commit, which may commit it, or a rollback. A save, though, is refused, and rolls back.
     if (how == TransactionEnd::commit_refused && !tm_command.saving && refused_commit_stands(connection)) return;
     hear_transaction_end_during_save(how, connection);
-    bi_transaction_ended(connection, how == TransactionEnd::committed || how == TransactionEnd::autocommit_on);
+    bi_transaction_ended(
+        connection, [&](const tm_context_rec& transaction) { return commits_saves_of(transaction, how, connection); });
     hear_images_given_back_during_save(connection);
 }
 

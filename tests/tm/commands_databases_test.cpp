@@ -424,6 +424,58 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
+    // A save refused at its first row, after a hook on every table view wrote a product P9: when the save started,
+    // while the customer's row was deleted with her orders left on the form; or at that row, an order, where the
+    // orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
+    void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
+        const char* const note_a_product = "sql insert into products values ('P9', 9)";
+        const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
+        const struct {
+            const char* what;
+            MidSaveCode code;
+            std::function<void()> changing;
+            std::string refusal;  // where one is named
+        } cases[] = {
+            {"her row deleted while her orders stay",
+             {{TM_PRE_SAVE}, {note_a_product}},
+             [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); },
+             rows_below},
+            {"the row's hook failing",
+             {{TM_UPDATE}, {note_a_product}},
+             [] {
+                 sm_i_putfield("quantity", 1, "4");
+                 get_tv("orders")->hook_function = [](int event) -> int {
+                     mid_save_hook(event);
+                     return event == TM_UPDATE ? TM_FAILURE : TM_PROCEED;
+                 };
+             },
+             {}},
+        };
+        for (const auto& [what, code, changing, refusal] : cases) {
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            hear_mid_save({"cust", "orders", "products"}, code);
+            ASSERT_NO_FATAL_FAILURE(changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_TRUE(mid_save_code.sent);
+            EXPECT_EQ(messages.size(), 1u) << last_message();
+            if (!refusal.empty()) {
+                EXPECT_THAT(messages, testing::ElementsAre(refusal));
+            }
+            dbms({"commit"});
+            run("global seen_code[9](6)");
+            dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+            EXPECT_EQ(values_of("seen_code"), products_then);
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            mid_save_code = {};
+            dbms({"sql delete from products where code = 'P9'", "commit"});
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+
     // Ann's orders changed on the form: her first given 4, her second deleted, and a new one, 13 of three P2, added.
     static void change_anns_orders() {
         sm_i_putfield("quantity", 1, "4");   // updated
@@ -881,44 +933,13 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
 // save started or at that row, is taken back with the save, not left for the next commit. Both refusals say that
 // nothing was saved.
 TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefore) {
-    const char* const note_a_product = "sql insert into products values ('P9', 9)";
-    const struct {
-        const char* what;
-        MidSaveCode code;  // of a hook on every table view
-        std::function<void()> changing;
-    } cases[] = {
-        {"her row deleted while her orders stay",
-         {{TM_PRE_SAVE}, {note_a_product}},
-         [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }},
-        {"the row's hook failing",
-         {{TM_UPDATE}, {note_a_product}},
-         [] {
-             sm_i_putfield("quantity", 1, "4");
-             get_tv("orders")->hook_function = [](int event) -> int {
-                 mid_save_hook(event);
-                 return event == TM_UPDATE ? TM_FAILURE : TM_PROCEED;
-             };
-         }},
-    };
-    for (const auto& [what, code, changing] : cases) {
-        SCOPED_TRACE(what);
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hear_mid_save({"cust", "orders", "products"}, code);
-        ASSERT_NO_FATAL_FAILURE(changing());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_TRUE(mid_save_code.sent);
-        dbms({"commit"});
-        run("global seen_code[9](6)");
-        dbms({"alias seen_code", "sql select code from products order by code", "alias"});
-        EXPECT_EQ(values_of("seen_code"), "P1,P2");
-        EXPECT_EQ(customers(), "1,2 Ann,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        mid_save_code = {};
-        dbms({"sql delete from products where code = 'P9'", "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
+    save_refused_at_its_first_row_after_a_hook_wrote("P1,P2");
+}
+
+// Under autocommit what the hook wrote is committed as it is written, and stays; the save's own rollback adds no word.
+TEST_P(CommandsUnderAutocommit, ASaveRefusedAtItsFirstRowLeavesWhatAHookWroteBefore) {
+    dbms({"autocommit on"});
+    save_refused_at_its_first_row_after_a_hook_wrote("P1,P2,P9");
 }
 
 // The orders' lines, below them through a sequential link.

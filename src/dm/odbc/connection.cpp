@@ -187,12 +187,13 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
 // ODBC's: the transaction's connections did not all end alike.
 constexpr std::string_view partial_commit_state = "25S01";
 
+bool names_default_cursor(std::string_view name) { return name.empty() || name.starts_with("default_cursor"); }
+
 // The cursors, each named once: "the default cursor", "cursor k", or "cursor k, cursor m and the default cursor".
 std::string listed(const std::vector<std::string>& cursors) {
     std::vector<std::string> labels;
     for (const std::string& name : cursors) {
-        std::string label =
-            name.empty() || name.starts_with("default_cursor") ? "the default cursor" : "cursor " + name;
+        std::string label = names_default_cursor(name) ? "the default cursor" : "cursor " + name;
         if (std::ranges::find(labels, label) == labels.end()) labels.push_back(std::move(label));
     }
     std::string text;
@@ -283,6 +284,10 @@ HandleEnd held_back(const odbc_conn_rec& data, const ConnectionHandle& handle, b
 }
 
 }  // namespace
+
+bool same_cursor(std::string_view one, std::string_view other) {
+    return names_default_cursor(one) ? names_default_cursor(other) : one == other;
+}
 
 // Some drivers answer a commit on a connection that has ended as done, having nothing left to send it to.
 bool has_ended(const ConnectionHandle& handle) {
@@ -377,6 +382,7 @@ Closing prepare_for_pool(odbc_conn_rec& data) {
     data.immediate = {};
     data.columns.forget();
     data.wants_autocommit = data.in_transaction = data.refused_commit_stands = false;
+    data.committed_before_refusal.clear();
     const bool commits = data.disconnect_behavior == always_commit;
     const int ended = transact(data.handle, commits ? SQL_COMMIT : SQL_ROLLBACK);
     const Closing closing = ended != 0 ? Closing{commits, false, ended}
@@ -398,6 +404,7 @@ int begin_transaction(connection_rec& connection) {
 int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     odbc_conn_rec& data = *data_of(&connection);
     data.refused_commit_stands = false;
+    data.committed_before_refusal.clear();
     // Other programs may change the tables once the transaction no longer holds them.
     data.columns.forget();
     if (!data.source.has_autocommit && how == SQL_ROLLBACK)
@@ -427,7 +434,10 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
         }
         if (is_commit && part.holds_changes) parts.add(end == HandleEnd::ended, part.cursors);
     }
-    if (result != 0) parts.tell();
+    if (result != 0) {
+        parts.tell();
+        data.committed_before_refusal = std::move(parts.committed);
+    }
     if (!is_over) return result;
     data.refused_commit_stands = !kept.empty() && data.source.keeps_refused_transactions;
     transaction_over(connection, kept);
@@ -451,6 +461,7 @@ int set_autocommit(connection_rec& connection, bool on) {
     // Switching autocommit on commits what waited.
     if (on && !data.in_transaction) {
         data.refused_commit_stands = false;
+        data.committed_before_refusal.clear();
         transaction_over(connection);
     }
     return 0;

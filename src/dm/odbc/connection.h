@@ -40,6 +40,9 @@ struct odbc_conn_rec {
     // The last end of the transaction was a commit that the source refused, and what the transaction holds still
     // waits for the next commit or rollback.
     bool refused_commit_stands = false;
+    // Where the last end of the transaction was a commit that failed after some of its connections had committed: the
+    // cursors whose changes those held, named as ClosedCursorConnection names them.
+    std::vector<std::string> committed_before_refusal;
 
     // Kept until the transaction ends or a statement may change the tables: meanwhile the tables that the
     // connection has written are its own.
@@ -53,6 +56,10 @@ struct odbc_conn_rec {
     // The statement that just ran on `immediate` has rows, which the default cursor is about to take over.
     bool immediate_has_rows = false;
 };
+
+// Whether two names that ClosedCursorConnection or a statement gives name the same cursor: "default_cursor" and the
+// default cursor's own name (empty, or "default_cursor" and its number) name the connection's default cursor.
+bool same_cursor(std::string_view one, std::string_view other);
 
 // Null unless it is connected.
 inline odbc_conn_rec* data_of(const connection_rec* connection) {

@@ -263,6 +263,14 @@ bool dm_odb_refused_commit_stands(const connection_rec* connection) {
     return data && data->refused_commit_stands;
 }
 
+bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor) {
+    const odbc_conn_rec* const data =
+        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    if (!data) return false;
+    const std::vector<std::string>& committed = data->committed_before_refusal;
+    return std::ranges::any_of(committed, [&](const std::string& name) { return same_cursor(name, cursor); });
+}
+
 int dm_odb_preserves_cursor() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =

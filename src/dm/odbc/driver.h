@@ -1,6 +1,8 @@
 // The driver of ODBC data sources.
 #pragma once
 
+#include <string_view>
+
 #include <kov/dm_driver.h>
 
 namespace kov {
@@ -26,5 +28,10 @@ bool dm_odb_in_transaction();
 // Whether the connection is an ODBC one whose last commit was refused, its transaction standing: the next commit or
 // rollback ends what it holds. Where the source may have undone it, this answers false.
 bool dm_odb_refused_commit_stands(const connection_rec* connection);
+
+// Whether the connection is an ODBC one whose last end of its transaction was a commit that failed after it had
+// committed what the cursor named so (or the default cursor, for "default_cursor") changed: where the source allows
+// one active statement, each cursor has a connection of its own, and those end one after another.
+bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor);
 
 }  // namespace kov

@@ -1,0 +1,89 @@
+// Saves on a data source that allows one active statement, where each cursor has a connection of its own: SQLite's and
+// PostgreSQL's drivers allow several, and are made to answer that they allow one.
+#include "dm/odbc/api.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+bool allows_one_active_statement = false;
+
+}  // namespace
+}  // namespace kov::test
+
+// The link passes this call through here.
+extern "C" SQLRETURN __real_SQLGetInfo(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*);
+extern "C" SQLRETURN __wrap_SQLGetInfo(SQLHDBC handle, SQLUSMALLINT what, SQLPOINTER value, SQLSMALLINT size,
+                                       SQLSMALLINT* length) {
+    const SQLRETURN code = __real_SQLGetInfo(handle, what, value, size, length);
+    if (what == SQL_MAX_CONCURRENT_ACTIVITIES && kov::test::allows_one_active_statement && kov::odbc::succeeded(code))
+        *static_cast<SQLUSMALLINT*>(value) = 1;
+    return code;
+}
+
+namespace kov::test {
+namespace {
+
+// The customer form, on PostgreSQL, beside a table whose key is checked at the commit.
+class CommandsWithOneActiveStatement : public TmTest {
+protected:
+    CommandsWithOneActiveStatement() {
+        allows_one_active_statement = true;
+        connect_to_empty("Postgres");
+        dbms({"sql create table customer (cust_id int not null, name char(20))",
+              "sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
+        tm_hooks_install(true);
+        open_screen("");
+        open_window(customer_screen(3));
+    }
+    ~CommandsWithOneActiveStatement() override { allows_one_active_statement = false; }
+};
+
+// A commit refused on one cursor's connection (a key checked at the commit) after the save cursor's connection has
+// committed: the rows that the save wrote are committed, and count as saved. The next save writes none of them again,
+// whether the commit was the application's, after a save of one table view, or a whole save's own, which fails. Where
+// the refusal comes first, nothing is committed, and the next save writes the rows again.
+TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedBeforeARefusalCountAsSaved) {
+    const struct {
+        const char* command;
+        // "early", declared before the save cursor, commits after it; "late", declared after the save, before it
+        const char* refusing;
+        int occurrence;
+        const char* id;
+        const char* name;
+        const char* rows_then;  // after the refusal
+        const char* rows_saved;
+    } cases[] = {{"save cust", "early", 1, "1", "Ann", "1 Ann", "1 Ann"},
+                 {"save", "early", 2, "2", "Bea", "1 Ann,2 Bea", "1 Ann,2 Bea"},
+                 {"save cust", "late", 3, "3", "Cy", "1 Ann,2 Bea", "1 Ann,2 Bea,3 Cy"}};
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    dbms({"declare early cursor for insert into checked values (1), (1)"});
+    for (const auto& [command, refusing, occurrence, id, name, rows_then, rows_saved] : cases) {
+        SCOPED_TRACE(std::string(command) + ", " + refusing);
+        const bool is_early = refusing == std::string_view("early");
+        if (is_early) dbms({"execute early"});
+        sm_i_putfield("id", occurrence, id);
+        sm_i_putfield("name", occurrence, name);
+        const bool is_whole = command == std::string_view("save");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(command), is_whole ? -1 : 0) << last_message();
+        if (!is_early) dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+        if (!is_whole) {
+            EXPECT_NE(dm_dbms("commit"), 0);
+        }
+        EXPECT_EQ(std::ranges::count_if(
+                      messages, [](const std::string& text) { return text.find("25S01") != std::string::npos; }),
+                  is_early ? 1 : 0);
+        dbms({"rollback"});
+        EXPECT_EQ(rows(), rows_then);
+
+        messages.clear();
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), is_early ? 0 : 1);
+        dbms({"commit"});
+        EXPECT_EQ(rows(), rows_saved);
+    }
+}
+
+}  // namespace
+}  // namespace kov::test
