@@ -161,6 +161,7 @@ void forget_row_changes() {
     tm_command.row_change_statement = 0;
     tm_command.row_change_rows = 0;
     tm_command.row_change_kind = 0;
+    tm_command.row_change_text.clear();
     tm_command.row_change_statement_by_kind = {};
 }
 
@@ -343,6 +344,54 @@ std::string_view table_written(std::string_view statement) {
     return unqualified(word);
 }
 
+// The words, numbers and quoted texts of a statement, each as it stands (a quoted text without its quotes).
+std::vector<std::string_view> literal_words(std::string_view statement) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < statement.size()) {
+        const char c = statement[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t end = statement.find(c, i + 1);
+            const std::size_t last = end == std::string_view::npos ? statement.size() : end;
+            words.push_back(trim(statement.substr(i + 1, last - i - 1)));
+            i = last + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < statement.size() && (is_alnum(statement[end]) || statement[end] == '_' || statement[end] == '.'))
+            ++end;
+        if (end > i) words.push_back(statement.substr(i, end - i));
+        i = std::max(end, i + 1);
+    }
+    return words;
+}
+
+// Whether a statement names every key value of the current row as a literal: those of its image for a row to
+// delete, those on the form for a row to insert. A key that comes from elsewhere (joined, or an expression), or that
+// is empty, gives no such evidence.
+bool names_row_key(std::string_view statement, int kind) {
+    const tm_context_rec* const transaction = tm_current();
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    if (!record) return false;
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    const std::vector<std::string_view> words = literal_words(statement);
+    bool named = false;
+    for (const tv_column_rec& entry : record->key_list) {
+        if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) continue;
+        const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
+        std::optional<std::string> value;
+        if (kind == EXEC_INSERT) {
+            if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
+        } else {
+            value = bi_value_lookup(widget, occurrence, record->name);
+        }
+        const std::string_view key = value ? trim(*value) : std::string_view();
+        if (key.empty() || std::find(words.begin(), words.end(), key) == words.end()) return false;
+        named = true;
+    }
+    return named;
+}
+
 // Rows that application code changed while a command ran, by connection; and by table, those it deleted or updated:
 // rows it inserted take nothing away.
 void note_rows_changed_by_application(std::string_view statement, const void* connection) {
@@ -417,12 +466,15 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
         return;
     }
     // The handler failed, or its check will, or the save was refused meanwhile. A row that the handler's own statement
-    // inserted or deleted and that the database has committed stays written all the same. A statement of another kind
-    // wrote some other row, or the row otherwise, and an UPDATE may have been another row's: the corrected save writes
-    // the row again, which an UPDATE may do and an INSERT or a DELETE of a row already written refuses aloud.
+    // inserted or deleted and that the database has committed stays written all the same: a statement of the row's
+    // kind that names the row's key. Another statement wrote some other row, or the row otherwise, and an UPDATE may
+    // have been another row's: the corrected save writes the row again, which an UPDATE may do and an INSERT or a
+    // DELETE of a row already written refuses aloud. Taking another row's statement for the row's would lose the
+    // row's INSERT or DELETE without a word.
     const bool kept = committed || !writes_wait_for_commit();
     const int own_kind = kind == EXEC_INSERT ? EXEC_INSERT : kind == EXEC_UPDATE ? 0 : EXEC_DELETE_NBR;
-    const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind;
+    const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind &&
+                     names_row_key(tm_command.row_change_text, kind);
     if (own && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
 }
 
@@ -436,6 +488,7 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
     tm_command.row_change_statement = dm_statements_begun();
     tm_command.row_change_rows = rows;
     tm_command.row_change_kind = write_kind(changed.statement);
+    tm_command.row_change_text = std::string(changed.statement);
     if (std::uint64_t* const of_kind = row_change_statement_of(tm_command.row_change_kind))
         *of_kind = tm_command.row_change_statement;
 }

@@ -2754,16 +2754,18 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A name of 25 wide letters, no longer than the column's characters, shows cut with its dots inside the column: the
-// list counts a wide letter as more than a character. Before, it showed whole, and ran past the column's edge without a
-// sign that it was cut.
-TEST_F(OrderDesk, ANameOfWideLettersShowsCutWithItsDotsInsideTheColumn) {
-    const std::string wide(25, 'W');
-    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + wide + "'"));
+// A name of 25 wide letters and a city of 16, no longer than their columns' characters, show cut with their dots
+// inside the columns: the list counts a wide letter as more than a character. Before, they showed whole, and ran past
+// the columns' edges without a sign that they were cut.
+TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColumns) {
+    ASSERT_NO_FATAL_FAILURE(
+        keep_for_northfields("name = '" + std::string(25, 'W') + "', city = '" + std::string(16, 'W') + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
-    const std::optional<std::string> names = read_from_desk("customers", "listed_name");
-    ASSERT_TRUE(names.has_value());
-    EXPECT_NE(names->find("\r\n" + std::string(11, 'W') + "...\r\n"), std::string::npos) << *names;
+    for (const auto& [item, shown] : {std::pair{"listed_name", 11}, std::pair{"listed_city", 6}}) {
+        const std::optional<std::string> listed = read_from_desk("customers", item);
+        ASSERT_TRUE(listed.has_value()) << item;
+        EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
+    }
 
     // The search key still holds the name that the customer had.
     ASSERT_TRUE(search("northfield", "1 found"));
@@ -2771,11 +2773,15 @@ TEST_F(OrderDesk, ANameOfWideLettersShowsCutWithItsDotsInsideTheColumn) {
     ASSERT_TRUE(painted(grid));
     ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
     const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 2u);
-    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
-    ASSERT_TRUE(ink);
-    constexpr LONG room_to_spare = 10;
-    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches the column's edge at " << lines[1];
+    ASSERT_GE(lines.size(), 4u);
+    // The name's column is the second, the city's the fourth.
+    for (const size_t right : {1u, 3u}) {
+        const auto ink = ink_between(grid, current_row(grid)->y, lines[right - 1] + 1, lines[right]);
+        ASSERT_TRUE(ink) << "column " << right + 1;
+        constexpr LONG room_to_spare = 10;
+        EXPECT_LT(ink->second, lines[right] - room_to_spare)
+            << "the ink of column " << right + 1 << " reaches its edge at " << lines[right];
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -359,7 +359,10 @@ Closing close_cursor_connections(odbc_conn_rec& data, Closing closing) {
         closing = closing_both(closing, one);
     }
     data.closed_cursor_connections.clear();
-    if (closing.commits && !closing.committed) parts.tell();
+    if (closing.commits && !closing.committed) {
+        parts.tell();
+        closing.committed_before_refusal = std::move(parts.committed);
+    }
     return closing;
 }
 

@@ -76,6 +76,8 @@ struct Closing {
     bool commits = false;    // its disconnect behavior commits
     bool committed = false;  // and the commit succeeded
     int result = 0;
+    // Where the commit failed after some of the connections had committed, the cursors whose changes those held.
+    std::vector<std::string> committed_before_refusal;
 };
 // Whatever fails, the connection is gone afterwards.
 Closing disconnect(connection_rec& connection);
