@@ -167,15 +167,21 @@ protected:
         count_delete_questions();
     }
 
-    // Every push button of the desk has a caption, whatever the keys have cleared.
+    // Every push button of the desk has a caption, whatever the keys have cleared. A form that is being made or
+    // taken away may show one for a moment before its caption comes or after it has gone.
     void look_for_buttons_without_captions() {
+        const auto uncaptioned = [](HWND button) {
+            return IsWindow(button) && IsWindowVisible(button) && shown_text(button).empty();
+        };
         for (const HWND top : child_windows(nullptr)) {
-            if (!belongs_to(top, program())) continue;
+            if (!untexted.empty() || !belongs_to(top, program())) continue;
             for (const HWND button : child_windows(top, "Button")) {
+                // The desk's push buttons draw themselves.
                 const LONG style = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
-                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON;
-                if (untexted.empty() && push_button && shown_text(button).empty())
-                    untexted = "a button without its caption; " + history();
+                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON || style == BS_OWNERDRAW;
+                if (!push_button || !uncaptioned(button) || wait_until([&] { return !uncaptioned(button); })) continue;
+                untexted = "a button without its caption in \"" + window_text(top) + "\"; " + history();
+                break;
             }
         }
     }

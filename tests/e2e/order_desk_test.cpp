@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -2496,12 +2497,17 @@ TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
         return read ? std::string(trim(std::string_view(*read).substr(0, read->find('\r'))))
                     : std::string("(not read)");
     };
-    // The heading above the highlighted row, `share` of the grid's width across.
+    // The heading above the first row, `share` of the grid's width across; the first row shows highlighted when the
+    // list has come, and a sort moves the highlight with its row.
+    std::map<HWND, LONG> headings;
     const auto click_heading = [&](HWND grid, int share_in_100) {
-        ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+        if (!headings.contains(grid)) {
+            ASSERT_TRUE(wait_until([&] { return current_row(grid, -1).has_value(); }));
+            headings[grid] = current_row(grid, -1)->y;
+        }
         RECT client{};
         GetClientRect(grid, &client);
-        click(grid, {client.right * share_in_100 / 100, current_row(grid, -1)->y});
+        click(grid, {client.right * share_in_100 / 100, headings[grid]});
     };
     const auto sorted_first = [&](const char* topic, const char* item, std::string_view first) {
         return wait_until([&] { return first_of(topic, item) == first; }) && !status_line().starts_with("Error")
@@ -2531,18 +2537,111 @@ TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *best_first; }))
         << "the sales were not sorted by units; the status line says " << status_line();
     EXPECT_FALSE(status_line().starts_with("Error")) << status_line();
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
 
-    // Counted again, they come the best first with no heading sorted, so the next click sorts them the fewest first
-    // again. Before, the arrow stayed on Units, and the click sorted them the most first.
-    const std::optional<Picture> fewest_first = settled_picture(program(), sales_list(frame()));
-    ASSERT_TRUE(fewest_first);
+// What another program reads of the first numbers of one of the customer list's columns, "1 2 3", with the blanks of
+// their justification taken away.
+std::string listed_numbers(const char* item, size_t count) {
+    const std::optional<std::string> read = read_from_desk("customers", item);
+    if (!read) return "(not read)";
+    std::string numbers;
+    size_t start = 0;
+    for (size_t row = 0; row < count && start < read->size(); ++row) {
+        const size_t end = std::min(read->find('\r', start), read->size());
+        numbers += (row == 0 ? "" : " ") + std::string(trim(std::string_view(*read).substr(start, end - start)));
+        start = end + 2;
+    }
+    return numbers;
+}
+
+// A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
+// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected.
+// Before, a save or a delete brought back the lists' own order, and the highlight stayed on the first row after a sort,
+// so that Enter opened order 1 and Shift+F4 would have deleted it.
+TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
+        if (wait_until([&] { return listed_numbers(item, count) == numbers; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << item << " lists " << listed_numbers(item, count) << ", not " << numbers;
+    };
+    const HWND customer_list = customer_grid(), order_list = order_grid();
+    for (const HWND grid : {customer_list, order_list})
+        ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const LONG customers_heading = current_row(customer_list, -1)->y, orders_heading = current_row(order_list, -1)->y;
+    // The numbers, the first column of each; the customers the highest first, Alder & Finch's orders the lowest first.
+    click(customer_list, {20, customers_heading});
+    ASSERT_TRUE(listed("customer_no", "1 2 3", 3));
+    click(customer_list, {20, customers_heading});
+    ASSERT_TRUE(listed("customer_no", "16 15 14", 3));
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    click(order_list, {20, orders_heading});
+    ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
+    click_current_row(order_list);
+    press_on_keyboard(VK_RETURN);
+    const HWND order = window_titled("Order 40");
+    ASSERT_TRUE(order) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(order));
+
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
+    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    EXPECT_TRUE(listed("order_no", "1 14 27", 3));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on a heading of the sales moves the highlight with the product that it marked, and the sales keep their
+// order as they are counted again after an order was saved. The first row, the standing desk of 89 units, comes fourth
+// by units, after the visitor chair's 74 and the 77 of the filing cabinet and the bookshelf. Before, the highlight
+// stayed on the first row, and the sales counted again came the best first.
+TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAreCountedAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *fewest_first; }))
-        << "F6 did not count the sales again";
-    ASSERT_TRUE(settled_picture(program(), sales_list(frame())));
-    ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
-    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) == *fewest_first; }))
-        << "the sales counted again were not sorted the fewest first";
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    const HWND list = sales_list(frame());
+    ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
+    const LONG heading = current_row(list, -1)->y, first = current_row(list)->y;
+    // The highlight is a row's height less the line between rows: the rows of a short list are counted by it.
+    const LONG height = current_row(list, 1)->y - first;
+    const auto shown_row = [&] {
+        const std::optional<POINT> row = current_row(list);
+        return row ? 1 + std::lround(static_cast<double>(row->y - first) / height) : 0;
+    };
+    const auto highlight_on_row = [&](int row) -> ::testing::AssertionResult {
+        if (wait_until([&] { return shown_row() == row; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the highlight is on row " << shown_row() << ", not " << row;
+    };
+    const std::optional<Picture> best_first = settled_picture(program(), list);
+    ASSERT_TRUE(best_first);
+    RECT client{};
+    GetClientRect(list, &client);
+    // Units is the second of three columns, past the middle.
+    click(list, {client.right * 56 / 100, heading});
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(list) != *best_first; }));
+    EXPECT_TRUE(highlight_on_row(4));
+
+    // One more visitor chair sold: 75 of them are still the fewest.
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    const HWND order = take("PO-7001", "CH200", "$94.50");
+    ASSERT_TRUE(order);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order));
+    const std::optional<Picture> by_units = settled_picture(program(), list);
+    ASSERT_TRUE(by_units);
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(list) != *by_units; }))
+        << "the sales were not counted again";
+    EXPECT_TRUE(highlight_on_row(4));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2652,6 +2751,115 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const LONG second_row = first_row + row_height;
     rest_mouse_on(frame(), grid, {name_column, second_row});
     EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A name of 25 wide letters and a city of 16, no longer than their columns' characters, show cut with their dots
+// inside the columns: the list counts a wide letter as more than a character. Before, they showed whole, and ran past
+// the columns' edges without a sign that they were cut.
+TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColumns) {
+    ASSERT_NO_FATAL_FAILURE(
+        keep_for_northfields("name = '" + std::string(25, 'W') + "', city = '" + std::string(16, 'W') + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto& [item, shown] : {std::pair{"listed_name", 11}, std::pair{"listed_city", 6}}) {
+        const std::optional<std::string> listed = read_from_desk("customers", item);
+        ASSERT_TRUE(listed.has_value()) << item;
+        EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
+    }
+
+    // The search key still holds the name that the customer had.
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
+    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
+    ASSERT_GE(lines.size(), 4u);
+    // The name's column is the second, the city's the fourth.
+    for (const size_t right : {1u, 3u}) {
+        const auto ink = ink_between(grid, current_row(grid)->y, lines[right - 1] + 1, lines[right]);
+        ASSERT_TRUE(ink) << "column " << right + 1;
+        constexpr LONG room_to_spare = 10;
+        EXPECT_LT(ink->second, lines[right] - room_to_spare)
+            << "the ink of column " << right + 1 << " reaches its edge at " << lines[right];
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key.
+TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
+    // The texts of the desk's menus, one a line, as a library loaded into a program in the desk's folder writes them:
+    // no other program can read them.
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    ScratchDirectory::write("menus.kpl",
+                            "call sm_mnscript_load(MNL_APPLIC, \"menus\")\n"
+                            "call sm_menu_install(MNS_APPLIC, MNL_APPLIC, \"menus\", \"bar\")\n"
+                            "call sm_flush()\n"
+                            "call sm_slib_load(\"menu_texts.dll\")\n"
+                            "call sm_slib_install(\"write_menu_texts(s)\", 1, 0)\n"
+                            "vars drop_downs = write_menu_texts(\"menus.txt\")\n"
+                            "call sm_cancel(0)\n");
+    SetEnvironmentVariableA("SMINITKPL", "menus.kpl");
+    {
+        const Program reading(desk_command());
+        EXPECT_TRUE(reading.wait_for_exit()) << "the program that read the menus did not end";
+    }
+    SetEnvironmentVariableA("SMINITKPL", nullptr);
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    EXPECT_NE(menus.find("\n&Using the Order Desk\tF1\n"), std::string::npos) << menus;
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND guide = opened_by(VK_F1, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
+    press_on_keyboard('H', {VK_MENU});
+    guide = opened_by(VK_RETURN, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// How far the middle of the window lies from the middle of the frame's client area, where the lists are.
+POINT off_the_middle_of_the_client(HWND window, HWND client) {
+    RECT area{};
+    GetClientRect(client, &area);
+    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    RECT place{};
+    GetWindowRect(window, &place);
+    return {(place.left + place.right) / 2 - (area.left + area.right) / 2,
+            (place.top + place.bottom) / 2 - (area.top + area.bottom) / 2};
+}
+
+// A form opens in the middle of the frame's client area, over the lists, also once the frame is restored and moved.
+// Before, it opened in the middle of the display wherever the frame was.
+TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND client = GetParent(customers());
+    const auto opens_over_the_frame = [&](std::string_view where) {
+        const HWND form = opened_by(VK_F3, "Customer 1");
+        ASSERT_TRUE(form) << where;
+        POINT off{};
+        EXPECT_TRUE(wait_until([&] {
+            off = off_the_middle_of_the_client(form, client);
+            return std::abs(off.x) <= 1 && std::abs(off.y) <= 1;
+        })) << where
+            << ": the form's middle is " << off.x << ", " << off.y << " off the client's";
+        EXPECT_TRUE(lies_in_frame(form, frame())) << where;
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form)) << where;
+    };
+    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("maximised"));
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+    constexpr int left = 150, top = 100;
+    SetWindowPos(frame(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(wait_until([&] {
+        RECT place{};
+        GetWindowRect(frame(), &place);
+        return place.left == left && place.top == top;
+    }));
+    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("moved"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2786,6 +2994,35 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
+
+    // Another customer of 19 digits, whose number KPL counts as the same value as Quarry Lane Bakery's: a sort by the
+    // numbers keeps Quarry Lane Bakery selected, and F3 names its number. Before, the sort selected the first of the
+    // two, Quarry Mill Bakery.
+    ASSERT_EQ(ask_database(R"(proc check()
+    sql insert into customers values (9223372036854775806, 'Quarry Mill Bakery', 'Rosa Lane', '5415550113', NULL, \
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND')
+    dbms commit
+    call report("written")
+)"),
+              "written\r\n");
+    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(search_field.size(), 1u);
+    click(search_field.front());
+    ASSERT_TRUE(retyped("quarry"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "4 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
+    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
+    const LONG heading = current_row(customer_grid(), -1)->y;
+    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
+    click(customer_grid(), {20, heading});
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<std::string> numbers = read_from_desk("customers", "customer_no");
+        return numbers && numbers->find("12345678901\r\n") < numbers->find("123456789012345\r\n");
+    })) << "the list was not sorted by the numbers";
+    press_on_keyboard(VK_F3);
+    ASSERT_TRUE(message_box_says(beyond, "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);

@@ -428,12 +428,13 @@ TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(client.execute(watch, "^follow_ready"));
     ASSERT_TRUE(peer.answer("held", "on time"));
+    // The pasted link's loop is accepted as soon as it is asked for, within its time-out however slow the test runs.
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
     ASSERT_TRUE(text_becomes(beta, "follow 1"));
     EXPECT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
     EXPECT_TRUE(shows("hot_copy", "on time"));
 
     // The pasted link follows.
-    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
     EXPECT_TRUE(follows("hot_copy", "held", "moved"));
     EXPECT_TRUE(follows("cold_copy", "ready", "go"));
 
@@ -584,6 +585,18 @@ TEST_F(DdeSlowPeer, APokeThatTheWorkAheadOfItHoldsUpLongerThanATimeOutFailsAndSa
     const std::vector<std::string> ahead{"request held", "advise held", "poke price=from entry", "execute [go]"};
     EXPECT_TRUE(wait_until([&] { return peer.received() == ahead; })) << testing::PrintToString(peer.received());
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
+// Those that wait when the program exits after the peer ended the conversation unheard cannot go: the program ends
+// as it should, and sends nothing more into the conversation.
+TEST_F(DdeSlowPeer, PokesAndCommandsWaitingWhenTheProgramExitsAfterThePeerEndedAreDropped) {
+    ASSERT_TRUE(poke_and_command_behind_held_paste());
+    peer.end_conversations();
+    ASSERT_TRUE(client.execute(watch, "^quit"));
+    EXPECT_EQ(exit_code(0), 0u);
+    // A request posted after the program's end is taken after every message that it posted.
+    ASSERT_EQ(dde_message_request("slow", "prices", "ready", CF_TEXT), "ready\0"s);
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "request ready"}));
 }
 
 // At exit each conversation sends its waiting pokes and commands in the order they were asked for, and each once.

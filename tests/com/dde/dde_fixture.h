@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -248,8 +249,10 @@ protected:
     }
 
     // Whether the program that was started `index`-th, from 0, ends of itself.
-    bool ended(std::size_t index) {
-        return std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index))->wait_for_exit().has_value();
+    bool ended(std::size_t index) { return exit_code(index).has_value(); }
+    // Its exit code once it has ended of itself; none while it runs on.
+    std::optional<DWORD> exit_code(std::size_t index) {
+        return std::next(programs_.begin(), static_cast<std::ptrdiff_t>(index))->wait_for_exit();
     }
 
     std::string ini_text(const std::string& name) const {
