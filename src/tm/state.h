@@ -171,6 +171,7 @@ struct TmCommandState {
     std::uint64_t row_change_statement = 0;
     std::int32_t row_change_rows = 0;
     std::int32_t row_change_kind = 0;
+    std::string row_change_text;
     // The last such statement of each way of writing (insert, update, delete): where a handler wrote the row's table
     // more than once, the row was written by the last statement that wrote as the row asks.
     std::array<std::uint64_t, 3> row_change_statement_by_kind{};

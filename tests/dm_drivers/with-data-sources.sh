@@ -42,9 +42,9 @@ trap 'exit 143' TERM
 # CTest, ended by the same signal, may be gone before the shell says how the signal ended the test, a write that meets a
 # broken pipe: that ends the wrapper through the clean-up too, and not at once.
 trap 'exit 141' PIPE
-# Made once the clean-up is in place, so that a signal at the start leaves no folder behind. mktemp makes it before it
-# tells its name, so it runs through the signals, which this script takes once the name is known.
-folder=$(trap '' HUP INT TERM PIPE && exec mktemp -d)
+# Made once the clean-up is in place, so that a signal at the start leaves no folder behind.
+source "$(dirname "$0")/../../scripts/temporary.sh"
+make_temporary folder -d
 
 start_server() {
     chmod a+x "$folder"

@@ -196,6 +196,22 @@ TEST_F(Layout, AGrownLabelPushesItsNeighboursAndWidensItsBox) {
     EXPECT_EQ(rect("name").origin.x, rect("city").origin.x);
 }
 
+TEST_F(Layout, ALabelEmptyWhenLaidOutGrowsFromNothingWhenItGetsItsText) {
+    screen_rec& screen = open_form(R"(
+lines = 4
+columns = 40
+label = [{name = "unit", line = 1, column = 19, text = ""}]
+field = [{name = "amount", type = "single_line_text", line = 1, column = 8, length = 10},
+         {name = "beside", type = "push_button", line = 1, column = 24, text = "Find"}]
+)");
+    px_sync();
+    ASSERT_EQ(rect("unit").size.width, 0);
+    scr_label_set_length(*scr_label_by_name("unit", screen), 12);
+    px_sync();
+    EXPECT_EQ(rect("unit").size.width, 12 * cell.width);
+    expect_tidy({"amount", "unit", "beside"});
+}
+
 TEST_F(Layout, ALabelsNewSizeRefreshesItButANewPlaceLaysTheFormOut) {
     screen_rec& screen = open_form(boxed_form);
     px_sync();

@@ -25,16 +25,21 @@ bool encloses(const RECT& outer, const RECT& inner) {
 int width(const RECT& rect) { return rect.right - rect.left; }
 int height(const RECT& rect) { return rect.bottom - rect.top; }
 
-constexpr std::string_view boxed_form = R"(
+// A form's KPL and keys by which F2 gives the label `name` the text `text`.
+std::string relabelled_by_f2(const char* name, const char* text) {
+    return format_text(
+        "kpl = '''\nproc relabel\n    @widget(\"%s\")->label = \"%s\"\n    return 0\n'''\n"
+        "keys = {PF2 = \"^relabel\"}\n",
+        name, text);
+}
+
+std::string boxed_form() {
+    return R"(
 title = "Customer"
 lines = 8
 columns = 44
-kpl = '''
-proc grow
-    @widget("first")->label = "Full name of the customer"
-    return 0
-'''
-keys = {PF2 = "^grow"}
+)" + relabelled_by_f2("first", "Full name of the customer") +
+           R"(
 box = [{name = "frame", line = 0, column = 0, lines = 4, columns = 24}]
 label = [{name = "first", line = 1, column = 2, text = "Name"}, {name = "second", line = 2, column = 2, text = "City"}]
 field = [{name = "name", type = "single_line_text", line = 1, column = 8, length = 12, text = "Smith"},
@@ -42,6 +47,7 @@ field = [{name = "name", type = "single_line_text", line = 1, column = 8, length
          {name = "beside", type = "push_button", line = 1, column = 26, text = "Find"},
          {name = "below", type = "push_button", line = 5, column = 2, text = "Close"}]
 )";
+}
 
 class LayoutOnScreen : public KovrunTest {
 protected:
@@ -111,7 +117,7 @@ protected:
 };
 
 TEST_F(LayoutOnScreen, ALargerFontScalesTheFormWithoutOverlaps) {
-    open("gui_font = 'Liberation Sans-16'\n" + std::string(boxed_form), "Customer");
+    open("gui_font = 'Liberation Sans-16'\n" + boxed_form(), "Customer");
     expect_apart({"Name", "City", "Find", "Close"});
     EXPECT_LT(rect_of("Name").right, text_field(0).left);
     EXPECT_LE(text_field(0).bottom, text_field(1).top);
@@ -120,7 +126,7 @@ TEST_F(LayoutOnScreen, ALargerFontScalesTheFormWithoutOverlaps) {
 }
 
 TEST_F(LayoutOnScreen, AGrownLabelPushesItsNeighbours) {
-    open(boxed_form, "Customer");
+    open(boxed_form(), "Customer");
     const RECT field = text_field(0);
     press_key(VK_F2);
     ASSERT_TRUE(wait_until([&] { return child_with_text(form_, "Full name of the customer") != nullptr; }));
@@ -131,6 +137,28 @@ TEST_F(LayoutOnScreen, AGrownLabelPushesItsNeighbours) {
     EXPECT_LE(text_field(0).right, rect_of("Find").left);
     expect_apart({"Full name of the customer", "City", "Find", "Close"});
     keep_picture("grown_label");
+}
+
+TEST_F(LayoutOnScreen, ALabelEmptyWhenLaidOutPushesWhatItReachesOnceItHasItsText) {
+    open(R"(
+title = "Payment"
+lines = 4
+columns = 40
+)" + relabelled_by_f2("unit", "euros a month") +
+             R"(
+label = [{name = "what", line = 1, column = 1, text = "Amount"}, {name = "unit", line = 1, column = 19, text = ""}]
+field = [{name = "amount", type = "single_line_text", line = 1, column = 8, length = 10, text = "120"},
+         {name = "beside", type = "push_button", line = 1, column = 24, text = "Find"}]
+)",
+         "Payment");
+    const RECT find = rect_of("Find");
+    keep_picture("label_empty");
+    press_key(VK_F2);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(form_, "euros a month") != nullptr; }));
+    keep_picture("label_named_later");
+    EXPECT_TRUE(wait_until([&] { return rect_of("Find").left > find.left; }));
+    EXPECT_LE(text_field(0).right, rect_of("euros a month").left);
+    expect_apart({"Amount", "euros a month", "Find"});
 }
 
 // Ten lines hold the grid's frame, its titles, the line under them and six rows. Its window, a title row and six rows

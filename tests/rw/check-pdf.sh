@@ -14,8 +14,10 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 shift
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+source "$(dirname "$0")/../../scripts/temporary.sh"
+folder=
+trap '[ -z "$folder" ] || rm -rf "$folder"' EXIT
+make_temporary folder -d
 export KOV_PDF_FOLDER=$folder
 
 "$@" || exit

@@ -7,18 +7,21 @@ set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 
+source "$(dirname "$0")/../../scripts/temporary.sh"
+
 # The scheduler and its tools are kept where only root looks for programs.
 PATH=$PATH:/usr/sbin
-folder=$(mktemp -d)
+folder=
 pid=
 clean_up() {
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
-    rm -rf "$folder"
+    [ -z "$folder" ] || rm -rf "$folder"
 }
 trap clean_up EXIT
+make_temporary folder -d
 
 mkdir -p "$folder"/{spool,cache,state,temporary,logs,ppd,ssl,output}
 # The scheduler's jobs run as another user, who writes the output file.

@@ -196,6 +196,12 @@ protected:
         open_screen("");
         open_window(orders_form);
     }
+    ~CommandsOnDatabases() override { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); }
+
+    // Whether changed keys are saved as updates, until the case ends.
+    static void update_keys(bool on = true) {
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, on ? 1 : 0), 0);
+    }
 
     // Ann, with her orders 10 and 11, and Bea, with her order 12; a further column that a case gives the customers
     // stays empty.
@@ -424,9 +430,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // A save refused at its first row, after a hook on every table view wrote a product P9: when the save started,
-    // while the customer's row was deleted with her orders left on the form; or at that row, an order, where the
-    // orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
+    // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
+    // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
+    // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
     void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
         const char* const note_a_product = "sql insert into products values ('P9', 9)";
         const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
@@ -451,28 +457,36 @@ protected:
              },
              {}},
         };
-        for (const auto& [what, code, changing, refusal] : cases) {
-            SCOPED_TRACE(what);
-            ASSERT_NO_FATAL_FAILURE(select_ann());
-            hear_mid_save({"cust", "orders", "products"}, code);
-            ASSERT_NO_FATAL_FAILURE(changing());
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-            EXPECT_TRUE(mid_save_code.sent);
-            EXPECT_EQ(messages.size(), 1u) << last_message();
-            if (!refusal.empty()) {
-                EXPECT_THAT(messages, testing::ElementsAre(refusal));
+        for (const auto& [what, heard, changing, refusal] : cases) {
+            for (const char* const command : {"save", "close"}) {
+                SCOPED_TRACE(std::string(command) + ", " + what);
+                MidSaveCode code = heard;
+                if (command == std::string_view("close")) {
+                    // A close that chooses to save starts as a close.
+                    if (code.events.front() == TM_PRE_SAVE) code.events.front() = TM_PRE_CLOSE;
+                    code.close_action = TM_SAVE_ACTION;
+                }
+                ASSERT_NO_FATAL_FAILURE(select_ann());
+                hear_mid_save({"cust", "orders", "products"}, code);
+                ASSERT_NO_FATAL_FAILURE(changing());
+                messages.clear();
+                EXPECT_EQ(sm_tm_command(command), -1);
+                EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+                EXPECT_TRUE(mid_save_code.sent);
+                EXPECT_EQ(messages.size(), 1u) << last_message();
+                if (!refusal.empty()) {
+                    EXPECT_THAT(messages, testing::ElementsAre(refusal));
+                }
+                dbms({"commit"});
+                run("global seen_code[9](6)");
+                dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+                EXPECT_EQ(values_of("seen_code"), products_then);
+                EXPECT_EQ(customers(), "1,2 Ann,Bea");
+                EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+                mid_save_code = {};
+                dbms({"sql delete from products where code = 'P9'", "commit"});
+                ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
             }
-            dbms({"commit"});
-            run("global seen_code[9](6)");
-            dbms({"alias seen_code", "sql select code from products order by code", "alias"});
-            EXPECT_EQ(values_of("seen_code"), products_then);
-            EXPECT_EQ(customers(), "1,2 Ann,Bea");
-            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-            mid_save_code = {};
-            dbms({"sql delete from products where code = 'P9'", "commit"});
-            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         }
     }
 
@@ -1614,6 +1628,9 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, touch_order_12}, 1},
         {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_order_12}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, touch_order_12}, 2},
+        // A failure after the commit leaves the row committed as well.
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, failing_statement}, 1},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK, false, 1, failing_statement}, 3},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
@@ -1697,8 +1714,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyCountsAsOneRowSaved) {
 // With key updates on, a changed key is saved by the row's UPDATE. Where that UPDATE does not write the key column, the
 // save is refused and nothing is lost; where it does, the row keeps its place under its new key.
 TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     ASSERT_NO_FATAL_FAILURE(select_ann());
     sm_i_putfield("order_no", 1, "15");
     const std::string refusal = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no");
@@ -1719,8 +1735,7 @@ TEST_P(CommandsOnDatabases, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedWhereKe
 // own: it is not refused for a key that the common model's UPDATE would leave alone, whether the hook takes the
 // declaration too or leaves it to the common model.
 TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKeysAreUpdated) {
-    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
-    const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    ASSERT_NO_FATAL_FAILURE(update_keys());
     static bool takes_declaration = false;
     for (const bool takes : {false, true}) {
         SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
@@ -1960,8 +1975,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOn
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
 
-// A hook that fails after a statement that wrote another row of the row's table, or wrote the row in another way than
-// the save asks for, has not saved the row: the corrected save writes it.
+// A hook that fails after a statement that wrote another row of the row's table, in the way the save asks for or
+// another, or wrote the row in another way than the save asks for, has not saved the row: the corrected save writes
+// it.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingItsTableOtherwiseHasNotSavedTheRow) {
     const struct {
         int event;
@@ -1970,6 +1986,15 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
     } cases[] = {
         {TM_DELETE_EXEC, "sql update orders set product = 'P3' where order_no = 11", "10 1 P1 2,12 2 P1 5"},
         {TM_UPDATE_EXEC, "sql update orders set product = 'P3' where order_no = 12", "10 1 P1 4,11 1 P2 1,12 2 P3 5"},
+        // The way the save asks for, but another row: the other customer's order deleted, another program's added.
+        {TM_DELETE_EXEC, "sql delete from orders where order_no = 12", "10 1 P1 2"},
+        {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 1)",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 1"},
+        // Another row, though the statement's text names the row's key value.
+        {TM_DELETE_EXEC, "sql delete from orders where order_no <> 11 and cust_id = 2", "10 1 P1 2"},
+        {TM_DELETE_EXEC, "sql delete from orders where order_no = 12 and product <> '11'", "10 1 P1 2"},
+        {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 13)",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 13"},
     };
     static const char* statement = nullptr;
     static int event_written = 0;
@@ -1987,6 +2012,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         };
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        } else if (event == TM_INSERT_EXEC) {
+            sm_i_putfield("order_no", 3, "13");
+            sm_i_putfield("product", 3, "P2");
+            sm_i_putfield("quantity", 3, "3");
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2821,10 +2850,9 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
 // shows for it stays as it was, whether changed keys are saved as updates or not.
 TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTheForm) {
     open_versioned_orders();
-    for (const int key_update : {0, 1}) {
+    for (const bool key_update : {false, true}) {
         SCOPED_TRACE(key_update ? "keys updated" : "keys not updated");
-        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, key_update), 0);
-        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
         dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
               "commit"});
         sm_i_putfield("cust_id", 1, "1");

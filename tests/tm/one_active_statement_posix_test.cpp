@@ -34,18 +34,19 @@ protected:
               "sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
         tm_hooks_install(true);
         open_screen("");
-        open_window(customer_screen(3));
+        open_window(customer_screen(4));
     }
     ~CommandsWithOneActiveStatement() override { allows_one_active_statement = false; }
 };
 
 // A commit refused on one cursor's connection (a key checked at the commit) after the save cursor's connection has
 // committed: the rows that the save wrote are committed, and count as saved. The next save writes none of them again,
-// whether the commit was the application's, after a save of one table view, or a whole save's own, which fails. Where
-// the refusal comes first, nothing is committed, and the next save writes the rows again.
+// whether the commit was the application's, after a save of one table view, a close's, or a whole save's own, which
+// fails. Where the refusal comes first, nothing is committed, and the next save writes the rows again.
 TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedBeforeARefusalCountAsSaved) {
     const struct {
         const char* command;
+        const char* ending;  // of the transaction, after a save of one table view
         // "early", declared before the save cursor, commits after it; "late", declared after the save, before it
         const char* refusing;
         int occurrence;
@@ -53,13 +54,15 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
         const char* name;
         const char* rows_then;  // after the refusal
         const char* rows_saved;
-    } cases[] = {{"save cust", "early", 1, "1", "Ann", "1 Ann", "1 Ann"},
-                 {"save", "early", 2, "2", "Bea", "1 Ann,2 Bea", "1 Ann,2 Bea"},
-                 {"save cust", "late", 3, "3", "Cy", "1 Ann,2 Bea", "1 Ann,2 Bea,3 Cy"}};
+    } cases[] = {
+        {"save cust", "commit", "early", 1, "1", "Ann", "1 Ann", "1 Ann"},
+        {"save", "", "early", 2, "2", "Bea", "1 Ann,2 Bea", "1 Ann,2 Bea"},
+        {"save cust", "commit", "late", 3, "3", "Cy", "1 Ann,2 Bea", "1 Ann,2 Bea,3 Cy"},
+        {"save cust", "close connection c", "early", 4, "4", "Di", "1 Ann,2 Bea,3 Cy,4 Di", "1 Ann,2 Bea,3 Cy,4 Di"}};
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     dbms({"declare early cursor for insert into checked values (1), (1)"});
-    for (const auto& [command, refusing, occurrence, id, name, rows_then, rows_saved] : cases) {
-        SCOPED_TRACE(std::string(command) + ", " + refusing);
+    for (const auto& [command, ending, refusing, occurrence, id, name, rows_then, rows_saved] : cases) {
+        SCOPED_TRACE(std::string(command) + ", " + ending + ", " + refusing);
         const bool is_early = refusing == std::string_view("early");
         if (is_early) dbms({"execute early"});
         sm_i_putfield("id", occurrence, id);
@@ -69,12 +72,13 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
         EXPECT_EQ(sm_tm_command(command), is_whole ? -1 : 0) << last_message();
         if (!is_early) dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
         if (!is_whole) {
-            EXPECT_NE(dm_dbms("commit"), 0);
+            EXPECT_NE(dm_dbms(ending), 0);
         }
         EXPECT_EQ(std::ranges::count_if(
                       messages, [](const std::string& text) { return text.find("25S01") != std::string::npos; }),
                   is_early ? 1 : 0);
-        dbms({"rollback"});
+        dbms({ending == std::string_view("commit") || is_whole ? "rollback"
+                                                               : "declare c connection with " + login_of("Postgres")});
         EXPECT_EQ(rows(), rows_then);
 
         messages.clear();
@@ -83,6 +87,23 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
         dbms({"commit"});
         EXPECT_EQ(rows(), rows_saved);
     }
+}
+
+// Switching autocommit on commits too: where that commit is refused before the save cursor's connection commits, the
+// switch fails, nothing is committed, and the next save writes the row again.
+TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFailedToCommitIsWrittenAgain) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("id", 1, "1");
+    sm_i_putfield("name", 1, "Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+    EXPECT_NE(dm_dbms("autocommit on"), 0);
+    dbms({"close cursor late", "rollback"});
+    EXPECT_EQ(rows(), "");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    dbms({"commit"});
+    EXPECT_EQ(rows(), "1 Ann");
 }
 
 }  // namespace

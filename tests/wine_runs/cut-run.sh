@@ -8,9 +8,9 @@ set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
 
+trap end_slots EXIT
 make_slots "$(dirname "$program")"
 logs=$KOV_WINE_SLOTS
-trap end_slots EXIT
 
 "$wine" --private "$program" --gtest_filter=Runs.Pass >"$logs/whole" 2>&1 || {
     cat "$logs/whole" >&2

@@ -6,8 +6,6 @@ set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1 program=$2
 
-make_slots "$(dirname "$program")"
-logs=$KOV_WINE_SLOTS
 stopped= others=
 clean_up() {
     [ -z "$stopped" ] || kill -CONT $stopped 2>/dev/null || true
@@ -15,6 +13,8 @@ clean_up() {
     end_slots
 }
 trap clean_up EXIT
+make_slots "$(dirname "$program")"
+logs=$KOV_WINE_SLOTS
 
 # run NAME: a run that shows a window, which needs the slot's display and desktop; its slot is in $ran_in.
 run() {

@@ -5,8 +5,8 @@ set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
+trap '[ -z "$KOV_WINE_SLOTS" ] || rm -rf "$KOV_WINE_SLOTS"' EXIT
 make_slots "$PWD"
-trap 'rm -rf "$KOV_WINE_SLOTS"' EXIT
 
 status=0
 KOV_WINE_START_SECONDS=0 "$wine" --private cmd /c echo the program ran >"$KOV_WINE_SLOTS/run" 2>&1 || status=$?

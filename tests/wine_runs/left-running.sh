@@ -5,8 +5,8 @@ set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
-make_slots "$PWD"
 trap end_slots EXIT
+make_slots "$PWD"
 
 started=$SECONDS status=0
 "$wine" --private cmd /c "start /b ping -n 300 127.0.0.1 >nul & echo the program ran" >"$KOV_WINE_SLOTS/run" 2>&1 ||

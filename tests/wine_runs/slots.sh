@@ -8,16 +8,20 @@ fail() {
     exit 1
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/temporary.sh"
+
 # make_slots FOLDER: the tests' slots, in a new folder below FOLDER, where a prefix can be made of links to the
-# pristine one.
+# pristine one. The test's clean-up (end_slots, or the folder's removal where no keeper can be left) is set before.
+KOV_WINE_SLOTS=
 make_slots() {
-    KOV_WINE_SLOTS=$(mktemp -d -p "$1" slots.XXXXXX)
+    make_temporary KOV_WINE_SLOTS -d -p "$1" slots.XXXXXX
     export KOV_WINE_SLOTS
 }
 
 # The keepers end their slots once these look idle.
 end_slots() {
     local slot
+    [ -n "$KOV_WINE_SLOTS" ] || return 0
     for slot in "$KOV_WINE_SLOTS"/*/; do
         [ -e "$slot/used" ] || continue
         touch --date=@0 "$slot/used"

@@ -5,8 +5,8 @@ set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
+trap '[ -z "$KOV_WINE_SLOTS" ] || rm -rf "$KOV_WINE_SLOTS"' EXIT
 make_slots "$PWD"
-trap 'rm -rf "$KOV_WINE_SLOTS"' EXIT
 
 # A display that hangs as it starts, never telling its number.
 mkdir "$KOV_WINE_SLOTS/bin"

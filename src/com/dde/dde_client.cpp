@@ -151,16 +151,32 @@ bool can_answer(DdeReply reply, DdePendingKind kind) {
     return false;
 }
 
-// Takes the reply for the oldest answer owed for its item that it can be; false when it can be none.
-bool take_owed_answer(DdeAnswering& answering, const std::string& item, DdeReply reply) {
+// Takes the reply for the oldest answer owed for its item that it can be; that answer, none when it can be none.
+std::optional<DdeOwedAnswer> take_owed_answer(DdeAnswering& answering, const std::string& item, DdeReply reply) {
     const auto [first, last] = answering.owed_answers.equal_range(item);
     const auto owed =
         std::find_if(first, last, [&](const auto& given_up) { return can_answer(reply, given_up.second.kind); });
-    if (owed == last) return false;
+    if (owed == last) return std::nullopt;
+    const DdeOwedAnswer taken = owed->second;
     answering.owed_answers.erase(owed);
     // Data that comes late may be acknowledged once more, as data in time may.
     if (reply == DdeReply::data) answering.answered_requests.insert(item);
-    return true;
+    return taken;
+}
+
+// An advise loop whose start was given up, and that its partner has acknowledged all the same: the partner keeps the
+// loop, but the management library no longer knows of it and would drop its data. Its start goes once more, in its
+// turn, for the links that still need it; a partner keeps one loop however often it is started. A start that goes so
+// and is late again is left as it is, or a partner that is always late would be asked for ever.
+void start_loop_again(DdeState& state, HCONV server, const std::string& item) {
+    const DdeConversationList* list = list_of_conversation(state, server);
+    if (!list) return;
+    const auto link = std::ranges::find_if(list->links, [&](const DdeClientLink& linked) {
+        return linked.type != DdeLinkType::cold && equals_caseless(linked.item, item);
+    });
+    if (link == list->links.end()) return;
+    state.background[server].waiting.push_back({*link, DdePendingKind::advise_start, {}, true});
+    schedule_background(state);
 }
 
 // What an acknowledgement is that answers nothing the conversation waits for.
@@ -176,10 +192,15 @@ enum class DdeStrayAcknowledgement : std::uint8_t {
 // positive acknowledgement of an item whose request was answered is that request's late one, unless it can be the
 // answer to an advise loop's start or stop or a poke of that item: then it is taken for the late one only once the
 // partner has shown that it sends them. What the rules cannot tell is left to the library.
-DdeStrayAcknowledgement stray_acknowledgement(const DdeState& state, HCONV conversation, DdeAnswering& answering,
+DdeStrayAcknowledgement stray_acknowledgement(DdeState& state, HCONV conversation, DdeAnswering& answering,
                                               UINT_PTR status, const std::string& item) {
-    if (take_owed_answer(answering, item, is_positive(status) ? DdeReply::acknowledged : DdeReply::refused))
+    const bool positive = is_positive(status);
+    if (const std::optional<DdeOwedAnswer> owed =
+            take_owed_answer(answering, item, positive ? DdeReply::acknowledged : DdeReply::refused)) {
+        if (positive && owed->kind == DdePendingKind::advise_start && !owed->again)
+            start_loop_again(state, conversation, item);
         return DdeStrayAcknowledgement::late_answer;
+    }
     auto& answered = answering.answered_requests;
     const auto late = is_positive(status) ? answered.find(item) : answered.end();
     const bool may_be_late = late != answered.end();
@@ -205,7 +226,7 @@ DdeStrayAcknowledgement stray_acknowledgement(const DdeState& state, HCONV conve
 // own name holds, or a message's on its way, and the partner would then read that message's item as a name that no
 // longer exists. So that name is kept; where a partner gave the repetition a reference of its own, the system keeps the
 // name until the session ends.
-bool took_in_acknowledgement(const DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
+bool took_in_acknowledgement(DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
     UINT_PTR status = 0, named = 0;
     if (!UnpackDDElParam(WM_DDE_ACK, message.lParam, &status, &named)) return false;
     const std::optional<std::string> item = named_item(named);
@@ -298,10 +319,10 @@ bool waits_for_answer(HCONV server) {
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
-void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item) {
+void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item, bool again = false) {
     if (kind == DdePendingKind::execute) return;
     if (DdeAnswering* answering = answering_of(server))
-        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount()});
+        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount(), again});
 }
 
 // How long a transaction of the item is still to wait for the answers owed ahead of it; none when it need not.
@@ -370,7 +391,7 @@ void schedule_background(DdeState& state) {
 // library that has forgotten them does nothing. Never from the callback that tells of the transaction's end.
 void release(DdeState& state, HCONV server, DdeBackground& work) {
     if (!work.sent && !work.finished) return;
-    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item);
+    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item, work.sent->what.again);
     work.sent.reset();
     work.finished.reset();
     DdeAbandonTransaction(state.instance, server, 0);
@@ -385,7 +406,10 @@ bool serves_a_field(DdePendingKind kind) {
 std::optional<DdeQueuedTransaction> still_needed(const DdeConversationList& list, const DdeQueuedTransaction& waiting) {
     if (!serves_a_field(waiting.kind)) return waiting;
     const std::optional<DdeClientLink> link = current_link(list, waiting.link);
-    return link ? std::optional<DdeQueuedTransaction>({*link, waiting.kind, waiting.data}) : std::nullopt;
+    if (!link) return std::nullopt;
+    DdeQueuedTransaction now = waiting;
+    now.link = *link;
+    return now;
 }
 
 // What the links of the list need of the item now; none when the transaction would change nothing.

@@ -106,7 +106,8 @@ using DdeStamp = std::uint64_t;
 struct DdeQueuedTransaction {
     DdeClientLink link;  // a poke's names only its item; a command's nothing
     DdePendingKind kind = DdePendingKind::request;
-    std::string data;  // what a poke or a command sends, with its NUL
+    std::string data;    // what a poke or a command sends, with its NUL
+    bool again = false;  // an advise loop's start that goes once more, as its partner acknowledged it late
 };
 
 struct DdeSentTransaction {
@@ -147,6 +148,7 @@ struct DdeOpenTransaction {
 struct DdeOwedAnswer {
     DdePendingKind kind = DdePendingKind::request;
     DWORD given_up_at = 0;  // system ticks
+    bool again = false;     // that of an advise loop's start sent once more
 };
 
 struct DdeAnswering {

@@ -359,7 +359,10 @@ Closing close_cursor_connections(odbc_conn_rec& data, Closing closing) {
         closing = closing_both(closing, one);
     }
     data.closed_cursor_connections.clear();
-    if (closing.commits && !closing.committed) parts.tell();
+    if (closing.commits && !closing.committed) {
+        parts.tell();
+        closing.committed_before_refusal = std::move(parts.committed);
+    }
     return closing;
 }
 
@@ -444,6 +447,11 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     data.in_transaction = false;
     const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
     return result != 0 ? result : switched;
+}
+
+bool autocommit_on_commits(const connection_rec& connection) {
+    const odbc_conn_rec& data = *data_of(&connection);
+    return data.source.has_autocommit && !data.wants_autocommit && !data.in_transaction;
 }
 
 int set_autocommit(connection_rec& connection, bool on) {

@@ -76,6 +76,8 @@ struct Closing {
     bool commits = false;    // its disconnect behavior commits
     bool committed = false;  // and the commit succeeded
     int result = 0;
+    // Where the commit failed after some of the connections had committed, the cursors whose changes those held.
+    std::vector<std::string> committed_before_refusal;
 };
 // Whatever fails, the connection is gone afterwards.
 Closing disconnect(connection_rec& connection);
@@ -100,5 +102,7 @@ int begin_transaction(connection_rec& connection);
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 // Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);
+// Whether switching autocommit on would commit work that waits for the next commit.
+bool autocommit_on_commits(const connection_rec& connection);
 
 }  // namespace kov::odbc

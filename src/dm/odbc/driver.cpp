@@ -10,6 +10,7 @@
 #include "dm/odbc/results.h"
 #include "kpl/functions/rows.h"
 #include "runtime/boundary.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/windows/extension_hooks.h"
 
@@ -92,6 +93,12 @@ int on_statement(int operation, engine_rec& engine, dm_param_block& block) {
     }
 }
 
+// The close that the transaction manager hears of, while it does: its connection has no driver data any more.
+struct HeardClose {
+    const connection_rec* connection = nullptr;
+    const std::vector<std::string>* committed_before_refusal = nullptr;
+} heard_close;
+
 // Closing a connection, or pooling it, ends its transaction as its disconnect behavior says: the transaction manager,
 // which keeps what its saves wrote until the transaction ends, hears how. Only a commit that succeeded counts as one,
 // also where the disconnection after it failed.
@@ -99,8 +106,23 @@ int closed(const connection_rec& connection, Closing closing) {
     const TransactionEnd how = closing.committed ? TransactionEnd::committed
                                : closing.commits ? TransactionEnd::commit_refused
                                                  : TransactionEnd::rolled_back;
+    const ScopedValue heard(heard_close, HeardClose{&connection, &closing.committed_before_refusal});
     call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0, &connection);
     return closing.result;
+}
+
+// Switching autocommit on commits what waits. Some drivers answer the switch as done where that commit is refused
+// (PostgreSQL's, which has then undone the work), so it is committed first, as COMMIT commits it: where it is refused,
+// autocommit stays off. The transaction manager hears of a commit that is not followed by the switch.
+int switch_autocommit_on(connection_rec& connection) {
+    if (!autocommit_on_commits(connection)) return set_autocommit(connection, true);
+    const int committed = end_transaction(connection, SQL_COMMIT);
+    const int switched = committed != 0 ? committed : set_autocommit(connection, true);
+    if (switched != 0) {
+        const TransactionEnd how = committed == 0 ? TransactionEnd::committed : TransactionEnd::commit_refused;
+        call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0, &connection);
+    }
+    return switched;
 }
 
 int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
@@ -113,7 +135,7 @@ int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
         case DM_OP_BEGIN: return begin_transaction(connection);
         case DM_OP_COMMIT: return end_transaction(connection, SQL_COMMIT);
         case DM_OP_ROLLBACK: return end_transaction(connection, SQL_ROLLBACK);
-        case DM_OP_AUTOCOMMIT_ON: return set_autocommit(connection, true);
+        case DM_OP_AUTOCOMMIT_ON: return switch_autocommit_on(connection);
         case DM_OP_AUTOCOMMIT_OFF: return set_autocommit(connection, false);
         case DM_OP_EXECUTE_IMMEDIATE: return execute_immediate(*data, text_of(block));
         case DM_OP_PREPARE: return prepare(*engine.current_cursor, text_of(block));
@@ -266,9 +288,12 @@ bool dm_odb_refused_commit_stands(const connection_rec* connection) {
 bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor) {
     const odbc_conn_rec* const data =
         connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
-    if (!data) return false;
-    const std::vector<std::string>& committed = data->committed_before_refusal;
-    return std::ranges::any_of(committed, [&](const std::string& name) { return same_cursor(name, cursor); });
+    const std::vector<std::string>* const committed = connection && connection == heard_close.connection
+                                                          ? heard_close.committed_before_refusal
+                                                      : data ? &data->committed_before_refusal
+                                                             : nullptr;
+    return committed &&
+           std::ranges::any_of(*committed, [&](const std::string& name) { return same_cursor(name, cursor); });
 }
 
 int dm_odb_preserves_cursor() {

@@ -47,13 +47,18 @@ public:
     }
 
 private:
-    // An object that has never been laid out has no old size but that of its cells.
-    Item item_of(LayoutKind kind, object_rec& object, const px_widget_memo_rec& memo, const PixelRect& base) const {
+    // Fields and widgets that were laid out have a size above 0.
+    static PerAxis<bool> sized_above_zero(const PixelRect& base) { return {base.size.width > 0, base.size.height > 0}; }
+
+    // An object that has never been laid out has no old size but that of its cells: its `base` has no size along an
+    // axis where `sized` is false.
+    Item item_of(LayoutKind kind, object_rec& object, const px_widget_memo_rec& memo, const PixelRect& base,
+                 PerAxis<bool> sized) const {
         Item item{.kind = kind, .object = &object, .card = tab_get_card_of_widget(object)};
         const PixelRect cells = cells_of(object);
         for (const Axis axis : both_axes) {
             item[axis].start = mode_.repeat ? base.origin[axis] : cells.origin[axis] * cell_[axis];
-            item[axis].span = mode_.repeat && base.size[axis] > 0 ? base.size[axis] : cells.size[axis] * cell_[axis];
+            item[axis].span = mode_.repeat && sized[axis] ? base.size[axis] : cells.size[axis] * cell_[axis];
             item[axis].anchor = static_cast<int>(std::lround(2 * std::clamp(memo.anchor[axis], 0.0F, 1.0F)));
             if (mode_.cells) item[axis].size = cells.size[axis];
             if (mode_.cells && scr_px_flag_value(object, PxFlag::keep_image_size)) {
@@ -77,7 +82,7 @@ private:
 
     void add_field(px_array_rec& array) {
         const PixelRect base{array.base.origin, size_of_all(array, array.base.size, array.base_spacing)};
-        Item item = item_of(LayoutKind::field, *array.field, array.memo, base);
+        Item item = item_of(LayoutKind::field, *array.field, array.memo, base, sized_above_zero(base));
         item.excluded = array.field->hidden == HiddenState::always_hidden;
         if (const auto size = px_array_element_size(array))
             set_pixel_size(item, size_of_all(array, *size, array.spacing));
@@ -85,7 +90,7 @@ private:
     }
 
     void add_label(px_label_rec& label) {
-        Item item = item_of(LayoutKind::label, *label.label, label.memo, label.base);
+        Item item = item_of(LayoutKind::label, *label.label, label.memo, label.base, label.base_sized);
         set_pixel_size(item, px_label_window_size(label));
         items_.push_back(item);
     }
@@ -128,7 +133,7 @@ private:
     }
 
     void add_widget(px_widget_rec& widget) {
-        Item item = item_of(kind_of(widget), *widget.widget, widget.memo, widget.base);
+        Item item = item_of(kind_of(widget), *widget.widget, widget.memo, widget.base, sized_above_zero(widget.base));
         item.excluded =
             widget.widget->hidden == HiddenState::always_hidden && app_flag(AppFlag::hidden_always_no_repos);
         set_pixel_size(item, natural_size(widget, item));

@@ -63,6 +63,7 @@ void reposition(px_label_rec& label) {
     LabelPoint place{&label, label.position};
     if (rect->origin != place.point) px_send(PX_OP_LABEL_MOVE, 0, place);
     label.base = {label.position, rect->size};
+    label.base_sized = {true, true};
     store_origin(*label.form, *label.label, label.position);
     store_size(*label.label, {.label = &label, .size = rect->size});
 }

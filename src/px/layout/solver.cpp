@@ -477,10 +477,11 @@ private:
 
     // With gaps kept, items farther apart on the other axis than the minimum space, and so in runs of their own, still
     // conflict where one changed its size there and they came nearer than they were on both axes. Those pairs, as
-    // they stand once the runs are resolved, are resolved in the order of one run of all items. A push never brings
-    // two items nearer, but it stretches the lines that it moves at one end, and a line that changed its size keeps
-    // its old gaps: so a pair can come into conflict meanwhile, mostly one with such a line. It is left so on purpose,
-    // since looking again until nothing moves lets lines stretch each other much farther.
+    // they stand once the runs are resolved, are resolved in the order of one run of all items. What this leaves in
+    // conflict is, as far as forms have shown, a pair with a line along the axis that pushes have stretched: the line
+    // counts as grown and keeps its old gaps, but its share of the parting, pushed from a place on the line, moves its
+    // near end with the other item and only stretches it further. It is left so: looking again until nothing moves
+    // stretches lines much farther, and giving a line no share changes the layout of most forms with lines.
     void part_runs(const std::vector<std::size_t>& run_of) {
         const Axis other = across(axis_);
         // How far the edges of an item have come from where they were: a pair that was apart conflicts on an axis where

@@ -19,6 +19,7 @@ void compute_geometry(px_label_rec& record) {
         record.position[axis] = pixels(memo.start[axis]).value_or(record.cells[axis] * form.cell[axis]);
         record.base.origin[axis] = memo.pixel_start[axis].value_or(record.position[axis]);
         record.base.size[axis] = memo.pixel_size[axis].value_or(record.size[axis]);
+        record.base_sized[axis] = memo.pixel_size[axis] || record.size[axis] != 0;
     }
 }
 

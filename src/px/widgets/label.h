@@ -31,6 +31,9 @@ struct px_label_rec : attr_rec {
     PixelPoint position;
     PixelPoint cells;  // the column and line that `position` was made for
     PixelRect base;    // as the last layout left it
+    // Where `base` holds a size that a layout gave or the settings stored, which may be 0: a label laid out with no
+    // text. Elsewhere the label was never laid out, and its size there is unknown.
+    PerAxis<bool> base_sized;
 };
 
 inline px_label_rec* px_label_rec_of_object(const label_rec& label) { return attr_find<px_label_rec>(label); }

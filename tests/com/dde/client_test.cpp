@@ -982,6 +982,22 @@ TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheir
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
 
+// The loop that the peer accepted so is started once more, and the pasted link follows it. Before, the peer sent the
+// loop's data and nothing took it.
+TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsStartedAgainAndFollowed) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    EXPECT_EQ(peer.serve("held", "accepted"), 0);
+    ASSERT_TRUE(peer.accept("held"));
+    EXPECT_TRUE(wait_until([&] { return std::ranges::count(peer.received(), std::string("advise held")) == 2; }))
+        << testing::PrintToString(peer.received());
+    EXPECT_TRUE(follows("hot_copy", "held", "moved"));
+    EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
