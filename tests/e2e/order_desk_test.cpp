@@ -470,9 +470,11 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
-// The File menu writes the invoice of the newest order for the line printer, from what the tables hold, each figure
-// ending where its column does.
-TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
+// The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
+// each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
+// below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
+// selected.
+TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -484,16 +486,28 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-
-    const std::string invoice = read_file("invoice.txt").value_or("(none)");
+    std::string invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
                               "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
+
+    // Alder & Finch's orders are now 41, 40, 27, 14 and 1.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 2));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("The invoice of order 27 is in invoice.txt.", "&OK"));
+    invoice = read_file("invoice.txt").value_or("(none)");
+    for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
+        EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 3));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// With no order kept, the File menu says that there is no invoice to print, and writes none. Before, the database
+// A customer without orders has no invoice to print: the File menu says so, and writes none. Before, the database
 // refused the invoice's query, in its own words, and an empty invoice.txt was left.
 TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -504,7 +518,7 @@ TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("No order is kept yet, so there is no invoice to print.", "&OK"));
+    ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_FALSE(read_file("invoice.txt").has_value());
 }
@@ -2806,36 +2820,42 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// How far the middle of the window lies from the middle of the frame's client area, where the lists are.
-POINT off_the_middle_of_the_client(HWND window, HWND client) {
-    RECT area{};
-    GetClientRect(client, &area);
-    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    RECT place{};
-    GetWindowRect(window, &place);
-    return {(place.left + place.right) / 2 - (area.left + area.right) / 2,
-            (place.top + place.bottom) / 2 - (area.top + area.bottom) / 2};
+// The display that the frame shows on: the monitor nearest to it.
+RECT display_of(HWND frame) {
+    MONITORINFO monitor{.cbSize = sizeof monitor};
+    GetMonitorInfoA(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcMonitor;
 }
 
-// A form opens in the middle of the frame's client area, over the lists, also once the frame is restored and moved.
-// Before, it opened in the middle of the display wherever the frame was.
-TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
+// Whether the whole window lies on the display, with its middle within a pixel of the display's middle.
+::testing::AssertionResult centred_on(HWND window, const RECT& display) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    const bool whole = place.left >= display.left && place.top >= display.top && place.right <= display.right &&
+                       place.bottom <= display.bottom;
+    const LONG off_x = (place.left + place.right) / 2 - (display.left + display.right) / 2;
+    const LONG off_y = (place.top + place.bottom) / 2 - (display.top + display.bottom) / 2;
+    if (whole && std::abs(off_x) <= 1 && std::abs(off_y) <= 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window (" << place.left << ", " << place.top << ") - (" << place.right
+                                         << ", " << place.bottom << ") is not whole and centred on the display ("
+                                         << display.left << ", " << display.top << ") - (" << display.right << ", "
+                                         << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame
+// and also once the frame is restored and moved, where the form keeps to the display rather than to the frame.
+TEST_F(OrderDesk, AFormOpensCentredOnTheFramesDisplayWhereverTheFrameWasMoved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND client = GetParent(customers());
-    const auto opens_over_the_frame = [&](std::string_view where) {
+    const auto opens_centred_on_the_display = [&](std::string_view where) {
         const HWND form = opened_by(VK_F3, "Customer 1");
         ASSERT_TRUE(form) << where;
-        POINT off{};
-        EXPECT_TRUE(wait_until([&] {
-            off = off_the_middle_of_the_client(form, client);
-            return std::abs(off.x) <= 1 && std::abs(off.y) <= 1;
-        })) << where
-            << ": the form's middle is " << off.x << ", " << off.y << " off the client's";
-        EXPECT_TRUE(lies_in_frame(form, frame())) << where;
+        ::testing::AssertionResult centred = ::testing::AssertionFailure();
+        EXPECT_TRUE(wait_until([&] { return bool(centred = centred_on(form, display_of(frame()))); }))
+            << where << ": " << centred.message();
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form)) << where;
     };
-    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("maximised"));
+    ASSERT_NO_FATAL_FAILURE(opens_centred_on_the_display("maximised"));
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
     constexpr int left = 150, top = 100;
@@ -2845,7 +2865,7 @@ TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
         GetWindowRect(frame(), &place);
         return place.left == left && place.top == top;
     }));
-    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("moved"));
+    ASSERT_NO_FATAL_FAILURE(opens_centred_on_the_display("moved"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
