@@ -12,8 +12,6 @@
 #include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/screen.h"
-#include "runtime/format.h"
-#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
@@ -25,8 +23,6 @@
 
 namespace kov {
 namespace {
-
-constexpr int cursor_numbers = 32767;
 
 // A value that the rows below a parent row name it by: the child's column, the parent's member that supplies it, and
 // the text it had when the row was fetched.
@@ -107,39 +103,14 @@ bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName
     return false;
 }
 
-std::string free_cursor_name() {
-    for (int i = 0; i < cursor_numbers; ++i) {
-        std::string name = format_text("%s_%d", "dm_tm_below", i);
-        if (!dm_is_cursor(name.c_str())) return name;
-    }
-    return {};
-}
-
 // Whether the child's table, as the save's connection sees it, holds a row that names the parent's row at the
 // occurrence by `names`, bound from the parent's row as its own DELETE binds its old key. Where the question cannot
 // be asked or answered, it does.
 bool table_holds_rows_naming(const tm_table_view_rec& child, const std::vector<ParentName>& names, int occurrence) {
-    if (names.empty()) return true;
-    const OnSaveConnection on_own;
-    const ScopedValue generated(tm_command.executing_generated, true);
-    const std::string cursor = free_cursor_name();
-    if (cursor.empty()) return true;
-    std::string select = "declare " + cursor + " cursor for select 1 from " + child.table + " where ";
-    std::string execute = "with cursor " + cursor + " execute using ";
     const std::string at = "[" + std::to_string(occurrence) + "]";
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        const std::string bind = "w_" + std::to_string(n);
-        select += (n > 0 ? " and " : "") + names[n].child_column + " = ::" + bind;
-        execute += (n > 0 ? ", " : "") + bind + " = @bi(" + names[n].parent_widget + ")" + at;
-    }
-    bool holds = true;
-    if (dm_dbms(select.c_str()) == 0) {
-        const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
-        if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) == 0 && dm_dbms(execute.c_str()) == 0) {
-            holds = sm_n_intval("@dmrowcount") != 0;
-        }
-    }
-    return holds;
+    std::vector<BoundColumn> where;
+    for (const ParentName& name : names) where.push_back({name.child_column, "@bi(" + name.parent_widget + ")" + at});
+    return save_connection_holds_row(child.table, where).value_or(true);
 }
 
 }  // namespace
