@@ -826,6 +826,29 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
     dbms({"close connection c"});
 }
 
+// Switching autocommit on commits what waits, and fails where that commit is refused (PostgreSQL's driver answers the
+// switch as done, having undone the work): autocommit then stays off. So also where each cursor has a connection of its
+// own and the refusal comes after another cursor's commit, which the error names.
+TEST_F(OtherDbms, OnPostgresSwitchingAutocommitOnFailsWhereItsCommitIsRefused) {
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit",
+          "close connection c"});
+    for (const auto& [one_active_statement, committed] : {std::pair{false, ""}, {true, "1"}}) {
+        SCOPED_TRACE(one_active_statement ? "one active statement" : "statements side by side");
+        if (one_active_statement) disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+        dbms({"declare c connection " + postgres_login, "declare refused cursor for insert into u values (1), (1)",
+              "execute refused", "declare first cursor for insert into t values (1)", "execute first"});
+        EXPECT_NE(dm_dbms("autocommit on"), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("23505"));
+        EXPECT_EQ(ask("select sum(v) from t"), committed);
+        dbms({"declare later cursor for insert into t values (2)", "execute later", "rollback"});
+        EXPECT_EQ(ask("select sum(v) from t"), committed);
+        EXPECT_EQ(dm_dbms("autocommit on"), 0) << error_states();
+        dbms({"close cursor refused", "close cursor first", "close cursor later", "sql delete from t",
+              "close connection c"});
+    }
+}
+
 // A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described
 // again after its own runs within a transaction: only the others are, and it is in the next transaction.
 TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {

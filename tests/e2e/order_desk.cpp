@@ -1,6 +1,7 @@
 #include "order_desk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "runtime/files.h"
@@ -116,6 +117,9 @@ std::string OrderDesk::status_line() const {
 }
 
 void OrderDesk::quit(CalledFrom) {
+    // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
+    // just closed.
+    ASSERT_TRUE(wait_until([&] { return belongs_to(GetForegroundWindow(), *program_); })) << boxes_and_front(*program_);
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('X');
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
@@ -129,16 +133,39 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+::testing::AssertionResult OrderDesk::typed_into_next_field(HWND form, HWND& field, HWND left, std::string_view text,
+                                                            std::string_view shown) const {
+    const auto entered = [&] {
+        field = program_->focus();
+        return field && field != left && IsChild(form, field) && shown_text(field).empty();
+    };
+    if (!wait_until(entered))
+        return ::testing::AssertionFailure() << "the keyboard is not in an empty field of the form but in "
+                                             << window_class(field) << " \"" << shown_text(field) << '"';
+    type_on_keyboard(text);
+    if (wait_until([&] { return shown_text(field) == shown; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the field typed into shows \"" << shown_text(field) << "\", not \""
+                                         << shown << "\"; the keyboard is in \"" << shown_text(program_->focus())
+                                         << '"';
+}
+
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
     const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
-    type_on_keyboard(reference);
+    HWND reference_field = nullptr, code_field = nullptr;
+    if (auto typed = typed_into_next_field(form, reference_field, nullptr, reference, reference); !typed)
+        return none_because(typed);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     if (auto entered = status_says("A product code"); !entered) return none_because(entered);
-    type_on_keyboard(product);
+    std::string code(product);
+    std::ranges::transform(code, code.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (auto typed = typed_into_next_field(form, code_field, reference_field, product, code); !typed)
+        return none_because(typed);
     press_on_keyboard(VK_TAB);
+    if (auto entered = status_says("How many"); !entered) return none_because(entered);
+    if (!focus_shows("1")) return none_because(::testing::AssertionFailure() << "the quantity is not 1");
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 

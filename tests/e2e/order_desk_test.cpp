@@ -144,20 +144,6 @@ std::optional<std::pair<LONG, LONG>> ink_between(HWND grid, LONG y, LONG from, L
     return ink;
 }
 
-// Waits until the window has painted all that it was asked to and its program has twice come back for messages, so
-// that the paint has reached the display.
-::testing::AssertionResult painted(HWND window) {
-    constexpr UINT answer_within_ms = 30'000;
-    if (!wait_until([&] { return !GetUpdateRect(window, nullptr, FALSE); }))
-        return ::testing::AssertionFailure() << "the window is not painted";
-    for (int round = 0; round < 2; ++round) {
-        DWORD_PTR answer = 0;
-        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, answer_within_ms, &answer))
-            return ::testing::AssertionFailure() << "the program does not answer";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Whether the grid shows what it shows once painted anew, so that every change of a cell that it was told of has
 // reached the display. Its cell editor, whose caret blinks, is left out.
 ::testing::AssertionResult shows_what_a_repaint_shows(HWND grid) {

@@ -1628,6 +1628,9 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, touch_order_12}, 1},
         {{TM_DELETE, -1, "sql delete from orders where order_no = 11", TM_OK, false, 1, touch_order_12}, 3},
         {{TM_INSERT, 2, insert_13, TM_OK, false, -1, touch_order_12}, 2},
+        // A failure after the commit leaves the row committed as well.
+        {{TM_INSERT_EXEC, 2, insert_13, TM_CHECK_ONE_ROW, false, 1, failing_statement}, 1},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no = 11", TM_CHECK, false, 1, failing_statement}, 3},
     };
     for (const auto& [own, written_again] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
@@ -1987,6 +1990,11 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         {TM_DELETE_EXEC, "sql delete from orders where order_no = 12", "10 1 P1 2"},
         {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 1)",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 1"},
+        // Another row, though the statement's text names the row's key value.
+        {TM_DELETE_EXEC, "sql delete from orders where order_no <> 11 and cust_id = 2", "10 1 P1 2"},
+        {TM_DELETE_EXEC, "sql delete from orders where order_no = 12 and product <> '11'", "10 1 P1 2"},
+        {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 13)",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 13"},
     };
     static const char* statement = nullptr;
     static int event_written = 0;
