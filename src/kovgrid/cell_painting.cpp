@@ -35,7 +35,8 @@ public:
 
     bool wants_dotted_frame() const { return host_colors() && display_.record->dotted_frame; }
 
-    void paint(const RECT& rect) {
+    // Text keeps clear of the right part given, where a sort arrow goes.
+    void paint(const RECT& rect, int kept_clear = 0) {
         const bool on_white = canvas_.has(KG_PRINT_WHITE_CELLS);
         SetTextColor(dc_, canvas_.has(KG_PRINT_BLACK_TEXT) ? black : attr_.text_color);
         SetBkColor(dc_, on_white ? default_background : attr_.background_color);
@@ -43,6 +44,8 @@ public:
 
         RECT room = shrunk(rect, canvas_.x.to_output(attr_.margin), canvas_.y.to_output(grid_.text_margin()));
         room.bottom += grid_.line_height();  // reaching onto the line, which is drawn after the text
+        room.right -= kept_clear;
+        start_kept_ = kept_clear > 0;
         if (is_empty(room)) return;
         const HFONT own_font = canvas_.font_for(own_.look);
         const Selected font(dc_, canvas_.printing ? own_font : display_.font_or(own_font));
@@ -92,7 +95,9 @@ private:
             (own_.look->has(KG_ATTR_NO_CLIP) ? 0 : ETO_CLIPPED) |
             (own_.look->has(KG_ATTR_RIGHT_TO_LEFT) && !own_.text.empty() ? right_to_left_options(grid_) : 0);
         if (!own_.text.empty() && !is_covered_by_editor(room)) {
-            const UINT alignment = horizontal_alignment();
+            UINT alignment = horizontal_alignment();
+            // Beside a sort arrow, centred text that cannot fit shows its start.
+            if (alignment == TA_CENTER && start_kept_ && extent_of(own_.text) > width_of(room) - 2) alignment = TA_LEFT;
             const LONG x = alignment == TA_CENTER  ? (room.left + room.right) / 2
                            : alignment == TA_RIGHT ? room.right - 2
                                                    : room.left + 1;
@@ -104,6 +109,12 @@ private:
             draw_text_line(grid_, dc_, {x, y}, options, room, own_.text);
         }
         if (has_box && has_box_bit(KG_CHECKED)) paint_tick(room, box_size, y, options);
+    }
+
+    int extent_of(const std::string& text) const {
+        SIZE size{};
+        GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+        return size.cx;
     }
 
     // Answers the box's size.
@@ -135,6 +146,7 @@ private:
     kg_cell_rec own_;
     kg_attr_rec attr_;
     HostDisplay display_;
+    bool start_kept_ = false;
 };
 
 void paint_grid_lines(const Canvas& canvas, kg_cell_point cell, const RECT& rect, bool dotted_frame) {
@@ -161,10 +173,13 @@ void paint_label_frame(const Canvas& canvas, const RECT& rect, HPEN dark, HPEN l
     draw_lines(canvas.dc, light, {{left, bottom - 2 * line}, {left, top}, {right - line, top}});
 }
 
+// A heading's sort arrow stands this far from the cell's right edge, in line widths; its text keeps clear of it.
+constexpr int sort_arrow_from_the_right = 14;
+
 void paint_sort_arrow(const Canvas& canvas, const RECT& rect, bool points_up) {
-    constexpr int from_the_right = 14, arrow_height = 7;
+    constexpr int arrow_height = 7;
     const Clipped clipped(canvas.dc, rect);
-    const LONG x = rect.right - from_the_right * canvas.line_width;
+    const LONG x = rect.right - sort_arrow_from_the_right * canvas.line_width;
     const LONG top = rect.top + (height_of(rect) - arrow_height) / 2, bottom = top + arrow_height - 1;
     const LONG middle = x + 4, right = x + 7;
     if (points_up) {
@@ -176,10 +191,14 @@ void paint_sort_arrow(const Canvas& canvas, const RECT& rect, bool points_up) {
     }
 }
 
+bool shows_sort_arrow(const Canvas& canvas, kg_cell_point cell) {
+    return cell.row == 0 && !canvas.grid.ask_host(KG_HOST_SORT_ARROW_HIDDEN, 0, cell.column);
+}
+
 void paint_button(const Canvas& canvas, kg_cell_point cell, const RECT& rect) {
     const HPEN shadow = canvas.shadow_pen.get();
     paint_label_frame(canvas, rect, shadow, canvas.highlight_pen.get());
-    if (cell.row == 0 && !canvas.grid.ask_host(KG_HOST_SORT_ARROW_HIDDEN, 0, cell.column)) {
+    if (shows_sort_arrow(canvas, cell)) {
         paint_sort_arrow(canvas, rect, canvas.grid.ask_host(KG_HOST_SORT_ARROW_UP, 0, cell.column) != 0);
     }
     const auto [left, top, right, bottom] = rect;
@@ -207,8 +226,11 @@ void paint_cell(Canvas& canvas, kg_cell_point cell, const RECT& rect) {
     if (grid.has(KG_RIGHT_TO_LEFT) && cell.column >= grid.columns.labels && !grid.column_host_pointers[cell.column])
         return;
     Contents contents(canvas, cell);
-    contents.paint(rect);
-    switch (style_of(canvas, cell)) {
+    const CellStyle style = style_of(canvas, cell);
+    contents.paint(rect, style == CellStyle::button_label && shows_sort_arrow(canvas, cell)
+                             ? sort_arrow_from_the_right * canvas.line_width
+                             : 0);
+    switch (style) {
         case CellStyle::data:
             if (!canvas.has(KG_PRINT_NO_LINES)) paint_grid_lines(canvas, cell, rect, contents.wants_dotted_frame());
             break;

@@ -20,9 +20,11 @@
 #include "dm/engine.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
+#include "dm/status/variables.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
@@ -36,6 +38,15 @@ enum KdbEvent { generate_check = 9901, run_check = 9902, close_check = 9903 };
 constexpr int cursor_numbers = 32767;
 
 std::string check_cursor;
+
+// A cursor name of the prefix's series that the database manager does not know; empty when all are taken.
+std::string free_cursor_name(const char* prefix) {
+    for (int i = 0; i < cursor_numbers; ++i) {
+        std::string name = format_text("%s_%d", prefix, i);
+        if (!dm_is_cursor(name.c_str())) return name;
+    }
+    return {};
+}
 
 int close_check_cursor() {
     const std::string name = std::exchange(check_cursor, {});
@@ -53,14 +64,7 @@ int generate() {
         if (!check_cursor.empty()) close_check_cursor();
         return 0;
     }
-    if (check_cursor.empty()) {
-        for (int i = 0; i < cursor_numbers; ++i) {
-            std::string name = format_text("%s_%d", "dm_kdb1", i);
-            if (dm_is_cursor(name.c_str())) continue;
-            check_cursor = std::move(name);
-            break;
-        }
-    }
+    if (check_cursor.empty()) check_cursor = free_cursor_name("dm_kdb1");
     if (const int result = dm_gen_sql_info(CHECK_PKEY, check_cursor.c_str())) {
         sm_tm_msg_count_error("tmkdb1: dup_gen", DM_TM_CANNOT_GEN_SQL, result);
         close_check_cursor();
@@ -186,6 +190,26 @@ OnSaveConnection::~OnSaveConnection() {
     connection_rec* const now = dm_current_engine->default_connection;
     dm_current_engine->current_connection = now;
     dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
+}
+
+std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where) {
+    const std::string cursor = free_cursor_name("dm_tm_row");
+    if (cursor.empty() || where.empty()) return std::nullopt;
+    std::string select = "declare " + cursor + " cursor for select 1 from " + std::string(table) + " where ";
+    std::string execute = "with cursor " + cursor + " execute using ";
+    for (std::size_t n = 0; n < where.size(); ++n) {
+        const std::string bind = "k_" + std::to_string(n);
+        select += (n > 0 ? " and " : "") + where[n].column + " = ::" + bind;
+        execute += (n > 0 ? ", " : "") + bind + " = " + where[n].value;
+    }
+    const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
+    const OnSaveConnection on_own;
+    const ScopedValue generated(tm_command.executing_generated, true);
+    if (dm_dbms(select.c_str()) != 0) return std::nullopt;
+    const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
+    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 || dm_dbms(execute.c_str()) != 0)
+        return std::nullopt;
+    return sm_n_intval("@dmrowcount") != 0;
 }
 
 int end_transaction_of_save(bool succeeded) {
@@ -366,6 +390,18 @@ std::vector<std::string_view> literal_words(std::string_view statement) {
     return words;
 }
 
+// A key value of the current row, trimmed: of its image for a row to delete, on the form for a row to insert.
+std::string row_key_text(const tm_table_view_rec& record, const std::string& widget, int kind) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    std::optional<std::string> value;
+    if (kind == EXEC_INSERT) {
+        if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
+    } else {
+        value = bi_value_lookup(widget, occurrence, record.name);
+    }
+    return value ? std::string(trim(*value)) : std::string();
+}
+
 // Whether a statement names every key value of the current row as a literal: those of its image for a row to
 // delete, those on the form for a row to insert. A key that comes from elsewhere (joined, or an expression), or that
 // is empty, gives no such evidence.
@@ -373,23 +409,41 @@ bool names_row_key(std::string_view statement, int kind) {
     const tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
     if (!record) return false;
-    const int occurrence = sm_tm_inquire(TM_OCC);
     const std::vector<std::string_view> words = literal_words(statement);
     bool named = false;
     for (const tv_column_rec& entry : record->key_list) {
         if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) continue;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
-        std::optional<std::string> value;
-        if (kind == EXEC_INSERT) {
-            if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
-        } else {
-            value = bi_value_lookup(widget, occurrence, record->name);
-        }
-        const std::string_view key = value ? trim(*value) : std::string_view();
-        if (key.empty() || std::find(words.begin(), words.end(), key) == words.end()) return false;
+        const std::string value = row_key_text(*record, widget, kind);
+        if (value.empty() || std::find(words.begin(), words.end(), value) == words.end()) return false;
         named = true;
     }
     return named;
+}
+
+// The values that the row's own statement of `kind` writes its key with: the old ones of its image for a DELETE,
+// those on the form for an INSERT. Nothing for a key that is joined or an expression, or where a value is empty.
+std::optional<std::vector<BoundColumn>> row_key_values(int kind) {
+    const tm_context_rec* const transaction = tm_current();
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    if (!record || record->key_list.empty()) return std::nullopt;
+    const std::string at = "[" + std::to_string(sm_tm_inquire(TM_OCC)) + "]";
+    std::vector<BoundColumn> values;
+    for (const tv_column_rec& entry : record->key_list) {
+        if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) return std::nullopt;
+        const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
+        if (row_key_text(*record, widget, kind).empty()) return std::nullopt;
+        values.push_back({entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at});
+    }
+    return values;
+}
+
+// Whether the row's own INSERT or DELETE is done, by the database's word: the row is there, or gone.
+bool database_holds_row_as_written(int kind) {
+    const std::optional<std::vector<BoundColumn>> key = row_key_values(kind);
+    if (!key) return false;
+    const std::optional<bool> holds = save_connection_holds_row(tm_current()->current->table, *key);
+    return holds && *holds == (kind == EXEC_INSERT);
 }
 
 // Rows that application code changed while a command ran, by connection; and by table, those it deleted or updated:
@@ -473,9 +527,12 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     // row's INSERT or DELETE without a word.
     const bool kept = committed || !writes_wait_for_commit();
     const int own_kind = kind == EXEC_INSERT ? EXEC_INSERT : kind == EXEC_UPDATE ? 0 : EXEC_DELETE_NBR;
+    // A row that is gone is deleted, whoever deleted it; a row that is there may be another's, unless the INSERT names
+    // its key values. Either way the table has the last word: a text may name them and write another row.
     const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind &&
-                     names_row_key(tm_command.row_change_text, kind);
-    if (own && kept && rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) note_row(kind, true);
+                     (kind != EXEC_INSERT || names_row_key(tm_command.row_change_text, kind));
+    if (!own || !kept || !rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) return;
+    if (database_holds_row_as_written(kind)) note_row(kind, true);
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {

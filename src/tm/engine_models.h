@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include <kov/dm_driver.h>
 
@@ -40,6 +43,17 @@ private:
     engine_rec* owner_ = nullptr;
     connection_rec* default_ = nullptr;
 };
+
+// A column of a lookup and the field reference whose value it is compared with ("cust_id[2]", "@bi(cust_id)[2]").
+struct BoundColumn {
+    std::string column;
+    std::string value;
+};
+
+// Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound
+// value. The manager's own statements: what the application's last statement reported is left as it was. Nothing
+// where the question cannot be asked or answered.
+std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where);
 
 // The connection that the running save writes on, while it is open; else the current one.
 const void* save_connection();

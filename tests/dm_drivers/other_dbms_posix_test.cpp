@@ -826,6 +826,52 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitRefusedAfterAnotherComm
     dbms({"close connection c"});
 }
 
+// Switching autocommit on commits what waits, and fails where that commit is refused (PostgreSQL's driver answers the
+// switch as done, having undone the work): autocommit then stays off. So also where each cursor has a connection of its
+// own and the refusal comes after another cursor's commit, which the error names.
+TEST_F(OtherDbms, OnPostgresSwitchingAutocommitOnFailsWhereItsCommitIsRefused) {
+    dbms({"declare c connection " + postgres_login, "sql create table t (v int)",
+          "sql create table u (v int, constraint once unique (v) deferrable initially deferred)", "commit",
+          "close connection c"});
+    for (const auto& [one_active_statement, committed] : {std::pair{false, ""}, {true, "1"}}) {
+        SCOPED_TRACE(one_active_statement ? "one active statement" : "statements side by side");
+        if (one_active_statement) disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+        dbms({"declare c connection " + postgres_login, "declare refused cursor for insert into u values (1), (1)",
+              "execute refused", "declare first cursor for insert into t values (1)", "execute first"});
+        EXPECT_NE(dm_dbms("autocommit on"), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("23505"));
+        EXPECT_EQ(ask("select sum(v) from t"), committed);
+        dbms({"declare later cursor for insert into t values (2)", "execute later", "rollback"});
+        EXPECT_EQ(ask("select sum(v) from t"), committed);
+        EXPECT_EQ(dm_dbms("autocommit on"), 0) << error_states();
+        dbms({"close cursor refused", "close cursor first", "close cursor later", "sql delete from t",
+              "close connection c"});
+    }
+}
+
+// SQLite keeps the work of a commit that it refuses while another connection reads: switching autocommit on then fails
+// and autocommit stays off, so a change that follows waits with that work for the next rollback; once the reader is
+// done the switch commits what waits.
+TEST_F(OtherDbms, OnSqliteSwitchingAutocommitOnFailsWhereItsCommitIsRefused) {
+    for (const bool one_active_statement : {false, true}) {
+        SCOPED_TRACE(one_active_statement ? "one active statement" : "statements side by side");
+        if (one_active_statement) disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+        dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "sql create table if not exists t (v)", "sql delete from t", "commit",
+              "declare first cursor for insert into t values (1)", "execute first",
+              "declare reader connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "with connection reader sql select count(*) from t", "connection c"});
+        EXPECT_NE(dm_dbms("autocommit on"), 0);
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), testing::HasSubstr("database is locked"));
+        dbms({"with connection reader rollback", "connection c", "execute first", "rollback"});
+        EXPECT_EQ(ask("select count(*) from t"), "0");
+        dbms({"execute first"});
+        EXPECT_EQ(dm_dbms("autocommit on"), 0) << error_states();
+        EXPECT_EQ(ask("select count(*) from t", "with connection reader"), "1");
+        dbms({"close connection reader", "close cursor first", "close connection c"});
+    }
+}
+
 // A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described
 // again after its own runs within a transaction: only the others are, and it is in the next transaction.
 TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {

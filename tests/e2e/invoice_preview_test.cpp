@@ -592,7 +592,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
 }
 
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
-// saves the list as PDF and prints it, and closing it goes back to the customers.
+// under the columns' headings, saves the list as PDF and prints it, and closing it goes back to the customers.
 class CustomerList : public InvoicePreview, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
@@ -605,7 +605,7 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
-    for (const char* shown : {"Customers by city", "Juniper Health Clinic", "1 customer", "2 customers",
+    for (const char* shown : {"Customers by city", "Credit limit", "Juniper Health Clinic", "1 customer", "2 customers",
                               "16 customers in all", "212,000.00"}) {
         EXPECT_TRUE(page_shows(shown)) << shown;
     }

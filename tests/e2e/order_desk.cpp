@@ -1,6 +1,7 @@
 #include "order_desk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "runtime/files.h"
@@ -28,6 +29,20 @@ HWND none_because(const ::testing::AssertionResult& why) {
 }
 
 }  // namespace
+
+bool is_dark(COLORREF pixel) {
+    constexpr int darkest_third = 3 * 255 / 3;
+    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < darkest_third;
+}
+
+std::vector<LONG> column_lines(HWND grid, LONG y) {
+    const ClientPicture picture(grid);
+    std::vector<LONG> lines;
+    for (LONG x = 1; x < picture.width; ++x) {
+        if (is_dark(picture.at(x, y)) && !is_dark(picture.at(x - 1, y))) lines.push_back(x);
+    }
+    return lines;
+}
 
 bool belongs_to(HWND window, const Program& program) {
     DWORD owner = 0;
@@ -102,6 +117,9 @@ std::string OrderDesk::status_line() const {
 }
 
 void OrderDesk::quit(CalledFrom) {
+    // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
+    // just closed.
+    ASSERT_TRUE(wait_until([&] { return belongs_to(GetForegroundWindow(), *program_); })) << boxes_and_front(*program_);
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('X');
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
@@ -115,16 +133,39 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+::testing::AssertionResult OrderDesk::typed_into_next_field(HWND form, HWND& field, HWND left, std::string_view text,
+                                                            std::string_view shown) const {
+    const auto entered = [&] {
+        field = program_->focus();
+        return field && field != left && IsChild(form, field) && shown_text(field).empty();
+    };
+    if (!wait_until(entered))
+        return ::testing::AssertionFailure() << "the keyboard is not in an empty field of the form but in "
+                                             << window_class(field) << " \"" << shown_text(field) << '"';
+    type_on_keyboard(text);
+    if (wait_until([&] { return shown_text(field) == shown; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the field typed into shows \"" << shown_text(field) << "\", not \""
+                                         << shown << "\"; the keyboard is in \"" << shown_text(program_->focus())
+                                         << '"';
+}
+
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
     const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
-    type_on_keyboard(reference);
+    HWND reference_field = nullptr, code_field = nullptr;
+    if (auto typed = typed_into_next_field(form, reference_field, nullptr, reference, reference); !typed)
+        return none_because(typed);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     if (auto entered = status_says("A product code"); !entered) return none_because(entered);
-    type_on_keyboard(product);
+    std::string code(product);
+    std::ranges::transform(code, code.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (auto typed = typed_into_next_field(form, code_field, reference_field, product, code); !typed)
+        return none_because(typed);
     press_on_keyboard(VK_TAB);
+    if (auto entered = status_says("How many"); !entered) return none_because(entered);
+    if (!focus_shows("1")) return none_because(::testing::AssertionFailure() << "the quantity is not 1");
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
@@ -368,6 +409,18 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult OrderDesk::searched_again(std::string_view text, std::string_view found) const {
+    const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
+    if (fields.size() != 1) return ::testing::AssertionFailure() << fields.size() << " search fields, not one";
+    click(fields.front());
+    if (!retyped(text))
+        return ::testing::AssertionFailure()
+               << "the search field shows \"" << window_text(fields.front()) << "\", not \"" << text << '"';
+    press_on_keyboard(VK_RETURN);
+    if (!shows(customers_, found)) return ::testing::AssertionFailure() << "the list never says \"" << found << '"';
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<HWND> grids_down(HWND screen) {
     std::vector<HWND> grids = child_windows(screen, "KOVGRID");
     std::ranges::sort(grids, {}, [](HWND grid) {
@@ -423,6 +476,18 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     if (!wait_until([&] { return (found = current_row(grid, rows_below)).has_value(); }))
         return ::testing::AssertionFailure() << "no highlighted row";
     row = *found;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OrderDesk::column_lines_shown(HWND grid, size_t at_least, std::vector<LONG>& lines) const {
+    if (!painted(grid)) return ::testing::AssertionFailure() << "the grid does not finish painting";
+    constexpr int empty_row = 4;
+    POINT row{};
+    if (auto found = find_current_row(grid, empty_row, row); !found) return found;
+    lines = column_lines(grid, row.y);
+    if (lines.size() < at_least)
+        return ::testing::AssertionFailure()
+               << "the grid shows " << lines.size() << " column lines, not at least " << at_least;
     return ::testing::AssertionSuccess();
 }
 

@@ -105,11 +105,6 @@ int shown_rows(HWND grid) {
     return rows;
 }
 
-bool is_dark(COLORREF pixel) {
-    constexpr int darkest_third = 3 * 255 / 3;
-    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < darkest_third;
-}
-
 // Whether the grid's columns reach the right end of its client area, but for less than a character, which columns as
 // wide as their characters cannot always fill: their lines show there. Room left of a grid's width shows no line.
 bool columns_fill(HWND grid) {
@@ -126,34 +121,6 @@ bool columns_fill(HWND grid) {
         }
     }
     return false;
-}
-
-// What the display shows of a window's client area, in its client coordinates.
-struct ClientPicture {
-    explicit ClientPicture(HWND window) : picture(Picture::of_screen(window)) {
-        RECT frame{};
-        GetWindowRect(window, &frame);
-        ClientToScreen(window, &origin);
-        origin = {origin.x - frame.left, origin.y - frame.top};
-        RECT area{};
-        GetClientRect(window, &area);
-        width = area.right;
-    }
-    COLORREF at(LONG x, LONG y) const { return picture.at({x + origin.x, y + origin.y}); }
-    Picture picture;
-    POINT origin{};
-    LONG width = 0;
-};
-
-// Where the grid's columns end along the line at that height, on a row that shows no text: the x of each run of dark
-// pixels, in its client area.
-std::vector<LONG> column_lines(HWND grid, LONG y) {
-    const ClientPicture picture(grid);
-    std::vector<LONG> lines;
-    for (LONG x = 1; x < picture.width; ++x) {
-        if (is_dark(picture.at(x, y)) && !is_dark(picture.at(x - 1, y))) lines.push_back(x);
-    }
-    return lines;
 }
 
 // The pixel columns between those x in which the row through that height shows ink: some pixel of a few lines about
@@ -175,20 +142,6 @@ std::optional<std::pair<LONG, LONG>> ink_between(HWND grid, LONG y, LONG from, L
         }
     }
     return ink;
-}
-
-// Waits until the window has painted all that it was asked to and its program has twice come back for messages, so
-// that the paint has reached the display.
-::testing::AssertionResult painted(HWND window) {
-    constexpr UINT answer_within_ms = 30'000;
-    if (!wait_until([&] { return !GetUpdateRect(window, nullptr, FALSE); }))
-        return ::testing::AssertionFailure() << "the window is not painted";
-    for (int round = 0; round < 2; ++round) {
-        DWORD_PTR answer = 0;
-        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, answer_within_ms, &answer))
-            return ::testing::AssertionFailure() << "the program does not answer";
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // Whether the grid shows what it shows once painted anew, so that every change of a cell that it was told of has
@@ -484,9 +437,11 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
-// The File menu writes the invoice of the newest order for the line printer, from what the tables hold, each figure
-// ending where its column does.
-TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
+// The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
+// each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
+// below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
+// selected.
+TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -498,16 +453,28 @@ TEST_P(Order, WritesTheInvoiceOfTheNewestOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-
-    const std::string invoice = read_file("invoice.txt").value_or("(none)");
+    std::string invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
                               "Total                $907.20", "Page 1"}) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
+
+    // Alder & Finch's orders are now 41, 40, 27, 14 and 1.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 2));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("The invoice of order 27 is in invoice.txt.", "&OK"));
+    invoice = read_file("invoice.txt").value_or("(none)");
+    for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
+        EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
+    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 3));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// With no order kept, the File menu says that there is no invoice to print, and writes none. Before, the database
+// A customer without orders has no invoice to print: the File menu says so, and writes none. Before, the database
 // refused the invoice's query, in its own words, and an empty invoice.txt was left.
 TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -518,7 +485,7 @@ TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("No order is kept yet, so there is no invoice to print.", "&OK"));
+    ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_FALSE(read_file("invoice.txt").has_value());
 }
@@ -2679,10 +2646,8 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
 
     // The mouse rests on the name's cell, the second column of the highlighted row.
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 2u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
     rest_mouse_on(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
@@ -2721,10 +2686,8 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
 
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 2u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const LONG name_column = (lines[0] + lines[1]) / 2, heading = current_row(grid, -1)->y;
     const LONG row_height = current_row(grid, 1)->y - current_row(grid)->y;
     // Ascending, and then descending.
@@ -2742,12 +2705,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
-    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
-    ASSERT_EQ(search_field.size(), 1u);
-    click(search_field.front());
-    ASSERT_TRUE(retyped("alder"));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "1 found"));
+    ASSERT_TRUE(searched_again("alder", "1 found"));
     const LONG second_row = first_row + row_height;
     rest_mouse_on(frame(), grid, {name_column, second_row});
     EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
@@ -2770,10 +2728,8 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     // The search key still holds the name that the customer had.
     ASSERT_TRUE(search("northfield", "1 found"));
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 4u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 4, lines));
     // The name's column is the second, the city's the fourth.
     for (const size_t right : {1u, 3u}) {
         const auto ink = ink_between(grid, current_row(grid)->y, lines[right - 1] + 1, lines[right]);
@@ -2820,36 +2776,42 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// How far the middle of the window lies from the middle of the frame's client area, where the lists are.
-POINT off_the_middle_of_the_client(HWND window, HWND client) {
-    RECT area{};
-    GetClientRect(client, &area);
-    MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    RECT place{};
-    GetWindowRect(window, &place);
-    return {(place.left + place.right) / 2 - (area.left + area.right) / 2,
-            (place.top + place.bottom) / 2 - (area.top + area.bottom) / 2};
+// The display that the frame shows on: the monitor nearest to it.
+RECT display_of(HWND frame) {
+    MONITORINFO monitor{.cbSize = sizeof monitor};
+    GetMonitorInfoA(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcMonitor;
 }
 
-// A form opens in the middle of the frame's client area, over the lists, also once the frame is restored and moved.
-// Before, it opened in the middle of the display wherever the frame was.
-TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
+// Whether the whole window lies on the display, with its middle within a pixel of the display's middle.
+::testing::AssertionResult centred_on(HWND window, const RECT& display) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    const bool whole = place.left >= display.left && place.top >= display.top && place.right <= display.right &&
+                       place.bottom <= display.bottom;
+    const LONG off_x = (place.left + place.right) / 2 - (display.left + display.right) / 2;
+    const LONG off_y = (place.top + place.bottom) / 2 - (display.top + display.bottom) / 2;
+    if (whole && std::abs(off_x) <= 1 && std::abs(off_y) <= 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window (" << place.left << ", " << place.top << ") - (" << place.right
+                                         << ", " << place.bottom << ") is not whole and centred on the display ("
+                                         << display.left << ", " << display.top << ") - (" << display.right << ", "
+                                         << display.bottom << "): its middle is " << off_x << ", " << off_y << " off";
+}
+
+// A form of the desk is a centred dialog: it opens whole in the middle of the frame's display, in the maximised frame
+// and also once the frame is restored and moved, where the form keeps to the display rather than to the frame.
+TEST_F(OrderDesk, AFormOpensCentredOnTheFramesDisplayWhereverTheFrameWasMoved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND client = GetParent(customers());
-    const auto opens_over_the_frame = [&](std::string_view where) {
+    const auto opens_centred_on_the_display = [&](std::string_view where) {
         const HWND form = opened_by(VK_F3, "Customer 1");
         ASSERT_TRUE(form) << where;
-        POINT off{};
-        EXPECT_TRUE(wait_until([&] {
-            off = off_the_middle_of_the_client(form, client);
-            return std::abs(off.x) <= 1 && std::abs(off.y) <= 1;
-        })) << where
-            << ": the form's middle is " << off.x << ", " << off.y << " off the client's";
-        EXPECT_TRUE(lies_in_frame(form, frame())) << where;
+        ::testing::AssertionResult centred = ::testing::AssertionFailure();
+        EXPECT_TRUE(wait_until([&] { return bool(centred = centred_on(form, display_of(frame()))); }))
+            << where << ": " << centred.message();
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form)) << where;
     };
-    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("maximised"));
+    ASSERT_NO_FATAL_FAILURE(opens_centred_on_the_display("maximised"));
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
     constexpr int left = 150, top = 100;
@@ -2859,7 +2821,7 @@ TEST_F(OrderDesk, AFormOpensOverTheFrameWhereverTheFrameWasMoved) {
         GetWindowRect(frame(), &place);
         return place.left == left && place.top == top;
     }));
-    ASSERT_NO_FATAL_FAILURE(opens_over_the_frame("moved"));
+    ASSERT_NO_FATAL_FAILURE(opens_centred_on_the_display("moved"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2951,10 +2913,8 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
     // number cut to the column showed as wide as the 11.
     for (const HWND grid : {customer_grid(), order_grid()}) {
-        ASSERT_TRUE(painted(grid));
-        ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-        const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-        ASSERT_FALSE(lines.empty());
+        std::vector<LONG> lines;
+        ASSERT_TRUE(column_lines_shown(grid, 1, lines));
         const auto ink_width = [&](int row) {
             const auto ink = ink_between(grid, current_row(grid, row)->y, 1, lines[0]);
             return ink ? ink->second - ink->first : -1;
@@ -3005,12 +2965,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     call report("written")
 )"),
               "written\r\n");
-    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
-    ASSERT_EQ(search_field.size(), 1u);
-    click(search_field.front());
-    ASSERT_TRUE(retyped("quarry"));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "4 found"));
+    ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
     ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
     const LONG heading = current_row(customer_grid(), -1)->y;

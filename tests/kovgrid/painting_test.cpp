@@ -90,6 +90,27 @@ TEST_F(Painting, TheHostSuppliesTextsColoursCheckBoxesAndSortArrows) {
     EXPECT_FALSE(picture.part(rect(0, 2)) == plain.part(rect(0, 2)));
 }
 
+// A heading too wide for its column leaves its sort arrow clear and shows its start, and one that fits leaves the arrow
+// clear too. Before, the text ran on under the arrow.
+TEST_F(Painting, AHeadingsTextKeepsClearOfItsSortArrow) {
+    attach_columns();
+    answers[KG_HOST_SORT_ARROW_HIDDEN] = [](WPARAM, LPARAM column) { return column != 2; };
+    const RECT cell = rect(0, 2);
+    const RECT arrow{cell.right - 15, cell.top + 1, cell.right - 2, cell.bottom - 2};
+    const auto arrow_place = [&](const char* heading) {
+        KGTBLSetText(grid, 0, 2, heading);
+        InvalidateRect(grid, nullptr, FALSE);
+        return shown().part(arrow);
+    };
+    const Picture bare = arrow_place("");
+    EXPECT_TRUE(arrow_place("MMMMMMMMMMMMMMMMMMMM") == bare);
+    KGTBLSetText(grid, 0, 2, ("M" + std::string(60, ' ')).c_str());
+    InvalidateRect(grid, nullptr, FALSE);
+    EXPECT_GT(shown().part({cell.left + 1, cell.top + 1, cell.left + 8, cell.bottom - 2}).count(0), 0) << "its start";
+    EXPECT_TRUE(arrow_place("Units") == bare);
+    EXPECT_GT(shown().part(cell).count(0), 0) << "the heading";
+}
+
 TEST_F(Painting, ARightToLeftGridIsMirroredAndScrolls) {
     attach_columns();
     add_style(KG_RIGHT_TO_LEFT | all_selecting);

@@ -79,13 +79,14 @@ TEST_F(SampleReports, TheInvoiceTakesItsOrderNumberAsAValue) {
     EXPECT_EQ(invoice.find("Desk "), std::string::npos) << invoice;
 }
 
-// Each city's count says "customer" or "customers" as it should, and the credit limits end where their column does.
-// Customers without a city come first, under a heading that says so.
+// Each city's count says "customer" or "customers" as it should, under the columns' headings, and the credit limits end
+// where their column and its heading do. Customers without a city come first, under a heading that says so.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
     sql({"sql insert into customers values (4, 'Dove Cottage', '4 Lane', '', 500)"});
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list,
               "Customers by city                               Page 1\r\n"
+              "  Customer                                  Credit limit\r\n"
               "No city given\r\n"
               "  Dove Cottage                                    500.00\r\n"
               "  1 customer                                      500.00\r\n"
@@ -99,36 +100,42 @@ TEST_F(SampleReports, TheCustomerListCountsEachCity) {
               "  4 customers in all                            9,000.00\r\n");
 }
 
-// A city that goes on to another page has its head again at the top of it, named by the head's own call each time: the
-// customers without a city under "No city given", then Bristol's and Leeds' under their names.
+// A city that goes on to another page has its head again at the top of it, below the page's headings, named by the
+// head's own call each time: the customers without a city under "No city given", then Bristol's and Leeds' under their
+// names.
 TEST_F(SampleReports, ACityGoingOnToAnotherPageHasItsHeadThereToo) {
     for (const char* name : {"Dove Cottage", "Elm Farm", "Fir Lodge", "Gorse Hill"})
         sql({std::string("sql insert into customers values (4, '") + name + "', '4 Lane', '', 500)"});
     for (const char* name : {"Hazel Court", "Ivy House"})
         sql({std::string("sql insert into customers values (5, '") + name + "', '5 Row', 'Bristol', 100)"});
-    const std::string list = run_report("customer_list lines=5");
+    const std::string list = run_report("customer_list lines=6");
     EXPECT_EQ(list,
               "Customers by city                               Page 1\r\n"
+              "  Customer                                  Credit limit\r\n"
               "No city given\r\n"
               "  Dove Cottage                                    500.00\r\n"
               "  Elm Farm                                        500.00\r\n"
               "  Fir Lodge                                       500.00\r\n"
               "\fCustomers by city                               Page 2\r\n"
+              "  Customer                                  Credit limit\r\n"
               "No city given\r\n"
               "  Gorse Hill                                      500.00\r\n"
               "  4 customers                                   2,000.00\r\n"
               "Bristol\r\n"
               "\fCustomers by city                               Page 3\r\n"
+              "  Customer                                  Credit limit\r\n"
               "Bristol\r\n"
               "  Alder Ltd                                     5,000.00\r\n"
               "  Birch and Sons                                2,500.00\r\n"
               "  Hazel Court                                     100.00\r\n"
               "\fCustomers by city                               Page 4\r\n"
+              "  Customer                                  Credit limit\r\n"
               "Bristol\r\n"
               "  Ivy House                                       100.00\r\n"
               "  4 customers                                   7,700.00\r\n"
               "Leeds\r\n"
               "\fCustomers by city                               Page 5\r\n"
+              "  Customer                                  Credit limit\r\n"
               "Leeds\r\n"
               "  Cedar Works                                   1,000.00\r\n"
               "  1 customer                                    1,000.00\r\n"

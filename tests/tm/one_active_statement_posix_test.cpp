@@ -89,5 +89,22 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
     }
 }
 
+// Switching autocommit on commits too: where that commit is refused before the save cursor's connection commits, the
+// switch fails, nothing is committed, and the next save writes the row again.
+TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFailedToCommitIsWrittenAgain) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("id", 1, "1");
+    sm_i_putfield("name", 1, "Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+    EXPECT_NE(dm_dbms("autocommit on"), 0);
+    dbms({"close cursor late", "rollback"});
+    EXPECT_EQ(rows(), "");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    dbms({"commit"});
+    EXPECT_EQ(rows(), "1 Ann");
+}
+
 }  // namespace
 }  // namespace kov::test

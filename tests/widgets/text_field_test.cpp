@@ -28,8 +28,6 @@ proc relabel
 proc refill
     who = "abcd"
     total = "abcd"
-proc note_lines
-    @app()->title = notes[1] ## "|" ## notes[2] ## "|" ## notes[3] ## "|" ## notes[4] ## "|"
 '''
 field = [
     {name = "who", line = 1, column = 10, length = 12},
@@ -45,7 +43,6 @@ PF5 = "^show('notes')"
 PF4 = "^show('total')"
 PF6 = "^relabel"
 PF7 = "^refill"
-PF8 = "^note_lines"
 )toml";
 
 constexpr const char* menus = R"(
@@ -209,22 +206,22 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
-// The notes show the lines that the field keeps, of 14 characters at the most, whether their letters are wider or
-// narrower than most.
-TEST_F(TextFieldTest, AWrappedTextShowsTheLinesThatTheFieldKeeps) {
-    const std::string text = "WWWWWW WWWWW iiiiii iiiiii iiiiii iiiiii";
+// The notes break their lines at the width they show, not at the field's length: a word of wide letters as long as
+// a line of the field goes on to the next line whole, and none of it is hidden past the right edge.
+TEST_F(TextFieldTest, AWrappedTextBreaksAWordOfWideLettersAtTheControlsWidth) {
+    const std::string text(14, 'W');
     ASSERT_TRUE(typed_into_notes(text));
-    press_key(VK_F8);
-    ASSERT_TRUE(frame_title_becomes("WWWWWW WWWWW|iiiiii iiiiii|iiiiii iiiiii||")) << window_text(frame());
-    const auto line = [&](int index) {
-        const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, index, 0));
-        const auto length = static_cast<int>(SendMessageA(fields[notes], EM_LINELENGTH, start, 0));
-        return start < 0 ? std::string("-") : text.substr(start, length);
-    };
-    EXPECT_EQ(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0), 3);
-    EXPECT_EQ(line(0), "WWWWWW WWWWW ");
-    EXPECT_EQ(line(1), "iiiiii iiiiii ");
-    EXPECT_EQ(line(2), "iiiiii iiiiii");
+    press_key(VK_F5);
+    ASSERT_TRUE(frame_title_becomes("<" + text + ">")) << window_text(frame());
+    const auto lines = static_cast<int>(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 1);
+    int shown = 0;
+    for (int line = 0; line < lines; ++line) {
+        const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
+        ASSERT_EQ(start, shown) << "line " << line;
+        shown += static_cast<int>(SendMessageA(fields[notes], EM_LINELENGTH, start, 0));
+    }
+    EXPECT_EQ(shown, static_cast<int>(text.size()));
 }
 
 TEST_F(TextFieldTest, APastePastTheLastLineKeepsTheLinesThatFitAndDropsTheRest) {

@@ -449,6 +449,11 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     return result != 0 ? result : switched;
 }
 
+bool autocommit_on_commits(const connection_rec& connection) {
+    const odbc_conn_rec& data = *data_of(&connection);
+    return data.source.has_autocommit && !data.wants_autocommit && !data.in_transaction;
+}
+
 int set_autocommit(connection_rec& connection, bool on) {
     odbc_conn_rec& data = *data_of(&connection);
     // Such a source starts as autocommit on, whatever the wish says.

@@ -102,5 +102,7 @@ int begin_transaction(connection_rec& connection);
 int end_transaction(connection_rec& connection, SQLSMALLINT how);
 // Switching autocommit off is DM_NOTSUPPORTED where the source commits each statement as it runs.
 int set_autocommit(connection_rec& connection, bool on);
+// Whether switching autocommit on would commit work that waits for the next commit.
+bool autocommit_on_commits(const connection_rec& connection);
 
 }  // namespace kov::odbc

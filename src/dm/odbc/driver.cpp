@@ -111,6 +111,20 @@ int closed(const connection_rec& connection, Closing closing) {
     return closing.result;
 }
 
+// Switching autocommit on commits what waits. Some drivers answer the switch as done where that commit is refused
+// (PostgreSQL's, which has then undone the work), so it is committed first, as COMMIT commits it: where it is refused,
+// autocommit stays off. The transaction manager hears of a commit that is not followed by the switch.
+int switch_autocommit_on(connection_rec& connection) {
+    if (!autocommit_on_commits(connection)) return set_autocommit(connection, true);
+    const int committed = end_transaction(connection, SQL_COMMIT);
+    const int switched = committed != 0 ? committed : set_autocommit(connection, true);
+    if (switched != 0) {
+        const TransactionEnd how = committed == 0 ? TransactionEnd::committed : TransactionEnd::commit_refused;
+        call_database_hook(DatabaseEvent::transaction_ended, static_cast<int>(how), 0, 0, &connection);
+    }
+    return switched;
+}
+
 int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
     odbc_conn_rec* const data = data_of(engine.current_connection);
     if (!data) return DM_NOTLOGGEDON;
@@ -121,7 +135,7 @@ int on_connection(int operation, engine_rec& engine, dm_param_block& block) {
         case DM_OP_BEGIN: return begin_transaction(connection);
         case DM_OP_COMMIT: return end_transaction(connection, SQL_COMMIT);
         case DM_OP_ROLLBACK: return end_transaction(connection, SQL_ROLLBACK);
-        case DM_OP_AUTOCOMMIT_ON: return set_autocommit(connection, true);
+        case DM_OP_AUTOCOMMIT_ON: return switch_autocommit_on(connection);
         case DM_OP_AUTOCOMMIT_OFF: return set_autocommit(connection, false);
         case DM_OP_EXECUTE_IMMEDIATE: return execute_immediate(*data, text_of(block));
         case DM_OP_PREPARE: return prepare(*engine.current_cursor, text_of(block));

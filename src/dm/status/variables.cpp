@@ -108,6 +108,18 @@ void dm_var_clear_all() {
     for (const Declaration& declaration : declarations) dm_var_clear(declaration.variable);
 }
 
+DmVariableValues dm_var_values() {
+    DmVariableValues values;
+    for (const Declaration& declaration : declarations) values.push_back(values_of(declaration.variable).texts);
+    return values;
+}
+
+void dm_var_put_back(const DmVariableValues& values) {
+    for (std::size_t n = 0; n < values.size() && n < std::size(declarations); ++n) {
+        values_of(declarations[n].variable).texts = values[n];
+    }
+}
+
 void dm_var_install() {
     for (const Declaration& declaration : declarations) {
         dm_var_set_str(declaration.variable, 1, declaration.initial_value);

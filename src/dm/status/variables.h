@@ -1,8 +1,10 @@
 // The "@" variables in which the database and transaction managers report to the application.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kov/dm_driver.h>
 
@@ -43,6 +45,12 @@ int dm_var_get_int(DmVariable variable, int occurrence = 1);
 std::string dm_var_get_str(DmVariable variable, int occurrence = 1);
 void dm_var_clear(DmVariable variable);
 void dm_var_clear_all();
+
+// The values of every variable, as they stand; and putting them back, around a statement of the system's own that
+// must leave what the application's last statement reported.
+using DmVariableValues = std::vector<std::array<std::string, dm_var_occurrences>>;
+DmVariableValues dm_var_values();
+void dm_var_put_back(const DmVariableValues& values);
 
 // Registers the variables of one occurrence, and gives all their first values.
 void dm_var_install();

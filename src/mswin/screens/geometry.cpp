@@ -36,22 +36,13 @@ void change_normal_rect(HWND window, Change change) {
         SetWindowPos(window, nullptr, maximised->x, maximised->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A centred window of its own shows in the middle of the frame's client area, where the user works, wherever the frame
-// was moved, and whole on the frame's display where it has the room. While the frame does not show, it is centred on
-// the display.
-PixelPoint centred_over_frame(const RECT& outer) {
-    const HWND frame = mw_context().frame_wnd;
-    const HWND client = mw_context().client_wnd;
-    const RECT display = mw_monitor_rect(frame);
-    const bool over_frame = client && IsWindowVisible(frame) && !IsIconic(frame);
-    const POINT centred = centred_in(over_frame ? window_rect(client) : display, width_of(outer), height_of(outer));
-    return {std::max(display.left, std::min<LONG>(centred.x, display.right - width_of(outer))),
-            std::max(display.top, std::min<LONG>(centred.y, display.bottom - height_of(outer)))};
-}
-
 PixelPoint first_place(const mw_screen_window_rec& record, PixelPoint corner) {
     const RECT outer = window_rect(record.window);
-    if (!mw_is_mdi_child(record.window)) return record.form->has(FormFlag::centre) ? centred_over_frame(outer) : corner;
+    if (!mw_is_mdi_child(record.window)) {
+        if (!record.form->has(FormFlag::centre)) return corner;
+        const POINT centred = centred_in(mw_monitor_rect(mw_context().frame_wnd), width_of(outer), height_of(outer));
+        return {centred.x, centred.y};
+    }
     if (!mw_context().has(ShellFlag::keep_in_mdi)) return corner;
     const RECT area = client_rect(mw_context().client_wnd);
     return {std::max(std::min(corner.x, width_of(area) - width_of(outer)), 0),

@@ -83,8 +83,7 @@ void TextControl::settle() {
         return update_scroll_bars();
     }
     const WrapTable::ChangedLines changed = wrap_.update(
-        {&characters_, width_of(text_rect_), settings_.line_width,
-         [&](int offset) { return settings_.owner->line_length_from(offset); }},
+        {&characters_, width_of(text_rect_), settings_.line_width},
         [&](int offset, int count) { return settings_.owner->read_text(offset, count); },
         settings_.owner->text_length());
     anchor_ = std::min(anchor_, wrap_.length());

@@ -37,10 +37,6 @@ public:
     // Of a word-wrapped text.
     virtual std::string read_text(int offset, int count) = 0;
     virtual int text_length() = 0;
-    // Of a word-wrapped text that the owner keeps in lines of its own, which the control then shows as they are: the
-    // length of the owner's line that begins at `offset`, its line break included; nothing where none begins there,
-    // and the control breaks the line at its own width.
-    virtual std::optional<int> line_length_from(int /*offset*/) { return std::nullopt; }
 
     // Moves the place of a click to where the cursor can stand.
     virtual void adjust_position(TextPosition&) {}

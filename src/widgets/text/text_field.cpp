@@ -25,13 +25,6 @@ public:
         return px_field_value_text(field_.element(), offset, count);
     }
     int text_length() override { return scrl_wrap_length(field_.element()); }
-    // The user sees the lines that the field keeps.
-    std::optional<int> line_length_from(int offset) override {
-        const element_rec& element = field_.element();
-        const std::optional<WrapPosition> place = scrl_wrap_locate(element, offset);
-        if (!place || scrl_wrap_line_start(element, place->line) != offset) return std::nullopt;
-        return scrl_wrap_line_start(element, place->line + 1) - offset;
-    }
 
     void adjust_position(TextPosition& place) override {
         constexpr int own_occurrence = -1;

@@ -85,10 +85,8 @@ WrapTable::ChangedLines WrapTable::update(const Layout& layout, const Reader& re
             }
         }
         fresh.push_back(start);
-        const std::optional<int> own = layout.own_lines ? layout.own_lines(start) : std::nullopt;
-        const int wanted = std::max(own.value_or(0), layout.max_line_length + 1);
-        const std::string text = read(start, std::min(wanted, length - start));
-        const int size = own ? std::clamp(*own, 0, static_cast<int>(text.size())) : fit_line(text, layout);
+        const std::string text = read(start, std::min(layout.max_line_length + 1, length - start));
+        const int size = fit_line(text, layout);
         start += size;
         if (size == 0 || (start >= length && text[size - 1] != '\n')) break;
     }

@@ -27,17 +27,13 @@ struct CharacterWidths {
 // The text itself stays with its owner. Edits are only noted, and the next `update` measures the lines near them.
 class WrapTable {
 public:
-    // Up to `count` characters from an offset.
-    using Reader = std::function<std::string(int offset, int count)>;
-    // The length of the line that the text's owner begins at an offset, or nothing.
-    using OwnLines = std::function<std::optional<int>(int offset)>;
-
     struct Layout {
         const CharacterWidths* characters = nullptr;
         int width = 0;
         int max_line_length = 1;
-        OwnLines own_lines;  // where set, a line that it knows is taken as it is
     };
+    // Up to `count` characters from an offset.
+    using Reader = std::function<std::string(int offset, int count)>;
 
     // The lines whose text or start changed; `last` is beyond all lines when those after it have moved.
     struct ChangedLines {

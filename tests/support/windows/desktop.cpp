@@ -246,16 +246,22 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
-bool painted(HWND window) {
+::testing::AssertionResult painted(HWND window) {
     const auto nothing_invalid = [&] {
         if (GetUpdateRect(window, nullptr, FALSE)) return false;
         return std::ranges::none_of(child_windows(window),
                                     [](HWND child) { return GetUpdateRect(child, nullptr, FALSE) != FALSE; });
     };
-    if (!wait_until(nothing_invalid)) return false;
-    // An update region is emptied as its painting begins; the window's thread reads no message before it ends.
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) != 0;
+    if (!wait_until(nothing_invalid)) return ::testing::AssertionFailure() << "the window still has something to paint";
+    // An update region is emptied as its painting begins, and the window's thread reads no message before it ends;
+    // what it painted reaches the display once it comes back for messages again.
+    constexpr int rounds = 2;
+    for (int round = 0; round < rounds; ++round) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer))
+            return ::testing::AssertionFailure() << "the window's program does not answer";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult text_becomes(HWND window, std::string_view text) {

@@ -62,10 +62,10 @@ HWND child_with_text(HWND parent, std::string_view text);
 // a failure that quotes what the window reads when it still does not after wait_until's time.
 [[nodiscard]] ::testing::AssertionResult text_becomes(HWND window, std::string_view text);
 
-// Waits until the window and every window within it have nothing left to paint, and a painting that had begun has
-// ended: a picture taken then shows what the program means to show. False when that does not come within
-// wait_until's time.
-[[nodiscard]] bool painted(HWND window);
+// Waits until the window and every window within it have nothing left to paint, a painting that had begun has ended,
+// and what it painted has reached the display: a picture taken then shows what the program means to show. A failure
+// that says which did not come within wait_until's time.
+[[nodiscard]] ::testing::AssertionResult painted(HWND window);
 
 // The texts of the page on the clipboard, in the order a program that pastes it would draw them; none when it holds
 // no page.
