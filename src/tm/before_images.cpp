@@ -458,6 +458,26 @@ const tv_column_rec* bi_changed_key_left_out(tm_table_view_rec& record, int occu
     return nullptr;
 }
 
+std::optional<std::string> bi_old_text(tm_table_view_rec& record, int occurrence, std::string_view widget) {
+    const bi_image_rec* const image =
+        occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
+    if (!image) return std::nullopt;
+    const auto find_in = [&](const ColumnList& list, const std::vector<std::string>& values,
+                             bool (*takes)(const tv_column_rec&)) -> std::optional<std::string> {
+        std::size_t value = 0;
+        for (const tv_column_rec& entry : list) {
+            if (!takes(entry)) continue;
+            if (entry.widget == widget && !entry.flags.has(ColumnFlag::joined) && value < values.size()) {
+                return values[value];
+            }
+            ++value;
+        }
+        return std::nullopt;
+    };
+    if (std::optional<std::string> key = find_in(record.key_list, image->key_values, takes_key_value)) return key;
+    return find_in(record.select_list, image->select_values, takes_select_value);
+}
+
 void bi_mark_changed(tm_table_view_rec& record, int occurrence) {
     if (bi_image_rec* const image = record.images.live(occurrence)) image->status = BI_UNDETERMINED;
 }

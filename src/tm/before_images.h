@@ -133,6 +133,9 @@ int save_bi(tm_table_view_rec& record, int occurrence);
 // statement writes) does not write; null when there is none.
 const tv_column_rec* bi_changed_key_left_out(tm_table_view_rec& record, int occurrence,
                                              const std::vector<tv_column_rec>& written);
+// The text that a member of the record had at an occurrence (a negative one names a deleted row) when its row was
+// fetched; nothing where the occurrence has no image, or the image holds no value of the member.
+std::optional<std::string> bi_old_text(tm_table_view_rec& record, int occurrence, std::string_view widget);
 // The occurrence changed: its status is computed again when next asked.
 void bi_mark_changed(tm_table_view_rec& record, int occurrence);
 

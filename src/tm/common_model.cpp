@@ -23,6 +23,7 @@
 #include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
+#include "tm/rows_below.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
@@ -184,16 +185,22 @@ int fetch_request(int event) {
 }
 
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
-// name a row no longer there. The save is refused whole, and the form keeps every change for the user to complete.
-bool refuses_orphaning_delete() {
+// name a row no longer there. Nor is a row's key changed, by its DELETE and INSERT or by its UPDATE, while rows below
+// it stay that name it by the old key. The save is refused whole, and the form keeps every change for the user to
+// complete.
+bool refuses_orphaning() {
     const int comparison = sm_bi_compare();
-    if (comparison != BI_DELETED && comparison != BI_KEY_NULLED) return false;
-    const tm_table_view_rec* const record = tv_current_record();
+    const bool deleted = comparison == BI_DELETED || comparison == BI_KEY_NULLED;
+    const bool renamed = comparison == BI_KEY_CHANGED;
+    if (!deleted && !renamed) return false;
+    tm_table_view_rec* const record = tv_current_record();
     if (!record) return false;
-    const std::optional<std::string> child = tv_child_left_below(*record, record->occurrence);
+    const std::optional<std::string> child =
+        tv_child_left_below(*record, record->occurrence, deleted ? RowChange::deleted : RowChange::renamed);
     if (!child) return false;
-    const std::string text = format_text(sm_msg_get(DM_TM_ROWS_BELOW), record->name, *child);
-    sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    const std::string text =
+        format_text(sm_msg_get(deleted ? DM_TM_ROWS_BELOW : DM_TM_KEY_ROWS_BELOW), record->name, *child);
+    sm_tm_command_msgset(deleted ? "tmcommon: delete" : "tmcommon: update", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
 }
 
@@ -223,7 +230,7 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
-    if (request == TM_DELETE && refuses_orphaning_delete()) return TM_FAILURE;
+    if (request != TM_INSERT && refuses_orphaning()) return TM_FAILURE;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});

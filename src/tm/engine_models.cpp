@@ -390,6 +390,18 @@ std::vector<std::string_view> literal_words(std::string_view statement) {
     return words;
 }
 
+// A key value of the current row, trimmed: of its image for a row to delete, on the form for a row to insert.
+std::string row_key_text(const tm_table_view_rec& record, const std::string& widget, int kind) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    std::optional<std::string> value;
+    if (kind == EXEC_INSERT) {
+        if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
+    } else {
+        value = bi_value_lookup(widget, occurrence, record.name);
+    }
+    return value ? std::string(trim(*value)) : std::string();
+}
+
 // Whether a statement names every key value of the current row as a literal: those of its image for a row to
 // delete, those on the form for a row to insert. A key that comes from elsewhere (joined, or an expression), or that
 // is empty, gives no such evidence.
@@ -397,27 +409,20 @@ bool names_row_key(std::string_view statement, int kind) {
     const tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
     if (!record) return false;
-    const int occurrence = sm_tm_inquire(TM_OCC);
     const std::vector<std::string_view> words = literal_words(statement);
     bool named = false;
     for (const tv_column_rec& entry : record->key_list) {
         if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) continue;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
-        std::optional<std::string> value;
-        if (kind == EXEC_INSERT) {
-            if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
-        } else {
-            value = bi_value_lookup(widget, occurrence, record->name);
-        }
-        const std::string_view key = value ? trim(*value) : std::string_view();
-        if (key.empty() || std::find(words.begin(), words.end(), key) == words.end()) return false;
+        const std::string value = row_key_text(*record, widget, kind);
+        if (value.empty() || std::find(words.begin(), words.end(), value) == words.end()) return false;
         named = true;
     }
     return named;
 }
 
 // The values that the row's own statement of `kind` writes its key with: the old ones of its image for a DELETE,
-// those on the form for an INSERT. Nothing for a key that is joined or an expression.
+// those on the form for an INSERT. Nothing for a key that is joined or an expression, or where a value is empty.
 std::optional<std::vector<BoundColumn>> row_key_values(int kind) {
     const tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
@@ -427,6 +432,7 @@ std::optional<std::vector<BoundColumn>> row_key_values(int kind) {
     for (const tv_column_rec& entry : record->key_list) {
         if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) return std::nullopt;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
+        if (row_key_text(*record, widget, kind).empty()) return std::nullopt;
         values.push_back({entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at});
     }
     return values;
@@ -521,10 +527,11 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     // row's INSERT or DELETE without a word.
     const bool kept = committed || !writes_wait_for_commit();
     const int own_kind = kind == EXEC_INSERT ? EXEC_INSERT : kind == EXEC_UPDATE ? 0 : EXEC_DELETE_NBR;
+    // A row that is gone is deleted, whoever deleted it; a row that is there may be another's, unless the INSERT names
+    // its key values. Either way the table has the last word: a text may name them and write another row.
     const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind &&
-                     names_row_key(tm_command.row_change_text, kind);
+                     (kind != EXEC_INSERT || names_row_key(tm_command.row_change_text, kind));
     if (!own || !kept || !rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) return;
-    // A text that names the key values may still have written another row ("where quantity = 11").
     if (database_holds_row_as_written(kind)) note_row(kind, true);
 }
 

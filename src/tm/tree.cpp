@@ -10,7 +10,6 @@
 #include <kov/tm.h>
 
 #include "fields/reference.h"
-#include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/groups.h"
 #include "objects/names.h"
@@ -18,7 +17,6 @@
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/text.h"
-#include "tm/engine_models.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 
@@ -202,27 +200,6 @@ std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record
     return children;
 }
 
-namespace {
-
-// Whether a row of the table view holds data; a word-wrapped text belongs to the first row. A member's null text, or
-// the separators that its mask keeps, are no data, as the member's count of occurrences takes them.
-bool row_holds_data(const table_view_rec& view, int row) {
-    for (const field_rec* const member : view.members) {
-        const int held = sm_num_occurs(member->number());
-        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
-        if (reference && reference->is_word_wrapped()) {
-            if (row == 1 && held > 0) return true;
-        } else if (const std::optional<reference_rec> occurrence = ref_from_field(*member, row);
-                   occurrence && row <= held) {
-            const OccurrenceData data = ref_fetch(*occurrence);
-            if (!val_text_is_null(val_null_text(*member), data.text, data.bits)) return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 int tv_rows_held(const table_view_rec& view) {
     int rows = 0;
     for (const field_rec* const member : view.members) {
@@ -231,28 +208,6 @@ int tv_rows_held(const table_view_rec& view) {
         rows = std::max(rows, reference && reference->is_word_wrapped() ? std::min(held, 1) : held);
     }
     return rows;
-}
-
-std::optional<std::string> tv_child_left_below(const tm_table_view_rec& record, int occurrence) {
-    const tm_context_rec* const transaction = record.transaction;
-    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
-    if (!screen || occurrence == 0) return std::nullopt;
-    for (field_rec* const link : screen_links(*screen)) {
-        if (!is_caseless(link_prop_text(*link, DM_LTYPE), "seq")) continue;
-        const std::optional<std::string> child = link_child_of(record.name, *link);
-        if (!child) continue;
-        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
-            if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
-            // Application code that deleted or updated rows of the child's table during the command (deleting the
-            // rows below itself, say) has seen to them.
-            if (application_changed_rows_of(other->table)) continue;
-            // A row whose key was emptied is deleted by the same save; any other row stays.
-            for (int row = 1, rows = tv_rows_held(*other->object); row <= rows; ++row) {
-                if (row_holds_data(*other->object, row) && bi_status(*other, row) != BI_KEY_NULLED) return other->name;
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 std::string tm_member_name(const field_rec& member) {

@@ -63,11 +63,6 @@ std::vector<tm_table_view_rec*> tv_child_records(const tm_table_view_rec& record
 // The rows that a table view's members hold on the form: the last occurrence holding data, where a word-wrapped text
 // counts as one value of the first row, as change tracking takes it.
 int tv_rows_held(const table_view_rec& view);
-// The first table view below the record through a sequential link whose rows on the form belong to the record's
-// occurrence (a deleted one by its negative number) and hold data that a save keeps: a delete of that row would leave
-// them naming a row no longer there. A table view whose table application code deleted or updated rows of while the
-// command ran is left to it. Nothing when there is none.
-std::optional<std::string> tv_child_left_below(const tm_table_view_rec& record, int occurrence);
 // A member's name: its widget name, or "#" and its field number.
 std::string tm_member_name(const field_rec& member);
 // The field number of a widget name; "#n" gives n. 0 when there is none.

@@ -852,6 +852,97 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     }
 }
 
+// A customer given another number while her orders stay on the form under her old one is not renumbered: they would
+// go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
+// are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. It is saved
+// once her orders go with her, once the form's own code gives them her new number in the save, or where the form
+// shows each order's customer and the user gives them the new one.
+TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
+    const auto form_with = [](bool owners) {
+        std::string form(orders_form);
+        const std::string key = "use_in_where = true\n";
+        form.insert(form.find(key) + key.size(), "use_in_update = true\n");
+        if (owners) {
+            const std::string members = R"(members = ["order_no", "product", "quantity"])";
+            form.replace(form.find(members), members.size(),
+                         R"(members = ["order_no", "product", "quantity", "owner"])");
+            form =
+                "[[field]]\nname = \"owner\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+                "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+                form;
+        }
+        return form;
+    };
+    const struct {
+        const char* what;
+        bool key_update;
+        bool owners;
+        std::function<void()> correcting;
+        MidSaveCode code;
+        int written;
+        const char* orders;
+    } cases[] = {
+        {"her orders cleared",
+         false,
+         false,
+         [this] { ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message(); },
+         {},
+         3,
+         "12 2 P1 5"},
+        {"the form's code renumbering her orders, keys updated",
+         true,
+         false,
+         [] {},
+         {.events = {TM_PRE_SAVE}, .statements = {"sql update orders set cust_id = 5 where cust_id = 1"}},
+         1,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+        {"the form's code renumbering her orders",
+         false,
+         false,
+         [] {},
+         {.events = {TM_DELETE}, .statements = {"sql update orders set cust_id = 5 where cust_id = 1"}},
+         1,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+        {"her orders given her new number",
+         false,
+         true,
+         [] {
+             sm_i_putfield("owner", 1, "5");
+             sm_i_putfield("owner", 2, "5");
+         },
+         {},
+         3,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+    };
+    int forms = 0;
+    for (const auto& renumbering : cases) {
+        SCOPED_TRACE(renumbering.what);
+        open_window(form_with(renumbering.owners), ("renumbered" + std::to_string(++forms)).c_str());
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, renumbering.key_update ? 1 : 0), 0);
+        const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "orders")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "5|10,11");
+
+        ASSERT_NO_FATAL_FAILURE(renumbering.correcting());
+        ASSERT_NO_FATAL_FAILURE(save_heard({.code = renumbering.code,
+                                            .table_views = {"cust"},
+                                            .written = renumbering.written,
+                                            .then = "commit",
+                                            .rows = renumbering.orders}));
+        EXPECT_EQ(customers(), "2,5 Bea,Ann");
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
 // save started or at that row, is taken back with the save, not left for the next commit. Both refusals say that
 // nothing was saved.
@@ -938,6 +1029,38 @@ TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWith
                         .then = "commit",
                         .rows = "12 2 P1 5"}));
         EXPECT_EQ(customers(), "2 Bea");
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where the form's own code changes only another customer's orders in the save, Ann's orders left on the form are
+// not seen to: her save is refused as it would be without that code, deleted or given another number.
+TEST_P(CommandsOnDatabases, OrdersOfAnotherCustomerThatTheFormsCodeChangesLeaveTheSaveRefused) {
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int event;
+        const char* statement;
+        int refusal;
+    } cases[] = {
+        {"deleted", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, TM_PRE_SAVE,
+         "sql delete from orders where cust_id = 2", DM_TM_ROWS_BELOW},
+        {"renumbered", [] { sm_i_putfield("cust_id", 1, "5"); }, TM_DELETE,
+         "sql update orders set quantity = 9 where cust_id = 2", DM_TM_KEY_ROWS_BELOW},
+    };
+    for (const auto& [what, changing, event, statement, refusal] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        const std::string refused = format_text(sm_msg_get(refusal), "cust", "orders");
+        ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {event}, .statements = {statement}},
+                                            .table_views = {"cust"},
+                                            .written = -1,
+                                            .refusal = refused.c_str(),
+                                            .then = "rollback",
+                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -2054,6 +2177,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAHookWroteItselfCount
          anns_rows + std::string(",15 3 P1 4")},
         {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK_SOME_ROWS}, 1, anns_rows},
         {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no in (11, 15)", TM_CHECK}, 1, anns_rows},
+        {{TM_DELETE_EXEC, -1, "sql delete from orders where order_no > 10 and order_no < 12", TM_CHECK, false, 0,
+          failing_statement},
+         3,
+         anns_rows + std::string(",15 3 P1 1")},
     };
     for (const auto& [own, written_again, rows] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement +

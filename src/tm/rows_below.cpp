@@ -1,0 +1,175 @@
+// Rows below a row that a save deletes or gives another key.
+#include "tm/rows_below.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/tm.h>
+
+#include "fields/reference.h"
+#include "fields/text_edits.h"
+#include "objects/field.h"
+#include "objects/screen.h"
+#include "runtime/format.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
+#include "tm/before_images.h"
+#include "tm/engine_models.h"
+#include "tm/properties.h"
+#include "tm/relations.h"
+#include "tm/state.h"
+#include "tm/table_view.h"
+#include "tm/tree.h"
+
+namespace kov {
+namespace {
+
+constexpr int cursor_numbers = 32767;
+
+// A value that the rows below a parent row name it by: the child's column, the parent's member that supplies it, and
+// the text it had when the row was fetched.
+struct ParentName {
+    std::string child_column;
+    std::string parent_widget;
+    std::string old_text;
+};
+
+std::string text_at(std::string_view widget, int occurrence) {
+    if (!current_screen || widget.empty()) return {};
+    std::optional<reference_rec> reference = widget.starts_with("#")
+                                                 ? ref_resolve_on_screen(*current_screen, tm_field_number(widget))
+                                                 : ref_resolve_on_screen(*current_screen, widget);
+    if (!reference || !reference->field || !ref_seek_occurrence(*reference, occurrence)) return {};
+    return ref_get_text(*reference);
+}
+
+// The values of the parent's row that the link's children name it by.
+std::vector<ParentName> names_of_row(field_rec& link, tm_table_view_rec& parent, int occurrence) {
+    std::vector<ParentName> names;
+    for (int n = 0;; ++n) {
+        const std::optional<std::string> text = link_prop_text(link, DM_RELATIONS, n);
+        if (!text) break;
+        const std::optional<Relation> relation = tm_split_relation(*text);
+        if (!relation || relation->op != "join") continue;
+        tm_table_view_rec* related = nullptr;
+        const std::optional<std::string> source = tv_join_source(&link, relation->child, &related, nullptr, nullptr);
+        if (!source || related != &parent) continue;
+        std::string old = bi_old_text(parent, occurrence, *source).value_or(text_at(*source, occurrence));
+        names.push_back({relation->child, *source, std::move(old)});
+    }
+    return names;
+}
+
+// Whether a row of the table view holds data; a word-wrapped text belongs to the first row. A member's null text, or
+// the separators that its mask keeps, are no data, as the member's count of occurrences takes them.
+bool row_holds_data(const table_view_rec& view, int row) {
+    for (const field_rec* const member : view.members) {
+        const int held = sm_num_occurs(member->number());
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        if (reference && reference->is_word_wrapped()) {
+            if (row == 1 && held > 0) return true;
+        } else if (const std::optional<reference_rec> occurrence = ref_from_field(*member, row);
+                   occurrence && row <= held) {
+            const OccurrenceData data = ref_fetch(*occurrence);
+            if (!val_text_is_null(val_null_text(*member), data.text, data.bits)) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the save writes a child row's own column, from a member of its own, with a value other than `old`: the row
+// then names another parent row, or the parent's new value, and no longer the old one.
+bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, std::string_view old) {
+    const int status = bi_status(child, row);
+    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
+    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+    if (!updated && !inserted) return false;
+    const tv_column_rec* const written =
+        tv_column_find(ColumnMatch::column, column, updated ? child.update_list : child.insert_list);
+    if (!written || written->flags.has(ColumnFlag::joined) || written->flags.has(ColumnFlag::left_out) ||
+        !written->flags.has(ColumnFlag::widget)) {
+        return false;
+    }
+    return text_at(written->widget, row) != old;
+}
+
+// Whether a row of the child on the form stays naming the parent's row by `names` after the save.
+bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+    for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
+        if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
+        const bool moved = !names.empty() && std::ranges::all_of(names, [&](const ParentName& name) {
+            return save_moves_child(child, row, name.child_column, name.old_text);
+        });
+        if (!moved) return true;
+    }
+    return false;
+}
+
+std::string free_cursor_name() {
+    for (int i = 0; i < cursor_numbers; ++i) {
+        std::string name = format_text("%s_%d", "dm_tm_below", i);
+        if (!dm_is_cursor(name.c_str())) return name;
+    }
+    return {};
+}
+
+// Whether the child's table, as the save's connection sees it, holds a row that names the parent's row at the
+// occurrence by `names`, bound from the parent's row as its own DELETE binds its old key. Where the question cannot
+// be asked or answered, it does.
+bool table_holds_rows_naming(const tm_table_view_rec& child, const std::vector<ParentName>& names, int occurrence) {
+    if (names.empty()) return true;
+    const OnSaveConnection on_own;
+    const ScopedValue generated(tm_command.executing_generated, true);
+    const std::string cursor = free_cursor_name();
+    if (cursor.empty()) return true;
+    std::string select = "declare " + cursor + " cursor for select 1 from " + child.table + " where ";
+    std::string execute = "with cursor " + cursor + " execute using ";
+    const std::string at = "[" + std::to_string(occurrence) + "]";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string bind = "w_" + std::to_string(n);
+        select += (n > 0 ? " and " : "") + names[n].child_column + " = ::" + bind;
+        execute += (n > 0 ? ", " : "") + bind + " = @bi(" + names[n].parent_widget + ")" + at;
+    }
+    bool holds = true;
+    if (dm_dbms(select.c_str()) == 0) {
+        const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
+        if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) == 0 && dm_dbms(execute.c_str()) == 0) {
+            holds = sm_n_intval("@dmrowcount") != 0;
+        }
+    }
+    return holds;
+}
+
+}  // namespace
+
+std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change) {
+    const tm_context_rec* const transaction = record.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen || occurrence == 0) return std::nullopt;
+    for (field_rec* const link : screen_links(*screen)) {
+        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
+        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0) continue;
+        const std::optional<std::string> child = link_child_of(record.name, *link);
+        if (!child) continue;
+        const std::vector<ParentName> names = names_of_row(*link, record, occurrence);
+        // A row whose key changed leaves the rows below only where a value that they name it by changed with it.
+        const bool renamed = std::ranges::any_of(
+            names, [&](const ParentName& name) { return name.old_text != text_at(name.parent_widget, occurrence); });
+        if (change == RowChange::renamed && !renamed) continue;
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
+            if (!holds_row_left_below(*other, names)) continue;
+            // Application code that deleted or updated rows of the child's table during the command (deleting the
+            // rows below itself, say) may have seen to them: the database tells.
+            if (application_changed_rows_of(other->table) && !table_holds_rows_naming(*other, names, occurrence)) {
+                continue;
+            }
+            return other->name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace kov
