@@ -849,6 +849,29 @@ TEST_F(OtherDbms, OnPostgresSwitchingAutocommitOnFailsWhereItsCommitIsRefused) {
     }
 }
 
+// SQLite keeps the work of a commit that it refuses while another connection reads: switching autocommit on then fails
+// and autocommit stays off, so a change that follows waits with that work for the next rollback; once the reader is
+// done the switch commits what waits.
+TEST_F(OtherDbms, OnSqliteSwitchingAutocommitOnFailsWhereItsCommitIsRefused) {
+    for (const bool one_active_statement : {false, true}) {
+        SCOPED_TRACE(one_active_statement ? "one active statement" : "statements side by side");
+        if (one_active_statement) disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+        dbms({"declare c connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "sql create table if not exists t (v)", "sql delete from t", "commit",
+              "declare first cursor for insert into t values (1)", "execute first",
+              "declare reader connection " + sqlite_login + ", conn_string='Timeout=100'",
+              "with connection reader sql select count(*) from t", "connection c"});
+        EXPECT_NE(dm_dbms("autocommit on"), 0);
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text), testing::HasSubstr("database is locked"));
+        dbms({"with connection reader rollback", "connection c", "execute first", "rollback"});
+        EXPECT_EQ(ask("select count(*) from t"), "0");
+        dbms({"execute first"});
+        EXPECT_EQ(dm_dbms("autocommit on"), 0) << error_states();
+        EXPECT_EQ(ask("select count(*) from t", "with connection reader"), "1");
+        dbms({"close connection reader", "close cursor first", "close connection c"});
+    }
+}
+
 // A statement that may change tables (a procedure call; on SQLite, which has none, a CREATE TABLE) is not described
 // again after its own runs within a transaction: only the others are, and it is in the next transaction.
 TEST_P(OtherDbmsOn, AStatementThatMayChangeTablesIsNotPreparedAgainByItsOwnRuns) {

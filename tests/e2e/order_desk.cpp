@@ -30,6 +30,20 @@ HWND none_because(const ::testing::AssertionResult& why) {
 
 }  // namespace
 
+bool is_dark(COLORREF pixel) {
+    constexpr int darkest_third = 3 * 255 / 3;
+    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < darkest_third;
+}
+
+std::vector<LONG> column_lines(HWND grid, LONG y) {
+    const ClientPicture picture(grid);
+    std::vector<LONG> lines;
+    for (LONG x = 1; x < picture.width; ++x) {
+        if (is_dark(picture.at(x, y)) && !is_dark(picture.at(x - 1, y))) lines.push_back(x);
+    }
+    return lines;
+}
+
 bool belongs_to(HWND window, const Program& program) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -395,6 +409,18 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult OrderDesk::searched_again(std::string_view text, std::string_view found) const {
+    const std::vector<HWND> fields = child_windows(customers_, "ThalvenMultitext");
+    if (fields.size() != 1) return ::testing::AssertionFailure() << fields.size() << " search fields, not one";
+    click(fields.front());
+    if (!retyped(text))
+        return ::testing::AssertionFailure()
+               << "the search field shows \"" << window_text(fields.front()) << "\", not \"" << text << '"';
+    press_on_keyboard(VK_RETURN);
+    if (!shows(customers_, found)) return ::testing::AssertionFailure() << "the list never says \"" << found << '"';
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<HWND> grids_down(HWND screen) {
     std::vector<HWND> grids = child_windows(screen, "KOVGRID");
     std::ranges::sort(grids, {}, [](HWND grid) {
@@ -450,6 +476,18 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     if (!wait_until([&] { return (found = current_row(grid, rows_below)).has_value(); }))
         return ::testing::AssertionFailure() << "no highlighted row";
     row = *found;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OrderDesk::column_lines_shown(HWND grid, size_t at_least, std::vector<LONG>& lines) const {
+    if (!painted(grid)) return ::testing::AssertionFailure() << "the grid does not finish painting";
+    constexpr int empty_row = 4;
+    POINT row{};
+    if (auto found = find_current_row(grid, empty_row, row); !found) return found;
+    lines = column_lines(grid, row.y);
+    if (lines.size() < at_least)
+        return ::testing::AssertionFailure()
+               << "the grid shows " << lines.size() << " column lines, not at least " << at_least;
     return ::testing::AssertionSuccess();
 }
 

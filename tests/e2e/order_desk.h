@@ -15,6 +15,7 @@
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
 #include "support/windows/host_keyboard.h"
+#include "support/windows/picture.h"
 #include "support/windows/program.h"
 
 namespace kov::test {
@@ -79,6 +80,9 @@ protected:
     // The same on the Customers screen `list` of another desk.
     ::testing::AssertionResult search(const Program& desk, HWND list, std::string_view text,
                                       std::string_view found) const;
+    // Clicks the search field, replaces all its text by typing `text` and presses Enter, until the list says how many
+    // it found. A failure says which of these did not come.
+    [[nodiscard]] ::testing::AssertionResult searched_again(std::string_view text, std::string_view found) const;
     // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
@@ -86,6 +90,11 @@ protected:
     void double_click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
     // Clicks it once.
     void click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
+    // Waits until the grid has painted and shows its highlighted row, and reads where its columns end along the row
+    // four below that one, which must show no text. A failure, when the grid does not paint, shows no highlighted row
+    // or shows fewer than `at_least` lines there, says which.
+    [[nodiscard]] ::testing::AssertionResult column_lines_shown(HWND grid, size_t at_least,
+                                                                std::vector<LONG>& lines) const;
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
@@ -182,6 +191,29 @@ std::vector<HWND> grids_down(HWND screen);
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);
+
+// What the display shows of a window's client area, in its client coordinates.
+struct ClientPicture {
+    explicit ClientPicture(HWND window) : picture(Picture::of_screen(window)) {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        ClientToScreen(window, &origin);
+        origin = {origin.x - frame.left, origin.y - frame.top};
+        RECT area{};
+        GetClientRect(window, &area);
+        width = area.right;
+    }
+    COLORREF at(LONG x, LONG y) const { return picture.at({x + origin.x, y + origin.y}); }
+    Picture picture;
+    POINT origin{};
+    LONG width = 0;
+};
+
+// Whether a pixel is as dark as the lines between a grid's columns.
+bool is_dark(COLORREF pixel);
+// Where the grid's columns end along the line at that height, on a row that shows no text: the x of each run of dark
+// pixels, in its client area.
+std::vector<LONG> column_lines(HWND grid, LONG y);
 
 // Whether the window is one of the program's.
 bool belongs_to(HWND window, const Program& program);

@@ -105,11 +105,6 @@ int shown_rows(HWND grid) {
     return rows;
 }
 
-bool is_dark(COLORREF pixel) {
-    constexpr int darkest_third = 3 * 255 / 3;
-    return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < darkest_third;
-}
-
 // Whether the grid's columns reach the right end of its client area, but for less than a character, which columns as
 // wide as their characters cannot always fill: their lines show there. Room left of a grid's width shows no line.
 bool columns_fill(HWND grid) {
@@ -126,34 +121,6 @@ bool columns_fill(HWND grid) {
         }
     }
     return false;
-}
-
-// What the display shows of a window's client area, in its client coordinates.
-struct ClientPicture {
-    explicit ClientPicture(HWND window) : picture(Picture::of_screen(window)) {
-        RECT frame{};
-        GetWindowRect(window, &frame);
-        ClientToScreen(window, &origin);
-        origin = {origin.x - frame.left, origin.y - frame.top};
-        RECT area{};
-        GetClientRect(window, &area);
-        width = area.right;
-    }
-    COLORREF at(LONG x, LONG y) const { return picture.at({x + origin.x, y + origin.y}); }
-    Picture picture;
-    POINT origin{};
-    LONG width = 0;
-};
-
-// Where the grid's columns end along the line at that height, on a row that shows no text: the x of each run of dark
-// pixels, in its client area.
-std::vector<LONG> column_lines(HWND grid, LONG y) {
-    const ClientPicture picture(grid);
-    std::vector<LONG> lines;
-    for (LONG x = 1; x < picture.width; ++x) {
-        if (is_dark(picture.at(x, y)) && !is_dark(picture.at(x - 1, y))) lines.push_back(x);
-    }
-    return lines;
 }
 
 // The pixel columns between those x in which the row through that height shows ink: some pixel of a few lines about
@@ -2679,10 +2646,8 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
 
     // The mouse rests on the name's cell, the second column of the highlighted row.
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 2u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
     rest_mouse_on(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
@@ -2721,10 +2686,8 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
 
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 2u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const LONG name_column = (lines[0] + lines[1]) / 2, heading = current_row(grid, -1)->y;
     const LONG row_height = current_row(grid, 1)->y - current_row(grid)->y;
     // Ascending, and then descending.
@@ -2742,12 +2705,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
-    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
-    ASSERT_EQ(search_field.size(), 1u);
-    click(search_field.front());
-    ASSERT_TRUE(retyped("alder"));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "1 found"));
+    ASSERT_TRUE(searched_again("alder", "1 found"));
     const LONG second_row = first_row + row_height;
     rest_mouse_on(frame(), grid, {name_column, second_row});
     EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
@@ -2770,10 +2728,8 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     // The search key still holds the name that the customer had.
     ASSERT_TRUE(search("northfield", "1 found"));
     const HWND grid = customer_grid();
-    ASSERT_TRUE(painted(grid));
-    ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-    const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-    ASSERT_GE(lines.size(), 4u);
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 4, lines));
     // The name's column is the second, the city's the fourth.
     for (const size_t right : {1u, 3u}) {
         const auto ink = ink_between(grid, current_row(grid)->y, lines[right - 1] + 1, lines[right]);
@@ -2957,10 +2913,8 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
     // number cut to the column showed as wide as the 11.
     for (const HWND grid : {customer_grid(), order_grid()}) {
-        ASSERT_TRUE(painted(grid));
-        ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
-        const std::vector<LONG> lines = column_lines(grid, current_row(grid, 4)->y);
-        ASSERT_FALSE(lines.empty());
+        std::vector<LONG> lines;
+        ASSERT_TRUE(column_lines_shown(grid, 1, lines));
         const auto ink_width = [&](int row) {
             const auto ink = ink_between(grid, current_row(grid, row)->y, 1, lines[0]);
             return ink ? ink->second - ink->first : -1;
@@ -3011,12 +2965,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     call report("written")
 )"),
               "written\r\n");
-    const std::vector<HWND> search_field = child_windows(customers(), "ThalvenMultitext");
-    ASSERT_EQ(search_field.size(), 1u);
-    click(search_field.front());
-    ASSERT_TRUE(retyped("quarry"));
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(shows(customers(), "4 found"));
+    ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
     ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
     const LONG heading = current_row(customer_grid(), -1)->y;

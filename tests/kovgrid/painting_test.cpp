@@ -91,7 +91,7 @@ TEST_F(Painting, TheHostSuppliesTextsColoursCheckBoxesAndSortArrows) {
 }
 
 // A heading too wide for its column leaves its sort arrow clear and shows its start, and one that fits leaves the arrow
-// clear too. Before, the text ran on under the arrow.
+// clear too, also where it is right-aligned. Before, the text ran on under the arrow.
 TEST_F(Painting, AHeadingsTextKeepsClearOfItsSortArrow) {
     attach_columns();
     answers[KG_HOST_SORT_ARROW_HIDDEN] = [](WPARAM, LPARAM column) { return column != 2; };
@@ -109,6 +109,10 @@ TEST_F(Painting, AHeadingsTextKeepsClearOfItsSortArrow) {
     EXPECT_GT(shown().part({cell.left + 1, cell.top + 1, cell.left + 8, cell.bottom - 2}).count(0), 0) << "its start";
     EXPECT_TRUE(arrow_place("Units") == bare);
     EXPECT_GT(shown().part(cell).count(0), 0) << "the heading";
+    // A right-aligned heading ends where the arrow starts.
+    add_attr_flags(0, 2, KG_ALIGN_RIGHT);
+    EXPECT_TRUE(arrow_place("Units") == bare) << "right-aligned";
+    EXPECT_GT(shown().part(cell).count(0), 0) << "the right-aligned heading";
 }
 
 TEST_F(Painting, ARightToLeftGridIsMirroredAndScrolls) {

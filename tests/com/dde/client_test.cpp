@@ -880,7 +880,8 @@ TEST_F(DdeSlowPeer, ALinkMadeInsideACallbackLeavesThePartnerItsAnswerAtOnce) {
     ASSERT_EQ(in_beta("cold_copy"), "\r\n\0"s);  // brings "watch" up again
     partner.ask("exposed");
     EXPECT_EQ(partner.answer(), "1\r\n\0"s);
-    EXPECT_EQ(peer.held(), std::vector<std::string>{"held"});
+    // The link asks from the background queue, after the callback has answered.
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held"}; }));
     EXPECT_TRUE(peer.answer("held", "late"));
     const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
     EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
