@@ -378,6 +378,18 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
+// File > Print Invoice writes no invoice of the selected order once another program has deleted it, and says why.
+TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_FALSE(read_file("invoice.txt").has_value());
+}
+
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
     refuses_order_40_deleted_meanwhile([&](HWND) { ASSERT_TRUE(retyped("PO-41")); },
                                        "Abandon the changes to this order?");
