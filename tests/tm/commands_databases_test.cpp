@@ -430,6 +430,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
+    // A save of Ann's row refused for the orders below her, `refusal` its only message, writing nothing: after `then`
+    // the tables hold the first rows, and the form shows `shown`, her number and her orders' as "cust_id|order_no".
+    void refused_for_the_orders_below(int refusal, const char* then, std::string_view shown, CalledFrom = {}) {
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "orders")));
+        dbms({then});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
+    }
+
     // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
     // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
     // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
@@ -836,14 +849,7 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(removing());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
-        dbms({"commit"});
-        EXPECT_EQ(customers(), "1,2 Ann,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10,11");
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, "commit", "|10,11"));
 
         ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = 3, .then = "commit", .rows = "12 2 P1 5"}));
@@ -922,14 +928,7 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
         const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("cust_id", 1, "5");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "orders")));
-        dbms({"rollback"});
-        EXPECT_EQ(customers(), "1,2 Ann,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "5|10,11");
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, "rollback", "5|10,11"));
 
         ASSERT_NO_FATAL_FAILURE(renumbering.correcting());
         ASSERT_NO_FATAL_FAILURE(save_heard({.code = renumbering.code,
