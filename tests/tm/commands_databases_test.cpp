@@ -443,6 +443,16 @@ protected:
         EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
     }
 
+    // The end of a case heard in the middle of its save: the save as `save` says, after which the table holds the
+    // customers `customers_then`; then the code is forgotten and the first rows put back.
+    void save_heard_and_put_the_first_rows_back(const HeardSave& save, std::string_view customers_then,
+                                                CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_heard(save));
+        EXPECT_EQ(customers(), customers_then);
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
     // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
     // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
     // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
@@ -931,14 +941,12 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
         ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, "rollback", "5|10,11"));
 
         ASSERT_NO_FATAL_FAILURE(renumbering.correcting());
-        ASSERT_NO_FATAL_FAILURE(save_heard({.code = renumbering.code,
-                                            .table_views = {"cust"},
-                                            .written = renumbering.written,
-                                            .then = "commit",
-                                            .rows = renumbering.orders}));
-        EXPECT_EQ(customers(), "2,5 Bea,Ann");
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(save_heard_and_put_the_first_rows_back({.code = renumbering.code,
+                                                                        .table_views = {"cust"},
+                                                                        .written = renumbering.written,
+                                                                        .then = "commit",
+                                                                        .rows = renumbering.orders},
+                                                                       "2,5 Bea,Ann"));
     }
 }
 
@@ -1021,15 +1029,13 @@ TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWith
         } else {
             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         }
-        ASSERT_NO_FATAL_FAILURE(
-            save_heard({.code = {.events = {event}, .statements = {"sql delete from orders where cust_id = 1"}},
-                        .table_views = {"cust"},
-                        .written = 1,
-                        .then = "commit",
-                        .rows = "12 2 P1 5"}));
-        EXPECT_EQ(customers(), "2 Bea");
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(save_heard_and_put_the_first_rows_back(
+            {.code = {.events = {event}, .statements = {"sql delete from orders where cust_id = 1"}},
+             .table_views = {"cust"},
+             .written = 1,
+             .then = "commit",
+             .rows = "12 2 P1 5"},
+            "2 Bea"));
     }
 }
 
@@ -1053,15 +1059,14 @@ TEST_P(CommandsOnDatabases, OrdersOfAnotherCustomerThatTheFormsCodeChangesLeaveT
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(changing());
         const std::string refused = format_text(sm_msg_get(refusal), "cust", "orders");
-        ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {event}, .statements = {statement}},
-                                            .table_views = {"cust"},
-                                            .written = -1,
-                                            .refusal = refused.c_str(),
-                                            .then = "rollback",
-                                            .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"}));
-        EXPECT_EQ(customers(), "1,2 Ann,Bea");
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard_and_put_the_first_rows_back({.code = {.events = {event}, .statements = {statement}},
+                                                    .table_views = {"cust"},
+                                                    .written = -1,
+                                                    .refusal = refused.c_str(),
+                                                    .then = "rollback",
+                                                    .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                                                   "1,2 Ann,Bea"));
     }
 }
 
@@ -1290,15 +1295,13 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, "3");
-        ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{event}, {"with connection d rollback"}},
-                                            .table_views = {"orders"},
-                                            .written = 3,
-                                            .then = "rollback",  // the save committed what it wrote
-                                            .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
-        EXPECT_EQ(customers(), "1,2 Anna,Bea");
-
-        mid_save_code = {};
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(
+            save_heard_and_put_the_first_rows_back({.code = {{event}, {"with connection d rollback"}},
+                                                    .table_views = {"orders"},
+                                                    .written = 3,
+                                                    .then = "rollback",  // the save committed what it wrote
+                                                    .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3"},
+                                                   "1,2 Anna,Bea"));
     }
 }
 
