@@ -95,7 +95,7 @@ bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column
 bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
-        const bool moved = !names.empty() && std::ranges::all_of(names, [&](const ParentName& name) {
+        const bool moved = std::ranges::any_of(names, [&](const ParentName& name) {
             return save_moves_child(child, row, name.child_column, name.old_text);
         });
         if (!moved) return true;

@@ -17,8 +17,8 @@ enum class RowChange : std::uint8_t { deleted, renamed };
 // occurrence (a deleted one by its negative number), hold data that a save keeps, and name the row by values that the
 // save takes away from them: all of them when the row is deleted; where its key changed, those that changed with it
 // (a link that names the row by others is left alone). Nothing when there is none.
-// - A row below that the same save deletes, or whose own column for the link it gives another value than the row's
-//   old one, names the row no more.
+// - A row below that the same save deletes, or any one of whose own columns for the link it gives another value than
+//   the row's old one, names the row no more.
 // - Where application code deleted or updated rows of the child's table while the command ran, the database is asked,
 //   on the save's connection, whether its table still holds rows that name the row by those values; none: the
 //   application has seen to them.
