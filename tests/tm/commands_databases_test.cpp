@@ -976,7 +976,8 @@ std::string regional_form() {
 }
 
 // Where a customer is known by two columns, an order whose own column for one of them the save gives another value
-// names her no more: she is renumbered, or deleted, with her orders moved by their customer column alone.
+// names her no more: she is renumbered, or deleted, with her orders moved by their customer column alone. Her old
+// number written otherwise ("01") is still hers, and her renumbering is refused.
 TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustomerBeRenumberedOrDeleted) {
     const auto tables = [this] {
         run("global seen_region[9], seen_number[9], seen_owner_region[9], seen_owner[9]");
@@ -991,15 +992,17 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
         bool key_update;
         bool deleted;  // else renumbered
         const char* owner;
+        int refusal;  // none: the save writes her and her orders
         const char* then;
     } cases[] = {
-        {"renumbered", false, false, "5", "7,7 2,5 | 7,7 5,5"},
-        {"renumbered, keys updated", true, false, "5", "7,7 2,5 | 7,7 5,5"},
-        {"deleted, her orders given to the other customer", false, true, "2", "7 2 | 7,7 2,2"},
+        {"renumbered", false, false, "5", 0, "7,7 2,5 | 7,7 5,5"},
+        {"renumbered, keys updated", true, false, "5", 0, "7,7 2,5 | 7,7 5,5"},
+        {"deleted, her orders given to the other customer", false, true, "2", 0, "7 2 | 7,7 2,2"},
+        {"renumbered, her orders given her old number", false, false, "01", DM_TM_KEY_ROWS_BELOW, "7,7 1,2 | 7,7 1,1"},
     };
     dbms({"sql create table regional (region int not null, cust_id int not null)",
           "sql create table regional_orders (order_no int not null, region int, cust_id int)"});
-    for (const auto& [what, key_update, deleted, owner, then] : cases) {
+    for (const auto& [what, key_update, deleted, owner, refusal, then] : cases) {
         SCOPED_TRACE(what);
         dbms({"sql delete from regional", "sql delete from regional_orders", "sql insert into regional values (7, 1)",
               "sql insert into regional values (7, 2)", "sql insert into regional_orders values (10, 7, 1)",
@@ -1017,8 +1020,16 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
         }
         sm_i_putfield("owner", 1, owner);
         sm_i_putfield("owner", 2, owner);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"commit"});
+        if (refusal != 0) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(refusal), "regional", "regional_orders")));
+            dbms({"rollback"});
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+            dbms({"commit"});
+        }
         EXPECT_EQ(tables(), then);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
