@@ -97,15 +97,24 @@ protected:
         };
         return wait_until(found) ? form : nullptr;
     }
-    // The second desk opens a new order `reference` for its selected customer and takes one CH100.
+    // The second desk opens a new order `reference` for its selected customer and takes one CH100, each field typed
+    // once the keyboard is in it, as this desk's orders are.
     HWND second_takes(std::string_view reference) const {
         press_on_keyboard(VK_F4);
         const HWND order = second_form("New Order");
         if (!order) return nullptr;
-        type_on_keyboard(reference);
-        press_on_keyboard(VK_TAB);
-        press_on_keyboard(VK_TAB);
-        type_on_keyboard("CH100");
+        HWND reference_field = nullptr, code_field = nullptr;
+        ::testing::AssertionResult typed =
+            typed_into_next_field(*second_, order, reference_field, nullptr, reference, reference);
+        if (typed) {
+            press_on_keyboard(VK_TAB);
+            press_on_keyboard(VK_TAB);
+            typed = typed_into_next_field(*second_, order, code_field, reference_field, "CH100", "CH100");
+        }
+        if (!typed) {
+            ADD_FAILURE() << "the second desk: " << typed.message();
+            return nullptr;
+        }
         press_on_keyboard(VK_TAB);
         return shows(order, "$189.00") ? order : nullptr;
     }
