@@ -1467,6 +1467,80 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A bar of the chart, lying, and the label beside it: the rows it takes, where it starts and ends, and where the label
+// starts; all in the chart's own pixels.
+struct LyingBar {
+    LONG top = 0, bottom = 0, start = 0, end = 0, label_start = 0;
+};
+
+// The chart's lying bars from the top, in the colour that covers most of the chart after its ground.
+std::vector<LyingBar> lying_bars(const Picture& chart) {
+    std::map<COLORREF, int> colours;
+    for (LONG y = 0; y < chart.height(); ++y)
+        for (LONG x = 0; x < chart.width(); ++x) ++colours[chart.at({x, y})];
+    std::vector<std::pair<int, COLORREF>> by_count;
+    for (const auto& [colour, count] : colours) by_count.emplace_back(count, colour);
+    std::ranges::sort(by_count, std::greater{});
+    if (by_count.size() < 2) return {};
+    const COLORREF ground = by_count[0].second, bar = by_count[1].second;
+    constexpr int least_run = 3;
+    std::vector<LyingBar> bars;
+    bool in_bar = false;
+    for (LONG y = 0; y < chart.height(); ++y) {
+        LONG start = -1, end = -1;
+        for (LONG x = 0; x < chart.width(); ++x) {
+            if (chart.at({x, y}) != bar) continue;
+            if (start < 0) start = x;
+            end = x;
+        }
+        if (start < 0 || end - start + 1 < least_run) {
+            in_bar = false;
+            continue;
+        }
+        if (!in_bar) bars.push_back({y, y, start, end, start});
+        in_bar = true;
+        bars.back().bottom = y;
+    }
+    // The label is the ink left of the bar, along its rows.
+    for (LyingBar& lying : bars) {
+        for (LONG y = lying.top; y <= lying.bottom; ++y) {
+            for (LONG x = 0; x < lying.start - 1; ++x) {
+                const COLORREF here = chart.at({x, y});
+                if (here != ground && here != bar) lying.label_start = std::min(lying.label_start, x);
+            }
+        }
+    }
+    return bars;
+}
+
+// The chart lays a bar for each product beside its name, the best at the top, as the list beside it shows them. Before,
+// standing bars were labelled by the products' codes, "DK200", "DK100" and so on, beside a list of their names.
+TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    ASSERT_TRUE(sales_chart(frame()));
+    const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
+    ASSERT_TRUE(chart);
+    const std::vector<LyingBar> bars = lying_bars(*chart);
+    // Standing desk, oak desk, task chair, filing cabinet, bookshelf, visitor chair, whiteboard and desk lamp.
+    ASSERT_EQ(bars.size(), 8u) << "the chart shows no lying bar for each product";
+    for (size_t below = 1; below < bars.size(); ++below) {
+        EXPECT_LE(bars[below].end - bars[below].start, bars[below - 1].end - bars[below - 1].start)
+            << "bar " << below + 1 << " is longer than the one above it";
+    }
+    // "Standing desk" takes more room than "Oak desk" and "Desk lamp": the codes of these products are all about as
+    // wide as each other.
+    const auto label_width = [&](size_t bar) { return bars[bar].start - bars[bar].label_start; };
+    for (const auto& [longer, shorter] : {std::pair{0u, 1u}, std::pair{0u, 7u}}) {
+        EXPECT_GT(label_width(longer) * 20, label_width(shorter) * 23)
+            << "the labels of bars " << longer + 1 << " and " << shorter + 1 << " are " << label_width(longer)
+            << " and " << label_width(shorter) << " pixels wide";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
