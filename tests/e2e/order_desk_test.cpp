@@ -1584,18 +1584,22 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
 }
 
 // A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
-// nothing. Before, they still counted the quantity that it replaced.
+// nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then counted 1000 desks,
+// $453,600.00, of a quantity refused.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8003", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(retyped("0"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
-    EXPECT_TRUE(shows(form, "$0.00")) << "the totals count the quantity that 0 replaced";
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
-    // The quantity keeps the keyboard, to be corrected.
-    ASSERT_TRUE(focus_shows("0"));
+    for (const char* refused : {"0", "1000"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(retyped(refused));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
+        EXPECT_TRUE(shows(form, "$0.00")) << "the totals count a quantity that is not taken";
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        // The quantity keeps the keyboard, to be corrected.
+        ASSERT_TRUE(focus_shows(refused));
+    }
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
