@@ -2714,9 +2714,9 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
-    for (const auto& [item, shown] :
-         {std::pair{"listed_name", "Northfield Farms Coope...\r\n"}, std::pair{"listed_contact", "Carl Jensen,...\r\n"},
-          std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
+    for (const auto& [item, shown] : {std::pair{"listed_name", "Northfield Farms Cooperative of Nebra...\r\n"},
+                                      std::pair{"listed_contact", "Carl Jensen,...\r\n"},
+                                      std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
         const std::optional<std::string> read = read_from_desk("customers", item);
         ASSERT_TRUE(read.has_value()) << item;
         EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
@@ -2742,7 +2742,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
-// sorted by the shown text: "Northfield Farms Coope..." went before "Northfield Farms Cooper", by its dots; and an
+// sorted by the shown text: a cut name went before "Northfield Farms Cooper", by its dots; and an
 // empty row showed the tip of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const std::string longer = "Northfield Farms Cooperative of Nebraska", shorter = "Northfield Farms Cooper";
@@ -2773,7 +2773,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     EXPECT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "14\r\n13\r\n"));
-    EXPECT_TRUE(listed("listed_name", "Northfield Farms Coope...\r\nNorthfield Farms Cooper\r\n"));
+    EXPECT_TRUE(listed("listed_name", "Northfield Farms Cooperative of Nebra...\r\nNorthfield Farms Cooper\r\n"));
 
     // The tip over the first row's name is the whole name of the customer now there.
     const LONG first_row = heading + row_height;
@@ -2790,6 +2790,47 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The No. column is as wide as the numbers listed, six digits at least, and the names have the rest of the list: a
+// name of 37 letters shows whole beside numbers of two digits. A number of ten digits that another program gave widens
+// the column to show it whole, and the names take less. Before, the column kept the room of twenty digits for any
+// number, and cut the names at 25 letters.
+TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRest) {
+    const std::string name = "Northfield Farms Cooperative of Omaha";
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const auto listed = [](const std::string& rows) {
+        return wait_until([&] {
+            const std::optional<std::string> read = read_from_desk("customers", "listed_name");
+            return read && read->starts_with(rows);
+        });
+    };
+    EXPECT_TRUE(listed(name + "\r\n"));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(customer_grid(), 2, lines));
+    EXPECT_LT(lines[0] * 4, lines[1] - lines[0])
+        << "the No. column is " << lines[0] << " pixels wide beside names of " << lines[1] - lines[0];
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    ASSERT_EQ(ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
+                           "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
+                           "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND')\n    dbms commit\n"
+                           "    call report(\"written\")\n"),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("northfield", "2 found"));
+    EXPECT_TRUE(listed("Northfield Farms Cooperative of O...\r\nNorthfield Grain\r\n"));
+    lines.clear();
+    ASSERT_TRUE(column_lines_shown(customer_grid(), 1, lines));
+    const auto ink_width = [&](int row) {
+        const auto ink = ink_between(customer_grid(), current_row(customer_grid(), row)->y, 1, lines[0]);
+        return ink ? ink->second - ink->first : -1;
+    };
+    // 2147483000 below 14.
+    EXPECT_GT(ink_width(1), ink_width(0) * 4) << "the ten digits do not show whole";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A name of 25 wide letters and a city of 16, no longer than their columns' characters, show cut with their dots
 // inside the columns: the list counts a wide letter as more than a character. Before, they showed whole, and ran past
 // the columns' edges without a sign that they were cut.
@@ -2797,7 +2838,7 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     ASSERT_NO_FATAL_FAILURE(
         keep_for_northfields("name = '" + std::string(25, 'W') + "', city = '" + std::string(16, 'W') + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
-    for (const auto& [item, shown] : {std::pair{"listed_name", 11}, std::pair{"listed_city", 6}}) {
+    for (const auto& [item, shown] : {std::pair{"listed_name", 18}, std::pair{"listed_city", 6}}) {
         const std::optional<std::string> listed = read_from_desk("customers", item);
         ASSERT_TRUE(listed.has_value()) << item;
         EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
