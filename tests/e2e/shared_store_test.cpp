@@ -1398,6 +1398,22 @@ proc check()
               "42\r\n");
 }
 
+// File > Print Invoice whose check of the order fails in the database (here another program has renamed the table)
+// says so once and writes no invoice. Before, the invoice was run all the same: its refusals followed, and it left an
+// empty file.
+TEST_P(SharedSqlite, PrintInvoiceWhoseCheckOfTheOrderFailsSaysSoOnceAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database("proc check()\n    sql alter table orders rename to orders_gone\n    dbms commit\n"
+                           "    call report(\"renamed\")\n"),
+              "renamed\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says("Database error: ", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_FALSE(read_file("invoice.txt").has_value());
+}
+
 // The display may keep its keyboard focus on the other desk's window, as it does when that desk was the last to take
 // it: the keys still go to the desk in front and quit it. Before, the other desk, which had no active window, dropped
 // them, and neither asked.

@@ -280,11 +280,40 @@ void take_in_if_stray(MSG& message) {
     }
 }
 
+void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell);
+
+void CALLBACK look_for_ended_conversations(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state_of_timer(&DdeState::ended_conversations_timer, id);
+        if (!state) return;
+        KillTimer(nullptr, std::exchange(state->ended_conversations_timer, 0));
+        std::vector<int> ids;
+        for (const DdeConversationList& list : state->conversation_lists) ids.push_back(list.id);
+        for (const int list_id : ids) {
+            DdeState* now = dde_state();
+            if (DdeConversationList* list = now ? find_list(*now, list_id) : nullptr)
+                forget_gone_partners(*now, *list, true);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+// A partner's end of a conversation of ours. A management library may take it without telling of it (some do while a
+// transaction of ours is open on the conversation), so once it has taken it, the conversations are looked at.
+void heard_end(const MSG& message) {
+    DdeState* state = dde_state();
+    if (!state || state->ended_conversations_timer) return;
+    const bool ours = std::ranges::any_of(
+        state->answering, [&](const auto& conversation) { return conversation.second.window == message.hwnd; });
+    if (ours) state->ended_conversations_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, look_for_ended_conversations);
+}
+
 // Sees every message that the thread takes from its queue, the management library's own waits included.
 LRESULT CALLBACK filter_acknowledgements(int code, WPARAM removed, LPARAM message) try {
     auto* taken = reinterpret_cast<MSG*>(message);
     if (code == HC_ACTION && removed == PM_REMOVE && (taken->message == WM_DDE_ACK || taken->message == WM_DDE_DATA))
         take_in_if_stray(*taken);
+    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_DDE_TERMINATE) heard_end(*taken);
     return CallNextHookEx(nullptr, code, removed, message);
 }
 KOV_BOUNDARY(0)
@@ -667,8 +696,10 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
-    const DdeState* now = dde_state();
+    DdeState* now = dde_state();
     const bool timed_out = !answer && now && waited_out(DdeGetLastError(now->instance));
+    // A partner that ended the conversation meanwhile has ended the wait too, maybe without a word.
+    if (!answer && now && ended_unheard(*now, server)) return nullptr;
     // The wait lets callbacks run, which may end the conversation.
     if (DdeAnswering* waited = answering_of(server); waited && waited->waiting) {
         const DdeOpenTransaction done = *std::exchange(waited->waiting, std::nullopt);
@@ -1214,6 +1245,7 @@ void dde_client_shutdown(DdeState& state) {
     state.background.clear();
     state.written.clear();
     schedule_background(state);
+    if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));
 }
 
 }  // namespace kov
