@@ -44,10 +44,13 @@ private:
     connection_rec* default_ = nullptr;
 };
 
-// A column of a lookup and the field reference whose value it is compared with ("cust_id[2]", "@bi(cust_id)[2]").
+// A column of a lookup and the field reference whose value it is compared with ("cust_id[2]", "@bi(cust_id)[2]"). An
+// empty value is looked for as NULL, or, where it is an empty text, as that text or NULL.
 struct BoundColumn {
+    enum class Empty : std::uint8_t { no, null, text_or_null };
     std::string column;
     std::string value;
+    Empty empty = Empty::no;
 };
 
 // Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound
@@ -87,8 +90,10 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed);
 // Whether application code (a hook, or a function that the command runs) deleted or updated rows of the table while
 // the running command ran; statements that the manager generated do not count.
 bool application_changed_rows_of(std::string_view table);
-// Whether application code changed rows on the running save's connection while the command ran, before the save
-// began (as its start was heard) or during it; false outside a save.
+// The database was asked to run a statement on the connection while a command may be running.
+void hear_statement_run(const void* connection);
+// Whether application code ran a statement on the running save's connection while the command ran, before the save
+// began (as its start was heard) or during it: whatever it reported, it may have written. False outside a save.
 bool application_wrote_on_save_connection();
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that

@@ -770,6 +770,56 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitsForNoLockOfItsOwnT
     dbms({"close connection c"});
 }
 
+// The text of the last error that the last statement gave.
+std::string last_error_text() {
+    int last = 1;
+    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
+    return dm_var_get_str(DmVariable::engine_error_text, last);
+}
+
+// Two cursors whose rows are still to come, each locking rows that the other's rest needs: whichever commits first
+// would wait until the other ends, which cannot come before. Its commit waits only as long as its fetches would (here
+// the application's own limit on its handle), or less where the server's lock timeout is shorter, and says why it was
+// stopped. The commit ends plainly: it says whose changes are committed and whose are not, and those are not.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitingForAnotherCursorsLocksIsStoppedAndSaysWhy) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql create table t (v int)", "sql create table u (v int)",
+          "sql create function touch(n int) returns int language sql as 'update t set v = v where v = n returning n'",
+          "commit"});
+    // 20 seconds stands for none: should the commit not be bounded, the server ends it, in its own words only.
+    for (const auto& [lock_timeout, own_limit, words] :
+         {std::tuple{"20s", true, "The commit was stopped after waiting 2 seconds: "},
+          {"100ms", false, "The data source stopped the commit's wait for a lock: "}}) {
+        SCOPED_TRACE(lock_timeout);
+        dbms({"sql delete from t", "sql delete from u", "sql insert into t values (1), (2), (3), (4), (5), (6)",
+              std::string("sql alter role tester set lock_timeout = '") + lock_timeout + "'", "commit",
+              "declare changes cursor for insert into u values (1)", "execute changes",
+              "declare up cursor for select touch(v) as id from t order by v", "with cursor up occur 1 max 2",
+              "declare down cursor for select touch(v) as id from t order by v desc",
+              "with cursor down occur 1 max 2"});
+        if (own_limit) {
+            limited_cursor("up");
+            limited_cursor("down");
+        }
+        dbms({"execute up", "execute down"});
+        EXPECT_NE(dm_dbms("commit"), 0);
+        EXPECT_THAT(error_states(), testing::StartsWith("55P03 HYT00"));
+        EXPECT_THAT(error_states(), testing::EndsWith(" 25S01"));
+        EXPECT_THAT(dm_var_get_str(DmVariable::engine_error_text, 2),
+                    testing::MatchesRegex(std::string(words) +
+                                          "the rows still to come of cursor (up|down), which the data source reads as "
+                                          "it commits, may need rows that another cursor of this transaction holds "
+                                          "locked until it commits\\."));
+        EXPECT_EQ(last_error_text(),
+                  "The commit failed after part of the transaction was committed: what cursor changes changed is "
+                  "committed, and what cursor down and cursor up changed is not.");
+        dbms({"close cursor up", "close cursor down", "close cursor changes"});
+        EXPECT_EQ(ask("select count(*) from u"), "1");
+    }
+    dbms({"close connection c"});
+}
+
 // SQLite takes its lock for writing only as it commits, and waits until the other connections that read end their
 // transactions: the connections of the transaction that changed nothing end first.
 TEST_F(OtherDbms, OnSqliteWithOneActiveStatementTheCommitEndsTheReadersFirst) {
@@ -782,13 +832,6 @@ TEST_F(OtherDbms, OnSqliteWithOneActiveStatementTheCommitEndsTheReadersFirst) {
     dbms({"close cursor reads", "close cursor writes"});
     EXPECT_EQ(ask("select count(*) from t"), "1");
     dbms({"close connection c"});
-}
-
-// The text of the last error that the last statement gave.
-std::string last_error_text() {
-    int last = 1;
-    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
-    return dm_var_get_str(DmVariable::engine_error_text, last);
 }
 
 // Where each cursor has a connection of its own, a commit that one of them refuses (here a deferred key) after another

@@ -280,11 +280,40 @@ void take_in_if_stray(MSG& message) {
     }
 }
 
+void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell);
+
+void CALLBACK look_for_ended_conversations(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state_of_timer(&DdeState::ended_conversations_timer, id);
+        if (!state) return;
+        KillTimer(nullptr, std::exchange(state->ended_conversations_timer, 0));
+        std::vector<int> ids;
+        for (const DdeConversationList& list : state->conversation_lists) ids.push_back(list.id);
+        for (const int list_id : ids) {
+            DdeState* now = dde_state();
+            if (DdeConversationList* list = now ? find_list(*now, list_id) : nullptr)
+                forget_gone_partners(*now, *list, true);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+// A partner's end of a conversation of ours. A management library may take it without telling of it (some do while a
+// transaction of ours is open on the conversation), so once it has taken it, the conversations are looked at.
+void heard_end(const MSG& message) {
+    DdeState* state = dde_state();
+    if (!state || state->ended_conversations_timer) return;
+    const bool ours = std::ranges::any_of(
+        state->answering, [&](const auto& conversation) { return conversation.second.window == message.hwnd; });
+    if (ours) state->ended_conversations_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, look_for_ended_conversations);
+}
+
 // Sees every message that the thread takes from its queue, the management library's own waits included.
 LRESULT CALLBACK filter_acknowledgements(int code, WPARAM removed, LPARAM message) try {
     auto* taken = reinterpret_cast<MSG*>(message);
     if (code == HC_ACTION && removed == PM_REMOVE && (taken->message == WM_DDE_ACK || taken->message == WM_DDE_DATA))
         take_in_if_stray(*taken);
+    if (code == HC_ACTION && removed == PM_REMOVE && taken->message == WM_DDE_TERMINATE) heard_end(*taken);
     return CallNextHookEx(nullptr, code, removed, message);
 }
 KOV_BOUNDARY(0)
@@ -325,23 +354,40 @@ void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item
         answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount(), again});
 }
 
-// How long a transaction of the item is still to wait for the answers owed ahead of it; none when it need not.
-std::optional<DWORD> owed_wait(HCONV server, const std::string& item) {
+// Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
+// answered by its data, the others by an acknowledgement. Only a refusal answers both; one taken for the answer owed
+// fails the transaction that it refused all the same, only by its time-out.
+bool answered_alike(DdePendingKind owed, DdePendingKind next) {
+    return (owed == DdePendingKind::request) == (next == DdePendingKind::request);
+}
+
+// How long a transaction of the kind and item is still to wait for the answers owed ahead of it that could be taken
+// for its own; none when it need not.
+std::optional<DWORD> owed_wait(HCONV server, const std::string& item, DdePendingKind kind) {
     const DdeAnswering* answering = answering_of(server);
     if (!answering) return std::nullopt;
     const DWORD now = GetTickCount();
     std::optional<DWORD> wait;
     const auto [first, last] = answering->owed_answers.equal_range(item);
     for (auto owed = first; owed != last; ++owed) {
-        if (!expired(owed->second.given_up_at, now))
+        if (answered_alike(owed->second.kind, kind) && !expired(owed->second.given_up_at, now))
             wait = std::max(wait.value_or(0), transaction_timeout - (now - owed->second.given_up_at));
     }
     return wait;
 }
 
-// As a transaction of the item goes: what is still owed for the item is lost.
-void forget_owed_answers(HCONV server, const std::string& item) {
-    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.erase(item);
+// As a transaction of the kind and item goes: what is still owed for the item that could be taken for its answer is
+// lost, and so is what is as late as that of the other kind. What is owed of the other kind within that time is still
+// taken in as it comes.
+void forget_owed_answers(HCONV server, const std::string& item, DdePendingKind kind) {
+    DdeAnswering* answering = answering_of(server);
+    if (!answering) return;
+    const DWORD now = GetTickCount();
+    const auto [first, last] = answering->owed_answers.equal_range(item);
+    for (auto owed = first; owed != last;) {
+        const bool lost = answered_alike(owed->second.kind, kind) || expired(owed->second.given_up_at, now);
+        owed = lost ? answering->owed_answers.erase(owed) : std::next(owed);
+    }
 }
 
 // Writes an answer into the link's field, unless the field has already taken a newer one.
@@ -366,7 +412,8 @@ DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
     // What waits behind a transaction that waits for its answer is sent as that one ends.
     if (waits_for_answer(server)) return transaction_timeout;
     if (work.finished || work.answer || work.waiting.empty()) return 0;
-    return owed_wait(server, work.waiting.front().link.item).value_or(0);
+    const DdeQueuedTransaction& next = work.waiting.front();
+    return owed_wait(server, next.link.item, next.kind).value_or(0);
 }
 
 // Runs the timer while there is background work: soon where it can go on, else when the open transaction is due or
@@ -451,8 +498,8 @@ void send_next(DdeState& state, HCONV server) {
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
-        if (owed_wait(server, next.link.item) || ended_unheard(state, server)) return;
-        forget_owed_answers(server, next.link.item);
+        if (owed_wait(server, next.link.item, next.kind) || ended_unheard(state, server)) return;
+        forget_owed_answers(server, next.link.item, next.kind);
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
         const std::optional<DdeQueuedTransaction> now = list ? still_needed(*list, next) : std::nullopt;
@@ -583,9 +630,10 @@ DdeReadiness settle(HCONV server, const DdeWaitBudget& budget) {
             schedule_background(*state);
             return DdeReadiness::free;
         }
-        if (const std::optional<DWORD> owed = work.sent || work.finished || work.answer
-                                                  ? std::nullopt
-                                                  : owed_wait(server, work.waiting.front().link.item)) {
+        if (const std::optional<DWORD> owed =
+                work.sent || work.finished || work.answer
+                    ? std::nullopt
+                    : owed_wait(server, work.waiting.front().link.item, work.waiting.front().kind)) {
             const DdeReadiness waited = wait_within(server, *owed, budget);
             if (waited != DdeReadiness::free) return waited;
             continue;
@@ -612,13 +660,14 @@ bool waited_out(UINT error) {
            error == DMLERR_POKEACKTIMEOUT;
 }
 
-// Lets the answers owed for the item come ahead of its next transaction, for as long as they may and the budget allows.
-DdeReadiness await_owed_answers(HCONV server, const std::string& item, const DdeWaitBudget& budget) {
-    while (const std::optional<DWORD> wait = owed_wait(server, item)) {
+// Lets the answers owed for the item that could be taken for the transaction's own come ahead of it, for as long as
+// they may and the budget allows.
+DdeReadiness await_owed_answers(HCONV server, const DdeOpenTransaction& next, const DdeWaitBudget& budget) {
+    while (const std::optional<DWORD> wait = owed_wait(server, next.item, next.kind)) {
         const DdeReadiness waited = wait_within(server, *wait, budget);
         if (waited != DdeReadiness::free) return waited;
     }
-    forget_owed_answers(server, item);
+    forget_owed_answers(server, next.item, next.kind);
     return DdeReadiness::free;
 }
 
@@ -656,7 +705,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     // What a callback asks of the conversation during the waits before the transaction goes after it.
     if (DdeAnswering* readying = answering_of(server); readying && readiness == DdeReadiness::free)
         readying->readying = true;
-    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open.item, budget);
+    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open, budget);
     if (readiness == DdeReadiness::free) take_late_acknowledgements(server);
     DdeAnswering* waits = answering_of(server);
     if (waits) waits->readying = false;
@@ -667,8 +716,10 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
-    const DdeState* now = dde_state();
+    DdeState* now = dde_state();
     const bool timed_out = !answer && now && waited_out(DdeGetLastError(now->instance));
+    // A partner that ended the conversation meanwhile has ended the wait too, maybe without a word.
+    if (!answer && now && ended_unheard(*now, server)) return nullptr;
     // The wait lets callbacks run, which may end the conversation.
     if (DdeAnswering* waited = answering_of(server); waited && waited->waiting) {
         const DdeOpenTransaction done = *std::exchange(waited->waiting, std::nullopt);
@@ -1214,6 +1265,7 @@ void dde_client_shutdown(DdeState& state) {
     state.background.clear();
     state.written.clear();
     schedule_background(state);
+    if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));
 }
 
 }  // namespace kov

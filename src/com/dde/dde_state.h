@@ -190,6 +190,7 @@ struct DdeState {
     DdeStamp last_stamp = 0;
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
+    UINT_PTR ended_conversations_timer = 0;   // once a partner's end was heard, until it is looked for
     DdeNotice notify = nullptr;
     // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
     // field posts every change, and making and freeing two handles each time cost four round trips to the system.

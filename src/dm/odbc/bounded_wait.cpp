@@ -4,6 +4,7 @@
 #include <span>
 
 #include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace kov::odbc {
 namespace {
@@ -21,7 +22,8 @@ bool others_hold_changes(const connection_rec& connection, const odbc_stmt_rec& 
         others, [&](const odbc_stmt_rec* other) { return other != &statement && other->own_connection_holds_changes; });
 }
 
-bool reported_any(const StatementHandle& handle, std::span<const std::string_view> states) {
+template <typename Handle>
+bool reported_any_of(const Handle& handle, std::span<const std::string_view> states) {
     return std::ranges::any_of(states, [&](std::string_view state) { return handle.reported(state); });
 }
 
@@ -59,7 +61,7 @@ void BoundedWait::tell_if_stopped(SQLRETURN code) const {
         "it may need rows that another cursor of this transaction changed, which stay locked until the transaction is "
         "committed or rolled back.";
     // Some sources ignore the bound, and end the wait by their own (SQLite by its busy timeout).
-    if (bound_is_ours_ && reported_any(handle, timeout_states)) {
+    if (bound_is_ours_ && reported_any_of(handle, timeout_states)) {
         constexpr std::string_view rule =
             "the longest that a query waits within a transaction whose cursors each have a connection of their own.";
         record_error_after_others(
@@ -67,11 +69,40 @@ void BoundedWait::tell_if_stopped(SQLRETURN code) const {
                         is_beside_changes_ ? ": " : ", ", is_beside_changes_ ? reason : rule),
             timeout_states[0]);
     } else if (is_beside_changes_ &&
-               (reported_any(handle, lock_wait_states) ||
+               (reported_any_of(handle, lock_wait_states) ||
                 (source.lock_wait_passed_code && handle.reported_native(*source.lock_wait_passed_code)))) {
         record_error_after_others(format_text("The data source stopped the statement's wait for a lock: %s", reason),
                                   timeout_states[0]);
     }
+}
+
+BoundedCommit::BoundedCommit(const odbc_conn_rec& data, const ConnectionHandle& handle, const cursor_rec& cursor)
+    : handle_(handle),
+      cursor_(same_cursor(text_view(cursor.name), "default_cursor") ? "the default cursor"
+                                                                    : "cursor " + std::string(text_view(cursor.name))) {
+    const odbc_stmt_rec* const statement = data_of(&cursor);
+    if (!data.source.lock_wait_bound || !statement) return;
+    SQLULEN own = 0;
+    if (!succeeded(SQLGetStmtAttr(statement->handle, SQL_ATTR_QUERY_TIMEOUT, &own, 0, nullptr))) own = 0;
+    const int seconds = own != 0 ? static_cast<int>(std::min<SQLULEN>(own, INT32_MAX)) : longest_wait_beside_changes;
+    // Its own statement, whose failure the commit's words would not explain: the wait is then as before.
+    StatementHandle bound;
+    const std::string text = data.source.lock_wait_bound(std::chrono::seconds(seconds));
+    if (succeeded(bound.allocate(handle)) && succeeded(SQLExecDirect(bound, sql_text(text), SQL_NTS)) &&
+        succeeded(SQLFetch(bound))) {
+        seconds_ = seconds;
+    }
+}
+
+void BoundedCommit::tell_if_stopped() const {
+    if (!reported_any_of(handle_, lock_wait_states)) return;
+    const std::string reason = "the rows still to come of " + cursor_ +
+                               ", which the data source reads as it commits, may need rows that another cursor of "
+                               "this transaction holds locked until it commits.";
+    record_error_after_others(
+        seconds_ != 0 ? format_text("The commit was stopped after waiting %d seconds: %s", seconds_, reason.c_str())
+                      : "The data source stopped the commit's wait for a lock: " + reason,
+        timeout_states[0]);
 }
 
 }  // namespace kov::odbc

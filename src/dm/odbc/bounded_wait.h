@@ -39,4 +39,22 @@ private:
     bool bound_is_ours_ = false;  // set here, or by the run, where the call waits under what the run sent
 };
 
+// For the commit of one of a transaction's connections whose cursor's rows are still to come, where another such
+// connection ends after it. A source that keeps the rows for later fetches reads their rest as it commits, and may wait
+// there for rows that the other has locked until its own commit, which cannot come first. Where the source can bound
+// that wait, it waits as long as the cursor's fetches may: the application's own limit on the cursor's handle, else
+// the bound beside others' changes. The bound ends with the transaction.
+class BoundedCommit {
+public:
+    BoundedCommit(const odbc_conn_rec& data, const ConnectionHandle& handle, const cursor_rec& cursor);
+
+    // After the commit failed: where its wait for a lock was stopped, tells why after the driver's errors.
+    void tell_if_stopped() const;
+
+private:
+    const ConnectionHandle& handle_;
+    std::string cursor_;  // as the commit's words name it
+    int seconds_ = 0;     // where the bound is ours
+};
+
 }  // namespace kov::odbc

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dm/driver_calls.h"
+#include "dm/odbc/bounded_wait.h"
 #include "dm/odbc/connection_string.h"
 #include "dm/odbc/environment.h"
 #include "dm/odbc/statement.h"
@@ -141,8 +142,9 @@ int switch_autocommit(const odbc_conn_rec& data, const ConnectionHandle& handle,
 struct Part {
     const ConnectionHandle* handle;
     bool holds_changes;
-    std::vector<std::string> cursors;  // whose changes it holds, as ClosedCursorConnection has them
-    bool has_rows_to_come = false;     // its cursor's result is open and not read to its end
+    std::vector<std::string> cursors;    // whose changes it holds, as ClosedCursorConnection has them
+    bool has_rows_to_come = false;       // its cursor's result is open and not read to its end
+    const cursor_rec* cursor = nullptr;  // whose connection it is, while the cursor is open
 };
 
 bool has_rows_to_come(const cursor_rec& cursor) {
@@ -164,7 +166,7 @@ std::vector<Part> parts_of(const connection_rec& connection) {
         std::vector<std::string> cursors = statement->earlier_cursors;
         cursors.emplace_back(text_view(cursor->name));
         parts.push_back({&statement->own_connection, statement->own_connection_holds_changes, std::move(cursors),
-                         has_rows_to_come(*cursor)});
+                         has_rows_to_come(*cursor), cursor});
     };
     add(connection.default_cursor);
     for (const cursor_rec* cursor = connection.cursors; cursor; cursor = cursor->next) add(cursor);
@@ -262,9 +264,12 @@ HandleEnd rolled_back(const ConnectionHandle& handle, int& result) {
     return HandleEnd::still_open;
 }
 
-HandleEnd end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result) {
+// `bound`, where the commit's wait was bounded, tells why it was stopped.
+HandleEnd end_on(const odbc_conn_rec& data, const ConnectionHandle& handle, SQLSMALLINT how, int& result,
+                 const BoundedCommit* bound = nullptr) {
     const int ended = transact(handle, how);
     if (ended == 0) return HandleEnd::ended;
+    if (bound) bound->tell_if_stopped();
     if (result == 0) result = ended;
     if (how == SQL_ROLLBACK) return HandleEnd::still_open;
     // A data source may keep a transaction whose commit failed (SQLite does while another connection reads), and
@@ -420,11 +425,18 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     // Set at the first refusal: whether the refused work still waits for the next commit or rollback, as a source may
     // keep it (SQLite does), or none was refused.
     std::optional<bool> refused_work_stands;
-    for (const Part& part : parts_of(connection)) {
+    const std::vector<Part> ending = parts_of(connection);
+    for (auto part_at = ending.begin(); part_at != ending.end(); ++part_at) {
+        const Part& part = *part_at;
         const bool is_commit = how == SQL_COMMIT;
         const bool is_held_back = is_commit && result != 0 && part.holds_changes;
+        // Those whose rows are still to come end last: the first of them may wait for what a later one locked.
+        const bool may_wait_for_later = is_commit && !is_held_back && part.has_rows_to_come &&
+                                        std::ranges::any_of(part_at + 1, ending.end(), &Part::has_rows_to_come);
+        std::optional<BoundedCommit> bound;
+        if (may_wait_for_later) bound.emplace(data, *part.handle, *part.cursor);
         const HandleEnd end = is_held_back ? held_back(data, *part.handle, refused_work_stands.value_or(true), result)
-                                           : end_on(data, *part.handle, how, result);
+                                           : end_on(data, *part.handle, how, result, bound ? &*bound : nullptr);
         if (is_commit && result != 0 && !refused_work_stands) {
             refused_work_stands =
                 !part.holds_changes || (end == HandleEnd::kept && data.source.keeps_refused_transactions);

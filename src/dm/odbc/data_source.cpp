@@ -1,6 +1,7 @@
 #include "dm/odbc/data_source.h"
 
 #include <algorithm>
+#include <string>
 
 #include "dm/odbc/environment.h"
 #include "runtime/text.h"
@@ -10,6 +11,12 @@ namespace {
 
 // SQLite's own code for a wait for another connection's lock that its busy timeout ended.
 constexpr SQLINTEGER sqlite_busy = 5;
+
+std::string postgres_lock_wait_bound(std::chrono::milliseconds longest) {
+    const std::string bound = std::to_string(longest.count());
+    return "select set_config('lock_timeout', '" + bound + "', true) from pg_settings where name = 'lock_timeout' " +
+           "and (setting::bigint = 0 or setting::bigint > " + bound + ")";
+}
 
 SQLRETURN get_text(const ConnectionHandle& handle, SQLUSMALLINT what, std::string& text) {
     char buffer[256] = "";
@@ -117,6 +124,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.commit_waits_for_readers = true;
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
+        source.lock_wait_bound = postgres_lock_wait_bound;
     }
 }
 

@@ -1,6 +1,7 @@
 // What a data source can do, and how its DBMS wants to be treated.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct DataSource {
     // A commit waits until the other connections that read the database end their transactions (SQLite's takes its
     // lock for writing only as it commits); elsewhere a writer holds its locks from the write on.
     bool commit_waits_for_readers = false;
+    // The text of a statement that bounds how long the rest of the transaction waits for a lock, where no shorter bound
+    // holds, and answers a row where it did (PostgreSQL's lock timeout); none where the source has no such bound.
+    std::string (*lock_wait_bound)(std::chrono::milliseconds longest) = nullptr;
     Dialect dialect;
 };
 

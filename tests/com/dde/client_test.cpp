@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace kov::test {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::chrono_literals;
+
+// How long the program waits for a partner's answer.
+constexpr auto transaction_timeout = 5s;
 
 class DdeClient : public DdeTest {
 protected:
@@ -906,20 +911,36 @@ TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
-// went on meanwhile takes its own answer.
+// went on meanwhile takes its own answer. The poke does not wait for the refusal: an acknowledgement cannot be taken
+// for a request's answer, nor a refusal that comes first for the poke's.
 TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
     peer.hold_pokes();
-    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
-    // The poke has gone out, or waits for the refusal to come first.
-    ASSERT_TRUE(
-        wait_until([&] { return peer.received().back() == "poke price=later" || window_text(beta) == "poking"; }));
-    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    // Beta's title cannot be read while the poke waits for its answer.
     ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    ASSERT_TRUE(peer.refuse("price"));
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
     EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+}
+
+// A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
+// an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
+// link follows once the peer accepts the loop in its time.
+TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"price", "advise price"};
+    })) << testing::PrintToString(peer.held());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+    ASSERT_TRUE(peer.accept("price"));
+    EXPECT_TRUE(text_becomes(beta, "price 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
 }
 
 // A request that waits for the answer owed before it goes after the data that its item's advise loop sends meanwhile,
@@ -948,6 +969,44 @@ TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce
     peer.end_conversations();
     ASSERT_TRUE(text_becomes(beta, "poked slow 0")) << window_text(beta);
     EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+}
+
+// A partner that ends the conversation while a transaction of ours waits for its answer ends the wait, and the link is
+// told broken as it does, not at its next use.
+struct EndedDuringAWait {
+    const char* procedure;
+    const char* reported;
+};
+
+class DdeEndedDuringAWait : public DdeSlowPeer, public testing::WithParamInterface<EndedDuringAWait> {};
+
+TEST_P(DdeEndedDuringAWait, TheTransactionEndsAtOnceAndTheLinkIsToldBroken) {
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("price");
+    peer.hold_pokes();
+    // Beta's title cannot be read while it waits.
+    ASSERT_NE(client.execute_later(watch, "^"s + GetParam().procedure), 0u);
+    ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; })) << testing::PrintToString(peer.received());
+    const auto ended = std::chrono::steady_clock::now();
+    peer.end_conversations();
+    ASSERT_TRUE(text_becomes(beta, GetParam().reported));
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, transaction_timeout);
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestAndPoke, DdeEndedDuringAWait,
+                         testing::Values(EndedDuringAWait{"request_price", "requested 1"},
+                                         EndedDuringAWait{"poke_slow", "poked slow 0"}));
+
+// So does one that ends it while a pasted link's request is open, before that request's time-out.
+TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPastedRequestIsOpenIsToldOfAtOnce) {
+    ASSERT_TRUE(start_beta());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(paste_held());
+    peer.end_conversations();
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "The DDE link to slow|prices is broken"; }))
+        << status_line(beta);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
 }
 
 // A link made inside a callback while a poke waits so takes its turn behind the poke, as during the poke's own wait.
