@@ -516,8 +516,18 @@ protected:
     // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
     // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
     // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
-    void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
-        const char* const note_a_product = "sql insert into products values ('P9', 9)";
+    // The products' codes, as "P1,P2".
+    std::string products() {
+        run("global seen_code[9](6)");
+        dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+        return values_of("seen_code");
+    }
+    // A save refused at its first row after a hook sent `note` (by default a new product, P9), either as the save
+    // started or at that row, and the following commit: `left` then answers `left_then`.
+    void save_refused_at_its_first_row_after_a_hook_wrote(
+        std::string_view left_then, const char* note = "sql insert into products values ('P9', 9)",
+        const std::function<std::string()>& left = {}, CalledFrom = {}) {
+        const char* const note_a_product = note;
         const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
         const struct {
             const char* what;
@@ -561,9 +571,7 @@ protected:
                     EXPECT_THAT(messages, testing::ElementsAre(refusal));
                 }
                 dbms({"commit"});
-                run("global seen_code[9](6)");
-                dbms({"alias seen_code", "sql select code from products order by code", "alias"});
-                EXPECT_EQ(values_of("seen_code"), products_then);
+                EXPECT_EQ(left ? left() : products(), left_then);
                 EXPECT_EQ(customers(), "1,2 Ann,Bea");
                 EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
                 mid_save_code = {};
@@ -645,6 +653,11 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsOnDatabases, testing::Values("Kdb", "Sqlite
 // The stores that commit each statement unless told otherwise (KDB commits only when told to).
 class CommandsUnderAutocommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsUnderAutocommit, testing::Values("Sqlite", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
+// The stores whose database keeps code of its own: functions and procedures.
+class CommandsWithStoredCode : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsWithStoredCode, testing::Values("Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
 // The store that can check a key only at the commit.
@@ -1119,6 +1132,28 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefo
 TEST_P(CommandsUnderAutocommit, ASaveRefusedAtItsFirstRowLeavesWhatAHookWroteBefore) {
     dbms({"autocommit on"});
     save_refused_at_its_first_row_after_a_hook_wrote("P1,P2,P9");
+}
+
+// Also where the hook's statement reports no rows changed: a table made.
+TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackATableAHookMade) {
+    const auto noted_table = [] {
+        const bool made = dm_dbms("sql drop table noted") == 0;
+        dm_dbms(made ? "commit" : "rollback");
+        return made ? "made" : "none";
+    };
+    save_refused_at_its_first_row_after_a_hook_wrote("none", "sql create table noted (code char(6))", noted_table);
+}
+
+// And where it writes through code that the database keeps: a function called by a SELECT, a procedure.
+TEST_P(CommandsWithStoredCode, ASaveRefusedAtItsFirstRowTakesBackWhatTheDatabasesCodeWroteForAHook) {
+    dbms(
+        {"sql create function note_p9() returns int language sql as "
+         "'insert into products values (''P9'', 9); select 1'",
+         "sql create procedure note_p9_later() language sql as 'insert into products values (''P9'', 9)'", "commit"});
+    for (const char* const note : {"sql select note_p9()", "sql call note_p9_later()"}) {
+        SCOPED_TRACE(note);
+        save_refused_at_its_first_row_after_a_hook_wrote("P1,P2", note);
+    }
 }
 
 // The orders' lines, below them through a sequential link.

@@ -164,21 +164,6 @@ std::optional<DdeOwedAnswer> take_owed_answer(DdeAnswering& answering, const std
     return taken;
 }
 
-// An advise loop whose start was given up, and that its partner has acknowledged all the same: the partner keeps the
-// loop, but the management library no longer knows of it and would drop its data. Its start goes once more, in its
-// turn, for the links that still need it; a partner keeps one loop however often it is started. A start that goes so
-// and is late again is left as it is, or a partner that is always late would be asked for ever.
-void start_loop_again(DdeState& state, HCONV server, const std::string& item) {
-    const DdeConversationList* list = list_of_conversation(state, server);
-    if (!list) return;
-    const auto link = std::ranges::find_if(list->links, [&](const DdeClientLink& linked) {
-        return linked.type != DdeLinkType::cold && equals_caseless(linked.item, item);
-    });
-    if (link == list->links.end()) return;
-    state.background[server].waiting.push_back({*link, DdePendingKind::advise_start, {}, true});
-    schedule_background(state);
-}
-
 // What an acknowledgement is that answers nothing the conversation waits for.
 enum class DdeStrayAcknowledgement : std::uint8_t {
     none,              // it may answer the open transaction, and is the library's
@@ -197,8 +182,7 @@ DdeStrayAcknowledgement stray_acknowledgement(DdeState& state, HCONV conversatio
     const bool positive = is_positive(status);
     if (const std::optional<DdeOwedAnswer> owed =
             take_owed_answer(answering, item, positive ? DdeReply::acknowledged : DdeReply::refused)) {
-        if (positive && owed->kind == DdePendingKind::advise_start && !owed->again)
-            start_loop_again(state, conversation, item);
+        if (positive && owed->kind == DdePendingKind::advise_start) answering.unknown_loops.insert(item);
         return DdeStrayAcknowledgement::late_answer;
     }
     auto& answered = answering.answered_requests;
@@ -238,6 +222,17 @@ bool took_in_acknowledgement(DdeState& state, HCONV conversation, DdeAnswering& 
     return true;
 }
 
+// Acknowledges data taken in, where its partner asks for that, with the name that the data carried.
+void acknowledge_data(const MSG& message, UINT_PTR named, bool acknowledge) {
+    const LPARAM acknowledgement = acknowledge ? PackDDElParam(WM_DDE_ACK, DDE_FACK, named) : 0;
+    if (acknowledge && PostMessageA(reinterpret_cast<HWND>(message.wParam), WM_DDE_ACK,
+                                    reinterpret_cast<WPARAM>(message.hwnd), acknowledgement)) {
+        return;
+    }
+    if (acknowledge) FreeDDElParam(WM_DDE_ACK, acknowledgement);
+    GlobalDeleteAtom(static_cast<ATOM>(named));
+}
+
 // Takes in, as its receiver must, the data that answers a request given up: the acknowledgement that the partner asks
 // for is sent, and the memory freed where it is the receiver's to free. Data that an advise loop sends is no answer.
 bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
@@ -253,13 +248,40 @@ bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
     if (!response || !item || !take_owed_answer(answering, *item, DdeReply::data)) return false;
     FreeDDElParam(WM_DDE_DATA, message.lParam);
     if (release) GlobalFree(data);
-    const LPARAM acknowledgement = acknowledge ? PackDDElParam(WM_DDE_ACK, DDE_FACK, named) : 0;
-    if (acknowledge && PostMessageA(reinterpret_cast<HWND>(message.wParam), WM_DDE_ACK,
-                                    reinterpret_cast<WPARAM>(message.hwnd), acknowledgement)) {
-        return true;
+    acknowledge_data(message, named, acknowledge);
+    return true;
+}
+
+void schedule_loop_data(DdeState& state);
+
+// Takes in what an advise loop unknown to the management library sends (see DdeAnswering), as the library would: the
+// text of the data, or none from a loop that only tells of changes.
+bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& answering, const MSG& message) {
+    if (answering.unknown_loops.empty()) return false;
+    UINT_PTR memory = 0, named = 0;
+    if (!UnpackDDElParam(WM_DDE_DATA, message.lParam, &memory, &named)) return false;
+    const std::optional<std::string> item = named_item(named);
+    if (!item || !answering.unknown_loops.contains(*item)) return false;
+    const auto data = reinterpret_cast<HGLOBAL>(memory);
+    std::optional<std::string> text;
+    bool release = false, acknowledge = false;
+    if (data) {
+        const auto* head = static_cast<const DDEDATA*>(GlobalLock(data));
+        if (!head) return false;
+        const bool loop_text = head->fResponse == 0 && head->cfFormat == CF_TEXT;
+        release = head->fRelease != 0;
+        acknowledge = head->fAckReq != 0;
+        const std::size_t size = GlobalSize(data), value_at = offsetof(DDEDATA, Value);
+        if (loop_text)
+            text = std::string(reinterpret_cast<const char*>(head->Value), size > value_at ? size - value_at : 0);
+        GlobalUnlock(data);
+        if (!loop_text) return false;
     }
-    if (acknowledge) FreeDDElParam(WM_DDE_ACK, acknowledgement);
-    GlobalDeleteAtom(static_cast<ATOM>(named));
+    FreeDDElParam(WM_DDE_DATA, message.lParam);
+    if (release) GlobalFree(data);
+    acknowledge_data(message, named, acknowledge);
+    state.loop_data.push_back({conversation, *item, std::move(text)});
+    schedule_loop_data(state);
     return true;
 }
 
@@ -269,9 +291,10 @@ void take_in_if_stray(MSG& message) {
     if (!state) return;
     for (auto& [conversation, answering] : state->answering) {
         if (answering.window != message.hwnd) continue;
-        const bool taken = message.message == WM_DDE_ACK
-                               ? took_in_acknowledgement(*state, conversation, answering, message)
-                               : took_in_late_data(answering, message);
+        const bool taken =
+            message.message == WM_DDE_ACK
+                ? took_in_acknowledgement(*state, conversation, answering, message)
+                : took_in_late_data(answering, message) || took_in_loop_data(*state, conversation, answering, message);
         if (!taken) return;
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
@@ -348,29 +371,46 @@ bool waits_for_answer(HCONV server) {
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
-void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item, bool again = false) {
+void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item) {
     if (kind == DdePendingKind::execute) return;
     if (DdeAnswering* answering = answering_of(server))
-        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount(), again});
+        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount()});
 }
 
-// How long a transaction of the item is still to wait for the answers owed ahead of it; none when it need not.
-std::optional<DWORD> owed_wait(HCONV server, const std::string& item) {
+// Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
+// answered by its data, the others by an acknowledgement. Only a refusal answers both; one taken for the answer owed
+// fails the transaction that it refused all the same, only by its time-out.
+bool answered_alike(DdePendingKind owed, DdePendingKind next) {
+    return (owed == DdePendingKind::request) == (next == DdePendingKind::request);
+}
+
+// How long a transaction of the kind and item is still to wait for the answers owed ahead of it that could be taken
+// for its own; none when it need not.
+std::optional<DWORD> owed_wait(HCONV server, const std::string& item, DdePendingKind kind) {
     const DdeAnswering* answering = answering_of(server);
     if (!answering) return std::nullopt;
     const DWORD now = GetTickCount();
     std::optional<DWORD> wait;
     const auto [first, last] = answering->owed_answers.equal_range(item);
     for (auto owed = first; owed != last; ++owed) {
-        if (!expired(owed->second.given_up_at, now))
+        if (answered_alike(owed->second.kind, kind) && !expired(owed->second.given_up_at, now))
             wait = std::max(wait.value_or(0), transaction_timeout - (now - owed->second.given_up_at));
     }
     return wait;
 }
 
-// As a transaction of the item goes: what is still owed for the item is lost.
-void forget_owed_answers(HCONV server, const std::string& item) {
-    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.erase(item);
+// As a transaction of the kind and item goes: what is still owed for the item that could be taken for its answer is
+// lost, and so is what is as late as that of the other kind. What is owed of the other kind within that time is still
+// taken in as it comes.
+void forget_owed_answers(HCONV server, const std::string& item, DdePendingKind kind) {
+    DdeAnswering* answering = answering_of(server);
+    if (!answering) return;
+    const DWORD now = GetTickCount();
+    const auto [first, last] = answering->owed_answers.equal_range(item);
+    for (auto owed = first; owed != last;) {
+        const bool lost = answered_alike(owed->second.kind, kind) || expired(owed->second.given_up_at, now);
+        owed = lost ? answering->owed_answers.erase(owed) : std::next(owed);
+    }
 }
 
 // Writes an answer into the link's field, unless the field has already taken a newer one.
@@ -395,7 +435,8 @@ DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
     // What waits behind a transaction that waits for its answer is sent as that one ends.
     if (waits_for_answer(server)) return transaction_timeout;
     if (work.finished || work.answer || work.waiting.empty()) return 0;
-    return owed_wait(server, work.waiting.front().link.item).value_or(0);
+    const DdeQueuedTransaction& next = work.waiting.front();
+    return owed_wait(server, next.link.item, next.kind).value_or(0);
 }
 
 // Runs the timer while there is background work: soon where it can go on, else when the open transaction is due or
@@ -420,10 +461,20 @@ void schedule_background(DdeState& state) {
 // library that has forgotten them does nothing. Never from the callback that tells of the transaction's end.
 void release(DdeState& state, HCONV server, DdeBackground& work) {
     if (!work.sent && !work.finished) return;
-    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item, work.sent->what.again);
+    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item);
     work.sent.reset();
     work.finished.reset();
     DdeAbandonTransaction(state.instance, server, 0);
+}
+
+bool is_loop_start_or_stop(DdePendingKind kind) {
+    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop;
+}
+
+// As a start or stop of an item's advise loop goes, the management library knows of the loop again.
+void note_loop_known(HCONV server, const DdeQueuedTransaction& transaction) {
+    DdeAnswering* answering = answering_of(server);
+    if (answering && is_loop_start_or_stop(transaction.kind)) answering->unknown_loops.erase(transaction.link.item);
 }
 
 bool serves_a_field(DdePendingKind kind) {
@@ -480,14 +531,15 @@ void send_next(DdeState& state, HCONV server) {
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
-        if (owed_wait(server, next.link.item) || ended_unheard(state, server)) return;
-        forget_owed_answers(server, next.link.item);
+        if (owed_wait(server, next.link.item, next.kind) || ended_unheard(state, server)) return;
+        forget_owed_answers(server, next.link.item, next.kind);
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
         const std::optional<DdeQueuedTransaction> now = list ? still_needed(*list, next) : std::nullopt;
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
+        note_loop_known(server, *now);
         if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
             work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
@@ -612,9 +664,10 @@ DdeReadiness settle(HCONV server, const DdeWaitBudget& budget) {
             schedule_background(*state);
             return DdeReadiness::free;
         }
-        if (const std::optional<DWORD> owed = work.sent || work.finished || work.answer
-                                                  ? std::nullopt
-                                                  : owed_wait(server, work.waiting.front().link.item)) {
+        if (const std::optional<DWORD> owed =
+                work.sent || work.finished || work.answer
+                    ? std::nullopt
+                    : owed_wait(server, work.waiting.front().link.item, work.waiting.front().kind)) {
             const DdeReadiness waited = wait_within(server, *owed, budget);
             if (waited != DdeReadiness::free) return waited;
             continue;
@@ -641,13 +694,14 @@ bool waited_out(UINT error) {
            error == DMLERR_POKEACKTIMEOUT;
 }
 
-// Lets the answers owed for the item come ahead of its next transaction, for as long as they may and the budget allows.
-DdeReadiness await_owed_answers(HCONV server, const std::string& item, const DdeWaitBudget& budget) {
-    while (const std::optional<DWORD> wait = owed_wait(server, item)) {
+// Lets the answers owed for the item that could be taken for the transaction's own come ahead of it, for as long as
+// they may and the budget allows.
+DdeReadiness await_owed_answers(HCONV server, const DdeOpenTransaction& next, const DdeWaitBudget& budget) {
+    while (const std::optional<DWORD> wait = owed_wait(server, next.item, next.kind)) {
         const DdeReadiness waited = wait_within(server, *wait, budget);
         if (waited != DdeReadiness::free) return waited;
     }
-    forget_owed_answers(server, item);
+    forget_owed_answers(server, next.item, next.kind);
     return DdeReadiness::free;
 }
 
@@ -685,7 +739,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     // What a callback asks of the conversation during the waits before the transaction goes after it.
     if (DdeAnswering* readying = answering_of(server); readying && readiness == DdeReadiness::free)
         readying->readying = true;
-    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open.item, budget);
+    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open, budget);
     if (readiness == DdeReadiness::free) take_late_acknowledgements(server);
     DdeAnswering* waits = answering_of(server);
     if (waits) waits->readying = false;
@@ -693,6 +747,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     if (readiness != DdeReadiness::free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
+    if (waits && is_loop_start_or_stop(open.kind)) waits->unknown_loops.erase(open.item);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -1166,15 +1221,17 @@ std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLin
 
 }  // namespace
 
-HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
+namespace {
+
+// Writes data that the server sent unasked into the item's hot links, and tells the warm ones of it; `bytes`: none
+// from a loop that only tells of changes.
+void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
-    if (!list) return DDE_FNOTPROCESSED;
-    const std::string item_text = item_text_of(*state, *list, item);
+    if (!list) return;
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
-                         [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });
-    const std::string bytes = dde_data_bytes(data);
+                         [&](const DdeClientLink& link) { return equals_caseless(link.item, item); });
     const DdeStamp stamp = new_stamp(*state);
     for (const DdeClientLink& link : links) {
         // Writing a field or telling of its data may run code that ends or changes links.
@@ -1182,9 +1239,36 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
         if (!now) continue;
         if (now->type == DdeLinkType::warm)
             announce(*now);
-        else if (now->type == DdeLinkType::hot && data)
-            put_linked_data(bytes, *now, stamp);
+        else if (now->type == DdeLinkType::hot && bytes)
+            put_linked_data(*bytes, *now, stamp);
     }
+}
+
+void CALLBACK write_loop_data(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state_of_timer(&DdeState::loop_data_timer, id);
+        if (!state) return;
+        KillTimer(nullptr, std::exchange(state->loop_data_timer, 0));
+        for (const DdeLoopData& taken : std::exchange(state->loop_data, {})) {
+            if (!dde_state()) return;
+            take_loop_data(taken.conversation, taken.item, taken.data);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+void schedule_loop_data(DdeState& state) {
+    if (!state.loop_data_timer) state.loop_data_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, write_loop_data);
+}
+
+}  // namespace
+
+HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    if (!list) return DDE_FNOTPROCESSED;
+    take_loop_data(conversation, item_text_of(*state, *list, item),
+                   data ? std::optional(dde_data_bytes(data)) : std::nullopt);
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 
@@ -1246,6 +1330,8 @@ void dde_client_shutdown(DdeState& state) {
     state.written.clear();
     schedule_background(state);
     if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));
+    state.loop_data.clear();
+    if (state.loop_data_timer) KillTimer(nullptr, std::exchange(state.loop_data_timer, 0));
 }
 
 }  // namespace kov

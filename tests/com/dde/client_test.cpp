@@ -911,20 +911,36 @@ TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
-// went on meanwhile takes its own answer.
+// went on meanwhile takes its own answer. The poke does not wait for the refusal: an acknowledgement cannot be taken
+// for a request's answer, nor a refusal that comes first for the poke's.
 TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
     peer.hold_pokes();
-    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
-    // The poke has gone out, or waits for the refusal to come first.
-    ASSERT_TRUE(
-        wait_until([&] { return peer.received().back() == "poke price=later" || window_text(beta) == "poking"; }));
-    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    // Beta's title cannot be read while the poke waits for its answer.
     ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    ASSERT_TRUE(peer.refuse("price"));
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
     EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+}
+
+// A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
+// an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
+// link follows once the peer accepts the loop in its time.
+TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"price", "advise price"};
+    })) << testing::PrintToString(peer.held());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+    ASSERT_TRUE(peer.accept("price"));
+    EXPECT_TRUE(text_becomes(beta, "price 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
 }
 
 // A request that waits for the answer owed before it goes after the data that its item's advise loop sends meanwhile,
@@ -1026,20 +1042,39 @@ TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheir
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
 
-// The loop that the peer accepted so is started once more, and the pasted link follows it. Before, the peer sent the
-// loop's data and nothing took it.
-TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsStartedAgainAndFollowed) {
+// The pasted link follows the loop that the peer accepted so, without asking for it again, which a peer may accept as
+// late. Before, the loop's data reached nothing.
+TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsFollowed) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(peer.answer("held", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
     peer.serve("price", "10");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
     EXPECT_EQ(peer.serve("held", "accepted"), 0);
+    peer.hold("held");
     ASSERT_TRUE(peer.accept("held"));
-    EXPECT_TRUE(wait_until([&] { return std::ranges::count(peer.received(), std::string("advise held")) == 2; }))
-        << testing::PrintToString(peer.received());
     EXPECT_TRUE(follows("hot_copy", "held", "moved"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_EQ(std::ranges::count(peer.received(), "advise held"s), 1) << testing::PrintToString(peer.received());
+}
+
+// So does a link made by a procedure, hot or warm, whose loop the peer accepts after the link's call has returned.
+TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterTheLinkWasMadeIsFollowed) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    peer.hold("ready");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    ASSERT_TRUE(run_in_beta("warm_ready", "warm ready 1"));
+    ASSERT_TRUE(wait_until([&] { return peer.held().size() == 4; })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(peer.accept("price"));
+    ASSERT_TRUE(peer.accept("ready"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
+    EXPECT_TRUE(follows("hot_copy", "price", "13"));
+    ASSERT_EQ(peer.serve("ready", "changed"), 1);
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on cold_copy"; }))
+        << status_line(beta);
+    EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
