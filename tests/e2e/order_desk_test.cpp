@@ -1464,6 +1464,10 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     press_on_keyboard(VK_F6);
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *list; }))
         << "F6 did not read the sales again";
+    // Counted again with no heading clicked, they come the best first, and say nothing of a sort. Before, the status
+    // line said "Error: The property is not known.".
+    ASSERT_TRUE(settled_picture(program(), sales_list(frame())));
+    EXPECT_TRUE(status_says("What each product has sold"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
