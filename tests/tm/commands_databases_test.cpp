@@ -1190,6 +1190,27 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCust
     save_beside_a_cascading_key(false);
 }
 
+// Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
+// end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
+// back. KDB's are refused before it.
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseIsSaidToDeleteAreLookedForAfterAHooksOwnDelete) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    const bool sees_to = GetParam().starts_with("Postgres");
+    const std::string refusal = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard_and_put_the_first_rows_back({.code = {.events = {TM_DELETE_EXEC},
+                                                         .statements = {"sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE_EXEC},
+                                                .table_views = {"cust"},
+                                                .written = sees_to ? 1 : -1,
+                                                .refusal = refusal.c_str(),
+                                                .then = sees_to ? "commit" : "rollback",
+                                                .rows = sees_to ? "12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                                               sees_to ? "2 Bea" : "1,2 Ann,Bea"));
+}
+
 // Under autocommit the same: the save's own transaction takes her statement back.
 TEST_P(CommandsUnderAutocommit, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSavedUnderAutocommit) {
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
