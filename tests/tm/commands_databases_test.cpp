@@ -1190,6 +1190,27 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCust
     save_beside_a_cascading_key(false);
 }
 
+// Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
+// end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
+// back. KDB's are refused before it.
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseIsSaidToDeleteAreLookedForAfterAHooksOwnDelete) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    const bool sees_to = GetParam().starts_with("Postgres");
+    const std::string refusal = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard_and_put_the_first_rows_back({.code = {.events = {TM_DELETE_EXEC},
+                                                         .statements = {"sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE_EXEC},
+                                                .table_views = {"cust"},
+                                                .written = sees_to ? 1 : -1,
+                                                .refusal = refusal.c_str(),
+                                                .then = sees_to ? "commit" : "rollback",
+                                                .rows = sees_to ? "12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                                               sees_to ? "2 Bea" : "1,2 Ann,Bea"));
+}
+
 // Under autocommit the same: the save's own transaction takes her statement back.
 TEST_P(CommandsUnderAutocommit, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSavedUnderAutocommit) {
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
@@ -2051,6 +2072,40 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         sm_i_putfield("order_no", 3, "14");
         ASSERT_NO_FATAL_FAILURE(
             save_and_put_the_first_rows_back("save", written_again, "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"));
+    }
+}
+
+// A hook that writes the row's table in the row's way both before its own commit and after it, in a save refused
+// later: which statement wrote the row is told by what the save's rollback leaves. The row written before the commit
+// stays written and counts as saved; written after it, it is undone and written again.
+TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheRollbackLeavesIt) {
+    const char* const insert_15 = "sql insert into orders values (15, 2, 'P1', 1)";
+    const char* const delete_16 = "sql delete from orders where order_no = 16";  // another customer's
+    const std::string anns = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it
+    } cases[] = {
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, insert_15}, 1, anns + ",16 2 P1 1"},
+        {{TM_INSERT, 2, insert_15, TM_OK, false, 1, insert_13}, 2, anns + ",15 2 P1 1,16 2 P1 1"},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1, delete_16}, 3, anns + ",16 2 P1 1"},
+        {{TM_DELETE, -1, delete_16, TM_OK, false, 1, delete_11}, 4, anns},
+    };
+    for (const auto& [own, written_again, rows] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement + ", commit, " + own.then_sends);
+        dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_own_row(own);
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
     }
 }
 
