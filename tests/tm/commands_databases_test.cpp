@@ -225,11 +225,17 @@ protected:
     // Ann's row deleted or renumbered while her orders stay on a form whose key updates are on or off, the orders'
     // foreign key deleting them with her and giving them her new number where the store has one: saved where the
     // database sees to them (PostgreSQL's), else refused, writing nothing. Each case ends with the first rows put back.
-    void save_beside_a_cascading_key(bool autocommit, CalledFrom = {}) {
+    // The form may name the tables in mixed case, as their SQL may, which the database reads as the same names.
+    void save_beside_a_cascading_key(bool autocommit, bool tables_in_mixed_case = false, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
         std::string form(orders_form);
         const std::string where = "use_in_where = true\n";
         form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        for (const auto& [name, written] : {std::pair{"\"customer\"", "\"Customer\""}, {"\"orders\"", "\"Orders\""}}) {
+            if (!tables_in_mixed_case) break;
+            const std::string table = std::string("table = ") + name;
+            form.replace(form.find(table), table.size(), std::string("table = ") + written);
+        }
         open_window(form, "cascading");
         const bool sees_to = GetParam().starts_with("Postgres");
         const struct {
@@ -1188,6 +1194,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
 // DELETE and an INSERT is refused on every store: the DELETE would take her orders with it.
 TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSaved) {
     save_beside_a_cascading_key(false);
+}
+
+// The same where the form names the tables in mixed case: the database's description is asked for by the names that
+// it keeps them under (PostgreSQL's in lower case).
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSavedWhereTheFormNamesTablesInMixedCase) {
+    save_beside_a_cascading_key(false, true);
 }
 
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
