@@ -2075,6 +2075,40 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
     }
 }
 
+// A hook that writes the row's table in the row's way both before its own commit and after it, in a save refused
+// later: which statement wrote the row is told by what the save's rollback leaves. The row written before the commit
+// stays written and counts as saved; written after it, it is undone and written again.
+TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheRollbackLeavesIt) {
+    const char* const insert_15 = "sql insert into orders values (15, 2, 'P1', 1)";
+    const char* const delete_16 = "sql delete from orders where order_no = 16";  // another customer's
+    const std::string anns = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it
+    } cases[] = {
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, insert_15}, 1, anns + ",16 2 P1 1"},
+        {{TM_INSERT, 2, insert_15, TM_OK, false, 1, insert_13}, 2, anns + ",15 2 P1 1,16 2 P1 1"},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1, delete_16}, 3, anns + ",16 2 P1 1"},
+        {{TM_DELETE, -1, delete_16, TM_OK, false, 1, delete_11}, 4, anns},
+    };
+    for (const auto& [own, written_again, rows] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement + ", commit, " + own.then_sends);
+        dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_own_row(own);
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
+    }
+}
+
 // A function that the orders' insert handling names writes their new rows in place of the save's statements, and
 // fails at the fourth while `refuse_fourth` is 1 (before writing it) or 2 (after).
 constexpr std::string_view inserting_function = R"(kpl = '''
