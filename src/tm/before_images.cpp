@@ -714,9 +714,9 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
     rows_reordered(record.images, new_of, count);
 }
 
-void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection) {
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
     for (bi_uncommitted_rec& other : record.uncommitted) {
-        if (other.connection == connection) continue;
+        if (other.connection == connection && other.cursor == cursor) continue;
         release_deleted_since(other);
         for (auto& [serial, image] : record.images) {
             (void)serial;
@@ -726,13 +726,15 @@ void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection) 
     }
 }
 
-void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
     // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
     // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
-    bi_take_over_saved_rows(record, connection);
+    bi_take_over_saved_rows(record, connection, cursor);
     std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
-    auto own = std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
-    if (own == sets.end()) own = sets.insert(sets.end(), bi_uncommitted_rec{connection, {}, {}, {}});
+    auto own = std::find_if(sets.begin(), sets.end(),
+                            [&](const auto& kept) { return kept.connection == connection && kept.cursor == cursor; });
+    if (own == sets.end())
+        own = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}});
     bi_uncommitted_rec& kept = *own;
     const std::vector<tm_table_view_rec*> children = tv_child_records(record);
     const auto note_parent = [&](int number, int kept_number) {
@@ -768,19 +770,23 @@ void bi_parent_found(const tm_table_view_rec& child) {
 }
 
 void bi_transaction_ended(const void* connection, bool committed) {
-    bi_transaction_ended(connection, [committed](const tm_context_rec&) { return committed; });
+    bi_transaction_ended(connection, [committed](const tm_context_rec&, std::string_view) { return committed; });
 }
 
-void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed) {
+void bi_transaction_ended(const void* connection,
+                          const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
-            const auto found =
-                std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
-            if (found == sets.end()) continue;
-            bi_uncommitted_rec kept = std::move(*found);
-            sets.erase(found);
-            if (!committed(*transaction)) give_back(*record, kept);
+            for (auto found = sets.begin(); found != sets.end();) {
+                if (found->connection != connection) {
+                    ++found;
+                    continue;
+                }
+                bi_uncommitted_rec kept = std::move(*found);
+                found = sets.erase(found);
+                if (!committed(*transaction, kept.cursor)) give_back(*record, kept);
+            }
         }
     }
 }

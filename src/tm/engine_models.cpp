@@ -293,7 +293,8 @@ bool refuse_save_given_back() {
 void keep_images_of_waiting_rows(tm_table_view_rec& record) {
     const std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
     const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
-    if (std::any_of(waiting.begin(), waiting.end(), own)) bi_keep_uncommitted(record, save_connection());
+    if (std::any_of(waiting.begin(), waiting.end(), own))
+        bi_keep_uncommitted(record, save_connection(), tm_current()->save_cursor);
 }
 
 void count_on_images_given_back(tm_table_view_rec& record) {
@@ -550,16 +551,16 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
         *of_kind = tm_command.row_change_statement;
 }
 
-bool commits_saves_of(const tm_context_rec& transaction, TransactionEnd how, const void* connection) {
+bool commits_saves_of(std::string_view cursor, TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) return true;
     return how == TransactionEnd::commit_refused &&
-           dm_odb_committed_before_refusal(static_cast<const connection_rec*>(connection), transaction.save_cursor);
+           dm_odb_committed_before_refusal(static_cast<const connection_rec*>(connection), cursor);
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
     if (!tm_command.saving || tm_command.save_is_kept || !tm_current()) return;
     if (tm_command.save_connection && connection != tm_command.save_connection) return;
-    if (commits_saves_of(*tm_current(), how, connection)) {
+    if (commits_saves_of(tm_current()->save_cursor, how, connection)) {
         std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
         tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), written.end());
         written.clear();
