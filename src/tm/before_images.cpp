@@ -714,44 +714,74 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
     rows_reordered(record.images, new_of, count);
 }
 
-void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
+namespace {
+
+// `writer` gives the cursor that wrote a row; the save's own is `cursor`.
+void take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                          const std::function<std::string_view(const bi_image_rec&)>& writer) {
     for (bi_uncommitted_rec& other : record.uncommitted) {
-        if (other.connection == connection && other.cursor == cursor) continue;
-        release_deleted_since(other);
+        const bool is_own_connection = other.connection == connection;
+        if (!is_own_connection || other.cursor != cursor) release_deleted_since(other);
         for (auto& [serial, image] : record.images) {
             (void)serial;
             if (image.status == BI_DELETED || bi_status(record, image.occurrence) == BI_UNCHANGED) continue;
+            if (is_own_connection && other.cursor == writer(image)) continue;
             if (const bi_image_rec* const held = other.images.live(image.occurrence)) other.images.remove(*held);
         }
     }
 }
 
-void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
+}  // namespace
+
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
+    take_over_saved_rows(record, connection, cursor, [&](const bi_image_rec&) { return cursor; });
+}
+
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                         std::span<const tm_saved_row_rec> rows) {
+    const auto writer = [&](const bi_image_rec& image) -> std::string_view {
+        // A deleted row is known by its number, as the save numbers it.
+        const std::int32_t occurrence = image.status == BI_DELETED ? -image.occurrence : image.occurrence;
+        for (const tm_saved_row_rec& row : rows) {
+            if (row.record == &record && row.occurrence == occurrence && !row.cursor.empty()) return row.cursor;
+        }
+        return cursor;
+    };
     // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
     // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
-    bi_take_over_saved_rows(record, connection, cursor);
+    take_over_saved_rows(record, connection, cursor, writer);
     std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
-    auto own = std::find_if(sets.begin(), sets.end(),
-                            [&](const auto& kept) { return kept.connection == connection && kept.cursor == cursor; });
-    if (own == sets.end())
-        own = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}});
-    bi_uncommitted_rec& kept = *own;
+    const auto find_set = [&](std::string_view of) {
+        return std::find_if(sets.begin(), sets.end(),
+                            [&](const auto& kept) { return kept.connection == connection && kept.cursor == of; });
+    };
+    const auto add_set = [&](std::string_view of) {
+        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}});
+    };
+    add_set(cursor);
+    for (const tm_saved_row_rec& row : rows) {
+        if (row.record == &record && !row.cursor.empty()) add_set(row.cursor);
+    }
+    // No set is added from here on.
+    const auto set_of = [&](std::string_view of) -> bi_uncommitted_rec& { return *find_set(of); };
+    bi_uncommitted_rec& own = set_of(cursor);
     const std::vector<tm_table_view_rec*> children = tv_child_records(record);
-    const auto note_parent = [&](int number, int kept_number) {
+    const auto note_parent = [&](bi_uncommitted_rec& kept, int number, int kept_number) {
         for (const tm_table_view_rec* const child : children) {
             if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
         }
     };
-    for (const auto& [number, kept_number] : kept.deletion_numbers) {
-        if (kept_number != 0) note_parent(number, kept_number);
+    for (const auto& [number, kept_number] : own.deletion_numbers) {
+        if (kept_number != 0) note_parent(own, number, kept_number);
     }
     for (auto& [serial, image] : record.images) {
         (void)serial;
+        bi_uncommitted_rec& kept = set_of(writer(image));
         if (image.status == BI_DELETED) {
             if (kept.deletion_numbers.contains(image.occurrence)) continue;
             bi_image_rec deleted = image;
             deleted.occurrence = ++kept.images.deleted_count;
-            note_parent(image.occurrence, deleted.occurrence);
+            note_parent(kept, image.occurrence, deleted.occurrence);
             kept.images.add(std::move(deleted));
             continue;
         }
@@ -761,7 +791,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         written.status = status == BI_INSERTED ? BI_INSERTED : BI_UPDATED;
         kept.images.add(std::move(written));
     }
-    kept.deletion_numbers.clear();
+    own.deletion_numbers.clear();
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {

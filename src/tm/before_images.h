@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -121,6 +122,8 @@ struct tm_saved_row_rec {
     const tm_table_view_rec* record = nullptr;
     std::int32_t occurrence = 0;
     std::int32_t kind = 0;
+    // The cursor through which application code wrote the row itself; empty for the save cursor.
+    std::string cursor;
 };
 
 // Adds one occurrence to sorted, merged ranges, keeping them so.
@@ -159,9 +162,11 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor);
 // A save of one table view through `cursor` is about to make the record's images again while what it wrote waits for a
 // commit on `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for
-// the transactions of other connections and for other save cursors. A row written on one connection or through one
-// cursor is no longer given back by another's rollback.
-void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor);
+// the transactions of other connections and for other cursors. A row that `rows` gives another cursor (application code
+// wrote it itself) is kept for that one. A row written on one connection or through one cursor is no longer given back
+// by another's rollback.
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                         std::span<const tm_saved_row_rec> rows = {});
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);

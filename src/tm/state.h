@@ -175,6 +175,9 @@ struct TmCommandState {
     // The last such statement of each way of writing (insert, update, delete): where a handler wrote the row's table
     // more than once, the row was written by the last statement that wrote as the row asks.
     std::array<std::uint64_t, 3> row_change_statement_by_kind{};
+    // The cursors through which those statements ran, as the database manager names them.
+    std::string row_change_cursor;
+    std::array<std::string, 3> row_change_cursor_by_kind;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
     // The tables whose rows application code changed while the command ran, unqualified, and whether the statements

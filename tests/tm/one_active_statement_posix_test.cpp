@@ -108,6 +108,39 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFa
     EXPECT_EQ(rows(), "1 Ann");
 }
 
+// The customers' hook writes Ann itself, through a cursor of its own, after a cursor that a key checked at the commit
+// refuses: the hook's cursor commits first, the refusal comes next, and the save cursor's connection, which holds Bea,
+// is not committed. Ann counts as saved, Bea does not: the next save writes only Bea.
+int writes_ann_itself(int event) {
+    if (event != TM_INSERT || sm_tm_inquire(TM_OCC) != 2) return TM_PROCEED;
+    dm_dbms("declare refusing cursor for insert into checked values (1), (1)");
+    dm_dbms("execute refusing");
+    dm_dbms("declare own cursor for insert into customer values (1, 'Ann')");
+    dm_dbms("execute own");
+    return TM_OK;
+}
+
+TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatAHookWroteThroughItsOwnCursorCountsAsItsCursorCommitted) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    tm_table_view_rec& customers = *get_tv("cust");
+    customers.hook_name = "writes_ann_itself";
+    customers.hook_function = writes_ann_itself;
+    sm_i_putfield("id", 1, "2");
+    sm_i_putfield("name", 1, "Bea");
+    sm_i_putfield("id", 2, "1");
+    sm_i_putfield("name", 2, "Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    customers.hook_name.clear();
+    customers.hook_function = nullptr;
+    EXPECT_NE(dm_dbms("commit"), 0);
+    dbms({"close cursor refusing", "close cursor own", "rollback"});
+    EXPECT_EQ(rows(), "1 Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    dbms({"commit"});
+    EXPECT_EQ(rows(), "1 Ann,2 Bea");
+}
+
 // Order lines whose product code is looked up in the products as it is validated.
 constexpr std::string_view lines_form = R"(
 [[field]]
