@@ -29,6 +29,7 @@
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
+#include "tm/save_statements.h"
 #include "tm/state.h"
 
 namespace kov {
@@ -215,11 +216,22 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
     if (cursor.empty() || where.empty()) return std::nullopt;
     std::string select = "declare " + cursor + " cursor for select 1 from " + std::string(table) + " where ";
     std::string execute = "with cursor " + cursor + " execute using ";
+    bool bound = false;
     for (std::size_t n = 0; n < where.size(); ++n) {
+        const BoundColumn& test = where[n];
         const std::string bind = "k_" + std::to_string(n);
-        select += (n > 0 ? " and " : "") + where[n].column + " = ::" + bind;
-        execute += (n > 0 ? ", " : "") + bind + " = " + where[n].value;
+        select += n > 0 ? " and " : "";
+        if (test.empty == BoundColumn::Empty::null) {
+            select += test.column + " is NULL";
+            continue;
+        }
+        select += test.empty == BoundColumn::Empty::text_or_null
+                      ? "(" + test.column + " = ::" + bind + " or " + test.column + " is NULL)"
+                      : test.column + " = ::" + bind;
+        execute += (bound ? ", " : "") + bind + " = " + test.value;
+        bound = true;
     }
+    if (!bound) execute = "with cursor " + cursor + " execute";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const OnSaveConnection on_own;
     const ScopedValue generated(tm_command.executing_generated, true);
@@ -459,11 +471,29 @@ std::optional<std::vector<BoundColumn>> row_key_values(int kind) {
     return values;
 }
 
-// Whether the row's own INSERT or DELETE is done, by the database's word: the row is there, or gone.
+// What the row's own INSERT writes, each value as the INSERT binds it, and its key where the INSERT does not write it.
+std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, std::vector<BoundColumn> key) {
+    std::vector<BoundColumn> row;
+    for (const InsertedValue& value : gen_inserted_values(record, sm_tm_inquire(TM_OCC), gen_default_row_access())) {
+        using Empty = BoundColumn::Empty;
+        const Empty empty = value.may_be_empty_text ? Empty::text_or_null : value.empty ? Empty::null : Empty::no;
+        row.push_back({value.column, value.reference, empty});
+    }
+    for (BoundColumn& column : key) {
+        const auto same = [&](const BoundColumn& one) { return equals_caseless(one.column, column.column); };
+        if (std::none_of(row.begin(), row.end(), same)) row.push_back(std::move(column));
+    }
+    return row;
+}
+
+// Whether the row's own INSERT or DELETE is done, by the database's word: the row is gone, or there as the INSERT
+// writes it, every value as on the form (a row of its key alone may be another program's).
 bool database_holds_row_as_written(int kind) {
-    const std::optional<std::vector<BoundColumn>> key = row_key_values(kind);
+    std::optional<std::vector<BoundColumn>> key = row_key_values(kind);
     if (!key) return false;
-    const std::optional<bool> holds = save_connection_holds_row(tm_current()->current->table, *key);
+    tm_table_view_rec& record = *tm_current()->current;
+    const std::vector<BoundColumn> row = kind == EXEC_INSERT ? row_as_inserted(record, std::move(*key)) : *key;
+    const std::optional<bool> holds = save_connection_holds_row(record.table, row);
     return holds && *holds == (kind == EXEC_INSERT);
 }
 
@@ -552,8 +582,9 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     // row's INSERT or DELETE without a word.
     const bool kept = committed || !writes_wait_for_commit();
     const int own_kind = kind == EXEC_INSERT ? EXEC_INSERT : kind == EXEC_UPDATE ? 0 : EXEC_DELETE_NBR;
-    // A row that is gone is deleted, whoever deleted it; a row that is there may be another's, unless the INSERT names
-    // its key values. Either way the table has the last word: a text may name them and write another row.
+    // A row that is gone is deleted, whoever deleted it; a row of its key that is there may be another's, so the INSERT
+    // must name its key values and the table hold the row as the form's INSERT would write it. Either way the table
+    // has the last word: a text may name them and write another row.
     const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind &&
                      (kind != EXEC_INSERT || names_row_key(tm_command.row_change_text, kind));
     if (!own || !kept || !rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) return;

@@ -44,10 +44,13 @@ private:
     connection_rec* default_ = nullptr;
 };
 
-// A column of a lookup and the field reference whose value it is compared with ("cust_id[2]", "@bi(cust_id)[2]").
+// A column of a lookup and the field reference whose value it is compared with ("cust_id[2]", "@bi(cust_id)[2]"). An
+// empty value is looked for as NULL, or, where it is an empty text, as that text or NULL.
 struct BoundColumn {
+    enum class Empty : std::uint8_t { no, null, text_or_null };
     std::string column;
     std::string value;
+    Empty empty = Empty::no;
 };
 
 // Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound

@@ -262,27 +262,30 @@ int declare(const Statement& statement, const StatementSink& send) {
     return send(text);
 }
 
+// The field reference that a bound column of the row's INSERT or UPDATE takes its value from.
+std::string value_reference(const tv_column_rec& entry, const Statement& statement) {
+    const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
+    // A joined field reference that names its occurrence is read there; its image is asked for by that name, so that
+    // one field feeding two columns at two occurrences gives each its own value.
+    const std::string named =
+        entry.reference_occurrence > 0 ? "[" + std::to_string(entry.reference_occurrence) + "]" : std::string();
+    if (!entry.flags.has(ColumnFlag::joined)) {
+        return entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
+    }
+    if (statement.kind == SaveKind::insert_row && statement.rows.new_mode()) {
+        return entry.value + (!named.empty()                                    ? named
+                              : entry.value_kind == ValueKind::same_server_view ? occurrence
+                                                                                : "[1]");
+    }
+    return "@bi(" + entry.value + named + ")" + occurrence;
+}
+
 // The USING entries of the row's values.
 void write_value_bindings(std::vector<std::string>& out, const Statement& statement) {
-    const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
     const bool inserting = statement.kind == SaveKind::insert_row;
     for (const tv_column_rec& entry : statement.values()) {
         if (!is_bound(entry) || !statement.kept(entry)) continue;
-        std::string binding = (inserting ? "v_" : "s_") + bind_name(entry.column) + " = ";
-        // A joined field reference that names its occurrence is read there; its image is asked for by that name, so
-        // that one field feeding two columns at two occurrences gives each its own value.
-        const std::string named =
-            entry.reference_occurrence > 0 ? "[" + std::to_string(entry.reference_occurrence) + "]" : std::string();
-        if (!entry.flags.has(ColumnFlag::joined)) {
-            binding += entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
-        } else if (inserting && statement.rows.new_mode()) {
-            binding += entry.value + (!named.empty()                                    ? named
-                                      : entry.value_kind == ValueKind::same_server_view ? occurrence
-                                                                                        : "[1]");
-        } else {
-            binding += "@bi(" + entry.value + named + ")" + occurrence;
-        }
-        out.push_back(std::move(binding));
+        out.push_back((inserting ? "v_" : "s_") + bind_name(entry.column) + " = " + value_reference(entry, statement));
     }
 }
 
@@ -304,6 +307,20 @@ void write_where_bindings(std::vector<std::string>& out, const Statement& statem
 }
 
 }  // namespace
+
+std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int occurrence, const SaveRowAccess& rows) {
+    const Statement statement{
+        record, SaveKind::insert_row, {}, rows, gen_regeneration_mode(record, SaveKind::insert_row, rows), occurrence};
+    std::vector<InsertedValue> values;
+    for (const tv_column_rec& entry : record.insert_list) {
+        if (!is_bound(entry) || !statement.kept(entry)) continue;
+        const bool joined = entry.flags.has(ColumnFlag::joined);
+        const bool empty = !joined && rows.is_null(entry.value, rows.text(entry.value, occurrence));
+        values.push_back(
+            {entry.column, value_reference(entry, statement), empty, empty && rows.writes_empty_text(entry.value)});
+    }
+    return values;
+}
 
 int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows) {
     if (kind != SaveKind::delete_row) {

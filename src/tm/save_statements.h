@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tm/table_view.h"
 
@@ -56,5 +57,17 @@ int gen_declare(tm_table_view_rec& record, SaveKind kind, std::string_view curso
 // Executes the statement for one occurrence. 0 without sending anything when there is nothing to write.
 int gen_execute(tm_table_view_rec& record, SaveKind kind, std::string_view cursor, int occurrence,
                 const SaveRowAccess& rows, const StatementSink& send);
+
+// A value that the row's INSERT binds: its column, the field reference it is read from, and whether it is empty, which
+// the INSERT writes as NULL or, for a text written as such, as an empty text that other programs may hold as NULL.
+struct InsertedValue {
+    std::string column;
+    std::string reference;
+    bool empty = false;
+    bool may_be_empty_text = false;
+};
+// The values that the occurrence's INSERT binds, as gen_execute would bind them; columns written as literals or
+// expressions are left out.
+std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int occurrence, const SaveRowAccess& rows);
 
 }  // namespace kov

@@ -189,13 +189,13 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(page_shows("Finch Architects"));
     ASSERT_TRUE(page_shows("INVOICE"));
     EXPECT_TRUE(logo_shows());
-    // The amount of the page's last line on the printer's A4 paper, "Task chair 6 189.00".
-    ASSERT_TRUE(page_shows("1,134.00"));
+    // The amount of the page's last line on the printer's A4 paper, "Whiteboard 3 72.25".
+    ASSERT_TRUE(page_shows("216.75"));
 
     press_on_keyboard(VK_NEXT);
     ASSERT_TRUE(status_says("Page 2 of 2"));
-    // The amount of the next page's first line, "Standing desk 7 615.00".
-    ASSERT_TRUE(page_shows("4,305.00"));
+    // The amount of the next page's first line, "Oak desk 4 420.00".
+    ASSERT_TRUE(page_shows("1,680.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
     // At actual size and whole again, the page keeps its texts.
     press_on_keyboard('V', {VK_MENU});
@@ -656,6 +656,126 @@ TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(wait_until(both_shown)) << "Customers and Sales were " << before << ", and are " << state(customers())
                                         << "; " << state(sales);
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The window of the viewer's page that shows `text`, and the places of the other texts on the page, with what each
+// shows; nothing while no window shows `text`.
+struct PageTexts {
+    RECT own{};
+    std::vector<std::pair<std::string, RECT>> others;
+};
+std::optional<PageTexts> page_texts_beside(std::string_view text) {
+    HWND own = nullptr;
+    for (HWND window : child_windows(GetForegroundWindow()))
+        if (shown_text(window) == text) own = window;
+    if (!own) return std::nullopt;
+    PageTexts texts;
+    GetWindowRect(own, &texts.own);
+    for (HWND window : child_windows(GetParent(own))) {
+        const std::string shown = shown_text(window);
+        RECT place{};
+        if (window != own && !shown.empty() && GetWindowRect(window, &place)) texts.others.emplace_back(shown, place);
+    }
+    return texts;
+}
+
+// Where the display shows the logo's frame, which nothing else has the colour of.
+std::optional<RECT> logo_place() {
+    constexpr COLORREF logo_frame = RGB(31, 58, 104);
+    const Picture screen = Picture::of_screen();
+    std::optional<RECT> place;
+    for (LONG y = 0; y < screen.height(); ++y) {
+        for (LONG x = 0; x < screen.width(); ++x) {
+            if (screen.at({x, y}) != logo_frame) continue;
+            if (!place) place = RECT{x, y, x + 1, y + 1};
+            place = RECT{std::min(place->left, x), std::min(place->top, y), std::max(place->right, x + 1),
+                         std::max(place->bottom, y + 1)};
+        }
+    }
+    return place;
+}
+
+// The middle of a text's window, where its letters are: the windows of the lines above and below it can reach a
+// little into it.
+RECT letters_of(RECT place) {
+    const LONG quarter = (place.bottom - place.top) / 4;
+    InflateRect(&place, 0, -quarter);
+    return place;
+}
+
+// The text's window on the viewer's page, at actual size, meets no other text there, and on the invoice not the logo.
+::testing::AssertionResult meets_nothing(std::string_view text, bool beside_the_logo) {
+    std::optional<PageTexts> texts;
+    if (!wait_until([&] { return (texts = page_texts_beside(text)).has_value(); }))
+        return ::testing::AssertionFailure() << "the page shows no \"" << text << '"';
+    RECT common{};
+    const RECT own = letters_of(texts->own);
+    for (const auto& [shown, place] : texts->others) {
+        const RECT theirs = letters_of(place);
+        if (IntersectRect(&common, &own, &theirs))
+            return ::testing::AssertionFailure() << "it runs into \"" << shown << '"';
+    }
+    if (!beside_the_logo) return ::testing::AssertionSuccess();
+    const std::optional<RECT> logo = logo_place();
+    if (!logo) return ::testing::AssertionFailure() << "the page shows no logo";
+    if (IntersectRect(&common, &own, &*logo)) return ::testing::AssertionFailure() << "it runs under the logo";
+    return ::testing::AssertionSuccess();
+}
+
+// A customer's name of forty of the widest letters, wider than its forty columns, runs into nothing on the invoice,
+// neither the logo nor the order's date, nor on the customer list into its credit limit; the heading of their orders
+// shows it whole. Before, the name ran under the logo and the date, and into the credit limit, and the heading cut it
+// at its edge.
+TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustomerList) {
+    const std::string name(40, 'W');
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + name +
+                           "' where customer_no = 1\n    dbms commit\n    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The search key still holds the name that the customer had.
+    ASSERT_TRUE(search("alder", "1 found"));
+    ASSERT_TRUE(shows(customers(), "Orders of " + name));
+    HWND heading = nullptr;
+    for (HWND window : child_windows(customers()))
+        if (shown_text(window) == "Orders of " + name) heading = window;
+    ASSERT_TRUE(heading);
+    const Picture shown = Picture::of_screen(heading);
+    const COLORREF ground = shown.at({shown.width() - 1, shown.height() / 2});
+    LONG ink_end = 0;
+    for (LONG x = 0; x < shown.width(); ++x) {
+        for (LONG y = 0; y < shown.height(); ++y)
+            if (shown.at({x, y}) != ground) ink_end = x;
+    }
+    constexpr LONG room_to_spare = 10;
+    EXPECT_LT(ink_end, shown.width() - room_to_spare) << "the heading's text reaches its edge";
+
+    double_click_current_row(order_grid());
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    click(child_with_text(form, "Preview"));
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('A');
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    EXPECT_TRUE(logo_shows());
+    EXPECT_TRUE(meets_nothing(name, true)) << "on the invoice";
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    press_on_keyboard('V', {VK_MENU});
+    press_on_keyboard('A');
+    ASSERT_TRUE(page_shows("Customers by city"));
+    EXPECT_TRUE(meets_nothing(name, false)) << "on the customer list";
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

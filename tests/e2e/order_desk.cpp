@@ -133,10 +133,10 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-::testing::AssertionResult OrderDesk::typed_into_next_field(HWND form, HWND& field, HWND left, std::string_view text,
-                                                            std::string_view shown) const {
+::testing::AssertionResult OrderDesk::typed_into_next_field(const Program& program, HWND form, HWND& field, HWND left,
+                                                            std::string_view text, std::string_view shown) {
     const auto entered = [&] {
-        field = program_->focus();
+        field = program.focus();
         return field && field != left && IsChild(form, field) && shown_text(field).empty();
     };
     if (!wait_until(entered))
@@ -145,8 +145,7 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     type_on_keyboard(text);
     if (wait_until([&] { return shown_text(field) == shown; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the field typed into shows \"" << shown_text(field) << "\", not \""
-                                         << shown << "\"; the keyboard is in \"" << shown_text(program_->focus())
-                                         << '"';
+                                         << shown << "\"; the keyboard is in \"" << shown_text(program.focus()) << '"';
 }
 
 HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
@@ -154,14 +153,14 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
     HWND reference_field = nullptr, code_field = nullptr;
-    if (auto typed = typed_into_next_field(form, reference_field, nullptr, reference, reference); !typed)
+    if (auto typed = typed_into_next_field(*program_, form, reference_field, nullptr, reference, reference); !typed)
         return none_because(typed);
     press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     if (auto entered = status_says("A product code"); !entered) return none_because(entered);
     std::string code(product);
     std::ranges::transform(code, code.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (auto typed = typed_into_next_field(form, code_field, reference_field, product, code); !typed)
+    if (auto typed = typed_into_next_field(*program_, form, code_field, reference_field, product, code); !typed)
         return none_because(typed);
     press_on_keyboard(VK_TAB);
     if (auto entered = status_says("How many"); !entered) return none_because(entered);

@@ -101,10 +101,12 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
-    // Types the text once the keyboard is in an empty field of the form other than `left`, and waits until that field
-    // shows `shown`: keys that come before the field has the keyboard, or after it, can land in another field.
-    [[nodiscard]] ::testing::AssertionResult typed_into_next_field(HWND form, HWND& field, HWND left,
-                                                                   std::string_view text, std::string_view shown) const;
+    // Types the text once the keyboard is in an empty field of the program's form other than `left`, and waits until
+    // that field shows `shown`: keys that come before the field has the keyboard, or after it, can land in another
+    // field.
+    [[nodiscard]] static ::testing::AssertionResult typed_into_next_field(const Program& program, HWND form,
+                                                                          HWND& field, HWND left, std::string_view text,
+                                                                          std::string_view shown);
     // F4 opens a new order for the selected customer and F7 its list of products; `over_products` runs while the list
     // is in front, and Esc then leaves the list and Esc the order. A fatal failure of `over_products` leaves both open.
     void over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom = {});

@@ -1467,6 +1467,80 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A bar of the chart, lying, and the label beside it: the rows it takes, where it starts and ends, and where the label
+// starts; all in the chart's own pixels.
+struct LyingBar {
+    LONG top = 0, bottom = 0, start = 0, end = 0, label_start = 0;
+};
+
+// The chart's lying bars from the top, in the colour that covers most of the chart after its ground.
+std::vector<LyingBar> lying_bars(const Picture& chart) {
+    std::map<COLORREF, int> colours;
+    for (LONG y = 0; y < chart.height(); ++y)
+        for (LONG x = 0; x < chart.width(); ++x) ++colours[chart.at({x, y})];
+    std::vector<std::pair<int, COLORREF>> by_count;
+    for (const auto& [colour, count] : colours) by_count.emplace_back(count, colour);
+    std::ranges::sort(by_count, std::greater{});
+    if (by_count.size() < 2) return {};
+    const COLORREF ground = by_count[0].second, bar = by_count[1].second;
+    constexpr int least_run = 3;
+    std::vector<LyingBar> bars;
+    bool in_bar = false;
+    for (LONG y = 0; y < chart.height(); ++y) {
+        LONG start = -1, end = -1;
+        for (LONG x = 0; x < chart.width(); ++x) {
+            if (chart.at({x, y}) != bar) continue;
+            if (start < 0) start = x;
+            end = x;
+        }
+        if (start < 0 || end - start + 1 < least_run) {
+            in_bar = false;
+            continue;
+        }
+        if (!in_bar) bars.push_back({y, y, start, end, start});
+        in_bar = true;
+        bars.back().bottom = y;
+    }
+    // The label is the ink left of the bar, along its rows.
+    for (LyingBar& lying : bars) {
+        for (LONG y = lying.top; y <= lying.bottom; ++y) {
+            for (LONG x = 0; x < lying.start - 1; ++x) {
+                const COLORREF here = chart.at({x, y});
+                if (here != ground && here != bar) lying.label_start = std::min(lying.label_start, x);
+            }
+        }
+    }
+    return bars;
+}
+
+// The chart lays a bar for each product beside its name, the best at the top, as the list beside it shows them. Before,
+// standing bars were labelled by the products' codes, "DK200", "DK100" and so on, beside a list of their names.
+TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    ASSERT_TRUE(sales_chart(frame()));
+    const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
+    ASSERT_TRUE(chart);
+    const std::vector<LyingBar> bars = lying_bars(*chart);
+    // Standing desk, oak desk, task chair, filing cabinet, bookshelf, visitor chair, whiteboard and desk lamp.
+    ASSERT_EQ(bars.size(), 8u) << "the chart shows no lying bar for each product";
+    for (size_t below = 1; below < bars.size(); ++below) {
+        EXPECT_LE(bars[below].end - bars[below].start, bars[below - 1].end - bars[below - 1].start)
+            << "bar " << below + 1 << " is longer than the one above it";
+    }
+    // "Standing desk" takes more room than "Oak desk" and "Desk lamp": the codes of these products are all about as
+    // wide as each other.
+    const auto label_width = [&](size_t bar) { return bars[bar].start - bars[bar].label_start; };
+    for (const auto& [longer, shorter] : {std::pair{0u, 1u}, std::pair{0u, 7u}}) {
+        EXPECT_GT(label_width(longer) * 20, label_width(shorter) * 23)
+            << "the labels of bars " << longer + 1 << " and " << shorter + 1 << " are " << label_width(longer)
+            << " and " << label_width(shorter) << " pixels wide";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -1510,18 +1584,22 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
 }
 
 // A quantity out of range is refused, and while the refusal is up the totals count the line as it shows it: for
-// nothing. Before, they still counted the quantity that it replaced.
+// nothing, with no amount. Before, they still counted the quantity that 0 replaced, and then counted 1000 desks,
+// $453,600.00, of a quantity refused.
 TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8003", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(retyped("0"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
-    EXPECT_TRUE(shows(form, "$0.00")) << "the totals count the quantity that 0 replaced";
-    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
-    // The quantity keeps the keyboard, to be corrected.
-    ASSERT_TRUE(focus_shows("0"));
+    for (const char* refused : {"0", "1000"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(retyped(refused));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; })) << desk_state(program());
+        EXPECT_TRUE(shows(form, "$0.00")) << "the totals count a quantity that is not taken";
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        // The quantity keeps the keyboard, to be corrected.
+        ASSERT_TRUE(focus_shows(refused));
+    }
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
@@ -2636,9 +2714,9 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
-    for (const auto& [item, shown] :
-         {std::pair{"listed_name", "Northfield Farms Coope...\r\n"}, std::pair{"listed_contact", "Carl Jensen,...\r\n"},
-          std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
+    for (const auto& [item, shown] : {std::pair{"listed_name", "Northfield Farms Cooperative of Nebra...\r\n"},
+                                      std::pair{"listed_contact", "Carl Jensen,...\r\n"},
+                                      std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
         const std::optional<std::string> read = read_from_desk("customers", item);
         ASSERT_TRUE(read.has_value()) << item;
         EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
@@ -2664,7 +2742,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
-// sorted by the shown text: "Northfield Farms Coope..." went before "Northfield Farms Cooper", by its dots; and an
+// sorted by the shown text: a cut name went before "Northfield Farms Cooper", by its dots; and an
 // empty row showed the tip of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const std::string longer = "Northfield Farms Cooperative of Nebraska", shorter = "Northfield Farms Cooper";
@@ -2695,7 +2773,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     EXPECT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "14\r\n13\r\n"));
-    EXPECT_TRUE(listed("listed_name", "Northfield Farms Coope...\r\nNorthfield Farms Cooper\r\n"));
+    EXPECT_TRUE(listed("listed_name", "Northfield Farms Cooperative of Nebra...\r\nNorthfield Farms Cooper\r\n"));
 
     // The tip over the first row's name is the whole name of the customer now there.
     const LONG first_row = heading + row_height;
@@ -2712,6 +2790,47 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The No. column is as wide as the numbers listed, six digits at least, and the names have the rest of the list: a
+// name of 37 letters shows whole beside numbers of two digits. A number of ten digits that another program gave widens
+// the column to show it whole, and the names take less. Before, the column kept the room of twenty digits for any
+// number, and cut the names at 25 letters.
+TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRest) {
+    const std::string name = "Northfield Farms Cooperative of Omaha";
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const auto listed = [](const std::string& rows) {
+        return wait_until([&] {
+            const std::optional<std::string> read = read_from_desk("customers", "listed_name");
+            return read && read->starts_with(rows);
+        });
+    };
+    EXPECT_TRUE(listed(name + "\r\n"));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(customer_grid(), 2, lines));
+    EXPECT_LT(lines[0] * 4, lines[1] - lines[0])
+        << "the No. column is " << lines[0] << " pixels wide beside names of " << lines[1] - lines[0];
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    ASSERT_EQ(ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
+                           "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
+                           "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND')\n    dbms commit\n"
+                           "    call report(\"written\")\n"),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("northfield", "2 found"));
+    EXPECT_TRUE(listed("Northfield Farms Cooperative of O...\r\nNorthfield Grain\r\n"));
+    lines.clear();
+    ASSERT_TRUE(column_lines_shown(customer_grid(), 1, lines));
+    const auto ink_width = [&](int row) {
+        const auto ink = ink_between(customer_grid(), current_row(customer_grid(), row)->y, 1, lines[0]);
+        return ink ? ink->second - ink->first : -1;
+    };
+    // 2147483000 below 14.
+    EXPECT_GT(ink_width(1), ink_width(0) * 4) << "the ten digits do not show whole";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A name of 25 wide letters and a city of 16, no longer than their columns' characters, show cut with their dots
 // inside the columns: the list counts a wide letter as more than a character. Before, they showed whole, and ran past
 // the columns' edges without a sign that they were cut.
@@ -2719,7 +2838,7 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     ASSERT_NO_FATAL_FAILURE(
         keep_for_northfields("name = '" + std::string(25, 'W') + "', city = '" + std::string(16, 'W') + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
-    for (const auto& [item, shown] : {std::pair{"listed_name", 11}, std::pair{"listed_city", 6}}) {
+    for (const auto& [item, shown] : {std::pair{"listed_name", 18}, std::pair{"listed_city", 6}}) {
         const std::optional<std::string> listed = read_from_desk("customers", item);
         ASSERT_TRUE(listed.has_value()) << item;
         EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;

@@ -97,17 +97,35 @@ protected:
         };
         return wait_until(found) ? form : nullptr;
     }
-    // The second desk opens a new order `reference` for its selected customer and takes one CH100.
+    // The second desk opens a new order `reference` for its selected customer and takes one CH100, each field typed
+    // once the keyboard is in it, as this desk's orders are.
     HWND second_takes(std::string_view reference) const {
         press_on_keyboard(VK_F4);
         const HWND order = second_form("New Order");
         if (!order) return nullptr;
-        type_on_keyboard(reference);
-        press_on_keyboard(VK_TAB);
-        press_on_keyboard(VK_TAB);
-        type_on_keyboard("CH100");
+        HWND reference_field = nullptr, code_field = nullptr;
+        ::testing::AssertionResult typed =
+            typed_into_next_field(*second_, order, reference_field, nullptr, reference, reference);
+        if (typed) {
+            press_on_keyboard(VK_TAB);
+            press_on_keyboard(VK_TAB);
+            typed = typed_into_next_field(*second_, order, code_field, reference_field, "CH100", "CH100");
+        }
+        if (!typed) {
+            ADD_FAILURE() << "the second desk: " << typed.message();
+            return nullptr;
+        }
         press_on_keyboard(VK_TAB);
         return shows(order, "$189.00") ? order : nullptr;
+    }
+    // File > Print Invoice, with this desk brought forward, writes no invoice and says `why`; the desk is then quit.
+    void print_invoice_refused(std::string_view why, CalledFrom = {}) {
+        ASSERT_TRUE(brought_forward(frame()));
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('I');
+        ASSERT_TRUE(message_box_says(why, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_FALSE(read_file("invoice.txt").has_value());
     }
     // Starts this desk with a new order `reference` for Northfield Farms, who have no orders, one CH100 taken, in
     // `order`.
@@ -382,12 +400,7 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
-    ASSERT_TRUE(brought_forward(frame()));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_FALSE(read_file("invoice.txt").has_value());
+    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
 }
 
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {
@@ -1396,6 +1409,17 @@ proc check()
     call report(number)
 )"),
               "42\r\n");
+}
+
+// File > Print Invoice whose check of the order fails in the database (here another program has renamed the table)
+// says so once and writes no invoice. Before, the invoice was run all the same: its refusals followed, and it left an
+// empty file.
+TEST_P(SharedSqlite, PrintInvoiceWhoseCheckOfTheOrderFailsSaysSoOnceAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database("proc check()\n    sql alter table orders rename to orders_gone\n    dbms commit\n"
+                           "    call report(\"renamed\")\n"),
+              "renamed\r\n");
+    print_invoice_refused("Database error: ");
 }
 
 // The display may keep its keyboard focus on the other desk's window, as it does when that desk was the last to take

@@ -34,8 +34,11 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
     const std::string invoice = run_report("invoice(1001) lines=20");
     EXPECT_EQ(invoice,
               "INVOICE                                           Order 1001\r\n"
-              "Alder Ltd                                         03/02/2026\r\n"
-              "1 High Street                                     PO-17\r\n"
+              "                                                  03/02/2026\r\n"
+              "                                                  PO-17\r\n"
+              "\r\n"
+              "Alder Ltd\r\n"
+              "1 High Street\r\n"
               "Bristol\r\n"
               "\r\n" +
                   std::string(68, '-') +
@@ -46,7 +49,7 @@ TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
                   "                                        Net                   840.00\r\n"
                   "                                        Tax                    67.20\r\n"
                   "                                        Total                $907.20\r\n"
-                  "\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                  "\r\n\r\n\r\n\r\n"
                   "                                                        Page 1\r\n");
 }
 
@@ -85,19 +88,19 @@ TEST_F(SampleReports, TheCustomerListCountsEachCity) {
     sql({"sql insert into customers values (4, 'Dove Cottage', '4 Lane', '', 500)"});
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list,
-              "Customers by city                               Page 1\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "Customers by city                                           Page 1\r\n"
+              "  Customer                                              Credit limit\r\n"
               "No city given\r\n"
-              "  Dove Cottage                                    500.00\r\n"
-              "  1 customer                                      500.00\r\n"
+              "  Dove Cottage                                                500.00\r\n"
+              "  1 customer                                                  500.00\r\n"
               "Bristol\r\n"
-              "  Alder Ltd                                     5,000.00\r\n"
-              "  Birch and Sons                                2,500.00\r\n"
-              "  2 customers                                   7,500.00\r\n"
+              "  Alder Ltd                                                 5,000.00\r\n"
+              "  Birch and Sons                                            2,500.00\r\n"
+              "  2 customers                                               7,500.00\r\n"
               "Leeds\r\n"
-              "  Cedar Works                                   1,000.00\r\n"
-              "  1 customer                                    1,000.00\r\n"
-              "  4 customers in all                            9,000.00\r\n");
+              "  Cedar Works                                               1,000.00\r\n"
+              "  1 customer                                                1,000.00\r\n"
+              "  4 customers in all                                        9,000.00\r\n");
 }
 
 // A city that goes on to another page has its head again at the top of it, below the page's headings, named by the
@@ -110,36 +113,36 @@ TEST_F(SampleReports, ACityGoingOnToAnotherPageHasItsHeadThereToo) {
         sql({std::string("sql insert into customers values (5, '") + name + "', '5 Row', 'Bristol', 100)"});
     const std::string list = run_report("customer_list lines=6");
     EXPECT_EQ(list,
-              "Customers by city                               Page 1\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "Customers by city                                           Page 1\r\n"
+              "  Customer                                              Credit limit\r\n"
               "No city given\r\n"
-              "  Dove Cottage                                    500.00\r\n"
-              "  Elm Farm                                        500.00\r\n"
-              "  Fir Lodge                                       500.00\r\n"
-              "\fCustomers by city                               Page 2\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "  Dove Cottage                                                500.00\r\n"
+              "  Elm Farm                                                    500.00\r\n"
+              "  Fir Lodge                                                   500.00\r\n"
+              "\fCustomers by city                                           Page 2\r\n"
+              "  Customer                                              Credit limit\r\n"
               "No city given\r\n"
-              "  Gorse Hill                                      500.00\r\n"
-              "  4 customers                                   2,000.00\r\n"
+              "  Gorse Hill                                                  500.00\r\n"
+              "  4 customers                                               2,000.00\r\n"
               "Bristol\r\n"
-              "\fCustomers by city                               Page 3\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "\fCustomers by city                                           Page 3\r\n"
+              "  Customer                                              Credit limit\r\n"
               "Bristol\r\n"
-              "  Alder Ltd                                     5,000.00\r\n"
-              "  Birch and Sons                                2,500.00\r\n"
-              "  Hazel Court                                     100.00\r\n"
-              "\fCustomers by city                               Page 4\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "  Alder Ltd                                                 5,000.00\r\n"
+              "  Birch and Sons                                            2,500.00\r\n"
+              "  Hazel Court                                                 100.00\r\n"
+              "\fCustomers by city                                           Page 4\r\n"
+              "  Customer                                              Credit limit\r\n"
               "Bristol\r\n"
-              "  Ivy House                                       100.00\r\n"
-              "  4 customers                                   7,700.00\r\n"
+              "  Ivy House                                                   100.00\r\n"
+              "  4 customers                                               7,700.00\r\n"
               "Leeds\r\n"
-              "\fCustomers by city                               Page 5\r\n"
-              "  Customer                                  Credit limit\r\n"
+              "\fCustomers by city                                           Page 5\r\n"
+              "  Customer                                              Credit limit\r\n"
               "Leeds\r\n"
-              "  Cedar Works                                   1,000.00\r\n"
-              "  1 customer                                    1,000.00\r\n"
-              "  9 customers in all                           10,700.00\r\n");
+              "  Cedar Works                                               1,000.00\r\n"
+              "  1 customer                                                1,000.00\r\n"
+              "  9 customers in all                                       10,700.00\r\n");
 }
 
 }  // namespace

@@ -2157,6 +2157,51 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
     }
 }
 
+// A hook that fails after inserting another row, whose text holds the new row's key, has not saved the row where
+// another program took that key meanwhile: the table holds a row of that key, but not the row as the form holds it,
+// and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model finds the
+// duplicate once each statement has committed the row.) The row as the form holds it, an empty value as NULL, is.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOnlyWhereTheTableHoldsTheRowAsOnTheForm) {
+    const std::string kdb_beside = GetParam() == "Kdb" ? "13 1 P2 3," : "";
+    const struct {
+        const char* other_program;  // meanwhile, where it writes
+        const char* hook_inserts;
+        const char* quantity;  // of the new order 13 on the form
+        int corrected;         // what the corrected save answers
+        std::string rows;      // after it
+    } cases[] = {
+        {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "3", -1,
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
+        {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
+    };
+    static const char* inserting = nullptr;
+    for (const auto& [other_program, hook_inserts, quantity, corrected, rows] : cases) {
+        SCOPED_TRACE(hook_inserts);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        inserting = hook_inserts;
+        get_tv("orders")->hook_name = "failing_hook";
+        get_tv("orders")->hook_function = [](int event) -> int {
+            if (event != TM_INSERT_EXEC) return TM_PROCEED;
+            dm_dbms(inserting);
+            dm_dbms(failing_statement);
+            return TM_CHECK_ONE_ROW;
+        };
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, quantity);
+        if (other_program) dbms({other_program});
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        get_tv("orders")->hook_function = nullptr;
+        get_tv("orders")->hook_name.clear();
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), corrected);
+        EXPECT_EQ(messages.empty(), corrected == 0) << last_message();
+        EXPECT_EQ(orders(), rows);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Under autocommit a row that a hook wrote itself counts as saved as soon as the database holds it: also where a later
 // statement of the hook's failed, and where its statement changed more rows than the row's own and passed its check.
 // After the save is refused, the corrected save writes that row no more, without a word.

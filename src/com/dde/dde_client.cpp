@@ -354,23 +354,40 @@ void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item
         answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount(), again});
 }
 
-// How long a transaction of the item is still to wait for the answers owed ahead of it; none when it need not.
-std::optional<DWORD> owed_wait(HCONV server, const std::string& item) {
+// Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
+// answered by its data, the others by an acknowledgement. Only a refusal answers both; one taken for the answer owed
+// fails the transaction that it refused all the same, only by its time-out.
+bool answered_alike(DdePendingKind owed, DdePendingKind next) {
+    return (owed == DdePendingKind::request) == (next == DdePendingKind::request);
+}
+
+// How long a transaction of the kind and item is still to wait for the answers owed ahead of it that could be taken
+// for its own; none when it need not.
+std::optional<DWORD> owed_wait(HCONV server, const std::string& item, DdePendingKind kind) {
     const DdeAnswering* answering = answering_of(server);
     if (!answering) return std::nullopt;
     const DWORD now = GetTickCount();
     std::optional<DWORD> wait;
     const auto [first, last] = answering->owed_answers.equal_range(item);
     for (auto owed = first; owed != last; ++owed) {
-        if (!expired(owed->second.given_up_at, now))
+        if (answered_alike(owed->second.kind, kind) && !expired(owed->second.given_up_at, now))
             wait = std::max(wait.value_or(0), transaction_timeout - (now - owed->second.given_up_at));
     }
     return wait;
 }
 
-// As a transaction of the item goes: what is still owed for the item is lost.
-void forget_owed_answers(HCONV server, const std::string& item) {
-    if (DdeAnswering* answering = answering_of(server)) answering->owed_answers.erase(item);
+// As a transaction of the kind and item goes: what is still owed for the item that could be taken for its answer is
+// lost, and so is what is as late as that of the other kind. What is owed of the other kind within that time is still
+// taken in as it comes.
+void forget_owed_answers(HCONV server, const std::string& item, DdePendingKind kind) {
+    DdeAnswering* answering = answering_of(server);
+    if (!answering) return;
+    const DWORD now = GetTickCount();
+    const auto [first, last] = answering->owed_answers.equal_range(item);
+    for (auto owed = first; owed != last;) {
+        const bool lost = answered_alike(owed->second.kind, kind) || expired(owed->second.given_up_at, now);
+        owed = lost ? answering->owed_answers.erase(owed) : std::next(owed);
+    }
 }
 
 // Writes an answer into the link's field, unless the field has already taken a newer one.
@@ -395,7 +412,8 @@ DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
     // What waits behind a transaction that waits for its answer is sent as that one ends.
     if (waits_for_answer(server)) return transaction_timeout;
     if (work.finished || work.answer || work.waiting.empty()) return 0;
-    return owed_wait(server, work.waiting.front().link.item).value_or(0);
+    const DdeQueuedTransaction& next = work.waiting.front();
+    return owed_wait(server, next.link.item, next.kind).value_or(0);
 }
 
 // Runs the timer while there is background work: soon where it can go on, else when the open transaction is due or
@@ -480,8 +498,8 @@ void send_next(DdeState& state, HCONV server) {
     DdeBackground& work = found->second;
     while (!work.sent && !work.finished && !work.answer && !work.waiting.empty()) {
         const DdeQueuedTransaction next = work.waiting.front();
-        if (owed_wait(server, next.link.item) || ended_unheard(state, server)) return;
-        forget_owed_answers(server, next.link.item);
+        if (owed_wait(server, next.link.item, next.kind) || ended_unheard(state, server)) return;
+        forget_owed_answers(server, next.link.item, next.kind);
         work.waiting.pop_front();
         DdeConversationList* list = list_of_conversation(state, server);
         const std::optional<DdeQueuedTransaction> now = list ? still_needed(*list, next) : std::nullopt;
@@ -612,9 +630,10 @@ DdeReadiness settle(HCONV server, const DdeWaitBudget& budget) {
             schedule_background(*state);
             return DdeReadiness::free;
         }
-        if (const std::optional<DWORD> owed = work.sent || work.finished || work.answer
-                                                  ? std::nullopt
-                                                  : owed_wait(server, work.waiting.front().link.item)) {
+        if (const std::optional<DWORD> owed =
+                work.sent || work.finished || work.answer
+                    ? std::nullopt
+                    : owed_wait(server, work.waiting.front().link.item, work.waiting.front().kind)) {
             const DdeReadiness waited = wait_within(server, *owed, budget);
             if (waited != DdeReadiness::free) return waited;
             continue;
@@ -641,13 +660,14 @@ bool waited_out(UINT error) {
            error == DMLERR_POKEACKTIMEOUT;
 }
 
-// Lets the answers owed for the item come ahead of its next transaction, for as long as they may and the budget allows.
-DdeReadiness await_owed_answers(HCONV server, const std::string& item, const DdeWaitBudget& budget) {
-    while (const std::optional<DWORD> wait = owed_wait(server, item)) {
+// Lets the answers owed for the item that could be taken for the transaction's own come ahead of it, for as long as
+// they may and the budget allows.
+DdeReadiness await_owed_answers(HCONV server, const DdeOpenTransaction& next, const DdeWaitBudget& budget) {
+    while (const std::optional<DWORD> wait = owed_wait(server, next.item, next.kind)) {
         const DdeReadiness waited = wait_within(server, *wait, budget);
         if (waited != DdeReadiness::free) return waited;
     }
-    forget_owed_answers(server, item);
+    forget_owed_answers(server, next.item, next.kind);
     return DdeReadiness::free;
 }
 
@@ -685,7 +705,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     // What a callback asks of the conversation during the waits before the transaction goes after it.
     if (DdeAnswering* readying = answering_of(server); readying && readiness == DdeReadiness::free)
         readying->readying = true;
-    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open.item, budget);
+    if (item && readiness == DdeReadiness::free) readiness = await_owed_answers(server, open, budget);
     if (readiness == DdeReadiness::free) take_late_acknowledgements(server);
     DdeAnswering* waits = answering_of(server);
     if (waits) waits->readying = false;

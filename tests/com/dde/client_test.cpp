@@ -911,20 +911,36 @@ TEST_F(DdeSlowPeer, APokeWhoseAnswerThePeerDropsLeavesLaterPokesTheirAnswers) {
 }
 
 // A request that the peer refuses only after its time-out: the refusal answers nothing, and the poke of the item that
-// went on meanwhile takes its own answer.
+// went on meanwhile takes its own answer. The poke does not wait for the refusal: an acknowledgement cannot be taken
+// for a request's answer, nor a refusal that comes first for the poke's.
 TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
     peer.hold_pokes();
-    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
-    // The poke has gone out, or waits for the refusal to come first.
-    ASSERT_TRUE(
-        wait_until([&] { return peer.received().back() == "poke price=later" || window_text(beta) == "poking"; }));
-    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    // Beta's title cannot be read while the poke waits for its answer.
     ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    ASSERT_TRUE(peer.refuse("price"));
     EXPECT_EQ(peer.acknowledge_pokes(), 1);
     EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+}
+
+// A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
+// an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
+// link follows once the peer accepts the loop in its time.
+TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"price", "advise price"};
+    })) << testing::PrintToString(peer.held());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+    ASSERT_TRUE(peer.accept("price"));
+    EXPECT_TRUE(text_becomes(beta, "price 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
 }
 
 // A request that waits for the answer owed before it goes after the data that its item's advise loop sends meanwhile,
