@@ -320,11 +320,15 @@ bool refuse_save_given_back() {
     return true;
 }
 
+std::string_view save_cursor_key(std::string_view cursor) {
+    return dm_odb_cursors_have_connections(static_cast<const connection_rec*>(save_connection())) ? cursor : "";
+}
+
 void keep_images_of_waiting_rows(tm_table_view_rec& record) {
     const std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
     const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
     if (std::any_of(waiting.begin(), waiting.end(), own))
-        bi_keep_uncommitted(record, save_connection(), tm_current()->save_cursor, waiting);
+        bi_keep_uncommitted(record, save_connection(), save_cursor_key(tm_current()->save_cursor), waiting);
 }
 
 void count_on_images_given_back(tm_table_view_rec& record) {
@@ -347,7 +351,7 @@ namespace {
 void note_row(int kind, bool committed, std::string cursor = {}) {
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
-    if (cursor == transaction->save_cursor) cursor.clear();
+    if (cursor == transaction->save_cursor || save_cursor_key(cursor).empty()) cursor.clear();
     // Where each statement commits as it runs, the row is committed already.
     std::vector<tm_saved_row_rec>& rows =
         writes_wait_for_commit() && !committed ? tm_command.rows_written : tm_command.rows_committed;

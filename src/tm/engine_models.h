@@ -93,6 +93,10 @@ bool application_changed_rows_of(std::string_view table);
 // Whether application code changed rows on the running save's connection while the command ran, before the save
 // began (as its start was heard) or during it; false outside a save.
 bool application_wrote_on_save_connection();
+// How the images kept for a save's rollback name the cursor that wrote them: by its name where each cursor has a
+// connection of its own, whose commit may go otherwise than the others'; elsewhere the connection's transaction is one
+// for all its cursors, and they are named alike.
+std::string_view save_cursor_key(std::string_view cursor);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:

@@ -34,4 +34,8 @@ bool dm_odb_refused_commit_stands(const connection_rec* connection);
 // one active statement, each cursor has a connection of its own, and those end one after another.
 bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor);
 
+// Whether the connection is an ODBC one whose cursors each have a connection of their own: its source allows one active
+// statement.
+bool dm_odb_cursors_have_connections(const connection_rec* connection);
+
 }  // namespace kov
