@@ -714,27 +714,16 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
     rows_reordered(record.images, new_of, count);
 }
 
-namespace {
-
-// `writer` gives the cursor that wrote a row; the save's own is `cursor`.
-void take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor,
-                          const std::function<std::string_view(const bi_image_rec&)>& writer) {
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection) {
     for (bi_uncommitted_rec& other : record.uncommitted) {
-        const bool is_own_connection = other.connection == connection;
-        if (!is_own_connection || other.cursor != cursor) release_deleted_since(other);
+        if (other.connection == connection) continue;
+        release_deleted_since(other);
         for (auto& [serial, image] : record.images) {
             (void)serial;
             if (image.status == BI_DELETED || bi_status(record, image.occurrence) == BI_UNCHANGED) continue;
-            if (is_own_connection && other.cursor == writer(image)) continue;
             if (const bi_image_rec* const held = other.images.live(image.occurrence)) other.images.remove(*held);
         }
     }
-}
-
-}  // namespace
-
-void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor) {
-    take_over_saved_rows(record, connection, cursor, [&](const bi_image_rec&) { return cursor; });
 }
 
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
@@ -748,8 +737,9 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         return cursor;
     };
     // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
-    // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
-    take_over_saved_rows(record, connection, cursor, writer);
+    // back by a rollback of the last connection that wrote it. Where this one wrote it before, through whichever
+    // cursor, its older image stays where it is.
+    bi_take_over_saved_rows(record, connection);
     std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
     const auto find_set = [&](std::string_view of) {
         return std::find_if(sets.begin(), sets.end(),
@@ -764,21 +754,32 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
     }
     // No set is added from here on.
     const auto set_of = [&](std::string_view of) -> bi_uncommitted_rec& { return *find_set(of); };
-    bi_uncommitted_rec& own = set_of(cursor);
+    std::vector<bi_uncommitted_rec*> own;  // the connection's, for every cursor
+    for (bi_uncommitted_rec& kept : sets) {
+        if (kept.connection == connection) own.push_back(&kept);
+    }
+    const auto held = [&](const auto& holds) {
+        return std::ranges::any_of(own, [&](auto* kept) { return holds(*kept); });
+    };
     const std::vector<tm_table_view_rec*> children = tv_child_records(record);
     const auto note_parent = [&](bi_uncommitted_rec& kept, int number, int kept_number) {
         for (const tm_table_view_rec* const child : children) {
             if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
         }
     };
-    for (const auto& [number, kept_number] : own.deletion_numbers) {
-        if (kept_number != 0) note_parent(own, number, kept_number);
+    for (bi_uncommitted_rec* const kept : own) {
+        for (const auto& [number, kept_number] : kept->deletion_numbers) {
+            if (kept_number != 0) note_parent(*kept, number, kept_number);
+        }
     }
     for (auto& [serial, image] : record.images) {
         (void)serial;
         bi_uncommitted_rec& kept = set_of(writer(image));
         if (image.status == BI_DELETED) {
-            if (kept.deletion_numbers.contains(image.occurrence)) continue;
+            const auto maps_row = [&](const bi_uncommitted_rec& other) {
+                return other.deletion_numbers.contains(image.occurrence);
+            };
+            if (held(maps_row)) continue;
             bi_image_rec deleted = image;
             deleted.occurrence = ++kept.images.deleted_count;
             note_parent(kept, image.occurrence, deleted.occurrence);
@@ -786,12 +787,15 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
             continue;
         }
         const int status = bi_status(record, image.occurrence);
-        if (status == BI_UNCHANGED || kept.images.live(image.occurrence)) continue;
+        const auto holds_row = [&](bi_uncommitted_rec& other) {
+            return other.images.live(image.occurrence) != nullptr;
+        };
+        if (status == BI_UNCHANGED || held(holds_row)) continue;
         bi_image_rec written = image;
         written.status = status == BI_INSERTED ? BI_INSERTED : BI_UPDATED;
         kept.images.add(std::move(written));
     }
-    own.deletion_numbers.clear();
+    for (bi_uncommitted_rec* const kept : own) kept->deletion_numbers.clear();
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {

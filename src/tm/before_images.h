@@ -156,15 +156,14 @@ std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int
 // After a sort of the first `count` rows: the row that stood at occurrence o now stands at new_of[o].
 void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of, int count);
 
-// A save through `cursor` on `connection` is about to make the record's images again: the rows it writes and deletes,
-// which saves of one table view on other connections or through other save cursors kept for their rollbacks, are given
-// back by none of those rollbacks any more.
-void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection, std::string_view cursor);
+// A save on `connection` is about to make the record's images again: the rows it writes and deletes, which saves of
+// one table view on other connections kept for their rollbacks, are given back by none of those rollbacks any more.
+void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection);
 // A save of one table view through `cursor` is about to make the record's images again while what it wrote waits for a
 // commit on `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for
 // the transactions of other connections and for other cursors. A row that `rows` gives another cursor (application code
-// wrote it itself) is kept for that one. A row written on one connection or through one cursor is no longer given back
-// by another's rollback.
+// wrote it itself) is kept for that one. A row written on one connection is no longer given back by another's rollback;
+// one that this connection wrote before keeps its older image, for the cursor that wrote it then.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                          std::span<const tm_saved_row_rec> rows = {});
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no

@@ -450,7 +450,7 @@ void keep_uncommitted_images() {
     tm_context_rec* const transaction = tm_current();
     if (!transaction || !transaction->current) return;
     if (sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) {
-        bi_take_over_saved_rows(*transaction->current, save_connection(), save_cursor_key(model.save_cursor));
+        bi_take_over_saved_rows(*transaction->current, save_connection());
     } else {
         bi_keep_uncommitted(*transaction->current, save_connection(), save_cursor_key(model.save_cursor),
                             tm_command.rows_written);
