@@ -125,6 +125,7 @@ int commit_after(int result) {
 int deliver_results(Cursor& cursor) {
     for (;;) {
         const int executed = dm_call_driver(DM_OP_EXECUTE);
+        dm_tell_statement_run(cursor.connection);
         if (executed == DM_END_OF_PROC && cursor.has(DM_CURSOR_NO_MORE_ROWS)) return DM_NO_MORE_ROWS;
         if (dm_unless_end_of_results(executed) != 0) return executed;
 
@@ -201,6 +202,10 @@ void dm_tell_rows_changed(const connection_rec* connection, std::string_view sta
     if (rows <= 0) return;
     const ChangedRows changed{connection, statement};
     call_database_hook(DatabaseEvent::rows_changed, rows, 0, 0, &changed);
+}
+
+void dm_tell_statement_run(const connection_rec* connection) {
+    call_database_hook(DatabaseEvent::statement_run, 0, 0, 0, connection);
 }
 
 int dm_set_buffer_rows(Cursor& cursor, int rows) {

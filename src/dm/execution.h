@@ -25,6 +25,10 @@ int dm_autocommit();
 // The statement just run on the connection changed the engine's row count of rows (none when that is not above 0):
 // whoever keeps track of what a transaction wrote hears of it, before an autocommit commits them.
 void dm_tell_rows_changed(const connection_rec* connection, std::string_view statement);
+// The database was asked to run a statement on the connection, which may have written whatever it reports (a
+// procedure, a SELECT that calls a function, a change of the tables themselves): whoever would take back what a
+// transaction wrote hears of it.
+void dm_tell_statement_run(const connection_rec* connection);
 
 // Sets how many rows the driver keeps for the cursor.
 int dm_set_buffer_rows(Cursor& cursor, int rows);

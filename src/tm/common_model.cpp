@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/dm.h>
@@ -54,6 +55,11 @@ struct ModelState {
     std::uint32_t saved_by = 0;
     bool default_cursor_taken = false;
     int name_counter = 0;
+    // Rows below the current row that the database is said to see to in the row's statement: the table view of the
+    // row, and how the statement changes it.
+    std::vector<RowsLeftToDatabase> left_to_database;
+    std::string left_by;
+    RowChange left_change = RowChange::deleted;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -184,23 +190,70 @@ int fetch_request(int event) {
     return handled == TM_PROCEED ? continue_cursor(event, maximum) : handled;
 }
 
+// How the current row's save changes it for the rows below it: nothing where it neither deletes the row nor changes a
+// value that they may name it by.
+std::optional<RowChange> change_below(int comparison) {
+    switch (comparison) {
+        case BI_DELETED:
+        case BI_KEY_NULLED: return RowChange::deleted;
+        case BI_KEY_CHANGED: return RowChange::renamed;
+        case BI_UPDATED: return RowChange::updated;
+        default: return std::nullopt;
+    }
+}
+
+void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child) {
+    const int message = change == RowChange::deleted   ? DM_TM_ROWS_BELOW
+                        : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
+                                                       : DM_TM_LINK_ROWS_BELOW;
+    const std::string text = format_text(sm_msg_get(message), table_view, child);
+    const char* const caller = change == RowChange::deleted ? "tmcommon: delete" : "tmcommon: update";
+    sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+}
+
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
 // name a row no longer there. Nor is a row's key changed, by its DELETE and INSERT or by its UPDATE, while rows below
-// it stay that name it by the old key. The save is refused whole, and the form keeps every change for the user to
-// complete.
-bool refuses_orphaning() {
+// it stay that name it by the old key; nor another value of it that its UPDATE writes and that they name it by. The
+// save is refused whole, and the form keeps every change for the user to complete. Rows below that the database is
+// said to see to in the row's own statement (a DELETE, or an UPDATE of the key) are added to `left_to_database`
+// instead, where it is given: a key changed by a DELETE and an INSERT would lose them to a deleting rule.
+bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     const int comparison = sm_bi_compare();
-    const bool deleted = comparison == BI_DELETED || comparison == BI_KEY_NULLED;
-    const bool renamed = comparison == BI_KEY_CHANGED;
-    if (!deleted && !renamed) return false;
+    const std::optional<RowChange> change = change_below(comparison);
     tm_table_view_rec* const record = tv_current_record();
-    if (!record) return false;
+    if (!change || !record) return false;
+    if (*change == RowChange::renamed && sm_tm_update_pkey() != 1) left_to_database = nullptr;
     const std::optional<std::string> child =
-        tv_child_left_below(*record, record->occurrence, deleted ? RowChange::deleted : RowChange::renamed);
+        tv_child_left_below(*record, record->occurrence, *change, left_to_database);
     if (!child) return false;
-    const std::string text =
-        format_text(sm_msg_get(deleted ? DM_TM_ROWS_BELOW : DM_TM_KEY_ROWS_BELOW), record->name, *child);
-    sm_tm_command_msgset(deleted ? "tmcommon: delete" : "tmcommon: update", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    refuse_for_rows_below(record->name, *change, *child);
+    return true;
+}
+
+// A row that the save updates (a changed key, where keys are updated, or another value) is refused for the rows below
+// it at its DELETE request, before the save's DELETEs, as a row that it deletes is: a refusal that came only at its
+// UPDATE would come after them. What the database is said to see to waits for the row's UPDATE, and so does a row
+// whose update the table view hands to a function of its own.
+bool refuses_orphaning_before_update() {
+    if (save_statement_of(TM_UPDATE) != EXEC_UPDATE) return false;
+    const tm_table_view_rec* const record = tv_current_record();
+    if (!record || !record->object) return false;
+    const int handling = tm_prop_int(*record->object, DM_UPDATE_HANDLING);
+    if (handling == PV_HANDLING_FUNC || handling == PV_HANDLING_NOTHING) return false;
+    std::vector<RowsLeftToDatabase> left_to_update;
+    return refuses_orphaning(&left_to_update);
+}
+
+// Once the row's own statement ran: the save is refused where rows below it that the database was said to see to are
+// still there, and the save's rollback then takes the statement back. Where a hook ran the statement in the model's
+// place, they are looked for at the next row, or at the end of the save.
+bool refuses_rows_still_below() {
+    if (model.left_to_database.empty()) return false;
+    const std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
+    if (sm_tm_inquire(TM_STATUS) != 0) return false;
+    const std::optional<std::string> child = tv_child_still_below(left);
+    if (!child) return false;
+    refuse_for_rows_below(model.left_by, model.left_change, *child);
     return true;
 }
 
@@ -222,7 +275,10 @@ bool refuses_unwritten_key() {
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
-    if (sm_tm_inquire(TM_STATUS) != 0 || save_statement_of(request) == 0) return 0;
+    if (refuses_rows_still_below()) return TM_FAILURE;
+    if (sm_tm_inquire(TM_STATUS) != 0) return 0;
+    if (request == TM_DELETE && refuses_orphaning_before_update()) return TM_FAILURE;
+    if (save_statement_of(request) == 0) return 0;
     const std::uint64_t since = dm_statements_begun();
     if (const int handled = sm_tm_handling(handling); handled != TM_PROCEED) {
         // A function that the handling names wrote the row, or the handling writes none: either way it is done. A
@@ -230,7 +286,13 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
-    if (request != TM_INSERT && refuses_orphaning()) return TM_FAILURE;
+    if (request != TM_INSERT) {
+        if (refuses_orphaning(&model.left_to_database)) return TM_FAILURE;
+        if (const tm_table_view_rec* const record = tv_current_record(); !model.left_to_database.empty() && record) {
+            model.left_by = record->name;
+            model.left_change = change_below(sm_bi_compare()).value_or(RowChange::deleted);
+        }
+    }
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});
@@ -264,6 +326,7 @@ int request_event(int event) {
             model.saved = false;
             model.written = false;
             model.declared = false;
+            model.left_to_database.clear();
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
@@ -277,6 +340,7 @@ int request_event(int event) {
         case TM_QUERY: return ask_user();
         case TM_DISCARD: model.note_saved(false); return 0;
         case TM_SAVE_ENDING: {
+            if (refuses_rows_still_below()) return TM_FAILURE;
             const int handled = sm_tm_handling(handling_save);
             return handled == TM_PROCEED ? 0 : handled;
         }
@@ -315,11 +379,22 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
+    // Rows below that the database is said to see to are looked for once the statement ran, where a refusal can still
+    // take it back; where it is committed as it runs, the save is refused before it.
+    if (!model.left_to_database.empty() && !save_writes_wait_for_commit()) {
+        const std::string child = std::exchange(model.left_to_database, {}).front().child;
+        refuse_for_rows_below(model.left_by, model.left_change, child);
+        return TM_FAILURE;
+    }
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
+        // A statement that wrote no row is refused for that by its check.
+        if (sm_n_intval("@dmrowcount") == 1 && refuses_rows_still_below()) return TM_FAILURE;
+        model.left_to_database.clear();
         note_row_written(kind);
         return TM_CHECK_ONE_ROW;
     }
+    model.left_to_database.clear();
     note("tmcommon: nsel_exec", DM_TM_CANNOT_EXEC_SQL, result);
     sm_tm_command_errset("tmcommon: nsel_exec", -1);
     return TM_FAILURE;

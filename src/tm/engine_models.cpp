@@ -501,13 +501,9 @@ bool database_holds_row_as_written(int kind) {
     return holds && *holds == (kind == EXEC_INSERT);
 }
 
-// Rows that application code changed while a command ran, by connection; and by table, those it deleted or updated:
-// rows it inserted take nothing away.
-void note_rows_changed_by_application(std::string_view statement, const void* connection) {
+// The tables whose rows application code deleted or updated while a command ran: rows it inserted take nothing away.
+void note_rows_changed_by_application(std::string_view statement) {
     if (!tm_command.in_progress || tm_command.executing_generated) return;
-    std::vector<const void*>& connections = tm_command.connections_written_by_application;
-    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
-        connections.push_back(connection);
     std::string_view verb = statement;
     if (equals_caseless(next_word(verb), "insert")) return;
     const std::string_view table = table_written(statement);
@@ -596,7 +592,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
-    note_rows_changed_by_application(changed.statement, changed.connection);
+    note_rows_changed_by_application(changed.statement);
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
     if (tm_command.save_connection && changed.connection != tm_command.save_connection) return;
@@ -651,6 +647,13 @@ bool application_changed_rows_of(std::string_view table) {
     const std::string_view name = unqualified(table);
     return std::any_of(changed.begin(), changed.end(),
                        [name](const std::string& one) { return equals_caseless(one, name); });
+}
+
+void hear_statement_run(const void* connection) {
+    if (!tm_command.in_progress || tm_command.executing_generated) return;
+    std::vector<const void*>& connections = tm_command.connections_written_by_application;
+    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+        connections.push_back(connection);
 }
 
 bool application_wrote_on_save_connection() {

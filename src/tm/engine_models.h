@@ -90,8 +90,10 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed);
 // Whether application code (a hook, or a function that the command runs) deleted or updated rows of the table while
 // the running command ran; statements that the manager generated do not count.
 bool application_changed_rows_of(std::string_view table);
-// Whether application code changed rows on the running save's connection while the command ran, before the save
-// began (as its start was heard) or during it; false outside a save.
+// The database was asked to run a statement on the connection while a command may be running.
+void hear_statement_run(const void* connection);
+// Whether application code ran a statement on the running save's connection while the command ran, before the save
+// began (as its start was heard) or during it: whatever it reported, it may have written. False outside a save.
 bool application_wrote_on_save_connection();
 // How the images kept for a save's rollback name the cursor that wrote them: by its name where each cursor has a
 // connection of its own, whose commit may go otherwise than the others'; elsewhere the connection's transaction is one

@@ -216,6 +216,7 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
         case DatabaseEvent::rows_changed:
             hear_rows_changed_during_save(value, *static_cast<const ChangedRows*>(data));
             return 0;
+        case DatabaseEvent::statement_run: hear_statement_run(data); return 0;
         case DatabaseEvent::is_only_listing: return dm_tm_listing_sql();
         case DatabaseEvent::register_java:
             return tm_java_natives_hook ? tm_java_natives_hook(const_cast<void*>(data)) : -1;

@@ -8,6 +8,7 @@
 #include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "dm/odbc/driver.h"
 #include "fields/reference.h"
 #include "fields/text_edits.h"
 #include "objects/field.h"
@@ -24,10 +25,11 @@
 namespace kov {
 namespace {
 
-// A value that the rows below a parent row name it by: the child's column, the parent's member that supplies it, and
-// the text it had when the row was fetched.
+// A value that the rows below a parent row name it by: the child's column, the parent's column and the member that
+// supplies it, and the text it had when the row was fetched.
 struct ParentName {
     std::string child_column;
+    std::string parent_column;  // empty where the relation names none
     std::string parent_widget;
     std::string old_text;
 };
@@ -53,7 +55,8 @@ std::vector<ParentName> names_of_row(field_rec& link, tm_table_view_rec& parent,
         const std::optional<std::string> source = tv_join_source(&link, relation->child, &related, nullptr, nullptr);
         if (!source || related != &parent) continue;
         std::string old = bi_old_text(parent, occurrence, *source).value_or(text_at(*source, occurrence));
-        names.push_back({relation->child, *source, std::move(old)});
+        std::string column = relation->parent_kind == ParentSide::column ? relation->parent : std::string();
+        names.push_back({relation->child, std::move(column), *source, std::move(old)});
     }
     return names;
 }
@@ -103,19 +106,45 @@ bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName
     return false;
 }
 
-// Whether the child's table, as the save's connection sees it, holds a row that names the parent's row at the
-// occurrence by `names`, bound from the parent's row as its own DELETE binds its old key. Where the question cannot
-// be asked or answered, it does.
-bool table_holds_rows_naming(const tm_table_view_rec& child, const std::vector<ParentName>& names, int occurrence) {
+// The child's columns for `names`, bound from the parent's row at the occurrence as its own DELETE binds its old key.
+std::vector<BoundColumn> naming_columns(const std::vector<ParentName>& names, int occurrence) {
     const std::string at = "[" + std::to_string(occurrence) + "]";
     std::vector<BoundColumn> where;
     for (const ParentName& name : names) where.push_back({name.child_column, "@bi(" + name.parent_widget + ")" + at});
-    return save_connection_holds_row(child.table, where).value_or(true);
+    return where;
+}
+
+// Whether the table, as the save's connection sees it, holds a row whose columns equal those bound values. Where the
+// question cannot be asked or answered, it does.
+bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming) {
+    return save_connection_holds_row(table, naming).value_or(true);
+}
+
+// Whether the parent's UPDATE writes the column that a name comes from.
+bool update_writes(const tm_table_view_rec& parent, const ParentName& name) {
+    const tv_column_rec* const written =
+        name.parent_column.empty() ? nullptr
+                                   : tv_column_find(ColumnMatch::column, name.parent_column, parent.update_list);
+    return written && !written->flags.has(ColumnFlag::left_out) && !written->flags.has(ColumnFlag::joined);
+}
+
+// Whether the database, as the save's connection describes it, sees to the child table's rows that name the parent's
+// row when the parent's statement makes the change: a foreign key of the child on the link's columns, whose rule for
+// that change deletes the rows, gives them the new key or makes them name no row.
+bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& child,
+                      const std::vector<ParentName>& names, RowChange change) {
+    std::vector<ForeignKeyColumn> columns;
+    for (const ParentName& name : names) columns.push_back({name.child_column, name.parent_column});
+    const OnSaveConnection on_own;
+    return dm_odb_key_sees_to_rows(
+        change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed, child.table,
+        parent.table, columns);
 }
 
 }  // namespace
 
-std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change) {
+std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                               std::vector<RowsLeftToDatabase>* left_to_database) {
     const tm_context_rec* const transaction = record.transaction;
     const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
     if (!screen || occurrence == 0) return std::nullopt;
@@ -125,20 +154,33 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
         const std::optional<std::string> child = link_child_of(record.name, *link);
         if (!child) continue;
         const std::vector<ParentName> names = names_of_row(*link, record, occurrence);
-        // A row whose key changed leaves the rows below only where a value that they name it by changed with it.
-        const bool renamed = std::ranges::any_of(
-            names, [&](const ParentName& name) { return name.old_text != text_at(name.parent_widget, occurrence); });
-        if (change == RowChange::renamed && !renamed) continue;
+        // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
+        // updated one, only where its UPDATE writes that value.
+        const bool renamed = std::ranges::any_of(names, [&](const ParentName& name) {
+            return name.old_text != text_at(name.parent_widget, occurrence) &&
+                   (change != RowChange::updated || update_writes(record, name));
+        });
+        if (change != RowChange::deleted && !renamed) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
             if (!holds_row_left_below(*other, names)) continue;
             // Application code that deleted or updated rows of the child's table during the command (deleting the
             // rows below itself, say) may have seen to them: the database tells.
-            if (application_changed_rows_of(other->table) && !table_holds_rows_naming(*other, names, occurrence)) {
+            const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
+            if (application_changed_rows_of(other->table) && !table_holds_rows_naming(other->table, naming)) continue;
+            if (left_to_database && database_sees_to(record, *other, names, change)) {
+                left_to_database->push_back({other->name, other->table, naming});
                 continue;
             }
             return other->name;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left) {
+    for (const RowsLeftToDatabase& below : left) {
+        if (table_holds_rows_naming(below.table, below.naming)) return below.child;
     }
     return std::nullopt;
 }

@@ -4,24 +4,47 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "tm/engine_models.h"
 
 namespace kov {
 
 struct tm_table_view_rec;
 
-// How a row that a save writes leaves the rows below it on the form: deleted (or emptied), or kept with a changed key.
-enum class RowChange : std::uint8_t { deleted, renamed };
+// How a row that a save writes leaves the rows below it on the form: deleted (or emptied), kept with a changed key,
+// or updated in another value that its UPDATE writes.
+enum class RowChange : std::uint8_t { deleted, renamed, updated };
+
+// Rows of a table below a row that the database is said to see to when the row's own statement runs (its foreign key
+// deletes them with the row, or gives them its new key): once the statement ran, the table must hold none that name
+// the row by its old values.
+struct RowsLeftToDatabase {
+    std::string child;  // the table view below
+    std::string table;
+    std::vector<BoundColumn> naming;  // the child's columns, bound to the row's old values
+};
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
 // occurrence (a deleted one by its negative number), hold data that a save keeps, and name the row by values that the
-// save takes away from them: all of them when the row is deleted; where its key changed, those that changed with it
-// (a link that names the row by others is left alone). Nothing when there is none.
+// save takes away from them: all of them when the row is deleted; where its key changed, or where it is updated, those
+// that changed with it, and that its UPDATE writes for an updated row (a link that names the row by others is left
+// alone). Nothing when there is none.
 // - A row below that the same save deletes, or whose own column for the link it gives another value than the row's
 //   old one, names the row no more.
 // - Where application code deleted or updated rows of the child's table while the command ran, the database is asked,
 //   on the save's connection, whether its table still holds rows that name the row by those values; none: the
 //   application has seen to them.
-std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change);
+// - Where `left_to_database` is given, a table below whose foreign key to the row's table the database describes as
+//   seeing to its rows in the change (deleting them, or giving them the row's new key) is not answered but added to it,
+//   to be looked for once the row's statement ran.
+std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                               std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
+
+// After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
+// name the row so, also where the question cannot be asked. Nothing when the database saw to them all.
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left);
 
 }  // namespace kov

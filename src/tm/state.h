@@ -184,7 +184,7 @@ struct TmCommandState {
     // that the manager generates for a save's rows are being executed (they are not application code).
     std::vector<std::string> tables_changed_by_application;
     bool executing_generated = false;
-    // The connections on which application code changed rows (of any table, inserts too) while the command ran:
+    // The connections on which application code ran statements while the command ran, any of which may have written:
     // compared, never followed.
     std::vector<const void*> connections_written_by_application;
 };

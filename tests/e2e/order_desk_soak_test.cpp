@@ -2,10 +2,13 @@
 // answering, and whenever it ends its database holds whole orders only. KOV_SOAK_EVENTS and KOV_SOAK_SEED choose how
 // much input and which; the test runs on each of the desk's stores. A failure names the seed and the input just before
 // it.
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "order_desk.h"
+#include "support/paths.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -39,6 +43,32 @@ constexpr std::string_view system_first_item = "Open a screen by name";
 int setting(const char* name, int fallback) {
     const char* value = std::getenv(name);
     return value && *value ? std::atoi(value) : fallback;
+}
+
+std::string without_marks(std::string text) {
+    std::erase(text, '&');
+    return text;
+}
+
+// The captions of the desk's push buttons that have no picture, as its screens' sources give them.
+std::set<std::string> captions_of_push_buttons() {
+    std::set<std::string> captions;
+    for (const auto& entry : std::filesystem::directory_iterator(source_dir() + "/examples/orders/screens")) {
+        const toml::table screen = toml::parse_file(entry.path().string());
+        const toml::array* fields = screen["field"].as_array();
+        if (!fields) continue;
+        for (const toml::node& node : *fields) {
+            const toml::table* field = node.as_table();
+            if (!field || field->get_as<std::string>("type") == nullptr ||
+                field->get_as<std::string>("type")->get() != "push_button")
+                continue;
+            const bool pictured = std::ranges::any_of(
+                *field, [](const auto& item) { return std::string_view(item.first.str()).ends_with("pixmap"); });
+            const toml::value<std::string>* text = field->get_as<std::string>("text");
+            if (text && !pictured) captions.insert(without_marks(text->get()));
+        }
+    }
+    return captions;
 }
 
 // Keys a user might hit anywhere. Alt+F4 and the menu's Exit may end the program, which then starts again.
@@ -154,6 +184,7 @@ protected:
     std::map<std::string, int> tally;  // what the steps came to, by kind
     std::string untexted;              // a message or button shown without its text, and the input before it
     HWND last_box = nullptr;           // the message box last looked at
+    std::set<HWND> captioned_buttons;  // the push buttons that have shown their captions
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -167,19 +198,19 @@ protected:
         count_delete_questions();
     }
 
-    // Every push button of the desk has a caption, whatever the keys have cleared. A form that is being made or
-    // taken away may show one for a moment before its caption comes or after it has gone.
+    // Every push button of the desk keeps its caption, whatever the keys have cleared. A window asked for its text as
+    // it goes reads as blank, so only one that is still there after the question counts. Toggle buttons and buttons
+    // with a picture draw themselves too, and may rightly show none: a button counts once it has shown a caption that
+    // the desk gives one of its push buttons without a picture.
     void look_for_buttons_without_captions() {
-        const auto uncaptioned = [](HWND button) {
-            return IsWindow(button) && IsWindowVisible(button) && shown_text(button).empty();
-        };
+        static const std::set<std::string> push_button_captions = captions_of_push_buttons();
         for (const HWND top : child_windows(nullptr)) {
             if (!untexted.empty() || !belongs_to(top, program())) continue;
             for (const HWND button : child_windows(top, "Button")) {
-                // The desk's push buttons draw themselves.
-                const LONG style = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
-                const bool push_button = style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON || style == BS_OWNERDRAW;
-                if (!push_button || !uncaptioned(button) || wait_until([&] { return !uncaptioned(button); })) continue;
+                const std::string caption = without_marks(shown_text(button));
+                if (!IsWindow(button) || !IsWindowVisible(button)) continue;
+                if (push_button_captions.contains(caption)) captioned_buttons.insert(button);
+                if (!caption.empty() || !captioned_buttons.contains(button)) continue;
                 untexted = "a button without its caption in \"" + window_text(top) + "\"; " + history();
                 break;
             }
@@ -738,6 +769,7 @@ proc check()
 
 TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     ASSERT_NO_FATAL_FAILURE(start());
+    look_for_buttons_without_captions();  // before the first key can clear one
     const int events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
         const int kind = below(40);
@@ -760,12 +792,14 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     }
     ASSERT_TRUE(still_well());
     ASSERT_TRUE(every_message_has_text());
+    EXPECT_FALSE(captioned_buttons.empty()) << "no push button showed a caption that the desk's screens give one";
     ASSERT_TRUE(close_the_desk()) << "it would not end; " << history();
     ASSERT_TRUE(orders_whole());
     std::cout << events << " keys and clicks; the user closed the desk " << restarts
               << " times; the viewer was up after " << viewer_events << " of them, a dialog after " << dialog_events
               << "; " << errands_begun << " of " << errands << " errands began at rest, " << previews
-              << " invoices previewed, " << steps_in_vain << " steps without effect; windows seen:";
+              << " invoices previewed, " << steps_in_vain << " steps without effect, " << captioned_buttons.size()
+              << " push buttons watched for their captions; windows seen:";
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
     std::cout << "\nSteps by kind:";
     for (const auto& [kind, count] : tally) std::cout << "\n  " << kind << ": " << count;

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -462,6 +463,67 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
+}
+
+// A window that opens is painted whole at once, whatever input waits: keys typed ahead are taken before any painting,
+// and the one typed here keeps the program reading a pipe of the test's until the test has looked. Meanwhile the test
+// asks only the window system, since the program answers no message. (What the display shows then is the window
+// system's affair: it may show the last of the painting only once the program looks at its messages again.)
+TEST_F(Shell, AWindowIsPaintedWholeBeforeTheKeysTypedAheadAreHandled) {
+    const std::string pipe_name = "//./pipe/kovrun-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const ScopeExit close_pipe([&] {
+        CloseHandle(done);
+        CloseHandle(pipe);
+    });
+    const auto ends = [&] { return wait_until([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; }); };
+    OVERLAPPED connection{.hEvent = done};
+    ASSERT_TRUE(!ConnectNamedPipe(pipe, &connection) && GetLastError() == ERROR_IO_PENDING);
+
+    add_screen("dialog", R"(title = "Made"
+border = true
+lines = 6
+columns = 30
+label = [{line = 1, column = 1, text = "Name"}]
+field = [{name = "name", type = "single_line_text", line = 1, column = 8, length = 12, text = "Smith"},
+         {name = "ok", type = "push_button", line = 4, column = 8, text = "Save"}]
+keys = {PF6 = "^hold"}
+kpl = '''
+proc hold
+    vars pipe = sm_fio_open(")" +
+                             pipe_name + R"(", "r")
+    call sm_fio_gets(pipe, 10)
+    call sm_fio_close(pipe)
+'''
+)");
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held);
+        press_key(VK_F2);
+        press_key(VK_F6);
+    }
+    ASSERT_TRUE(ends()) << "the key typed ahead did not reach the pipe";
+
+    const HWND dialog = FindWindowA("kovdlg", "Made");
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog));
+    const HWND label = FindWindowExA(dialog, nullptr, "Static", "Name");
+    const HWND button = FindWindowExA(dialog, nullptr, "Button", "Save");
+    ASSERT_TRUE(label && button);
+    for (const HWND part : {dialog, label, button})
+        EXPECT_FALSE(GetUpdateRect(part, nullptr, FALSE)) << window_class(part) << " is still to paint";
+
+    ResetEvent(done);
+    DWORD written = 0;
+    OVERLAPPED writing{.hEvent = done};
+    ASSERT_TRUE(WriteFile(pipe, "go\n", 3, &written, &writing) || GetLastError() == ERROR_IO_PENDING);
+    ASSERT_TRUE(ends());
+    use_close_box(dialog);
+    EXPECT_TRUE(closes(dialog));
 }
 
 // With stacked windows of the MDI type, a screen opened over another is one more MDI child.

@@ -211,6 +211,65 @@ protected:
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)"});
     }
+    // The orders' customer made a foreign key that deletes a customer's orders with her and gives them her new number,
+    // where the store has foreign keys (KDB has none). SQLite describes such a key, but the test source does not
+    // enforce it.
+    void give_the_orders_a_cascading_key() {
+        if (GetParam() == "Kdb") return;
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+              "on delete cascade on update cascade, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    }
+    // Ann's row deleted or renumbered while her orders stay on a form whose key updates are on or off, the orders'
+    // foreign key deleting them with her and giving them her new number where the store has one: saved where the
+    // database sees to them (PostgreSQL's), else refused, writing nothing. Each case ends with the first rows put back.
+    void save_beside_a_cascading_key(bool autocommit, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        std::string form(orders_form);
+        const std::string where = "use_in_where = true\n";
+        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        open_window(form, "cascading");
+        const bool sees_to = GetParam().starts_with("Postgres");
+        const struct {
+            const char* what;
+            std::function<void()> changing;
+            bool key_update;
+            bool database_sees_to;
+            int refusal;
+            const char* shown;
+            const char* customers;
+            const char* orders;
+        } cases[] = {
+            {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, false,
+             sees_to, DM_TM_ROWS_BELOW, "|10,11", "2 Bea", "12 2 P1 5"},
+            {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, false, sees_to, DM_TM_ROWS_BELOW,
+             "|10,11", "2 Bea", "12 2 P1 5"},
+            {"renumbered, keys updated", [] { sm_i_putfield("cust_id", 1, "5"); }, true, sees_to, DM_TM_KEY_ROWS_BELOW,
+             "5|10,11", "2,5 Bea,Ann", "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+            {"renumbered by a DELETE and an INSERT", [] { sm_i_putfield("cust_id", 1, "5"); }, false, false,
+             DM_TM_KEY_ROWS_BELOW, "5|10,11", "", ""},
+        };
+        for (const auto& [what, changing, key_update, database_sees_to, refusal, shown, customers_then, orders_then] :
+             cases) {
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_NO_FATAL_FAILURE(changing());
+            if (database_sees_to) {
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+                if (!autocommit) dbms({"commit"});
+                EXPECT_EQ(customers(), customers_then);
+                EXPECT_EQ(orders(), orders_then);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(
+                    refused_for_the_orders_below(refusal, autocommit ? nullptr : "rollback", shown));
+            }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+
     // Closes the form, whatever it holds, and gives the tables back the customers and orders that they first held,
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
@@ -431,13 +490,14 @@ protected:
     }
 
     // A save of Ann's row refused for the orders below her, `refusal` its only message, writing nothing: after `then`
-    // the tables hold the first rows, and the form shows `shown`, her number and her orders' as "cust_id|order_no".
+    // (where one is named) the tables hold the first rows, and the form shows `shown`, her number and her orders' as
+    // "cust_id|order_no".
     void refused_for_the_orders_below(int refusal, const char* then, std::string_view shown, CalledFrom = {}) {
         messages.clear();
         EXPECT_EQ(sm_tm_command("save"), -1);
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
         EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "orders")));
-        dbms({then});
+        if (then) dbms({then});
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
@@ -456,8 +516,18 @@ protected:
     // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
     // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
     // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
-    void save_refused_at_its_first_row_after_a_hook_wrote(std::string_view products_then, CalledFrom = {}) {
-        const char* const note_a_product = "sql insert into products values ('P9', 9)";
+    // The products' codes, as "P1,P2".
+    std::string products() {
+        run("global seen_code[9](6)");
+        dbms({"alias seen_code", "sql select code from products order by code", "alias"});
+        return values_of("seen_code");
+    }
+    // A save refused at its first row after a hook sent `note` (by default a new product, P9), either as the save
+    // started or at that row, and the following commit: `left` then answers `left_then`.
+    void save_refused_at_its_first_row_after_a_hook_wrote(
+        std::string_view left_then, const char* note = "sql insert into products values ('P9', 9)",
+        const std::function<std::string()>& left = {}, CalledFrom = {}) {
+        const char* const note_a_product = note;
         const std::string rows_below = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
         const struct {
             const char* what;
@@ -501,9 +571,7 @@ protected:
                     EXPECT_THAT(messages, testing::ElementsAre(refusal));
                 }
                 dbms({"commit"});
-                run("global seen_code[9](6)");
-                dbms({"alias seen_code", "sql select code from products order by code", "alias"});
-                EXPECT_EQ(values_of("seen_code"), products_then);
+                EXPECT_EQ(left ? left() : products(), left_then);
                 EXPECT_EQ(customers(), "1,2 Ann,Bea");
                 EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
                 mid_save_code = {};
@@ -585,6 +653,11 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsOnDatabases, testing::Values("Kdb", "Sqlite
 // The stores that commit each statement unless told otherwise (KDB commits only when told to).
 class CommandsUnderAutocommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsUnderAutocommit, testing::Values("Sqlite", "Postgres", "PostgresDeclareFetch"),
+                         [](const auto& row) { return row.param; });
+
+// The stores whose database keeps code of its own: functions and procedures.
+class CommandsWithStoredCode : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsWithStoredCode, testing::Values("Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
 // The store that can check a key only at the commit.
@@ -870,14 +943,19 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
 
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
-// are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. It is saved
-// once her orders go with her, once the form's own code gives them her new number in the save, or where the form
-// shows each order's customer and the user gives them the new one.
+// are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
+// where her number is no key, customers being known by name, and her UPDATE writes it. It is saved once her orders go
+// with her, once the form's own code gives them her new number in the save, or where the form shows each order's
+// customer and the user gives them the new one.
 TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
-    const auto form_with = [](bool owners) {
+    const auto form_with = [](bool owners, bool known_by_name) {
         std::string form(orders_form);
         const std::string key = "use_in_where = true\n";
         form.insert(form.find(key) + key.size(), "use_in_update = true\n");
+        if (known_by_name) {
+            const std::string by_number = R"(primary_key = ["cust_id"])";
+            form.replace(form.find(by_number), by_number.size(), R"(primary_key = ["name"])");
+        }
         if (owners) {
             const std::string members = R"(members = ["order_no", "product", "quantity"])";
             form.replace(form.find(members), members.size(),
@@ -897,6 +975,7 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
         MidSaveCode code;
         int written;
         const char* orders;
+        bool known_by_name = false;
     } cases[] = {
         {"her orders cleared",
          false,
@@ -910,6 +989,13 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
          false,
          [] {},
          {.events = {TM_PRE_SAVE}, .statements = {"sql update orders set cust_id = 5 where cust_id = 1"}},
+         1,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+        {"the form's code renumbering her orders at her DELETE, keys updated",
+         true,
+         false,
+         [] {},
+         {.events = {TM_DELETE}, .statements = {"sql update orders set cust_id = 5 where cust_id = 1"}},
          1,
          "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
         {"the form's code renumbering her orders",
@@ -929,16 +1015,45 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
          {},
          3,
          "10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+        {"known by name, her orders cleared",
+         false,
+         false,
+         [this] { ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message(); },
+         {},
+         3,
+         "12 2 P1 5",
+         true},
+        {"known by name, the form's code renumbering her orders",
+         true,
+         false,
+         [] {},
+         {.events = {TM_PRE_SAVE}, .statements = {"sql update orders set cust_id = 5 where cust_id = 1"}},
+         1,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5",
+         true},
+        {"known by name, her orders given her new number",
+         false,
+         true,
+         [] {
+             sm_i_putfield("owner", 1, "5");
+             sm_i_putfield("owner", 2, "5");
+         },
+         {},
+         3,
+         "10 5 P1 2,11 5 P2 1,12 2 P1 5",
+         true},
     };
     int forms = 0;
     for (const auto& renumbering : cases) {
         SCOPED_TRACE(renumbering.what);
-        open_window(form_with(renumbering.owners), ("renumbered" + std::to_string(++forms)).c_str());
+        open_window(form_with(renumbering.owners, renumbering.known_by_name),
+                    ("renumbered" + std::to_string(++forms)).c_str());
         ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, renumbering.key_update ? 1 : 0), 0);
         const ScopeExit restore([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("cust_id", 1, "5");
-        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, "rollback", "5|10,11"));
+        const int refusal = renumbering.known_by_name ? DM_TM_LINK_ROWS_BELOW : DM_TM_KEY_ROWS_BELOW;
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, "rollback", "5|10,11"));
 
         ASSERT_NO_FATAL_FAILURE(renumbering.correcting());
         ASSERT_NO_FATAL_FAILURE(save_heard_and_put_the_first_rows_back({.code = renumbering.code,
@@ -948,6 +1063,62 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
                                                                         .rows = renumbering.orders},
                                                                        "2,5 Bea,Ann"));
     }
+}
+
+// Where each statement commits as it runs, a refusal after the save's first statement would leave what that wrote in
+// the table. A customer renumbered by her UPDATE while one of her orders stays on the form, the other deleted from
+// it, is refused at her row before the order's DELETE: nothing is written. So is a number that is no key.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrdersBelowWritesNothingBeforeIt) {
+    const struct {
+        const char* what;
+        bool key_update;
+        const char* key;
+        int refusal;
+    } cases[] = {
+        {"her key, updated", true, R"(primary_key = ["cust_id"])", DM_TM_KEY_ROWS_BELOW},
+        {"a number that is no key", false, R"(primary_key = ["name"])", DM_TM_LINK_ROWS_BELOW},
+    };
+    int forms = 0;
+    for (const auto& [what, key_update, key, refusal] : cases) {
+        SCOPED_TRACE(what);
+        std::string form(orders_form);
+        const std::string where = "use_in_where = true\n";
+        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        const std::string by_number = R"(primary_key = ["cust_id"])";
+        form.replace(form.find(by_number), by_number.size(), key);
+        open_window(form, ("renumbered" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, "commit", "5|10"));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
+// are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
+// under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
+// refused and rolled back, as KDB's, which has no foreign keys, is refused before it writes. A number changed by a
+// DELETE and an INSERT is refused on every store: the DELETE would take her orders with it.
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSaved) {
+    save_beside_a_cascading_key(false);
+}
+
+// Under autocommit the same: the save's own transaction takes her statement back.
+TEST_P(CommandsUnderAutocommit, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSavedUnderAutocommit) {
+    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    save_beside_a_cascading_key(true);
+}
+
+// Where each statement commits as it runs (under autocommit, the form having taken the save's start), no rollback
+// could take back a customer's DELETE whose orders the database failed to delete with her: her save is refused before
+// it, also where the database is said to delete them.
+TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeHerDeleteCommits) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
 }
 
 // A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
@@ -961,6 +1132,28 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackWhatAHookWroteBefo
 TEST_P(CommandsUnderAutocommit, ASaveRefusedAtItsFirstRowLeavesWhatAHookWroteBefore) {
     dbms({"autocommit on"});
     save_refused_at_its_first_row_after_a_hook_wrote("P1,P2,P9");
+}
+
+// Also where the hook's statement reports no rows changed: a table made.
+TEST_P(CommandsOnDatabases, ASaveRefusedAtItsFirstRowTakesBackATableAHookMade) {
+    const auto noted_table = [] {
+        const bool made = dm_dbms("sql drop table noted") == 0;
+        dm_dbms(made ? "commit" : "rollback");
+        return made ? "made" : "none";
+    };
+    save_refused_at_its_first_row_after_a_hook_wrote("none", "sql create table noted (code char(6))", noted_table);
+}
+
+// And where it writes through code that the database keeps: a function called by a SELECT, a procedure.
+TEST_P(CommandsWithStoredCode, ASaveRefusedAtItsFirstRowTakesBackWhatTheDatabasesCodeWroteForAHook) {
+    dbms(
+        {"sql create function note_p9() returns int language sql as "
+         "'insert into products values (''P9'', 9); select 1'",
+         "sql create procedure note_p9_later() language sql as 'insert into products values (''P9'', 9)'", "commit"});
+    for (const char* const note : {"sql select note_p9()", "sql call note_p9_later()"}) {
+        SCOPED_TRACE(note);
+        save_refused_at_its_first_row_after_a_hook_wrote("P1,P2", note);
+    }
 }
 
 // The orders' lines, below them through a sequential link.

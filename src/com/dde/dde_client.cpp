@@ -164,21 +164,6 @@ std::optional<DdeOwedAnswer> take_owed_answer(DdeAnswering& answering, const std
     return taken;
 }
 
-// An advise loop whose start was given up, and that its partner has acknowledged all the same: the partner keeps the
-// loop, but the management library no longer knows of it and would drop its data. Its start goes once more, in its
-// turn, for the links that still need it; a partner keeps one loop however often it is started. A start that goes so
-// and is late again is left as it is, or a partner that is always late would be asked for ever.
-void start_loop_again(DdeState& state, HCONV server, const std::string& item) {
-    const DdeConversationList* list = list_of_conversation(state, server);
-    if (!list) return;
-    const auto link = std::ranges::find_if(list->links, [&](const DdeClientLink& linked) {
-        return linked.type != DdeLinkType::cold && equals_caseless(linked.item, item);
-    });
-    if (link == list->links.end()) return;
-    state.background[server].waiting.push_back({*link, DdePendingKind::advise_start, {}, true});
-    schedule_background(state);
-}
-
 // What an acknowledgement is that answers nothing the conversation waits for.
 enum class DdeStrayAcknowledgement : std::uint8_t {
     none,              // it may answer the open transaction, and is the library's
@@ -197,8 +182,7 @@ DdeStrayAcknowledgement stray_acknowledgement(DdeState& state, HCONV conversatio
     const bool positive = is_positive(status);
     if (const std::optional<DdeOwedAnswer> owed =
             take_owed_answer(answering, item, positive ? DdeReply::acknowledged : DdeReply::refused)) {
-        if (positive && owed->kind == DdePendingKind::advise_start && !owed->again)
-            start_loop_again(state, conversation, item);
+        if (positive && owed->kind == DdePendingKind::advise_start) answering.unknown_loops.insert(item);
         return DdeStrayAcknowledgement::late_answer;
     }
     auto& answered = answering.answered_requests;
@@ -238,6 +222,17 @@ bool took_in_acknowledgement(DdeState& state, HCONV conversation, DdeAnswering& 
     return true;
 }
 
+// Acknowledges data taken in, where its partner asks for that, with the name that the data carried.
+void acknowledge_data(const MSG& message, UINT_PTR named, bool acknowledge) {
+    const LPARAM acknowledgement = acknowledge ? PackDDElParam(WM_DDE_ACK, DDE_FACK, named) : 0;
+    if (acknowledge && PostMessageA(reinterpret_cast<HWND>(message.wParam), WM_DDE_ACK,
+                                    reinterpret_cast<WPARAM>(message.hwnd), acknowledgement)) {
+        return;
+    }
+    if (acknowledge) FreeDDElParam(WM_DDE_ACK, acknowledgement);
+    GlobalDeleteAtom(static_cast<ATOM>(named));
+}
+
 // Takes in, as its receiver must, the data that answers a request given up: the acknowledgement that the partner asks
 // for is sent, and the memory freed where it is the receiver's to free. Data that an advise loop sends is no answer.
 bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
@@ -253,13 +248,40 @@ bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
     if (!response || !item || !take_owed_answer(answering, *item, DdeReply::data)) return false;
     FreeDDElParam(WM_DDE_DATA, message.lParam);
     if (release) GlobalFree(data);
-    const LPARAM acknowledgement = acknowledge ? PackDDElParam(WM_DDE_ACK, DDE_FACK, named) : 0;
-    if (acknowledge && PostMessageA(reinterpret_cast<HWND>(message.wParam), WM_DDE_ACK,
-                                    reinterpret_cast<WPARAM>(message.hwnd), acknowledgement)) {
-        return true;
+    acknowledge_data(message, named, acknowledge);
+    return true;
+}
+
+void schedule_loop_data(DdeState& state);
+
+// Takes in what an advise loop unknown to the management library sends (see DdeAnswering), as the library would: the
+// text of the data, or none from a loop that only tells of changes.
+bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& answering, const MSG& message) {
+    if (answering.unknown_loops.empty()) return false;
+    UINT_PTR memory = 0, named = 0;
+    if (!UnpackDDElParam(WM_DDE_DATA, message.lParam, &memory, &named)) return false;
+    const std::optional<std::string> item = named_item(named);
+    if (!item || !answering.unknown_loops.contains(*item)) return false;
+    const auto data = reinterpret_cast<HGLOBAL>(memory);
+    std::optional<std::string> text;
+    bool release = false, acknowledge = false;
+    if (data) {
+        const auto* head = static_cast<const DDEDATA*>(GlobalLock(data));
+        if (!head) return false;
+        const bool loop_text = head->fResponse == 0 && head->cfFormat == CF_TEXT;
+        release = head->fRelease != 0;
+        acknowledge = head->fAckReq != 0;
+        const std::size_t size = GlobalSize(data), value_at = offsetof(DDEDATA, Value);
+        if (loop_text)
+            text = std::string(reinterpret_cast<const char*>(head->Value), size > value_at ? size - value_at : 0);
+        GlobalUnlock(data);
+        if (!loop_text) return false;
     }
-    if (acknowledge) FreeDDElParam(WM_DDE_ACK, acknowledgement);
-    GlobalDeleteAtom(static_cast<ATOM>(named));
+    FreeDDElParam(WM_DDE_DATA, message.lParam);
+    if (release) GlobalFree(data);
+    acknowledge_data(message, named, acknowledge);
+    state.loop_data.push_back({conversation, *item, std::move(text)});
+    schedule_loop_data(state);
     return true;
 }
 
@@ -269,9 +291,10 @@ void take_in_if_stray(MSG& message) {
     if (!state) return;
     for (auto& [conversation, answering] : state->answering) {
         if (answering.window != message.hwnd) continue;
-        const bool taken = message.message == WM_DDE_ACK
-                               ? took_in_acknowledgement(*state, conversation, answering, message)
-                               : took_in_late_data(answering, message);
+        const bool taken =
+            message.message == WM_DDE_ACK
+                ? took_in_acknowledgement(*state, conversation, answering, message)
+                : took_in_late_data(answering, message) || took_in_loop_data(*state, conversation, answering, message);
         if (!taken) return;
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
@@ -348,10 +371,10 @@ bool waits_for_answer(HCONV server) {
 }
 
 // A transaction of that item given up before its answer came: its answer may still come.
-void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item, bool again = false) {
+void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item) {
     if (kind == DdePendingKind::execute) return;
     if (DdeAnswering* answering = answering_of(server))
-        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount(), again});
+        answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount()});
 }
 
 // Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
@@ -438,10 +461,20 @@ void schedule_background(DdeState& state) {
 // library that has forgotten them does nothing. Never from the callback that tells of the transaction's end.
 void release(DdeState& state, HCONV server, DdeBackground& work) {
     if (!work.sent && !work.finished) return;
-    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item, work.sent->what.again);
+    if (work.sent) note_owed_answer(server, work.sent->what.kind, work.sent->what.link.item);
     work.sent.reset();
     work.finished.reset();
     DdeAbandonTransaction(state.instance, server, 0);
+}
+
+bool is_loop_start_or_stop(DdePendingKind kind) {
+    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop;
+}
+
+// As a start or stop of an item's advise loop goes, the management library knows of the loop again.
+void note_loop_known(HCONV server, const DdeQueuedTransaction& transaction) {
+    DdeAnswering* answering = answering_of(server);
+    if (answering && is_loop_start_or_stop(transaction.kind)) answering->unknown_loops.erase(transaction.link.item);
 }
 
 bool serves_a_field(DdePendingKind kind) {
@@ -506,6 +539,7 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
+        note_loop_known(server, *now);
         if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
             work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
@@ -713,6 +747,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     if (readiness != DdeReadiness::free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
+    if (waits && is_loop_start_or_stop(open.kind)) waits->unknown_loops.erase(open.item);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -1186,15 +1221,17 @@ std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLin
 
 }  // namespace
 
-HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
+namespace {
+
+// Writes data that the server sent unasked into the item's hot links, and tells the warm ones of it; `bytes`: none
+// from a loop that only tells of changes.
+void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
-    if (!list) return DDE_FNOTPROCESSED;
-    const std::string item_text = item_text_of(*state, *list, item);
+    if (!list) return;
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
-                         [&](const DdeClientLink& link) { return equals_caseless(link.item, item_text); });
-    const std::string bytes = dde_data_bytes(data);
+                         [&](const DdeClientLink& link) { return equals_caseless(link.item, item); });
     const DdeStamp stamp = new_stamp(*state);
     for (const DdeClientLink& link : links) {
         // Writing a field or telling of its data may run code that ends or changes links.
@@ -1202,9 +1239,36 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
         if (!now) continue;
         if (now->type == DdeLinkType::warm)
             announce(*now);
-        else if (now->type == DdeLinkType::hot && data)
-            put_linked_data(bytes, *now, stamp);
+        else if (now->type == DdeLinkType::hot && bytes)
+            put_linked_data(*bytes, *now, stamp);
     }
+}
+
+void CALLBACK write_loop_data(HWND, UINT, UINT_PTR id, DWORD) try {
+    mw_within_boundary([id] {
+        DdeState* state = dde_state_of_timer(&DdeState::loop_data_timer, id);
+        if (!state) return;
+        KillTimer(nullptr, std::exchange(state->loop_data_timer, 0));
+        for (const DdeLoopData& taken : std::exchange(state->loop_data, {})) {
+            if (!dde_state()) return;
+            take_loop_data(taken.conversation, taken.item, taken.data);
+        }
+    });
+}
+KOV_BOUNDARY_VOID
+
+void schedule_loop_data(DdeState& state) {
+    if (!state.loop_data_timer) state.loop_data_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, write_loop_data);
+}
+
+}  // namespace
+
+HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
+    DdeState* state = dde_state();
+    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    if (!list) return DDE_FNOTPROCESSED;
+    take_loop_data(conversation, item_text_of(*state, *list, item),
+                   data ? std::optional(dde_data_bytes(data)) : std::nullopt);
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 
@@ -1266,6 +1330,8 @@ void dde_client_shutdown(DdeState& state) {
     state.written.clear();
     schedule_background(state);
     if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));
+    state.loop_data.clear();
+    if (state.loop_data_timer) KillTimer(nullptr, std::exchange(state.loop_data_timer, 0));
 }
 
 }  // namespace kov

@@ -106,8 +106,7 @@ using DdeStamp = std::uint64_t;
 struct DdeQueuedTransaction {
     DdeClientLink link;  // a poke's names only its item; a command's nothing
     DdePendingKind kind = DdePendingKind::request;
-    std::string data;    // what a poke or a command sends, with its NUL
-    bool again = false;  // an advise loop's start that goes once more, as its partner acknowledged it late
+    std::string data;  // what a poke or a command sends, with its NUL
 };
 
 struct DdeSentTransaction {
@@ -148,7 +147,6 @@ struct DdeOpenTransaction {
 struct DdeOwedAnswer {
     DdePendingKind kind = DdePendingKind::request;
     DWORD given_up_at = 0;  // system ticks
-    bool again = false;     // that of an advise loop's start sent once more
 };
 
 struct DdeAnswering {
@@ -163,6 +161,18 @@ struct DdeAnswering {
     // late again as a transaction waits for its own: a partner may drop an answer, and a later one is taken as lost.
     std::multimap<std::string, DdeOwedAnswer, CaselessLess> owed_answers;
     bool acknowledges_requests = false;  // the partner has been seen to
+    // Items of advise loops that the partner accepted after their start was given up. The partner keeps such a loop,
+    // but the management library has forgotten the start and would drop the loop's data, so the program takes that
+    // data in itself, until a start or stop of the item goes again.
+    std::set<std::string, CaselessLess> unknown_loops;
+};
+
+// Data that an advise loop unknown to the management library sent, taken in from the conversation's messages and
+// written into the links once the program is back in its own message loop.
+struct DdeLoopData {
+    HCONV conversation = nullptr;
+    std::string item;
+    std::optional<std::string> data;  // none for a loop that only tells of changes
 };
 
 // Announces data of a warm link.
@@ -191,6 +201,8 @@ struct DdeState {
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
     UINT_PTR ended_conversations_timer = 0;   // once a partner's end was heard, until it is looked for
+    std::deque<DdeLoopData> loop_data;        // oldest first
+    UINT_PTR loop_data_timer = 0;             // while there is loop data
     DdeNotice notify = nullptr;
     // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
     // field posts every change, and making and freeing two handles each time cost four round trips to the system.

@@ -1,6 +1,8 @@
 // The driver of ODBC data sources.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include <kov/dm_driver.h>
@@ -37,5 +39,19 @@ bool dm_odb_committed_before_refusal(const connection_rec* connection, std::stri
 // Whether the connection is an ODBC one whose cursors each have a connection of their own: its source allows one active
 // statement.
 bool dm_odb_cursors_have_connections(const connection_rec* connection);
+
+// What becomes of a row that other rows name by a foreign key: it is deleted, or its key changes.
+enum class ReferredRowChange : bool { deleted, key_changed };
+// A column of a foreign key, and the column of the table it refers to that it names (empty: whichever).
+struct ForeignKeyColumn {
+    std::string column;
+    std::string referred;
+};
+// Whether the current connection's data source describes a foreign key of `table` on exactly these columns, referring
+// to `referred`, whose rule sees to the rows that name a row in the change: they are deleted with it, given its new
+// key, or made to name none. A description is no promise: a source may describe a rule that it does not enforce.
+// False where the connection is no ODBC one, or the source describes no such key.
+bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
+                             std::span<const ForeignKeyColumn> columns);
 
 }  // namespace kov

@@ -47,6 +47,7 @@ int dm_execute_text(std::string_view name, std::string_view sql, bool immediate)
     int result = DM_DRIVER_NEEDS_CURSOR;
     if (immediate && engine.has(DM_ENGINE_IMMEDIATE)) {
         result = dm_call_driver_with(DM_OP_EXECUTE_IMMEDIATE, sql);
+        dm_tell_statement_run(engine.current_connection);
         if (result == 0) dm_tell_rows_changed(engine.current_connection, sql);
         if (result == 0) result = dm_autocommit();
     }

@@ -167,6 +167,9 @@ void mw_form_show(mw_screen_window_rec& record) {
     }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
+    // Left to the messages, the controls would paint one by one, and only once the keys typed ahead had been dealt
+    // with: the display would show the form half made meanwhile, its frame empty or its buttons blank.
+    if (!was_visible) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (mw_is_mdi_child(window)) mw_frame_title_refresh();
     mw_frame_menu_redraw_later();
 }

@@ -26,6 +26,7 @@ enum class DatabaseEvent {
     rows_sorted = 15,
     transaction_ended = 16,  // a TransactionEnd; the data is the connection, compared only
     rows_changed = 17,       // a statement changed rows: how many; the data is a ChangedRows
+    statement_run = 18,      // the database was asked to run a statement; the data is its connection, compared only
 };
 
 // A statement that changed rows, told before its connection's autocommit commits them.

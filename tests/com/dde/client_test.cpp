@@ -1042,20 +1042,39 @@ TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheir
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
 
-// The loop that the peer accepted so is started once more, and the pasted link follows it. Before, the peer sent the
-// loop's data and nothing took it.
-TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsStartedAgainAndFollowed) {
+// The pasted link follows the loop that the peer accepted so, without asking for it again, which a peer may accept as
+// late. Before, the loop's data reached nothing.
+TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsFollowed) {
     ASSERT_TRUE(start_with_held_paste());
     ASSERT_TRUE(peer.answer("held", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
     peer.serve("price", "10");
     ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
     EXPECT_EQ(peer.serve("held", "accepted"), 0);
+    peer.hold("held");
     ASSERT_TRUE(peer.accept("held"));
-    EXPECT_TRUE(wait_until([&] { return std::ranges::count(peer.received(), std::string("advise held")) == 2; }))
-        << testing::PrintToString(peer.received());
     EXPECT_TRUE(follows("hot_copy", "held", "moved"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
+    EXPECT_EQ(std::ranges::count(peer.received(), "advise held"s), 1) << testing::PrintToString(peer.received());
+}
+
+// So does a link made by a procedure, hot or warm, whose loop the peer accepts after the link's call has returned.
+TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterTheLinkWasMadeIsFollowed) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    peer.hold("ready");
+    ASSERT_TRUE(run_in_beta("follow_price", "price 1"));
+    ASSERT_TRUE(run_in_beta("warm_ready", "warm ready 1"));
+    ASSERT_TRUE(wait_until([&] { return peer.held().size() == 4; })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(peer.accept("price"));
+    ASSERT_TRUE(peer.accept("ready"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
+    EXPECT_TRUE(follows("hot_copy", "price", "13"));
+    ASSERT_EQ(peer.serve("ready", "changed"), 1);
+    EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on cold_copy"; }))
+        << status_line(beta);
+    EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {

@@ -137,6 +137,8 @@ proc follow_price
     @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
 proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc warm_ready
+    @app()->title = "warm ready " ## sm_dde_client_connect_warm("slow", "prices", "ready", "cold_copy")
 proc poke_slow
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
 proc poke_slow_told

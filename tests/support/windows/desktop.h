@@ -65,6 +65,12 @@ HWND child_with_text(HWND parent, std::string_view text);
 // Waits until the window and every window within it have nothing left to paint, a painting that had begun has ended,
 // and what it painted has reached the display: a picture taken then shows what the program means to show. A failure
 // that says which did not come within wait_until's time.
+//
+// It holds for what the program has marked for painting by the time it is called, and for nothing that the program
+// has still to do: messages posted to it, input that it has not read yet, keys its screen manager has read but not
+// acted on, its timers. The messages that this sends overtake all of those, and an update region is empty until the
+// work that changes a window has run. So for the state that input leads to, first wait until the program shows that
+// state (the focus has moved, a field shows what was typed, a list says how many it found), then call this.
 [[nodiscard]] ::testing::AssertionResult painted(HWND window);
 
 // The texts of the page on the clipboard, in the order a program that pastes it would draw them; none when it holds

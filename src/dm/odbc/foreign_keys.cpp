@@ -1,0 +1,113 @@
+// What a data source describes of the foreign keys of its tables: what becomes of the rows that name a row when that
+// row is deleted or its key changes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dm/engine.h"
+#include "dm/odbc/connection.h"
+#include "dm/odbc/driver.h"
+#include "runtime/text.h"
+
+namespace kov {
+namespace {
+
+using namespace odbc;
+
+// The columns of a row of SQLForeignKeys that are read here.
+constexpr SQLUSMALLINT referred_table_column = 3, referred_column_column = 4, column_name_column = 8,
+                       position_column = 9, update_rule_column = 10, delete_rule_column = 11;
+constexpr std::size_t longest_catalog_name = 255;
+
+struct DescribedKey {
+    std::string referred_table;
+    std::vector<ForeignKeyColumn> columns;  // in the key's order
+    SQLSMALLINT update_rule = SQL_NO_ACTION;
+    SQLSMALLINT delete_rule = SQL_NO_ACTION;
+};
+
+std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
+    char text[longest_catalog_name + 1] = "";
+    SQLLEN length = 0;
+    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
+        return "";
+    return text;
+}
+
+SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column) {
+    SQLSMALLINT number = -1;
+    SQLLEN length = 0;
+    if (!succeeded(SQLGetData(statement, column, SQL_C_SSHORT, &number, sizeof number, &length)) ||
+        length == SQL_NULL_DATA)
+        return -1;
+    return number;
+}
+
+// A table's name as its catalog names it: without a schema, which is passed apart, and without quotes.
+std::pair<std::string, std::string> schema_and_name(std::string_view table) {
+    std::string_view schema;
+    if (const std::size_t dot = table.rfind('.'); dot != std::string_view::npos) {
+        schema = table.substr(0, dot);
+        table.remove_prefix(dot + 1);
+    }
+    const auto unquoted = [](std::string_view name) {
+        const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '`' || name.front() == '[');
+        return std::string(quoted ? name.substr(1, name.size() - 2) : name);
+    };
+    return {unquoted(schema), unquoted(table)};
+}
+
+// The foreign keys of the table, each with the columns it names in order; none where the source answers nothing.
+std::vector<DescribedKey> keys_of(const ConnectionHandle& connection, std::string_view table) {
+    std::vector<DescribedKey> keys;
+    StatementHandle statement;
+    const auto [schema, name] = schema_and_name(table);
+    if (!succeeded(statement.allocate(connection))) return keys;
+    const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
+    if (!succeeded(SQLForeignKeys(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                  schema.empty() ? nullptr : sql_text(schema), schema_length, sql_text(name), SQL_NTS)))
+        return keys;
+    while (succeeded(SQLFetch(statement))) {
+        // Each key's columns come together, from its first on.
+        if (keys.empty() || catalog_number(statement, position_column) <= 1) {
+            keys.push_back({.referred_table = catalog_text(statement, referred_table_column),
+                            .update_rule = catalog_number(statement, update_rule_column),
+                            .delete_rule = catalog_number(statement, delete_rule_column)});
+        }
+        keys.back().columns.push_back(
+            {catalog_text(statement, column_name_column), catalog_text(statement, referred_column_column)});
+    }
+    return keys;
+}
+
+bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<const ForeignKeyColumn> wanted) {
+    if (described.size() != wanted.size()) return false;
+    return std::ranges::all_of(wanted, [&](const ForeignKeyColumn& column) {
+        return std::ranges::any_of(described, [&](const ForeignKeyColumn& one) {
+            return equals_caseless(one.column, column.column) &&
+                   (column.referred.empty() || equals_caseless(one.referred, column.referred));
+        });
+    });
+}
+
+// A rule by which the database sees to the rows that name a row: it deletes them with it, gives them its new key, or
+// makes them name no row.
+bool sees_to_rows(SQLSMALLINT rule) { return rule == SQL_CASCADE || rule == SQL_SET_NULL || rule == SQL_SET_DEFAULT; }
+
+}  // namespace
+
+bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
+                             std::span<const ForeignKeyColumn> columns) {
+    const engine_rec* const engine = dm_current_engine;
+    const odbc_conn_rec* const data =
+        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    if (!data || columns.empty()) return false;
+    const std::string referred_name = schema_and_name(referred).second;
+    return std::ranges::any_of(keys_of(data->handle, table), [&](const DescribedKey& key) {
+        const SQLSMALLINT rule = change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule;
+        return sees_to_rows(rule) && equals_caseless(key.referred_table, referred_name) &&
+               same_columns(key.columns, columns);
+    });
+}
+
+}  // namespace kov
