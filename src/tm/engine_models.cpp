@@ -168,6 +168,12 @@ std::uint64_t* row_change_statement_of(int kind) {
     return index ? &tm_command.row_change_statement_by_kind[*index] : nullptr;
 }
 
+// The same, as it stood at the last commit of the save's transaction.
+std::uint64_t* row_change_statement_at_commit_of(int kind) {
+    const std::optional<std::size_t> index = row_change_index(kind);
+    return index ? &tm_command.row_change_statement_by_kind_at_commit[*index] : nullptr;
+}
+
 void forget_row_changes() {
     tm_command.row_change_statement = 0;
     tm_command.row_change_rows = 0;
@@ -176,6 +182,9 @@ void forget_row_changes() {
     tm_command.row_change_statement_by_kind = {};
     tm_command.row_change_cursor.clear();
     tm_command.row_change_cursor_by_kind = {};
+    tm_command.row_change_statement_by_kind_at_commit = {};
+    tm_command.rows_in_doubt.clear();
+    tm_command.rows_to_ask.clear();
 }
 
 // The cursor of the statement that the database manager runs, by a name that finds it: the default cursor's own may be
@@ -186,6 +195,24 @@ std::string running_cursor() {
     if (!cursor) return {};
     const std::string_view name = text_view(cursor->name);
     return name.empty() ? "default_cursor" : std::string(name);
+}
+
+bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, int kind);
+
+// A row that was in doubt when the save's transaction ended without a commit stayed written where the database holds
+// it as written: its handler wrote it before its own commit. It then counts as committed.
+void settle_rows_in_doubt() {
+    tm_context_rec* const transaction = tm_current();
+    if (!transaction) return;
+    for (const tm_saved_row_rec& row : std::exchange(tm_command.rows_to_ask, {})) {
+        for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
+            if (record.get() != row.record) continue;
+            // The row's images are read as while it was saved, its table view current.
+            const ScopedValue current(transaction->current, record.get());
+            if (database_holds_row_as_written(*record, row.occurrence, row.kind))
+                tm_command.rows_committed.push_back(row);
+        }
+    }
 }
 
 }  // namespace
@@ -284,6 +311,7 @@ void start_save() {
 }
 
 void end_save() {
+    if (!tm_command.save_is_kept) settle_rows_in_doubt();
     if (!tm_command.save_is_kept && !tm_command.rows_committed.empty())
         bi_count_as_saved(tm_command.rows_committed, save_connection());
     tm_command.saving = false;
@@ -427,9 +455,8 @@ std::vector<std::string_view> literal_words(std::string_view statement) {
     return words;
 }
 
-// A key value of the current row, trimmed: of its image for a row to delete, on the form for a row to insert.
-std::string row_key_text(const tm_table_view_rec& record, const std::string& widget, int kind) {
-    const int occurrence = sm_tm_inquire(TM_OCC);
+// A key value of a row, trimmed: of its image for a row to delete, on the form for a row to insert.
+std::string row_key_text(const tm_table_view_rec& record, int occurrence, const std::string& widget, int kind) {
     std::optional<std::string> value;
     if (kind == EXEC_INSERT) {
         if (const char* const text = sm_i_fptr(widget.c_str(), occurrence)) value = text;
@@ -451,34 +478,32 @@ bool names_row_key(std::string_view statement, int kind) {
     for (const tv_column_rec& entry : record->key_list) {
         if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) continue;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
-        const std::string value = row_key_text(*record, widget, kind);
+        const std::string value = row_key_text(*record, sm_tm_inquire(TM_OCC), widget, kind);
         if (value.empty() || std::find(words.begin(), words.end(), value) == words.end()) return false;
         named = true;
     }
     return named;
 }
 
-// The values that the row's own statement of `kind` writes its key with: the old ones of its image for a DELETE,
-// those on the form for an INSERT. Nothing for a key that is joined or an expression, or where a value is empty.
-std::optional<std::vector<BoundColumn>> row_key_values(int kind) {
-    const tm_context_rec* const transaction = tm_current();
-    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
-    if (!record || record->key_list.empty()) return std::nullopt;
-    const std::string at = "[" + std::to_string(sm_tm_inquire(TM_OCC)) + "]";
+// The values that a row's own statement of `kind` writes its key with: the old ones of its image for a DELETE, those
+// on the form for an INSERT. Nothing for a key that is joined or an expression, or where a value is empty.
+std::optional<std::vector<BoundColumn>> row_key_values(const tm_table_view_rec& record, int occurrence, int kind) {
+    if (record.key_list.empty()) return std::nullopt;
+    const std::string at = "[" + std::to_string(occurrence) + "]";
     std::vector<BoundColumn> values;
-    for (const tv_column_rec& entry : record->key_list) {
+    for (const tv_column_rec& entry : record.key_list) {
         if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) return std::nullopt;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
-        if (row_key_text(*record, widget, kind).empty()) return std::nullopt;
+        if (row_key_text(record, occurrence, widget, kind).empty()) return std::nullopt;
         values.push_back({entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at});
     }
     return values;
 }
 
 // What the row's own INSERT writes, each value as the INSERT binds it, and its key where the INSERT does not write it.
-std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, std::vector<BoundColumn> key) {
+std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, int occurrence, std::vector<BoundColumn> key) {
     std::vector<BoundColumn> row;
-    for (const InsertedValue& value : gen_inserted_values(record, sm_tm_inquire(TM_OCC), gen_default_row_access())) {
+    for (const InsertedValue& value : gen_inserted_values(record, occurrence, gen_default_row_access())) {
         using Empty = BoundColumn::Empty;
         const Empty empty = value.may_be_empty_text ? Empty::text_or_null : value.empty ? Empty::null : Empty::no;
         row.push_back({value.column, value.reference, empty});
@@ -490,13 +515,13 @@ std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, std::vector<
     return row;
 }
 
-// Whether the row's own INSERT or DELETE is done, by the database's word: the row is gone, or there as the INSERT
+// Whether a row's own INSERT or DELETE is done, by the database's word: the row is gone, or there as the INSERT
 // writes it, every value as on the form (a row of its key alone may be another program's).
-bool database_holds_row_as_written(int kind) {
-    std::optional<std::vector<BoundColumn>> key = row_key_values(kind);
+bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, kind);
     if (!key) return false;
-    tm_table_view_rec& record = *tm_current()->current;
-    const std::vector<BoundColumn> row = kind == EXEC_INSERT ? row_as_inserted(record, std::move(*key)) : *key;
+    const std::vector<BoundColumn> row =
+        kind == EXEC_INSERT ? row_as_inserted(record, occurrence, std::move(*key)) : *key;
     const std::optional<bool> holds = save_connection_holds_row(record.table, row);
     return holds && *holds == (kind == EXEC_INSERT);
 }
@@ -561,17 +586,26 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
                                    : is_own_kind ? tm_command.row_change_cursor_by_kind[*row_change_index(kind)]
                                                  : tm_command.row_change_cursor;
     const bool committed = wrote ? commit >= row_statement : commit != 0 && commit == dm_statements_begun();
+    // Where the handler also wrote in the row's way before its commit, the row may be that statement's, committed:
+    // the end of the transaction tells, a rollback undoing only the later one. (An UPDATE is written again anyway.)
+    const std::uint64_t* const at_commit = row_change_statement_at_commit_of(kind);
+    const bool in_doubt = wrote && !committed && kind != EXEC_UPDATE && at_commit && *at_commit > since;
+    const auto note_taken_row = [&] {
+        note_row(kind, committed, row_cursor);
+        if (in_doubt && writes_wait_for_commit())
+            tm_command.rows_in_doubt.push_back({tm_current()->current, sm_tm_inquire(TM_OCC), kind});
+    };
     const OnSaveConnection on_own;
     const bool refused = sm_tm_inquire(TM_STATUS) != 0;
     if (!refused && answer == TM_OK) {
-        note_row(kind, committed, row_cursor);
+        note_taken_row();
         return;
     }
     const bool checked = answer == TM_CHECK || answer == TM_CHECK_ONE_ROW || answer == TM_CHECK_SOME_ROWS;
     // The check that follows refuses the save unless the handler's last statement succeeded with the rows it asks
     // for. The row count alone does not tell: in the compatibility mode a failed statement leaves the one before it.
     if (!refused && checked && tm_last_statement_succeeded() && rows_pass(*answer, sm_n_intval("@dmrowcount"))) {
-        note_row(kind, committed, row_cursor);
+        note_taken_row();
         return;
     }
     // The handler failed, or its check will, or the save was refused meanwhile. A row that the handler's own statement
@@ -588,7 +622,7 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     const bool own = wrote && own_kind != 0 && tm_command.row_change_kind == own_kind &&
                      (kind != EXEC_INSERT || names_row_key(tm_command.row_change_text, kind));
     if (!own || !kept || !rows_pass(checked ? *answer : TM_CHECK, tm_command.row_change_rows)) return;
-    if (database_holds_row_as_written(kind)) note_row(kind, true);
+    if (database_holds_row_as_written(*tm_current()->current, sm_tm_inquire(TM_OCC), kind)) note_row(kind, true);
 }
 
 void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
@@ -626,13 +660,21 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     });
     tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), first_left);
     written.erase(written.begin(), first_left);
-    // A commit that failed after some rows were committed still fails the save.
-    if (how != TransactionEnd::commit_refused && commits_saves_of(save_cursor, how, connection)) {
-        tm_command.commit_statement = dm_statements_begun();
-        return;
+    if (commits_saves_of(save_cursor, how, connection)) {
+        tm_command.rows_in_doubt.clear();
+        // A commit that failed after the save cursor's rows were committed still fails the save.
+        if (how != TransactionEnd::commit_refused) {
+            tm_command.commit_statement = dm_statements_begun();
+            tm_command.row_change_statement_by_kind_at_commit = tm_command.row_change_statement_by_kind;
+            return;
+        }
     }
-    // Also after the save's own rollback: a commit that application code sends later commits none of those rows.
+    // Also after the save's own rollback: a commit that application code sends later commits none of those rows. What
+    // stays of the rows in doubt is asked once the save is over.
     tm_command.rows_written.clear();
+    std::vector<tm_saved_row_rec>& in_doubt = tm_command.rows_in_doubt;
+    tm_command.rows_to_ask.insert(tm_command.rows_to_ask.end(), in_doubt.begin(), in_doubt.end());
+    in_doubt.clear();
     if (tm_command.save_ends_itself) return;
     tm_command.save_rolled_back = true;
     if (how == TransactionEnd::commit_refused) {

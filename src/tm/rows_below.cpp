@@ -9,6 +9,7 @@
 #include <kov/tm.h>
 
 #include "dm/odbc/driver.h"
+#include "fields/numbers.h"
 #include "fields/reference.h"
 #include "fields/text_edits.h"
 #include "objects/field.h"
@@ -78,6 +79,24 @@ bool row_holds_data(const table_view_rec& view, int row) {
     return false;
 }
 
+// A text of a link's column as a number, where it is one whole ("01", "1.0"); nothing for any other text.
+std::optional<double> number_in(std::string_view text) {
+    std::string_view cursor = trim(text);
+    if (cursor.empty()) return std::nullopt;
+    const double value = val_scan_double(cursor);
+    return cursor.empty() ? std::optional<double>(value) : std::nullopt;
+}
+
+// Whether two texts of a link's column may name the same row: the same text, or the same number written otherwise,
+// which a numeric column stores as one value. Where it cannot be told the row counts as still named: that refuses a
+// save rather than leave rows naming a row that is gone.
+bool may_name_same_row(std::string_view one, std::string_view other) {
+    if (trim(one) == trim(other)) return true;
+    const std::optional<double> first = number_in(one);
+    const std::optional<double> second = number_in(other);
+    return first && second && *first == *second;
+}
+
 // Whether the save writes a child row's own column, from a member of its own, with a value other than `old`: the row
 // then names another parent row, or the parent's new value, and no longer the old one.
 bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, std::string_view old) {
@@ -91,14 +110,14 @@ bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column
         !written->flags.has(ColumnFlag::widget)) {
         return false;
     }
-    return text_at(written->widget, row) != old;
+    return !may_name_same_row(text_at(written->widget, row), old);
 }
 
 // Whether a row of the child on the form stays naming the parent's row by `names` after the save.
 bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
-        const bool moved = !names.empty() && std::ranges::all_of(names, [&](const ParentName& name) {
+        const bool moved = std::ranges::any_of(names, [&](const ParentName& name) {
             return save_moves_child(child, row, name.child_column, name.old_text);
         });
         if (!moved) return true;

@@ -32,8 +32,8 @@ struct RowsLeftToDatabase {
 // save takes away from them: all of them when the row is deleted; where its key changed, or where it is updated, those
 // that changed with it, and that its UPDATE writes for an updated row (a link that names the row by others is left
 // alone). Nothing when there is none.
-// - A row below that the same save deletes, or whose own column for the link it gives another value than the row's
-//   old one, names the row no more.
+// - A row below that the same save deletes, or any one of whose own columns for the link it gives another value than
+//   the row's old one, names the row no more.
 // - Where application code deleted or updated rows of the child's table while the command ran, the database is asked,
 //   on the save's connection, whether its table still holds rows that name the row by those values; none: the
 //   application has seen to them.

@@ -178,6 +178,13 @@ struct TmCommandState {
     // The cursors through which those statements ran, as the database manager names them.
     std::string row_change_cursor;
     std::array<std::string, 3> row_change_cursor_by_kind;
+    // The same as they stood at the last commit in the middle of the save. A handler that wrote the row's table as the
+    // row asks both before its commit and after it leaves in doubt which statement wrote the row: such rows wait for
+    // the commit as the later statement's, and once the save's transaction ends without one, the database is asked
+    // whether each stayed written.
+    std::array<std::uint64_t, 3> row_change_statement_by_kind_at_commit{};
+    std::vector<tm_saved_row_rec> rows_in_doubt;
+    std::vector<tm_saved_row_rec> rows_to_ask;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
     // The tables whose rows application code changed while the command ran, unqualified, and whether the statements

@@ -1464,6 +1464,10 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     press_on_keyboard(VK_F6);
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *list; }))
         << "F6 did not read the sales again";
+    // Counted again with no heading clicked, they come the best first, and say nothing of a sort. Before, the status
+    // line said "Error: The property is not known.".
+    ASSERT_TRUE(settled_picture(program(), sales_list(frame())));
+    EXPECT_TRUE(status_says("What each product has sold"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2857,6 +2861,39 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
         EXPECT_LT(ink->second, lines[right] - room_to_spare)
             << "the ink of column " << right + 1 << " reaches its edge at " << lines[right];
     }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A product's description longer than the sales list's column shows there cut, with dots, and whole as the mouse rests
+// on it; the list keeps it whole for another program. Before, the column cut it at its edge without a sign.
+TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
+    const std::string description = "Ergonomic standing desk walnut";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // Thirty of them, $29,970.00: the third best.
+    ASSERT_EQ(ask_database("proc check()\n    sql insert into products values ('EX900', '" + description +
+                           "', 999)\n    sql insert into order_lines values (40, 9, 'EX900', 30, 999)\n"
+                           "    dbms commit\n    call report(\"written\")\n"),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    for (const auto& [item, shown] :
+         {std::pair{"listed_description", "Standing desk\r\nOak desk\r\nErgonomic standi...\r\n"},
+          std::pair{"description", "Standing desk\r\nOak desk\r\nErgonomic standing desk walnut\r\n"}}) {
+        std::optional<std::string> read;
+        EXPECT_TRUE(wait_until([&] {
+            return (read = read_from_desk("sales_table", item)) && read->starts_with(shown);
+        })) << item
+            << ": " << read.value_or("nothing");
+    }
+
+    // The mouse rests on the start of the third row, in the Product column.
+    const HWND grid = sales_list(frame());
+    ASSERT_TRUE(wait_until([&] { return current_row(grid, 2).has_value(); }));
+    rest_mouse_on(frame(), grid, {40, current_row(grid, 2)->y});
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == description; })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

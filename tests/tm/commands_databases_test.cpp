@@ -1065,6 +1065,91 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormU
     }
 }
 
+// Customers known by region and number, with their orders below them by both; each order shows its own region and
+// customer, which a save may change.
+std::string regional_form() {
+    const auto field = [](const std::string& name, const std::string& column, int line, int at, std::string uses) {
+        return "[[field]]\nname = \"" + name + "\"\nline = " + std::to_string(line) +
+               "\ncolumn = " + std::to_string(at) + "\nlength = 6\ncolumn_name = \"" + column +
+               "\"\nuse_in_select = true\n" + uses;
+    };
+    const std::string key =
+        "use_in_insert = true\nuse_in_update = true\nuse_in_where = true\n"
+        "where_operator = \"PV_WHERE_EQUAL\"\n";
+    const std::string owned = "max_occurrences = 6\nuse_in_update = true\n";
+    return field("region", "region", 0, 0, key) + field("number", "cust_id", 0, 8, key) +
+           field("regional_no", "order_no", 2, 0, "max_occurrences = 6\nuse_in_insert = true\n") +
+           field("owner_region", "region", 2, 8, owned) + field("owner", "cust_id", 2, 16, owned) +
+           "[[field]]\nname = \"regional_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+           "parent = \"regional\"\nchild = \"regional_orders\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+           "relations = [\"region region join\", \"cust_id cust_id join\"]\n"
+           "[[table_view]]\nname = \"regional\"\nmembers = [\"region\", \"number\"]\ntable = \"regional\"\n"
+           "primary_key = [\"region\", \"cust_id\"]\nupdatable = true\n"
+           "[[table_view]]\nname = \"regional_orders\"\nmembers = [\"regional_no\", \"owner_region\", \"owner\"]\n"
+           "table = \"regional_orders\"\nprimary_key = [\"order_no\"]\nupdatable = true\n"
+           "sort_widgets = [\"regional_no asc\"]\n";
+}
+
+// Where a customer is known by two columns, an order whose own column for one of them the save gives another value
+// names her no more: she is renumbered, or deleted, with her orders moved by their customer column alone. Her old
+// number written otherwise ("01") is still hers, and her renumbering is refused.
+TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustomerBeRenumberedOrDeleted) {
+    const auto tables = [this] {
+        run("global seen_region[9], seen_number[9], seen_owner_region[9], seen_owner[9]");
+        dbms({"alias seen_region, seen_number", "sql select region, cust_id from regional order by cust_id",
+              "alias seen_owner_region, seen_owner",
+              "sql select region, cust_id from regional_orders order by region, cust_id", "alias"});
+        return values_of("seen_region") + " " + values_of("seen_number") + " | " + values_of("seen_owner_region") +
+               " " + values_of("seen_owner");
+    };
+    const struct {
+        const char* what;
+        bool key_update;
+        bool deleted;  // else renumbered
+        const char* owner;
+        int refusal;  // none: the save writes her and her orders
+        const char* then;
+    } cases[] = {
+        {"renumbered", false, false, "5", 0, "7,7 2,5 | 7,7 5,5"},
+        {"renumbered, keys updated", true, false, "5", 0, "7,7 2,5 | 7,7 5,5"},
+        {"deleted, her orders given to the other customer", false, true, "2", 0, "7 2 | 7,7 2,2"},
+        {"renumbered, her orders given her old number", false, false, "01", DM_TM_KEY_ROWS_BELOW, "7,7 1,2 | 7,7 1,1"},
+    };
+    dbms({"sql create table regional (region int not null, cust_id int not null)",
+          "sql create table regional_orders (order_no int not null, region int, cust_id int)"});
+    for (const auto& [what, key_update, deleted, owner, refusal, then] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from regional", "sql delete from regional_orders", "sql insert into regional values (7, 1)",
+              "sql insert into regional values (7, 2)", "sql insert into regional_orders values (10, 7, 1)",
+              "sql insert into regional_orders values (11, 7, 1)", "commit"});
+        open_window(regional_form(), key_update ? "regional_updating" : "regional");
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+        sm_i_putfield("region", 1, "7");
+        sm_i_putfield("number", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        EXPECT_EQ(values_of("regional_no"), "10,11");
+        if (deleted) {
+            ASSERT_EQ(sm_tm_command("clear regional tv_only"), 0) << last_message();
+        } else {
+            sm_i_putfield("number", 1, "5");
+        }
+        sm_i_putfield("owner", 1, owner);
+        sm_i_putfield("owner", 2, owner);
+        if (refusal != 0) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(refusal), "regional", "regional_orders")));
+            dbms({"rollback"});
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+            dbms({"commit"});
+        }
+        EXPECT_EQ(tables(), then);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Where each statement commits as it runs, a refusal after the save's first statement would leave what that wrote in
 // the table. A customer renumbered by her UPDATE while one of her orders stays on the form, the other deleted from
 // it, is refused at her row before the order's DELETE: nothing is written. So is a number that is no key.
@@ -1103,6 +1188,27 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
 // DELETE and an INSERT is refused on every store: the DELETE would take her orders with it.
 TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCustomerLetHerBeSaved) {
     save_beside_a_cascading_key(false);
+}
+
+// Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
+// end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
+// back. KDB's are refused before it.
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseIsSaidToDeleteAreLookedForAfterAHooksOwnDelete) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    const bool sees_to = GetParam().starts_with("Postgres");
+    const std::string refusal = format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard_and_put_the_first_rows_back({.code = {.events = {TM_DELETE_EXEC},
+                                                         .statements = {"sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE_EXEC},
+                                                .table_views = {"cust"},
+                                                .written = sees_to ? 1 : -1,
+                                                .refusal = refusal.c_str(),
+                                                .then = sees_to ? "commit" : "rollback",
+                                                .rows = sees_to ? "12 2 P1 5" : "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                                               sees_to ? "2 Bea" : "1,2 Ann,Bea"));
 }
 
 // Under autocommit the same: the save's own transaction takes her statement back.
@@ -1966,6 +2072,40 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         sm_i_putfield("order_no", 3, "14");
         ASSERT_NO_FATAL_FAILURE(
             save_and_put_the_first_rows_back("save", written_again, "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"));
+    }
+}
+
+// A hook that writes the row's table in the row's way both before its own commit and after it, in a save refused
+// later: which statement wrote the row is told by what the save's rollback leaves. The row written before the commit
+// stays written and counts as saved; written after it, it is undone and written again.
+TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheRollbackLeavesIt) {
+    const char* const insert_15 = "sql insert into orders values (15, 2, 'P1', 1)";
+    const char* const delete_16 = "sql delete from orders where order_no = 16";  // another customer's
+    const std::string anns = "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it
+    } cases[] = {
+        {{TM_INSERT, 2, insert_13, TM_OK, false, 1, insert_15}, 1, anns + ",16 2 P1 1"},
+        {{TM_INSERT, 2, insert_15, TM_OK, false, 1, insert_13}, 2, anns + ",15 2 P1 1,16 2 P1 1"},
+        {{TM_DELETE, -1, delete_11, TM_OK, false, 1, delete_16}, 3, anns + ",16 2 P1 1"},
+        {{TM_DELETE, -1, delete_16, TM_OK, false, 1, delete_11}, 4, anns},
+    };
+    for (const auto& [own, written_again, rows] : cases) {
+        SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement + ", commit, " + own.then_sends);
+        dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_own_row(own);
+        change_anns_orders();
+        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "1");
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
     }
 }
 

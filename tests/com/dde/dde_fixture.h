@@ -34,8 +34,10 @@ inline std::string entry_screen(std::string_view title, std::string_view fields,
 // ^ask_printer wait in a message box, a question, a file box and the printer dialog of a screen print and write the
 // answer into the status and the title, ^ask_when_told does so once the status is "go" (taking in messages until then),
 // ^ask_and_quit ends the program once its message box is answered, ^call_far calls the test objects' local server,
-// which holds the call until the test lets it go, ^quit ends the program. ^tally adds a "+" to the status, and
-// ^tallied shows the status in the title; ^view_asking views the report "asking", which the test adds.
+// which holds the call until the test lets it go, and then ends that server (one still running when the test ends is
+// stopped without a word and leaves its class registered to a program that is gone: the next program that asks for
+// the class is left waiting), ^quit ends the program. ^tally adds a "+" to the status, and ^tallied shows the status
+// in the title; ^view_asking views the report "asking", which the test adds.
 inline constexpr const char* orders_screen = R"(title = "Orders"
 border = true
 field = [{name = "customer", type = "single_line_text", line = 1, column = 1, length = 12, text = "Byron"},
@@ -91,6 +93,7 @@ proc ask_and_quit
 proc call_far
     vars far = sm_com_obj_create("KovTest.Server")
     status = "called " ## sm_com_call(far, "Hold")
+    call sm_com_call(far, "Quit")
     @app()->title = "answered " ## status
 proc paste_link
     @app()->title = "pasted " ## sm_dde_client_paste_link_hot("status")
