@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,13 +120,20 @@ protected:
         return shows(order, "$189.00") ? order : nullptr;
     }
     // File > Print Invoice, with this desk brought forward, writes no invoice and says `why`; the desk is then quit.
-    void print_invoice_refused(std::string_view why, CalledFrom = {}) {
+    // An invoice that was begun leaves its file, empty.
+    enum class Begun { no, yes };
+    void print_invoice_refused(std::string_view why, Begun begun = Begun::no, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
-        EXPECT_FALSE(read_file("invoice.txt").has_value());
+        const std::optional<std::string> invoice = read_file("invoice.txt");
+        if (begun == Begun::no) {
+            EXPECT_FALSE(invoice.has_value()) << *invoice;
+        } else {
+            EXPECT_EQ(invoice, "");
+        }
     }
     // Starts this desk with a new order `reference` for Northfield Farms, who have no orders, one CH100 taken, in
     // `order`.
@@ -401,6 +409,17 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
     print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
+}
+
+// The invoice itself also finds its order, or ends before it writes a line: another desk may delete the order after
+// the check. Here the order is still there for the check but not for the invoice, whose customer another program has
+// deleted. Before, the invoice was written without its order and the desk said it was in invoice.txt.
+TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database("proc check()\n    sql delete from customers where customer_no = 1\n    dbms commit\n"
+                           "    call report(\"deleted\")\n"),
+              "deleted\r\n");
+    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.", Begun::yes);
 }
 
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {

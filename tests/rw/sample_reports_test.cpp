@@ -23,6 +23,7 @@ protected:
              "sql insert into order_lines values (1001, 1, 'CH100', 2, 189)",
              "sql insert into order_lines values (1001, 2, 'DK200', 1, 462)"});
         run("global tax_rate = 0.08");
+        run("global invoice_order");
         for (const char* name : {"invoice", "customer_list"}) {
             define_report(name, read_file(source_dir() + "/examples/orders/reports/" + name + ".toml").value());
         }
