@@ -17,7 +17,6 @@ using namespace odbc;
 // The columns of a row of SQLForeignKeys that are read here.
 constexpr SQLUSMALLINT referred_table_column = 3, referred_column_column = 4, column_name_column = 8,
                        position_column = 9, update_rule_column = 10, delete_rule_column = 11;
-constexpr std::size_t longest_catalog_name = 255;
 
 struct DescribedKey {
     std::string referred_table;
@@ -25,14 +24,6 @@ struct DescribedKey {
     SQLSMALLINT update_rule = SQL_NO_ACTION;
     SQLSMALLINT delete_rule = SQL_NO_ACTION;
 };
-
-std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
-    char text[longest_catalog_name + 1] = "";
-    SQLLEN length = 0;
-    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
-        return "";
-    return text;
-}
 
 SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column) {
     SQLSMALLINT number = -1;
