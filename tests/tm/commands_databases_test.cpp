@@ -2506,6 +2506,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "3", -1,
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
+        {nullptr, "sql insert into orders values (13, 1, '', 3)", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
     };
     static const char* inserting = nullptr;
     for (const auto& [other_program, hook_inserts, quantity, corrected, rows] : cases) {
@@ -2520,7 +2521,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
             return TM_CHECK_ONE_ROW;
         };
         sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("product", 3, std::string_view(hook_inserts).find("''") == std::string_view::npos ? "P2" : "");
         sm_i_putfield("quantity", 3, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
