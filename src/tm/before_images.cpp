@@ -726,40 +726,76 @@ void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection) 
     }
 }
 
-void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection) {
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                         std::span<const tm_saved_row_rec> rows) {
+    const auto writer = [&](const bi_image_rec& image) -> std::string_view {
+        // A deleted row is known by its number, as the save numbers it.
+        const std::int32_t occurrence = image.status == BI_DELETED ? -image.occurrence : image.occurrence;
+        for (const tm_saved_row_rec& row : rows) {
+            if (row.record == &record && row.occurrence == occurrence && !row.cursor.empty()) return row.cursor;
+        }
+        return cursor;
+    };
     // The save deletes every deleted row of the form, and writes every row that compares as changed: a row is given
-    // back by a rollback of the last connection that wrote it. Where this one wrote it before, its older image stays.
+    // back by a rollback of the last connection that wrote it. Where this one wrote it before, through whichever
+    // cursor, its older image stays where it is.
     bi_take_over_saved_rows(record, connection);
     std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
-    auto own = std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
-    if (own == sets.end()) own = sets.insert(sets.end(), bi_uncommitted_rec{connection, {}, {}, {}});
-    bi_uncommitted_rec& kept = *own;
+    const auto find_set = [&](std::string_view of) {
+        return std::find_if(sets.begin(), sets.end(),
+                            [&](const auto& kept) { return kept.connection == connection && kept.cursor == of; });
+    };
+    const auto add_set = [&](std::string_view of) {
+        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}});
+    };
+    add_set(cursor);
+    for (const tm_saved_row_rec& row : rows) {
+        if (row.record == &record && !row.cursor.empty()) add_set(row.cursor);
+    }
+    // No set is added from here on.
+    const auto set_of = [&](std::string_view of) -> bi_uncommitted_rec& { return *find_set(of); };
+    std::vector<bi_uncommitted_rec*> own;  // the connection's, for every cursor
+    for (bi_uncommitted_rec& kept : sets) {
+        if (kept.connection == connection) own.push_back(&kept);
+    }
+    const auto held = [&](const auto& holds) {
+        return std::ranges::any_of(own, [&](auto* kept) { return holds(*kept); });
+    };
     const std::vector<tm_table_view_rec*> children = tv_child_records(record);
-    const auto note_parent = [&](int number, int kept_number) {
+    const auto note_parent = [&](bi_uncommitted_rec& kept, int number, int kept_number) {
         for (const tm_table_view_rec* const child : children) {
             if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
         }
     };
-    for (const auto& [number, kept_number] : kept.deletion_numbers) {
-        if (kept_number != 0) note_parent(number, kept_number);
+    for (bi_uncommitted_rec* const kept : own) {
+        for (const auto& [number, kept_number] : kept->deletion_numbers) {
+            if (kept_number != 0) note_parent(*kept, number, kept_number);
+        }
     }
     for (auto& [serial, image] : record.images) {
         (void)serial;
+        bi_uncommitted_rec& kept = set_of(writer(image));
         if (image.status == BI_DELETED) {
-            if (kept.deletion_numbers.contains(image.occurrence)) continue;
+            const auto maps_row = [&](const bi_uncommitted_rec& other) {
+                return other.deletion_numbers.contains(image.occurrence);
+            };
+            if (held(maps_row)) continue;
             bi_image_rec deleted = image;
             deleted.occurrence = ++kept.images.deleted_count;
-            note_parent(image.occurrence, deleted.occurrence);
+            note_parent(kept, image.occurrence, deleted.occurrence);
             kept.images.add(std::move(deleted));
             continue;
         }
         const int status = bi_status(record, image.occurrence);
-        if (status == BI_UNCHANGED || kept.images.live(image.occurrence)) continue;
+        const auto holds_row = [&](bi_uncommitted_rec& other) {
+            return other.images.live(image.occurrence) != nullptr;
+        };
+        if (status == BI_UNCHANGED || held(holds_row)) continue;
         bi_image_rec written = image;
         written.status = status == BI_INSERTED ? BI_INSERTED : BI_UPDATED;
         kept.images.add(std::move(written));
     }
-    kept.deletion_numbers.clear();
+    for (bi_uncommitted_rec* const kept : own) kept->deletion_numbers.clear();
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {
@@ -768,19 +804,23 @@ void bi_parent_found(const tm_table_view_rec& child) {
 }
 
 void bi_transaction_ended(const void* connection, bool committed) {
-    bi_transaction_ended(connection, [committed](const tm_context_rec&) { return committed; });
+    bi_transaction_ended(connection, [committed](const tm_context_rec&, std::string_view) { return committed; });
 }
 
-void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed) {
+void bi_transaction_ended(const void* connection,
+                          const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed) {
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
-            const auto found =
-                std::find_if(sets.begin(), sets.end(), [&](const auto& kept) { return kept.connection == connection; });
-            if (found == sets.end()) continue;
-            bi_uncommitted_rec kept = std::move(*found);
-            sets.erase(found);
-            if (!committed(*transaction)) give_back(*record, kept);
+            for (auto found = sets.begin(); found != sets.end();) {
+                if (found->connection != connection) {
+                    ++found;
+                    continue;
+                }
+                bi_uncommitted_rec kept = std::move(*found);
+                found = sets.erase(found);
+                if (!committed(*transaction, kept.cursor)) give_back(*record, kept);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,11 +96,15 @@ private:
     mutable bool unsettled_ = false;  // some live image's occurrence lags behind the index
 };
 
-// What saves of one table view on one connection wrote while their rows wait for that connection's commit: the images
-// those rows had before the first of the saves, so that a rollback gives back exactly these rows, whatever was saved
-// and ended on other connections meanwhile. They move with the form's rows until the transaction ends.
+// What saves of one table view through one save cursor on one connection wrote while their rows wait for that
+// connection's commit: the images those rows had before the first of the saves, so that a rollback gives back exactly
+// these rows, whatever was saved and ended on other connections meanwhile. They move with the form's rows until the
+// transaction ends.
 struct bi_uncommitted_rec {
     const void* connection = nullptr;  // whose transaction holds the rows; compared, never followed
+    // Where each cursor has a connection of its own, a commit may fail after some of them committed: whether these
+    // rows were committed is that cursor's answer.
+    std::string cursor;
     // A live image for each row the saves inserted (status BI_INSERTED) or otherwise wrote (BI_UPDATED), and a
     // BI_DELETED image, numbered here, for each row they deleted or that the form deleted since they wrote it.
     BeforeImages images;
@@ -117,6 +122,8 @@ struct tm_saved_row_rec {
     const tm_table_view_rec* record = nullptr;
     std::int32_t occurrence = 0;
     std::int32_t kind = 0;
+    // The cursor through which application code wrote the row itself; empty for the save cursor.
+    std::string cursor;
 };
 
 // Adds one occurrence to sorted, merged ranges, keeping them so.
@@ -152,10 +159,13 @@ void bi_rows_reordered(tm_table_view_rec& record, const std::vector<int>& new_of
 // A save on `connection` is about to make the record's images again: the rows it writes and deletes, which saves of
 // one table view on other connections kept for their rollbacks, are given back by none of those rollbacks any more.
 void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection);
-// A save of one table view is about to make the record's images again while what it wrote waits for a commit on
-// `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for the
-// transactions of other connections. A row written on one connection is no longer given back by another's rollback.
-void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection);
+// A save of one table view through `cursor` is about to make the record's images again while what it wrote waits for a
+// commit on `connection`: the images of the rows it wrote are kept until that transaction ends, beside those kept for
+// the transactions of other connections and for other cursors. A row that `rows` gives another cursor (application code
+// wrote it itself) is kept for that one. A row written on one connection is no longer given back by another's rollback;
+// one that this connection wrote before keeps its older image, for the cursor that wrote it then.
+void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                         std::span<const tm_saved_row_rec> rows = {});
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);
@@ -163,8 +173,10 @@ void bi_parent_found(const tm_table_view_rec& child);
 // rollback gives it back, so that the next save writes those rows again. A child table view whose parent row comes
 // back as deleted names it again.
 void bi_transaction_ended(const void* connection, bool committed);
-// The same, where whether the end committed what saves of a transaction wrote is `committed` of that transaction.
-void bi_transaction_ended(const void* connection, const std::function<bool(const tm_context_rec&)>& committed);
+// The same, where whether the end committed what saves of a transaction wrote through a save cursor is `committed` of
+// that transaction and the cursor's name.
+void bi_transaction_ended(const void* connection,
+                          const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed);
 // A save was refused after some of its rows were committed: those rows are in the database as the save wrote them,
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child
 // table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version

@@ -527,7 +527,8 @@ void keep_uncommitted_images() {
     if (sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) {
         bi_take_over_saved_rows(*transaction->current, save_connection());
     } else {
-        bi_keep_uncommitted(*transaction->current, save_connection());
+        bi_keep_uncommitted(*transaction->current, save_connection(), save_cursor_key(model.save_cursor),
+                            tm_command.rows_written);
     }
 }
 

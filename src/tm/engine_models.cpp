@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -150,23 +151,27 @@ bool is_registered(const engine_rec* wanted) {
     return false;
 }
 
-// Where the last statement that wrote in a way (an EXEC_ kind, a DELETE of either kind as one) is kept.
-std::uint64_t* row_change_statement_of(int kind) {
-    std::array<std::uint64_t, 3>& statements = tm_command.row_change_statement_by_kind;
+// Where the last statement that wrote in a way (an EXEC_ kind, a DELETE of either kind as one) is kept, among the
+// statements and cursors by kind; none for another.
+std::optional<std::size_t> row_change_index(int kind) {
     switch (kind) {
-        case EXEC_INSERT: return &statements[0];
-        case EXEC_UPDATE: return &statements[1];
+        case EXEC_INSERT: return 0;
+        case EXEC_UPDATE: return 1;
         case EXEC_DELETE_NBR:
-        case EXEC_DELETE_OCC: return &statements[2];
-        default: return nullptr;
+        case EXEC_DELETE_OCC: return 2;
+        default: return std::nullopt;
     }
+}
+
+std::uint64_t* row_change_statement_of(int kind) {
+    const std::optional<std::size_t> index = row_change_index(kind);
+    return index ? &tm_command.row_change_statement_by_kind[*index] : nullptr;
 }
 
 // The same, as it stood at the last commit of the save's transaction.
 std::uint64_t* row_change_statement_at_commit_of(int kind) {
-    std::uint64_t* const last = row_change_statement_of(kind);
-    if (!last) return nullptr;
-    return &tm_command.row_change_statement_by_kind_at_commit[last - tm_command.row_change_statement_by_kind.data()];
+    const std::optional<std::size_t> index = row_change_index(kind);
+    return index ? &tm_command.row_change_statement_by_kind_at_commit[*index] : nullptr;
 }
 
 void forget_row_changes() {
@@ -175,9 +180,21 @@ void forget_row_changes() {
     tm_command.row_change_kind = 0;
     tm_command.row_change_text.clear();
     tm_command.row_change_statement_by_kind = {};
+    tm_command.row_change_cursor.clear();
+    tm_command.row_change_cursor_by_kind = {};
     tm_command.row_change_statement_by_kind_at_commit = {};
     tm_command.rows_in_doubt.clear();
     tm_command.rows_to_ask.clear();
+}
+
+// The cursor of the statement that the database manager runs, by a name that finds it: the default cursor's own may be
+// empty.
+std::string running_cursor() {
+    const engine_rec* const engine = dm_current_engine;
+    const cursor_rec* const cursor = engine ? engine->current_cursor : nullptr;
+    if (!cursor) return {};
+    const std::string_view name = text_view(cursor->name);
+    return name.empty() ? "default_cursor" : std::string(name);
 }
 
 bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, int kind);
@@ -331,10 +348,15 @@ bool refuse_save_given_back() {
     return true;
 }
 
+std::string_view save_cursor_key(std::string_view cursor) {
+    return dm_odb_cursors_have_connections(static_cast<const connection_rec*>(save_connection())) ? cursor : "";
+}
+
 void keep_images_of_waiting_rows(tm_table_view_rec& record) {
     const std::vector<tm_saved_row_rec>& waiting = tm_command.rows_written;
     const auto own = [&](const tm_saved_row_rec& row) { return row.record == &record; };
-    if (std::any_of(waiting.begin(), waiting.end(), own)) bi_keep_uncommitted(record, save_connection());
+    if (std::any_of(waiting.begin(), waiting.end(), own))
+        bi_keep_uncommitted(record, save_connection(), save_cursor_key(tm_current()->save_cursor), waiting);
 }
 
 void count_on_images_given_back(tm_table_view_rec& record) {
@@ -353,13 +375,15 @@ void count_on_images_given_back(tm_table_view_rec& record) {
 namespace {
 
 // `committed`: a commit of the save's transaction followed the row's statement.
-void note_row(int kind, bool committed) {
+// `cursor` wrote the row, where application code wrote it itself through another than the save cursor.
+void note_row(int kind, bool committed, std::string cursor = {}) {
     const tm_context_rec* const transaction = tm_current();
     if (!tm_command.saving || !transaction || !transaction->current) return;
+    if (cursor == transaction->save_cursor || save_cursor_key(cursor).empty()) cursor.clear();
     // Where each statement commits as it runs, the row is committed already.
     std::vector<tm_saved_row_rec>& rows =
         writes_wait_for_commit() && !committed ? tm_command.rows_written : tm_command.rows_committed;
-    rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind});
+    rows.push_back({transaction->current, sm_tm_inquire(TM_OCC), kind, std::move(cursor)});
 }
 
 int delete_statement() { return sm_tm_inquire(TM_OCC) < 0 ? EXEC_DELETE_NBR : EXEC_DELETE_OCC; }
@@ -554,16 +578,20 @@ void note_row_taken(int event, std::optional<int> answer, std::uint64_t since) {
     // statement is known, a commit that was the handler's last statement committed what it wrote.
     const std::uint64_t* const of_kind = row_change_statement_of(kind);
     const std::uint64_t own_statement = of_kind ? *of_kind : 0;
-    const std::uint64_t row_statement = own_statement > since ? own_statement : tm_command.row_change_statement;
+    const bool is_own_kind = own_statement > since;
+    const std::uint64_t row_statement = is_own_kind ? own_statement : tm_command.row_change_statement;
     const std::uint64_t commit = tm_command.commit_statement;
     const bool wrote = row_statement > since;
+    const std::string row_cursor = !wrote        ? std::string()
+                                   : is_own_kind ? tm_command.row_change_cursor_by_kind[*row_change_index(kind)]
+                                                 : tm_command.row_change_cursor;
     const bool committed = wrote ? commit >= row_statement : commit != 0 && commit == dm_statements_begun();
     // Where the handler also wrote in the row's way before its commit, the row may be that statement's, committed:
     // the end of the transaction tells, a rollback undoing only the later one. (An UPDATE is written again anyway.)
     const std::uint64_t* const at_commit = row_change_statement_at_commit_of(kind);
     const bool in_doubt = wrote && !committed && kind != EXEC_UPDATE && at_commit && *at_commit > since;
     const auto note_taken_row = [&] {
-        note_row(kind, committed);
+        note_row(kind, committed, row_cursor);
         if (in_doubt && writes_wait_for_commit())
             tm_command.rows_in_doubt.push_back({tm_current()->current, sm_tm_inquire(TM_OCC), kind});
     };
@@ -608,23 +636,31 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed) {
     tm_command.row_change_rows = rows;
     tm_command.row_change_kind = write_kind(changed.statement);
     tm_command.row_change_text = std::string(changed.statement);
-    if (std::uint64_t* const of_kind = row_change_statement_of(tm_command.row_change_kind))
-        *of_kind = tm_command.row_change_statement;
+    tm_command.row_change_cursor = running_cursor();
+    if (const std::optional<std::size_t> index = row_change_index(tm_command.row_change_kind)) {
+        tm_command.row_change_statement_by_kind[*index] = tm_command.row_change_statement;
+        tm_command.row_change_cursor_by_kind[*index] = tm_command.row_change_cursor;
+    }
 }
 
-bool commits_saves_of(const tm_context_rec& transaction, TransactionEnd how, const void* connection) {
+bool commits_saves_of(std::string_view cursor, TransactionEnd how, const void* connection) {
     if (how == TransactionEnd::committed || how == TransactionEnd::autocommit_on) return true;
     return how == TransactionEnd::commit_refused &&
-           dm_odb_committed_before_refusal(static_cast<const connection_rec*>(connection), transaction.save_cursor);
+           dm_odb_committed_before_refusal(static_cast<const connection_rec*>(connection), cursor);
 }
 
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection) {
     if (!tm_command.saving || tm_command.save_is_kept || !tm_current()) return;
     if (tm_command.save_connection && connection != tm_command.save_connection) return;
-    if (commits_saves_of(*tm_current(), how, connection)) {
-        std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
-        tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), written.end());
-        written.clear();
+    // Each row as its cursor's connection ended.
+    const std::string& save_cursor = tm_current()->save_cursor;
+    std::vector<tm_saved_row_rec>& written = tm_command.rows_written;
+    const auto first_left = std::stable_partition(written.begin(), written.end(), [&](const tm_saved_row_rec& row) {
+        return commits_saves_of(row.cursor.empty() ? save_cursor : row.cursor, how, connection);
+    });
+    tm_command.rows_committed.insert(tm_command.rows_committed.end(), written.begin(), first_left);
+    written.erase(written.begin(), first_left);
+    if (commits_saves_of(save_cursor, how, connection)) {
         tm_command.rows_in_doubt.clear();
         // A commit that failed after the save cursor's rows were committed still fails the save.
         if (how != TransactionEnd::commit_refused) {

@@ -95,6 +95,10 @@ void hear_statement_run(const void* connection);
 // Whether application code ran a statement on the running save's connection while the command ran, before the save
 // began (as its start was heard) or during it: whatever it reported, it may have written. False outside a save.
 bool application_wrote_on_save_connection();
+// How the images kept for a save's rollback name the cursor that wrote them: by its name where each cursor has a
+// connection of its own, whose commit may go otherwise than the others'; elsewhere the connection's transaction is one
+// for all its cursors, and they are named alike.
+std::string_view save_cursor_key(std::string_view cursor);
 
 // The transaction of a connection ended while a save may be running. Application code (a hook, or a function that
 // the save runs) that ends the save's own transaction in the middle of it:
@@ -106,10 +110,10 @@ bool application_wrote_on_save_connection();
 // The save's own commit or rollback counts its rows in the same way, and refuses nothing. The ends of other
 // connections' transactions leave the save alone.
 void hear_transaction_end_during_save(TransactionEnd how, const void* connection);
-// Whether an end of the transaction of `connection` that is `how` committed what saves of `transaction` wrote. A
-// commit that failed may have: where each cursor has a connection of its own (an ODBC source that allows one active
-// statement), those of the cursors before the refusal committed, among them, maybe, the transaction's save cursor.
-bool commits_saves_of(const tm_context_rec& transaction, TransactionEnd how, const void* connection);
+// Whether an end of the transaction of `connection` that is `how` committed what saves wrote through the save cursor
+// `cursor`. A commit that failed may have: where each cursor has a connection of its own (an ODBC source that allows
+// one active statement), those of the cursors before the refusal committed, among them, maybe, that one.
+bool commits_saves_of(std::string_view cursor, TransactionEnd how, const void* connection);
 // A rollback on another connection gave back images that a save of one table view kept for it, in the running save's
 // transaction (the form's connection changed between the saves). The save counted on those images: while its walks
 // run it is refused, since they would go on over images given back under them. Once every row is walked, the save's

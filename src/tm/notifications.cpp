@@ -182,8 +182,9 @@ void transaction_ended(TransactionEnd how, const void* connection) {
     // the next commit, which may commit it, or a rollback. A save, though, is refused, and rolls back.
     if (how == TransactionEnd::commit_refused && !tm_command.saving && refused_commit_stands(connection)) return;
     hear_transaction_end_during_save(how, connection);
-    bi_transaction_ended(
-        connection, [&](const tm_context_rec& transaction) { return commits_saves_of(transaction, how, connection); });
+    bi_transaction_ended(connection, [&](const tm_context_rec&, std::string_view cursor) {
+        return commits_saves_of(cursor, how, connection);
+    });
     hear_images_given_back_during_save(connection);
 }
 

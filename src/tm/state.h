@@ -175,6 +175,9 @@ struct TmCommandState {
     // The last such statement of each way of writing (insert, update, delete): where a handler wrote the row's table
     // more than once, the row was written by the last statement that wrote as the row asks.
     std::array<std::uint64_t, 3> row_change_statement_by_kind{};
+    // The cursors through which those statements ran, as the database manager names them.
+    std::string row_change_cursor;
+    std::array<std::string, 3> row_change_cursor_by_kind;
     // The same as they stood at the last commit in the middle of the save. A handler that wrote the row's table as the
     // row asks both before its commit and after it leaves in doubt which statement wrote the row: such rows wait for
     // the commit as the later statement's, and once the save's transaction ends without one, the database is asked

@@ -1,6 +1,8 @@
 // Saves on a data source that allows one active statement, where each cursor has a connection of its own: SQLite's and
 // PostgreSQL's drivers allow several, and are made to answer that they allow one.
 #include "dm/odbc/api.h"
+#include "fields/validation.h"
+#include "runtime/text.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -104,6 +106,141 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFa
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
     dbms({"commit"});
     EXPECT_EQ(rows(), "1 Ann");
+}
+
+// The customers' hook writes Ann itself, through a cursor of its own, after a cursor that a key checked at the commit
+// refuses: the hook's cursor commits first, the refusal comes next, and the save cursor's connection, which holds Bea,
+// is not committed. Ann counts as saved, Bea does not: the next save writes only Bea.
+int writes_ann_itself(int event) {
+    if (event != TM_INSERT || sm_tm_inquire(TM_OCC) != 2) return TM_PROCEED;
+    dm_dbms("declare refusing cursor for insert into checked values (1), (1)");
+    dm_dbms("execute refusing");
+    dm_dbms("declare own cursor for insert into customer values (1, 'Ann')");
+    dm_dbms("execute own");
+    return TM_OK;
+}
+
+TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatAHookWroteThroughItsOwnCursorCountsAsItsCursorCommitted) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    tm_table_view_rec& customers = *get_tv("cust");
+    customers.hook_name = "writes_ann_itself";
+    customers.hook_function = writes_ann_itself;
+    sm_i_putfield("id", 1, "2");
+    sm_i_putfield("name", 1, "Bea");
+    sm_i_putfield("id", 2, "1");
+    sm_i_putfield("name", 2, "Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    customers.hook_name.clear();
+    customers.hook_function = nullptr;
+    EXPECT_NE(dm_dbms("commit"), 0);
+    dbms({"close cursor refusing", "close cursor own", "rollback"});
+    EXPECT_EQ(rows(), "1 Ann");
+    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    dbms({"commit"});
+    EXPECT_EQ(rows(), "1 Ann,2 Bea");
+}
+
+// Order lines whose product code is looked up in the products as it is validated.
+constexpr std::string_view lines_form = R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+max_occurrences = 4
+column_name = "code"
+use_in_select = true
+use_in_insert = true
+validation_link = "product_link"
+
+[[field]]
+name = "descr"
+line = 0
+column = 8
+length = 20
+max_occurrences = 4
+column_name = "descr"
+
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "lines"
+child = "prod"
+link_type = "PV_LNK_SERVER"
+relations = ["code code join", "descr description lookup"]
+
+[[table_view]]
+name = "lines"
+members = ["code", "descr"]
+table = "order_lines"
+primary_key = ["code"]
+updatable = true
+
+[[field]]
+name = "shown"
+line = 1
+column = 0
+length = 20
+max_occurrences = 4
+column_name = "description"
+use_in_select = true
+
+[[table_view]]
+name = "prod"
+members = ["shown"]
+table = "products"
+)";
+
+class LinesWithOneActiveStatement : public TmTest {
+protected:
+    LinesWithOneActiveStatement() {
+        allows_one_active_statement = true;
+        connect_to_empty("Postgres");
+        dbms({"sql create table order_lines (code char(6), descr char(20))",
+              "sql create table products (code char(6), description char(20))",
+              "sql insert into products values ('P1', 'Pen')", "sql insert into products values ('P2', 'Ink')",
+              "sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
+        tm_hooks_install(true);
+        open_screen("");
+        open_window(lines_form);
+    }
+    ~LinesWithOneActiveStatement() override { allows_one_active_statement = false; }
+
+    std::string lines() {
+        run("global seen_code[9](6)");
+        dbms({"alias seen_code", "sql select code from order_lines order by code", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_code"); ++occurrence)
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_code", occurrence)));
+        return all;
+    }
+};
+
+// A lookup gives up the save cursor, whose connection, holding what the save wrote, another cursor then takes: the next
+// save's cursor has a connection of its own. A commit refused on the connection of the first save's rows after the
+// second save's committed leaves the first save's rows unsaved, and only those: the next save writes them again.
+TEST_F(LinesWithOneActiveStatement, OnPostgresRowsOfAnEarlierSaveCursorCountAsSavedWhereItsConnectionCommitted) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    sm_i_putfield("code", 1, "P1");
+    ASSERT_EQ(sm_tm_command("save lines"), 0) << last_message();
+    const std::string first_cursor = sm_tm_pinquire(TM_SAVE_CURSOR);
+    sm_i_putfield("code", 2, "P2");
+    EXPECT_EQ(val_validate_field(sm_n_fldno("code"), 2, K_NORMAL), 0) << last_message();
+    EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "Ink");
+    dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+    ASSERT_EQ(sm_tm_command("save lines"), 0) << last_message();
+    EXPECT_NE(sm_tm_pinquire(TM_SAVE_CURSOR), first_cursor);
+    EXPECT_NE(dm_dbms("commit"), 0);
+    dbms({"close cursor late", "rollback"});
+    EXPECT_EQ(lines(), "P2");
+    ASSERT_EQ(sm_tm_command("save lines"), 0) << last_message();
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    dbms({"commit"});
+    EXPECT_EQ(lines(), "P1,P2");
 }
 
 }  // namespace

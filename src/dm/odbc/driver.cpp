@@ -296,6 +296,12 @@ bool dm_odb_committed_before_refusal(const connection_rec* connection, std::stri
            std::ranges::any_of(*committed, [&](const std::string& name) { return same_cursor(name, cursor); });
 }
 
+bool dm_odb_cursors_have_connections(const connection_rec* connection) {
+    const odbc_conn_rec* const data =
+        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    return data && data->source.has_one_active_statement;
+}
+
 int dm_odb_preserves_cursor() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =

@@ -36,6 +36,10 @@ bool dm_odb_refused_commit_stands(const connection_rec* connection);
 // one active statement, each cursor has a connection of its own, and those end one after another.
 bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor);
 
+// Whether the connection is an ODBC one whose cursors each have a connection of their own: its source allows one active
+// statement.
+bool dm_odb_cursors_have_connections(const connection_rec* connection);
+
 // What becomes of a row that other rows name by a foreign key: it is deleted, or its key changes.
 enum class ReferredRowChange : bool { deleted, key_changed };
 // A column of a foreign key, and the column of the table it refers to that it names (empty: whichever).

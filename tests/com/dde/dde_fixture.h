@@ -223,12 +223,16 @@ protected:
     void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
     void add_file(const std::string& name, const std::string& bytes) { directory_.write(name, bytes); }
 
-    // Starts kovrun.exe with `name`.ini, showing the screen `first`; its frame window.
+    // Starts kovrun.exe with `name`.ini, showing the screen `first`; its frame window, once the program takes its
+    // messages. Until then, which may be seconds after its frame shows on a busy machine, a partner's connect passes
+    // it over as a program that does not respond.
     HWND start(const std::string& name, const std::string& first, const std::string& sections = "") {
         const std::string ini = std::filesystem::absolute(name + ".ini").string();
         directory_.write(ini, "[Corvane Options]\nFrameTitle=test\n" + sections);
         Program& program = programs_.emplace_back("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini + "\" " + first);
-        return program.wait_for_window("kovframe");
+        const HWND frame = program.wait_for_window("kovframe");
+        if (frame) WaitForInputIdle(program.process(), INFINITE);
+        return frame;
     }
 
     // A screen's window, inside the frame or on its own.

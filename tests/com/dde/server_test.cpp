@@ -543,9 +543,7 @@ TEST_F(DdeServerCheckingItsHeap, CommandsHeldByADialogRunInTurnAlsoWhenOneOpensA
 // The right-click menu holds the screens as a dialog does: its own message loop takes other programs' messages.
 TEST_F(DdeServerCheckingItsHeap, AConversationOpensNoScreenWhileTheRightClickMenuIsUp) {
     ASSERT_NE(frame, nullptr);
-    // Should the program refuse, what it shows tells why.
-    ASSERT_NE(client.connect("alpha", "&picked"), nullptr)
-        << "status line: \"" << status_line(frame) << "\", a dialog: " << (window_of(0, "#32770") != nullptr);
+    ASSERT_NE(client.connect("alpha", "&picked"), nullptr);
     HWND picked = nullptr;
     ASSERT_TRUE(wait_until([&] {
         return (picked = child_with_text(frame, "Picked")) || (picked = child_with_text(nullptr, "Picked"));
