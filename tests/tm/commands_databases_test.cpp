@@ -1262,8 +1262,8 @@ TEST_P(CommandsWithStoredCode, ASaveRefusedAtItsFirstRowTakesBackWhatTheDatabase
     }
 }
 
-// The orders' lines, below them through a sequential link.
-std::string order_lines_form() {
+// The orders' lines, below them through a sequential link, keyed by `key`.
+std::string order_lines_form(const std::string& key = "\"line_no\"") {
     const auto member = [](const std::string& name, int column, int length) {
         return "[[field]]\nname = \"" + name + "\"\nline = 10\ncolumn = " + std::to_string(column) +
                "\nlength = " + std::to_string(length) + "\nmax_occurrences = 3\ncolumn_name = \"" + name +
@@ -1273,7 +1273,8 @@ std::string order_lines_form() {
            "[[field]]\nname = \"lines_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\nparent = \"orders\"\n"
            "child = \"lines\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"order_no order_no join\"]\n"
            "[[table_view]]\nname = \"lines\"\nmembers = [\"line_no\", \"item\"]\ntable = \"lines\"\n"
-           "primary_key = [\"line_no\"]\nupdatable = true\n";
+           "primary_key = [" +
+           key + "]\nupdatable = true\n";
 }
 
 // A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
@@ -2532,6 +2533,73 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         EXPECT_EQ(messages.empty(), corrected == 0) << last_message();
         EXPECT_EQ(orders(), rows);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the row's key takes a column from the row above it: an order's line, numbered within its order. The
+// hook's own DELETE or INSERT of the line counts as the line's; one of the same number below another order does not.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
+       AFailedHooksWriteOfALineKeyedByItsOrderIsTheLinesOnlyBelowThatOrder) {
+    const std::string key = GetParam() == "Kdb" ? "" : ", primary key (order_no, line_no)";
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6)" + key + ")", "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
+    const auto lines = [this] {
+        run("global seen_order[9], seen_line[9], seen_item[9](6)");
+        dbms({"alias seen_order, seen_line, seen_item",
+              "sql select order_no, line_no, item from lines order by order_no, line_no", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_order"); ++occurrence) {
+            all += occurrence > 1 ? "," : "";
+            for (const char* column : {"seen_order", "seen_line", "seen_item"}) {
+                if (column != std::string_view("seen_order")) all += ' ';
+                all += trim(sm_i_fptr(column, occurrence));
+            }
+        }
+        return all;
+    };
+    const struct {
+        int event;
+        const char* statement;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it
+    } cases[] = {
+        {TM_DELETE_EXEC, "sql delete from lines where order_no = 10 and line_no = 101", 0, "10 100 A,11 101 C"},
+        {TM_INSERT_EXEC, "sql insert into lines values (102, 10, 'D')", 0, "10 100 A,10 101 B,10 102 D,11 101 C"},
+        // The same line number below the next order.
+        {TM_DELETE_EXEC, "sql delete from lines where order_no = 11 and line_no = 101", 1, "10 100 A"},
+        {TM_INSERT_EXEC, "sql insert into lines values (102, 11, 'D')", 1,
+         "10 100 A,10 101 B,10 102 D,11 101 C,11 102 D"},
+    };
+    static const char* statement = nullptr;
+    static int event_written = 0;
+    for (const auto& [event, text, written_again, rows] : cases) {
+        SCOPED_TRACE(text);
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+        statement = text;
+        event_written = event;
+        get_tv("lines")->hook_name = "failing_hook";
+        get_tv("lines")->hook_function = [](int heard) -> int {
+            if (heard != event_written) return TM_PROCEED;
+            dm_dbms(statement);
+            dm_dbms(failing_statement);
+            return TM_CHECK_ONE_ROW;
+        };
+        if (event == TM_DELETE_EXEC) {
+            ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101, with its item
+        } else {
+            sm_i_putfield("line_no", 3, "102");
+            sm_i_putfield("item", 3, "D");
+        }
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        get_tv("lines")->hook_function = nullptr;
+        get_tv("lines")->hook_name.clear();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        EXPECT_EQ(lines(), rows);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 
