@@ -595,6 +595,26 @@ protected:
     static constexpr const char* update_10 = "sql update orders set quantity = 4 where order_no = 10";
     static constexpr const char* delete_11 = "sql delete from orders where order_no = 11";
     static constexpr const char* failing_statement = "sql update no_such_table set quantity = 4";
+    // A hook on `table_view` that, at `event`, sends `statement`, then the failing one, and asks to check one row.
+    struct FailingAfter {
+        int event;
+        const char* statement;
+    };
+    static inline FailingAfter failing_after{};
+    static void hook_failing_after(const char* table_view, int event, const char* statement) {
+        failing_after = {event, statement};
+        get_tv(table_view)->hook_name = "failing_hook";
+        get_tv(table_view)->hook_function = [](int heard) -> int {
+            if (heard != failing_after.event) return TM_PROCEED;
+            dm_dbms(failing_after.statement);
+            dm_dbms(failing_statement);
+            return TM_CHECK_ONE_ROW;
+        };
+    }
+    static void unhook(const char* table_view) {
+        get_tv(table_view)->hook_function = nullptr;
+        get_tv(table_view)->hook_name.clear();
+    }
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
@@ -2417,19 +2437,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOneRowStatementWritesNoRow) {
     const kov::ScopedValue compatible(options[DBI4COMPATIBLE], DBI4ON);
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    get_tv("orders")->hook_name = "failing_hook";
-    get_tv("orders")->hook_function = [](int event) -> int {
-        if (event != TM_UPDATE_EXEC) return TM_PROCEED;
-        dm_dbms("sql update customer set name = 'Ann' where cust_id = 1");  // one row
-        dm_dbms(failing_statement);
-        return TM_CHECK_ONE_ROW;
-    };
+    hook_failing_after("orders", TM_UPDATE_EXEC, "sql update customer set name = 'Ann' where cust_id = 1");  // one row
     sm_i_putfield("quantity", 1, "4");
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    get_tv("orders")->hook_function = nullptr;
-    get_tv("orders")->hook_name.clear();
+    unhook("orders");
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
@@ -2455,20 +2468,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 13)",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 13"},
     };
-    static const char* statement = nullptr;
-    static int event_written = 0;
     for (const auto& [event, text, rows] : cases) {
         SCOPED_TRACE(text);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        statement = text;
-        event_written = event;
-        get_tv("orders")->hook_name = "failing_hook";
-        get_tv("orders")->hook_function = [](int heard) -> int {
-            if (heard != event_written) return TM_PROCEED;
-            dm_dbms(statement);
-            dm_dbms(failing_statement);
-            return TM_CHECK_ONE_ROW;
-        };
+        hook_failing_after("orders", event, text);
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
@@ -2480,8 +2483,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         }
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        get_tv("orders")->hook_function = nullptr;
-        get_tv("orders")->hook_name.clear();
+        unhook("orders");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         EXPECT_EQ(orders(), rows);
 
@@ -2508,26 +2510,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
     };
-    static const char* inserting = nullptr;
     for (const auto& [other_program, hook_inserts, quantity, corrected, rows] : cases) {
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        inserting = hook_inserts;
-        get_tv("orders")->hook_name = "failing_hook";
-        get_tv("orders")->hook_function = [](int event) -> int {
-            if (event != TM_INSERT_EXEC) return TM_PROCEED;
-            dm_dbms(inserting);
-            dm_dbms(failing_statement);
-            return TM_CHECK_ONE_ROW;
-        };
+        hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, "P2");
         sm_i_putfield("quantity", 3, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        get_tv("orders")->hook_function = nullptr;
-        get_tv("orders")->hook_name.clear();
+        unhook("orders");
         messages.clear();
         EXPECT_EQ(sm_tm_command("save"), corrected);
         EXPECT_EQ(messages.empty(), corrected == 0) << last_message();
@@ -2570,23 +2563,13 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
         {TM_INSERT_EXEC, "sql insert into lines values (102, 11, 'D')", 1,
          "10 100 A,10 101 B,10 102 D,11 101 C,11 102 D"},
     };
-    static const char* statement = nullptr;
-    static int event_written = 0;
     for (const auto& [event, text, written_again, rows] : cases) {
         SCOPED_TRACE(text);
         dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
               "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')"});
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
-        statement = text;
-        event_written = event;
-        get_tv("lines")->hook_name = "failing_hook";
-        get_tv("lines")->hook_function = [](int heard) -> int {
-            if (heard != event_written) return TM_PROCEED;
-            dm_dbms(statement);
-            dm_dbms(failing_statement);
-            return TM_CHECK_ONE_ROW;
-        };
+        hook_failing_after("lines", event, text);
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101, with its item
         } else {
@@ -2595,8 +2578,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
         }
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        get_tv("lines")->hook_function = nullptr;
-        get_tv("lines")->hook_name.clear();
+        unhook("lines");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
         EXPECT_EQ(lines(), rows);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
