@@ -282,14 +282,21 @@ protected:
     // The orders in the table, as "number customer product quantity" joined by commas.
     std::string orders() {
         run("global seen_no[9], seen_cust[9], seen_product[9](6), seen_quantity[9]");
-        dbms({"alias seen_no, seen_cust, seen_product, seen_quantity",
-              "sql select order_no, cust_id, product, quantity from orders order by order_no", "alias"});
+        return rows_of("sql select order_no, cust_id, product, quantity from orders order by order_no",
+                       {"seen_no", "seen_cust", "seen_product", "seen_quantity"});
+    }
+    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
+    // by commas.
+    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
+        std::string alias = "alias ";
+        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
+        dbms({alias, select, "alias"});
         std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_no"); ++occurrence) {
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
             all += occurrence > 1 ? "," : "";
-            for (const char* column : {"seen_no", "seen_cust", "seen_product", "seen_quantity"}) {
-                if (column != std::string_view("seen_no")) all += ' ';
-                all += trim(sm_i_fptr(column, occurrence));
+            for (const char* name : into) {
+                if (name != *into.begin()) all += ' ';
+                all += trim(sm_i_fptr(name, occurrence));
             }
         }
         return all;
@@ -2538,17 +2545,8 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
     open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
     const auto lines = [this] {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
-        dbms({"alias seen_order, seen_line, seen_item",
-              "sql select order_no, line_no, item from lines order by order_no, line_no", "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_order"); ++occurrence) {
-            all += occurrence > 1 ? "," : "";
-            for (const char* column : {"seen_order", "seen_line", "seen_item"}) {
-                if (column != std::string_view("seen_order")) all += ' ';
-                all += trim(sm_i_fptr(column, occurrence));
-            }
-        }
-        return all;
+        return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
+                       {"seen_order", "seen_line", "seen_item"});
     };
     const struct {
         int event;
