@@ -359,6 +359,24 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// The invoice finds the order on show itself: here another program has deleted the order's customer since the list
+// showed her, as a delete of the order landing at the moment of the click would leave it for the invoice. Preview
+// says that the order is no longer kept, over a viewer that shows nothing. Before, the viewer showed an invoice
+// without its customer, its date or its reference. No other program writes the desk's own file while the desk has it
+// open, so the desk uses a data source here.
+TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
+    use_odbc();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
+    double_click_current_row(grids_down(customers()).back());
+    const HWND form = window_titled("Order 40");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says("The customer's own number"));
+    click(child_with_text(form, "Preview"));
+    ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // File > Close typed at once after a save or a print is for the viewer, though the output's progress window comes up
 // meanwhile: the viewer closes once the document is whole.
 TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {

@@ -173,6 +173,14 @@ proc check()
     call report(orders ## " " ## lines)
 )";
 
+// For `ask_database`: another program deletes Alder & Finch, whose orders stay; "deleted" once it has.
+inline constexpr const char* delete_alder_and_finch = R"(
+proc check()
+    sql delete from customers where customer_no = 1
+    dbms commit
+    call report("deleted")
+)";
+
 // For `ask_database`: order 40's first three lines, each as "LINE CODE QUANTITY" (blanks where there is none), and
 // then its reference and its total in cents, as "L1, L2, L3; REFERENCE TOTAL".
 inline constexpr const char* order_40_lines = R"(

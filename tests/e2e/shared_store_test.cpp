@@ -416,9 +416,7 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
 // deleted. Before, the invoice was written without its order and the desk said it was in invoice.txt.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_EQ(ask_database("proc check()\n    sql delete from customers where customer_no = 1\n    dbms commit\n"
-                           "    call report(\"deleted\")\n"),
-              "deleted\r\n");
+    ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
     print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.", Begun::yes);
 }
 

@@ -526,6 +526,30 @@ proc hold
     EXPECT_TRUE(closes(dialog));
 }
 
+// A screen closed before a long sleep goes at once: the sleep lets the window system paint, and a window left for the
+// next key would show as an empty frame all the while.
+TEST_F(Shell, AScreenClosedBeforeASleepGoesAtOnce) {
+    constexpr const char* resting = R"(title = "Resting"
+border = true
+lines = 5
+columns = 20
+field = [{name = "ok", type = "push_button", line = 2, column = 2, text = "Save"}]
+keys = {PF6 = "^close_and_rest"}
+kpl = '''
+proc close_and_rest
+    call sm_close_window()
+    call sm_sleep(3000)
+'''
+)";
+    HWND dialog = open_over_main("dialog", resting, VK_F2, "Resting");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(wait_until([&] { return child_with_text(dialog, "Save") != nullptr; }));
+    press_key(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || child_windows(dialog).empty(); }));
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+        << "the closed screen shows without its controls while the program sleeps";
+}
+
 // With stacked windows of the MDI type, a screen opened over another is one more MDI child.
 TEST_F(Shell, StackedScreensCanOpenInsideTheFrame) {
     HWND dialog = open_over_main("dialog", dialog_screen, VK_F2, "Dialog", "StackedWindowType=MDI");

@@ -50,6 +50,8 @@ int read_key(bool unmapped) {
 
 void sleep_for(int milliseconds) {
     if (milliseconds <= 0) return;
+    // The sleep lets the window system paint: a screen closed just before would show as an empty frame all the while.
+    px_sync();
     const int rounded = milliseconds / milliseconds_per_tenth +
                         (milliseconds % milliseconds_per_tenth >= milliseconds_per_tenth / 2 ? 1 : 0);
     if (px_send(PX_OP_TIMER, std::max(rounded, 1)) != px_ok) return;
