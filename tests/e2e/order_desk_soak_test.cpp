@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "order_desk.h"
@@ -185,6 +186,7 @@ protected:
     std::string untexted;              // a message or button shown without its text, and the input before it
     HWND last_box = nullptr;           // the message box last looked at
     std::set<HWND> captioned_buttons;  // the push buttons that have shown their captions
+    std::set<std::pair<std::string, int>> captioned_places;  // theirs by the screen's title and the field's number
 
     // What the input has reached so far: the program's windows by their titles, and the viewer by its status line.
     void look_around() {
@@ -199,18 +201,26 @@ protected:
     }
 
     // Every push button of the desk keeps its caption, whatever the keys have cleared. A window asked for its text as
-    // it goes reads as blank, so only one that is still there after the question counts. Toggle buttons and buttons
-    // with a picture draw themselves too, and may rightly show none: a button counts once it has shown a caption that
-    // the desk gives one of its push buttons without a picture.
+    // it goes reads as blank, so only one that is still there after the question counts; one that is not yet shown
+    // may still be waiting for its caption, so only one that showed before the question counts. Toggle buttons and
+    // buttons with a picture draw themselves too, and may rightly show none: a button counts once it, or the same
+    // field of a screen with the same title, has shown a caption that the desk gives one of its push buttons without a
+    // picture. So a screen opened again whose button comes up blank counts too.
     void look_for_buttons_without_captions() {
         static const std::set<std::string> push_button_captions = captions_of_push_buttons();
         for (const HWND top : child_windows(nullptr)) {
             if (!untexted.empty() || !belongs_to(top, program())) continue;
             for (const HWND button : child_windows(top, "Button")) {
+                if (!IsWindowVisible(button)) continue;
                 const std::string caption = without_marks(shown_text(button));
+                const std::pair place(window_text(GetParent(button)), GetDlgCtrlID(button));
                 if (!IsWindow(button) || !IsWindowVisible(button)) continue;
-                if (push_button_captions.contains(caption)) captioned_buttons.insert(button);
-                if (!caption.empty() || !captioned_buttons.contains(button)) continue;
+                if (push_button_captions.contains(caption)) {
+                    captioned_buttons.insert(button);
+                    captioned_places.insert(place);
+                }
+                if (!caption.empty() || !(captioned_buttons.contains(button) || captioned_places.contains(place)))
+                    continue;
                 untexted = "a button without its caption in \"" + window_text(top) + "\"; " + history();
                 break;
             }

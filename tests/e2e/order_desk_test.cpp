@@ -2771,6 +2771,44 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A name wider than the order form's heading shows there cut, with dots inside the label, and whole in the label's tip.
+// Before, the bold label cut a name of wide letters at its edge without a sign.
+TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInItsTip) {
+    const std::string name(40, 'W');
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND form = opened_by(VK_F4, "New Order");
+    ASSERT_TRUE(form);
+    HWND label = nullptr;
+    for (HWND window : child_windows(form))
+        if (shown_text(window).starts_with("WWW")) label = window;
+    ASSERT_TRUE(label);
+    const std::string shown = shown_text(label);
+    ASSERT_TRUE(shown.ends_with("...")) << shown;
+    EXPECT_EQ(shown.find_first_not_of('W'), shown.size() - 3) << shown;
+    LONG ink_end = 0, width = 0;
+    ASSERT_TRUE(wait_until([&] {
+        const Picture picture = Picture::of_screen(label);
+        const COLORREF ground = picture.at({picture.width() - 1, picture.height() / 2});
+        width = picture.width();
+        for (LONG x = 0; x < width; ++x) {
+            for (LONG y = 0; y < picture.height(); ++y)
+                if (picture.at({x, y}) != ground) ink_end = x;
+        }
+        return ink_end > 0;
+    })) << "the label shows nothing";
+    EXPECT_LT(ink_end, width - 5) << "the name reaches the label's edge";
+
+    RECT box{};
+    ASSERT_TRUE(GetClientRect(label, &box));
+    rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
+    EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
 // sorted by the shown text: a cut name went before "Northfield Farms Cooper", by its dots; and an

@@ -2493,22 +2493,26 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
 // A hook that fails after inserting another row, whose text holds the new row's key, has not saved the row where
 // another program took that key meanwhile: the table holds a row of that key, but not the row as the form holds it,
 // and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model finds the
-// duplicate once each statement has committed the row.) The row as the form holds it, an empty value as NULL, is.
+// duplicate once each statement has committed the row.) The row as the form holds it is, an empty number as NULL and an
+// empty text as that text.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOnlyWhereTheTableHoldsTheRowAsOnTheForm) {
     const std::string kdb_beside = GetParam() == "Kdb" ? "13 1 P2 3," : "";
     const struct {
         const char* other_program;  // meanwhile, where it writes
         const char* hook_inserts;
-        const char* quantity;  // of the new order 13 on the form
+        const char* product;   // of the new order 13 on the form
+        const char* quantity;  // of it
         int corrected;         // what the corrected save answers
         std::string rows;      // after it
     } cases[] = {
-        {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "3", -1,
-         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
-        {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
+        {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "P2", "3",
+         -1, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
+        {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "P2", "", 0,
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
+        {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
     };
     static const char* inserting = nullptr;
-    for (const auto& [other_program, hook_inserts, quantity, corrected, rows] : cases) {
+    for (const auto& [other_program, hook_inserts, product, quantity, corrected, rows] : cases) {
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         inserting = hook_inserts;
@@ -2520,7 +2524,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
             return TM_CHECK_ONE_ROW;
         };
         sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("product", 3, product);
         sm_i_putfield("quantity", 3, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
