@@ -1155,6 +1155,33 @@ proc check()
               "1 41 1\r\n");
 }
 
+// An order whose line another program wrote with a quantity that the desk refuses opens with totals that are the
+// order's as it is kept, 1200 SH100 counted; Save refuses the quantity and takes the user to it, where a quantity that
+// the desk takes is then saved. Before, the form left the line out of its totals, and the cursor stayed on Save.
+TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
+proc check()
+    sql update order_lines set quantity = 1200 where order_no = 40 and line_no = 2
+    sql update orders set net = 180645, tax = 14451.6, total = 195096.6 where order_no = 40
+    dbms commit
+    call report("written")
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(shows(form, "$195,096.60")) << "the totals leave out the quantity kept";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    EXPECT_TRUE(focus_shows("1200")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    EXPECT_TRUE(shows(form, "$195,096.60")) << "the refusal took the quantity kept out of the totals";
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(retyped("4"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$2,636.28"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 SH100 4,   ; PO-4620 263628\r\n");
+}
+
 // A customer whom another program numbered 0 opens as themselves, and a change is saved to them. Before, the desk
 // took the number 0 for a new customer, and F3 opened an empty "New Customer", which saved a customer of its own.
 TEST_P(NumberedElsewhere, ACustomerNumberedZeroOpensAndChangesAsThemselves) {

@@ -218,6 +218,9 @@ proc close
 """
 )";
 
+// How long a started program may take, once its frame shows, to take its messages.
+inline constexpr DWORD idle_patience_ms = 30000;
+
 class DdeTest : public ::testing::Test {
 protected:
     void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
@@ -225,13 +228,17 @@ protected:
 
     // Starts kovrun.exe with `name`.ini, showing the screen `first`; its frame window, once the program takes its
     // messages. Until then, which may be seconds after its frame shows on a busy machine, a partner's connect passes
-    // it over as a program that does not respond.
+    // it over as a program that does not respond. Null, with a failure, where it never comes to take them.
     HWND start(const std::string& name, const std::string& first, const std::string& sections = "") {
         const std::string ini = std::filesystem::absolute(name + ".ini").string();
         directory_.write(ini, "[Corvane Options]\nFrameTitle=test\n" + sections);
         Program& program = programs_.emplace_back("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini + "\" " + first);
         const HWND frame = program.wait_for_window("kovframe");
-        if (frame) WaitForInputIdle(program.process(), INFINITE);
+        if (frame && WaitForInputIdle(program.process(), idle_patience_ms) != 0) {
+            ADD_FAILURE() << name << " showed its frame but took no messages within " << idle_patience_ms / 1000
+                          << " s: " << program.state();
+            return nullptr;
+        }
         return frame;
     }
 
