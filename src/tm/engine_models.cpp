@@ -496,13 +496,16 @@ bool names_row_key(std::string_view statement, int kind) {
 }
 
 // The values that a row's own statement of `kind` writes its key with: the old ones of its image for a DELETE, those
-// on the form for an INSERT. Nothing for a key that is joined or an expression, or where a value is empty.
+// on the form for an INSERT. A joined key column is bound as the DELETE binds it, from the image; an INSERT's own
+// values hold it as the INSERT binds it (`row_as_inserted`). Nothing for a key that is an expression, or where a value
+// is empty.
 std::optional<std::vector<BoundColumn>> row_key_values(const tm_table_view_rec& record, int occurrence, int kind) {
     if (record.key_list.empty()) return std::nullopt;
     const std::string at = "[" + std::to_string(occurrence) + "]";
     std::vector<BoundColumn> values;
     for (const tv_column_rec& entry : record.key_list) {
-        if (entry.flags.has(ColumnFlag::expression) || entry.flags.has(ColumnFlag::joined)) return std::nullopt;
+        if (entry.flags.has(ColumnFlag::expression)) return std::nullopt;
+        if (entry.flags.has(ColumnFlag::joined) && kind == EXEC_INSERT) continue;
         const std::string widget = entry.widget.empty() ? entry.value : entry.widget;
         if (row_key_text(record, occurrence, widget, kind).empty()) return std::nullopt;
         values.push_back({entry.column, (kind == EXEC_INSERT ? widget : "@bi(" + widget + ")") + at});

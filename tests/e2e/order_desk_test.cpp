@@ -1155,6 +1155,33 @@ proc check()
               "1 41 1\r\n");
 }
 
+// An order whose line another program wrote with a quantity that the desk refuses opens with totals that are the
+// order's as it is kept, 1200 SH100 counted; Save refuses the quantity and takes the user to it, where a quantity that
+// the desk takes is then saved. Before, the form left the line out of its totals, and the cursor stayed on Save.
+TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
+proc check()
+    sql update order_lines set quantity = 1200 where order_no = 40 and line_no = 2
+    sql update orders set net = 180645, tax = 14451.6, total = 195096.6 where order_no = 40
+    dbms commit
+    call report("written")
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(shows(form, "$195,096.60")) << "the totals leave out the quantity kept";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    EXPECT_TRUE(focus_shows("1200")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    EXPECT_TRUE(shows(form, "$195,096.60")) << "the refusal took the quantity kept out of the totals";
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(retyped("4"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$2,636.28"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 SH100 4,   ; PO-4620 263628\r\n");
+}
+
 // A customer whom another program numbered 0 opens as themselves, and a change is saved to them. Before, the desk
 // took the number 0 for a new customer, and F3 opened an empty "New Customer", which saved a customer of its own.
 TEST_P(NumberedElsewhere, ACustomerNumberedZeroOpensAndChangesAsThemselves) {
@@ -2741,6 +2768,26 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     EXPECT_TRUE(focus_shows(contact));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Tab goes round the customers, their orders, the search and Find, and comes back to the customer selected. Before, it
+// came back to the list's first row and selected it, so that F4 would have taken an order for another customer.
+TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Lists the customers"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Double-click or press Enter to open;"));
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
+    for (const char* status : {"Double-click or press Enter to open an order", "Type part of a name",
+                               "Lists the customers", "Double-click or press Enter to open;"}) {
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(status));
+    }
+    EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -288,14 +288,21 @@ protected:
     // The orders in the table, as "number customer product quantity" joined by commas.
     std::string orders() {
         run("global seen_no[9], seen_cust[9], seen_product[9](6), seen_quantity[9]");
-        dbms({"alias seen_no, seen_cust, seen_product, seen_quantity",
-              "sql select order_no, cust_id, product, quantity from orders order by order_no", "alias"});
+        return rows_of("sql select order_no, cust_id, product, quantity from orders order by order_no",
+                       {"seen_no", "seen_cust", "seen_product", "seen_quantity"});
+    }
+    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
+    // by commas.
+    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
+        std::string alias = "alias ";
+        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
+        dbms({alias, select, "alias"});
         std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_no"); ++occurrence) {
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
             all += occurrence > 1 ? "," : "";
-            for (const char* column : {"seen_no", "seen_cust", "seen_product", "seen_quantity"}) {
-                if (column != std::string_view("seen_no")) all += ' ';
-                all += trim(sm_i_fptr(column, occurrence));
+            for (const char* name : into) {
+                if (name != *into.begin()) all += ' ';
+                all += trim(sm_i_fptr(name, occurrence));
             }
         }
         return all;
@@ -601,6 +608,26 @@ protected:
     static constexpr const char* update_10 = "sql update orders set quantity = 4 where order_no = 10";
     static constexpr const char* delete_11 = "sql delete from orders where order_no = 11";
     static constexpr const char* failing_statement = "sql update no_such_table set quantity = 4";
+    // A hook on `table_view` that, at `event`, sends `statement`, then the failing one, and asks to check one row.
+    struct FailingAfter {
+        int event;
+        const char* statement;
+    };
+    static inline FailingAfter failing_after{};
+    static void hook_failing_after(const char* table_view, int event, const char* statement) {
+        failing_after = {event, statement};
+        get_tv(table_view)->hook_name = "failing_hook";
+        get_tv(table_view)->hook_function = [](int heard) -> int {
+            if (heard != failing_after.event) return TM_PROCEED;
+            dm_dbms(failing_after.statement);
+            dm_dbms(failing_statement);
+            return TM_CHECK_ONE_ROW;
+        };
+    }
+    static void unhook(const char* table_view) {
+        get_tv(table_view)->hook_function = nullptr;
+        get_tv(table_view)->hook_name.clear();
+    }
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
@@ -1311,8 +1338,8 @@ TEST_P(CommandsWithStoredCode, ASaveRefusedAtItsFirstRowTakesBackWhatTheDatabase
     }
 }
 
-// The orders' lines, below them through a sequential link.
-std::string order_lines_form() {
+// The orders' lines, below them through a sequential link, keyed by `key`.
+std::string order_lines_form(const std::string& key = "\"line_no\"") {
     const auto member = [](const std::string& name, int column, int length) {
         return "[[field]]\nname = \"" + name + "\"\nline = 10\ncolumn = " + std::to_string(column) +
                "\nlength = " + std::to_string(length) + "\nmax_occurrences = 3\ncolumn_name = \"" + name +
@@ -1322,7 +1349,8 @@ std::string order_lines_form() {
            "[[field]]\nname = \"lines_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\nparent = \"orders\"\n"
            "child = \"lines\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"order_no order_no join\"]\n"
            "[[table_view]]\nname = \"lines\"\nmembers = [\"line_no\", \"item\"]\ntable = \"lines\"\n"
-           "primary_key = [\"line_no\"]\nupdatable = true\n";
+           "primary_key = [" +
+           key + "]\nupdatable = true\n";
 }
 
 // A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
@@ -2465,19 +2493,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOneRowStatementWritesNoRow) {
     const kov::ScopedValue compatible(options[DBI4COMPATIBLE], DBI4ON);
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    get_tv("orders")->hook_name = "failing_hook";
-    get_tv("orders")->hook_function = [](int event) -> int {
-        if (event != TM_UPDATE_EXEC) return TM_PROCEED;
-        dm_dbms("sql update customer set name = 'Ann' where cust_id = 1");  // one row
-        dm_dbms(failing_statement);
-        return TM_CHECK_ONE_ROW;
-    };
+    hook_failing_after("orders", TM_UPDATE_EXEC, "sql update customer set name = 'Ann' where cust_id = 1");  // one row
     sm_i_putfield("quantity", 1, "4");
     EXPECT_EQ(sm_tm_command("save"), -1);
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-    get_tv("orders")->hook_function = nullptr;
-    get_tv("orders")->hook_name.clear();
+    unhook("orders");
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 }
@@ -2503,20 +2524,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         {TM_INSERT_EXEC, "sql insert into orders values (15, 2, 'P1', 13)",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3,15 2 P1 13"},
     };
-    static const char* statement = nullptr;
-    static int event_written = 0;
     for (const auto& [event, text, rows] : cases) {
         SCOPED_TRACE(text);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        statement = text;
-        event_written = event;
-        get_tv("orders")->hook_name = "failing_hook";
-        get_tv("orders")->hook_function = [](int heard) -> int {
-            if (heard != event_written) return TM_PROCEED;
-            dm_dbms(statement);
-            dm_dbms(failing_statement);
-            return TM_CHECK_ONE_ROW;
-        };
+        hook_failing_after("orders", event, text);
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
@@ -2528,8 +2539,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         }
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        get_tv("orders")->hook_function = nullptr;
-        get_tv("orders")->hook_name.clear();
+        unhook("orders");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         EXPECT_EQ(orders(), rows);
 
@@ -2560,31 +2570,69 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
         {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
     };
-    static const char* inserting = nullptr;
     for (const auto& [other_program, hook_inserts, product, quantity, corrected, rows] : cases) {
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        inserting = hook_inserts;
-        get_tv("orders")->hook_name = "failing_hook";
-        get_tv("orders")->hook_function = [](int event) -> int {
-            if (event != TM_INSERT_EXEC) return TM_PROCEED;
-            dm_dbms(inserting);
-            dm_dbms(failing_statement);
-            return TM_CHECK_ONE_ROW;
-        };
+        hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
         sm_i_putfield("order_no", 3, "13");
         sm_i_putfield("product", 3, product);
         sm_i_putfield("quantity", 3, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        get_tv("orders")->hook_function = nullptr;
-        get_tv("orders")->hook_name.clear();
+        unhook("orders");
         messages.clear();
         EXPECT_EQ(sm_tm_command("save"), corrected);
         EXPECT_EQ(messages.empty(), corrected == 0) << last_message();
         EXPECT_EQ(orders(), rows);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the row's key takes a column from the row above it: an order's line, numbered within its order. The
+// hook's own DELETE or INSERT of the line counts as the line's; one of the same number below another order does not.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
+       AFailedHooksWriteOfALineKeyedByItsOrderIsTheLinesOnlyBelowThatOrder) {
+    const std::string key = GetParam() == "Kdb" ? "" : ", primary key (order_no, line_no)";
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6)" + key + ")", "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
+    const auto lines = [this] {
+        run("global seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
+                       {"seen_order", "seen_line", "seen_item"});
+    };
+    const struct {
+        int event;
+        const char* statement;
+        int written_again;  // by the corrected save
+        std::string rows;   // after it
+    } cases[] = {
+        {TM_DELETE_EXEC, "sql delete from lines where order_no = 10 and line_no = 101", 0, "10 100 A,11 101 C"},
+        {TM_INSERT_EXEC, "sql insert into lines values (102, 10, 'D')", 0, "10 100 A,10 101 B,10 102 D,11 101 C"},
+        // The same line number below the next order.
+        {TM_DELETE_EXEC, "sql delete from lines where order_no = 11 and line_no = 101", 1, "10 100 A"},
+        {TM_INSERT_EXEC, "sql insert into lines values (102, 11, 'D')", 1,
+         "10 100 A,10 101 B,10 102 D,11 101 C,11 102 D"},
+    };
+    for (const auto& [event, text, written_again, rows] : cases) {
+        SCOPED_TRACE(text);
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+        hook_failing_after("lines", event, text);
+        if (event == TM_DELETE_EXEC) {
+            ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101, with its item
+        } else {
+            sm_i_putfield("line_no", 3, "102");
+            sm_i_putfield("item", 3, "D");
+        }
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        unhook("lines");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        EXPECT_EQ(lines(), rows);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 
