@@ -182,6 +182,8 @@ void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code
     }
 }
 
+struct OwnRow;
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -496,6 +498,10 @@ protected:
 
     // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
     // the orders `rows`; then the first rows are put back.
+    // Ann's orders changed with the orders' hook writing `own` itself, and a save refused for a new order of the other
+    // customer's number; the new order is then given 14, for the corrected save.
+    void refused_with_own_row_then_given_14(const OwnRow& own);
+
     void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
@@ -2014,6 +2020,19 @@ void hook_own_row(const OwnRow& own) {
     own_row = own;
 }
 
+void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hook_own_row(own);
+    change_anns_orders();
+    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+
+    own_row = {};
+    sm_i_putfield("order_no", 3, "14");
+}
+
 // Rows that a hook wrote itself and that were committed in the middle of a save refused later count as saved, as the
 // save's own rows do: the corrected save writes only the refused row.
 TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMiddleOfARefusedSaveCountAsSaved) {
@@ -2137,16 +2156,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) +
                      (own.commits_itself > 0 ? " written, then committed" : " committed, then written") +
                      (own.then_sends ? std::string(", then ") + own.then_sends : std::string()));
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook_own_row(own);
-        change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
-        EXPECT_EQ(sm_tm_command("save"), -1);
-
-        own_row = {};
-        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(refused_with_own_row_then_given_14(own));
         ASSERT_NO_FATAL_FAILURE(
             save_and_put_the_first_rows_back("save", written_again, "10 1 P1 4,12 2 P1 5,13 1 P2 3,14 1 P2 1"));
     }
@@ -2172,16 +2182,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheR
     for (const auto& [own, written_again, rows] : cases) {
         SCOPED_TRACE(std::string(sm_tm_event_name(own.event)) + ": " + own.statement + ", commit, " + own.then_sends);
         dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        hook_own_row(own);
-        change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
-        EXPECT_EQ(sm_tm_command("save"), -1);
-
-        own_row = {};
-        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(refused_with_own_row_then_given_14(own));
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
     }
 }
