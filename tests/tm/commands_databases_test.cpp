@@ -184,6 +184,13 @@ void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code
 
 std::string order_lines_form(const std::string& key);
 
+// A new order on the form, the third, under the other customer's number: its INSERT is refused.
+void put_new_order_of_taken_number() {
+    sm_i_putfield("order_no", 3, "12");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+}
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -1822,9 +1829,7 @@ TEST_P(CommandsBesideAWriterOfTheSameRows, ARowCommittedInTheMiddleOfARefusedSav
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
     sm_i_putfield("quantity", 1, "5");
-    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    put_new_order_of_taken_number();
     hear_mid_save({"orders"}, {.events = {TM_INSERT}, .statements = {"commit"}});
     EXPECT_EQ(sm_tm_command("save"), -1);
     mid_save_code = {};
@@ -2002,9 +2007,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         hook_own_row(own);
         own_row.commits_at_last_insert = true;
         change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
 
         own_row = {};
@@ -2114,9 +2117,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteAndCommittedInOneCallCountsAsSaved
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_own_row(own);
         change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         own_row = {};
@@ -2149,9 +2150,7 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheR
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_own_row(own);
         change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         own_row = {};
@@ -2179,9 +2178,7 @@ TEST_P(CommandsOnDatabases, ALineThatAHookDeletedBeforeOrAfterItsCommitCountsAsT
         ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
         hook_own_row(own_line, "lines");
         ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101 of order 10
-        sm_i_putfield("order_no", 3, "12");          // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         own_row = {};
