@@ -244,6 +244,28 @@ bool refuses_orphaning_before_update() {
     return refuses_orphaning(&left_to_update);
 }
 
+// Rows below that the database is said to see to are looked for once the row's statement ran, where a refusal can
+// still take it back. Where that statement is committed as it runs, the save is refused before it.
+bool refuses_what_commits_as_it_runs(bool waits) {
+    if (model.left_to_database.empty() || waits) return false;
+    const std::string child = std::exchange(model.left_to_database, {}).front().child;
+    refuse_for_rows_below(model.left_by, model.left_change, child);
+    return true;
+}
+bool refuses_what_commits_as_it_runs() { return refuses_what_commits_as_it_runs(save_writes_wait_for_commit()); }
+
+// The row's own refusal for the rows below it, where rows that the database is said to see to are kept to be looked
+// for once its statement ran, by the model or by a hook that takes the statement's event. A hook's statement is
+// committed as it runs where the save would begin no transaction for it.
+bool refuses_orphaning_left_to_database() {
+    if (refuses_orphaning(&model.left_to_database)) return true;
+    const tm_table_view_rec* const record = tv_current_record();
+    if (model.left_to_database.empty() || !record) return false;
+    model.left_by = record->name;
+    model.left_change = change_below(sm_bi_compare()).value_or(RowChange::deleted);
+    return refuses_what_commits_as_it_runs(save_statement_waits_for_commit());
+}
+
 // Once the row's own statement ran: the save is refused where rows below it that the database was said to see to are
 // still there, and the save's rollback then takes the statement back. Where a hook ran the statement in the model's
 // place, they are looked for at the next row, or at the end of the save.
@@ -286,13 +308,7 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
-    if (request != TM_INSERT) {
-        if (refuses_orphaning(&model.left_to_database)) return TM_FAILURE;
-        if (const tm_table_view_rec* const record = tv_current_record(); !model.left_to_database.empty() && record) {
-            model.left_by = record->name;
-            model.left_change = change_below(sm_bi_compare()).value_or(RowChange::deleted);
-        }
-    }
+    if (request != TM_INSERT && refuses_orphaning_left_to_database()) return TM_FAILURE;
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});
@@ -379,13 +395,7 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
-    // Rows below that the database is said to see to are looked for once the statement ran, where a refusal can still
-    // take it back; where it is committed as it runs, the save is refused before it.
-    if (!model.left_to_database.empty() && !save_writes_wait_for_commit()) {
-        const std::string child = std::exchange(model.left_to_database, {}).front().child;
-        refuse_for_rows_below(model.left_by, model.left_change, child);
-        return TM_FAILURE;
-    }
+    if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
         // A statement that wrote no row is refused for that by its check.

@@ -109,9 +109,12 @@ bool holds_transaction = false;
 // written. Its first write begins a transaction, whatever save cursor it found (one left by a save of one table view
 // makes no TM_SAVE_BEGIN). A walk that writes rows outside a save, and a save whose start a hook took, end nothing and
 // are left to autocommit.
+bool begins_transaction_of_save() {
+    return tm_command.saving && save_is_ended && sm_tm_inquire(TM_STATUS) == 0 && dm_odb_autocommits();
+}
 bool begins_transaction_of_save(int event) {
     const bool writes = event == TM_DELETE_EXEC || event == TM_INSERT_EXEC || event == TM_UPDATE_EXEC;
-    return writes && tm_command.saving && save_is_ended && sm_tm_inquire(TM_STATUS) == 0 && dm_odb_autocommits();
+    return writes && begins_transaction_of_save();
 }
 
 // The commit point of a save that this model holds in a transaction. The common model commits a whole save; a save of
@@ -294,6 +297,13 @@ const void* save_connection() {
 bool save_writes_wait_for_commit() {
     const OnSaveConnection on_own;
     return writes_wait_for_commit();
+}
+
+bool save_statement_waits_for_commit() {
+    if (save_writes_wait_for_commit()) return true;
+    if (!begins_transaction_of_save()) return false;
+    holds_transaction = dm_dbms("begin") == 0;
+    return holds_transaction;
 }
 
 void start_save() {

@@ -62,6 +62,10 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
 const void* save_connection();
 // As writes_wait_for_commit, on the running save's connection.
 bool save_writes_wait_for_commit();
+// Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
+// transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
+// it.
+bool save_statement_waits_for_commit();
 
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
 // own connection whichever a hook made current meanwhile.

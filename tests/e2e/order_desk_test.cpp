@@ -2771,6 +2771,26 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tab goes round the customers, their orders, the search and Find, and comes back to the customer selected. Before, it
+// came back to the list's first row and selected it, so that F4 would have taken an order for another customer.
+TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Lists the customers"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Double-click or press Enter to open;"));
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
+    for (const char* status : {"Double-click or press Enter to open an order", "Type part of a name",
+                               "Lists the customers", "Double-click or press Enter to open;"}) {
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(status));
+    }
+    EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A name wider than the order form's heading shows there cut, with dots inside the label, and whole in the label's tip.
 // Before, the bold label cut a name of wide letters at its edge without a sign.
 TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInItsTip) {

@@ -234,11 +234,17 @@ protected:
     // Ann's row deleted or renumbered while her orders stay on a form whose key updates are on or off, the orders'
     // foreign key deleting them with her and giving them her new number where the store has one: saved where the
     // database sees to them (PostgreSQL's), else refused, writing nothing. Each case ends with the first rows put back.
-    void save_beside_a_cascading_key(bool autocommit, CalledFrom = {}) {
+    // The form may name the tables in mixed case, as their SQL may, which the database reads as the same names.
+    void save_beside_a_cascading_key(bool autocommit, bool tables_in_mixed_case = false, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
         std::string form(orders_form);
         const std::string where = "use_in_where = true\n";
         form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        for (const auto& [name, written] : {std::pair{"\"customer\"", "\"Customer\""}, {"\"orders\"", "\"Orders\""}}) {
+            if (!tables_in_mixed_case) break;
+            const std::string table = std::string("table = ") + name;
+            form.replace(form.find(table), table.size(), std::string("table = ") + written);
+        }
         open_window(form, "cascading");
         const bool sees_to = GetParam().starts_with("Postgres");
         const struct {
@@ -1247,6 +1253,12 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersWithTheirCust
     save_beside_a_cascading_key(false);
 }
 
+// The same where the form names the tables in mixed case: the database's description is asked for by the names that
+// it keeps them under (PostgreSQL's in lower case).
+TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSavedWhereTheFormNamesTablesInMixedCase) {
+    save_beside_a_cascading_key(false, true);
+}
+
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
 // end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
 // back. KDB's are refused before it.
@@ -1282,6 +1294,43 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsR
     ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
     ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+}
+
+// The form's code runs the customer's DELETE itself; it may take the save's start, so that each statement commits as
+// it runs.
+bool own_delete_takes_save_start = false;
+int own_committed_delete_hook(int event) {
+    if (event == TM_PRE_SAVE && own_delete_takes_save_start) return TM_OK;
+    if (event != TM_DELETE_EXEC) return TM_PROCEED;
+    dm_dbms("sql delete from customer where cust_id = 1");
+    return TM_OK;
+}
+
+// The same where the form's code runs her DELETE in the model's place, which the save's own transaction cannot take
+// back once it ran outside it. Where the form took the save's start, the save is refused before it; else the save
+// begins its transaction before it, and goes on as where the model runs it: saved on PostgreSQL, refused and rolled
+// back on SQLite.
+TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeAHooksOwnDeleteCommits) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    const bool sees_to = GetParam().starts_with("Postgres");
+    for (const bool takes_save_start : {true, false}) {
+        SCOPED_TRACE(takes_save_start ? "the save's start taken" : "the save's start heard");
+        own_delete_takes_save_start = takes_save_start;
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        for (const char* name : {"cust", "orders", "products"}) {
+            get_tv(name)->hook_name = "own_committed_delete_hook";
+            get_tv(name)->hook_function = own_committed_delete_hook;
+        }
+        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+        if (sees_to && !takes_save_start) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the

@@ -122,4 +122,12 @@ bool has_native_error(SQLSMALLINT kind, SQLHANDLE handle, SQLINTEGER code) {
     return false;
 }
 
+std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
+    char text[longest_catalog_name + 1] = "";
+    SQLLEN length = 0;
+    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
+        return "";
+    return text;
+}
+
 }  // namespace kov::odbc

@@ -9,6 +9,7 @@
 #include "dm/odbc/sql_posix.h"
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,5 +97,10 @@ private:
 using EnvironmentHandle = Handle<SQL_HANDLE_ENV>;
 using ConnectionHandle = Handle<SQL_HANDLE_DBC>;
 using StatementHandle = Handle<SQL_HANDLE_STMT>;
+
+// The longest name that a catalog function's row is read with.
+constexpr std::size_t longest_catalog_name = 255;
+// A name in a column of the current row of a catalog function's result; empty where the source has none.
+std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column);
 
 }  // namespace kov::odbc

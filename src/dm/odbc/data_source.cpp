@@ -83,6 +83,7 @@ int read_limits(const ConnectionHandle& handle, DataSource& source, connection_r
     connection.bind_name_limit = name_limit;
     if (std::ranges::all_of(user, [](char c) { return c >= ' ' && c <= '~'; })) source.user_name = user;
     source.has_one_active_statement = active_statements == 1;
+    source.identifier_case = identifier_case;
     if (connection.engine->case_handling == DM_DEFAULT_CASE) {
         const bool as_given = identifier_case == SQL_IC_LOWER || identifier_case == SQL_IC_SENSITIVE;
         connection.case_handling = as_given ? DM_PRESERVE_CASE : DM_FORCE_TO_LOWER_CASE;

@@ -35,6 +35,8 @@ struct DataSource {
     bool has_one_active_statement = false;
     bool has_extended_fetch = false;
     bool has_autocommit = false;
+    // How it keeps a name written without quotes (SQL_IC_UPPER, SQL_IC_LOWER, ...): so its catalog names it.
+    SQLUSMALLINT identifier_case = SQL_IC_MIXED;
     bool is_version_3_80 = false;
     // A commit that it refuses leaves the transaction standing, for the next commit or rollback to end: SQLite's
     // (refused while another connection reads) does, where a commit that succeeds afterwards commits it, and SQLite

@@ -17,7 +17,6 @@ using namespace odbc;
 // The columns of a row of SQLForeignKeys that are read here.
 constexpr SQLUSMALLINT referred_table_column = 3, referred_column_column = 4, column_name_column = 8,
                        position_column = 9, update_rule_column = 10, delete_rule_column = 11;
-constexpr std::size_t longest_catalog_name = 255;
 
 struct DescribedKey {
     std::string referred_table;
@@ -25,14 +24,6 @@ struct DescribedKey {
     SQLSMALLINT update_rule = SQL_NO_ACTION;
     SQLSMALLINT delete_rule = SQL_NO_ACTION;
 };
-
-std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
-    char text[longest_catalog_name + 1] = "";
-    SQLLEN length = 0;
-    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
-        return "";
-    return text;
-}
 
 SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column) {
     SQLSMALLINT number = -1;
@@ -43,25 +34,32 @@ SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column
     return number;
 }
 
-// A table's name as its catalog names it: without a schema, which is passed apart, and without quotes.
-std::pair<std::string, std::string> schema_and_name(std::string_view table) {
+// A name of a table or a schema as the catalog names it: without quotes, and, written without them, in the case in
+// which the source keeps such names (PostgreSQL's in lower case).
+std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '`' || name.front() == '['))
+        return std::string(name.substr(1, name.size() - 2));
+    if (identifier_case == SQL_IC_UPPER) return to_upper(name);
+    if (identifier_case == SQL_IC_LOWER) return to_lower(name);
+    return std::string(name);
+}
+
+// A table's schema, which is passed apart (empty where it names none), and its name, as the catalog names them.
+std::pair<std::string, std::string> schema_and_name(std::string_view table, SQLUSMALLINT identifier_case) {
     std::string_view schema;
     if (const std::size_t dot = table.rfind('.'); dot != std::string_view::npos) {
         schema = table.substr(0, dot);
         table.remove_prefix(dot + 1);
     }
-    const auto unquoted = [](std::string_view name) {
-        const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '`' || name.front() == '[');
-        return std::string(quoted ? name.substr(1, name.size() - 2) : name);
-    };
-    return {unquoted(schema), unquoted(table)};
+    return {catalog_name(schema, identifier_case), catalog_name(table, identifier_case)};
 }
 
 // The foreign keys of the table, each with the columns it names in order; none where the source answers nothing.
-std::vector<DescribedKey> keys_of(const ConnectionHandle& connection, std::string_view table) {
+std::vector<DescribedKey> keys_of(const odbc_conn_rec& data, std::string_view table) {
     std::vector<DescribedKey> keys;
     StatementHandle statement;
-    const auto [schema, name] = schema_and_name(table);
+    const ConnectionHandle& connection = data.handle;
+    const auto [schema, name] = schema_and_name(table, data.source.identifier_case);
     if (!succeeded(statement.allocate(connection))) return keys;
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
     if (!succeeded(SQLForeignKeys(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
@@ -102,8 +100,8 @@ bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, s
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
     if (!data || columns.empty()) return false;
-    const std::string referred_name = schema_and_name(referred).second;
-    return std::ranges::any_of(keys_of(data->handle, table), [&](const DescribedKey& key) {
+    const std::string referred_name = schema_and_name(referred, data->source.identifier_case).second;
+    return std::ranges::any_of(keys_of(*data, table), [&](const DescribedKey& key) {
         const SQLSMALLINT rule = change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule;
         return sees_to_rows(rule) && equals_caseless(key.referred_table, referred_name) &&
                same_columns(key.columns, columns);

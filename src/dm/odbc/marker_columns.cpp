@@ -319,16 +319,6 @@ void read_update(const Reader& reader, std::vector<std::optional<MarkerColumn>>&
 }
 
 constexpr SQLUSMALLINT schema_name_column = 2, table_name_column = 3, column_name_column = 4, data_type_column = 5;
-constexpr size_t longest_catalog_name = 255;
-
-// A catalog name of a row of SQLColumns, empty where the source has none.
-std::string catalog_text(const StatementHandle& statement, SQLUSMALLINT column) {
-    char text[longest_catalog_name + 1] = "";
-    SQLLEN length = 0;
-    if (!succeeded(SQLGetData(statement, column, SQL_C_CHAR, text, sizeof text, &length)) || length == SQL_NULL_DATA)
-        return "";
-    return text;
-}
 
 // The columns of the one table that the statement names. Names are patterns to the catalog, in which "_" stands for
 // any character, so rows of other tables are left out. A source that answers for tables of that name in more than one
