@@ -184,6 +184,15 @@ void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code
 
 struct OwnRow;
 
+std::string order_lines_form(const std::string& key);
+
+// A new order on the form, the third, under the other customer's number: its INSERT is refused.
+void put_new_order_of_taken_number() {
+    sm_i_putfield("order_no", 3, "12");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1");
+}
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -633,6 +642,26 @@ protected:
     static void unhook(const char* table_view) {
         get_tv(table_view)->hook_function = nullptr;
         get_tv(table_view)->hook_name.clear();
+    }
+
+    // Orders over their lines, each line keyed by its order's number (joined from the order) and its own number.
+    void open_lines_keyed_by_order() {
+        const std::string key = GetParam() == "Kdb" ? "" : ", primary key (order_no, line_no)";
+        dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6)" + key + ")",
+              "commit"});
+        open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
+    }
+    // Lines 100 and 101 below order 10, 101 below order 11; Ann selected, her first order's lines on the form.
+    void put_lines_below_two_orders(CalledFrom = {}) {
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+    }
+    std::string lines_by_order() {
+        run("global seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
+                       {"seen_order", "seen_line", "seen_item"});
     }
 
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
@@ -1854,9 +1883,7 @@ TEST_P(CommandsBesideAWriterOfTheSameRows, ARowCommittedInTheMiddleOfARefusedSav
     ASSERT_NO_FATAL_FAILURE(declare_second_connection_with_the_orders());
     ASSERT_NO_FATAL_FAILURE(save_anns_first_order_on_the_second_connection());
     sm_i_putfield("quantity", 1, "5");
-    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    put_new_order_of_taken_number();
     hear_mid_save({"orders"}, {.events = {TM_INSERT}, .statements = {"commit"}});
     EXPECT_EQ(sm_tm_command("save"), -1);
     mid_save_code = {};
@@ -2014,9 +2041,9 @@ int own_row_hook(int event) {
 }
 
 // The orders' hook from now on writes the row that `own` names itself.
-void hook_own_row(const OwnRow& own) {
-    get_tv("orders")->hook_name = "own_row_hook";
-    get_tv("orders")->hook_function = own_row_hook;
+void hook_own_row(const OwnRow& own, const char* table_view = "orders") {
+    get_tv(table_view)->hook_name = "own_row_hook";
+    get_tv(table_view)->hook_function = own_row_hook;
     own_row = own;
 }
 
@@ -2024,9 +2051,7 @@ void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own) 
     ASSERT_NO_FATAL_FAILURE(select_ann());
     hook_own_row(own);
     change_anns_orders();
-    sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    put_new_order_of_taken_number();
     EXPECT_EQ(sm_tm_command("save"), -1);
 
     own_row = {};
@@ -2047,9 +2072,7 @@ TEST_P(CommandsOnDatabases, RowsThatAHookWroteItselfAndThatWereCommittedInTheMid
         hook_own_row(own);
         own_row.commits_at_last_insert = true;
         change_anns_orders();
-        sm_i_putfield("order_no", 3, "12");  // the other customer's number: refused
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
         ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 4,12 2 P1 5,13 1 P2 3"}));
 
         own_row = {};
@@ -2184,6 +2207,37 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheR
         dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
         ASSERT_NO_FATAL_FAILURE(refused_with_own_row_then_given_14(own));
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
+    }
+}
+
+// The same for a line keyed by its order's number: the line that the hook deleted before its commit is the line of
+// that order, and one of the same number below another order, deleted before the commit, leaves it to the save.
+TEST_P(CommandsOnDatabases, ALineThatAHookDeletedBeforeOrAfterItsCommitCountsAsTheRollbackLeavesIt) {
+    open_lines_keyed_by_order();
+    const char* const own = "sql delete from lines where order_no = 10 and line_no = 101";
+    const char* const below_next = "sql delete from lines where order_no = 11 and line_no = 101";
+    const struct {
+        OwnRow own;
+        int written_again;  // by the corrected save, with the order it inserts
+        std::string rows;   // after it
+    } cases[] = {
+        {{TM_DELETE_EXEC, -1, own, TM_OK, false, 1, below_next}, 1, "10 100 A,11 101 C"},
+        {{TM_DELETE_EXEC, -1, below_next, TM_OK, false, 1, own}, 2, "10 100 A"},
+    };
+    for (const auto& [own_line, written_again, rows] : cases) {
+        SCOPED_TRACE(std::string(own_line.statement) + ", commit, " + own_line.then_sends);
+        ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+        hook_own_row(own_line, "lines");
+        ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101 of order 10
+        put_new_order_of_taken_number();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        own_row = {};
+        sm_i_putfield("order_no", 3, "14");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
+        EXPECT_EQ(lines_by_order(), rows);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 14", "commit"});
     }
 }
 
@@ -2594,14 +2648,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
 // hook's own DELETE or INSERT of the line counts as the line's; one of the same number below another order does not.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
        AFailedHooksWriteOfALineKeyedByItsOrderIsTheLinesOnlyBelowThatOrder) {
-    const std::string key = GetParam() == "Kdb" ? "" : ", primary key (order_no, line_no)";
-    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6)" + key + ")", "commit"});
-    open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
-    const auto lines = [this] {
-        run("global seen_order[9], seen_line[9], seen_item[9](6)");
-        return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
-                       {"seen_order", "seen_line", "seen_item"});
-    };
+    open_lines_keyed_by_order();
     const struct {
         int event;
         const char* statement;
@@ -2617,10 +2664,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
     };
     for (const auto& [event, text, written_again, rows] : cases) {
         SCOPED_TRACE(text);
-        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
-              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (101, 11, 'C')"});
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+        ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
         hook_failing_after("lines", event, text);
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("line_no", 2, 1), 1);  // line 101, with its item
@@ -2632,7 +2676,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit,
 
         unhook("lines");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", written_again));
-        EXPECT_EQ(lines(), rows);
+        EXPECT_EQ(lines_by_order(), rows);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
