@@ -135,8 +135,9 @@ std::vector<BoundColumn> naming_columns(const std::vector<ParentName>& names, in
 
 // Whether the table, as the save's connection sees it, holds a row whose columns equal those bound values. Where the
 // question cannot be asked or answered, it does.
-bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming) {
-    return save_connection_holds_row(table, naming).value_or(true);
+bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming,
+                             std::string_view seeing = {}) {
+    return save_connection_holds_row(table, naming, seeing).value_or(true);
 }
 
 // Whether the parent's UPDATE writes the column that a name comes from.
@@ -197,9 +198,9 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
     return std::nullopt;
 }
 
-std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left) {
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {
     for (const RowsLeftToDatabase& below : left) {
-        if (table_holds_rows_naming(below.table, below.naming)) return below.child;
+        if (table_holds_rows_naming(below.table, below.naming, seeing)) return below.child;
     }
     return std::nullopt;
 }

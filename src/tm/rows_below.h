@@ -44,7 +44,8 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
                                                std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
-// name the row so, also where the question cannot be asked. Nothing when the database saw to them all.
-std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left);
+// name the row so, also where the question cannot be asked. Nothing when the database saw to them all. `seeing` is
+// the cursor that ran the statement, where only it may see what the statement changed (save_connection_holds_row).
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
 }  // namespace kov
