@@ -2,6 +2,8 @@
 #include "tm/rows_below.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include <kov/dm.h>
@@ -9,6 +11,9 @@
 #include <kov/tm.h>
 
 #include "dm/odbc/driver.h"
+#include "fields/amounts.h"
+#include "fields/dates.h"
+#include "fields/field_info.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
 #include "fields/text_edits.h"
@@ -35,13 +40,19 @@ struct ParentName {
     std::string old_text;
 };
 
-std::string text_at(std::string_view widget, int occurrence) {
-    if (!current_screen || widget.empty()) return {};
+// The member of the current screen at the occurrence; nothing where there is none.
+std::optional<reference_rec> member_at(std::string_view widget, int occurrence) {
+    if (!current_screen || widget.empty()) return std::nullopt;
     std::optional<reference_rec> reference = widget.starts_with("#")
                                                  ? ref_resolve_on_screen(*current_screen, tm_field_number(widget))
                                                  : ref_resolve_on_screen(*current_screen, widget);
-    if (!reference || !reference->field || !ref_seek_occurrence(*reference, occurrence)) return {};
-    return ref_get_text(*reference);
+    if (!reference || !reference->field || !ref_seek_occurrence(*reference, occurrence)) return std::nullopt;
+    return reference;
+}
+
+std::string text_at(std::string_view widget, int occurrence) {
+    const std::optional<reference_rec> reference = member_at(widget, occurrence);
+    return reference ? ref_get_text(*reference) : std::string();
 }
 
 // The values of the parent's row that the link's children name it by.
@@ -87,19 +98,64 @@ std::optional<double> number_in(std::string_view text) {
     return cursor.empty() ? std::optional<double>(value) : std::nullopt;
 }
 
-// Whether two texts of a link's column may name the same row: the same text, or the same number written otherwise,
-// which a numeric column stores as one value. Where it cannot be told the row counts as still named: that refuses a
-// save rather than leave rows naming a row that is gone.
-bool may_name_same_row(std::string_view one, std::string_view other) {
-    if (trim(one) == trim(other)) return true;
-    const std::optional<double> first = number_in(one);
-    const std::optional<double> second = number_in(other);
-    return first && second && *first == *second;
+// A text of a link's column as the member that supplies it gives it to the database: a date member's as its date and
+// time, a number member's (an amount too) as its number, whatever the format it is shown in; another's as it stands.
+struct ColumnText {
+    enum class Kind : std::uint8_t { text, number, date };
+    Kind kind = Kind::text;
+    std::string_view format;  // of the date, or of the amount; valid while the member's items stay
+    std::string text;
+};
+
+ColumnText column_text(std::string_view widget, std::string text) {
+    const std::optional<reference_rec> member = member_at(widget, 1);
+    if (!member) return {.text = std::move(text)};
+    const FieldType type = fld_ftype_ref(*member);
+    const bool number = (type.code >= FT_INT && type.code <= FT_PACKED) || type.code == DT_CURRENCY;
+    using Kind = ColumnText::Kind;
+    if (type.code == DT_DATETIME)
+        return {.kind = Kind::date, .format = fld_date_format(*member), .text = std::move(text)};
+    return {.kind = number ? Kind::number : Kind::text, .format = type.format, .text = std::move(text)};
+}
+
+// A number as the database reads it from the member; nothing where the text holds none.
+std::optional<double> number_of(const ColumnText& value) {
+    if (value.kind == ColumnText::Kind::text) return number_in(value.text);
+    std::string bare = val_strip_amount(value.text, value.format);
+    std::ranges::replace(bare, val_decimal_char(value.format), '.');
+    return number_in(bare);
+}
+
+// A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
+// absent time as midnight. Nothing where the text holds none.
+std::optional<std::array<int, 4>> moment_of(const ColumnText& value) {
+    const std::optional<DateTime> date = val_date_parse(value.format, value.text);
+    const int day = date ? val_date_to_day_number(*date) : -1;
+    if (day < 0) return std::nullopt;
+    return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
+}
+
+// Whether two values of a link's column may name the same row, as the database compares them: the same text, or the
+// same date or number written otherwise, which the column stores as one value. An empty one names no row. Where it
+// cannot be told the row counts as still named: that refuses a save rather than leave rows naming a row that is gone.
+bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
+    using Kind = ColumnText::Kind;
+    if (trim(one.text) == trim(other.text)) return true;
+    if (trim(one.text).empty() || trim(other.text).empty()) return false;
+    if (one.kind == Kind::date || other.kind == Kind::date) {
+        const auto first = one.kind == other.kind ? moment_of(one) : std::nullopt;
+        const auto second = first ? moment_of(other) : std::nullopt;
+        return !second || *first == *second;
+    }
+    const std::optional<double> first = number_of(one);
+    const std::optional<double> second = number_of(other);
+    if (one.kind == Kind::text && other.kind == Kind::text) return first && second && *first == *second;
+    return !first || !second || *first == *second;
 }
 
 // Whether the save writes a child row's own column, from a member of its own, with a value other than `old`: the row
 // then names another parent row, or the parent's new value, and no longer the old one.
-bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, std::string_view old) {
+bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, const ColumnText& old) {
     const int status = bi_status(child, row);
     const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
     const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
@@ -110,7 +166,7 @@ bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column
         !written->flags.has(ColumnFlag::widget)) {
         return false;
     }
-    return !may_name_same_row(text_at(written->widget, row), old);
+    return !may_name_same_row(column_text(written->widget, text_at(written->widget, row)), old);
 }
 
 // Whether a row of the child on the form stays naming the parent's row by `names` after the save.
@@ -118,7 +174,7 @@ bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
         const bool moved = std::ranges::any_of(names, [&](const ParentName& name) {
-            return save_moves_child(child, row, name.child_column, name.old_text);
+            return save_moves_child(child, row, name.child_column, column_text(name.parent_widget, name.old_text));
         });
         if (!moved) return true;
     }
