@@ -60,6 +60,9 @@ struct ModelState {
     std::vector<RowsLeftToDatabase> left_to_database;
     std::string left_by;
     RowChange left_change = RowChange::deleted;
+    // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
+    // kept.
+    std::vector<RowsLeftToDatabase> deleted_below;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -288,7 +291,11 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_kind = 0;
         model.last_table_view.clear();
     }
-    if (!child) return false;
+    if (!child) {
+        if (model.left_change == RowChange::deleted)
+            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
+        return false;
+    }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
     return true;
 }
@@ -357,6 +364,7 @@ int request_event(int event) {
             model.written = false;
             model.declared = false;
             model.left_to_database.clear();
+            model.deleted_below.clear();
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
@@ -525,6 +533,7 @@ int save_commit() {
         }
     }
     if (result != TM_FAILURE) {
+        tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "fields/field_info.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
+#include "fields/sync_groups.h"
 #include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/screen.h"
@@ -169,16 +172,17 @@ bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column
     return !may_name_same_row(column_text(written->widget, text_at(written->widget, row)), old);
 }
 
-// Whether a row of the child on the form stays naming the parent's row by `names` after the save.
-bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+// The rows of the child on the form that stay naming the parent's row by `names` after the save.
+std::vector<int> rows_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+    std::vector<int> left;
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
         const bool moved = std::ranges::any_of(names, [&](const ParentName& name) {
             return save_moves_child(child, row, name.child_column, column_text(name.parent_widget, name.old_text));
         });
-        if (!moved) return true;
+        if (!moved) left.push_back(row);
     }
-    return false;
+    return left;
 }
 
 // The child's columns for `names`, bound from the parent's row at the occurrence as its own DELETE binds its old key.
@@ -217,6 +221,41 @@ bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& 
         parent.table, columns);
 }
 
+tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_table_view_rec* wanted) {
+    for (const std::unique_ptr<tm_table_view_rec>& record : transaction.table_views) {
+        if (record.get() == wanted) return record.get();
+    }
+    return nullptr;
+}
+
+void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
+
+// A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
+// Its arrays move as one, grouped for their server view: where they are not, the row stays rather than come apart.
+void drop_row(tm_table_view_rec& record, int row) {
+    const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
+    const auto member = std::ranges::find_if(record.object->members, grouped);
+    if (member == record.object->members.end()) return;
+    const std::int32_t numbered = record.images.deleted_count;
+    if (sm_o_doccur((*member)->number(), row, 1) < 1) return;
+    // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
+    for (std::int32_t number = numbered + 1; number <= record.images.deleted_count; ++number) {
+        if (const bi_image_rec* const image = record.images.deleted(number)) record.images.remove(*image);
+        for (tm_table_view_rec* const child : tv_child_records(record)) {
+            if (child->parenting_occurrence != -number || !child->object) continue;
+            child->parenting_occurrence = 0;
+            std::vector<int> below(static_cast<std::size_t>(tv_rows_held(*child->object)));
+            std::iota(below.begin(), below.end(), 1);
+            drop_rows(*child, std::move(below));
+        }
+    }
+}
+
+void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
+    std::ranges::sort(rows, std::greater<>());
+    for (const int row : rows) drop_row(record, row);
+}
+
 }  // namespace
 
 std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
@@ -239,13 +278,14 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
         if (change != RowChange::deleted && !renamed) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
-            if (!holds_row_left_below(*other, names)) continue;
+            std::vector<int> rows = rows_left_below(*other, names);
+            if (rows.empty()) continue;
             // Application code that deleted or updated rows of the child's table during the command (deleting the
             // rows below itself, say) may have seen to them: the database tells.
             const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
             if (application_changed_rows_of(other->table) && !table_holds_rows_naming(other->table, naming)) continue;
             if (left_to_database && database_sees_to(record, *other, names, change)) {
-                left_to_database->push_back({other->name, other->table, naming});
+                left_to_database->push_back({other->name, other->table, naming, other.get(), std::move(rows)});
                 continue;
             }
             return other->name;
@@ -259,6 +299,15 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
         if (table_holds_rows_naming(below.table, below.naming, seeing)) return below.child;
     }
     return std::nullopt;
+}
+
+void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!transaction) return;
+    for (const RowsLeftToDatabase& below : deleted) {
+        tm_table_view_rec* const record = record_again(*transaction, below.record);
+        if (record && record->object) drop_rows(*record, below.rows);
+    }
 }
 
 }  // namespace kov

@@ -3661,5 +3661,67 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
     }
 }
 
+// Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
+// the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
+// writes nothing. Orders that it gives her new number stay, and are saved as any other.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveTheFormWithTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    // SQLite takes the setting outside a transaction only.
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    std::string form(orders_form);
+    const std::string where = "use_in_where = true\n";
+    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    open_window(form, "cascading");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        bool key_update;
+        const char* shown;  // her orders on the form after the save
+        const char* orders;
+    } cases[] = {
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, false, "", "12 2 P1 5"},
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, false, "",
+         "12 2 P1 5"},
+        {"her row deleted by the form's code",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+             hear_mid_save({"cust"}, {.events = {TM_DELETE_EXEC},
+                                      .statements = {"sql delete from customer where cust_id = 1"},
+                                      .taken = TM_DELETE_EXEC});
+         },
+         false, "", "12 2 P1 5"},
+        {"renumbered, keys updated", [] { sm_i_putfield("cust_id", 1, "5"); }, true, "10,11",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, changing, key_update, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product") + "|" + values_of("price"),
+                  std::string(shown) + (*shown ? "|P1,P2|3,7" : "||"));
+        if (*shown) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", *shown ? 1 : 0));
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // The lines of her first order, which the database deletes with it, leave the form with it.
+    ASSERT_NO_FATAL_FAILURE(update_keys(false));
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + form, "cascading_lines");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + "|" + values_of("item"), "||");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(lines_by_order(), "");
+}
+
 }  // namespace
 }  // namespace kov::test
