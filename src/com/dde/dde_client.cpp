@@ -252,7 +252,7 @@ bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
     return true;
 }
 
-void schedule_loop_data(DdeState& state);
+void CALLBACK write_loop_data(HWND, UINT, UINT_PTR, DWORD);
 
 // Takes in what an advise loop unknown to the management library sends (see DdeAnswering), as the library would: the
 // text of the data, or none from a loop that only tells of changes.
@@ -281,7 +281,7 @@ bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& 
     if (release) GlobalFree(data);
     acknowledge_data(message, named, acknowledge);
     state.loop_data.push_back({conversation, *item, std::move(text)});
-    schedule_loop_data(state);
+    dde_run_soon(state, &DdeState::loop_data_timer, write_loop_data);
     return true;
 }
 
@@ -307,9 +307,8 @@ void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell)
 
 void CALLBACK look_for_ended_conversations(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::ended_conversations_timer, id);
+        DdeState* state = dde_state_of_run(&DdeState::ended_conversations_timer, id);
         if (!state) return;
-        KillTimer(nullptr, std::exchange(state->ended_conversations_timer, 0));
         std::vector<int> ids;
         for (const DdeConversationList& list : state->conversation_lists) ids.push_back(list.id);
         for (const int list_id : ids) {
@@ -328,7 +327,7 @@ void heard_end(const MSG& message) {
     if (!state || state->ended_conversations_timer) return;
     const bool ours = std::ranges::any_of(
         state->answering, [&](const auto& conversation) { return conversation.second.window == message.hwnd; });
-    if (ours) state->ended_conversations_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, look_for_ended_conversations);
+    if (ours) dde_run_soon(*state, &DdeState::ended_conversations_timer, look_for_ended_conversations);
 }
 
 // Sees every message that the thread takes from its queue, the management library's own waits included.
@@ -1246,20 +1245,13 @@ void take_loop_data(HCONV conversation, const std::string& item, const std::opti
 
 void CALLBACK write_loop_data(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::loop_data_timer, id);
-        if (!state) return;
-        KillTimer(nullptr, std::exchange(state->loop_data_timer, 0));
-        for (const DdeLoopData& taken : std::exchange(state->loop_data, {})) {
+        for (const DdeLoopData& taken : dde_take_work_of_run(&DdeState::loop_data_timer, &DdeState::loop_data, id)) {
             if (!dde_state()) return;
             take_loop_data(taken.conversation, taken.item, taken.data);
         }
     });
 }
 KOV_BOUNDARY_VOID
-
-void schedule_loop_data(DdeState& state) {
-    if (!state.loop_data_timer) state.loop_data_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, write_loop_data);
-}
 
 }  // namespace
 
