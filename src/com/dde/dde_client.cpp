@@ -466,14 +466,10 @@ void release(DdeState& state, HCONV server, DdeBackground& work) {
     DdeAbandonTransaction(state.instance, server, 0);
 }
 
-bool is_loop_start_or_stop(DdePendingKind kind) {
-    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop;
-}
-
-// As a start or stop of an item's advise loop goes, the management library knows of the loop again.
-void note_loop_known(HCONV server, const DdeQueuedTransaction& transaction) {
-    DdeAnswering* answering = answering_of(server);
-    if (answering && is_loop_start_or_stop(transaction.kind)) answering->unknown_loops.erase(transaction.link.item);
+// As a stop of an item's advise loop goes, or a start of it is accepted, the management library knows of the loop
+// again (see DdeAnswering).
+void note_loop_known(HCONV server, const std::string& item) {
+    if (DdeAnswering* answering = answering_of(server)) answering->unknown_loops.erase(item);
 }
 
 bool serves_a_field(DdePendingKind kind) {
@@ -538,7 +534,7 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
-        note_loop_known(server, *now);
+        if (now->kind == DdePendingKind::advise_stop) note_loop_known(server, now->link.item);
         if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
             work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
@@ -746,7 +742,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     if (readiness != DdeReadiness::free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
-    if (waits && is_loop_start_or_stop(open.kind)) waits->unknown_loops.erase(open.item);
+    if (open.kind == DdePendingKind::advise_stop) note_loop_known(server, open.item);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -760,6 +756,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
         if (timed_out && !done.answered) note_owed_answer(server, open.kind, open.item);
     }
+    if (open.kind == DdePendingKind::advise_start && answer) note_loop_known(server, open.item);
     // What callbacks asked of the conversation meanwhile goes now, in its turn.
     if (DdeState* after = dde_state(); after && after->background.contains(server)) {
         send_next(*after, server);
@@ -1283,6 +1280,7 @@ void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item
     DdeAnswering* answering = answering_of(conversation);
     if (done.what.kind == DdePendingKind::request && data && answering)
         answering->answered_requests.insert(done.what.link.item);
+    if (done.what.kind == DdePendingKind::advise_start && data) note_loop_known(conversation, done.what.link.item);
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
         work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);

@@ -164,7 +164,8 @@ struct DdeAnswering {
     bool acknowledges_requests = false;  // the partner has been seen to
     // Items of advise loops that the partner accepted after their start was given up. The partner keeps such a loop,
     // but the management library has forgotten the start and would drop the loop's data, so the program takes that
-    // data in itself, until a start or stop of the item goes again.
+    // data in itself, until a new start of the item is accepted or a stop of it goes. A start that is refused or
+    // given up leaves the loop to the partner, as the library leaves one that it knows.
     std::set<std::string, CaselessLess> unknown_loops;
 };
 
