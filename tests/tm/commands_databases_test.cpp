@@ -505,12 +505,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
-    // the orders `rows`; then the first rows are put back.
     // Ann's orders changed with the orders' hook writing `own` itself, and a save refused for a new order of the other
     // customer's number; the new order is then given 14, for the corrected save.
-    void refused_with_own_row_then_given_14(const OwnRow& own);
+    void refused_with_own_row_then_given_14(const OwnRow& own, CalledFrom = {});
 
+    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
+    // the orders `rows`; then the first rows are put back.
     void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
@@ -2047,7 +2047,7 @@ void hook_own_row(const OwnRow& own, const char* table_view = "orders") {
     own_row = own;
 }
 
-void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own) {
+void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     hook_own_row(own);
     change_anns_orders();
