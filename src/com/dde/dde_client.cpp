@@ -252,7 +252,7 @@ bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
     return true;
 }
 
-void schedule_loop_data(DdeState& state);
+void CALLBACK write_loop_data(HWND, UINT, UINT_PTR, DWORD);
 
 // Takes in what an advise loop unknown to the management library sends (see DdeAnswering), as the library would: the
 // text of the data, or none from a loop that only tells of changes.
@@ -281,7 +281,7 @@ bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& 
     if (release) GlobalFree(data);
     acknowledge_data(message, named, acknowledge);
     state.loop_data.push_back({conversation, *item, std::move(text)});
-    schedule_loop_data(state);
+    dde_run_soon(state, &DdeState::loop_data_timer, write_loop_data);
     return true;
 }
 
@@ -307,9 +307,8 @@ void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell)
 
 void CALLBACK look_for_ended_conversations(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::ended_conversations_timer, id);
+        DdeState* state = dde_state_of_run(&DdeState::ended_conversations_timer, id);
         if (!state) return;
-        KillTimer(nullptr, std::exchange(state->ended_conversations_timer, 0));
         std::vector<int> ids;
         for (const DdeConversationList& list : state->conversation_lists) ids.push_back(list.id);
         for (const int list_id : ids) {
@@ -328,7 +327,7 @@ void heard_end(const MSG& message) {
     if (!state || state->ended_conversations_timer) return;
     const bool ours = std::ranges::any_of(
         state->answering, [&](const auto& conversation) { return conversation.second.window == message.hwnd; });
-    if (ours) state->ended_conversations_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, look_for_ended_conversations);
+    if (ours) dde_run_soon(*state, &DdeState::ended_conversations_timer, look_for_ended_conversations);
 }
 
 // Sees every message that the thread takes from its queue, the management library's own waits included.
@@ -467,14 +466,10 @@ void release(DdeState& state, HCONV server, DdeBackground& work) {
     DdeAbandonTransaction(state.instance, server, 0);
 }
 
-bool is_loop_start_or_stop(DdePendingKind kind) {
-    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop;
-}
-
-// As a start or stop of an item's advise loop goes, the management library knows of the loop again.
-void note_loop_known(HCONV server, const DdeQueuedTransaction& transaction) {
-    DdeAnswering* answering = answering_of(server);
-    if (answering && is_loop_start_or_stop(transaction.kind)) answering->unknown_loops.erase(transaction.link.item);
+// As a stop of an item's advise loop goes, or a start of it is accepted, the management library knows of the loop
+// again (see DdeAnswering).
+void note_loop_known(HCONV server, const std::string& item) {
+    if (DdeAnswering* answering = answering_of(server)) answering->unknown_loops.erase(item);
 }
 
 bool serves_a_field(DdePendingKind kind) {
@@ -539,7 +534,7 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
-        note_loop_known(server, *now);
+        if (now->kind == DdePendingKind::advise_stop) note_loop_known(server, now->link.item);
         if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
             work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
@@ -747,7 +742,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     if (readiness != DdeReadiness::free) return nullptr;
     if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
-    if (waits && is_loop_start_or_stop(open.kind)) waits->unknown_loops.erase(open.item);
+    if (open.kind == DdePendingKind::advise_stop) note_loop_known(server, open.item);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -761,6 +756,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
         if (timed_out && !done.answered) note_owed_answer(server, open.kind, open.item);
     }
+    if (open.kind == DdePendingKind::advise_start && answer) note_loop_known(server, open.item);
     // What callbacks asked of the conversation meanwhile goes now, in its turn.
     if (DdeState* after = dde_state(); after && after->background.contains(server)) {
         send_next(*after, server);
@@ -1246,20 +1242,13 @@ void take_loop_data(HCONV conversation, const std::string& item, const std::opti
 
 void CALLBACK write_loop_data(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::loop_data_timer, id);
-        if (!state) return;
-        KillTimer(nullptr, std::exchange(state->loop_data_timer, 0));
-        for (const DdeLoopData& taken : std::exchange(state->loop_data, {})) {
+        for (const DdeLoopData& taken : dde_take_work_of_run(&DdeState::loop_data_timer, &DdeState::loop_data, id)) {
             if (!dde_state()) return;
             take_loop_data(taken.conversation, taken.item, taken.data);
         }
     });
 }
 KOV_BOUNDARY_VOID
-
-void schedule_loop_data(DdeState& state) {
-    if (!state.loop_data_timer) state.loop_data_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, write_loop_data);
-}
 
 }  // namespace
 
@@ -1291,6 +1280,7 @@ void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item
     DdeAnswering* answering = answering_of(conversation);
     if (done.what.kind == DdePendingKind::request && data && answering)
         answering->answered_requests.insert(done.what.link.item);
+    if (done.what.kind == DdePendingKind::advise_start && data) note_loop_known(conversation, done.what.link.item);
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
         work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);

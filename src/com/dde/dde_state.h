@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "com/dde/ddeml.h"
@@ -163,7 +164,8 @@ struct DdeAnswering {
     bool acknowledges_requests = false;  // the partner has been seen to
     // Items of advise loops that the partner accepted after their start was given up. The partner keeps such a loop,
     // but the management library has forgotten the start and would drop the loop's data, so the program takes that
-    // data in itself, until a start or stop of the item goes again.
+    // data in itself, until a new start of the item is accepted or a stop of it goes. A start that is refused or
+    // given up leaves the loop to the partner, as the library leaves one that it knows.
     std::set<std::string, CaselessLess> unknown_loops;
 };
 
@@ -232,6 +234,17 @@ DdeState* dde_state();
 // The state, when a timer's message is for the timer that the state keeps in `timer`. Otherwise null, and the timer is
 // stopped: its message may still come after it was stopped or replaced, or after DDE shut down.
 DdeState* dde_state_of_timer(UINT_PTR DdeState::*timer, UINT_PTR id);
+// Timers that run once, soon: once the messages that wait are taken. Each is kept in its member `timer` of the state
+// while it runs, and starts its run only where it does not run already.
+void dde_run_soon(DdeState& state, UINT_PTR DdeState::*timer, TIMERPROC run);
+// As such a timer's message comes: the state, the timer stopped; null as for dde_state_of_timer.
+DdeState* dde_state_of_run(UINT_PTR DdeState::*timer, UINT_PTR id);
+// The same, and the work queued for the run, taken whole; none where the message is not the timer's.
+template <typename Work>
+Work dde_take_work_of_run(UINT_PTR DdeState::*timer, Work DdeState::*work, UINT_PTR id) {
+    DdeState* state = dde_state_of_run(timer, id);
+    return state ? std::exchange(state->*work, {}) : Work{};
+}
 // Whether the management library is calling the program back.
 bool dde_callback_running();
 

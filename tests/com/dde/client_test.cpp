@@ -1077,6 +1077,26 @@ TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterTheLinkWasMadeIsFollowed) {
     EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
 }
 
+// A pasted link whose loop the peer accepted late follows that loop on after a new start of it that the peer refuses:
+// the peer keeps the loop it has, as the management library keeps a loop it knows when a new start of it is refused.
+// Before, the new start's refusal left the field following nothing.
+TEST_F(DdeSlowPeer, ALoopAcceptedLateIsStillFollowedOnceANewStartOfItIsRefused) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    ASSERT_TRUE(peer.accept("held"));
+    ASSERT_TRUE(follows("hot_copy", "held", "moved"));
+    peer.hold("held");
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(peer.answer("held", "again"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    ASSERT_TRUE(peer.refuse_loop("held"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved again"));
+}
+
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {
     ASSERT_TRUE(start_with_held_paste());
     // A link made meanwhile waits out the pasted request's time-out, then its own request's.
