@@ -305,7 +305,7 @@ TEST_P(Models, AStaleVersionRefusesItsRow) {
 }
 
 // Order lines whose product code is looked up in the products.
-constexpr std::string_view lines_screen = R"(
+const std::string lines_screen = R"(
 [[field]]
 name = "code"
 line = 0
@@ -339,36 +339,11 @@ length = 8
 max_occurrences = 5
 column_name = "price"
 
-[[field]]
-name = "product_link"
-type = "link"
-line = 8
-column = 0
-length = 1
-parent = "lines"
-child = "prod"
-link_type = "PV_LNK_SERVER"
-relations = ["code code join", "size size join", "descr description lookup", "price price lookup"]
-
 [[table_view]]
 name = "lines"
 members = ["code", "size", "descr", "price"]
 table = "order_lines"
-
-[[field]]
-name = "shown"
-line = 1
-column = 0
-length = 20
-max_occurrences = 5
-column_name = "description"
-use_in_select = true
-
-[[table_view]]
-name = "prod"
-members = ["shown"]
-table = "products"
-)";
+)" + product_lookup(5, {"code code join", "size size join", "descr description lookup", "price price lookup"});
 
 class Lookups : public Models {
 protected:

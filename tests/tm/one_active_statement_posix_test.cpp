@@ -142,7 +142,7 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatAHookWroteThroughItsOwn
 }
 
 // Order lines whose product code is looked up in the products as it is validated.
-constexpr std::string_view lines_form = R"(
+const std::string lines_form = R"(
 [[field]]
 name = "code"
 line = 0
@@ -162,38 +162,13 @@ length = 20
 max_occurrences = 4
 column_name = "descr"
 
-[[field]]
-name = "product_link"
-type = "link"
-line = 8
-column = 0
-length = 1
-parent = "lines"
-child = "prod"
-link_type = "PV_LNK_SERVER"
-relations = ["code code join", "descr description lookup"]
-
 [[table_view]]
 name = "lines"
 members = ["code", "descr"]
 table = "order_lines"
 primary_key = ["code"]
 updatable = true
-
-[[field]]
-name = "shown"
-line = 1
-column = 0
-length = 20
-max_occurrences = 4
-column_name = "description"
-use_in_select = true
-
-[[table_view]]
-name = "prod"
-members = ["shown"]
-table = "products"
-)";
+)" + product_lookup(4, {"code code join", "descr description lookup"});
 
 class LinesWithOneActiveStatement : public TmTest {
 protected:

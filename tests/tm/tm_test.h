@@ -142,6 +142,43 @@ inline std::string customer_screen(int occurrences, const CustomerScreenOptions&
            "primary_key = [\"cust_id\"]\nupdatable = true\n";
 }
 
+// The products that order lines look up, to follow the source of the lines' own fields and their table view "lines":
+// the server link "product_link" from "lines" to "prod", joined and looked up by `relations`, and "prod" over the
+// table products, whose field "shown", with `occurrences`, selects each product's description.
+inline std::string product_lookup(int occurrences, std::initializer_list<std::string_view> relations) {
+    std::string quoted;
+    for (const std::string_view relation : relations)
+        quoted += (quoted.empty() ? "\"" : ", \"") + std::string(relation) + "\"";
+    return R"(
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "lines"
+child = "prod"
+link_type = "PV_LNK_SERVER"
+relations = [)" +
+           quoted + R"(]
+
+[[field]]
+name = "shown"
+line = 1
+column = 0
+length = 20
+max_occurrences = )" +
+           std::to_string(occurrences) + R"(
+column_name = "description"
+use_in_select = true
+
+[[table_view]]
+name = "prod"
+members = ["shown"]
+table = "products"
+)";
+}
+
 // The transaction manager, started as the program starts it, over the database manager without engines.
 class TmTest : public DmSessionTest {
 protected:
