@@ -302,22 +302,6 @@ protected:
         return rows_of("sql select order_no, cust_id, product, quantity from orders order by order_no",
                        {"seen_no", "seen_cust", "seen_product", "seen_quantity"});
     }
-    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
-    // by commas.
-    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
-        std::string alias = "alias ";
-        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
-        dbms({alias, select, "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
-            all += occurrence > 1 ? "," : "";
-            for (const char* name : into) {
-                if (name != *into.begin()) all += ' ';
-                all += trim(sm_i_fptr(name, occurrence));
-            }
-        }
-        return all;
-    }
     // The orders whose quantity is NULL (not a text), by number.
     std::string orders_without_quantity() {
         run("global none_no[9]");

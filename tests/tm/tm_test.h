@@ -261,11 +261,21 @@ protected:
     // The rows of the table customer, as "id name" joined by commas.
     std::string rows() {
         run("global seen_id[9], seen_name[9](20)");
-        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        return rows_of("sql select cust_id, name from customer order by cust_id", {"seen_id", "seen_name"});
+    }
+    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
+    // by commas.
+    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
+        std::string alias = "alias ";
+        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
+        dbms({alias, select, "alias"});
         std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
-                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
+            all += occurrence > 1 ? "," : "";
+            for (const char* name : into) {
+                if (name != *into.begin()) all += ' ';
+                all += trim(sm_i_fptr(name, occurrence));
+            }
         }
         return all;
     }
