@@ -302,6 +302,24 @@ protected:
         return rows_of("sql select order_no, cust_id, product, quantity from orders order by order_no",
                        {"seen_no", "seen_cust", "seen_product", "seen_quantity"});
     }
+    // The form whose orders' quantity, a C type `typed` where one is named, is not written by their updates but found
+    // in the WHERE of the updates and, with `in_delete_where`, of the deletes.
+    void open_with_quantity_in_where(std::string_view typed, bool in_delete_where) {
+        std::string form(orders_form);
+        const std::string written =
+            "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+        form.replace(form.find(written), written.size(),
+                     (typed.empty() ? "" : "c_type = \"" + std::string(typed) + "\"\n") +
+                         "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                         "in_update_where = true" +
+                         (in_delete_where ? "\nin_delete_where = true" : ""));
+        open_window(form, "checked");
+    }
+    // Selects the first customer's row and orders, whatever they hold by now; the command's result.
+    static int select_by_anns_number() {
+        sm_i_putfield("cust_id", 1, "1");
+        return sm_tm_command("select");
+    }
     // The orders whose quantity is NULL (not a text), by number.
     std::string orders_without_quantity() {
         run("global none_no[9]");
@@ -489,12 +507,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
-    // the orders `rows`; then the first rows are put back.
     // Ann's orders changed with the orders' hook writing `own` itself, and a save refused for a new order of the other
     // customer's number; the new order is then given 14, for the corrected save.
     void refused_with_own_row_then_given_14(const OwnRow& own);
 
+    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
+    // the orders `rows`; then the first rows are put back.
     void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
@@ -525,17 +543,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
-    // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
-    // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
     // The products' codes, as "P1,P2".
     std::string products() {
         run("global seen_code[9](6)");
         dbms({"alias seen_code", "sql select code from products order by code", "alias"});
         return values_of("seen_code");
     }
-    // A save refused at its first row after a hook sent `note` (by default a new product, P9), either as the save
-    // started or at that row, and the following commit: `left` then answers `left_then`.
+    // A save or a close that saves, refused at its first row after a hook on every table view sent `note` (by default
+    // a new product, P9): as the save started, while the customer's row was deleted with her orders left on the form;
+    // or at that row, an order, where the orders' hook then fails. The one refusal is told, and after the following
+    // commit `left` (by default the products) answers `left_then`.
     void save_refused_at_its_first_row_after_a_hook_wrote(
         std::string_view left_then, const char* note = "sql insert into products values ('P9', 9)",
         const std::function<std::string()>& left = {}, CalledFrom = {}) {
@@ -3265,13 +3282,7 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
 // Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
 // quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("PV_INT", false);
     dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
     sm_i_putfield("cust_id", 1, "1");
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
@@ -3297,22 +3308,12 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave
 // change and each deletion finds its row, however often the cursor's statement changes within one save, and a
 // deleted order that another program changed meanwhile is not deleted.
 TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeletedInOneSave) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true\nin_delete_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("PV_INT", true);
     dbms({"sql update orders set quantity = NULL where order_no = 10",
           "sql insert into orders values (13, 1, 'P1', NULL)", "sql insert into orders values (14, 1, 'P1', 4)",
           "sql insert into orders values (15, 1, 'P1', NULL)", "sql insert into orders values (16, 1, 'P1', 6)",
           "commit"});
-    const auto select = [this] {
-        sm_i_putfield("cust_id", 1, "1");
-        return sm_tm_command("select");
-    };
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11,13,14,15,16 ,1,,4,,6");
     for (int occurrence = 1; occurrence <= 6; ++occurrence) {
         sm_i_putfield("product", occurrence, occurrence == 2 ? "P1" : "P2");
@@ -3322,7 +3323,7 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
     EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5,13 1 P2 ,14 1 P2 4,15 1 P2 ,16 1 P2 6");
 
     // Three deleted (NULL, a value, NULL) and the two between them changed.
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     for (const int occurrence : {5, 4, 1}) sm_i_doccur("order_no", occurrence, 1);
     ASSERT_EQ(values_of("order_no"), "11,13,16");
     sm_i_putfield("product", 1, "P2");
@@ -3332,7 +3333,7 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
     EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 1 P1 ,16 1 P2 6");
 
     // Another program gave an order a quantity since: deleting it is refused, and so is the whole save.
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     dbms({"sql update orders set quantity = 3 where order_no = 13", "commit"});
     sm_i_putfield("product", 1, "P1");
     sm_i_doccur("order_no", 2, 1);
@@ -3345,26 +3346,16 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
 // without one is found, changed and deleted, and a new order may leave it out, as NULL where the source is asked
 // through ODBC (KDB reads the empty text as 0).
 TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true\nin_delete_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("", true);
     dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
-    const auto select = [this] {
-        sm_i_putfield("cust_id", 1, "1");
-        return sm_tm_command("select");
-    };
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_putfield("product", 1, "P2");
     sm_i_putfield("product", 2, "P1");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
     EXPECT_EQ(orders_without_quantity(), "10");
 
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_doccur("order_no", 1, 1);
     sm_i_putfield("order_no", 2, "17");
     sm_i_putfield("product", 2, "P2");
@@ -3377,11 +3368,11 @@ TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
     // before image, changed and deleted.
     if (GetParam() != "Sqlite") return;
     dbms({"sql update orders set quantity = '' where order_no = 11", "commit"});
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_putfield("product", 1, "P2");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "11 1 P2 ,12 2 P1 5,17 1 P2 ");
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_doccur("order_no", 1, 1);
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "12 2 P1 5,17 1 P2 ");
