@@ -176,7 +176,7 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
           "sql insert into a values (1, 'a1')", "sql insert into a values (2, 'a2')",
           "sql insert into b values (2, 'b2')", "sql insert into b values (3, 'b3')", "commit"});
     run("global answer");
-    const auto rows_of = [&](const std::string& kind) {
+    const auto joined_count = [&](const std::string& kind) {
         sm_n_putfield("answer", "");
         dm_dbms("alias answer");
         const std::string query =
@@ -191,13 +191,13 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
         tm_ansi_outer_joins(ansi);
         ASSERT_EQ(sm_n_intval("@app()->tm_ansi_outer_joins"), ansi);
         if (is_kdb()) {
-            EXPECT_EQ(rows_of("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
+            EXPECT_EQ(joined_count("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
             continue;
         }
-        EXPECT_EQ(rows_of("left"), "21") << ansi;
+        EXPECT_EQ(joined_count("left"), "21") << ansi;
         if (GetParam() == "Sqlite") continue;
-        EXPECT_EQ(rows_of("right"), "22") << ansi;
-        EXPECT_EQ(rows_of("full"), "32") << ansi;
+        EXPECT_EQ(joined_count("right"), "22") << ansi;
+        EXPECT_EQ(joined_count("full"), "32") << ansi;
     }
 }
 
