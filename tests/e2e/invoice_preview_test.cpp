@@ -32,20 +32,23 @@ std::string saved_pdf() {
 
 class InvoicePreview : public OrderDesk {
 protected:
-    // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
-    // invoice, once the form has read the order or, early, as soon as its button shows. Keys typed by `typed_ahead`
-    // are typed while kovrun is held right after the click: it finds them all waiting behind it.
+    // Starts the desk and previews the invoice of the order on that row of Alder & Finch's orders, as `previewed`
+    // does.
     HWND preview(int row, std::string_view title, bool early = false,
                  const std::function<void()>& typed_ahead = nullptr) {
-        // No form, and why, which the caller's check of the form alone would not tell.
-        const auto none_because = [](const ::testing::AssertionResult& why) -> HWND {
-            ADD_FAILURE() << why.message();
-            return nullptr;
-        };
         start();
         if (HasFatalFailure()) return nullptr;
         if (!shows(customers(), "Orders of Alder && Finch Architects"))
             return none_because(::testing::AssertionFailure() << "the customers show no orders of Alder & Finch");
+        return previewed(row, title, early, typed_ahead);
+    }
+
+    // Opens the order on that row of the selected customer's orders, the newest first (for Alder & Finch 40, 27, 14,
+    // 1), and previews its invoice, once the form has read the order or, early, as soon as its button shows. Keys
+    // typed by `typed_ahead` are typed while kovrun is held right after the click: it finds them all waiting behind
+    // it. The form, or null with a failure that says where it stopped.
+    HWND previewed(int row, std::string_view title, bool early = false,
+                   const std::function<void()>& typed_ahead = nullptr) {
         const std::vector<HWND> grids = grids_down(customers());
         if (grids.size() != 2)
             return none_because(::testing::AssertionFailure() << "the customers show " << grids.size() << " lists");
@@ -368,11 +371,8 @@ TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     use_odbc();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    double_click_current_row(grids_down(customers()).back());
-    const HWND form = window_titled("Order 40");
+    const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    click(child_with_text(form, "Preview"));
     ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
@@ -581,11 +581,8 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
         }));
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(way.name) + ", " + size.name);
-            double_click_current_row(order_grid());
-            const HWND form = window_titled("Order 40");
+            const HWND form = previewed(0, "Order 40");
             ASSERT_TRUE(form);
-            ASSERT_TRUE(status_says("The customer's own number"));
-            click(child_with_text(form, "Preview"));
             ASSERT_TRUE(status_says("Page 1 of 1"));
             ASSERT_TRUE(page_shows("$2,636.28"));
             HWND viewer = nullptr;
@@ -638,9 +635,8 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
 // had cascaded them: Customers, which starts maximised, is not maximised again, nor Sales with it.
 TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    HWND sales = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (sales = child_with_text(frame(), "Sales")) && IsWindowVisible(sales); }));
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('C');
     RECT customers_place{};
@@ -770,11 +766,8 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     constexpr LONG room_to_spare = 10;
     EXPECT_LT(ink_end, shown.width() - room_to_spare) << "the heading's text reaches its edge";
 
-    double_click_current_row(order_grid());
-    const HWND form = window_titled("Order 40");
+    const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    click(child_with_text(form, "Preview"));
     ASSERT_TRUE(status_says("Page 1 of 1"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');

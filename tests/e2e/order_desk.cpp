@@ -22,13 +22,12 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
-// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+}  // namespace
+
 HWND none_because(const ::testing::AssertionResult& why) {
     ADD_FAILURE() << why.message();
     return nullptr;
 }
-
-}  // namespace
 
 bool is_dark(COLORREF pixel) {
     constexpr int darkest_third = 3 * 255 / 3;
@@ -438,6 +437,28 @@ HWND OrderDesk::customer_grid() const {
 HWND OrderDesk::order_grid() const {
     const std::vector<HWND> grids = grids_down(customers_);
     return grids.size() < 2 ? nullptr : grids.back();
+}
+
+HWND OrderDesk::sales_by_f6(CalledFrom) const {
+    press_on_keyboard(VK_F6);
+    if (wait_until([&] { return sales_list(frame_) && program_->focus() == sales_list(frame_); }))
+        return sales_list(frame_);
+    return none_because(::testing::AssertionFailure()
+                        << "F6 gave the sales list no keyboard: " << desk_state(*program_));
+}
+
+HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
+
+HWND sales_list(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
+    return grids.empty() ? nullptr : grids.front();
+}
+
+HWND sales_chart(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> charts = sales ? child_windows(sales, "graphchart") : std::vector<HWND>{};
+    return charts.empty() ? nullptr : charts.front();
 }
 
 // The row's height is that of the longest run of the highlight down a few places across the grid, since a cell's

@@ -98,6 +98,9 @@ protected:
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
+    // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
+    // keyboard is.
+    HWND sales_by_f6(CalledFrom = {}) const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
@@ -196,8 +199,16 @@ proc check()
         quantity[2] ## ", " ## line[3] ## " " ## code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
 )";
 
+// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+HWND none_because(const ::testing::AssertionResult& why);
+
 // The screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen);
+
+// The frame's window of sales, and the list and the chart in it; null while they do not show.
+HWND sales_window(HWND frame);
+HWND sales_list(HWND frame);
+HWND sales_chart(HWND frame);
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);

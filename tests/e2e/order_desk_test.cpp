@@ -1343,14 +1343,8 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto sales_list = [&] {
-        const HWND sales = child_with_text(frame(), "Sales");
-        const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
-        return grids.empty() ? nullptr : grids.front();
-    };
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list() && program().focus() == sales_list(); })) << desk_state(program());
-    const HWND sales = child_with_text(frame(), "Sales");
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('T');
     // Tiled, the two windows share the frame's width.
@@ -1365,7 +1359,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     std::optional<Picture> shown;
     const auto settle = [&] {
         return wait_until([&] {
-            const Picture now = Picture::of_screen(sales_list());
+            const Picture now = Picture::of_screen(sales_list(frame()));
             const bool settled = shown == now;
             shown = now;
             return settled;
@@ -1400,27 +1394,14 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         ASSERT_TRUE(closes(form));
         bring_forward();
         EXPECT_TRUE(wait_until([&] {
-            const HWND list = sales_list();
+            const HWND list = sales_list(frame());
             return list && IsWindowVisible(list) && Picture::of_screen(list) != *shown;
         })) << "the sales show what they showed before the order";
         RECT now{};
-        EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
+        EXPECT_TRUE(GetWindowRect(sales_window(frame()), &now) && EqualRect(&now, &place));
         ASSERT_TRUE(settle());
     }
     ASSERT_NO_FATAL_FAILURE(quit());
-}
-
-// The window of sales, and the list and the chart in it; null while they do not show.
-HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
-HWND sales_list(HWND frame) {
-    const HWND sales = sales_window(frame);
-    const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
-    return grids.empty() ? nullptr : grids.front();
-}
-HWND sales_chart(HWND frame) {
-    const HWND sales = sales_window(frame);
-    const std::vector<HWND> charts = sales ? child_windows(sales, "graphchart") : std::vector<HWND>{};
-    return charts.empty() ? nullptr : charts.front();
 }
 
 // What the window shows once it has settled: the same twice over.
@@ -1464,9 +1445,7 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(lines_of_no_product), "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(sales_chart(frame()));
     const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
     const std::optional<Picture> list = settled_picture(program(), sales_list(frame()));
@@ -1548,9 +1527,7 @@ std::vector<LyingBar> lying_bars(const Picture& chart) {
 // standing bars were labelled by the products' codes, "DK200", "DK100" and so on, beside a list of their names.
 TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(sales_chart(frame()));
     const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
     ASSERT_TRUE(chart);
@@ -1604,9 +1581,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(guide));
     };
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
@@ -1955,9 +1930,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
 }
 
@@ -2604,9 +2577,7 @@ TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
     EXPECT_TRUE(sorted_first("customers", "order_no", "40"));
 
     // The sales, the best first; the column of units is the second of three, past the middle.
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     const std::optional<Picture> best_first = settled_picture(program(), sales_list(frame()));
     ASSERT_TRUE(best_first);
     ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
@@ -2680,10 +2651,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 // stayed on the first row, and the sales counted again came the best first.
 TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAreCountedAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
-    const HWND list = sales_list(frame());
+    const HWND list = sales_by_f6();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
     const LONG heading = current_row(list, -1)->y, first = current_row(list)->y;
     // The highlight is a row's height less the line between rows: the rows of a short list are counted by it.
@@ -2961,9 +2930,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
                            "    dbms commit\n    call report(\"written\")\n"),
               "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     for (const auto& [item, shown] :
          {std::pair{"listed_description", "Standing desk\r\nOak desk\r\nErgonomic standi...\r\n"},
           std::pair{"description", "Standing desk\r\nOak desk\r\nErgonomic standing desk walnut\r\n"}}) {
