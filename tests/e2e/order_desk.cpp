@@ -22,11 +22,26 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
+// How long a program may take to handle all it was sent: as long as wait_until waits for anything else.
+constexpr DWORD idle_patience_ms = 30'000;
+
 }  // namespace
 
 HWND none_because(const ::testing::AssertionResult& why) {
     ADD_FAILURE() << why.message();
     return nullptr;
+}
+
+::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
+    const DWORD waited = WaitForInputIdle(program.process(), idle_patience_ms);
+    const DWORD error = GetLastError();
+    if (waited == 0) return ::testing::AssertionSuccess();
+    if (waited == WAIT_TIMEOUT)
+        return ::testing::AssertionFailure()
+               << "waited " << idle_patience_ms / 1000 << " s for the program to handle all it was sent " << when
+               << ", in vain; it is " << program.state();
+    return ::testing::AssertionFailure() << "could not wait for the program to handle all it was sent " << when
+                                         << " (error " << error << "); it is " << program.state();
 }
 
 bool is_dark(COLORREF pixel) {
@@ -101,7 +116,7 @@ void OrderDesk::start(bool every_customer, CalledFrom) {
     };
     ASSERT_TRUE(wait_until(entered)) << "the search field is not entered; the status line says \"" << status_line()
                                      << '"';
-    WaitForInputIdle(program_->process(), INFINITE);
+    ASSERT_TRUE(went_idle(*program_, "after its start"));
 }
 
 std::string OrderDesk::status_line() const {

@@ -202,6 +202,11 @@ proc check()
 // No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
 HWND none_because(const ::testing::AssertionResult& why);
 
+// Success once the program has handled all it was sent and waits for input. A failure that says what was awaited
+// (`when`: "after its start", "once ...") and how the program stands when it has not within wait_until's time: a
+// program that hangs would otherwise hold the test, saying nothing, until the run's own time ends it.
+[[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
+
 // The screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen);
 

@@ -1404,9 +1404,13 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// What the window shows once it has settled: the same twice over.
+// What the window shows once its program has handled all it was sent and the window has settled: the same twice
+// over. Nothing, with a failure, where the program does not come to wait for input.
 std::optional<Picture> settled_picture(const Program& program, HWND window) {
-    WaitForInputIdle(program.process(), INFINITE);
+    if (const auto idle = went_idle(program, "before a picture of its window"); !idle) {
+        ADD_FAILURE() << idle.message();
+        return std::nullopt;
+    }
     std::optional<Picture> shown;
     const bool settled = wait_until([&] {
         const Picture now = Picture::of_screen(window);

@@ -85,7 +85,7 @@ protected:
         const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
         ASSERT_EQ(fields.size(), 1u);
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
-        WaitForInputIdle(second_->process(), INFINITE);
+        ASSERT_TRUE(went_idle(*second_, "after the second desk's start"));
     }
     // The second desk finds Northfield Farms, who have no orders.
     void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
@@ -235,9 +235,8 @@ protected:
     // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
     // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
-        constexpr DWORD settling_ms = 30'000;
-        WaitForInputIdle(program().process(), settling_ms);
-        WaitForInputIdle(second_->process(), settling_ms);
+        ASSERT_TRUE(went_idle(program(), "before the desks are closed"));
+        ASSERT_TRUE(went_idle(*second_, "before the desks are closed"));
         ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
         second_.reset();
         ASSERT_TRUE(brought_forward(frame()));
@@ -1000,7 +999,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     // Once its form has gone the desk lists the order it took, selected; only then is the other desk's answer brought
     // over it.
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once the order it took is listed"));
     EXPECT_TRUE(answers(*second_, "Northfield Farms was not deleted: an order was taken from them meanwhile.", "&OK"));
     EXPECT_TRUE(holder.wait_for_exit());
     ASSERT_NO_FATAL_FAILURE(quit_both());
@@ -1033,8 +1032,7 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_TRUE(closes(order));
     // The delete goes on once the save is kept, and says nothing.
     EXPECT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
-    constexpr DWORD settling_ms = 30'000;
-    WaitForInputIdle(second_->process(), settling_ms);
+    ASSERT_TRUE(went_idle(*second_, "once its delete has gone on"));
     if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
@@ -1152,8 +1150,7 @@ proc check()
     call report(left ## " " ## taken)
 )";
     EXPECT_TRUE(wait_until([&] { return ask_database(kept) == "0 43\r\n"; })) << ask_database(kept);
-    constexpr DWORD settling_ms = 30'000;
-    WaitForInputIdle(second_->process(), settling_ms);
+    ASSERT_TRUE(went_idle(*second_, "once its delete has gone on"));
     if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
@@ -1299,7 +1296,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     const auto says_so = [&](std::string_view what) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
-        WaitForInputIdle(program().process(), INFINITE);
+        ASSERT_TRUE(went_idle(program(), "once its box is answered"));
         EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
         // The frame takes the front back a moment after the box has gone.
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); })) << desk_state(program());
@@ -1340,7 +1337,7 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     EXPECT_TRUE(status_says("A product code"));
     EXPECT_TRUE(focus_shows("CH100"));
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once the order is in front again"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     ASSERT_TRUE(closes(order));
@@ -1349,7 +1346,7 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     ASSERT_TRUE(typed_in_search("north"));
     click(child_with_text(customers(), "Find"));
     ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once the search's box is answered"));
     EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -1362,7 +1359,7 @@ TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen
     ASSERT_NO_FATAL_FAILURE(new_order_whose_connection_ended(order));
     // Once the desk has done with the box, the list would be open.
     const auto products_shown = [&] {
-        WaitForInputIdle(program().process(), INFINITE);
+        EXPECT_TRUE(went_idle(program(), "once the box is answered"));
         const auto windows = child_windows(nullptr);
         return std::any_of(windows.begin(), windows.end(), [&](HWND window) {
             return belongs_to(window, program()) && window_text(window) == "Products";
@@ -1510,7 +1507,7 @@ proc check()
     type_on_keyboard("7");
     constexpr const char* refused = "The order was not saved: ERROR: canceling statement due to lock timeout";
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once its refusal shows"));
     EXPECT_TRUE(box_saying(program(), refused)) << "the box went by itself: " << boxes_and_front(program());
     ASSERT_TRUE(message_box_says(refused, "&OK"));
     EXPECT_TRUE(shows(order, "$189.00"));
