@@ -162,10 +162,16 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
                                          << shown << "\"; the keyboard is in \"" << shown_text(program.focus()) << '"';
 }
 
-HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
+HWND OrderDesk::new_order(CalledFrom) const {
     const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
+    return form;
+}
+
+HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
+    const HWND form = new_order();
+    if (!form) return nullptr;
     HWND reference_field = nullptr, code_field = nullptr;
     if (auto typed = typed_into_next_field(*program_, form, reference_field, nullptr, reference, reference); !typed)
         return none_because(typed);
@@ -300,6 +306,14 @@ HWND OrderDesk::opened_by(int key, std::string_view title, CalledFrom) const {
 
 bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+::testing::AssertionResult OrderDesk::abandoned(HWND form, std::string_view question) const {
+    press_on_keyboard(VK_ESCAPE);
+    if (auto answered = message_box_says(question, "&Yes"); !answered) return answered;
+    if (!closes(form))
+        return ::testing::AssertionFailure() << "the form stays after Yes: " << boxes_and_front(*program_);
+    return ::testing::AssertionSuccess();
 }
 
 HWND box_saying(const Program& program, std::string_view text_start) {

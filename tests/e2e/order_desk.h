@@ -54,6 +54,9 @@ protected:
     // Presses the key, and waits as window_titled does for the window with that title that the key opens.
     HWND opened_by(int key, std::string_view title, CalledFrom = {}) const;
     bool closes(HWND window) const;
+    // Esc on the form, and Yes to the question it then asks ("Abandon this order?"), until the form has closed. A
+    // failure says which did not come.
+    [[nodiscard]] ::testing::AssertionResult abandoned(HWND form, std::string_view question) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
     // what box showed, if any, and which window was in front.
     [[nodiscard]] ::testing::AssertionResult message_box_says(std::string_view text_start,
@@ -101,6 +104,9 @@ protected:
     // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
     // keyboard is.
     HWND sales_by_f6(CalledFrom = {}) const;
+    // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
+    // failure that says which did not come.
+    HWND new_order(CalledFrom = {}) const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
