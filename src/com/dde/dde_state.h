@@ -117,6 +117,12 @@ struct DdeSentTransaction {
     DdeStamp stamp = 0;
 };
 
+// Where a request's answer goes: into its link's field, unless that has taken a newer answer.
+struct DdeAnswerTarget {
+    DdeClientLink link;
+    DdeStamp stamp = 0;  // of the request's sending
+};
+
 // A request's answer that came in time, written into its field once the conversation is free again.
 struct DdeAnswer {
     DdeClientLink link;
@@ -138,8 +144,9 @@ struct DdeBackground {
 // it for that answer.
 struct DdeOpenTransaction {
     DdePendingKind kind = DdePendingKind::request;
-    std::string item;       // none for a command
-    bool answered = false;  // an acknowledgement that can answer it has gone to the library
+    std::string item;                     // none for a command
+    bool answered = false;                // an acknowledgement that can answer it has gone to the library
+    std::optional<DdeAnswerTarget> into;  // a request's
 };
 
 // A transaction of an item given up before its answer came (any but a command, whose answer names no item). A partner
@@ -148,6 +155,9 @@ struct DdeOpenTransaction {
 struct DdeOwedAnswer {
     DdePendingKind kind = DdePendingKind::request;
     DWORD given_up_at = 0;  // system ticks
+    // A request's that ended on a refusal that may have been the answer owed ahead of it: its data, when it comes, is
+    // still written.
+    std::optional<DdeAnswerTarget> into;
 };
 
 struct DdeAnswering {
@@ -169,12 +179,14 @@ struct DdeAnswering {
     std::set<std::string, CaselessLess> unknown_loops;
 };
 
-// Data that an advise loop unknown to the management library sent, taken in from the conversation's messages and
-// written into the links once the program is back in its own message loop.
-struct DdeLoopData {
+// Data taken in from a conversation's messages, and written into the links once the program is back in its own
+// message loop: what an advise loop unknown to the management library sent, for the item's links, or the answer owed
+// to a request, for its own link.
+struct DdeTakenData {
     HCONV conversation = nullptr;
     std::string item;
-    std::optional<std::string> data;  // none for a loop that only tells of changes
+    std::optional<std::string> data;      // none from a loop that only tells of changes
+    std::optional<DdeAnswerTarget> into;  // a request's
 };
 
 // Announces data of a warm link.
@@ -203,8 +215,8 @@ struct DdeState {
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
     UINT_PTR ended_conversations_timer = 0;   // once a partner's end was heard, until it is looked for
-    std::deque<DdeLoopData> loop_data;        // oldest first
-    UINT_PTR loop_data_timer = 0;             // while there is loop data
+    std::deque<DdeTakenData> taken_data;      // oldest first
+    UINT_PTR taken_data_timer = 0;            // while there is taken data
     DdeNotice notify = nullptr;
     // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
     // field posts every change, and making and freeing two handles each time cost four round trips to the system.
