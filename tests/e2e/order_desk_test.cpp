@@ -2741,7 +2741,8 @@ TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
 }
 
 // A name wider than the order form's heading shows there cut, with dots inside the label, and whole in the label's tip.
-// Before, the bold label cut a name of wide letters at its edge without a sign.
+// Before, the bold label cut a name of wide letters at its edge without a sign. The order is saved for the customer
+// by their whole name, which the save checks the customer's row against.
 TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInItsTip) {
     const std::string name(40, 'W');
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
@@ -2773,9 +2774,18 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
     ASSERT_TRUE(GetClientRect(label, &box));
     rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+
+    type_on_keyboard("PO-W");
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-W'", "order_no = 41 and code = 'DK100'"),
+              "45360 1\r\n");
 }
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
