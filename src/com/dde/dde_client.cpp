@@ -269,10 +269,32 @@ void acknowledge_data(const MSG& message, UINT_PTR named, bool acknowledge) {
     GlobalDeleteAtom(static_cast<ATOM>(named));
 }
 
-// The value that data carries: every byte after its head.
-std::string value_of(const DDEDATA& head, HGLOBAL data) {
+// What the memory of a data message holds.
+struct DdeDataHead {
+    bool response = false;            // it answers a request
+    bool release = false;             // its receiver frees it
+    bool acknowledge = false;         // its sender asks to be acknowledged
+    std::optional<std::string> text;  // every byte after the head, of CF_TEXT data
+};
+
+// None when the memory cannot be read.
+std::optional<DdeDataHead> read_data_head(HGLOBAL data) {
+    const auto* head = data ? static_cast<const DDEDATA*>(GlobalLock(data)) : nullptr;
+    if (!head) return std::nullopt;
+    DdeDataHead read{head->fResponse != 0, head->fRelease != 0, head->fAckReq != 0};
     const std::size_t size = GlobalSize(data), value_at = offsetof(DDEDATA, Value);
-    return std::string(reinterpret_cast<const char*>(head.Value), size > value_at ? size - value_at : 0);
+    if (head->cfFormat == CF_TEXT)
+        read.text = std::string(reinterpret_cast<const char*>(head->Value), size > value_at ? size - value_at : 0);
+    GlobalUnlock(data);
+    return read;
+}
+
+// Takes in a data message, as its receiver must: the acknowledgement that the partner asks for is sent, and the
+// memory freed where it is the receiver's to free.
+void take_in_data(const MSG& message, HGLOBAL data, UINT_PTR named, const DdeDataHead& head) {
+    FreeDDElParam(WM_DDE_DATA, message.lParam);
+    if (head.release) GlobalFree(data);
+    acknowledge_data(message, named, head.acknowledge);
 }
 
 void CALLBACK write_taken_data(HWND, UINT, UINT_PTR, DWORD);
@@ -282,28 +304,20 @@ void write_later(DdeState& state, DdeTakenData taken) {
     dde_run_soon(state, &DdeState::taken_data_timer, write_taken_data);
 }
 
-// Takes in, as its receiver must, the data that answers a request given up: the acknowledgement that the partner asks
-// for is sent, and the memory freed where it is the receiver's to free; the text goes into the request's field where
-// the request ended on a refusal that was maybe another's. Data that an advise loop sends is no answer.
+// Takes in the data that answers a request given up; its text goes into the request's field where the request ended
+// on a refusal that was maybe another's. Data that an advise loop sends is no answer.
 bool took_in_late_data(DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
     if (answering.owed_answers.empty()) return false;
     UINT_PTR memory = 0, named = 0;
     if (!UnpackDDElParam(WM_DDE_DATA, message.lParam, &memory, &named)) return false;
     const std::optional<std::string> item = named_item(named);
     const auto data = reinterpret_cast<HGLOBAL>(memory);
-    const auto* head = data ? static_cast<const DDEDATA*>(GlobalLock(data)) : nullptr;
-    if (!head) return false;
-    const bool response = head->fResponse != 0, release = head->fRelease != 0, acknowledge = head->fAckReq != 0;
-    const std::optional<DdeOwedAnswer> owed =
-        response && item ? take_owed_answer(answering, *item, DdeReply::data) : std::nullopt;
-    const bool written = owed && owed->into && head->cfFormat == CF_TEXT;
-    std::optional<std::string> text = written ? std::optional(value_of(*head, data)) : std::nullopt;
-    GlobalUnlock(data);
+    const std::optional<DdeDataHead> head = read_data_head(data);
+    if (!item || !head || !head->response) return false;
+    const std::optional<DdeOwedAnswer> owed = take_owed_answer(answering, *item, DdeReply::data);
     if (!owed) return false;
-    FreeDDElParam(WM_DDE_DATA, message.lParam);
-    if (release) GlobalFree(data);
-    acknowledge_data(message, named, acknowledge);
-    if (text) write_later(state, {conversation, *item, std::move(text), owed->into});
+    take_in_data(message, data, named, *head);
+    if (owed->into && head->text) write_later(state, {conversation, *item, head->text, owed->into});
     return true;
 }
 
@@ -316,22 +330,10 @@ bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& 
     const std::optional<std::string> item = named_item(named);
     if (!item || !answering.unknown_loops.contains(*item)) return false;
     const auto data = reinterpret_cast<HGLOBAL>(memory);
-    std::optional<std::string> text;
-    bool release = false, acknowledge = false;
-    if (data) {
-        const auto* head = static_cast<const DDEDATA*>(GlobalLock(data));
-        if (!head) return false;
-        const bool loop_text = head->fResponse == 0 && head->cfFormat == CF_TEXT;
-        release = head->fRelease != 0;
-        acknowledge = head->fAckReq != 0;
-        if (loop_text) text = value_of(*head, data);
-        GlobalUnlock(data);
-        if (!loop_text) return false;
-    }
-    FreeDDElParam(WM_DDE_DATA, message.lParam);
-    if (release) GlobalFree(data);
-    acknowledge_data(message, named, acknowledge);
-    write_later(state, {conversation, *item, std::move(text)});
+    const std::optional<DdeDataHead> head = data ? read_data_head(data) : DdeDataHead{};
+    if (!head || (data && (head->response || !head->text))) return false;
+    take_in_data(message, data, named, *head);
+    write_later(state, {conversation, *item, head->text});
     return true;
 }
 

@@ -928,7 +928,8 @@ TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
 
 // A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
 // an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
-// link follows once the peer accepts the loop in its time.
+// link follows once the peer accepts the loop in its time. The time is what is tested: a start that waited for the
+// request's answer would go a time-out after the request's, two after the call, so no sooner than the bound.
 TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
@@ -972,7 +973,8 @@ TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce
 }
 
 // A partner that ends the conversation while a transaction of ours waits for its answer ends the wait, and the link is
-// told broken as it does, not at its next use.
+// told broken as it does, not at its next use. The time is what is tested, from before the transaction goes: a wait
+// that its time-out ended, as before, could not end sooner than the bound.
 struct EndedDuringAWait {
     const char* procedure;
     const char* reported;
@@ -984,13 +986,13 @@ TEST_P(DdeEndedDuringAWait, TheTransactionEndsAtOnceAndTheLinkIsToldBroken) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     peer.hold_pokes();
+    const auto asked = std::chrono::steady_clock::now();
     // Beta's title cannot be read while it waits.
     ASSERT_NE(client.execute_later(watch, "^"s + GetParam().procedure), 0u);
     ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; })) << testing::PrintToString(peer.received());
-    const auto ended = std::chrono::steady_clock::now();
     peer.end_conversations();
     ASSERT_TRUE(text_becomes(beta, GetParam().reported));
-    EXPECT_LT(std::chrono::steady_clock::now() - ended, transaction_timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
     EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
 }
 
@@ -998,7 +1000,7 @@ INSTANTIATE_TEST_SUITE_P(RequestAndPoke, DdeEndedDuringAWait,
                          testing::Values(EndedDuringAWait{"request_price", "requested 1"},
                                          EndedDuringAWait{"poke_slow", "poked slow 0"}));
 
-// So does one that ends it while a pasted link's request is open, before that request's time-out.
+// So does one that ends it while a pasted link's request is open, before that request's time-out (measured so too).
 TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPastedRequestIsOpenIsToldOfAtOnce) {
     ASSERT_TRUE(start_beta());
     const auto asked = std::chrono::steady_clock::now();
