@@ -127,6 +127,14 @@ members = ["price"]
 table = "products"
 )";
 
+// The orders form on which the customer's number is also written by her UPDATE.
+std::string orders_form_updating_her_number() {
+    std::string form(orders_form);
+    const std::string where = "use_in_where = true\n";
+    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    return form;
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
@@ -244,9 +252,7 @@ protected:
     // The form may name the tables in mixed case, as their SQL may, which the database reads as the same names.
     void save_beside_a_cascading_key(bool autocommit, bool tables_in_mixed_case = false, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        std::string form(orders_form);
-        const std::string where = "use_in_where = true\n";
-        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         for (const auto& [name, written] : {std::pair{"\"customer\"", "\"Customer\""}, {"\"orders\"", "\"Orders\""}}) {
             if (!tables_in_mixed_case) break;
             const std::string table = std::string("table = ") + name;
@@ -1025,9 +1031,7 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
 // customer and the user gives them the new one.
 TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
     const auto form_with = [](bool owners, bool known_by_name) {
-        std::string form(orders_form);
-        const std::string key = "use_in_where = true\n";
-        form.insert(form.find(key) + key.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         if (known_by_name) {
             const std::string by_number = R"(primary_key = ["cust_id"])";
             form.replace(form.find(by_number), by_number.size(), R"(primary_key = ["name"])");
@@ -1242,9 +1246,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
     int forms = 0;
     for (const auto& [what, key_update, key, refusal] : cases) {
         SCOPED_TRACE(what);
-        std::string form(orders_form);
-        const std::string where = "use_in_where = true\n";
-        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         const std::string by_number = R"(primary_key = ["cust_id"])";
         form.replace(form.find(by_number), by_number.size(), key);
         open_window(form, ("renumbered" + std::to_string(++forms)).c_str());
@@ -3647,9 +3649,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveT
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     // SQLite takes the setting outside a transaction only.
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
-    std::string form(orders_form);
-    const std::string where = "use_in_where = true\n";
-    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    const std::string form = orders_form_updating_her_number();
     open_window(form, "cascading");
     const struct {
         const char* what;
