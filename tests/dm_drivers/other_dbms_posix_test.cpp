@@ -54,6 +54,8 @@ struct Disguise {
     std::vector<SQLRETURN> stream_requests;
     int connections = 0, disconnections = 0, preparations = 0;
     SQLHANDLE ended = nullptr;
+    std::function<void(SQLHANDLE)> before_end;  // is told of each connection's end of its transaction, before it
+    std::optional<std::string> foreign_keys;    // a query whose rows are the foreign keys that the source describes
 } disguise;
 
 }  // namespace
@@ -108,7 +110,17 @@ WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, 
 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
     if (std::exchange(disguise.memory_runs_out, false)) throw std::bad_alloc();
+    if (disguise.before_end) disguise.before_end(handle);
     return __real_SQLEndTran(kind, disguise.ended = handle, how);
+}
+
+WRAP(SQLForeignKeys, SQLHSTMT handle, SQLCHAR* catalog, SQLSMALLINT catalog_size, SQLCHAR* schema,
+     SQLSMALLINT schema_size, SQLCHAR* table, SQLSMALLINT table_size, SQLCHAR* key_catalog,
+     SQLSMALLINT key_catalog_size, SQLCHAR* key_schema, SQLSMALLINT key_schema_size, SQLCHAR* key_table,
+     SQLSMALLINT key_table_size) {
+    if (disguise.foreign_keys) return SQLExecDirect(handle, odbc::sql_text(*disguise.foreign_keys), SQL_NTS);
+    return __real_SQLForeignKeys(handle, catalog, catalog_size, schema, schema_size, table, table_size, key_catalog,
+                                 key_catalog_size, key_schema, key_schema_size, key_table, key_table_size);
 }
 
 WRAP(SQLSetStmtAttr, SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
@@ -366,6 +378,32 @@ TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnec
     disguise.diagnostics_given = 0;
     disguise.general_errors = false;
     dm_dbms("close connection c");
+}
+
+// A source may list a table's foreign keys as the standard orders them, by the table they refer to and the place in
+// the key, so that the columns of two keys to one table come mixed: each key is told apart by its name, and its own
+// rule holds for exactly its columns.
+TEST_F(OtherDbms, ForeignKeysWhoseColumnsComeMixedAreToldApartByName) {
+    connect();
+    using Change = ReferredRowChange;
+    // Rows of the parent (a, b) named by the child's (x, y) are deleted with it; those named by (z, w) are made to name
+    // none when its key changes.
+    const auto column = [&](const char* key, const char* column, const char* referred, int place) {
+        const bool by_ab = key == std::string_view("by_ab");
+        return format_text("select null, null, 'parent', '%s', null, null, 'child', '%s', %d, %d, %d, '%s', null, 7",
+                           referred, column, place, by_ab ? SQL_NO_ACTION : SQL_SET_NULL,
+                           by_ab ? SQL_CASCADE : SQL_NO_ACTION, key);
+    };
+    disguise.foreign_keys = column("by_ab", "x", "a", 1) + " union all " + column("by_zw", "z", "c", 1) +
+                            " union all " + column("by_ab", "y", "b", 2) + " union all " + column("by_zw", "w", "d", 2);
+    const std::vector<ForeignKeyColumn> by_ab{{"x", "a"}, {"y", "b"}}, by_zw{{"z", "c"}, {"w", "d"}},
+        mixed{{"x", "a"}, {"w", "d"}};
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_ab));
+    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_ab));
+    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_zw));
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_zw));
+    for (const Change change : {Change::deleted, Change::key_changed})
+        EXPECT_FALSE(dm_odb_key_sees_to_rows(change, "child", "parent", mixed));
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
