@@ -858,6 +858,55 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitingForAnotherCursor
     dbms({"close connection c"});
 }
 
+// The first answer that a query gives on a connection's handle.
+std::string answer_on(SQLHANDLE connection, const char* query) {
+    SQLHSTMT statement = nullptr;
+    if (!odbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return "none";
+    char text[64] = "";
+    SQLLEN length = 0;
+    const bool answered = odbc::succeeded(SQLExecDirect(statement, odbc::sql_text(query), SQL_NTS)) &&
+                          odbc::succeeded(SQLFetch(statement)) &&
+                          odbc::succeeded(SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &length));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return answered ? text : "none";
+}
+
+// Such a commit is bounded before it begins, for its transaction alone: as long as the cursor's fetches may wait,
+// which is 30 seconds where the application set no limit of its own, and never longer than the server's own bound.
+// The connection that ends last waits for no other, and keeps the server's.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementTheBoundOfACommitThatMayWaitIsThirtySecondsByDefault) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql create table t (v int)", "sql insert into t values (1), (2), (3), (4), (5), (6)", "commit"});
+    std::vector<std::string> bounds;
+    for (const auto& [server_bound, own_limit, first, last] : {std::tuple{"0", false, "30s", "0"},
+                                                               {"1min", false, "30s", "1min"},
+                                                               {"10s", false, "10s", "10s"},
+                                                               {"0", true, "2s", "0"}}) {
+        SCOPED_TRACE(server_bound);
+        dbms({std::string("sql alter role tester set lock_timeout = '") + server_bound + "'", "commit",
+              "declare up cursor for select v from t order by v", "with cursor up occur 1 max 2",
+              "declare down cursor for select v from t order by v desc", "with cursor down occur 1 max 2"});
+        if (own_limit) {
+            limited_cursor("up");
+            limited_cursor("down");
+        }
+        dbms({"execute up", "execute down"});
+        bounds.clear();
+        disguise.before_end = [&](SQLHANDLE connection) {
+            const std::string bound = answer_on(connection, "show lock_timeout");
+            if (bound != "none") bounds.push_back(bound);
+        };
+        EXPECT_EQ(dm_dbms("commit"), 0);
+        disguise.before_end = {};
+        // The transaction's own connection, older than the server's bound, ends first.
+        ASSERT_GE(bounds.size(), 2U);
+        EXPECT_THAT(std::vector(bounds.end() - 2, bounds.end()), testing::ElementsAre(first, last));
+        dbms({"close cursor up", "close cursor down"});
+    }
+    dbms({"close connection c"});
+}
+
 // SQLite takes its lock for writing only as it commits, and waits until the other connections that read end their
 // transactions: the connections of the transaction that changed nothing end first.
 TEST_F(OtherDbms, OnSqliteWithOneActiveStatementTheCommitEndsTheReadersFirst) {
