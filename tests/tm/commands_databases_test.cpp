@@ -2659,6 +2659,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "P2", "", 0,
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
         {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
+        // KDB's own INSERT writes an empty number as 0, the others' as none.
+        {nullptr, "sql insert into orders values (13, 1, 'P2', 0)", "P2", "", GetParam() == "Kdb" ? 0 : -1,
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 0"},
     };
     for (const auto& [other_program, hook_inserts, product, quantity, corrected, rows] : cases) {
         SCOPED_TRACE(hook_inserts);
