@@ -3,6 +3,7 @@
 
 #include "dm/connection.h"
 #include "dm/odbc/connection.h"
+#include "dm/odbc/driver.h"
 #include "dm_drivers/driver_test.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -194,6 +195,18 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
     EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
 }
 
+// A table whose quoted name holds a dot is asked for by its whole name, with its schema where one names it: its key
+// that deletes the rows naming a row is found.
+TEST_P(OdbcDatabases, AQuotedTableNameThatHoldsADotIsDescribedByItsWholeName) {
+    dbms({"sql create table p (x int not null primary key)",
+          "sql create table \"odd.c\" (x int references p (x) on delete cascade)", "commit"});
+    const ForeignKeyColumn columns[] = {{"x", "x"}};
+    std::vector<std::string> names = {"\"odd.c\""};
+    if (GetParam() == "Postgres") names.push_back("public.\"odd.c\"");
+    for (const std::string& name : names)
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, name, "p", columns)) << name;
+}
+
 // A statement prepared once is run in many transactions, between which another program may change the columns of
 // its table: from the next transaction on, it writes and reads them as they now are. A number column that became a
 // text column keeps the empty text and the word written into it, and a text column that became a date column gives
@@ -256,9 +269,9 @@ TEST_P(OdbcDatabases, TwoKeysToOneTableAreToldApart) {
     }
 }
 
-// A quoted table name may hold dots, and quotes written twice: the schema ends at the last dot outside the quotes.
-// Where the source names the schema of the table a key refers to (SQLite names none), it is another table in another.
-TEST_P(OdbcDatabases, AQuotedTableNameMayHoldDots) {
+// The table that a key refers to is told by its whole name, which may hold dots and quotes written twice, and by its
+// schema where the source names one (SQLite names none): a table of that name in another schema is another.
+TEST_P(OdbcDatabases, TheTableAKeyRefersToIsToldByItsWholeNameAndSchema) {
     const bool is_sqlite = GetParam() == "Sqlite";
     // SQLite's key refers to a table of its own schema.
     const std::string schema = is_sqlite ? "main" : "\"the.shop\"";

@@ -506,12 +506,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
-    // the orders `rows`; then the first rows are put back.
     // Ann's orders changed with the orders' hook writing `own` itself, and a save refused for a new order of the other
     // customer's number; the new order is then given 14, for the corrected save.
-    void refused_with_own_row_then_given_14(const OwnRow& own);
+    void refused_with_own_row_then_given_14(const OwnRow& own, CalledFrom = {});
 
+    // The end of a case: `command` writes `written` rows without a word and is committed, after which the table holds
+    // the orders `rows`; then the first rows are put back.
     void save_and_put_the_first_rows_back(const char* command, int written, std::string rows, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(
             save_heard({.command = command, .written = written, .then = "commit", .rows = std::move(rows)}));
@@ -1302,41 +1302,71 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsR
     ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
 }
 
-// The form's code runs the customer's DELETE itself; it may take the save's start, so that each statement commits as
-// it runs.
-bool own_delete_takes_save_start = false;
-int own_committed_delete_hook(int event) {
-    if (event == TM_PRE_SAVE && own_delete_takes_save_start) return TM_OK;
-    if (event != TM_DELETE_EXEC) return TM_PROCEED;
-    dm_dbms("sql delete from customer where cust_id = 1");
+// The form's code runs the customer's statement itself, her DELETE or the UPDATE that renumbers her; it may take the
+// save's start, so that each statement commits as it runs.
+struct OwnStatement {
+    int event = 0;
+    const char* statement = "";
+    bool takes_save_start = false;
+} own_statement;
+int own_statement_hook(int event) {
+    if (event == TM_PRE_SAVE && own_statement.takes_save_start) return TM_OK;
+    if (event != own_statement.event) return TM_PROCEED;
+    dm_dbms(own_statement.statement);
     return TM_OK;
 }
 
-// The same where the form's code runs her DELETE in the model's place, which the save's own transaction cannot take
-// back once it ran outside it. Where the form took the save's start, the save is refused before it; else the save
-// begins its transaction before it, and goes on as where the model runs it: saved on PostgreSQL, refused and rolled
-// back on SQLite.
-TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeAHooksOwnDeleteCommits) {
+// The same where the form's code runs her DELETE, or with key updates on her renumbering UPDATE, in the model's place,
+// which the save's own transaction cannot take back once it ran outside it. Where the form took the save's start, the
+// save is refused before it; else the save begins its transaction before it, and goes on as where the model runs it:
+// saved on PostgreSQL, refused and rolled back on SQLite.
+TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRefusedBeforeAHooksOwnStatementCommits) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
     const bool sees_to = GetParam().starts_with("Postgres");
-    for (const bool takes_save_start : {true, false}) {
-        SCOPED_TRACE(takes_save_start ? "the save's start taken" : "the save's start heard");
-        own_delete_takes_save_start = takes_save_start;
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        for (const char* name : {"cust", "orders", "products"}) {
-            get_tv(name)->hook_name = "own_committed_delete_hook";
-            get_tv(name)->hook_function = own_committed_delete_hook;
+    const struct {
+        OwnStatement own;
+        std::function<void()> changing;
+        bool key_update;
+        int refusal;
+        const char* shown;
+        const char* saved;  // the customers and orders
+    } cases[] = {
+        {{TM_DELETE_EXEC, "sql delete from customer where cust_id = 1"},
+         [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); },
+         false,
+         DM_TM_ROWS_BELOW,
+         "|10,11",
+         "2 Bea|12 2 P1 5"},
+        {{TM_UPDATE_EXEC, "sql update customer set cust_id = 5 where cust_id = 1"},
+         [] { sm_i_putfield("cust_id", 1, "5"); },
+         true,
+         DM_TM_KEY_ROWS_BELOW,
+         "5|10,11",
+         "2,5 Bea,Ann|10 5 P1 2,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [own, changing, key_update, refusal, shown, saved] : cases) {
+        for (const bool takes_save_start : {true, false}) {
+            SCOPED_TRACE(std::string(own.statement) + (takes_save_start ? ", the save's start taken" : ""));
+            ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+            own_statement = own;
+            own_statement.takes_save_start = takes_save_start;
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            for (const char* name : {"cust", "orders", "products"}) {
+                get_tv(name)->hook_name = "own_statement_hook";
+                get_tv(name)->hook_function = own_statement_hook;
+            }
+            ASSERT_NO_FATAL_FAILURE(changing());
+            if (sees_to && !takes_save_start) {
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+                EXPECT_EQ(customers() + "|" + orders(), saved);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, nullptr, shown));
+            }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         }
-        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
-        if (sees_to && !takes_save_start) {
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-        } else {
-            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
-        }
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+    own_statement = {};
 }
 
 // The form's code makes another connection current at the customer's request, and runs her DELETE itself on the
@@ -2082,7 +2112,7 @@ void hook_own_row(const OwnRow& own, const char* table_view = "orders") {
     own_row = own;
 }
 
-void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own) {
+void CommandsOnDatabases::refused_with_own_row_then_given_14(const OwnRow& own, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
     hook_own_row(own);
     change_anns_orders();

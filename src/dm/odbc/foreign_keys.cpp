@@ -39,26 +39,25 @@ SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column
     return number;
 }
 
-// The quote that ends a name begun by `opening`; none where it begins no quoted name.
+// The quote that ends a name that `opening` begins quoted; none where it begins no quoted name.
 char closing_quote(char opening) {
     switch (opening) {
-        case '"': return '"';
-        case '`': return '`';
+        case '"':
+        case '`': return opening;
         case '[': return ']';
         default: return '\0';
     }
 }
 
-// A name of a table or a schema as the catalog names it: without quotes (a doubled closing quote inside them standing
-// for one), and, written without them, in the case in which the source keeps such names (PostgreSQL's in lower case).
+// A name of a table or a schema as the catalog names it: without its quotes (a quote doubled inside them stands for
+// one), and, written without them, in the case in which the source keeps such names (PostgreSQL's in lower case).
 std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
-    if (const char closing = name.empty() ? '\0' : closing_quote(name.front());
-        closing != '\0' && name.size() >= 2 && name.back() == closing) {
+    const char quote = name.empty() ? '\0' : closing_quote(name.front());
+    if (quote != '\0' && name.size() >= 2 && name.back() == quote) {
         std::string unquoted;
-        const std::string_view inside = name.substr(1, name.size() - 2);
-        for (std::size_t i = 0; i < inside.size(); ++i) {
-            unquoted += inside[i];
-            if (inside[i] == closing && i + 1 < inside.size() && inside[i + 1] == closing) ++i;
+        for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+            unquoted += name[i];
+            if (name[i] == quote && name[i + 1] == quote) ++i;
         }
         return unquoted;
     }
@@ -67,25 +66,17 @@ std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
     return std::string(name);
 }
 
-// Where the last dot that parts a table's schema from its name stands: outside quotes, since a quoted name may hold
-// dots of its own.
-std::size_t last_dot_outside_quotes(std::string_view table) {
+// Where the last part of a qualified name begins: after its last dot outside quotes; npos where it has none.
+std::size_t last_qualifying_dot(std::string_view name) {
     std::size_t dot = std::string_view::npos;
-    char closing = '\0';
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const char c = table[i];
-        if (closing != '\0') {
-            if (c != closing) continue;
-            // A doubled closing quote stands for one, inside the name.
-            if (i + 1 < table.size() && table[i + 1] == closing) {
-                ++i;
-            } else {
-                closing = '\0';
-            }
-        } else if (c == '.') {
+    char quote = '\0';
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (quote != '\0') {
+            if (name[i] == quote) quote = '\0';
+        } else if (name[i] == '.') {
             dot = i;
         } else {
-            closing = closing_quote(c);
+            quote = closing_quote(name[i]);
         }
     }
     return dot;
@@ -94,7 +85,7 @@ std::size_t last_dot_outside_quotes(std::string_view table) {
 // A table's schema, which is passed apart (empty where it names none), and its name, as the catalog names them.
 std::pair<std::string, std::string> schema_and_name(std::string_view table, SQLUSMALLINT identifier_case) {
     std::string_view schema;
-    if (const std::size_t dot = last_dot_outside_quotes(table); dot != std::string_view::npos) {
+    if (const std::size_t dot = last_qualifying_dot(table); dot != std::string_view::npos) {
         schema = table.substr(0, dot);
         table.remove_prefix(dot + 1);
     }
