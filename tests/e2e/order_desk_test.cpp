@@ -2920,6 +2920,18 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The orders list's Order column is as wide as the numbers listed, and the references have the rest. Before, it was
+// twenty digits wide for orders numbered from 1.
+TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTheRest) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(order_grid(), 3, lines));
+    // Order, date and reference.
+    EXPECT_LT(lines[0] * 3, lines[2] - lines[1])
+        << "the Order column is " << lines[0] << " pixels wide beside references of " << lines[2] - lines[1];
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A name of 25 wide letters and a city of 16, no longer than their columns' characters, show cut with their dots
 // inside the columns: the list counts a wide letter as more than a character. Before, they showed whole, and ran past
 // the columns' edges without a sign that they were cut.
