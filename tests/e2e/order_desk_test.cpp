@@ -1572,6 +1572,31 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tiled beside the customers, the sales show their chart whole and smaller, rather than scrolling it: the chart grows
+// and shrinks with its window. Before, it kept its size and ran out of the window's sight.
+TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F6);
+    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
+        << desk_state(program());
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('T');
+    RECT client{};
+    RECT chart{};
+    const auto chart_in_sight = [&] {
+        const HWND sales = sales_window(frame());
+        const HWND shown = sales_chart(frame());
+        if (!sales || !shown || IsZoomed(sales) || !GetClientRect(sales, &client) || !GetWindowRect(shown, &chart)) {
+            return false;
+        }
+        MapWindowPoints(HWND_DESKTOP, sales, reinterpret_cast<POINT*>(&chart), 2);
+        return chart.right <= client.right && chart.bottom <= client.bottom;
+    };
+    EXPECT_TRUE(wait_until(chart_in_sight)) << "the chart ends at " << chart.right << ", " << chart.bottom
+                                            << " in a window of " << client.right << " by " << client.bottom;
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
