@@ -3,6 +3,7 @@
 
 #include "dm/connection.h"
 #include "dm/odbc/connection.h"
+#include "dm/odbc/driver.h"
 #include "dm_drivers/driver_test.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
@@ -192,6 +193,18 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
           "declare generated cursor for insert into g values (7, " + std::string(is_sqlite ? "" : "default, ") + "::k)",
           "execute generated using typed"});
     EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
+}
+
+// A table whose quoted name holds a dot is asked for by its whole name, with its schema where one names it: its key
+// that deletes the rows naming a row is found.
+TEST_P(OdbcDatabases, AQuotedTableNameThatHoldsADotIsDescribedByItsWholeName) {
+    dbms({"sql create table p (x int not null primary key)",
+          "sql create table \"odd.c\" (x int references p (x) on delete cascade)", "commit"});
+    const ForeignKeyColumn columns[] = {{"x", "x"}};
+    std::vector<std::string> names = {"\"odd.c\""};
+    if (GetParam() == "Postgres") names.push_back("public.\"odd.c\"");
+    for (const std::string& name : names)
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, name, "p", columns)) << name;
 }
 
 // A statement prepared once is run in many transactions, between which another program may change the columns of

@@ -32,20 +32,23 @@ std::string saved_pdf() {
 
 class InvoicePreview : public OrderDesk {
 protected:
-    // Opens the order on that row of Alder & Finch's orders, the newest first (40, 27, 14, 1), and previews its
-    // invoice, once the form has read the order or, early, as soon as its button shows. Keys typed by `typed_ahead`
-    // are typed while kovrun is held right after the click: it finds them all waiting behind it.
+    // Starts the desk and previews the invoice of the order on that row of Alder & Finch's orders, as `previewed`
+    // does.
     HWND preview(int row, std::string_view title, bool early = false,
                  const std::function<void()>& typed_ahead = nullptr) {
-        // No form, and why, which the caller's check of the form alone would not tell.
-        const auto none_because = [](const ::testing::AssertionResult& why) -> HWND {
-            ADD_FAILURE() << why.message();
-            return nullptr;
-        };
         start();
         if (HasFatalFailure()) return nullptr;
         if (!shows(customers(), "Orders of Alder && Finch Architects"))
             return none_because(::testing::AssertionFailure() << "the customers show no orders of Alder & Finch");
+        return previewed(row, title, early, typed_ahead);
+    }
+
+    // Opens the order on that row of the selected customer's orders, the newest first (for Alder & Finch 40, 27, 14,
+    // 1), and previews its invoice, once the form has read the order or, early, as soon as its button shows. Keys
+    // typed by `typed_ahead` are typed while kovrun is held right after the click: it finds them all waiting behind
+    // it. The form, or null with a failure that says where it stopped.
+    HWND previewed(int row, std::string_view title, bool early = false,
+                   const std::function<void()>& typed_ahead = nullptr) {
         const std::vector<HWND> grids = grids_down(customers());
         if (grids.size() != 2)
             return none_because(::testing::AssertionFailure() << "the customers show " << grids.size() << " lists");
@@ -164,14 +167,38 @@ protected:
             << window_text(frame());
     }
 
-    // The viewer, then the order form and the desk. The form, hidden while the viewer shows, must be back first:
-    // a hidden form would pass for a closed one.
-    void close_all(HWND form) {
-        ASSERT_NO_FATAL_FAILURE(close_viewer());
-        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-            << window_text(GetForegroundWindow());
+    // The viewer's window in the frame, once it shows; null when it does not.
+    HWND viewer_window() const {
+        HWND found = nullptr;
+        const auto shown = [&] {
+            for (HWND window : child_windows(frame(), "kovform"))
+                if (window_text(window) == "Report Viewer") found = window;
+            return found != nullptr;
+        };
+        return wait_until(shown) ? found : nullptr;
+    }
+
+    // Success once the order form, hidden while the viewer shows, is on show again and in front; a failure that names
+    // the window in front.
+    [[nodiscard]] static ::testing::AssertionResult form_back(HWND form) {
+        if (wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the order form is not back; in front: \"" << window_text(GetForegroundWindow()) << '"';
+    }
+
+    // Leaves the order form with Esc once it is back, until it has closed. It must be back first: a hidden form would
+    // pass for a closed one.
+    void leave(HWND form) const {
+        ASSERT_TRUE(form_back(form));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(form));
+    }
+
+    // The viewer, then the order form and the desk.
+    void close_all(HWND form) {
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+        ASSERT_NO_FATAL_FAILURE(leave(form));
         ASSERT_NO_FATAL_FAILURE(quit());
     }
 
@@ -368,11 +395,8 @@ TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     use_odbc();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    double_click_current_row(grids_down(customers()).back());
-    const HWND form = window_titled("Order 40");
+    const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    click(child_with_text(form, "Preview"));
     ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
         << window_text(GetForegroundWindow());
@@ -395,7 +419,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     EXPECT_NE(read_file(saved).value_or("").find("%%EOF"), std::string::npos);
 
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
+    ASSERT_TRUE(form_back(form));
     click(child_with_text(form, "Preview"));
     ASSERT_TRUE(status_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(start_print());
@@ -403,11 +427,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     EXPECT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
-
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-        << window_text(GetForegroundWindow());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(leave(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -417,9 +437,7 @@ TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("Page 1 of 2"));
-    HWND viewer = nullptr;
-    for (HWND window : child_windows(frame(), "kovform"))
-        if (window_text(window) == "Report Viewer") viewer = window;
+    const HWND viewer = viewer_window();
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(IsZoomed(viewer));
     const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
@@ -454,15 +472,13 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&No"));
     ASSERT_TRUE(status_says("Page 1 of 1")) << status_line();
     ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-        << window_text(GetForegroundWindow());
+    ASSERT_TRUE(form_back(form));
     RECT after{};
     GetWindowRect(form, &after);
     EXPECT_TRUE(EqualRect(&before, &after))
         << "the form was " << before.left << "," << before.top << "-" << before.right << "," << before.bottom
         << " and is " << after.left << "," << after.top << "-" << after.right << "," << after.bottom;
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(leave(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -474,17 +490,12 @@ TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
     ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-        << window_text(GetForegroundWindow());
+    ASSERT_TRUE(form_back(form));
 
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(status_says("Page 1 of 2"));
-    HWND viewer = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        for (HWND window : child_windows(frame(), "kovform"))
-            if (IsWindowVisible(window) && window_text(window) == "Report Viewer") viewer = window;
-        return viewer != nullptr;
-    }));
+    const HWND viewer = viewer_window();
+    ASSERT_TRUE(viewer);
     EXPECT_TRUE(wait_until([&] { return IsZoomed(viewer); }));
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
 
@@ -588,16 +599,11 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
         }));
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(way.name) + ", " + size.name);
-            double_click_current_row(order_grid());
-            const HWND form = window_titled("Order 40");
+            const HWND form = previewed(0, "Order 40");
             ASSERT_TRUE(form);
-            ASSERT_TRUE(status_says("The customer's own number"));
-            click(child_with_text(form, "Preview"));
             ASSERT_TRUE(status_says("Page 1 of 1"));
             ASSERT_TRUE(page_shows("$2,636.28"));
-            HWND viewer = nullptr;
-            for (HWND window : child_windows(frame(), "kovform"))
-                if (window_text(window) == "Report Viewer") viewer = window;
+            const HWND viewer = viewer_window();
             ASSERT_TRUE(viewer);
             if (size.viewer_restored) {
                 PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -605,10 +611,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             }
             ASSERT_NO_FATAL_FAILURE(way.close(viewer));
             ASSERT_NO_FATAL_FAILURE(viewer_gone());
-            ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-                << window_text(GetForegroundWindow());
-            press_on_keyboard(VK_ESCAPE);
-            ASSERT_TRUE(closes(form));
+            ASSERT_NO_FATAL_FAILURE(leave(form));
             ASSERT_TRUE(wait_until([&] { return lists_place(customers()) == before; }))
                 << "the lists stood at " << before << "and stand at " << lists_place(customers());
         }
@@ -645,9 +648,8 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
 // had cascaded them: Customers, which starts maximised, is not maximised again, nor Sales with it.
 TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    HWND sales = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (sales = child_with_text(frame(), "Sales")) && IsWindowVisible(sales); }));
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('C');
     RECT customers_place{};
@@ -777,11 +779,8 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     constexpr LONG room_to_spare = 10;
     EXPECT_LT(ink_end, shown.width() - room_to_spare) << "the heading's text reaches its edge";
 
-    double_click_current_row(order_grid());
-    const HWND form = window_titled("Order 40");
+    const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
-    click(child_with_text(form, "Preview"));
     ASSERT_TRUE(status_says("Page 1 of 1"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');
@@ -789,9 +788,7 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     EXPECT_TRUE(logo_shows());
     EXPECT_TRUE(meets_nothing(name, true)) << "on the invoice";
     ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(leave(form));
 
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('L');

@@ -22,13 +22,27 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
-// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+// How long a program may take to handle all it was sent: as long as wait_until waits for anything else.
+constexpr DWORD idle_patience_ms = 30'000;
+
+}  // namespace
+
 HWND none_because(const ::testing::AssertionResult& why) {
     ADD_FAILURE() << why.message();
     return nullptr;
 }
 
-}  // namespace
+::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
+    const DWORD waited = WaitForInputIdle(program.process(), idle_patience_ms);
+    const DWORD error = GetLastError();
+    if (waited == 0) return ::testing::AssertionSuccess();
+    if (waited == WAIT_TIMEOUT)
+        return ::testing::AssertionFailure()
+               << "waited " << idle_patience_ms / 1000 << " s for the program to handle all it was sent " << when
+               << ", in vain; it is " << program.state();
+    return ::testing::AssertionFailure() << "could not wait for the program to handle all it was sent " << when
+                                         << " (error " << error << "); it is " << program.state();
+}
 
 bool is_dark(COLORREF pixel) {
     constexpr int darkest_third = 3 * 255 / 3;
@@ -102,7 +116,7 @@ void OrderDesk::start(bool every_customer, CalledFrom) {
     };
     ASSERT_TRUE(wait_until(entered)) << "the search field is not entered; the status line says \"" << status_line()
                                      << '"';
-    WaitForInputIdle(program_->process(), INFINITE);
+    ASSERT_TRUE(went_idle(*program_, "after its start"));
 }
 
 std::string OrderDesk::status_line() const {
@@ -148,10 +162,16 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
                                          << shown << "\"; the keyboard is in \"" << shown_text(program.focus()) << '"';
 }
 
-HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
+HWND OrderDesk::new_order(CalledFrom) const {
     const HWND form = opened_by(VK_F4, "New Order");
     if (!form) return none_because(::testing::AssertionFailure() << "no New Order form");
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
+    return form;
+}
+
+HWND OrderDesk::take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom) {
+    const HWND form = new_order();
+    if (!form) return nullptr;
     HWND reference_field = nullptr, code_field = nullptr;
     if (auto typed = typed_into_next_field(*program_, form, reference_field, nullptr, reference, reference); !typed)
         return none_because(typed);
@@ -286,6 +306,14 @@ HWND OrderDesk::opened_by(int key, std::string_view title, CalledFrom) const {
 
 bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+::testing::AssertionResult OrderDesk::abandoned(HWND form, std::string_view question) const {
+    press_on_keyboard(VK_ESCAPE);
+    if (auto answered = message_box_says(question, "&Yes"); !answered) return answered;
+    if (!closes(form))
+        return ::testing::AssertionFailure() << "the form stays after Yes: " << boxes_and_front(*program_);
+    return ::testing::AssertionSuccess();
 }
 
 HWND box_saying(const Program& program, std::string_view text_start) {
@@ -438,6 +466,28 @@ HWND OrderDesk::customer_grid() const {
 HWND OrderDesk::order_grid() const {
     const std::vector<HWND> grids = grids_down(customers_);
     return grids.size() < 2 ? nullptr : grids.back();
+}
+
+HWND OrderDesk::sales_by_f6(CalledFrom) const {
+    press_on_keyboard(VK_F6);
+    if (wait_until([&] { return sales_list(frame_) && program_->focus() == sales_list(frame_); }))
+        return sales_list(frame_);
+    return none_because(::testing::AssertionFailure()
+                        << "F6 gave the sales list no keyboard: " << desk_state(*program_));
+}
+
+HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
+
+HWND sales_list(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
+    return grids.empty() ? nullptr : grids.front();
+}
+
+HWND sales_chart(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const std::vector<HWND> charts = sales ? child_windows(sales, "graphchart") : std::vector<HWND>{};
+    return charts.empty() ? nullptr : charts.front();
 }
 
 // The row's height is that of the longest run of the highlight down a few places across the grid, since a cell's

@@ -54,6 +54,9 @@ protected:
     // Presses the key, and waits as window_titled does for the window with that title that the key opens.
     HWND opened_by(int key, std::string_view title, CalledFrom = {}) const;
     bool closes(HWND window) const;
+    // Esc on the form, and Yes to the question it then asks ("Abandon this order?"), until the form has closed. A
+    // failure says which did not come.
+    [[nodiscard]] ::testing::AssertionResult abandoned(HWND form, std::string_view question) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
     // what box showed, if any, and which window was in front.
     [[nodiscard]] ::testing::AssertionResult message_box_says(std::string_view text_start,
@@ -98,6 +101,12 @@ protected:
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;
+    // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
+    // keyboard is.
+    HWND sales_by_f6(CalledFrom = {}) const;
+    // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
+    // failure that says which did not come.
+    HWND new_order(CalledFrom = {}) const;
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
@@ -196,8 +205,21 @@ proc check()
         quantity[2] ## ", " ## line[3] ## " " ## code[3] ## " " ## quantity[3] ## "; " ## reference ## " " ## total)
 )";
 
+// No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
+HWND none_because(const ::testing::AssertionResult& why);
+
+// Success once the program has handled all it was sent and waits for input. A failure that says what was awaited
+// (`when`: "after its start", "once ...") and how the program stands when it has not within wait_until's time: a
+// program that hangs would otherwise hold the test, saying nothing, until the run's own time ends it.
+[[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
+
 // The screen's grids from the top down.
 std::vector<HWND> grids_down(HWND screen);
+
+// The frame's window of sales, and the list and the chart in it; null while they do not show.
+HWND sales_window(HWND frame);
+HWND sales_list(HWND frame);
+HWND sales_chart(HWND frame);
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);

@@ -395,11 +395,9 @@ class Order : public OnStore {};
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.
 TEST_P(Order, IsKeptWholeOrNotAtAll) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND abandoned = take("PO-9001", "ch100", "$189.00");
-    ASSERT_TRUE(abandoned);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(abandoned));
+    const HWND left = take("PO-9001", "ch100", "$189.00");
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(abandoned(left, "Abandon this order?"));
 
     const HWND saved = take("PO-9002", "dk100", "$453.60");
     ASSERT_TRUE(saved);
@@ -490,7 +488,23 @@ TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     EXPECT_FALSE(read_file("invoice.txt").has_value());
 }
 
-class OrderChange : public OnStore {};
+class OrderChange : public OnStore {
+protected:
+    // Opens order 40, goes `fields` fields on with Tab to the line of `code`, takes that line away until the totals
+    // show `total`, saves the order and quits; its lines are then kept as `kept` (as order_40_lines reads them).
+    void line_of_order_40_taken_away(int fields, std::string_view code, std::string_view total, std::string_view kept,
+                                     CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        const HWND form = open_order_40();
+        ASSERT_TRUE(form);
+        for (int field = 0; field < fields; ++field) press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(line_taken_away(form, code, total));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(closes(form));
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(order_40_lines), std::string(kept) + "\r\n");
+    }
+};
 
 // An order that is opened again keeps the lines that stay, takes the new one and loses the one whose product was
 // taken away, all in one save; a code that is no product is refused where it was typed.
@@ -547,31 +561,12 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
 // The last line, its product taken away, leaves the order: it was kept as a line of no product and no quantity, which
 // the sales by product then counted as one more product.
 TEST_P(OrderChange, LosesItsLastLineTakenAway) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
-    ASSERT_TRUE(form);
-    for (int field = 0; field < 4; ++field) press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(line_taken_away(form, "SH100", "$1,992.60"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
-
-    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3,   ,   ; PO-4620 199260\r\n");
+    ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(4, "SH100", "$1,992.60", "1 DK200 3,   ,   ; PO-4620 199260"));
 }
 
 // The first line, its product taken away, leaves the order, and the line after it keeps its own number.
 TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
-    ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(line_taken_away(form, "DK200", "$643.68"));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
-
-    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+    ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(2, "DK200", "$643.68", "2 SH100 4,   ,   ; PO-4620 64368"));
 }
 
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
@@ -1094,9 +1089,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
                                      ", the last that can be given, so no new order can be numbered.",
                                  "&OK"));
     EXPECT_TRUE(shows(next, "$453.60"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(next));
+    ASSERT_TRUE(abandoned(next, "Abandon this order?"));
     // The customers' numbers have reached the largest too.
     const HWND newcomer = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(newcomer);
@@ -1107,9 +1100,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
                                      ", the last that can be given, so no new customer can be numbered.",
                                  "&OK"));
     EXPECT_TRUE(focus_shows("Quarry Hill Dairy"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
-    ASSERT_TRUE(closes(newcomer));
+    ASSERT_TRUE(abandoned(newcomer, "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(
                   "proc check()\n    vars orders, refused, newcomers\n    dbms alias orders\n    sql select count(*) "
@@ -1313,9 +1304,8 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 // Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F4, "New Order");
+    const HWND form = new_order();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-8001");
     // An order has no invoice before it is kept.
     press_on_keyboard(VK_F8);
@@ -1343,14 +1333,8 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto sales_list = [&] {
-        const HWND sales = child_with_text(frame(), "Sales");
-        const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
-        return grids.empty() ? nullptr : grids.front();
-    };
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list() && program().focus() == sales_list(); })) << desk_state(program());
-    const HWND sales = child_with_text(frame(), "Sales");
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('T');
     // Tiled, the two windows share the frame's width.
@@ -1365,7 +1349,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     std::optional<Picture> shown;
     const auto settle = [&] {
         return wait_until([&] {
-            const Picture now = Picture::of_screen(sales_list());
+            const Picture now = Picture::of_screen(sales_list(frame()));
             const bool settled = shown == now;
             shown = now;
             return settled;
@@ -1400,32 +1384,23 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         ASSERT_TRUE(closes(form));
         bring_forward();
         EXPECT_TRUE(wait_until([&] {
-            const HWND list = sales_list();
+            const HWND list = sales_list(frame());
             return list && IsWindowVisible(list) && Picture::of_screen(list) != *shown;
         })) << "the sales show what they showed before the order";
         RECT now{};
-        EXPECT_TRUE(GetWindowRect(child_with_text(frame(), "Sales"), &now) && EqualRect(&now, &place));
+        EXPECT_TRUE(GetWindowRect(sales_window(frame()), &now) && EqualRect(&now, &place));
         ASSERT_TRUE(settle());
     }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The window of sales, and the list and the chart in it; null while they do not show.
-HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
-HWND sales_list(HWND frame) {
-    const HWND sales = sales_window(frame);
-    const std::vector<HWND> grids = sales ? grids_down(sales) : std::vector<HWND>{};
-    return grids.empty() ? nullptr : grids.front();
-}
-HWND sales_chart(HWND frame) {
-    const HWND sales = sales_window(frame);
-    const std::vector<HWND> charts = sales ? child_windows(sales, "graphchart") : std::vector<HWND>{};
-    return charts.empty() ? nullptr : charts.front();
-}
-
-// What the window shows once it has settled: the same twice over.
+// What the window shows once its program has handled all it was sent and the window has settled: the same twice
+// over. Nothing, with a failure, where the program does not come to wait for input.
 std::optional<Picture> settled_picture(const Program& program, HWND window) {
-    WaitForInputIdle(program.process(), INFINITE);
+    if (const auto idle = went_idle(program, "before a picture of its window"); !idle) {
+        ADD_FAILURE() << idle.message();
+        return std::nullopt;
+    }
     std::optional<Picture> shown;
     const bool settled = wait_until([&] {
         const Picture now = Picture::of_screen(window);
@@ -1464,9 +1439,7 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(lines_of_no_product), "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(sales_chart(frame()));
     const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
     const std::optional<Picture> list = settled_picture(program(), sales_list(frame()));
@@ -1548,9 +1521,7 @@ std::vector<LyingBar> lying_bars(const Picture& chart) {
 // standing bars were labelled by the products' codes, "DK200", "DK100" and so on, beside a list of their names.
 TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(sales_chart(frame()));
     const std::optional<Picture> chart = settled_picture(program(), sales_chart(frame()));
     ASSERT_TRUE(chart);
@@ -1629,9 +1600,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(closes(guide));
     };
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
@@ -1766,9 +1735,7 @@ TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says("Abandon this customer?", "&No"));
     ASSERT_TRUE(IsWindowVisible(typed));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
-    ASSERT_TRUE(closes(typed));
+    ASSERT_TRUE(abandoned(typed, "Abandon this customer?"));
 
     const HWND changed = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(changed);
@@ -1883,9 +1850,7 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2007,16 +1972,12 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_TRUE(status_says("Keep the customer (Ctrl+T)"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Leave the customer without saving (Esc)"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
-    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
 
     ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order(
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
 }
 
@@ -2214,9 +2175,8 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(wait_until([&] { return (menu_state().flags & menu_modes) == 0; }));
 
-    const HWND order = opened_by(VK_F4, "New Order");
+    const HWND order = new_order();
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
     const HWND field = program().focus();
     // The deletes act on the Customers screen alone: their keys reach nothing past the form, so no question comes
     // before its menu.
@@ -2244,9 +2204,8 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
 // first, and No keeps it. Over the lists it closes the desk.
 TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND untouched = opened_by(VK_F4, "New Order");
+    const HWND untouched = new_order();
     ASSERT_TRUE(untouched);
-    ASSERT_TRUE(status_says("The customer's own number"));
     // Over the product list it closes the list alone, and the form under it has the keyboard again.
     const HWND products = opened_by(VK_F7, "Products");
     ASSERT_TRUE(products);
@@ -2259,9 +2218,8 @@ TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(closes(untouched));
 
-    const HWND order = opened_by(VK_F4, "New Order");
+    const HWND order = new_order();
     ASSERT_TRUE(order);
-    ASSERT_TRUE(status_says("The customer's own number"));
     ASSERT_TRUE(retyped("PO-9"));
     press_on_keyboard(VK_F4, {VK_MENU});
     ASSERT_TRUE(message_box_says("Abandon this order?", "&No"));
@@ -2334,15 +2292,12 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(closes(order));
 
     // A new order holds what was typed into it before it has a line: its Esc asks too.
-    const HWND taken = opened_by(VK_F4, "New Order");
+    const HWND taken = new_order();
     ASSERT_TRUE(taken);
-    ASSERT_TRUE(status_says("The customer's own number"));
     type_on_keyboard("PO-7");
     ASSERT_TRUE(focus_shows("PO-7"));
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this order?", "&No", 0));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(taken));
+    ASSERT_TRUE(abandoned(taken, "Abandon this order?"));
 
     const HWND customer = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(customer);
@@ -2354,9 +2309,7 @@ TEST_F(OrderDesk, TheSessionEndsOverChangesOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(covered_asks(VK_F1, "Using the Order Desk", "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(end_session_asks("Abandon this customer?", "&Yes", 1));
     ASSERT_TRUE(IsWindowVisible(customer));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
-    ASSERT_TRUE(closes(customer));
+    ASSERT_TRUE(abandoned(customer, "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2664,9 +2617,7 @@ TEST_F(OrderDesk, AClickOnAHeadingOfNumbersSortsTheListByThemEachWay) {
     EXPECT_TRUE(sorted_first("customers", "order_no", "40"));
 
     // The sales, the best first; the column of units is the second of three, past the middle.
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     const std::optional<Picture> best_first = settled_picture(program(), sales_list(frame()));
     ASSERT_TRUE(best_first);
     ASSERT_NO_FATAL_FAILURE(click_heading(sales_list(frame()), 56));
@@ -2740,10 +2691,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
 // stayed on the first row, and the sales counted again came the best first.
 TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAreCountedAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
-    const HWND list = sales_list(frame());
+    const HWND list = sales_by_f6();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(wait_until([&] { return current_row(list).has_value(); }));
     const LONG heading = current_row(list, -1)->y, first = current_row(list)->y;
     // The highlight is a row's height less the line between rows: the rows of a short list are counted by it.
@@ -2852,7 +2801,8 @@ TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
 }
 
 // A name wider than the order form's heading shows there cut, with dots inside the label, and whole in the label's tip.
-// Before, the bold label cut a name of wide letters at its edge without a sign.
+// Before, the bold label cut a name of wide letters at its edge without a sign. The order is saved for the customer
+// by their whole name, which the save checks the customer's row against.
 TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInItsTip) {
     const std::string name(40, 'W');
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
@@ -2884,9 +2834,18 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
     ASSERT_TRUE(GetClientRect(label, &box));
     rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
-    ASSERT_NO_FATAL_FAILURE(quit());
+
+    type_on_keyboard("PO-W");
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-W'", "order_no = 41 and code = 'DK100'"),
+              "45360 1\r\n");
 }
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
@@ -3033,9 +2992,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
                            "    dbms commit\n    call report(\"written\")\n"),
               "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     for (const auto& [item, shown] :
          {std::pair{"listed_description", "Standing desk\r\nOak desk\r\nErgonomic standi...\r\n"},
           std::pair{"description", "Standing desk\r\nOak desk\r\nErgonomic standing desk walnut\r\n"}}) {
@@ -3243,9 +3200,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         message_box_says("The order was not saved: order numbers have gone beyond what the desk counts, so no "
                          "new order can be numbered.",
                          "&OK"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(refused));
+    ASSERT_TRUE(abandoned(refused, "Abandon this order?"));
 
     ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));

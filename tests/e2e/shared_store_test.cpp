@@ -85,7 +85,7 @@ protected:
         const std::vector<HWND> fields = child_windows(second_list_, "ThalvenMultitext");
         ASSERT_EQ(fields.size(), 1u);
         ASSERT_TRUE(wait_until([&] { return second_->focus() == fields.front(); }));
-        WaitForInputIdle(second_->process(), INFINITE);
+        ASSERT_TRUE(went_idle(*second_, "after the second desk's start"));
     }
     // The second desk finds Northfield Farms, who have no orders.
     void second_finds_northfield() { ASSERT_TRUE(search(*second_, second_list_, "northfield", "1 found")); }
@@ -229,9 +229,8 @@ protected:
     // Each desk is closed from its own menu. Both have first handled all they were sent: a desk whose form has just
     // gone may still bring its frame forward, which would take the keys meant for the other.
     void quit_both() {
-        constexpr DWORD settling_ms = 30'000;
-        WaitForInputIdle(program().process(), settling_ms);
-        WaitForInputIdle(second_->process(), settling_ms);
+        ASSERT_TRUE(went_idle(program(), "before the desks are closed"));
+        ASSERT_TRUE(went_idle(*second_, "before the desks are closed"));
         ASSERT_NO_FATAL_FAILURE(quit_desk(*second_, second_frame_, program()));
         second_.reset();
         ASSERT_TRUE(brought_forward(frame()));
@@ -959,12 +958,26 @@ proc check()
 class SharedServer : public SharedStore {
 protected:
     int waiting_locks() const { return std::stoi(ask_database(waits)); }
+    // Saves the form, whose save then waits for the rows that the holder holds.
+    void save_waits(HWND form, CalledFrom = {}) {
+        ASSERT_TRUE(brought_forward(form));
+        click(child_with_text(form, "Save"));
+        ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
+    }
+    // While a save waits, the second desk deletes what it has selected by Shift and `key`, says Yes to `question`, and
+    // its delete waits too; then the holder lets go.
+    void second_deletes_meanwhile(int key, std::string_view question, CalledFrom = {}) {
+        ASSERT_TRUE(brought_forward(second_frame_));
+        press_on_keyboard(key, {VK_SHIFT});
+        ASSERT_TRUE(message_box_says(*second_, question, "&Yes"));
+        ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
+        ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    }
     // Starts the desk and opens a new order, whose connection the server then ends: the order, brought forward.
     void new_order_whose_connection_ended(HWND& order, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(start());
-        order = opened_by(VK_F4, "New Order");
+        order = new_order();
         ASSERT_TRUE(order);
-        ASSERT_TRUE(status_says("The customer's own number"));
         ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
         ASSERT_TRUE(brought_forward(order));
     }
@@ -978,25 +991,18 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     ASSERT_NO_FATAL_FAILURE(both_desks_at_northfield("PO-78", order));
 
     ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
-    const Program& holder = *holder_;
 
-    // The save holds the customer and then waits to write the order.
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
-    ASSERT_TRUE(brought_forward(second_frame_));
-    press_on_keyboard(VK_F2, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says(*second_, "Delete the customer Northfield Farms?", "&Yes"));
-    // The delete waits for the save's customer. Without that hold it would end at once.
-    EXPECT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
+    // The save holds the customer and then waits to write the order. The delete waits for the save's customer:
+    // without that hold it would end at once.
+    ASSERT_NO_FATAL_FAILURE(save_waits(order));
+    ASSERT_NO_FATAL_FAILURE(second_deletes_meanwhile(VK_F2, "Delete the customer Northfield Farms?"));
     ASSERT_TRUE(closes(order));
     // Once its form has gone the desk lists the order it took, selected; only then is the other desk's answer brought
     // over it.
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()).has_value(); }));
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once the order it took is listed"));
     EXPECT_TRUE(answers(*second_, "Northfield Farms was not deleted: an order was taken from them meanwhile.", "&OK"));
-    EXPECT_TRUE(holder.wait_for_exit());
+    EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
 }
@@ -1013,22 +1019,14 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_NO_FATAL_FAILURE(start_second());
     ASSERT_NO_FATAL_FAILURE(
         start_holder(holding(source(), "update orders set reference = reference where order_no = 40")));
-    const Program& holder = *holder_;
-
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
-    ASSERT_TRUE(brought_forward(second_frame_));
-    press_on_keyboard(VK_F4, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says(*second_, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(holder, rows_held, "&OK"));
-    EXPECT_TRUE(holder.wait_for_exit());
+    ASSERT_NO_FATAL_FAILURE(save_waits(order));
+    ASSERT_NO_FATAL_FAILURE(
+        second_deletes_meanwhile(VK_F4, "Delete order 40 of Alder & Finch Architects, with all its lines?"));
+    EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_TRUE(closes(order));
     // The delete goes on once the save is kept, and says nothing.
     EXPECT_TRUE(wait_until([&] { return ask_database(order_40) == "0 0\r\n"; }));
-    constexpr DWORD settling_ms = 30'000;
-    WaitForInputIdle(second_->process(), settling_ms);
+    ASSERT_TRUE(went_idle(*second_, "once its delete has gone on"));
     if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
@@ -1115,9 +1113,7 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-99", order));
     ASSERT_NO_FATAL_FAILURE(
         start_holder(holding(source(), "update orders set order_no = order_no where order_no = 41")));
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(save_waits(order));
     // Another program takes 42 above the emptied row while the save waits for it.
     ASSERT_EQ(ask_database(R"(
 proc check()
@@ -1127,11 +1123,8 @@ proc check()
 )"),
               "taken\r\n");
     ASSERT_NO_FATAL_FAILURE(start_second());
-    ASSERT_TRUE(brought_forward(second_frame_));
-    press_on_keyboard(VK_F4, {VK_SHIFT});
-    ASSERT_TRUE(message_box_says(*second_, "Delete order 42 of Alder & Finch Architects, with all its lines?", "&Yes"));
-    ASSERT_TRUE(wait_until([&] { return waiting_locks() == 2; }));
-    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    ASSERT_NO_FATAL_FAILURE(
+        second_deletes_meanwhile(VK_F4, "Delete order 42 of Alder & Finch Architects, with all its lines?"));
     EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
     // The rows of 41 and 42 that are left, and the number that PO-99 took.
@@ -1146,8 +1139,7 @@ proc check()
     call report(left ## " " ## taken)
 )";
     EXPECT_TRUE(wait_until([&] { return ask_database(kept) == "0 43\r\n"; })) << ask_database(kept);
-    constexpr DWORD settling_ms = 30'000;
-    WaitForInputIdle(second_->process(), settling_ms);
+    ASSERT_TRUE(went_idle(*second_, "once its delete has gone on"));
     if (second_->window("#32770")) ADD_FAILURE() << "the second desk: " << boxes_and_front(*second_);
     ASSERT_NO_FATAL_FAILURE(quit_both());
 }
@@ -1293,7 +1285,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     const auto says_so = [&](std::string_view what) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
-        WaitForInputIdle(program().process(), INFINITE);
+        ASSERT_TRUE(went_idle(program(), "once its box is answered"));
         EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
         // The frame takes the front back a moment after the box has gone.
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); })) << desk_state(program());
@@ -1334,16 +1326,14 @@ TEST_P(SharedServer, AProductLookedUpAfterTheConnectionEndedSaysSo) {
     EXPECT_TRUE(status_says("A product code"));
     EXPECT_TRUE(focus_shows("CH100"));
     ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == order; }));
-    WaitForInputIdle(program().process(), INFINITE);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(order));
+    ASSERT_TRUE(went_idle(program(), "once the order is in front again"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
     // A search on the list then says so once, with nothing after it.
     ASSERT_TRUE(brought_forward(frame()));
     ASSERT_TRUE(typed_in_search("north"));
     click(child_with_text(customers(), "Find"));
     ASSERT_TRUE(message_box_says(connection_ended_alone, "&OK"));
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once the search's box is answered"));
     EXPECT_EQ(program().window("#32770"), nullptr) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -1356,7 +1346,7 @@ TEST_P(SharedServer, TheProductsAskedForAfterTheConnectionEndedSayItAndDoNotOpen
     ASSERT_NO_FATAL_FAILURE(new_order_whose_connection_ended(order));
     // Once the desk has done with the box, the list would be open.
     const auto products_shown = [&] {
-        WaitForInputIdle(program().process(), INFINITE);
+        EXPECT_TRUE(went_idle(program(), "once the box is answered"));
         const auto windows = child_windows(nullptr);
         return std::any_of(windows.begin(), windows.end(), [&](HWND window) {
             return belongs_to(window, program()) && window_text(window) == "Products";
@@ -1476,9 +1466,7 @@ TEST_P(SharedStore, ASaveThatWaitsShowsItAndKeepsTheKeysTypedMeanwhile) {
     // The mouse has not moved: the desk shows its usual cursor there again.
     EXPECT_NE(shown_cursor(), waiting);
     EXPECT_FALSE(status_line().starts_with("Saving"));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
-    ASSERT_TRUE(closes(next));
+    ASSERT_TRUE(abandoned(next, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-90', 'PO-91')")), "1 41\r\n");
 }
@@ -1504,7 +1492,7 @@ proc check()
     type_on_keyboard("7");
     constexpr const char* refused = "The order was not saved: ERROR: canceling statement due to lock timeout";
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
-    WaitForInputIdle(program().process(), INFINITE);
+    ASSERT_TRUE(went_idle(program(), "once its refusal shows"));
     EXPECT_TRUE(box_saying(program(), refused)) << "the box went by itself: " << boxes_and_front(program());
     ASSERT_TRUE(message_box_says(refused, "&OK"));
     EXPECT_TRUE(shows(order, "$189.00"));

@@ -135,8 +135,11 @@ std::optional<DdeOpenTransaction> open_transaction(const DdeState& state, HCONV 
     if (answering.waiting) return answering.waiting;
     const auto work = state.background.find(conversation);
     if (work == state.background.end() || !work->second.sent) return std::nullopt;
-    const DdeQueuedTransaction& sent = work->second.sent->what;
-    return DdeOpenTransaction{sent.kind, sent.kind == DdePendingKind::execute ? std::string() : sent.link.item};
+    const DdeSentTransaction& sent = *work->second.sent;
+    const DdePendingKind kind = sent.what.kind;
+    DdeOpenTransaction open{kind, kind == DdePendingKind::execute ? std::string() : sent.what.link.item};
+    if (kind == DdePendingKind::request) open.into = DdeAnswerTarget{sent.what.link, sent.stamp};
+    return open;
 }
 
 // What a partner's message says to a transaction of ours.
@@ -149,6 +152,12 @@ bool can_answer(DdeReply reply, DdePendingKind kind) {
         case DdeReply::data: return kind == DdePendingKind::request;
     }
     return false;
+}
+
+// Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
+// answered by its data, the others by an acknowledgement. Only a refusal answers both (see refuses_open_transaction).
+bool answered_alike(DdePendingKind owed, DdePendingKind next) {
+    return (owed == DdePendingKind::request) == (next == DdePendingKind::request);
 }
 
 // Takes the reply for the oldest answer owed for its item that it can be; that answer, none when it can be none.
@@ -171,6 +180,29 @@ enum class DdeStrayAcknowledgement : std::uint8_t {
     request_repeated,  // a request's, after its data
 };
 
+// Whether a refusal of the open transaction's item, while an answer of the other kind is owed for that item, is taken
+// for the open transaction's. It is either, and the other one's answer, if it comes at all, comes after it. A request
+// or a link would otherwise wait out its time-out where its partner refused it at once; taken so, it fails at once,
+// and its own answer is owed in its place: data that then comes is still written into the request's field, and a
+// loop then accepted is followed (see DdeAnswering). A poke's answer is the result of its call, which cannot be taken
+// back once returned, so a poke takes only what can be no other's.
+bool refuses_open_transaction(const DdeAnswering& answering, const std::string& item, const DdeOpenTransaction& open) {
+    if (open.kind == DdePendingKind::poke || open.kind == DdePendingKind::execute || !equals_caseless(item, open.item))
+        return false;
+    const auto [first, last] = answering.owed_answers.equal_range(item);
+    return std::any_of(first, last, [&](const auto& owed) { return !answered_alike(owed.second.kind, open.kind); });
+}
+
+// Takes a refusal so: the oldest answer owed of the other kind is answered or lost, and the open one's is owed.
+void owe_in_place_of(DdeAnswering& answering, const std::string& item, const DdeOpenTransaction& open) {
+    const auto [first, last] = answering.owed_answers.equal_range(item);
+    const auto owed = std::find_if(
+        first, last, [&](const auto& given_up) { return !answered_alike(given_up.second.kind, open.kind); });
+    if (owed != last) answering.owed_answers.erase(owed);
+    answering.owed_answers.emplace(item, DdeOwedAnswer{open.kind, GetTickCount(), open.into});
+    if (answering.waiting) answering.waiting->answered = true;
+}
+
 // What an acknowledgement of that item is. The answer to a transaction given up comes ahead of any other of its item,
 // and tells nothing of the partner's habits. A command's names the command, never an item, and one of another item
 // than the open transaction's answers nothing. A request is answered by its data or a refusal, never acknowledged, so a
@@ -180,6 +212,11 @@ enum class DdeStrayAcknowledgement : std::uint8_t {
 DdeStrayAcknowledgement stray_acknowledgement(DdeState& state, HCONV conversation, DdeAnswering& answering,
                                               UINT_PTR status, const std::string& item) {
     const bool positive = is_positive(status);
+    const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
+    if (!positive && open && refuses_open_transaction(answering, item, *open)) {
+        owe_in_place_of(answering, item, *open);
+        return DdeStrayAcknowledgement::none;
+    }
     if (const std::optional<DdeOwedAnswer> owed =
             take_owed_answer(answering, item, positive ? DdeReply::acknowledged : DdeReply::refused)) {
         if (positive && owed->kind == DdePendingKind::advise_start) answering.unknown_loops.insert(item);
@@ -192,7 +229,6 @@ DdeStrayAcknowledgement stray_acknowledgement(DdeState& state, HCONV conversatio
         if (open.kind == DdePendingKind::execute || !equals_caseless(item, open.item)) return false;
         return !may_be_late || (open.kind != DdePendingKind::request && !answering.acknowledges_requests);
     };
-    const std::optional<DdeOpenTransaction> open = open_transaction(state, conversation, answering);
     const bool stray = open ? !may_answer(*open) : may_be_late;
     if (stray && may_be_late) {
         answered.erase(late);
@@ -233,26 +269,57 @@ void acknowledge_data(const MSG& message, UINT_PTR named, bool acknowledge) {
     GlobalDeleteAtom(static_cast<ATOM>(named));
 }
 
-// Takes in, as its receiver must, the data that answers a request given up: the acknowledgement that the partner asks
-// for is sent, and the memory freed where it is the receiver's to free. Data that an advise loop sends is no answer.
-bool took_in_late_data(DdeAnswering& answering, const MSG& message) {
+// What the memory of a data message holds.
+struct DdeDataHead {
+    bool response = false;            // it answers a request
+    bool release = false;             // its receiver frees it
+    bool acknowledge = false;         // its sender asks to be acknowledged
+    std::optional<std::string> text;  // every byte after the head, of CF_TEXT data
+};
+
+// None when the memory cannot be read.
+std::optional<DdeDataHead> read_data_head(HGLOBAL data) {
+    const auto* head = data ? static_cast<const DDEDATA*>(GlobalLock(data)) : nullptr;
+    if (!head) return std::nullopt;
+    DdeDataHead read{head->fResponse != 0, head->fRelease != 0, head->fAckReq != 0};
+    const std::size_t size = GlobalSize(data), value_at = offsetof(DDEDATA, Value);
+    if (head->cfFormat == CF_TEXT)
+        read.text = std::string(reinterpret_cast<const char*>(head->Value), size > value_at ? size - value_at : 0);
+    GlobalUnlock(data);
+    return read;
+}
+
+// Takes in a data message, as its receiver must: the acknowledgement that the partner asks for is sent, and the
+// memory freed where it is the receiver's to free.
+void take_in_data(const MSG& message, HGLOBAL data, UINT_PTR named, const DdeDataHead& head) {
+    FreeDDElParam(WM_DDE_DATA, message.lParam);
+    if (head.release) GlobalFree(data);
+    acknowledge_data(message, named, head.acknowledge);
+}
+
+void CALLBACK write_taken_data(HWND, UINT, UINT_PTR, DWORD);
+
+void write_later(DdeState& state, DdeTakenData taken) {
+    state.taken_data.push_back(std::move(taken));
+    dde_run_soon(state, &DdeState::taken_data_timer, write_taken_data);
+}
+
+// Takes in the data that answers a request given up; its text goes into the request's field where the request ended
+// on a refusal that was maybe another's. Data that an advise loop sends is no answer.
+bool took_in_late_data(DdeState& state, HCONV conversation, DdeAnswering& answering, const MSG& message) {
     if (answering.owed_answers.empty()) return false;
     UINT_PTR memory = 0, named = 0;
     if (!UnpackDDElParam(WM_DDE_DATA, message.lParam, &memory, &named)) return false;
-    const auto data = reinterpret_cast<HGLOBAL>(memory);
-    const auto* head = data ? static_cast<const DDEDATA*>(GlobalLock(data)) : nullptr;
-    if (!head) return false;
-    const bool response = head->fResponse != 0, release = head->fRelease != 0, acknowledge = head->fAckReq != 0;
-    GlobalUnlock(data);
     const std::optional<std::string> item = named_item(named);
-    if (!response || !item || !take_owed_answer(answering, *item, DdeReply::data)) return false;
-    FreeDDElParam(WM_DDE_DATA, message.lParam);
-    if (release) GlobalFree(data);
-    acknowledge_data(message, named, acknowledge);
+    const auto data = reinterpret_cast<HGLOBAL>(memory);
+    const std::optional<DdeDataHead> head = read_data_head(data);
+    if (!item || !head || !head->response) return false;
+    const std::optional<DdeOwedAnswer> owed = take_owed_answer(answering, *item, DdeReply::data);
+    if (!owed) return false;
+    take_in_data(message, data, named, *head);
+    if (owed->into && head->text) write_later(state, {conversation, *item, head->text, owed->into});
     return true;
 }
-
-void schedule_loop_data(DdeState& state);
 
 // Takes in what an advise loop unknown to the management library sends (see DdeAnswering), as the library would: the
 // text of the data, or none from a loop that only tells of changes.
@@ -263,25 +330,10 @@ bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& 
     const std::optional<std::string> item = named_item(named);
     if (!item || !answering.unknown_loops.contains(*item)) return false;
     const auto data = reinterpret_cast<HGLOBAL>(memory);
-    std::optional<std::string> text;
-    bool release = false, acknowledge = false;
-    if (data) {
-        const auto* head = static_cast<const DDEDATA*>(GlobalLock(data));
-        if (!head) return false;
-        const bool loop_text = head->fResponse == 0 && head->cfFormat == CF_TEXT;
-        release = head->fRelease != 0;
-        acknowledge = head->fAckReq != 0;
-        const std::size_t size = GlobalSize(data), value_at = offsetof(DDEDATA, Value);
-        if (loop_text)
-            text = std::string(reinterpret_cast<const char*>(head->Value), size > value_at ? size - value_at : 0);
-        GlobalUnlock(data);
-        if (!loop_text) return false;
-    }
-    FreeDDElParam(WM_DDE_DATA, message.lParam);
-    if (release) GlobalFree(data);
-    acknowledge_data(message, named, acknowledge);
-    state.loop_data.push_back({conversation, *item, std::move(text)});
-    schedule_loop_data(state);
+    const std::optional<DdeDataHead> head = data ? read_data_head(data) : DdeDataHead{};
+    if (!head || (data && (head->response || !head->text))) return false;
+    take_in_data(message, data, named, *head);
+    write_later(state, {conversation, *item, head->text});
     return true;
 }
 
@@ -291,10 +343,10 @@ void take_in_if_stray(MSG& message) {
     if (!state) return;
     for (auto& [conversation, answering] : state->answering) {
         if (answering.window != message.hwnd) continue;
-        const bool taken =
-            message.message == WM_DDE_ACK
-                ? took_in_acknowledgement(*state, conversation, answering, message)
-                : took_in_late_data(answering, message) || took_in_loop_data(*state, conversation, answering, message);
+        const bool taken = message.message == WM_DDE_ACK
+                               ? took_in_acknowledgement(*state, conversation, answering, message)
+                               : took_in_late_data(*state, conversation, answering, message) ||
+                                     took_in_loop_data(*state, conversation, answering, message);
         if (!taken) return;
         message =
             MSG{.hwnd = nullptr, .message = WM_NULL, .wParam = 0, .lParam = 0, .time = message.time, .pt = message.pt};
@@ -307,9 +359,8 @@ void forget_gone_partners(DdeState& state, DdeConversationList& list, bool tell)
 
 void CALLBACK look_for_ended_conversations(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::ended_conversations_timer, id);
+        DdeState* state = dde_state_of_run(&DdeState::ended_conversations_timer, id);
         if (!state) return;
-        KillTimer(nullptr, std::exchange(state->ended_conversations_timer, 0));
         std::vector<int> ids;
         for (const DdeConversationList& list : state->conversation_lists) ids.push_back(list.id);
         for (const int list_id : ids) {
@@ -328,7 +379,7 @@ void heard_end(const MSG& message) {
     if (!state || state->ended_conversations_timer) return;
     const bool ours = std::ranges::any_of(
         state->answering, [&](const auto& conversation) { return conversation.second.window == message.hwnd; });
-    if (ours) state->ended_conversations_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, look_for_ended_conversations);
+    if (ours) dde_run_soon(*state, &DdeState::ended_conversations_timer, look_for_ended_conversations);
 }
 
 // Sees every message that the thread takes from its queue, the management library's own waits included.
@@ -375,13 +426,6 @@ void note_owed_answer(HCONV server, DdePendingKind kind, const std::string& item
     if (kind == DdePendingKind::execute) return;
     if (DdeAnswering* answering = answering_of(server))
         answering->owed_answers.emplace(item, DdeOwedAnswer{kind, GetTickCount()});
-}
-
-// Whether a late answer to a transaction of one kind could be taken for the answer to one of the other: a request is
-// answered by its data, the others by an acknowledgement. Only a refusal answers both; one taken for the answer owed
-// fails the transaction that it refused all the same, only by its time-out.
-bool answered_alike(DdePendingKind owed, DdePendingKind next) {
-    return (owed == DdePendingKind::request) == (next == DdePendingKind::request);
 }
 
 // How long a transaction of the kind and item is still to wait for the answers owed ahead of it that could be taken
@@ -467,14 +511,10 @@ void release(DdeState& state, HCONV server, DdeBackground& work) {
     DdeAbandonTransaction(state.instance, server, 0);
 }
 
-bool is_loop_start_or_stop(DdePendingKind kind) {
-    return kind == DdePendingKind::advise_start || kind == DdePendingKind::advise_stop;
-}
-
-// As a start or stop of an item's advise loop goes, the management library knows of the loop again.
-void note_loop_known(HCONV server, const DdeQueuedTransaction& transaction) {
-    DdeAnswering* answering = answering_of(server);
-    if (answering && is_loop_start_or_stop(transaction.kind)) answering->unknown_loops.erase(transaction.link.item);
+// As a stop of an item's advise loop goes, or a start of it is accepted, the management library knows of the loop
+// again (see DdeAnswering).
+void note_loop_known(HCONV server, const std::string& item) {
+    if (DdeAnswering* answering = answering_of(server)) answering->unknown_loops.erase(item);
 }
 
 bool serves_a_field(DdePendingKind kind) {
@@ -539,7 +579,7 @@ void send_next(DdeState& state, HCONV server) {
         const std::optional<UINT> type = now ? transaction_type(*list, *now) : std::nullopt;
         if (!type) continue;
         const DdeStamp stamp = new_stamp(state);
-        note_loop_known(server, *now);
+        if (now->kind == DdePendingKind::advise_stop) note_loop_known(server, now->link.item);
         if (const std::optional<DWORD> id = send_asynchronously(state, *list, server, *now, *type))
             work.sent = DdeSentTransaction{*id, *now, GetTickCount(), stamp};
     }
@@ -728,10 +768,10 @@ void tell_still_busy(HCONV server, DdePendingKind kind) {
 }
 
 // A transaction that waits for its answer (null when there is none), with data to send, if any, once the work ahead of
-// it is done. `stamp`: set to the stamp of the transaction as it goes, for a field that its answer is written into.
-// Data that comes while it waits for an answer owed ahead of it is older than its answer.
+// it is done. `into`: a request's, whose answer is written into that field; its stamp is set as the request goes. Data
+// that comes while it waits for an answer owed ahead of it is older than its answer.
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
-                       DdeStamp* stamp = nullptr) {
+                       DdeAnswerTarget* into = nullptr) {
     const DdeWaitBudget budget;
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
@@ -745,9 +785,10 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
     if (waits) waits->readying = false;
     if (readiness == DdeReadiness::busy) tell_still_busy(server, open.kind);
     if (readiness != DdeReadiness::free) return nullptr;
-    if (DdeState* sending = dde_state(); sending && stamp) *stamp = new_stamp(*sending);
+    if (DdeState* sending = dde_state(); sending && into) into->stamp = new_stamp(*sending);
     if (waits) waits->waiting = open;
-    if (waits && is_loop_start_or_stop(open.kind)) waits->unknown_loops.erase(open.item);
+    if (waits && into) waits->waiting->into = *into;
+    if (open.kind == DdePendingKind::advise_stop) note_loop_known(server, open.item);
     const HDDEDATA answer = DdeClientTransaction(data ? reinterpret_cast<BYTE*>(data->data()) : nullptr,
                                                  data ? static_cast<DWORD>(data->size()) : 0, server, item, CF_TEXT,
                                                  type, transaction_timeout, result);
@@ -761,6 +802,7 @@ HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nu
         if (open.kind == DdePendingKind::request && answer) waited->answered_requests.insert(open.item);
         if (timed_out && !done.answered) note_owed_answer(server, open.kind, open.item);
     }
+    if (open.kind == DdePendingKind::advise_start && answer) note_loop_known(server, open.item);
     // What callbacks asked of the conversation meanwhile goes now, in its turn.
     if (DdeState* after = dde_state(); after && after->background.contains(server)) {
         send_next(*after, server);
@@ -883,12 +925,12 @@ bool ended_unheard(DdeState& state, HCONV server) {
 // A synchronous request, its answer written into the link's field. The list may be gone afterwards.
 void request_into(HCONV server, HSZ item, const DdeClientLink& link) {
     if (joined_background(server, {link, DdePendingKind::request})) return;
-    DdeStamp stamp = 0;
-    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST, nullptr, nullptr, &stamp);
+    DdeAnswerTarget into{link};
+    HDDEDATA data = send_and_wait(server, item, XTYP_REQUEST, nullptr, nullptr, &into);
     if (!data) return;
     const std::string bytes = dde_data_bytes(data);
     DdeFreeDataHandle(data);
-    put_linked_data(bytes, link, stamp);
+    put_linked_data(bytes, link, into.stamp);
 }
 
 // A pasted link asks in the background: first the item, then its advise loop.
@@ -1244,22 +1286,18 @@ void take_loop_data(HCONV conversation, const std::string& item, const std::opti
     }
 }
 
-void CALLBACK write_loop_data(HWND, UINT, UINT_PTR id, DWORD) try {
+void CALLBACK write_taken_data(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::loop_data_timer, id);
-        if (!state) return;
-        KillTimer(nullptr, std::exchange(state->loop_data_timer, 0));
-        for (const DdeLoopData& taken : std::exchange(state->loop_data, {})) {
+        for (const DdeTakenData& taken : dde_take_work_of_run(&DdeState::taken_data_timer, &DdeState::taken_data, id)) {
             if (!dde_state()) return;
-            take_loop_data(taken.conversation, taken.item, taken.data);
+            if (!taken.into)
+                take_loop_data(taken.conversation, taken.item, taken.data);
+            else if (const std::optional<DdeClientLink> now = current_link(taken.conversation, taken.into->link))
+                put_linked_data(*taken.data, *now, taken.into->stamp);
         }
     });
 }
 KOV_BOUNDARY_VOID
-
-void schedule_loop_data(DdeState& state) {
-    if (!state.loop_data_timer) state.loop_data_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, write_loop_data);
-}
 
 }  // namespace
 
@@ -1291,6 +1329,7 @@ void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item
     DdeAnswering* answering = answering_of(conversation);
     if (done.what.kind == DdePendingKind::request && data && answering)
         answering->answered_requests.insert(done.what.link.item);
+    if (done.what.kind == DdePendingKind::advise_start && data) note_loop_known(conversation, done.what.link.item);
     if (done.what.kind == DdePendingKind::request && data && !expired(done.sent_at, GetTickCount()))
         work.answer = DdeAnswer{done.what.link, dde_data_bytes(data), done.stamp};
     schedule_background(*state);
@@ -1330,8 +1369,8 @@ void dde_client_shutdown(DdeState& state) {
     state.written.clear();
     schedule_background(state);
     if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));
-    state.loop_data.clear();
-    if (state.loop_data_timer) KillTimer(nullptr, std::exchange(state.loop_data_timer, 0));
+    state.taken_data.clear();
+    if (state.taken_data_timer) KillTimer(nullptr, std::exchange(state.taken_data_timer, 0));
 }
 
 }  // namespace kov

@@ -340,11 +340,8 @@ namespace {
 
 void CALLBACK post_unshown_changes(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::unshown_timer, id);
-        if (!state) return;
-        KillTimer(nullptr, std::exchange(state->unshown_timer, 0));
         // Posting runs other programs' requests, which may close screens or bring more changes.
-        for (const DdeFieldKey& key : std::exchange(state->unshown_changes, {})) {
+        for (const DdeFieldKey& key : dde_take_work_of_run(&DdeState::unshown_timer, &DdeState::unshown_changes, id)) {
             screen_rec* screen = find_screen(key.screen);
             field_rec* field = object_cast<field_rec>(obj_from_id(key.field));
             if (screen && field && field->owner == screen && dde_state()) dde_post_window_change(*screen, *field);
@@ -361,7 +358,7 @@ void dde_settle_change(const DdeFieldKey& key) {
     if (std::ranges::find(state->unshown_changes, key) == state->unshown_changes.end())
         state->unshown_changes.push_back(key);
     // Timer messages come once the messages that wait are taken, after the screen has shown what it changed.
-    if (!state->unshown_timer) state->unshown_timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, post_unshown_changes);
+    dde_run_soon(*state, &DdeState::unshown_timer, post_unshown_changes);
 }
 
 bool dde_field_has_window(const field_rec& field) {

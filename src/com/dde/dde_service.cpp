@@ -217,6 +217,16 @@ DdeState* dde_state_of_timer(UINT_PTR DdeState::*timer, UINT_PTR id) {
     return nullptr;
 }
 
+void dde_run_soon(DdeState& state, UINT_PTR DdeState::*timer, TIMERPROC run) {
+    if (!(state.*timer)) state.*timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, run);
+}
+
+DdeState* dde_state_of_run(UINT_PTR DdeState::*timer, UINT_PTR id) {
+    DdeState* state = dde_state_of_timer(timer, id);
+    if (state) KillTimer(nullptr, std::exchange(state->*timer, 0));
+    return state;
+}
+
 bool dde_callback_running() { return callbacks_running > 0; }
 
 void dde_install() {

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "com/dde/ddeml.h"
@@ -116,6 +117,12 @@ struct DdeSentTransaction {
     DdeStamp stamp = 0;
 };
 
+// Where a request's answer goes: into its link's field, unless that has taken a newer answer.
+struct DdeAnswerTarget {
+    DdeClientLink link;
+    DdeStamp stamp = 0;  // of the request's sending
+};
+
 // A request's answer that came in time, written into its field once the conversation is free again.
 struct DdeAnswer {
     DdeClientLink link;
@@ -137,8 +144,9 @@ struct DdeBackground {
 // it for that answer.
 struct DdeOpenTransaction {
     DdePendingKind kind = DdePendingKind::request;
-    std::string item;       // none for a command
-    bool answered = false;  // an acknowledgement that can answer it has gone to the library
+    std::string item;                     // none for a command
+    bool answered = false;                // an acknowledgement that can answer it has gone to the library
+    std::optional<DdeAnswerTarget> into;  // a request's
 };
 
 // A transaction of an item given up before its answer came (any but a command, whose answer names no item). A partner
@@ -147,6 +155,9 @@ struct DdeOpenTransaction {
 struct DdeOwedAnswer {
     DdePendingKind kind = DdePendingKind::request;
     DWORD given_up_at = 0;  // system ticks
+    // A request's that ended on a refusal that may have been the answer owed ahead of it: its data, when it comes, is
+    // still written.
+    std::optional<DdeAnswerTarget> into;
 };
 
 struct DdeAnswering {
@@ -163,16 +174,19 @@ struct DdeAnswering {
     bool acknowledges_requests = false;  // the partner has been seen to
     // Items of advise loops that the partner accepted after their start was given up. The partner keeps such a loop,
     // but the management library has forgotten the start and would drop the loop's data, so the program takes that
-    // data in itself, until a start or stop of the item goes again.
+    // data in itself, until a new start of the item is accepted or a stop of it goes. A start that is refused or
+    // given up leaves the loop to the partner, as the library leaves one that it knows.
     std::set<std::string, CaselessLess> unknown_loops;
 };
 
-// Data that an advise loop unknown to the management library sent, taken in from the conversation's messages and
-// written into the links once the program is back in its own message loop.
-struct DdeLoopData {
+// Data taken in from a conversation's messages, and written into the links once the program is back in its own
+// message loop: what an advise loop unknown to the management library sent, for the item's links, or the answer owed
+// to a request, for its own link.
+struct DdeTakenData {
     HCONV conversation = nullptr;
     std::string item;
-    std::optional<std::string> data;  // none for a loop that only tells of changes
+    std::optional<std::string> data;      // none from a loop that only tells of changes
+    std::optional<DdeAnswerTarget> into;  // a request's
 };
 
 // Announces data of a warm link.
@@ -201,8 +215,8 @@ struct DdeState {
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work
     UINT_PTR ended_conversations_timer = 0;   // once a partner's end was heard, until it is looked for
-    std::deque<DdeLoopData> loop_data;        // oldest first
-    UINT_PTR loop_data_timer = 0;             // while there is loop data
+    std::deque<DdeTakenData> taken_data;      // oldest first
+    UINT_PTR taken_data_timer = 0;            // while there is taken data
     DdeNotice notify = nullptr;
     // The string handles of the topics and items that changes were posted under, kept while DDE runs: a watched
     // field posts every change, and making and freeing two handles each time cost four round trips to the system.
@@ -232,6 +246,17 @@ DdeState* dde_state();
 // The state, when a timer's message is for the timer that the state keeps in `timer`. Otherwise null, and the timer is
 // stopped: its message may still come after it was stopped or replaced, or after DDE shut down.
 DdeState* dde_state_of_timer(UINT_PTR DdeState::*timer, UINT_PTR id);
+// Timers that run once, soon: once the messages that wait are taken. Each is kept in its member `timer` of the state
+// while it runs, and starts its run only where it does not run already.
+void dde_run_soon(DdeState& state, UINT_PTR DdeState::*timer, TIMERPROC run);
+// As such a timer's message comes: the state, the timer stopped; null as for dde_state_of_timer.
+DdeState* dde_state_of_run(UINT_PTR DdeState::*timer, UINT_PTR id);
+// The same, and the work queued for the run, taken whole; none where the message is not the timer's.
+template <typename Work>
+Work dde_take_work_of_run(UINT_PTR DdeState::*timer, Work DdeState::*work, UINT_PTR id) {
+    DdeState* state = dde_state_of_run(timer, id);
+    return state ? std::exchange(state->*work, {}) : Work{};
+}
 // Whether the management library is calling the program back.
 bool dde_callback_running();
 

@@ -928,7 +928,8 @@ TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
 
 // A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
 // an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
-// link follows once the peer accepts the loop in its time.
+// link follows once the peer accepts the loop in its time. The time is what is tested: a start that waited for the
+// request's answer would go a time-out after the request's, two after the call, so no sooner than the bound.
 TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
@@ -972,7 +973,8 @@ TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce
 }
 
 // A partner that ends the conversation while a transaction of ours waits for its answer ends the wait, and the link is
-// told broken as it does, not at its next use.
+// told broken as it does, not at its next use. The time is what is tested, from before the transaction goes: a wait
+// that its time-out ended, as before, could not end sooner than the bound.
 struct EndedDuringAWait {
     const char* procedure;
     const char* reported;
@@ -984,13 +986,13 @@ TEST_P(DdeEndedDuringAWait, TheTransactionEndsAtOnceAndTheLinkIsToldBroken) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     peer.hold_pokes();
+    const auto asked = std::chrono::steady_clock::now();
     // Beta's title cannot be read while it waits.
     ASSERT_NE(client.execute_later(watch, "^"s + GetParam().procedure), 0u);
     ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; })) << testing::PrintToString(peer.received());
-    const auto ended = std::chrono::steady_clock::now();
     peer.end_conversations();
     ASSERT_TRUE(text_becomes(beta, GetParam().reported));
-    EXPECT_LT(std::chrono::steady_clock::now() - ended, transaction_timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
     EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
 }
 
@@ -998,7 +1000,7 @@ INSTANTIATE_TEST_SUITE_P(RequestAndPoke, DdeEndedDuringAWait,
                          testing::Values(EndedDuringAWait{"request_price", "requested 1"},
                                          EndedDuringAWait{"poke_slow", "poked slow 0"}));
 
-// So does one that ends it while a pasted link's request is open, before that request's time-out.
+// So does one that ends it while a pasted link's request is open, before that request's time-out (measured so too).
 TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPastedRequestIsOpenIsToldOfAtOnce) {
     ASSERT_TRUE(start_beta());
     const auto asked = std::chrono::steady_clock::now();
@@ -1075,6 +1077,89 @@ TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterTheLinkWasMadeIsFollowed) {
     EXPECT_TRUE(wait_until([&] { return status_line(beta) == "New data available for watch on cold_copy"; }))
         << status_line(beta);
     EXPECT_EQ(in_beta("cold_copy"), "\r\n\0"s);
+}
+
+// A pasted link whose loop the peer accepted late follows that loop on after a new start of it that the peer refuses:
+// the peer keeps the loop it has, as the management library keeps a loop it knows when a new start of it is refused.
+// Before, the new start's refusal left the field following nothing.
+TEST_F(DdeSlowPeer, ALoopAcceptedLateIsStillFollowedOnceANewStartOfItIsRefused) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    ASSERT_TRUE(peer.accept("held"));
+    ASSERT_TRUE(follows("hot_copy", "held", "moved"));
+    peer.hold("held");
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(peer.answer("held", "again"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    ASSERT_TRUE(peer.refuse_loop("held"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
+    EXPECT_TRUE(follows("hot_copy", "held", "moved again"));
+}
+
+// A transaction that the peer refuses at once, while the answer to its item's last transaction of the other kind is
+// still owed, fails at once, though that refusal could be the answer owed. Before, it waited out its time-out: a link
+// whose request the peer never answers and whose loop it refuses took 10 s, and a request refused after a poke whose
+// answer the peer dropped took 5 s. Each is measured from before its first transaction goes, which its time-out
+// follows, so a wait for that time-out cannot pass.
+TEST_F(DdeSlowPeer, ALinksLoopRefusedAtOnceAfterItsRequestTimedOutFailsAtOnce) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"price", "advise price"};
+    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(peer.refuse_loop("price"));
+    ASSERT_TRUE(text_becomes(beta, "price 1"));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+}
+
+TEST_F(DdeSlowPeer, ARequestRefusedAtOnceAfterAPokesAnswerWasDroppedFailsAtOnce) {
+    ASSERT_TRUE(after_a_poke_left_unanswered());
+    EXPECT_EQ(peer.drop_pokes(), 1);
+    peer.hold("price");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_NE(client.execute_later(watch, "^request_price"), 0u);
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"price"}; }));
+    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(text_becomes(beta, "requested 1"));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
+    EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
+}
+
+// Where that refusal was the answer owed, the transaction's own answer comes after it, and is still taken: the loop
+// that the peer then accepts is followed, and the data that then answers the request is written into its field.
+// (Before, the refusal was taken for the answer owed, and so were these.)
+TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterItsRequestsLateRefusalIsFollowed) {
+    ASSERT_TRUE(start_beta());
+    peer.hold("price");
+    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"price", "advise price"};
+    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(peer.refuse("price"));
+    ASSERT_TRUE(peer.accept("price"));
+    ASSERT_TRUE(text_becomes(beta, "price 1"));
+    EXPECT_TRUE(follows("hot_copy", "price", "12"));
+    EXPECT_TRUE(follows("hot_copy", "price", "13"));
+}
+
+// Here the request's item has no loop that its data could be taken for.
+TEST_F(DdeSlowPeer, ARequestsDataAfterALoopsLateRefusalIsWritten) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    ASSERT_TRUE(run_in_beta("request_held", "asking"));  // waits out the loop's time-out
+    ASSERT_TRUE(wait_until([&] {
+        return peer.held() == std::vector<std::string>{"advise held", "held"};
+    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(peer.refuse_loop("held"));
+    ASSERT_TRUE(peer.answer("held", "asked"));
+    ASSERT_TRUE(text_becomes(beta, "requested 1"));
+    EXPECT_TRUE(shows("hot_copy", "asked"));
 }
 
 TEST_F(DdeSlowPeer, ARequestAnsweredAfterTheTimeOutWritesNothing) {

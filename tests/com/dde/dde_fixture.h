@@ -218,9 +218,6 @@ proc close
 """
 )";
 
-// How long a started program may take, once its frame shows, to take its messages.
-inline constexpr DWORD idle_patience_ms = 30000;
-
 class DdeTest : public ::testing::Test {
 protected:
     void add_screen(const std::string& name, std::string_view toml) { directory_.write(name, compile_screen(toml)); }
@@ -234,8 +231,8 @@ protected:
         directory_.write(ini, "[Corvane Options]\nFrameTitle=test\n" + sections);
         Program& program = programs_.emplace_back("\"" + dist_dir() + "/kovrun.exe\" -ini \"" + ini + "\" " + first);
         const HWND frame = program.wait_for_window("kovframe");
-        if (frame && WaitForInputIdle(program.process(), idle_patience_ms) != 0) {
-            ADD_FAILURE() << name << " showed its frame but took no messages within " << idle_patience_ms / 1000
+        if (frame && WaitForInputIdle(program.process(), patience_ms) != 0) {
+            ADD_FAILURE() << name << " showed its frame but took no messages within " << patience_ms / 1000
                           << " s: " << program.state();
             return nullptr;
         }

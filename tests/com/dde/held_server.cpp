@@ -10,8 +10,8 @@ namespace kov::test {
 namespace {
 
 constexpr const char* window_class = "KovDdeHeldServer";
-constexpr UINT run_work = WM_APP;      // lParam: the work
-constexpr UINT_PTR positive = 0x8000;  // the acknowledgement's flag
+constexpr UINT run_work = WM_APP;          // lParam: the work
+constexpr UINT_PTR acknowledged = 0x8000;  // the acknowledgement's flag
 constexpr std::size_t data_head = offsetof(DDEDATA, Value);
 
 std::string atom_text(ATOM atom) {
@@ -75,16 +75,24 @@ bool HeldDdeServer::answer(std::string_view item, std::string_view value) {
 
 bool HeldDdeServer::refuse(std::string_view item) {
     bool refused = false;
-    on_server([&] {
-        const auto request =
-            std::ranges::find_if(held_, [&](const Held& held) { return !held.advise && held.item == item; });
-        if (request == held_.end()) return;
-        PostMessageA(request->client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
-                     PackDDElParam(WM_DDE_ACK, 0, request->atom));
-        held_.erase(request);
-        refused = true;
-    });
+    on_server([&] { refused = refuse_here(item, false); });
     return refused;
+}
+
+bool HeldDdeServer::refuse_loop(std::string_view item) {
+    bool refused = false;
+    on_server([&] { refused = refuse_here(item, true); });
+    return refused;
+}
+
+// The client frees the options of an advise loop that is refused, and the server's acknowledgement takes the item.
+bool HeldDdeServer::refuse_here(std::string_view item, bool advise) {
+    const auto refused =
+        std::ranges::find_if(held_, [&](const Held& held) { return held.advise == advise && held.item == item; });
+    if (refused == held_.end()) return false;
+    acknowledge(refused->client, refused->atom, false);
+    held_.erase(refused);
+    return true;
 }
 
 bool HeldDdeServer::accept(std::string_view item) {
@@ -392,11 +400,12 @@ void HeldDdeServer::take_command(HWND client, HGLOBAL command) {
     received_.push_back("execute " + std::string(text ? text : ""));
     if (text) GlobalUnlock(command);
     PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
-                 PackDDElParam(WM_DDE_ACK, positive, reinterpret_cast<UINT_PTR>(command)));
+                 PackDDElParam(WM_DDE_ACK, acknowledged, reinterpret_cast<UINT_PTR>(command)));
 }
 
-void HeldDdeServer::acknowledge(HWND client, ATOM item) const {
-    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, positive, item));
+void HeldDdeServer::acknowledge(HWND client, ATOM item, bool positive) const {
+    PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                 PackDDElParam(WM_DDE_ACK, positive ? acknowledged : 0, item));
 }
 
 // A loop that is started again stays one loop.

@@ -30,6 +30,8 @@ public:
     bool answer(std::string_view item, std::string_view value);
     // Refuses the oldest held request for the item.
     bool refuse(std::string_view item);
+    // Refuses the oldest held advise loop on the item; a loop kept on it goes on.
+    bool refuse_loop(std::string_view item);
     // Answers so, and at once serves the item with a new value as serve() does: the answer and the data arrive one
     // right after the other. How many advise loops were sent the value; -1 when no request was held.
     int answer_then_serve(std::string_view item, std::string_view answered, std::string_view served);
@@ -93,10 +95,11 @@ private:
 
     // `name`: the item's name, whose reference the message takes; none makes one.
     void send_data(HWND client, std::string_view item, std::string_view value, bool response = true, ATOM name = 0);
-    void acknowledge(HWND client, ATOM item) const;
+    void acknowledge(HWND client, ATOM item, bool positive = true) const;
     void start_loop(HWND client, ATOM item, HGLOBAL options);
     void stop_loop(HWND client, ATOM item);
     bool answer_here(std::string_view item, std::string_view value);
+    bool refuse_here(std::string_view item, bool advise);
     int serve_here(std::string_view item, std::string_view value);
     void take_poke(HWND client, ATOM item, HGLOBAL data);
     void take_command(HWND client, HGLOBAL command);

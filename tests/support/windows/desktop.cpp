@@ -5,7 +5,6 @@
 namespace kov::test {
 namespace {
 
-constexpr DWORD patience_ms = 30000;
 constexpr DWORD poll_ms = 10;
 constexpr int desktop_turns = 4;
 

@@ -17,7 +17,10 @@ namespace kov::test {
 // test's own has handled the input on return; for another program's, use wait_until.
 void pump_messages();
 
-// Pumps messages until the condition holds. False when it still does not after half a minute.
+// How long the tests wait for what their input leads to, or for another program, before they fail.
+inline constexpr DWORD patience_ms = 30000;
+
+// Pumps messages until the condition holds. False when it still does not after patience_ms.
 [[nodiscard]] bool wait_until(const std::function<bool()>& condition);
 
 // Keeps keys such as VK_SHIFT down until the scope ends.
