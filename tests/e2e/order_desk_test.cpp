@@ -1547,9 +1547,7 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
 // and shrinks with its window. Before, it kept its size and ran out of the window's sight.
 TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return sales_list(frame()) && program().focus() == sales_list(frame()); }))
-        << desk_state(program());
+    ASSERT_TRUE(sales_by_f6());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('T');
     RECT client{};
