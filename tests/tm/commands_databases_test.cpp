@@ -3561,5 +3561,146 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
 }
 
+// The stores reached through ODBC, whose columns hold dates and exact numbers.
+class CommandsOnOdbcStores : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// Rows "keyed" known by a column k, with rows "below" them by k, each showing its own k in the member `own_k`, which
+// a save may change, and a note. The parent's k and the child's show the value each in a format of its own.
+std::string keyed_form(const std::string& parent_format, const std::string& child_format) {
+    const auto field = [](const std::string& name, const std::string& column, int line, const std::string& uses) {
+        return "[[field]]\nname = \"" + name + "\"\nline = " + std::to_string(line) +
+               "\ncolumn = 0\nlength = 12\ncolumn_name = \"" + column + "\"\nuse_in_select = true\n" + uses;
+    };
+    const std::string rows = "max_occurrences = 6\n";
+    return field("k", "k", 0,
+                 "use_in_insert = true\nuse_in_update = true\nuse_in_where = true\n"
+                 "where_operator = \"PV_WHERE_EQUAL\"\n" +
+                     parent_format) +
+           field("no", "no", 2, rows + "use_in_insert = true\n") +
+           field("own_k", "k", 3, rows + "use_in_update = true\n" + child_format) +
+           field("note", "note", 4, rows + "use_in_insert = true\nuse_in_update = true\n") +
+           "[[field]]\nname = \"keyed_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+           "parent = \"keyed\"\nchild = \"below\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"k k join\"]\n"
+           "[[table_view]]\nname = \"keyed\"\nmembers = [\"k\"]\ntable = \"keyed\"\nprimary_key = [\"k\"]\n"
+           "updatable = true\n"
+           "[[table_view]]\nname = \"below\"\nmembers = [\"no\", \"own_k\", \"note\"]\ntable = \"below\"\n"
+           "primary_key = [\"no\"]\nupdatable = true\nsort_widgets = [\"no asc\"]\n";
+}
+
+// A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written
+// in another format than the row's (a date, an amount with its symbol and separators): they still name the old key,
+// as the database compares the values, and the save is refused. Once they are given the new key, written in their own
+// format, the save goes through and they follow the row.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseStillNameIt) {
+    const struct {
+        const char* what;
+        const char* type;
+        const char* parent_format;
+        const char* child_format;
+        const char* stored;  // the old key, as SQL writes it
+        const char* old_key;
+        const char* new_key;
+        const char* new_key_below;
+    } cases[] = {
+        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
+         "01.02.2024", "02.02.2024", "2024-02-02"},
+        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00", "2000"},
+    };
+    int forms = 0;
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+        SCOPED_TRACE(what);
+        const std::string key = stored;
+        dbms({std::string("sql create table keyed (k ") + type + " not null)",
+              std::string("sql create table below (no int not null, k ") + type + ", note char(10))",
+              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
+              "sql insert into below values (11, " + key + ", 'b')", "commit"});
+        open_window(keyed_form(parent_format, child_format), ("keyed" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, old_key);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, new_key);
+        sm_i_putfield("note", 1, "c");
+        sm_i_putfield("note", 2, "d");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
+        dbms({"rollback"});
+
+        sm_i_putfield("own_k", 1, new_key_below);
+        sm_i_putfield("own_k", 2, new_key_below);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        run("global seen_below[9]");
+        EXPECT_EQ(rows_of("sql select b.no from below b, keyed p where b.k = p.k order by b.no", {"seen_below"}),
+                  "10,11");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql drop table below", "sql drop table keyed", "commit"});
+    }
+}
+
+// Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
+// the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
+// writes nothing. Orders that it gives her new number stay, and are saved as any other.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveTheFormWithTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    // SQLite takes the setting outside a transaction only.
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    std::string form(orders_form);
+    const std::string where = "use_in_where = true\n";
+    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    open_window(form, "cascading");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        bool key_update;
+        const char* shown;  // her orders on the form after the save
+        const char* orders;
+    } cases[] = {
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, false, "", "12 2 P1 5"},
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, false, "",
+         "12 2 P1 5"},
+        {"her row deleted by the form's code",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+             hear_mid_save({"cust"}, {.events = {TM_DELETE_EXEC},
+                                      .statements = {"sql delete from customer where cust_id = 1"},
+                                      .taken = TM_DELETE_EXEC});
+         },
+         false, "", "12 2 P1 5"},
+        {"renumbered, keys updated", [] { sm_i_putfield("cust_id", 1, "5"); }, true, "10,11",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, changing, key_update, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product") + "|" + values_of("price"),
+                  std::string(shown) + (*shown ? "|P1,P2|3,7" : "||"));
+        if (*shown) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", *shown ? 1 : 0));
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // The lines of her first order, which the database deletes with it, leave the form with it.
+    ASSERT_NO_FATAL_FAILURE(update_keys(false));
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + form, "cascading_lines");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + "|" + values_of("item"), "||");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(lines_by_order(), "");
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -1,5 +1,9 @@
 // Saves on a data source that allows one active statement, where each cursor has a connection of its own: SQLite's and
 // PostgreSQL's drivers allow several, and are made to answer that they allow one.
+#include <functional>
+
+#include <kov/properties.h>
+
 #include "dm/odbc/api.h"
 #include "fields/validation.h"
 #include "runtime/text.h"
@@ -219,6 +223,109 @@ TEST_F(LinesWithOneActiveStatement, OnPostgresRowsOfAnEarlierSaveCursorCountAsSa
     EXPECT_EQ(lines(), "P2");
     ASSERT_NO_FATAL_FAILURE(save_again_and_commit("save lines", 1));
     EXPECT_EQ(lines(), "P1,P2");
+}
+
+// Customers Ann and Bea, two on the form, Ann's orders below them, which the database deletes with her, or gives her
+// new number, by the orders' foreign key.
+class CascadesWithOneActiveStatement : public TmTest {
+protected:
+    CascadesWithOneActiveStatement() {
+        allows_one_active_statement = true;
+        connect_to_empty("Postgres");
+        dbms({"sql create table customers (cust_no int primary key, name char(20))",
+              "sql create table orders (order_no int primary key, cust_no int references customers (cust_no) "
+              "on delete cascade on update cascade, product char(8))",
+              "sql create table products (product char(8), price int)", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)"});
+        insert_the_first_rows();
+        tm_hooks_install(true);
+        open_screen("");
+        std::string form(orders_screen);
+        for (const std::string_view column : {"column_name = \"cust_no\"", "column_name = \"name\""})
+            form.insert(form.find(column), "max_occurrences = 2\n");
+        const std::string key = "primary_key = [\"cust_no\"]";
+        form.insert(form.find(key) + key.size(), "\nsort_widgets = [\"cust_no asc\"]");
+        open_window(form);
+    }
+    void insert_the_first_rows() {
+        dbms({"sql insert into customers values (1, 'Ann')", "sql insert into customers values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1')", "sql insert into orders values (11, 1, 'P2')", "commit"});
+    }
+    ~CascadesWithOneActiveStatement() override {
+        allows_one_active_statement = false;
+        sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
+    }
+
+    // The customers in the table, by number, and their orders, as "number customer" joined by commas.
+    std::string customers() {
+        run("global seen_no[9]");
+        dbms({"alias seen_no", "sql select cust_no from customers order by cust_no", "alias"});
+        return values_of("seen_no");
+    }
+    std::string orders() {
+        run("global seen_order[9], seen_cust[9]");
+        dbms({"alias seen_order, seen_cust", "sql select order_no, cust_no from orders order by order_no", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_order"); ++occurrence) {
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_order", occurrence))) + " " +
+                   std::string(trim(sm_i_fptr("seen_cust", occurrence)));
+        }
+        return all;
+    }
+};
+
+// The customers' hook deletes her itself, through the statements that name no cursor.
+int deletes_her_itself(int event) {
+    if (event != TM_DELETE_EXEC) return TM_PROCEED;
+    dm_dbms("sql delete from customers where cust_no = 1");
+    return TM_OK;
+}
+
+// Only the connection of the cursor that ran her statement sees what the database did to her orders until the commit:
+// the check that the orders went with her asks there, and the save goes through, whether the save cursor ran her
+// statement or a hook ran it without naming a cursor; Bea's DELETE after hers declares it again on the save cursor.
+// Where the check asked on a connection of its own, it found the orders still naming her and refused the save.
+TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAreLookedForWhereItsStatementRan) {
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        const char* customers;
+        const char* orders;
+    } cases[] = {
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1); }, "2", ""},
+        {"deleted with Bea",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+             ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+         },
+         "", ""},
+        {"renumbered, keys updated",
+         [] {
+             ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+             sm_i_putfield("cust_no", 1, "5");
+         },
+         "2,5", "10 5,11 5"},
+        {"deleted by the hook",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+             get_tv("cust")->hook_name = "deletes_her_itself";
+             get_tv("cust")->hook_function = deletes_her_itself;
+         },
+         "2", ""},
+    };
+    for (const auto& [what, changing, customers_then, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(customers() + "|" + orders(), std::string(customers_then) + "|" + orders_then);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0), 0);
+        dbms({"sql delete from orders", "sql delete from customers"});
+        insert_the_first_rows();
+    }
 }
 
 }  // namespace
