@@ -60,6 +60,9 @@ struct ModelState {
     std::vector<RowsLeftToDatabase> left_to_database;
     std::string left_by;
     RowChange left_change = RowChange::deleted;
+    // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
+    // kept.
+    std::vector<RowsLeftToDatabase> deleted_below;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -266,15 +269,33 @@ bool refuses_orphaning_left_to_database() {
     return refuses_what_commits_as_it_runs(save_statement_waits_for_commit());
 }
 
+// The cursor through which a hook ran the row's statement in the model's place, where the check after it may ask its
+// question there: the one of the application's last statement that wrote the row's table, where the manager's own
+// statements use it too (the save cursor, or the connection's default cursor, which runs statements sent without
+// one). A cursor that the application declared for itself is left to it.
+std::string cursor_of_hooks_statement() {
+    const std::string& cursor = tm_command.row_change_cursor;
+    return cursor == model.save_cursor || cursor == default_cursor ? cursor : std::string();
+}
+
 // Once the row's own statement ran: the save is refused where rows below it that the database was said to see to are
 // still there, and the save's rollback then takes the statement back. Where a hook ran the statement in the model's
-// place, they are looked for at the next row, or at the end of the save.
-bool refuses_rows_still_below() {
+// place, they are looked for at the next row, or at the end of the save. `seeing` ran the statement; where the check
+// asks its question through it, and it is the save cursor, the row's statement is declared again before it next runs.
+bool refuses_rows_still_below(const std::string& seeing) {
     if (model.left_to_database.empty()) return false;
     const std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
     if (sm_tm_inquire(TM_STATUS) != 0) return false;
-    const std::optional<std::string> child = tv_child_still_below(left);
-    if (!child) return false;
+    const std::optional<std::string> child = tv_child_still_below(left, seeing);
+    if (!seeing.empty() && seeing == model.save_cursor) {
+        model.last_kind = 0;
+        model.last_table_view.clear();
+    }
+    if (!child) {
+        if (model.left_change == RowChange::deleted)
+            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
+        return false;
+    }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
     return true;
 }
@@ -297,7 +318,7 @@ bool refuses_unwritten_key() {
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
-    if (refuses_rows_still_below()) return TM_FAILURE;
+    if (refuses_rows_still_below(cursor_of_hooks_statement())) return TM_FAILURE;
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (request == TM_DELETE && refuses_orphaning_before_update()) return TM_FAILURE;
     if (save_statement_of(request) == 0) return 0;
@@ -343,6 +364,7 @@ int request_event(int event) {
             model.written = false;
             model.declared = false;
             model.left_to_database.clear();
+            model.deleted_below.clear();
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
@@ -356,7 +378,7 @@ int request_event(int event) {
         case TM_QUERY: return ask_user();
         case TM_DISCARD: model.note_saved(false); return 0;
         case TM_SAVE_ENDING: {
-            if (refuses_rows_still_below()) return TM_FAILURE;
+            if (refuses_rows_still_below(cursor_of_hooks_statement())) return TM_FAILURE;
             const int handled = sm_tm_handling(handling_save);
             return handled == TM_PROCEED ? 0 : handled;
         }
@@ -399,7 +421,7 @@ int execute(int kind) {
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
         // A statement that wrote no row is refused for that by its check.
-        if (sm_n_intval("@dmrowcount") == 1 && refuses_rows_still_below()) return TM_FAILURE;
+        if (sm_n_intval("@dmrowcount") == 1 && refuses_rows_still_below(model.save_cursor)) return TM_FAILURE;
         model.left_to_database.clear();
         note_row_written(kind);
         return TM_CHECK_ONE_ROW;
@@ -511,6 +533,7 @@ int save_commit() {
         }
     }
     if (result != TM_FAILURE) {
+        tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);

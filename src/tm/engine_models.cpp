@@ -18,6 +18,7 @@
 #include <kov/tm_generation.h>
 
 #include "dm/connection.h"
+#include "dm/cursor.h"
 #include "dm/engine.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
@@ -218,6 +219,16 @@ void settle_rows_in_doubt() {
     }
 }
 
+// Whether the cursor is one of the current connection's whose changes only it sees until the commit: each cursor of
+// the connection has a connection of its own.
+bool sees_changes_of(std::string_view cursor) {
+    const engine_rec* const engine = dm_current_engine;
+    const connection_rec* const connection = engine ? engine->current_connection : nullptr;
+    if (cursor.empty() || !connection || !dm_odb_cursors_have_connections(connection)) return false;
+    const Cursor* const found = dm_cursor_find(cursor);
+    return found && found->connection == connection;
+}
+
 }  // namespace
 
 OnSaveConnection::OnSaveConnection() {
@@ -241,8 +252,11 @@ OnSaveConnection::~OnSaveConnection() {
     dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
 }
 
-std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where) {
-    const std::string cursor = free_cursor_name("dm_tm_row");
+std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
+                                              std::string_view seeing) {
+    const OnSaveConnection on_own;
+    const bool borrowed = sees_changes_of(seeing);
+    const std::string cursor = borrowed ? std::string(seeing) : free_cursor_name("dm_tm_row");
     if (cursor.empty() || where.empty()) return std::nullopt;
     std::string select = "declare " + cursor + " cursor for select 1 from " + std::string(table) + " where ";
     std::string execute = "with cursor " + cursor + " execute using ";
@@ -263,10 +277,11 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
     }
     if (!bound) execute = "with cursor " + cursor + " execute";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
-    const OnSaveConnection on_own;
     const ScopedValue generated(tm_command.executing_generated, true);
     if (dm_dbms(select.c_str()) != 0) return std::nullopt;
-    const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
+    // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
+    const ScopeExit close(
+        [&cursor, borrowed] { dm_dbms(("with cursor " + cursor + (borrowed ? " alias" : " close cursor")).c_str()); });
     if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 || dm_dbms(execute.c_str()) != 0)
         return std::nullopt;
     return sm_n_intval("@dmrowcount") != 0;

@@ -56,7 +56,12 @@ struct BoundColumn {
 // Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound
 // value. The manager's own statements: what the application's last statement reported is left as it was. Nothing
 // where the question cannot be asked or answered.
-std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where);
+// Where each cursor of that connection has a connection of its own, what a statement changed is seen, until the
+// commit, only through the cursor that ran it: `seeing` names that cursor, once it is done with the statement, and
+// the question is then declared on it in place of what it held (it must be declared again before it runs that).
+// Elsewhere, or where `seeing` names no cursor of the save's connection, a cursor of the question's own asks it.
+std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
+                                              std::string_view seeing = {});
 
 // The connection that the running save writes on, while it is open; else the current one.
 const void* save_connection();

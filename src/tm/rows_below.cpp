@@ -2,6 +2,10 @@
 #include "tm/rows_below.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include <kov/dm.h>
@@ -9,8 +13,12 @@
 #include <kov/tm.h>
 
 #include "dm/odbc/driver.h"
+#include "fields/amounts.h"
+#include "fields/dates.h"
+#include "fields/field_info.h"
 #include "fields/numbers.h"
 #include "fields/reference.h"
+#include "fields/sync_groups.h"
 #include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/screen.h"
@@ -35,13 +43,19 @@ struct ParentName {
     std::string old_text;
 };
 
-std::string text_at(std::string_view widget, int occurrence) {
-    if (!current_screen || widget.empty()) return {};
+// The member of the current screen at the occurrence; nothing where there is none.
+std::optional<reference_rec> member_at(std::string_view widget, int occurrence) {
+    if (!current_screen || widget.empty()) return std::nullopt;
     std::optional<reference_rec> reference = widget.starts_with("#")
                                                  ? ref_resolve_on_screen(*current_screen, tm_field_number(widget))
                                                  : ref_resolve_on_screen(*current_screen, widget);
-    if (!reference || !reference->field || !ref_seek_occurrence(*reference, occurrence)) return {};
-    return ref_get_text(*reference);
+    if (!reference || !reference->field || !ref_seek_occurrence(*reference, occurrence)) return std::nullopt;
+    return reference;
+}
+
+std::string text_at(std::string_view widget, int occurrence) {
+    const std::optional<reference_rec> reference = member_at(widget, occurrence);
+    return reference ? ref_get_text(*reference) : std::string();
 }
 
 // The values of the parent's row that the link's children name it by.
@@ -87,19 +101,64 @@ std::optional<double> number_in(std::string_view text) {
     return cursor.empty() ? std::optional<double>(value) : std::nullopt;
 }
 
-// Whether two texts of a link's column may name the same row: the same text, or the same number written otherwise,
-// which a numeric column stores as one value. Where it cannot be told the row counts as still named: that refuses a
-// save rather than leave rows naming a row that is gone.
-bool may_name_same_row(std::string_view one, std::string_view other) {
-    if (trim(one) == trim(other)) return true;
-    const std::optional<double> first = number_in(one);
-    const std::optional<double> second = number_in(other);
-    return first && second && *first == *second;
+// A text of a link's column as the member that supplies it gives it to the database: a date member's as its date and
+// time, a number member's (an amount too) as its number, whatever the format it is shown in; another's as it stands.
+struct ColumnText {
+    enum class Kind : std::uint8_t { text, number, date };
+    Kind kind = Kind::text;
+    std::string_view format;  // of the date, or of the amount; valid while the member's items stay
+    std::string text;
+};
+
+ColumnText column_text(std::string_view widget, std::string text) {
+    const std::optional<reference_rec> member = member_at(widget, 1);
+    if (!member) return {.text = std::move(text)};
+    const FieldType type = fld_ftype_ref(*member);
+    const bool number = (type.code >= FT_INT && type.code <= FT_PACKED) || type.code == DT_CURRENCY;
+    using Kind = ColumnText::Kind;
+    if (type.code == DT_DATETIME)
+        return {.kind = Kind::date, .format = fld_date_format(*member), .text = std::move(text)};
+    return {.kind = number ? Kind::number : Kind::text, .format = type.format, .text = std::move(text)};
+}
+
+// A number as the database reads it from the member; nothing where the text holds none.
+std::optional<double> number_of(const ColumnText& value) {
+    if (value.kind == ColumnText::Kind::text) return number_in(value.text);
+    std::string bare = val_strip_amount(value.text, value.format);
+    std::ranges::replace(bare, val_decimal_char(value.format), '.');
+    return number_in(bare);
+}
+
+// A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
+// absent time as midnight. Nothing where the text holds none.
+std::optional<std::array<int, 4>> moment_of(const ColumnText& value) {
+    const std::optional<DateTime> date = val_date_parse(value.format, value.text);
+    const int day = date ? val_date_to_day_number(*date) : -1;
+    if (day < 0) return std::nullopt;
+    return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
+}
+
+// Whether two values of a link's column may name the same row, as the database compares them: the same text, or the
+// same date or number written otherwise, which the column stores as one value. An empty one names no row. Where it
+// cannot be told the row counts as still named: that refuses a save rather than leave rows naming a row that is gone.
+bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
+    using Kind = ColumnText::Kind;
+    if (trim(one.text) == trim(other.text)) return true;
+    if (trim(one.text).empty() || trim(other.text).empty()) return false;
+    if (one.kind == Kind::date || other.kind == Kind::date) {
+        const auto first = one.kind == other.kind ? moment_of(one) : std::nullopt;
+        const auto second = first ? moment_of(other) : std::nullopt;
+        return !second || *first == *second;
+    }
+    const std::optional<double> first = number_of(one);
+    const std::optional<double> second = number_of(other);
+    if (one.kind == Kind::text && other.kind == Kind::text) return first && second && *first == *second;
+    return !first || !second || *first == *second;
 }
 
 // Whether the save writes a child row's own column, from a member of its own, with a value other than `old`: the row
 // then names another parent row, or the parent's new value, and no longer the old one.
-bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, std::string_view old) {
+bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, const ColumnText& old) {
     const int status = bi_status(child, row);
     const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
     const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
@@ -110,19 +169,20 @@ bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column
         !written->flags.has(ColumnFlag::widget)) {
         return false;
     }
-    return !may_name_same_row(text_at(written->widget, row), old);
+    return !may_name_same_row(column_text(written->widget, text_at(written->widget, row)), old);
 }
 
-// Whether a row of the child on the form stays naming the parent's row by `names` after the save.
-bool holds_row_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+// The rows of the child on the form that stay naming the parent's row by `names` after the save.
+std::vector<int> rows_left_below(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+    std::vector<int> left;
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         if (!row_holds_data(*child.object, row) || bi_status(child, row) == BI_KEY_NULLED) continue;
         const bool moved = std::ranges::any_of(names, [&](const ParentName& name) {
-            return save_moves_child(child, row, name.child_column, name.old_text);
+            return save_moves_child(child, row, name.child_column, column_text(name.parent_widget, name.old_text));
         });
-        if (!moved) return true;
+        if (!moved) left.push_back(row);
     }
-    return false;
+    return left;
 }
 
 // The child's columns for `names`, bound from the parent's row at the occurrence as its own DELETE binds its old key.
@@ -135,8 +195,9 @@ std::vector<BoundColumn> naming_columns(const std::vector<ParentName>& names, in
 
 // Whether the table, as the save's connection sees it, holds a row whose columns equal those bound values. Where the
 // question cannot be asked or answered, it does.
-bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming) {
-    return save_connection_holds_row(table, naming).value_or(true);
+bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming,
+                             std::string_view seeing = {}) {
+    return save_connection_holds_row(table, naming, seeing).value_or(true);
 }
 
 // Whether the parent's UPDATE writes the column that a name comes from.
@@ -158,6 +219,41 @@ bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& 
     return dm_odb_key_sees_to_rows(
         change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed, child.table,
         parent.table, columns);
+}
+
+tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_table_view_rec* wanted) {
+    for (const std::unique_ptr<tm_table_view_rec>& record : transaction.table_views) {
+        if (record.get() == wanted) return record.get();
+    }
+    return nullptr;
+}
+
+void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
+
+// A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
+// Its arrays move as one, grouped for their server view: where they are not, the row stays rather than come apart.
+void drop_row(tm_table_view_rec& record, int row) {
+    const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
+    const auto member = std::ranges::find_if(record.object->members, grouped);
+    if (member == record.object->members.end()) return;
+    const std::int32_t numbered = record.images.deleted_count;
+    if (sm_o_doccur((*member)->number(), row, 1) < 1) return;
+    // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
+    for (std::int32_t number = numbered + 1; number <= record.images.deleted_count; ++number) {
+        if (const bi_image_rec* const image = record.images.deleted(number)) record.images.remove(*image);
+        for (tm_table_view_rec* const child : tv_child_records(record)) {
+            if (child->parenting_occurrence != -number || !child->object) continue;
+            child->parenting_occurrence = 0;
+            std::vector<int> below(static_cast<std::size_t>(tv_rows_held(*child->object)));
+            std::iota(below.begin(), below.end(), 1);
+            drop_rows(*child, std::move(below));
+        }
+    }
+}
+
+void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
+    std::ranges::sort(rows, std::greater<>());
+    for (const int row : rows) drop_row(record, row);
 }
 
 }  // namespace
@@ -182,13 +278,14 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
         if (change != RowChange::deleted && !renamed) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
-            if (!holds_row_left_below(*other, names)) continue;
+            std::vector<int> rows = rows_left_below(*other, names);
+            if (rows.empty()) continue;
             // Application code that deleted or updated rows of the child's table during the command (deleting the
             // rows below itself, say) may have seen to them: the database tells.
             const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
             if (application_changed_rows_of(other->table) && !table_holds_rows_naming(other->table, naming)) continue;
             if (left_to_database && database_sees_to(record, *other, names, change)) {
-                left_to_database->push_back({other->name, other->table, naming});
+                left_to_database->push_back({other->name, other->table, naming, other.get(), std::move(rows)});
                 continue;
             }
             return other->name;
@@ -197,11 +294,20 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
     return std::nullopt;
 }
 
-std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left) {
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {
     for (const RowsLeftToDatabase& below : left) {
-        if (table_holds_rows_naming(below.table, below.naming)) return below.child;
+        if (table_holds_rows_naming(below.table, below.naming, seeing)) return below.child;
     }
     return std::nullopt;
+}
+
+void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!transaction) return;
+    for (const RowsLeftToDatabase& below : deleted) {
+        tm_table_view_rec* const record = record_again(*transaction, below.record);
+        if (record && record->object) drop_rows(*record, below.rows);
+    }
 }
 
 }  // namespace kov

@@ -24,7 +24,9 @@ enum class RowChange : std::uint8_t { deleted, renamed, updated };
 struct RowsLeftToDatabase {
     std::string child;  // the table view below
     std::string table;
-    std::vector<BoundColumn> naming;  // the child's columns, bound to the row's old values
+    std::vector<BoundColumn> naming;            // the child's columns, bound to the row's old values
+    const tm_table_view_rec* record = nullptr;  // of the table view below; compared, and found again before use
+    std::vector<int> rows;                      // its rows on the form that name the row
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -44,7 +46,13 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
                                                std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
-// name the row so, also where the question cannot be asked. Nothing when the database saw to them all.
-std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left);
+// name the row so, also where the question cannot be asked. Nothing when the database saw to them all. `seeing` is
+// the cursor that ran the statement, where only it may see what the statement changed (save_connection_holds_row).
+std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
+
+// Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found
+// none naming it): once the save is kept, the form shows them no more, as it shows none of the rows that it deleted
+// itself and saved, and nothing is left to delete of them; nor the rows below them in turn.
+void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 
 }  // namespace kov

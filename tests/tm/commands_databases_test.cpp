@@ -175,12 +175,17 @@ int mid_save_hook(int event) {
     return event == mid_save_code.taken ? TM_OK : TM_PROCEED;
 }
 
+// Has the table views named call `function`, known by `name`, at their events.
+void hook(const std::vector<const char*>& table_views, const char* name, TmEventFunction function) {
+    for (const char* table_view : table_views) {
+        get_tv(table_view)->hook_name = name;
+        get_tv(table_view)->hook_function = function;
+    }
+}
+
 void hear_mid_save(const std::vector<const char*>& table_views, MidSaveCode code) {
     mid_save_code = std::move(code);
-    for (const char* name : table_views) {
-        get_tv(name)->hook_name = "mid_save_hook";
-        get_tv(name)->hook_function = mid_save_hook;
-    }
+    hook(table_views, "mid_save_hook", mid_save_hook);
 }
 
 struct OwnRow;
@@ -303,21 +308,18 @@ protected:
         return rows_of("sql select order_no, cust_id, product, quantity from orders order by order_no",
                        {"seen_no", "seen_cust", "seen_product", "seen_quantity"});
     }
-    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
-    // by commas.
-    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
-        std::string alias = "alias ";
-        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
-        dbms({alias, select, "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
-            all += occurrence > 1 ? "," : "";
-            for (const char* name : into) {
-                if (name != *into.begin()) all += ' ';
-                all += trim(sm_i_fptr(name, occurrence));
-            }
-        }
-        return all;
+    // The form whose orders' quantity, a C type `typed` where one is named, is not written by their updates but found
+    // in the WHERE of the updates and, with `in_delete_where`, of the deletes.
+    void open_with_quantity_in_where(std::string_view typed, bool in_delete_where) {
+        std::string form(orders_form);
+        const std::string written =
+            "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
+        form.replace(form.find(written), written.size(),
+                     (typed.empty() ? "" : "c_type = \"" + std::string(typed) + "\"\n") +
+                         "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
+                         "in_update_where = true" +
+                         (in_delete_where ? "\nin_delete_where = true" : ""));
+        open_window(form, "checked");
     }
     // The orders whose quantity is NULL (not a text), by number.
     std::string orders_without_quantity() {
@@ -381,10 +383,7 @@ protected:
 
     // The form's hook, which does as `form_choices` say, on the table views named.
     static void hook_the_form(std::initializer_list<const char*> table_views = {"cust", "orders", "products"}) {
-        for (const char* name : table_views) {
-            get_tv(name)->hook_name = "form_hook";
-            get_tv(name)->hook_function = form_hook;
-        }
+        hook(table_views, "form_hook", form_hook);
     }
     // Under autocommit, Ann selected on a form whose hook on every table view does as `choices` say.
     void select_ann_under_autocommit_on_a_form_that(FormChoices choices, CalledFrom = {}) {
@@ -439,21 +438,23 @@ protected:
         return all_orders;
     }
 
+    // Selects the first customer's row and orders, whatever they hold by now; the command's result.
+    static int select_by_anns_number() {
+        sm_i_putfield("cust_id", 1, "1");
+        return sm_tm_command("select");
+    }
     // Selects the first customer, with its orders and their prices.
     void select_ann() {
-        sm_i_putfield("cust_id", 1, "1");
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
         EXPECT_EQ(values_of("name"), "Ann");
         EXPECT_EQ(values_of("order_no"), "10,11");
         EXPECT_EQ(values_of("product") + " " + values_of("price"), "P1,P2 3,7");
     }
 
     // Changes whose save the database refuses: Ann renamed and given, as her third, the other customer's order number.
-    void rename_ann_and_give_her_the_other_customers_order() {
+    static void rename_ann_and_give_her_the_other_customers_order() {
         sm_i_putfield("name", 1, "Anna");
-        sm_i_putfield("order_no", 3, "12");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "1");
+        put_new_order_of_taken_number();
     }
 
     // A save command that writes `count` rows without a word.
@@ -542,17 +543,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
-    // A save or a close that saves, refused at its first row, after a hook on every table view wrote a product P9: when
-    // it started, while the customer's row was deleted with her orders left on the form; or at that row, an order,
-    // where the orders' hook then fails. The one refusal is told, and after a commit the products are `products_then`.
     // The products' codes, as "P1,P2".
     std::string products() {
         run("global seen_code[9](6)");
         dbms({"alias seen_code", "sql select code from products order by code", "alias"});
         return values_of("seen_code");
     }
-    // A save refused at its first row after a hook sent `note` (by default a new product, P9), either as the save
-    // started or at that row, and the following commit: `left` then answers `left_then`.
+    // A save or a close that saves, refused at its first row after a hook on every table view sent `note` (by default
+    // a new product, P9): as the save started, while the customer's row was deleted with her orders left on the form;
+    // or at that row, an order, where the orders' hook then fails. The one refusal is told, and after the following
+    // commit `left` (by default the products) answers `left_then`.
     void save_refused_at_its_first_row_after_a_hook_wrote(
         std::string_view left_then, const char* note = "sql insert into products values ('P9', 9)",
         const std::function<std::string()>& left = {}, CalledFrom = {}) {
@@ -632,13 +632,12 @@ protected:
     static inline FailingAfter failing_after{};
     static void hook_failing_after(const char* table_view, int event, const char* statement) {
         failing_after = {event, statement};
-        get_tv(table_view)->hook_name = "failing_hook";
-        get_tv(table_view)->hook_function = [](int heard) -> int {
+        hook({table_view}, "failing_hook", [](int heard) -> int {
             if (heard != failing_after.event) return TM_PROCEED;
             dm_dbms(failing_after.statement);
             dm_dbms(failing_statement);
             return TM_CHECK_ONE_ROW;
-        };
+        });
     }
     static void unhook(const char* table_view) {
         get_tv(table_view)->hook_function = nullptr;
@@ -665,6 +664,15 @@ protected:
                        {"seen_order", "seen_line", "seen_item"});
     }
 
+    // Ann's first order given 4 and saved alone, which leaves the commit to the application: its rollback takes the
+    // change back.
+    void save_anns_first_order_alone_and_roll_back(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
     // Ann's orders changed, saved alone and rolled back: the next save writes all three rows again, and once they are
     // committed, a rollback leaves nothing to write.
     void save_orders_roll_back_and_save_again(CalledFrom = {}) {
@@ -1352,10 +1360,7 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRe
             own_statement = own;
             own_statement.takes_save_start = takes_save_start;
             ASSERT_NO_FATAL_FAILURE(select_ann());
-            for (const char* name : {"cust", "orders", "products"}) {
-                get_tv(name)->hook_name = "own_statement_hook";
-                get_tv(name)->hook_function = own_statement_hook;
-            }
+            hook({"cust", "orders", "products"}, "own_statement_hook", own_statement_hook);
             ASSERT_NO_FATAL_FAILURE(changing());
             if (sees_to && !takes_save_start) {
                 ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
@@ -1650,20 +1655,12 @@ TEST_P(CommandsOnDatabases, UnderAutocommitASelectionGoesOnAfterASaveOfOneTableV
 
 // Without autocommit, or inside the application's own transaction, the commit of such a save stays the application's.
 TEST_P(CommandsOnDatabases, WithoutAutocommitASaveOfOneTableViewLeavesItsCommitToTheApplication) {
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_alone_and_roll_back());
 }
 
 TEST_P(CommandsUnderAutocommit, InsideTheApplicationsTransactionASaveOfOneTableViewLeavesItsCommitToIt) {
     dbms({"autocommit on", "begin"});
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("quantity", 1, "4");
-    ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_anns_first_order_alone_and_roll_back());
 }
 
 // Until the application commits a save of one table view, a rollback undoes what it wrote, and the form then counts
@@ -1728,8 +1725,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
     for (const auto& [command, event, statement] : cases) {
         SCOPED_TRACE(std::string(command) + " " + statement + " at " + sm_tm_event_name(event));
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "ending_hook";
-        get_tv("orders")->hook_function = ending_hook;
+        hook({"orders"}, "ending_hook", ending_hook);
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
@@ -2107,8 +2103,7 @@ int own_row_hook(int event) {
 
 // The orders' hook from now on writes the row that `own` names itself.
 void hook_own_row(const OwnRow& own, const char* table_view = "orders") {
-    get_tv(table_view)->hook_name = "own_row_hook";
-    get_tv(table_view)->hook_function = own_row_hook;
+    hook({table_view}, "own_row_hook", own_row_hook);
     own_row = own;
 }
 
@@ -2167,8 +2162,7 @@ TEST_P(CommandsOnDatabases, RowsOfASaveThatAHookWroteOrEndedAreWrittenAgainAfter
         SCOPED_TRACE(std::string(command) + (own.event ? ", the row written by a hook" : ", its end taken by a hook"));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         if (own.event) {
-            get_tv("orders")->hook_name = "own_row_hook";
-            get_tv("orders")->hook_function = own_row_hook;
+            hook({"orders"}, "own_row_hook", own_row_hook);
         }
         own_row = own;
         sm_i_putfield("quantity", 1, "4");
@@ -2346,11 +2340,10 @@ TEST_P(CommandsOnDatabases, ARowThatAnInsertFunctionWroteAndThatWasCommittedInAR
     open_window(form_with_an_inserting_function(), "inserting");
     run("global refuse_fourth = 1");
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    get_tv("orders")->hook_name = "commit_at_fourth_hook";
-    get_tv("orders")->hook_function = [](int event) -> int {
+    hook({"orders"}, "commit_at_fourth_hook", [](int event) -> int {
         if (event == TM_INSERT && sm_tm_inquire(TM_OCC) == 4) dm_dbms("commit");
         return TM_PROCEED;
-    };
+    });
     give_ann_two_new_orders();
     ASSERT_NO_FATAL_FAILURE(save_heard({.written = -1, .rows = "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
 
@@ -2396,13 +2389,12 @@ TEST_P(CommandsOnDatabases, AHookThatUpdatesAChangedKeyItselfIsNotRefusedWhereKe
         SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
         takes_declaration = takes;
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        get_tv("orders")->hook_name = "own_key_update_hook";
-        get_tv("orders")->hook_function = [](int event) -> int {
+        hook({"orders"}, "own_key_update_hook", [](int event) -> int {
             if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
             if (event != TM_UPDATE_EXEC) return TM_PROCEED;
             dm_dbms("sql update orders set order_no = 15, product = 'P1', quantity = 2 where order_no = 10");
             return TM_CHECK_ONE_ROW;
-        };
+        });
         sm_i_putfield("order_no", 1, "15");
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", 1, "11 1 P2 1,12 2 P1 5,15 1 P1 2"));
     }
@@ -2499,10 +2491,7 @@ TEST_P(CommandsOnDatabases, ASaveRefusedAfterItsRowsWereCommittedCountsThemAsSav
         SCOPED_TRACE(std::string(command) + " refused at " + sm_tm_event_name(event));
         const bool whole = command == std::string_view("save");
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        for (const char* name : {"cust", "orders", "products"}) {
-            get_tv(name)->hook_name = "propose_status_hook";
-            get_tv(name)->hook_function = propose_status_hook;
-        }
+        hook({"cust", "orders", "products"}, "propose_status_hook", propose_status_hook);
         status_at_event = event;
         if (whole) sm_i_putfield("name", 1, "Anna");
         change_anns_orders();
@@ -2820,8 +2809,7 @@ TEST_P(CommandsOnDatabases, RowsThatAFetchEmptiedAreNeitherDeletedNorWrittenOver
     };
     for (const auto& [change, make, then] : cases) {
         SCOPED_TRACE(change);
-        sm_i_putfield("cust_id", 1, "1");
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
         ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
         ASSERT_NO_FATAL_FAILURE(make());
         ASSERT_EQ(sm_tm_command("fetch orders"), 0) << last_message();
@@ -2849,8 +2837,7 @@ TEST_P(CommandsBesideAnotherWriter, ARowSavedOnAnotherConnectionThatAFetchReplac
     const std::string all_orders = give_ann_five_more_orders();
     for (const int occurrence : {4, 1}) {
         SCOPED_TRACE(occurrence == 1 ? "replaced by the row fetched" : "emptied");
-        sm_i_putfield("cust_id", 1, "1");
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
         ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
         dbms({"connection d"});
         sm_i_putfield("quantity", occurrence, "4");
@@ -3327,10 +3314,7 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
         ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
         dbms({"commit"});
         sm_i_putfield("quantity", 1, "4");
-        for (const char* name : {"cust", "orders", "products"}) {
-            get_tv(name)->hook_name = "form_hook";
-            get_tv(name)->hook_function = form_hook;
-        }
+        hook_the_form();
         form_choices = {.takes = TM_PRE_CLOSE, .close_action = action};
         if (action == TM_DISCARD_ACTION) {
             ASSERT_EQ(sm_tm_command("close orders"), 0) << last_message();
@@ -3349,16 +3333,9 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
 // Each order's quantity in the update's WHERE (and not written), one declaration serving every row: an order whose
 // quantity is NULL is found by a statement of its own, and the next order by the shared one again, in the same save.
 TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("PV_INT", false);
     dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
-    sm_i_putfield("cust_id", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11 ,1");
     sm_i_putfield("product", 1, "P2");
     sm_i_putfield("product", 2, "P1");
@@ -3381,22 +3358,12 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutANullInTheWhereAreSavedInOneSave
 // change and each deletion finds its row, however often the cursor's statement changes within one save, and a
 // deleted order that another program changed meanwhile is not deleted.
 TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeletedInOneSave) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "c_type = \"PV_INT\"\ncolumn_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true\nin_delete_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("PV_INT", true);
     dbms({"sql update orders set quantity = NULL where order_no = 10",
           "sql insert into orders values (13, 1, 'P1', NULL)", "sql insert into orders values (14, 1, 'P1', 4)",
           "sql insert into orders values (15, 1, 'P1', NULL)", "sql insert into orders values (16, 1, 'P1', 6)",
           "commit"});
-    const auto select = [this] {
-        sm_i_putfield("cust_id", 1, "1");
-        return sm_tm_command("select");
-    };
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     ASSERT_EQ(values_of("order_no") + " " + values_of("quantity"), "10,11,13,14,15,16 ,1,,4,,6");
     for (int occurrence = 1; occurrence <= 6; ++occurrence) {
         sm_i_putfield("product", occurrence, occurrence == 2 ? "P1" : "P2");
@@ -3406,7 +3373,7 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
     EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5,13 1 P2 ,14 1 P2 4,15 1 P2 ,16 1 P2 6");
 
     // Three deleted (NULL, a value, NULL) and the two between them changed.
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     for (const int occurrence : {5, 4, 1}) sm_i_doccur("order_no", occurrence, 1);
     ASSERT_EQ(values_of("order_no"), "11,13,16");
     sm_i_putfield("product", 1, "P2");
@@ -3416,7 +3383,7 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
     EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 1 P1 ,16 1 P2 6");
 
     // Another program gave an order a quantity since: deleting it is refused, and so is the whole save.
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     dbms({"sql update orders set quantity = 3 where order_no = 13", "commit"});
     sm_i_putfield("product", 1, "P1");
     sm_i_doccur("order_no", 2, 1);
@@ -3429,26 +3396,16 @@ TEST_P(CommandsOnDatabases, OrdersAlternatingANullInTheWhereAreChangedAndDeleted
 // without one is found, changed and deleted, and a new order may leave it out, as NULL where the source is asked
 // through ODBC (KDB reads the empty text as 0).
 TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
-    std::string form(orders_form);
-    const std::string written =
-        "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true";
-    form.replace(form.find(written), written.size(),
-                 "column_name = \"quantity\"\nuse_in_select = true\nuse_in_insert = true\n"
-                 "in_update_where = true\nin_delete_where = true");
-    open_window(form, "checked");
+    open_with_quantity_in_where("", true);
     dbms({"sql update orders set quantity = NULL where order_no = 10", "commit"});
-    const auto select = [this] {
-        sm_i_putfield("cust_id", 1, "1");
-        return sm_tm_command("select");
-    };
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_putfield("product", 1, "P2");
     sm_i_putfield("product", 2, "P1");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "10 1 P2 ,11 1 P1 1,12 2 P1 5");
     EXPECT_EQ(orders_without_quantity(), "10");
 
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_doccur("order_no", 1, 1);
     sm_i_putfield("order_no", 2, "17");
     sm_i_putfield("product", 2, "P2");
@@ -3461,11 +3418,11 @@ TEST_P(CommandsOnDatabases, AnEmptyTextOverANumberColumnIsFoundAndWritten) {
     // before image, changed and deleted.
     if (GetParam() != "Sqlite") return;
     dbms({"sql update orders set quantity = '' where order_no = 11", "commit"});
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_putfield("product", 1, "P2");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "11 1 P2 ,12 2 P1 5,17 1 P2 ");
-    ASSERT_EQ(select(), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_doccur("order_no", 1, 1);
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(orders(), "12 2 P1 5,17 1 P2 ");
@@ -3493,8 +3450,7 @@ TEST_P(CommandsOnDatabases, ARowWithoutAVersionIsGivenItsFirst) {
 // database holds again, and the form counts on from there.
 TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCountedOnIsCountedAgain) {
     open_versioned_customer("5");
-    sm_i_putfield("cust_id", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     sm_i_putfield("name", 1, "Anna");
     ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
     EXPECT_EQ(versions(), "6 6");
@@ -3514,12 +3470,8 @@ TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCount
 // that the database holds: its next change is found by it.
 TEST_P(CommandsOnDatabases, AVersionCommittedInTheMiddleOfARefusedSaveIsCountedOn) {
     open_versioned_customer("5");
-    sm_i_putfield("cust_id", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    sm_i_putfield("name", 1, "Anna");
-    sm_i_putfield("order_no", 3, "12");  // the other customer's number
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1");
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    rename_ann_and_give_her_the_other_customers_order();
     ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_INSERT}, {"commit"}},
                                         .table_views = {"orders"},
                                         .written = -1,
@@ -3545,8 +3497,7 @@ TEST_P(CommandsOnDatabases, OrdersWithAndWithoutAVersionAreSavedInOneSave) {
         dbms({"alias kept_no, kept_ver", "sql select order_no, ver from orders_v order by order_no", "alias"});
         return values_of("ver") + " " + values_of("kept_ver");
     };
-    sm_i_putfield("cust_id", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     ASSERT_EQ(values_of("ver"), ",5,,7");
     for (int occurrence = 1; occurrence <= 4; ++occurrence)
         sm_i_putfield("product", occurrence, occurrence % 2 ? "P2" : "P1");
@@ -3576,8 +3527,7 @@ TEST_P(CommandsOnDatabases, AVersionedOrderWhoseKeyWasEmptiedKeepsItsVersionOnTh
         ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
         dbms({"sql delete from orders_v where order_no = 11", "sql insert into orders_v values (11, 1, 'P2', 1, 5)",
               "commit"});
-        sm_i_putfield("cust_id", 1, "1");
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
         ASSERT_EQ(values_of("ver"), ",5,,7");
         sm_i_putfield("order_no", 2, "");
         ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
@@ -3626,8 +3576,7 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     sm_i_putfield("branch_no", 2, "12");
 
     // An order added to the selected customer's.
-    sm_i_putfield("cust_id", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
     ASSERT_EQ(values_of("order_no"), "20");
     sm_i_putfield("order_no", 2, "21");
     sm_i_putfield("product", 2, "P2");
@@ -3648,6 +3597,147 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     sm_i_putfield("quantity", 1, "1");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
+}
+
+// The stores reached through ODBC, whose columns hold dates and exact numbers.
+class CommandsOnOdbcStores : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// Rows "keyed" known by a column k, with rows "below" them by k, each showing its own k in the member `own_k`, which
+// a save may change, and a note. The parent's k and the child's show the value each in a format of its own.
+std::string keyed_form(const std::string& parent_format, const std::string& child_format) {
+    const auto field = [](const std::string& name, const std::string& column, int line, const std::string& uses) {
+        return "[[field]]\nname = \"" + name + "\"\nline = " + std::to_string(line) +
+               "\ncolumn = 0\nlength = 12\ncolumn_name = \"" + column + "\"\nuse_in_select = true\n" + uses;
+    };
+    const std::string rows = "max_occurrences = 6\n";
+    return field("k", "k", 0,
+                 "use_in_insert = true\nuse_in_update = true\nuse_in_where = true\n"
+                 "where_operator = \"PV_WHERE_EQUAL\"\n" +
+                     parent_format) +
+           field("no", "no", 2, rows + "use_in_insert = true\n") +
+           field("own_k", "k", 3, rows + "use_in_update = true\n" + child_format) +
+           field("note", "note", 4, rows + "use_in_insert = true\nuse_in_update = true\n") +
+           "[[field]]\nname = \"keyed_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+           "parent = \"keyed\"\nchild = \"below\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"k k join\"]\n"
+           "[[table_view]]\nname = \"keyed\"\nmembers = [\"k\"]\ntable = \"keyed\"\nprimary_key = [\"k\"]\n"
+           "updatable = true\n"
+           "[[table_view]]\nname = \"below\"\nmembers = [\"no\", \"own_k\", \"note\"]\ntable = \"below\"\n"
+           "primary_key = [\"no\"]\nupdatable = true\nsort_widgets = [\"no asc\"]\n";
+}
+
+// A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written
+// in another format than the row's (a date, an amount with its symbol and separators): they still name the old key,
+// as the database compares the values, and the save is refused. Once they are given the new key, written in their own
+// format, the save goes through and they follow the row.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseStillNameIt) {
+    const struct {
+        const char* what;
+        const char* type;
+        const char* parent_format;
+        const char* child_format;
+        const char* stored;  // the old key, as SQL writes it
+        const char* old_key;
+        const char* new_key;
+        const char* new_key_below;
+    } cases[] = {
+        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
+         "01.02.2024", "02.02.2024", "2024-02-02"},
+        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00", "2000"},
+    };
+    int forms = 0;
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+        SCOPED_TRACE(what);
+        const std::string key = stored;
+        dbms({std::string("sql create table keyed (k ") + type + " not null)",
+              std::string("sql create table below (no int not null, k ") + type + ", note char(10))",
+              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
+              "sql insert into below values (11, " + key + ", 'b')", "commit"});
+        open_window(keyed_form(parent_format, child_format), ("keyed" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, old_key);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, new_key);
+        sm_i_putfield("note", 1, "c");
+        sm_i_putfield("note", 2, "d");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
+        dbms({"rollback"});
+
+        sm_i_putfield("own_k", 1, new_key_below);
+        sm_i_putfield("own_k", 2, new_key_below);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        run("global seen_below[9]");
+        EXPECT_EQ(rows_of("sql select b.no from below b, keyed p where b.k = p.k order by b.no", {"seen_below"}),
+                  "10,11");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql drop table below", "sql drop table keyed", "commit"});
+    }
+}
+
+// Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
+// the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
+// writes nothing. Orders that it gives her new number stay, and are saved as any other.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveTheFormWithTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    // SQLite takes the setting outside a transaction only.
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    std::string form(orders_form);
+    const std::string where = "use_in_where = true\n";
+    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    open_window(form, "cascading");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        bool key_update;
+        const char* shown;  // her orders on the form after the save
+        const char* orders;
+    } cases[] = {
+        {"her row deleted", [] { ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1); }, false, "", "12 2 P1 5"},
+        {"cleared alone", [this] { ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message(); }, false, "",
+         "12 2 P1 5"},
+        {"her row deleted by the form's code",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+             hear_mid_save({"cust"}, {.events = {TM_DELETE_EXEC},
+                                      .statements = {"sql delete from customer where cust_id = 1"},
+                                      .taken = TM_DELETE_EXEC});
+         },
+         false, "", "12 2 P1 5"},
+        {"renumbered, keys updated", [] { sm_i_putfield("cust_id", 1, "5"); }, true, "10,11",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, changing, key_update, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(update_keys(key_update));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("product") + "|" + values_of("price"),
+                  std::string(shown) + (*shown ? "|P1,P2|3,7" : "||"));
+        if (*shown) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", *shown ? 1 : 0));
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // The lines of her first order, which the database deletes with it, leave the form with it.
+    ASSERT_NO_FATAL_FAILURE(update_keys(false));
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + form, "cascading_lines");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + "|" + values_of("item"), "||");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(lines_by_order(), "");
 }
 
 }  // namespace

@@ -110,6 +110,26 @@ protected:
         statements.clear();
     }
 
+    // Opens the screen with its link of `link_type` (the orders' or the region's) joining by `relations`, the items of
+    // a TOML array, in place of the customer's key alone.
+    void open_with_relations(std::string_view link_type, const std::string& relations) {
+        std::string source(customer_query_screen);
+        const std::string written =
+            "relations = [\"cust_id cust_id join\"]\nlink_type = \"" + std::string(link_type) + "\"";
+        source.replace(source.find(written), written.size(),
+                       "relations = [" + relations + "]\nlink_type = \"" + std::string(link_type) + "\"");
+        open(source);
+    }
+    // The orders made current below the customer's first row, through their link.
+    static tm_table_view_rec& orders_below_the_customer() {
+        current("cust", 1);
+        current("ord", 1);
+        tm_table_view_rec& orders = *tv_current_record();
+        orders.parent = find_tv("cust");
+        sm_tm_set_cur_link(link_find("orders_link"));
+        return orders;
+    }
+
     static void current(std::string_view table_view, int occurrence) {
         sm_tm_curinfo_store(TM_TV_NAME_CREATE, std::string(table_view).c_str(), 0);
         sm_tm_iset(TM_OCC, occurrence);
@@ -177,12 +197,7 @@ TEST_F(GenerationTest, EmptyValuesAndOtherOperators) {
 
 TEST_F(GenerationTest, ASequentialChildIsBoundToItsParentsRow) {
     open(customer_query_screen);
-    current("cust", 1);
-    current("ord", 1);
-    tm_table_view_rec& child = *tv_current_record();
-    child.parent = find_tv("cust");
-    sm_tm_set_cur_link(link_find("orders_link"));
-    child.parent->current_occurrence = 2;
+    orders_below_the_customer().parent->current_occurrence = 2;
     EXPECT_THAT(select(), ElementsAre("declare c1 cursor for select ord.ord_no from orders ord where ((ord.cust_id = "
                                       ":l0))",
                                       "with cursor c1 alias ord_no", "with cursor c1 execute using l0 = id[2]"));
@@ -202,15 +217,8 @@ TEST_F(GenerationTest, ARelationThatCannotBeReadNamesItsReason) {
         {"::id[1]x cust_id join", "unexpected text"},
     };
     for (const auto& row : cases) {
-        std::string source(customer_query_screen);
-        const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"";
-        source.replace(source.find(written), written.size(),
-                       "relations = [\"" + std::string(row.relation) + "\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"");
-        open(source);
-        current("cust", 1);
-        current("ord", 1);
-        tv_current_record()->parent = find_tv("cust");
-        sm_tm_set_cur_link(link_find("orders_link"));
+        open_with_relations("PV_LNK_SEQUENTIAL", "\"" + std::string(row.relation) + "\"");
+        orders_below_the_customer();
         messages.clear();
         EXPECT_EQ(dm_gen_sql_info(SELECT, "c1"), DM_TM_ERR_ARGS) << row.relation;
         dm_free_sql_info(SELECT);
@@ -224,15 +232,8 @@ TEST_F(GenerationTest, ARelationThatCannotBeReadNamesItsReason) {
 
 // A column of the relation that the parent does not hold is reported, and no SELECT is left to run without it.
 TEST_F(GenerationTest, ARelationsMissingColumnStopsTheSelect) {
-    std::string source(customer_query_screen);
-    const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"";
-    source.replace(source.find(written), written.size(),
-                   "relations = [\"cust_no cust_id join\"]\nlink_type = \"PV_LNK_SEQUENTIAL\"");
-    open(source);
-    current("cust", 1);
-    current("ord", 1);
-    tv_current_record()->parent = find_tv("cust");
-    sm_tm_set_cur_link(link_find("orders_link"));
+    open_with_relations("PV_LNK_SEQUENTIAL", R"("cust_no cust_id join")");
+    orders_below_the_customer();
     EXPECT_EQ(dm_gen_sql_info(SELECT, "c1"), DM_TM_ERR_COL_NOT_FOUND);
     dm_free_sql_info(SELECT);
     EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr(
@@ -241,11 +242,7 @@ TEST_F(GenerationTest, ARelationsMissingColumnStopsTheSelect) {
 
 // In ANSI-joins mode an inner join's literal is bound once, under the name its ON clause uses.
 TEST_F(GenerationTest, AnAnsiJoinBindsItsLiteralOnce) {
-    std::string source(customer_query_screen);
-    const std::string written = "relations = [\"cust_id cust_id join\"]\nlink_type = \"PV_LNK_SERVER\"";
-    source.replace(source.find(written), written.size(),
-                   "relations = [\"cust_id cust_id join\", \"'EU' zone join\"]\nlink_type = \"PV_LNK_SERVER\"");
-    open(source);
+    open_with_relations("PV_LNK_SERVER", R"("cust_id cust_id join", "'EU' zone join")");
     tm_ansi_joins(1);
     const ScopeExit plain_joins([] { tm_ansi_joins(0); });
     current("cust", 1);

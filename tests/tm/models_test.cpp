@@ -32,13 +32,18 @@ protected:
                   ", name char(20))",
               "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'O''Brien')",
               "sql insert into customer values (3, 'Carl')", "commit"});
-        open_screen(customer_screen(5, by_example));
-        start("t");
-        // As START and the commands would: the engine's model, the mode and the current table view.
+        start_model(customer_screen(5, by_example), "t", "cust");
+        sm_tm_iset(TM_OCC, 1);
+    }
+
+    // Opens the screen `source` and starts its transaction `name` as START and the commands would: the engine's model,
+    // the update mode and, where one is named, the current table view.
+    void start_model(std::string_view source, std::string_view name, const char* table_view = nullptr) {
+        open_screen(source);
+        start(name);
         sm_tm_get_model();
         sm_tm_set_mode(TM_UPDATE_MODE);
-        sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
-        sm_tm_iset(TM_OCC, 1);
+        if (table_view) sm_tm_curinfo_store(TM_TV_NAME_CREATE, table_view, 0);
     }
 
     bool is_kdb() const { return GetParam() == "Kdb"; }
@@ -127,11 +132,7 @@ TEST_P(Models, LongColumnNamesBindTheSameInTheDeclarationAndItsValues) {
                    "column_name = \"" + column + "\"");
     source.replace(source.find("table = \"customer\""), std::string("table = \"customer\"").size(),
                    "table = \"long_names\"");
-    open_screen(source);
-    start("long");
-    sm_tm_get_model();
-    sm_tm_set_mode(TM_UPDATE_MODE);
-    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    start_model(source, "long", "cust");
     for (const int limit : {0, 10}) {
         sm_tm_set_max_bind_name_len(limit);
         EXPECT_EQ(save_new_rows({{1, limit == 0 ? "1" : "2", "Ann"}}), 0) << tm_current()->message_text;
@@ -175,7 +176,7 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
           "sql insert into a values (1, 'a1')", "sql insert into a values (2, 'a2')",
           "sql insert into b values (2, 'b2')", "sql insert into b values (3, 'b3')", "commit"});
     run("global answer");
-    const auto rows_of = [&](const std::string& kind) {
+    const auto joined_count = [&](const std::string& kind) {
         sm_n_putfield("answer", "");
         dm_dbms("alias answer");
         const std::string query =
@@ -190,13 +191,13 @@ TEST_P(Models, OuterJoinsRunAsEscapesAndAsJoinClauses) {
         tm_ansi_outer_joins(ansi);
         ASSERT_EQ(sm_n_intval("@app()->tm_ansi_outer_joins"), ansi);
         if (is_kdb()) {
-            EXPECT_EQ(rows_of("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
+            EXPECT_EQ(joined_count("left"), "error " + std::to_string(DM_TM_OJ_UNSUPPORTED));
             continue;
         }
-        EXPECT_EQ(rows_of("left"), "21") << ansi;
+        EXPECT_EQ(joined_count("left"), "21") << ansi;
         if (GetParam() == "Sqlite") continue;
-        EXPECT_EQ(rows_of("right"), "22") << ansi;
-        EXPECT_EQ(rows_of("full"), "32") << ansi;
+        EXPECT_EQ(joined_count("right"), "22") << ansi;
+        EXPECT_EQ(joined_count("full"), "32") << ansi;
     }
 }
 
@@ -283,11 +284,7 @@ TEST_P(Models, AStaleVersionRefusesItsRow) {
     std::string source = customer_screen(5, by_example);
     source.replace(source.find("members = [\"id\", \"name\"]"), std::string("members = [\"id\", \"name\"]").size(),
                    "members = [\"id\", \"name\", \"ver\"]");
-    open_screen(std::string(version_member) + source);
-    start("versions");
-    sm_tm_get_model();
-    sm_tm_set_mode(TM_UPDATE_MODE);
-    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
+    start_model(std::string(version_member) + source, "versions", "cust");
     sm_bi_initialize();
 
     fetched(1, {{"id", "1"}, {"name", "Ann"}, {"ver", "1"}});
@@ -305,7 +302,7 @@ TEST_P(Models, AStaleVersionRefusesItsRow) {
 }
 
 // Order lines whose product code is looked up in the products.
-constexpr std::string_view lines_screen = R"(
+const std::string lines_screen = R"(
 [[field]]
 name = "code"
 line = 0
@@ -339,36 +336,11 @@ length = 8
 max_occurrences = 5
 column_name = "price"
 
-[[field]]
-name = "product_link"
-type = "link"
-line = 8
-column = 0
-length = 1
-parent = "lines"
-child = "prod"
-link_type = "PV_LNK_SERVER"
-relations = ["code code join", "size size join", "descr description lookup", "price price lookup"]
-
 [[table_view]]
 name = "lines"
 members = ["code", "size", "descr", "price"]
 table = "order_lines"
-
-[[field]]
-name = "shown"
-line = 1
-column = 0
-length = 20
-max_occurrences = 5
-column_name = "description"
-use_in_select = true
-
-[[table_view]]
-name = "prod"
-members = ["shown"]
-table = "products"
-)";
+)" + product_lookup(5, {"code code join", "size size join", "descr description lookup", "price price lookup"});
 
 class Lookups : public Models {
 protected:
@@ -376,10 +348,7 @@ protected:
         dbms({"sql create table products (code char(6), size char(4), description char(20), price int)",
               "sql insert into products values ('P1', 'L', 'Pen', 3)",
               "sql insert into products values ('P2', 'S', 'Ink', 7)", "commit"});
-        open_screen(lines_screen);
-        start("lookups");
-        sm_tm_get_model();
-        sm_tm_set_mode(TM_UPDATE_MODE);
+        start_model(lines_screen, "lookups");
     }
 
     // The lookup of occurrence n through the validation link, as the field's validation runs it.
@@ -453,7 +422,7 @@ TEST_P(Lookups, LeavingAKeyFieldLooksItUpOnce) {
 // The lookup view hangs under a catalogue as well. A lookup from a line hangs it under the line for its two commands
 // only.
 TEST_P(Lookups, ALookupLeavesTheLookupViewWhereItHung) {
-    open_screen(std::string(lines_screen) + R"(
+    start_model(lines_screen + R"(
 [[field]]
 name = "shelf"
 line = 2
@@ -477,11 +446,8 @@ relations = ["code code join"]
 name = "cat"
 members = ["shelf"]
 table = "products"
-)");
-    start("hung lines");
-    sm_tm_get_model();
-    sm_tm_set_mode(TM_UPDATE_MODE);
-    sm_tm_curinfo_store(TM_TV_NAME_CREATE, "prod", 0);
+)",
+                "hung lines", "prod");
     sm_tm_set_cur_link(link_find("catalogue_link"));
     tm_table_view_rec* const prod = tv_current_record();
     ASSERT_EQ(prod->parent, find_tv("cat"));

@@ -1,5 +1,9 @@
 // Saves on a data source that allows one active statement, where each cursor has a connection of its own: SQLite's and
 // PostgreSQL's drivers allow several, and are made to answer that they allow one.
+#include <functional>
+
+#include <kov/properties.h>
+
 #include "dm/odbc/api.h"
 #include "fields/validation.h"
 #include "runtime/text.h"
@@ -26,19 +30,40 @@ extern "C" SQLRETURN __wrap_SQLGetInfo(SQLHDBC handle, SQLUSMALLINT what, SQLPOI
 namespace kov::test {
 namespace {
 
-// The customer form, on PostgreSQL, beside a table whose key is checked at the commit.
-class CommandsWithOneActiveStatement : public TmTest {
+// The declaration of a cursor `name` that inserts twice into the table checked, whose key is checked at the commit:
+// once it has run, the next commit on its connection is refused.
+std::string declare_refusing(const std::string& name) {
+    return "declare " + name + " cursor for insert into checked values (1), (1)";
+}
+
+// A form on PostgreSQL, the table checked beside its own tables, with the data source answering that it allows one
+// active statement.
+class OneActiveStatement : public TmTest {
 protected:
-    CommandsWithOneActiveStatement() {
+    OneActiveStatement(std::initializer_list<std::string> tables, std::string_view form) {
         allows_one_active_statement = true;
         connect_to_empty("Postgres");
-        dbms({"sql create table customer (cust_id int not null, name char(20))",
-              "sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
+        dbms(tables);
+        dbms({"sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
         tm_hooks_install(true);
         open_screen("");
-        open_window(customer_screen(4));
+        open_window(form);
     }
-    ~CommandsWithOneActiveStatement() override { allows_one_active_statement = false; }
+    ~OneActiveStatement() override { allows_one_active_statement = false; }
+
+    // After a refused commit and its rollback: `command` saves `written` rows, and they are committed.
+    void save_again_and_commit(const char* command, int written, CalledFrom = {}) {
+        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written);
+        dbms({"commit"});
+    }
+};
+
+// The customer form.
+class CommandsWithOneActiveStatement : public OneActiveStatement {
+protected:
+    CommandsWithOneActiveStatement()
+        : OneActiveStatement({"sql create table customer (cust_id int not null, name char(20))"}, customer_screen(4)) {}
 };
 
 // A commit refused on one cursor's connection (a key checked at the commit) after the save cursor's connection has
@@ -62,7 +87,7 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
         {"save cust", "commit", "late", 3, "3", "Cy", "1 Ann,2 Bea", "1 Ann,2 Bea,3 Cy"},
         {"save cust", "close connection c", "early", 4, "4", "Di", "1 Ann,2 Bea,3 Cy,4 Di", "1 Ann,2 Bea,3 Cy,4 Di"}};
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    dbms({"declare early cursor for insert into checked values (1), (1)"});
+    dbms({declare_refusing("early")});
     for (const auto& [command, ending, refusing, occurrence, id, name, rows_then, rows_saved] : cases) {
         SCOPED_TRACE(std::string(command) + ", " + ending + ", " + refusing);
         const bool is_early = refusing == std::string_view("early");
@@ -72,7 +97,7 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
         const bool is_whole = command == std::string_view("save");
         messages.clear();
         EXPECT_EQ(sm_tm_command(command), is_whole ? -1 : 0) << last_message();
-        if (!is_early) dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+        if (!is_early) dbms({declare_refusing("late"), "execute late"});
         if (!is_whole) {
             EXPECT_NE(dm_dbms(ending), 0);
         }
@@ -83,10 +108,7 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresRowsThatTheSaveCursorCommittedB
                                                                : "declare c connection with " + login_of("Postgres")});
         EXPECT_EQ(rows(), rows_then);
 
-        messages.clear();
-        ASSERT_EQ(sm_tm_command(command), 0) << last_message();
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), is_early ? 0 : 1);
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_again_and_commit(command, is_early ? 0 : 1));
         EXPECT_EQ(rows(), rows_saved);
     }
 }
@@ -98,13 +120,11 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFa
     sm_i_putfield("id", 1, "1");
     sm_i_putfield("name", 1, "Ann");
     ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+    dbms({declare_refusing("late"), "execute late"});
     EXPECT_NE(dm_dbms("autocommit on"), 0);
     dbms({"close cursor late", "rollback"});
     EXPECT_EQ(rows(), "");
-    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_again_and_commit("save cust", 1));
     EXPECT_EQ(rows(), "1 Ann");
 }
 
@@ -113,7 +133,7 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatSwitchingAutocommitOnFa
 // is not committed. Ann counts as saved, Bea does not: the next save writes only Bea.
 int writes_ann_itself(int event) {
     if (event != TM_INSERT || sm_tm_inquire(TM_OCC) != 2) return TM_PROCEED;
-    dm_dbms("declare refusing cursor for insert into checked values (1), (1)");
+    dm_dbms(declare_refusing("refusing").c_str());
     dm_dbms("execute refusing");
     dm_dbms("declare own cursor for insert into customer values (1, 'Ann')");
     dm_dbms("execute own");
@@ -135,14 +155,12 @@ TEST_F(CommandsWithOneActiveStatement, OnPostgresARowThatAHookWroteThroughItsOwn
     EXPECT_NE(dm_dbms("commit"), 0);
     dbms({"close cursor refusing", "close cursor own", "rollback"});
     EXPECT_EQ(rows(), "1 Ann");
-    ASSERT_EQ(sm_tm_command("save cust"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_again_and_commit("save cust", 1));
     EXPECT_EQ(rows(), "1 Ann,2 Bea");
 }
 
 // Order lines whose product code is looked up in the products as it is validated.
-constexpr std::string_view lines_form = R"(
+const std::string lines_form = R"(
 [[field]]
 name = "code"
 line = 0
@@ -162,61 +180,27 @@ length = 20
 max_occurrences = 4
 column_name = "descr"
 
-[[field]]
-name = "product_link"
-type = "link"
-line = 8
-column = 0
-length = 1
-parent = "lines"
-child = "prod"
-link_type = "PV_LNK_SERVER"
-relations = ["code code join", "descr description lookup"]
-
 [[table_view]]
 name = "lines"
 members = ["code", "descr"]
 table = "order_lines"
 primary_key = ["code"]
 updatable = true
+)" + product_lookup(4, {"code code join", "descr description lookup"});
 
-[[field]]
-name = "shown"
-line = 1
-column = 0
-length = 20
-max_occurrences = 4
-column_name = "description"
-use_in_select = true
-
-[[table_view]]
-name = "prod"
-members = ["shown"]
-table = "products"
-)";
-
-class LinesWithOneActiveStatement : public TmTest {
+class LinesWithOneActiveStatement : public OneActiveStatement {
 protected:
-    LinesWithOneActiveStatement() {
-        allows_one_active_statement = true;
-        connect_to_empty("Postgres");
-        dbms({"sql create table order_lines (code char(6), descr char(20))",
-              "sql create table products (code char(6), description char(20))",
-              "sql insert into products values ('P1', 'Pen')", "sql insert into products values ('P2', 'Ink')",
-              "sql create table checked (v int, constraint once unique (v) deferrable initially deferred)", "commit"});
-        tm_hooks_install(true);
-        open_screen("");
-        open_window(lines_form);
-    }
-    ~LinesWithOneActiveStatement() override { allows_one_active_statement = false; }
+    LinesWithOneActiveStatement()
+        : OneActiveStatement(
+              {"sql create table order_lines (code char(6), descr char(20))",
+               "sql create table products (code char(6), description char(20))",
+               "sql insert into products values ('P1', 'Pen')", "sql insert into products values ('P2', 'Ink')"},
+              lines_form) {}
 
+    // The codes of the order lines in the table, joined by commas.
     std::string lines() {
         run("global seen_code[9](6)");
-        dbms({"alias seen_code", "sql select code from order_lines order by code", "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_code"); ++occurrence)
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_code", occurrence)));
-        return all;
+        return rows_of("sql select code from order_lines order by code", {"seen_code"});
     }
 };
 
@@ -231,16 +215,117 @@ TEST_F(LinesWithOneActiveStatement, OnPostgresRowsOfAnEarlierSaveCursorCountAsSa
     sm_i_putfield("code", 2, "P2");
     EXPECT_EQ(val_validate_field(sm_n_fldno("code"), 2, K_NORMAL), 0) << last_message();
     EXPECT_EQ(std::string(trim(sm_i_fptr("descr", 2))), "Ink");
-    dbms({"declare late cursor for insert into checked values (1), (1)", "execute late"});
+    dbms({declare_refusing("late"), "execute late"});
     ASSERT_EQ(sm_tm_command("save lines"), 0) << last_message();
     EXPECT_NE(sm_tm_pinquire(TM_SAVE_CURSOR), first_cursor);
     EXPECT_NE(dm_dbms("commit"), 0);
     dbms({"close cursor late", "rollback"});
     EXPECT_EQ(lines(), "P2");
-    ASSERT_EQ(sm_tm_command("save lines"), 0) << last_message();
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_again_and_commit("save lines", 1));
     EXPECT_EQ(lines(), "P1,P2");
+}
+
+// Customers Ann and Bea, two on the form, Ann's orders below them, which the database deletes with her, or gives her
+// new number, by the orders' foreign key.
+class CascadesWithOneActiveStatement : public TmTest {
+protected:
+    CascadesWithOneActiveStatement() {
+        allows_one_active_statement = true;
+        connect_to_empty("Postgres");
+        dbms({"sql create table customers (cust_no int primary key, name char(20))",
+              "sql create table orders (order_no int primary key, cust_no int references customers (cust_no) "
+              "on delete cascade on update cascade, product char(8))",
+              "sql create table products (product char(8), price int)", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)"});
+        insert_the_first_rows();
+        tm_hooks_install(true);
+        open_screen("");
+        std::string form(orders_screen);
+        for (const std::string_view column : {"column_name = \"cust_no\"", "column_name = \"name\""})
+            form.insert(form.find(column), "max_occurrences = 2\n");
+        const std::string key = "primary_key = [\"cust_no\"]";
+        form.insert(form.find(key) + key.size(), "\nsort_widgets = [\"cust_no asc\"]");
+        open_window(form);
+    }
+    void insert_the_first_rows() {
+        dbms({"sql insert into customers values (1, 'Ann')", "sql insert into customers values (2, 'Bea')",
+              "sql insert into orders values (10, 1, 'P1')", "sql insert into orders values (11, 1, 'P2')", "commit"});
+    }
+    ~CascadesWithOneActiveStatement() override {
+        allows_one_active_statement = false;
+        sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
+    }
+
+    // The customers in the table, by number, and their orders, as "number customer" joined by commas.
+    std::string customers() {
+        run("global seen_no[9]");
+        dbms({"alias seen_no", "sql select cust_no from customers order by cust_no", "alias"});
+        return values_of("seen_no");
+    }
+    std::string orders() {
+        run("global seen_order[9], seen_cust[9]");
+        dbms({"alias seen_order, seen_cust", "sql select order_no, cust_no from orders order by order_no", "alias"});
+        std::string all;
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_order"); ++occurrence) {
+            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_order", occurrence))) + " " +
+                   std::string(trim(sm_i_fptr("seen_cust", occurrence)));
+        }
+        return all;
+    }
+};
+
+// The customers' hook deletes her itself, through the statements that name no cursor.
+int deletes_her_itself(int event) {
+    if (event != TM_DELETE_EXEC) return TM_PROCEED;
+    dm_dbms("sql delete from customers where cust_no = 1");
+    return TM_OK;
+}
+
+// Only the connection of the cursor that ran her statement sees what the database did to her orders until the commit:
+// the check that the orders went with her asks there, and the save goes through, whether the save cursor ran her
+// statement or a hook ran it without naming a cursor; Bea's DELETE after hers declares it again on the save cursor.
+// Where the check asked on a connection of its own, it found the orders still naming her and refused the save.
+TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAreLookedForWhereItsStatementRan) {
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        const char* customers;
+        const char* orders;
+    } cases[] = {
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1); }, "2", ""},
+        {"deleted with Bea",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+             ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+         },
+         "", ""},
+        {"renumbered, keys updated",
+         [] {
+             ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+             sm_i_putfield("cust_no", 1, "5");
+         },
+         "2,5", "10 5,11 5"},
+        {"deleted by the hook",
+         [] {
+             ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+             get_tv("cust")->hook_name = "deletes_her_itself";
+             get_tv("cust")->hook_function = deletes_her_itself;
+         },
+         "2", ""},
+    };
+    for (const auto& [what, changing, customers_then, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(customers() + "|" + orders(), std::string(customers_then) + "|" + orders_then);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0), 0);
+        dbms({"sql delete from orders", "sql delete from customers"});
+        insert_the_first_rows();
+    }
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ protected:
         return rd_nonselect_info(view, *record, record->link);
     }
 
+    // Builds the lists of the orders of `orders_screen`, the current table view, as the child of its link
+    // "orders_link"; the answer of the build.
+    int build_orders_below_their_link() {
+        record = find_tv("orders");
+        sm_tm_set_cur_link(link_find("orders_link"));
+        record->select_mode = SelectMode::update;
+        return rd_nonselect_info("orders", *record, record->link);
+    }
+
     static std::string columns(const ColumnList& list) {
         std::string text;
         for (const tv_column_rec& entry : list) {
@@ -155,10 +164,7 @@ TEST_F(TableViewTest, JoinedColumnsComeFromTheParentOrStandAsLiterals) {
     sm_tm_curinfo_store(TM_SV_NAME_CREATE, "", 0);
     sm_tm_curinfo_store(TM_SV_NAME_CREATE, "orders", 0);
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
-    record = tv_current_record();
-    sm_tm_set_cur_link(link_find("orders_link"));
-    record->select_mode = SelectMode::update;
-    ASSERT_EQ(rd_nonselect_info("orders", *record, record->link), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    ASSERT_EQ(build_orders_below_their_link(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
 
     // The key column that no member holds comes joined from the parent, once at the head of the inserts.
     EXPECT_EQ(columns(record->key_list), "order_no:1 cust_no:5");
@@ -185,10 +191,7 @@ TEST_F(TableViewTest, AFieldOutsideTheTableViewsIsBoundNotWrittenAsText) {
     start("t");
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "cust", 0);
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
-    record = tv_current_record();
-    sm_tm_set_cur_link(link_find("orders_link"));
-    record->select_mode = SelectMode::update;
-    ASSERT_EQ(rd_nonselect_info("orders", *record, record->link), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    ASSERT_EQ(build_orders_below_their_link(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
 
     // Both take the field's value, as of now, at the occurrence named, and bind it: the field's name is no value.
     EXPECT_EQ(columns(record->key_list), "order_no:1 branch:5");
@@ -218,11 +221,8 @@ TEST_F(TableViewTest, AFieldOfATableViewNamedAtAnEmptyOccurrenceGivesNothing) {
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "products", 0);
     find_tv("products")->current_occurrence = 1;
     sm_tm_curinfo_store(TM_TV_NAME_CREATE, "orders", 0);
-    record = find_tv("orders");
     sm_tm_curinfo_store(TM_TV_NAME, "orders", 0);
-    sm_tm_set_cur_link(link_find("orders_link"));
-    record->select_mode = SelectMode::update;
-    ASSERT_EQ(rd_nonselect_info("orders", *record, record->link), 0) << sm_tm_pinquire(TM_MSG_TEXT);
+    ASSERT_EQ(build_orders_below_their_link(), 0) << sm_tm_pinquire(TM_MSG_TEXT);
     const tv_column_rec* const region = tv_column_find(ColumnMatch::column, "region", record->insert_list);
     ASSERT_NE(region, nullptr) << columns(record->insert_list);
     EXPECT_EQ(region->related, find_tv("products"));

@@ -142,6 +142,43 @@ inline std::string customer_screen(int occurrences, const CustomerScreenOptions&
            "primary_key = [\"cust_id\"]\nupdatable = true\n";
 }
 
+// The products that order lines look up, to follow the source of the lines' own fields and their table view "lines":
+// the server link "product_link" from "lines" to "prod", joined and looked up by `relations`, and "prod" over the
+// table products, whose field "shown", with `occurrences`, selects each product's description.
+inline std::string product_lookup(int occurrences, std::initializer_list<std::string_view> relations) {
+    std::string quoted;
+    for (const std::string_view relation : relations)
+        quoted += (quoted.empty() ? "\"" : ", \"") + std::string(relation) + "\"";
+    return R"(
+[[field]]
+name = "product_link"
+type = "link"
+line = 8
+column = 0
+length = 1
+parent = "lines"
+child = "prod"
+link_type = "PV_LNK_SERVER"
+relations = [)" +
+           quoted + R"(]
+
+[[field]]
+name = "shown"
+line = 1
+column = 0
+length = 20
+max_occurrences = )" +
+           std::to_string(occurrences) + R"(
+column_name = "description"
+use_in_select = true
+
+[[table_view]]
+name = "prod"
+members = ["shown"]
+table = "products"
+)";
+}
+
 // The transaction manager, started as the program starts it, over the database manager without engines.
 class TmTest : public DmSessionTest {
 protected:
@@ -224,11 +261,21 @@ protected:
     // The rows of the table customer, as "id name" joined by commas.
     std::string rows() {
         run("global seen_id[9], seen_name[9](20)");
-        dbms({"alias seen_id, seen_name", "sql select cust_id, name from customer order by cust_id", "alias"});
+        return rows_of("sql select cust_id, name from customer order by cust_id", {"seen_id", "seen_name"});
+    }
+    // The rows that `select` finds, read into the global arrays `into`: each row's values joined by blanks, the rows
+    // by commas.
+    std::string rows_of(const std::string& select, std::initializer_list<const char*> into) {
+        std::string alias = "alias ";
+        for (const char* name : into) alias += (name == *into.begin() ? "" : ", ") + std::string(name);
+        dbms({alias, select, "alias"});
         std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_id"); ++occurrence) {
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_id", occurrence))) + " " +
-                   std::string(trim(sm_i_fptr("seen_name", occurrence)));
+        for (int occurrence = 1; occurrence <= sm_n_num_occurs(*into.begin()); ++occurrence) {
+            all += occurrence > 1 ? "," : "";
+            for (const char* name : into) {
+                if (name != *into.begin()) all += ' ';
+                all += trim(sm_i_fptr(name, occurrence));
+            }
         }
         return all;
     }
