@@ -386,11 +386,11 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
-// The invoice finds the order on show itself: here another program has deleted the order's customer since the list
-// showed her, as a delete of the order landing at the moment of the click would leave it for the invoice. Preview
-// says that the order is no longer kept, over a viewer that shows nothing. Before, the viewer showed an invoice
-// without its customer, its date or its reference. No other program writes the desk's own file while the desk has it
-// open, so the desk uses a data source here.
+// Preview finds the order on show with its customer before it opens the viewer: here another program has deleted the
+// order's customer since the list showed her. Preview says that the order is no longer kept, and opens no viewer.
+// Before, the viewer showed an invoice without its customer, its date or its reference, and then an empty viewer
+// stayed behind the message. No other program writes the desk's own file while the desk has it open, so the desk uses
+// a data source here.
 TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     use_odbc();
     ASSERT_NO_FATAL_FAILURE(start());
@@ -398,7 +398,14 @@ TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(close_all(form));
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
+        << window_text(GetForegroundWindow());
+    EXPECT_TRUE(std::ranges::none_of(child_windows(frame()), [](HWND window) {
+        return IsWindowVisible(window) && window_text(window) == "Report Viewer";
+    }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // File > Close typed at once after a save or a print is for the viewer, though the output's progress window comes up

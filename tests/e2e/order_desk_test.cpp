@@ -1543,6 +1543,29 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Tiled beside the customers, the sales show their chart whole and smaller, rather than scrolling it: the chart grows
+// and shrinks with its window. Before, it kept its size and ran out of the window's sight.
+TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('T');
+    RECT client{};
+    RECT chart{};
+    const auto chart_in_sight = [&] {
+        const HWND sales = sales_window(frame());
+        const HWND shown = sales_chart(frame());
+        if (!sales || !shown || IsZoomed(sales) || !GetClientRect(sales, &client) || !GetWindowRect(shown, &chart)) {
+            return false;
+        }
+        MapWindowPoints(HWND_DESKTOP, sales, reinterpret_cast<POINT*>(&chart), 2);
+        return chart.right <= client.right && chart.bottom <= client.bottom;
+    };
+    EXPECT_TRUE(wait_until(chart_in_sight)) << "the chart ends at " << chart.right << ", " << chart.bottom
+                                            << " in a window of " << client.right << " by " << client.bottom;
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -1851,8 +1874,34 @@ proc check()
               "Al Tern|6175550111|al@tern.example|1 Quay Street|Lowell\r\n");
 }
 
-// A phone number typed short is refused as the cursor leaves it, and saved once it is whole; the status line says what
-// the phone and the e-mail address take. Before, eight digits were kept, and listed as bare digits.
+// Tab from the name goes into the card that shows, at its first field, and Shift+Tab from there back to the name,
+// past the cards' tabs both ways; Ctrl+Tab turns the cards. Before, Shift+Tab stopped on the tabs, and Tab from the
+// name always went to the contact, turning the account card back to the address.
+TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
+    static constexpr std::string_view name = "The name that the invoices and lists show";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(status_says(name));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("The person to ask for"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(name));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says(name));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
+// without its @. The status line says what each takes, and so does each refusal. Before, eight digits were kept, and
+// listed as bare digits; then the refusals said only "The field must be filled completely." and "The entry does not
+// have the required form.", naming no field.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
@@ -1860,18 +1909,26 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     type_on_keyboard("Tern Books\tAl Tern\t");
     ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
     type_on_keyboard("61755501\t");
-    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    ASSERT_TRUE(
+        message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
     ASSERT_TRUE(focus_shows("(617) 555-01"));
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("6175550111");
     ASSERT_TRUE(focus_shows("(617) 555-0111"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard("al.tern.example\t");
+    ASSERT_TRUE(
+        message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
+                         "name@example.com: al.tern.example is not one.",
+                         "&OK"));
+    ASSERT_TRUE(focus_shows("al.tern.example"));
+    ASSERT_TRUE(retyped("al@tern.example"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(
-        ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
-                     "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
-        "6175550111\r\n");
+    EXPECT_EQ(ask_database("proc check()\n    vars phone(10), email(40)\n    dbms alias phone, email\n    sql select "
+                           "phone, email from customers where name = 'Tern Books'\n    dbms alias\n    call "
+                           "report(phone ## \" \" ## email)\n"),
+              "6175550111 al@tern.example\r\n");
 }
 
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
@@ -1934,7 +1991,8 @@ TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
     form = open_northfields();
     ASSERT_TRUE(form);
     type_on_keyboard("\t\t5035550\t");
-    ASSERT_TRUE(message_box_says("Error: The field must be filled completely.", "OK"));
+    ASSERT_TRUE(
+        message_box_says("A phone number is the area code and the number, ten digits in all: this one has 7.", "&OK"));
     press_on_keyboard('A', {VK_CONTROL});
     type_on_keyboard("5035550199\t");
     ASSERT_NO_FATAL_FAILURE(save_northfields_and_read_back(form, "Northfield Farms Ltd|5035550199"));
@@ -2876,6 +2934,18 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     };
     // 2147483000 below 14.
     EXPECT_GT(ink_width(1), ink_width(0) * 4) << "the ten digits do not show whole";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The orders list's Order column is as wide as the numbers listed, and the references have the rest. Before, it was
+// twenty digits wide for orders numbered from 1.
+TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTheRest) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(order_grid(), 3, lines));
+    // Order, date and reference.
+    EXPECT_LT(lines[0] * 3, lines[2] - lines[1])
+        << "the Order column is " << lines[0] << " pixels wide beside references of " << lines[2] - lines[1];
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -120,20 +120,14 @@ protected:
         return shows(order, "$189.00") ? order : nullptr;
     }
     // File > Print Invoice, with this desk brought forward, writes no invoice and says `why`; the desk is then quit.
-    // An invoice that was begun leaves its file, empty.
-    enum class Begun { no, yes };
-    void print_invoice_refused(std::string_view why, Begun begun = Begun::no, CalledFrom = {}) {
+    void print_invoice_refused(std::string_view why, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
         const std::optional<std::string> invoice = read_file("invoice.txt");
-        if (begun == Begun::no) {
-            EXPECT_FALSE(invoice.has_value()) << *invoice;
-        } else {
-            EXPECT_EQ(invoice, "");
-        }
+        EXPECT_FALSE(invoice.has_value()) << *invoice;
     }
     // Starts this desk with a new order `reference` for Northfield Farms, who have no orders, one CH100 taken, in
     // `order`.
@@ -410,13 +404,13 @@ TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
 }
 
-// The invoice itself also finds its order, or ends before it writes a line: another desk may delete the order after
-// the check. Here the order is still there for the check but not for the invoice, whose customer another program has
-// deleted. Before, the invoice was written without its order and the desk said it was in invoice.txt.
+// The order is looked for with its customer, as the invoice reads them: here the order is still there but its
+// customer is not, since another program has deleted them. Before, the invoice was written without its order and the
+// desk said it was in invoice.txt; then an empty invoice.txt was left.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderThatTheInvoiceNoLongerFinds) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_alder_and_finch), "deleted\r\n");
-    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.", Begun::yes);
+    print_invoice_refused("Order 40 is no longer kept: another desk has deleted it.");
 }
 
 TEST_P(SharedStore, AnOrderDeletedMeanwhileIsNotSavedAgain) {

@@ -83,6 +83,15 @@ TEST_F(SampleReports, TheInvoiceTakesItsOrderNumberAsAValue) {
     EXPECT_EQ(invoice.find("Desk "), std::string::npos) << invoice;
 }
 
+// The invoice reads its order with its customer before it writes anything: of an order whose customer another program
+// has deleted it writes nothing, and leaves invoice_order empty, so that the desk says why. The desk looks for both
+// before it runs the invoice; this is for a delete that lands in between.
+TEST_F(SampleReports, AnOrderWithoutItsCustomerLeavesTheInvoiceUnwritten) {
+    sql({"sql delete from customers where customer_no = 1"});
+    EXPECT_EQ(run_report("invoice(1001) lines=20"), "");
+    EXPECT_STREQ(sm_n_fptr("invoice_order"), "");
+}
+
 // Each city's count says "customer" or "customers" as it should, under the columns' headings, and the credit limits end
 // where their column and its heading do. Customers without a city come first, under a heading that says so.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
