@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -302,6 +303,43 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
         SetForegroundWindow(front);
     }
     DestroyWindow(front);
+}
+
+// A screen's window that the user minimised while it had the input stays minimised when the program comes to the
+// front again, its screen taking the input as before. Each key sets the frame's title, and the second is read only once
+// the program has dealt with coming to the front.
+TEST_F(Shell, AWindowMinimisedByTheUserStaysSoAsTheProgramComesToTheFront) {
+    const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(front);
+    const ScopeExit destroy_front([&] { DestroyWindow(front); });
+    start(R"(title = "Main"
+border = true
+system_menu = true
+lines = 5
+columns = 20
+kpl = '''
+proc first
+    @app()->title = "first"
+proc second
+    @app()->title = "second"
+'''
+keys = {PF2 = "^first", PF3 = "^second"})");
+    const HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(main) != 0; }));
+
+    SetForegroundWindow(front);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == front; }));
+    SetForegroundWindow(frame());
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("first"));
+    press_key(VK_F3);
+    ASSERT_TRUE(frame_title_becomes("second"));
+    EXPECT_TRUE(IsIconic(main));
 }
 
 // The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no
