@@ -380,6 +380,21 @@ TEST_F(TextFieldTest, AClickBelowTheNotesTextGoesToItsEndAndOneBesideALineToThat
     EXPECT_TRUE(notes_show("<Z", at_end));
 }
 
+// Typing at the end of a long note leaves its last lines in view: a click on the top line that the notes show goes to
+// the start of that line, which is one that the field's own, narrower lines do not show until they follow.
+TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
+    const std::string text = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt uuu vvv";
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    const auto top = static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0));
+    ASSERT_GT(top, 0);
+    const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, top, 0));
+
+    click(fields[notes], {1, 4});
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(start, "X")));
+}
+
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
     press_key(VK_F6);
     EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));
