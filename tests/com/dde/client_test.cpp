@@ -1099,6 +1099,27 @@ TEST_F(DdeSlowPeer, ALoopAcceptedLateIsStillFollowedOnceANewStartOfItIsRefused) 
     EXPECT_TRUE(follows("hot_copy", "held", "moved again"));
 }
 
+// Data of such a loop that comes while a new start of it waits for its answer is older than what the loop sends once
+// the start is accepted, and never replaces it.
+TEST_F(DdeSlowPeer, ALoopAcceptedLateKeepsItsNewestValueOnceANewStartOfItIsAccepted) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    peer.serve("price", "10");
+    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    ASSERT_TRUE(peer.accept("held"));
+    ASSERT_TRUE(follows("hot_copy", "held", "moved"));
+    peer.hold("held");
+    ASSERT_TRUE(paste_held());
+    ASSERT_TRUE(peer.answer("held", "again"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    ASSERT_TRUE(peer.accept_between("held", "older", "newest"));
+    EXPECT_TRUE(shows("hot_copy", "newest"));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "newest\r\n\0"s);
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
+}
+
 // A transaction that the peer refuses at once, while the answer to its item's last transaction of the other kind is
 // still owed, fails at once, though that refusal could be the answer owed. Before, it waited out its time-out: a link
 // whose request the peer never answers and whose loop it refuses took 10 s, and a request refused after a poke whose
