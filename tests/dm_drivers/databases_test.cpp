@@ -244,6 +244,50 @@ TEST_P(OdbcDatabases, APreparedStatementTakesAnotherProgramsColumnChangesFromThe
     EXPECT_EQ(ask("select count(*) from w where label = '' or label = 'one'"), "2");
 }
 
+// Two keys of one table refer to one other table, by two columns and by one. A change of the row they name is seen to
+// by the key on exactly the columns asked about, by that key's own rule, whether the keys have names or not; columns
+// of both name no key.
+TEST_P(OdbcDatabases, TwoKeysToOneTableAreToldApart) {
+    using Change = ReferredRowChange;
+    const std::vector<ForeignKeyColumn> by_ab{{"x", "a"}, {"y", "b"}}, by_z{{"z", "c"}}, mixed{{"x", "a"}, {"z", "c"}},
+        unreferred{{"x", ""}, {"y", ""}};
+    dbms({"sql create table parent (a int, b int, c int, primary key (a, b), unique (c))"});
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        const std::string child = named ? "named_child" : "child";
+        dbms({"sql create table " + child + " (x int, y int, z int, " + (named ? "constraint by_ab " : "") +
+                  "foreign key (x, y) references parent (a, b) on delete cascade, " +
+                  (named ? "constraint by_z " : "") + "foreign key (z) references parent (c) on update set null)",
+              "commit"});
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", by_ab));
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", unreferred));
+        EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::key_changed, child, "parent", by_ab));
+        EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", by_z));
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::key_changed, child, "parent", by_z));
+        for (const Change change : {Change::deleted, Change::key_changed})
+            EXPECT_FALSE(dm_odb_key_sees_to_rows(change, child, "parent", mixed));
+    }
+}
+
+// The table that a key refers to is told by its whole name, which may hold dots and quotes written twice, and by its
+// schema where the source names one (SQLite names none): a table of that name in another schema is another.
+TEST_P(OdbcDatabases, TheTableAKeyRefersToIsToldByItsWholeNameAndSchema) {
+    const bool is_sqlite = GetParam() == "Sqlite";
+    // SQLite's key refers to a table of its own schema.
+    const std::string schema = is_sqlite ? "main" : "\"the.shop\"";
+    const std::string child = schema + ".\"odd \"\"x.y\"\" child\"", parent = schema + ".\"odd.parent\"";
+    if (!is_sqlite) dbms({"sql create schema " + schema});
+    dbms({"sql create table " + parent + " (id int primary key)",
+          "sql create table " + child + " (pid int references " + (is_sqlite ? "\"odd.parent\"" : parent) +
+              " (id) on delete cascade)",
+          "commit"});
+    const std::vector<ForeignKeyColumn> pid{{"pid", "id"}};
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, parent, pid));
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "\"odd.parent\"", pid));
+    EXPECT_FALSE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "\"odd\".\"parent\"", pid));
+    EXPECT_EQ(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "elsewhere.\"odd.parent\"", pid), is_sqlite);
+}
+
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and
 // keeps its values as doubles.
 class DecimalDatabases : public Databases {};

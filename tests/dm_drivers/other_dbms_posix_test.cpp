@@ -54,6 +54,8 @@ struct Disguise {
     std::vector<SQLRETURN> stream_requests;
     int connections = 0, disconnections = 0, preparations = 0;
     SQLHANDLE ended = nullptr;
+    std::function<void(SQLHANDLE)> before_end;  // is told of each connection's end of its transaction, before it
+    std::optional<std::string> foreign_keys;    // a query whose rows are the foreign keys that the source describes
 } disguise;
 
 }  // namespace
@@ -108,7 +110,17 @@ WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, 
 
 WRAP(SQLEndTran, SQLSMALLINT kind, SQLHANDLE handle, SQLSMALLINT how) {
     if (std::exchange(disguise.memory_runs_out, false)) throw std::bad_alloc();
+    if (disguise.before_end) disguise.before_end(handle);
     return __real_SQLEndTran(kind, disguise.ended = handle, how);
+}
+
+WRAP(SQLForeignKeys, SQLHSTMT handle, SQLCHAR* catalog, SQLSMALLINT catalog_size, SQLCHAR* schema,
+     SQLSMALLINT schema_size, SQLCHAR* table, SQLSMALLINT table_size, SQLCHAR* key_catalog,
+     SQLSMALLINT key_catalog_size, SQLCHAR* key_schema, SQLSMALLINT key_schema_size, SQLCHAR* key_table,
+     SQLSMALLINT key_table_size) {
+    if (disguise.foreign_keys) return SQLExecDirect(handle, odbc::sql_text(*disguise.foreign_keys), SQL_NTS);
+    return __real_SQLForeignKeys(handle, catalog, catalog_size, schema, schema_size, table, table_size, key_catalog,
+                                 key_catalog_size, key_schema, key_schema_size, key_table, key_table_size);
 }
 
 WRAP(SQLSetStmtAttr, SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
@@ -366,6 +378,32 @@ TEST_F(OtherDbms, OnPostgresAFailureOnAConnectionThatHasEndedIsToldAsALostConnec
     disguise.diagnostics_given = 0;
     disguise.general_errors = false;
     dm_dbms("close connection c");
+}
+
+// A source may list a table's foreign keys as the standard orders them, by the table they refer to and the place in
+// the key, so that the columns of two keys to one table come mixed: each key is told apart by its name, and its own
+// rule holds for exactly its columns.
+TEST_F(OtherDbms, ForeignKeysWhoseColumnsComeMixedAreToldApartByName) {
+    connect();
+    using Change = ReferredRowChange;
+    // Rows of the parent (a, b) named by the child's (x, y) are deleted with it; those named by (z, w) are made to name
+    // none when its key changes.
+    const auto column = [&](const char* key, const char* column, const char* referred, int place) {
+        const bool by_ab = key == std::string_view("by_ab");
+        return format_text("select null, null, 'parent', '%s', null, null, 'child', '%s', %d, %d, %d, '%s', null, 7",
+                           referred, column, place, by_ab ? SQL_NO_ACTION : SQL_SET_NULL,
+                           by_ab ? SQL_CASCADE : SQL_NO_ACTION, key);
+    };
+    disguise.foreign_keys = column("by_ab", "x", "a", 1) + " union all " + column("by_zw", "z", "c", 1) +
+                            " union all " + column("by_ab", "y", "b", 2) + " union all " + column("by_zw", "w", "d", 2);
+    const std::vector<ForeignKeyColumn> by_ab{{"x", "a"}, {"y", "b"}}, by_zw{{"z", "c"}, {"w", "d"}},
+        mixed{{"x", "a"}, {"w", "d"}};
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_ab));
+    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_ab));
+    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_zw));
+    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_zw));
+    for (const Change change : {Change::deleted, Change::key_changed})
+        EXPECT_FALSE(dm_odb_key_sees_to_rows(change, "child", "parent", mixed));
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {
@@ -816,6 +854,55 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitingForAnotherCursor
                   "committed, and what cursor down and cursor up changed is not.");
         dbms({"close cursor up", "close cursor down", "close cursor changes"});
         EXPECT_EQ(ask("select count(*) from u"), "1");
+    }
+    dbms({"close connection c"});
+}
+
+// The first answer that a query gives on a connection's handle.
+std::string answer_on(SQLHANDLE connection, const char* query) {
+    SQLHSTMT statement = nullptr;
+    if (!odbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement))) return "none";
+    char text[64] = "";
+    SQLLEN length = 0;
+    const bool answered = odbc::succeeded(SQLExecDirect(statement, odbc::sql_text(query), SQL_NTS)) &&
+                          odbc::succeeded(SQLFetch(statement)) &&
+                          odbc::succeeded(SQLGetData(statement, 1, SQL_C_CHAR, text, sizeof text, &length));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return answered ? text : "none";
+}
+
+// Such a commit is bounded before it begins, for its transaction alone: as long as the cursor's fetches may wait,
+// which is 30 seconds where the application set no limit of its own, and never longer than the server's own bound.
+// The connection that ends last waits for no other, and keeps the server's.
+TEST_F(OtherDbms, OnPostgresWithOneActiveStatementTheBoundOfACommitThatMayWaitIsThirtySecondsByDefault) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    dbms({"declare c connection " + postgres_login + ", conn_string='UseDeclareFetch=1;Fetch=2'",
+          "sql create table t (v int)", "sql insert into t values (1), (2), (3), (4), (5), (6)", "commit"});
+    std::vector<std::string> bounds;
+    for (const auto& [server_bound, own_limit, first, last] : {std::tuple{"0", false, "30s", "0"},
+                                                               {"1min", false, "30s", "1min"},
+                                                               {"10s", false, "10s", "10s"},
+                                                               {"0", true, "2s", "0"}}) {
+        SCOPED_TRACE(server_bound);
+        dbms({std::string("sql alter role tester set lock_timeout = '") + server_bound + "'", "commit",
+              "declare up cursor for select v from t order by v", "with cursor up occur 1 max 2",
+              "declare down cursor for select v from t order by v desc", "with cursor down occur 1 max 2"});
+        if (own_limit) {
+            limited_cursor("up");
+            limited_cursor("down");
+        }
+        dbms({"execute up", "execute down"});
+        bounds.clear();
+        disguise.before_end = [&](SQLHANDLE connection) {
+            const std::string bound = answer_on(connection, "show lock_timeout");
+            if (bound != "none") bounds.push_back(bound);
+        };
+        EXPECT_EQ(dm_dbms("commit"), 0);
+        disguise.before_end = {};
+        // The transaction's own connection, older than the server's bound, ends first.
+        ASSERT_GE(bounds.size(), 2U);
+        EXPECT_THAT(std::vector(bounds.end() - 2, bounds.end()), testing::ElementsAre(first, last));
+        dbms({"close cursor up", "close cursor down"});
     }
     dbms({"close connection c"});
 }

@@ -192,6 +192,33 @@ TEST_F(BeforeImagesTest, RowsInsertedByASaveCountAsFetchedAfterwards) {
     EXPECT_EQ(status(3), BI_UPDATED);
 }
 
+// Where each cursor has a connection of its own, saves through two save cursors of one connection wrote the same rows
+// before its transaction ended, the second after the form changed them again. Its rollback gives the rows back as they
+// were before the first save: one to insert, one changed from what was fetched, one deleted, numbered once.
+TEST_F(BeforeImagesTest, RowsSavedAgainThroughAnotherCursorComeBackAsBeforeTheFirstSave) {
+    fetch(3);
+    edit("qty", 1, "5");
+    bi_rows_deleted(*record, 2, 1);
+    edit("no", 3, "30");
+    edit("qty", 3, "3");
+    const int connection = 0;
+    bi_keep_uncommitted(*record, &connection, "first");
+    ASSERT_EQ(sm_bi_reinitialize(), 0);
+    edit("qty", 1, "6");
+    edit("qty", 3, "4");
+    bi_keep_uncommitted(*record, &connection, "second");
+    ASSERT_EQ(sm_bi_reinitialize(), 0);
+
+    bi_transaction_ended(&connection, false);
+    EXPECT_EQ(status(1), BI_UPDATED);
+    EXPECT_STREQ(sm_i_get_bi_data("qty", 1), "1");
+    EXPECT_EQ(status(3), BI_INSERTED);
+    EXPECT_EQ(record->images.deleted_count, 1);
+    sm_tm_iset(TM_OCC, -1);
+    EXPECT_EQ(sm_bi_compare(), BI_DELETED);
+    EXPECT_STREQ(sm_i_get_bi_data("no", -1), "20");
+}
+
 TEST_F(BeforeImagesTest, WrappedTextIsKeptWhole) {
     fetch(1);
     const std::string text(300, 'w');

@@ -12,6 +12,7 @@
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "dm/statement.h"
 #include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
@@ -126,6 +127,14 @@ name = "products"
 members = ["price"]
 table = "products"
 )";
+
+// The orders form on which the customer's number is also written by her UPDATE.
+std::string orders_form_updating_her_number() {
+    std::string form(orders_form);
+    const std::string where = "use_in_where = true\n";
+    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    return form;
+}
 
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
@@ -244,9 +253,7 @@ protected:
     // The form may name the tables in mixed case, as their SQL may, which the database reads as the same names.
     void save_beside_a_cascading_key(bool autocommit, bool tables_in_mixed_case = false, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        std::string form(orders_form);
-        const std::string where = "use_in_where = true\n";
-        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         for (const auto& [name, written] : {std::pair{"\"customer\"", "\"Customer\""}, {"\"orders\"", "\"Orders\""}}) {
             if (!tables_in_mixed_case) break;
             const std::string table = std::string("table = ") + name;
@@ -1025,9 +1032,7 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
 // customer and the user gives them the new one.
 TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
     const auto form_with = [](bool owners, bool known_by_name) {
-        std::string form(orders_form);
-        const std::string key = "use_in_where = true\n";
-        form.insert(form.find(key) + key.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         if (known_by_name) {
             const std::string by_number = R"(primary_key = ["cust_id"])";
             form.replace(form.find(by_number), by_number.size(), R"(primary_key = ["name"])");
@@ -1242,9 +1247,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
     int forms = 0;
     for (const auto& [what, key_update, key, refusal] : cases) {
         SCOPED_TRACE(what);
-        std::string form(orders_form);
-        const std::string where = "use_in_where = true\n";
-        form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+        std::string form = orders_form_updating_her_number();
         const std::string by_number = R"(primary_key = ["cust_id"])";
         form.replace(form.find(by_number), by_number.size(), key);
         open_window(form, ("renumbered" + std::to_string(++forms)).c_str());
@@ -1371,6 +1374,40 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRe
         }
     }
     own_statement = {};
+}
+
+// The form's code makes another connection current at the customer's request, and runs her DELETE itself on the
+// form's.
+int own_delete_elsewhere_hook(int event) {
+    if (event == TM_DELETE) dm_dbms("connection d");
+    if (event != TM_DELETE_EXEC) return TM_PROCEED;
+    dm_dbms("with connection c sql delete from customer where cust_id = 1");
+    return TM_OK;
+}
+
+// The same where the form's code made another connection current, one that commits each statement as it runs too:
+// the save asks whether to begin its transaction, and begins it, on its own connection, before her DELETE.
+TEST_P(CommandsUnderAutocommit,
+       ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedWhereAHookMadeAnotherConnectionCurrent) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    dbms({"declare d connection with " + login_of(GetParam()), "connection d", "autocommit on", "connection c",
+          "autocommit on"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    for (const char* name : {"cust", "orders", "products"}) {
+        get_tv(name)->hook_name = "own_delete_elsewhere_hook";
+        get_tv(name)->hook_function = own_delete_elsewhere_hook;
+    }
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    if (GetParam().starts_with("Postgres")) {
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"connection c"});
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    } else {
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        dbms({"connection c"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    }
 }
 
 // A save refused at its first row, before it wrote any: what a hook wrote to another table before the refusal, as the
@@ -2643,6 +2680,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "P2", "", 0,
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
         {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
+        // KDB's own INSERT writes an empty number as 0, the others' as none.
+        {nullptr, "sql insert into orders values (13, 1, 'P2', 0)", "P2", "", GetParam() == "Kdb" ? 0 : -1,
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 0"},
     };
     for (const auto& [other_program, hook_inserts, product, quantity, corrected, rows] : cases) {
         SCOPED_TRACE(hook_inserts);
@@ -3647,9 +3687,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveT
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     // SQLite takes the setting outside a transaction only.
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
-    std::string form(orders_form);
-    const std::string where = "use_in_where = true\n";
-    form.insert(form.find(where) + where.size(), "use_in_update = true\n");
+    const std::string form = orders_form_updating_her_number();
     open_window(form, "cascading");
     const struct {
         const char* what;

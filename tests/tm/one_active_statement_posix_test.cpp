@@ -225,35 +225,34 @@ TEST_F(LinesWithOneActiveStatement, OnPostgresRowsOfAnEarlierSaveCursorCountAsSa
     EXPECT_EQ(lines(), "P1,P2");
 }
 
-// Customers Ann and Bea, two on the form, Ann's orders below them, which the database deletes with her, or gives her
-// new number, by the orders' foreign key.
-class CascadesWithOneActiveStatement : public TmTest {
+// The orders form with two customers on it, by number.
+std::string two_customers_orders_screen() {
+    std::string form(orders_screen);
+    for (const std::string_view column : {"column_name = \"cust_no\"", "column_name = \"name\""})
+        form.insert(form.find(column), "max_occurrences = 2\n");
+    const std::string key = "primary_key = [\"cust_no\"]";
+    form.insert(form.find(key) + key.size(), "\nsort_widgets = [\"cust_no asc\"]");
+    return form;
+}
+
+// Customers Ann and Bea, Ann's orders below them, which the database deletes with her, or gives her new number, by the
+// orders' foreign key.
+class CascadesWithOneActiveStatement : public OneActiveStatement {
 protected:
-    CascadesWithOneActiveStatement() {
-        allows_one_active_statement = true;
-        connect_to_empty("Postgres");
-        dbms({"sql create table customers (cust_no int primary key, name char(20))",
-              "sql create table orders (order_no int primary key, cust_no int references customers (cust_no) "
-              "on delete cascade on update cascade, product char(8))",
-              "sql create table products (product char(8), price int)", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)"});
+    CascadesWithOneActiveStatement()
+        : OneActiveStatement({"sql create table customers (cust_no int primary key, name char(20))",
+                              "sql create table orders (order_no int primary key, cust_no int references customers "
+                              "(cust_no) on delete cascade on update cascade, product char(8))",
+                              "sql create table products (product char(8), price int)",
+                              "sql insert into products values ('P1', 3)", "sql insert into products values ('P2', 7)"},
+                             two_customers_orders_screen()) {
         insert_the_first_rows();
-        tm_hooks_install(true);
-        open_screen("");
-        std::string form(orders_screen);
-        for (const std::string_view column : {"column_name = \"cust_no\"", "column_name = \"name\""})
-            form.insert(form.find(column), "max_occurrences = 2\n");
-        const std::string key = "primary_key = [\"cust_no\"]";
-        form.insert(form.find(key) + key.size(), "\nsort_widgets = [\"cust_no asc\"]");
-        open_window(form);
     }
+    ~CascadesWithOneActiveStatement() override { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); }
+
     void insert_the_first_rows() {
         dbms({"sql insert into customers values (1, 'Ann')", "sql insert into customers values (2, 'Bea')",
               "sql insert into orders values (10, 1, 'P1')", "sql insert into orders values (11, 1, 'P2')", "commit"});
-    }
-    ~CascadesWithOneActiveStatement() override {
-        allows_one_active_statement = false;
-        sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0);
     }
 
     // The customers in the table, by number, and their orders, as "number customer" joined by commas.

@@ -1,6 +1,8 @@
 // What a data source describes of the foreign keys of its tables: what becomes of the rows that name a row when that
 // row is deleted or its key changes.
 #include <algorithm>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,14 @@ namespace {
 using namespace odbc;
 
 // The columns of a row of SQLForeignKeys that are read here.
-constexpr SQLUSMALLINT referred_table_column = 3, referred_column_column = 4, column_name_column = 8,
-                       position_column = 9, update_rule_column = 10, delete_rule_column = 11;
+constexpr SQLUSMALLINT referred_schema_column = 2, referred_table_column = 3, referred_column_column = 4,
+                       column_name_column = 8, position_column = 9, update_rule_column = 10, delete_rule_column = 11,
+                       key_name_column = 12;
 
 struct DescribedKey {
+    std::string referred_schema;  // empty where the source names none
     std::string referred_table;
+    std::string name;                       // empty where the source names none
     std::vector<ForeignKeyColumn> columns;  // in the key's order
     SQLSMALLINT update_rule = SQL_NO_ACTION;
     SQLSMALLINT delete_rule = SQL_NO_ACTION;
@@ -87,28 +92,58 @@ std::pair<std::string, std::string> schema_and_name(std::string_view table, SQLU
     return {catalog_name(schema, identifier_case), catalog_name(table, identifier_case)};
 }
 
+// One row of SQLForeignKeys: a column of a key.
+struct CatalogRow {
+    DescribedKey key;  // without its columns
+    ForeignKeyColumn column;
+    int place = 1;  // in the key, from 1
+};
+
+// The table that a key refers to, by its schema and name.
+using ReferredTable = std::pair<std::string, std::string>;
+ReferredTable referred_by(const DescribedKey& key) { return {key.referred_schema, key.referred_table}; }
+
+// The keys that the rows describe. A source lists the columns by the table they refer to, and then key by key or, as
+// the standard orders them, by their place in the key, so that the columns of two keys to one table may come mixed: a
+// key is found by its name and that table. A key without a name is taken to be listed whole, from its first column on
+// (SQLite names none of its keys, and lists them so).
+std::vector<DescribedKey> keys_described(std::span<const CatalogRow> rows) {
+    std::vector<DescribedKey> keys;
+    std::map<std::pair<ReferredTable, std::string>, std::size_t> found;  // each key's index, by table and name
+    for (const CatalogRow& row : rows) {
+        const ReferredTable table = referred_by(row.key);
+        const auto [at, added] = found.try_emplace({table, row.key.name}, keys.size());
+        if (added || (row.key.name.empty() && row.place <= 1)) {
+            at->second = keys.size();
+            keys.push_back(row.key);
+        }
+        keys[at->second].columns.push_back(row.column);
+    }
+    return keys;
+}
+
 // The foreign keys of the table, each with the columns it names in order; none where the source answers nothing.
 std::vector<DescribedKey> keys_of(const odbc_conn_rec& data, std::string_view table) {
-    std::vector<DescribedKey> keys;
     StatementHandle statement;
     const ConnectionHandle& connection = data.handle;
     const auto [schema, name] = schema_and_name(table, data.source.identifier_case);
-    if (!succeeded(statement.allocate(connection))) return keys;
+    if (!succeeded(statement.allocate(connection))) return {};
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
     if (!succeeded(SQLForeignKeys(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
                                   schema.empty() ? nullptr : sql_text(schema), schema_length, sql_text(name), SQL_NTS)))
-        return keys;
+        return {};
+    std::vector<CatalogRow> rows;
     while (succeeded(SQLFetch(statement))) {
-        // Each key's columns come together, from its first on.
-        if (keys.empty() || catalog_number(statement, position_column) <= 1) {
-            keys.push_back({.referred_table = catalog_text(statement, referred_table_column),
-                            .update_rule = catalog_number(statement, update_rule_column),
-                            .delete_rule = catalog_number(statement, delete_rule_column)});
-        }
-        keys.back().columns.push_back(
-            {catalog_text(statement, column_name_column), catalog_text(statement, referred_column_column)});
+        rows.push_back(
+            {.key = {.referred_schema = catalog_text(statement, referred_schema_column),
+                     .referred_table = catalog_text(statement, referred_table_column),
+                     .name = catalog_text(statement, key_name_column),
+                     .update_rule = catalog_number(statement, update_rule_column),
+                     .delete_rule = catalog_number(statement, delete_rule_column)},
+             .column = {catalog_text(statement, column_name_column), catalog_text(statement, referred_column_column)},
+             .place = catalog_number(statement, position_column)});
     }
-    return keys;
+    return keys_described(rows);
 }
 
 bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<const ForeignKeyColumn> wanted) {
@@ -133,10 +168,13 @@ bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, s
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
     if (!data || columns.empty()) return false;
-    const std::string referred_name = schema_and_name(referred, data->source.identifier_case).second;
+    const auto [referred_schema, referred_name] = schema_and_name(referred, data->source.identifier_case);
     return std::ranges::any_of(keys_of(*data, table), [&](const DescribedKey& key) {
         const SQLSMALLINT rule = change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule;
-        return sees_to_rows(rule) && equals_caseless(key.referred_table, referred_name) &&
+        // A source may name no schema (SQLite names none).
+        const bool same_schema = referred_schema.empty() || key.referred_schema.empty() ||
+                                 equals_caseless(key.referred_schema, referred_schema);
+        return sees_to_rows(rule) && same_schema && equals_caseless(key.referred_table, referred_name) &&
                same_columns(key.columns, columns);
     });
 }
