@@ -163,9 +163,16 @@ bool index_gives(const ItemList& items, std::span<const std::string_view> lines,
            });
 }
 
+// A KPL source is Windows-1252, as the run-time reads one, where these bytes are three letters before the first
+// statement. Editors write them in front of UTF-8, and they do not show.
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 std::string compile_kpl(const Source& source) {
+    if (source.text.starts_with(utf8_byte_order_mark)) {
+        throw PackError(source.path, 1, "the file begins with a UTF-8 byte order mark: save it as Windows-1252 (ANSI)");
+    }
     const CompileResult compiled = kpl_compile(split_source_lines(source.text));
     if (compiled.error != 0) throw PackError(source.path, compiled.error_line_number, describe_error(compiled));
     if (const auto fault = first_expression_fault(compiled)) {

@@ -560,8 +560,14 @@ void note_rows_changed_by_application(std::string_view statement) {
     std::string_view verb = statement;
     if (equals_caseless(next_word(verb), "insert")) return;
     const std::string_view table = table_written(statement);
-    if (!table.empty() && !application_changed_rows_of(table))
-        tm_command.tables_changed_by_application.emplace_back(table);
+    if (table.empty()) return;
+    std::string cursor = running_cursor();
+    for (auto& changed : tm_command.tables_changed_by_application) {
+        if (!equals_caseless(changed.table, table)) continue;
+        changed.cursor = std::move(cursor);
+        return;
+    }
+    tm_command.tables_changed_by_application.push_back({std::string(table), std::move(cursor)});
 }
 
 }  // namespace
@@ -712,11 +718,14 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     }
 }
 
-bool application_changed_rows_of(std::string_view table) {
-    const std::vector<std::string>& changed = tm_command.tables_changed_by_application;
+bool application_changed_rows_of(std::string_view table) { return cursor_changing_rows_of(table).has_value(); }
+
+std::optional<std::string> cursor_changing_rows_of(std::string_view table) {
     const std::string_view name = unqualified(table);
-    return std::any_of(changed.begin(), changed.end(),
-                       [name](const std::string& one) { return equals_caseless(one, name); });
+    for (const auto& changed : tm_command.tables_changed_by_application) {
+        if (equals_caseless(changed.table, name)) return changed.cursor;
+    }
+    return std::nullopt;
 }
 
 void hear_statement_run(const void* connection) {

@@ -99,6 +99,9 @@ void hear_rows_changed_during_save(int rows, const ChangedRows& changed);
 // Whether application code (a hook, or a function that the command runs) deleted or updated rows of the table while
 // the running command ran; statements that the manager generated do not count.
 bool application_changed_rows_of(std::string_view table);
+// The cursor of the last of those statements that changed rows of the table (its name, "default_cursor" for the
+// connection's default one); nothing where none did.
+std::optional<std::string> cursor_changing_rows_of(std::string_view table);
 // The database was asked to run a statement on the connection while a command may be running.
 void hear_statement_run(const void* connection);
 // Whether application code ran a statement on the running save's connection while the command ran, before the save

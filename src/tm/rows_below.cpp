@@ -221,6 +221,14 @@ bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& 
         parent.table, columns);
 }
 
+// The cursor through which application code last deleted or updated rows of the table, where the question whether it
+// saw to the rows below may be asked through it (save_connection_holds_row): the connection's default cursor, which
+// runs the statements sent without one. Not the save cursor, whose declared statement the question would take.
+std::string cursor_of_applications_changes(const tm_context_rec& transaction, std::string_view table) {
+    const std::string cursor = cursor_changing_rows_of(table).value_or(std::string());
+    return cursor == "default_cursor" && cursor != transaction.save_cursor ? cursor : std::string();
+}
+
 tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_table_view_rec* wanted) {
     for (const std::unique_ptr<tm_table_view_rec>& record : transaction.table_views) {
         if (record.get() == wanted) return record.get();
@@ -283,7 +291,11 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             // Application code that deleted or updated rows of the child's table during the command (deleting the
             // rows below itself, say) may have seen to them: the database tells.
             const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
-            if (application_changed_rows_of(other->table) && !table_holds_rows_naming(other->table, naming)) continue;
+            if (application_changed_rows_of(other->table) &&
+                !table_holds_rows_naming(other->table, naming,
+                                         cursor_of_applications_changes(*transaction, other->table))) {
+                continue;
+            }
             if (left_to_database && database_sees_to(record, *other, names, change)) {
                 left_to_database->push_back({other->name, other->table, naming, other.get(), std::move(rows)});
                 continue;

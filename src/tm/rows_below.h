@@ -37,8 +37,9 @@ struct RowsLeftToDatabase {
 // - A row below that the same save deletes, or any one of whose own columns for the link it gives another value than
 //   the row's old one, names the row no more.
 // - Where application code deleted or updated rows of the child's table while the command ran, the database is asked,
-//   on the save's connection, whether its table still holds rows that name the row by those values; none: the
-//   application has seen to them.
+//   on the save's connection (through the default cursor where that code's last such statement ran there, which alone
+//   may see it: save_connection_holds_row), whether its table still holds rows that name the row by those values;
+//   none: the application has seen to them.
 // - Where `left_to_database` is given, a table below whose foreign key to the row's table the database describes as
 //   seeing to its rows in the change (deleting them, or giving them the row's new key) is not answered but added to it,
 //   to be looked for once the row's statement ran.

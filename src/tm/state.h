@@ -187,9 +187,14 @@ struct TmCommandState {
     std::vector<tm_saved_row_rec> rows_to_ask;
     // Records whose kept images a rollback gave back while the save ran: compared, never followed.
     std::vector<const tm_table_view_rec*> given_back;
-    // The tables whose rows application code changed while the command ran, unqualified, and whether the statements
-    // that the manager generates for a save's rows are being executed (they are not application code).
-    std::vector<std::string> tables_changed_by_application;
+    // The tables whose rows application code changed while the command ran, unqualified, each with the cursor of its
+    // last statement that did, and whether the statements that the manager generates for a save's rows are being
+    // executed (they are not application code).
+    struct ChangedTable {
+        std::string table;
+        std::string cursor;
+    };
+    std::vector<ChangedTable> tables_changed_by_application;
     bool executing_generated = false;
     // The connections on which application code ran statements while the command ran, any of which may have written:
     // compared, never followed.

@@ -124,6 +124,16 @@ TEST_F(Packer, AnErrorNamesFileLineAndCulpritAndLeavesTheOutput) {
     }
 }
 
+// Editors that save "UTF-8 with BOM" put three bytes in front of the first statement, which Windows-1252 reads as
+// letters; the error names them, since they do not show.
+TEST_F(Packer, AKplSourceThatBeginsWithAByteOrderMarkIsRefusedByName) {
+    write("out.bin", "as it was");
+    const pack::Outcome outcome = pack("kpl", "\xEF\xBB\xBF// Parts\nproc main\n    return 0");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_THAT(outcome.errors, testing::AllOf(testing::StartsWith("in.toml:1: "), HasSubstr("byte order mark")));
+    EXPECT_EQ(read_file("out.bin"), "as it was");
+}
+
 // A bare word that no compiler asks for fails all the same, as no value.
 TEST(TomlSources, ABareWordFailsWhereverItStands) {
     const auto problem = [](std::string text) {

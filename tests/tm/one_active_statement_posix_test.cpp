@@ -327,5 +327,39 @@ TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAr
     }
 }
 
+// Customer Ann with her orders, which no foreign key ties to her.
+class OrdersWithOneActiveStatement : public OneActiveStatement {
+protected:
+    OrdersWithOneActiveStatement()
+        : OneActiveStatement(
+              {"sql create table customers (cust_no int primary key, name char(20))",
+               "sql create table orders (order_no int primary key, cust_no int, product char(8))",
+               "sql create table products (product char(8), price int)", "sql insert into products values ('P1', 3)",
+               "sql insert into products values ('P2', 7)", "sql insert into customers values (1, 'Ann')",
+               "sql insert into orders values (10, 1, 'P1')", "sql insert into orders values (11, 1, 'P2')"},
+              orders_screen) {}
+};
+
+// The customers' hook deletes her orders itself as the save starts, through the statements that name no cursor.
+int deletes_her_orders_itself(int event) {
+    if (event == TM_PRE_SAVE) dm_dbms("sql delete from orders where cust_no = 1");
+    return TM_PROCEED;
+}
+
+// The form's code deletes a customer's orders itself before her row is deleted: the question whether it saw to them is
+// asked through the cursor that ran its statement, which alone sees that until the commit, and the save goes through.
+// Asked on a connection of its own, it found them and refused the save.
+TEST_F(OrdersWithOneActiveStatement, OnPostgresOrdersThatTheFormsCodeDeletedAreLookedForWhereItsStatementRan) {
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no"), "10,11");
+    get_tv("cust")->hook_name = "deletes_her_orders_itself";
+    get_tv("cust")->hook_function = deletes_her_orders_itself;
+    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+    run("global seen_left[9]");
+    dbms({"alias seen_left", "sql select (select count(*) from customers) + (select count(*) from orders)", "alias"});
+    EXPECT_EQ(values_of("seen_left"), "0");
+}
+
 }  // namespace
 }  // namespace kov::test
