@@ -2743,18 +2743,18 @@ std::string tip_text(const Program& program) {
     return text;
 }
 
-// A name and a contact longer than the customer list's columns show there cut, with dots at their ends that say so,
+// A name and a contact wider than the customer list's columns show there cut, with dots at their ends that say so,
 // and whole as the mouse rests on them, in the heading of the orders and on the form; another program that reads the
 // list reads them whole. Before, the list cut them at the columns' edges without a sign.
 TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
-    const std::string name = "Northfield Farms Cooperative of Nebraska", contact = "Carl Jensen, Purchasing Office";
+    const std::string name = "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA", contact = "Carl Jensen, Purchasing Office";
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "', contact = '" + contact + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
-    for (const auto& [item, shown] : {std::pair{"listed_name", "Northfield Farms Cooperative of Nebra...\r\n"},
+    for (const auto& [item, shown] : {std::pair{"listed_name", "NORTHFIELD FARMS COOPERATI...\r\n"},
                                       std::pair{"listed_contact", "Carl Jensen,...\r\n"},
-                                      std::pair{"name", "Northfield Farms Cooperative of Nebraska\r\n"}}) {
+                                      std::pair{"name", "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA\r\n"}}) {
         const std::optional<std::string> read = read_from_desk("customers", item);
         ASSERT_TRUE(read.has_value()) << item;
         EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
@@ -2848,10 +2848,10 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
-// sorted by the shown text: a cut name went before "Northfield Farms Cooper", by its dots; and an
+// sorted by the shown text: a cut name went before "NORTHFIELD FARMS COOPER", by its dots; and an
 // empty row showed the tip of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
-    const std::string longer = "Northfield Farms Cooperative of Nebraska", shorter = "Northfield Farms Cooper";
+    const std::string longer = "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA", shorter = "NORTHFIELD FARMS COOPER";
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = '" + longer +
@@ -2879,7 +2879,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     EXPECT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "14\r\n13\r\n"));
-    EXPECT_TRUE(listed("listed_name", "Northfield Farms Cooperative of Nebra...\r\nNorthfield Farms Cooper\r\n"));
+    EXPECT_TRUE(listed("listed_name", "NORTHFIELD FARMS COOPERATI...\r\nNORTHFIELD FARMS COOPER\r\n"));
 
     // The tip over the first row's name is the whole name of the customer now there.
     const LONG first_row = heading + row_height;
@@ -2897,11 +2897,11 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
 }
 
 // The No. column is as wide as the numbers listed, six digits at least, and the names have the rest of the list: a
-// name of 37 letters shows whole beside numbers of two digits. A number of ten digits that another program gave widens
+// name of 40 letters shows whole beside numbers of two digits. A number of ten digits that another program gave widens
 // the column to show it whole, and the names take less. Before, the column kept the room of twenty digits for any
 // number, and cut the names at 25 letters.
 TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRest) {
-    const std::string name = "Northfield Farms Cooperative of Omaha";
+    const std::string name = "Northfield Farms Cooperative of NEBRASKA";
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
@@ -2925,7 +2925,7 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
               "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("northfield", "2 found"));
-    EXPECT_TRUE(listed("Northfield Farms Cooperative of O...\r\nNorthfield Grain\r\n"));
+    EXPECT_TRUE(listed("Northfield Farms Cooperative of N...\r\nNorthfield Grain\r\n"));
     lines.clear();
     ASSERT_TRUE(column_lines_shown(customer_grid(), 1, lines));
     const auto ink_width = [&](int row) {
@@ -2946,6 +2946,28 @@ TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTh
     // Order, date and reference.
     EXPECT_LT(lines[0] * 3, lines[2] - lines[1])
         << "the Order column is " << lines[0] << " pixels wide beside references of " << lines[2] - lines[1];
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A name of ordinary letters that fits the list's column shows whole there, as long as a name may be, with room to
+// spare at the column's edge. Before, each letter counted by its class, a capital as a digit and a half, so that the
+// list showed "Mammoth Woodworks & Millwright Wa...".
+TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
+    const std::string name = "Mammoth Woodworks & Millwright Warehouse";
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+    EXPECT_TRUE(wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", "listed_name");
+        return read && read->starts_with(name + "\r\n");
+    })) << read_from_desk("customers", "listed_name").value_or("nothing");
+    const HWND grid = customer_grid();
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
+    ASSERT_TRUE(ink);
+    constexpr LONG room_to_spare = 4;
+    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches its column's edge at " << lines[1];
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -333,7 +333,7 @@ bool took_in_loop_data(DdeState& state, HCONV conversation, const DdeAnswering& 
     const std::optional<DdeDataHead> head = data ? read_data_head(data) : DdeDataHead{};
     if (!head || (data && (head->response || !head->text))) return false;
     take_in_data(message, data, named, *head);
-    write_later(state, {conversation, *item, head->text});
+    write_later(state, {.conversation = conversation, .item = *item, .data = head->text, .arrived = new_stamp(state)});
     return true;
 }
 
@@ -1266,15 +1266,15 @@ std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLin
 namespace {
 
 // Writes data that the server sent unasked into the item's hot links, and tells the warm ones of it; `bytes`: none
-// from a loop that only tells of changes.
-void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes) {
+// from a loop that only tells of changes; `arrived`: the data's stamp.
+void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes,
+                    DdeStamp arrived) {
     DdeState* state = dde_state();
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
     if (!list) return;
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
                          [&](const DdeClientLink& link) { return equals_caseless(link.item, item); });
-    const DdeStamp stamp = new_stamp(*state);
     for (const DdeClientLink& link : links) {
         // Writing a field or telling of its data may run code that ends or changes links.
         const std::optional<DdeClientLink> now = current_link(conversation, link);
@@ -1282,7 +1282,7 @@ void take_loop_data(HCONV conversation, const std::string& item, const std::opti
         if (now->type == DdeLinkType::warm)
             announce(*now);
         else if (now->type == DdeLinkType::hot && bytes)
-            put_linked_data(*bytes, *now, stamp);
+            put_linked_data(*bytes, *now, arrived);
     }
 }
 
@@ -1291,7 +1291,7 @@ void CALLBACK write_taken_data(HWND, UINT, UINT_PTR id, DWORD) try {
         for (const DdeTakenData& taken : dde_take_work_of_run(&DdeState::taken_data_timer, &DdeState::taken_data, id)) {
             if (!dde_state()) return;
             if (!taken.into)
-                take_loop_data(taken.conversation, taken.item, taken.data);
+                take_loop_data(taken.conversation, taken.item, taken.data, taken.arrived);
             else if (const std::optional<DdeClientLink> now = current_link(taken.conversation, taken.into->link))
                 put_linked_data(*taken.data, *now, taken.into->stamp);
         }
@@ -1306,7 +1306,7 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
     take_loop_data(conversation, item_text_of(*state, *list, item),
-                   data ? std::optional(dde_data_bytes(data)) : std::nullopt);
+                   data ? std::optional(dde_data_bytes(data)) : std::nullopt, new_stamp(*state));
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 

@@ -187,6 +187,7 @@ struct DdeTakenData {
     std::string item;
     std::optional<std::string> data;      // none from a loop that only tells of changes
     std::optional<DdeAnswerTarget> into;  // a request's
+    DdeStamp arrived = 0;                 // a loop's: the stamp of its arrival, kept though it is written later
 };
 
 // Announces data of a warm link.

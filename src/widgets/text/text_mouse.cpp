@@ -21,9 +21,11 @@ bool TextControl::accepts_mouse(UINT message, WPARAM keys) {
     return !GetFocus() || GetFocus() == window_;
 }
 
-// A point beyond an edge gives the line or the column just out of view there.
+// A point beyond an edge gives the line or the column just out of view there. Below the last line of a wrapped text
+// lies its end, as the rows there belong to no line.
 TextPosition TextControl::hit_test(POINT point) {
     const int row = point.y < text_rect_.top ? -1 : std::min<int>((point.y - text_rect_.top) / line_height_, rows_);
+    if (is_wrapped() && top_ + row > last_line()) return {last_line(), line_length(last_line())};
     const int line = std::clamp(top_ + row, 0, last_line());
     const int reach = is_wrapped() ? 0 : widest_;
     const int x =

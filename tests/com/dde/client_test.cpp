@@ -338,6 +338,42 @@ protected:
     // Beta, with a link to the peer's "held" pasted into "hot_copy", its request held unanswered.
     bool start_with_held_paste() { return start_beta() && paste_held(); }
 
+    // Has "watch" link "hot_copy" to the peer's held "price" without waiting for it; true once the request has timed
+    // out and the peer holds the advise loop's start too.
+    ::testing::AssertionResult follow_held_price() {
+        if (client.execute_later(watch, "^follow_price") != 0 && wait_until([&] {
+                return peer.held() == std::vector<std::string>{"price", "advise price"};
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the peer holds " << testing::PrintToString(peer.held());
+    }
+
+    // Beta, with a link to the peer's "held" pasted into "hot_copy" and answered in time, whose advise loop's start
+    // was given up (a request made meanwhile waits out its time-out): the peer still holds it.
+    ::testing::AssertionResult loop_start_given_up() {
+        if (!start_with_held_paste() || !peer.answer("held", "on time") ||
+            !wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; })) {
+            return ::testing::AssertionFailure() << "the peer holds " << testing::PrintToString(peer.held());
+        }
+        peer.serve("price", "10");
+        return run_in_beta("request_price", "requested 1");
+    }
+
+    // After that, the loop accepted late and followed, and the link pasted again: the peer has answered its request
+    // and holds the new start of its loop.
+    ::testing::AssertionResult late_loop_started_again() {
+        if (::testing::AssertionResult given_up = loop_start_given_up(); !given_up) return given_up;
+        if (!peer.accept("held")) return ::testing::AssertionFailure() << "no loop start held";
+        if (::testing::AssertionResult followed = follows("hot_copy", "held", "moved"); !followed) return followed;
+        peer.hold("held");
+        if (paste_held() && peer.answer("held", "again") &&
+            wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the peer holds " << testing::PrintToString(peer.held());
+    }
+
     // Whether the field comes to show `value`.
     ::testing::AssertionResult shows(std::string_view field, std::string_view value) {
         const std::string expected = std::string(value) + "\r\n\0"s;
@@ -934,10 +970,7 @@ TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTi
     ASSERT_TRUE(start_beta());
     peer.hold("price");
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
-    ASSERT_TRUE(wait_until([&] {
-        return peer.held() == std::vector<std::string>{"price", "advise price"};
-    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(follow_held_price());
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
     ASSERT_TRUE(peer.accept("price"));
     EXPECT_TRUE(text_becomes(beta, "price 1"));
@@ -1035,11 +1068,7 @@ TEST_F(DdeSlowPeer, ALinkMadeWhileAPokeWaitsForAnOwedAnswerAsksOnceThePokeHasIts
 // So does a pasted link's advise loop that the peer accepts only after its time-out, which a request made meanwhile
 // waits out.
 TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheirAnswers) {
-    ASSERT_TRUE(start_with_held_paste());
-    ASSERT_TRUE(peer.answer("held", "on time"));
-    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));
+    ASSERT_TRUE(loop_start_given_up());
     ASSERT_TRUE(peer.accept("held"));
     EXPECT_TRUE(run_in_beta("poke_slow", "poked slow 1"));
 }
@@ -1047,11 +1076,7 @@ TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutLeavesLaterPokesTheir
 // The pasted link follows the loop that the peer accepted so, without asking for it again, which a peer may accept as
 // late. Before, the loop's data reached nothing.
 TEST_F(DdeSlowPeer, APastedLinksLoopAcceptedAfterItsTimeOutIsFollowed) {
-    ASSERT_TRUE(start_with_held_paste());
-    ASSERT_TRUE(peer.answer("held", "on time"));
-    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
+    ASSERT_TRUE(loop_start_given_up());
     EXPECT_EQ(peer.serve("held", "accepted"), 0);
     peer.hold("held");
     ASSERT_TRUE(peer.accept("held"));
@@ -1083,20 +1108,21 @@ TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterTheLinkWasMadeIsFollowed) {
 // the peer keeps the loop it has, as the management library keeps a loop it knows when a new start of it is refused.
 // Before, the new start's refusal left the field following nothing.
 TEST_F(DdeSlowPeer, ALoopAcceptedLateIsStillFollowedOnceANewStartOfItIsRefused) {
-    ASSERT_TRUE(start_with_held_paste());
-    ASSERT_TRUE(peer.answer("held", "on time"));
-    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
-    peer.serve("price", "10");
-    ASSERT_TRUE(run_in_beta("request_price", "requested 1"));  // waits out the loop's time-out
-    ASSERT_TRUE(peer.accept("held"));
-    ASSERT_TRUE(follows("hot_copy", "held", "moved"));
-    peer.hold("held");
-    ASSERT_TRUE(paste_held());
-    ASSERT_TRUE(peer.answer("held", "again"));
-    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"advise held"}; }));
+    ASSERT_TRUE(late_loop_started_again());
     ASSERT_TRUE(peer.refuse_loop("held"));
     EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
     EXPECT_TRUE(follows("hot_copy", "held", "moved again"));
+}
+
+// Data of such a loop that comes while a new start of it waits for its answer is older than what the loop sends once
+// the start is accepted, and never replaces it.
+TEST_F(DdeSlowPeer, ALoopAcceptedLateKeepsItsNewestValueOnceANewStartOfItIsAccepted) {
+    ASSERT_TRUE(late_loop_started_again());
+    ASSERT_TRUE(peer.accept_between("held", "older", "newest"));
+    EXPECT_TRUE(shows("hot_copy", "newest"));
+    ASSERT_TRUE(run_in_beta("client_on", "on 0"));
+    EXPECT_EQ(in_beta("hot_copy"), "newest\r\n\0"s);
+    EXPECT_TRUE(follows("hot_copy", "held", "moved on"));
 }
 
 // A transaction that the peer refuses at once, while the answer to its item's last transaction of the other kind is
@@ -1108,10 +1134,7 @@ TEST_F(DdeSlowPeer, ALinksLoopRefusedAtOnceAfterItsRequestTimedOutFailsAtOnce) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
-    ASSERT_TRUE(wait_until([&] {
-        return peer.held() == std::vector<std::string>{"price", "advise price"};
-    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(follow_held_price());
     ASSERT_TRUE(peer.refuse_loop("price"));
     ASSERT_TRUE(text_becomes(beta, "price 1"));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
@@ -1136,10 +1159,7 @@ TEST_F(DdeSlowPeer, ARequestRefusedAtOnceAfterAPokesAnswerWasDroppedFailsAtOnce)
 TEST_F(DdeSlowPeer, ALinksLoopAcceptedAfterItsRequestsLateRefusalIsFollowed) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
-    ASSERT_NE(client.execute_later(watch, "^follow_price"), 0u);
-    ASSERT_TRUE(wait_until([&] {
-        return peer.held() == std::vector<std::string>{"price", "advise price"};
-    })) << testing::PrintToString(peer.held());
+    ASSERT_TRUE(follow_held_price());
     ASSERT_TRUE(peer.refuse("price"));
     ASSERT_TRUE(peer.accept("price"));
     ASSERT_TRUE(text_becomes(beta, "price 1"));

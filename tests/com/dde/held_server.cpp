@@ -101,6 +101,16 @@ bool HeldDdeServer::accept(std::string_view item) {
     return accepted;
 }
 
+bool HeldDdeServer::accept_between(std::string_view item, std::string_view before, std::string_view after) {
+    bool accepted = false;
+    on_server([&] {
+        serve_here(item, before);
+        accepted = accept_here(item);
+        if (accepted) serve_here(item, after);
+    });
+    return accepted;
+}
+
 void HeldDdeServer::restart() {
     on_server([this] {
         const HWND stopped = std::exchange(window_, make_window());

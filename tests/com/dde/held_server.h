@@ -37,6 +37,9 @@ public:
     int answer_then_serve(std::string_view item, std::string_view answered, std::string_view served);
     // Acknowledges the oldest held advise loop on the item and keeps it.
     bool accept(std::string_view item);
+    // Serves the item with `before` as serve() does, accepts its oldest held advise loop, and serves it with `after`:
+    // the three arrive one right after the other. False when no loop was held.
+    bool accept_between(std::string_view item, std::string_view before, std::string_view after);
     // Stops and starts again, as a program does that is ended and started again: its window goes without a word to
     // its clients, and a new one takes new conversations.
     void restart();
