@@ -136,6 +136,16 @@ std::string orders_form_updating_her_number() {
     return form;
 }
 
+// The same, whose orders also show the customer's number that each names, in `owner`, which their UPDATE writes.
+std::string orders_form_showing_their_owner() {
+    std::string form = orders_form_updating_her_number();
+    const std::string members = R"(members = ["order_no", "product", "quantity"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "quantity", "owner"])");
+    return "[[field]]\nname = \"owner\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+           "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+           form;
+}
+
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
 // asked).
 struct FormChoices {
@@ -1032,19 +1042,10 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
 // customer and the user gives them the new one.
 TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
     const auto form_with = [](bool owners, bool known_by_name) {
-        std::string form = orders_form_updating_her_number();
+        std::string form = owners ? orders_form_showing_their_owner() : orders_form_updating_her_number();
         if (known_by_name) {
             const std::string by_number = R"(primary_key = ["cust_id"])";
             form.replace(form.find(by_number), by_number.size(), R"(primary_key = ["name"])");
-        }
-        if (owners) {
-            const std::string members = R"(members = ["order_no", "product", "quantity"])";
-            form.replace(form.find(members), members.size(),
-                         R"(members = ["order_no", "product", "quantity", "owner"])");
-            form =
-                "[[field]]\nname = \"owner\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
-                "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
-                form;
         }
         return form;
     };
@@ -3738,6 +3739,38 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveT
     EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + "|" + values_of("item"), "||");
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(lines_by_order(), "");
+}
+
+// Orders that show their own customer's number, which the database gives her new number when she is renumbered (its
+// foreign key, SQLite's told to enforce it), show it and hold it in their images once the save is kept, as orders
+// that the save itself gave it would: a later save of an order writes her new number, and counts only the order
+// changed. Before, they kept showing her old number and wrote it back, silently moving the order to another customer
+// who had been given that number meanwhile. The same where her row's table view alone was saved.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerShowAndKeepHerNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "renumbered_owners");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    for (const char* const command : {"save", "save cust tv_only"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("owner"), "1,1");
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("owner"), "5,5");
+        const char* const kept = sm_bi_getval("@bi(owner)[2]");
+        EXPECT_STREQ(kept ? kept : "null", "5");
+        EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
+
+        // Another customer is given her old number; then her first order is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 }  // namespace
