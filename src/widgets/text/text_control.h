@@ -140,6 +140,7 @@ private:
     void on_horizontal_scroll(int code);
     void on_wheel(int delta);
     void on_focus(bool focused);
+    void redraw_frame();
     void move_system_caret();
 
     // ---- text_painting.cpp
