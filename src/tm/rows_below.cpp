@@ -259,8 +259,12 @@ std::vector<int> rows_now(tm_table_view_rec& record, std::span<const Row> rows) 
     return now;
 }
 
-// The rows with their images, to be found again after rows before them came or went.
+// The rows with their images, to be found again after rows before them came or went. A fetched row that has not
+// changed takes its image now, as its first change would.
 std::vector<Row> rows_with_images(tm_table_view_rec& record, const std::vector<int>& rows) {
+    for (const int row : rows) {
+        if (!record.images.live(row) && bi_in_ranges(record.images.ranges, row)) save_bi(record, row);
+    }
     std::unordered_map<int, BeforeImages::Serial> serials;
     for (const auto& [serial, occurrence] : bi_occurrences_of(record)) serials.emplace(occurrence, serial);
     std::vector<Row> found;

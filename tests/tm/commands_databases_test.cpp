@@ -3741,32 +3741,49 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveT
     EXPECT_EQ(lines_by_order(), "");
 }
 
+// The form's code that puts a blank row before the orders at the save's end, where `row_put_first` says so: after the
+// rows below a customer were looked for, before the commit.
+bool row_put_first = false;
+int putting_a_row_first(int event) {
+    if (event == TM_SAVE_ENDING && row_put_first) sm_i_ioccur("order_no", 1, 1);
+    return TM_PROCEED;
+}
+
 // Orders that show their own customer's number, which the database gives her new number when she is renumbered (its
 // foreign key, SQLite's told to enforce it), show it and hold it in their images once the save is kept, as orders
 // that the save itself gave it would: a later save of an order writes her new number, and counts only the order
 // changed. Before, they kept showing her old number and wrote it back, silently moving the order to another customer
-// who had been given that number meanwhile. The same where her row's table view alone was saved.
+// who had been given that number meanwhile. The same where her row's table view alone was saved, and where the form's
+// code put a row before them after they were looked for.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerShowAndKeepHerNewNumber) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     open_window(orders_form_showing_their_owner(), "renumbered_owners");
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
-    for (const char* const command : {"save", "save cust tv_only"}) {
-        SCOPED_TRACE(command);
+    hook({"cust"}, "putting_a_row_first", putting_a_row_first);
+    const struct {
+        const char* command;
+        bool row_first;
+        const char* owners;
+    } cases[] = {{"save", false, "5,5"}, {"save cust tv_only", false, "5,5"}, {"save", true, ",5,5"}};
+    for (const auto& [command, row_first, owners] : cases) {
+        SCOPED_TRACE(std::string(command) + (row_first ? ", a row put first" : ""));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("owner"), "1,1");
         sm_i_putfield("cust_id", 1, "5");
+        row_put_first = row_first;
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
+        row_put_first = false;
         dbms({"commit"});
-        EXPECT_EQ(values_of("owner"), "5,5");
-        const char* const kept = sm_bi_getval("@bi(owner)[2]");
+        EXPECT_EQ(values_of("owner"), owners);
+        const char* const kept = sm_bi_getval(row_first ? "@bi(owner)[3]" : "@bi(owner)[2]");
         EXPECT_STREQ(kept ? kept : "null", "5");
         EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
 
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
+        sm_i_putfield("quantity", row_first ? 2 : 1, "9");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
