@@ -380,6 +380,21 @@ TEST_F(TextFieldTest, AClickBelowTheNotesTextGoesToItsEndAndOneBesideALineToThat
     EXPECT_TRUE(notes_show("<Z", at_end));
 }
 
+// A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
+TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
+    const std::string text(20, 'W');
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    const auto second_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0));
+    ASSERT_GT(second_line, 0);
+    RECT area;
+    GetClientRect(fields[notes], &area);
+
+    click(fields[notes], {area.right - 1, 4});
+    type_text("x");
+    EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "x")));
+}
+
 // Typing at the end of a long note leaves its last lines in view: a click on the top line that the notes show goes to
 // the start of that line, which is one that the field's own, narrower lines do not show until they follow.
 TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
