@@ -2872,6 +2872,14 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
               "45360 1\r\n");
 }
 
+// Whether another program that reads one of the customer list's columns comes to read those rows first.
+bool lists_from_the_top(const char* item, const std::string& rows) {
+    return wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", item);
+        return read && read->starts_with(rows);
+    });
+}
+
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
 // sorted by the shown text: a cut name went before "NORTHFIELD FARMS COOPER", by its dots; and an
@@ -2887,12 +2895,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "2 found"));
-    const auto listed = [](const char* item, const std::string& rows) {
-        return wait_until([&] {
-            const std::optional<std::string> read = read_from_desk("customers", item);
-            return read && read->starts_with(rows);
-        });
-    };
+    const auto listed = lists_from_the_top;
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
 
     const HWND grid = customer_grid();
@@ -2931,12 +2934,7 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    const auto listed = [](const std::string& rows) {
-        return wait_until([&] {
-            const std::optional<std::string> read = read_from_desk("customers", "listed_name");
-            return read && read->starts_with(rows);
-        });
-    };
+    const auto listed = [](const std::string& rows) { return lists_from_the_top("listed_name", rows); };
     EXPECT_TRUE(listed(name + "\r\n"));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(customer_grid(), 2, lines));
@@ -2983,10 +2981,8 @@ TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    EXPECT_TRUE(wait_until([&] {
-        const std::optional<std::string> read = read_from_desk("customers", "listed_name");
-        return read && read->starts_with(name + "\r\n");
-    })) << read_from_desk("customers", "listed_name").value_or("nothing");
+    EXPECT_TRUE(lists_from_the_top("listed_name", name + "\r\n"))
+        << read_from_desk("customers", "listed_name").value_or("nothing");
     const HWND grid = customer_grid();
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
