@@ -275,21 +275,24 @@ std::vector<Row> rows_with_images(tm_table_view_rec& record, const std::vector<i
     return found;
 }
 
-// The parent's value as the child's member is to show it: a date in the member's own format, a number as the member
-// writes one; any other as it stands. Answers whether the member took it.
+// The parent's value as the child's member is to show it: a date in the member's own date format; a number as the
+// member writes one, or bare, as the database gives it, for a text; any other as it stands. A text for a date, or a
+// number for one, is not taken. Answers whether the member took it.
 bool put_as_shown(const reference_rec& member, std::string_view widget, const ColumnText& value) {
     using Kind = ColumnText::Kind;
     const ColumnText own = column_text(widget, {});
-    if (own.kind == value.kind && own.kind == Kind::date && own.format != value.format) {
-        const std::optional<DateTime> date = val_date_parse(value.format, value.text);
+    if (own.kind == value.kind && own.format == value.format) return fld_put_ref(member, value.text) == 0;
+    if (own.kind == Kind::date) {
+        const std::optional<DateTime> date =
+            value.kind == Kind::date ? val_date_parse(value.format, value.text) : std::nullopt;
         return date && fld_put_ref(member, val_date_format(own.format, *date)) == 0;
     }
-    if (own.kind == value.kind && own.kind == Kind::number && own.format != value.format) {
+    if (value.kind == Kind::number) {
         std::string bare = val_strip_amount(value.text, value.format);
         std::ranges::replace(bare, val_decimal_char(value.format), '.');
-        return number_in(bare) && fld_put_amount_ref(member, bare) == 0;
+        if (!number_in(bare)) return false;
+        return (own.kind == Kind::number ? fld_put_amount_ref(member, bare) : fld_put_ref(member, bare)) == 0;
     }
-    if (own.kind != value.kind && own.kind != Kind::text && value.kind != Kind::text) return false;
     return fld_put_ref(member, value.text) == 0;
 }
 

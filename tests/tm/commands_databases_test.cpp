@@ -3790,5 +3790,56 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
     }
 }
 
+// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
+// separators): they take the new key written in their own format, and a later save of one writes it.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        const char* type;
+        const char* parent_format;
+        const char* child_format;
+        const char* stored;  // the old key, as SQL writes it
+        const char* old_key;
+        const char* new_key;
+        const char* new_key_below;
+    } cases[] = {
+        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
+         "01.02.2024", "02.02.2024", "2024-02-02"},
+        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00",
+         "2000.00"},
+    };
+    int forms = 0;
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+        SCOPED_TRACE(what);
+        const std::string key = stored;
+        dbms({std::string("sql create table keyed (k ") + type + " not null primary key)",
+              std::string("sql create table below (no int not null primary key, k ") + type +
+                  " references keyed (k) on update cascade, note char(10))",
+              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
+              "sql insert into below values (11, " + key + ", 'b')", "commit"});
+        open_window(keyed_form(parent_format, child_format), ("renumbered_keyed" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, old_key);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, new_key);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("own_k"), std::string(new_key_below) + "," + new_key_below);
+
+        sm_i_putfield("note", 1, "c");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        run("global seen_below[9], seen_note[9](10)");
+        EXPECT_EQ(rows_of("sql select b.no, b.note from below b, keyed p where b.k = p.k order by b.no",
+                          {"seen_below", "seen_note"}),
+                  "10 c,11 b");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql drop table below", "sql drop table keyed", "commit"});
+    }
+}
+
 }  // namespace
 }  // namespace kov::test
