@@ -67,6 +67,8 @@ struct ShellContext : mw_context_rec {
     HWND intro_wnd = nullptr;
     HWND tooltip_wnd = nullptr;
     HWND hover_window = nullptr;  // the control last hit-tested
+    // The MDI child that had the input as the program last came to the front, until a child is next activated.
+    HWND child_at_front = nullptr;
     // The frame's bar while no screen has one: it holds `frame_menu`, which takes the MDI client's window list, as
     // the client needs some bar and takes its own entries out of one only when it is given another.
     HMENU placeholder_bar = nullptr;

@@ -259,15 +259,21 @@ bool refuses_what_commits_as_it_runs(bool waits) {
 bool refuses_what_commits_as_it_runs() { return refuses_what_commits_as_it_runs(save_writes_wait_for_commit()); }
 
 // The row's own refusal for the rows below it, where rows that the database is said to see to are kept to be looked
-// for once its statement ran, by the model or by a hook that takes the statement's event. A hook's statement is
-// committed as it runs where the save would begin no transaction for it.
-bool refuses_orphaning_left_to_database() {
-    if (refuses_orphaning(&model.left_to_database)) return true;
+// for once its statement ran, by the model or by a hook that takes the statement's event: TM_FAILURE, or 0 where
+// there is none. A hook's statement is committed as it runs where the save would begin no transaction for it. A
+// transaction that failed to begin fails the save for that (TM_CHECK), as the model's own start does.
+int refusal_of_orphaning_left_to_database() {
+    if (refuses_orphaning(&model.left_to_database)) return TM_FAILURE;
     const tm_table_view_rec* const record = tv_current_record();
-    if (model.left_to_database.empty() || !record) return false;
+    if (model.left_to_database.empty() || !record) return 0;
     model.left_by = record->name;
     model.left_change = change_below(sm_bi_compare()).value_or(RowChange::deleted);
-    return refuses_what_commits_as_it_runs(save_statement_waits_for_commit());
+    const std::optional<bool> waits = save_statement_waits_for_commit();
+    if (!waits) {
+        model.left_to_database.clear();
+        return TM_CHECK;
+    }
+    return refuses_what_commits_as_it_runs(*waits) ? TM_FAILURE : 0;
 }
 
 // The cursor through which a hook ran the row's statement in the model's place, where the check after it may ask its
@@ -330,7 +336,9 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
-    if (request != TM_INSERT && refuses_orphaning_left_to_database()) return TM_FAILURE;
+    if (request != TM_INSERT) {
+        if (const int refusal = refusal_of_orphaning_left_to_database()) return refusal;
+    }
     if (!model.declared) model.last_kind = 0;
     model.declared = false;
     run_series({TM_GET_SAVE_CURSOR, declare, execute});

@@ -118,6 +118,14 @@ bool begins_transaction_of_save(int event) {
     return writes && begins_transaction_of_save();
 }
 
+// Begins the save's transaction; a refused start is proposed as the save's status. Whether it began.
+bool start_transaction_of_save() {
+    const int begun = dm_dbms("begin");
+    holds_transaction = begun == 0;
+    if (begun != 0) sm_tm_iset(TM_PROPOSE_STATUS, begun);
+    return holds_transaction;
+}
+
 // The commit point of a save that this model holds in a transaction. The common model commits a whole save; a save of
 // one table view, whose commit it leaves to the application, is committed here, since under autocommit the
 // application has nothing to commit: this is what autocommit would have kept row by row. A commit that fails is
@@ -314,11 +322,10 @@ bool save_writes_wait_for_commit() {
     return writes_wait_for_commit();
 }
 
-bool save_statement_waits_for_commit() {
+std::optional<bool> save_statement_waits_for_commit() {
     if (save_writes_wait_for_commit()) return true;
     if (!begins_transaction_of_save()) return false;
-    holds_transaction = dm_dbms("begin") == 0;
-    return holds_transaction;
+    return start_transaction_of_save() ? std::optional(true) : std::nullopt;
 }
 
 void start_save() {
@@ -754,13 +761,7 @@ using namespace kov;
 int dm_odb1(int event) try {
     if (event == TM_PRE_SAVE || event == TM_PRE_CLOSE) save_is_ended = true;
     if (event == TM_POST_SAVE || event == TM_POST_CLOSE) save_is_ended = false;
-    if (begins_transaction_of_save(event)) {
-        const int begun = dm_dbms("begin");
-        holds_transaction = begun == 0;
-        if (begun == 0) return TM_PROCEED;
-        sm_tm_iset(TM_PROPOSE_STATUS, begun);
-        return TM_CHECK;
-    }
+    if (begins_transaction_of_save(event)) return start_transaction_of_save() ? TM_PROCEED : TM_CHECK;
     if (event == TM_SAVE_COMMIT && holds_transaction) return reach_commit_point();
     if (event == TM_SAVE_ROLLBACK) holds_transaction = false;
     if (event != TM_SAVE_SET_MODE) return TM_PROCEED;

@@ -69,8 +69,8 @@ const void* save_connection();
 bool save_writes_wait_for_commit();
 // Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
-// it.
-bool save_statement_waits_for_commit();
+// it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.
+std::optional<bool> save_statement_waits_for_commit();
 
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
 // own connection whichever a hook made current meanwhile.

@@ -195,13 +195,14 @@ TEST_P(OdbcDatabases, AnEmptyTextWrittenIntoANumberColumnIsNoNumberInEveryFormOf
     EXPECT_EQ(ask("select count(*) from g where twice = 14 and label = ''"), "1");
 }
 
-// A table whose quoted name holds a dot is asked for by its whole name, with its schema where one names it: its key
-// that deletes the rows naming a row is found.
+// A table whose quoted name holds a dot is asked for by its whole name, with its schema where one names it, and a
+// quote doubled inside the name as the one it stands for: its key that deletes the rows naming a row is found.
 TEST_P(OdbcDatabases, AQuotedTableNameThatHoldsADotIsDescribedByItsWholeName) {
     dbms({"sql create table p (x int not null primary key)",
-          "sql create table \"odd.c\" (x int references p (x) on delete cascade)", "commit"});
+          "sql create table \"odd.c\" (x int references p (x) on delete cascade)",
+          "sql create table \"say\"\"s.c\" (x int references p (x) on delete cascade)", "commit"});
     const ForeignKeyColumn columns[] = {{"x", "x"}};
-    std::vector<std::string> names = {"\"odd.c\""};
+    std::vector<std::string> names = {"\"odd.c\"", "\"say\"\"s.c\""};
     if (GetParam() == "Postgres") names.push_back("public.\"odd.c\"");
     for (const std::string& name : names)
         EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, name, "p", columns)) << name;

@@ -398,13 +398,11 @@ TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(message_box_says("Order 40 is no longer kept: another desk has deleted it.", "&OK"));
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form) && GetForegroundWindow() == form; }))
-        << window_text(GetForegroundWindow());
+    ASSERT_TRUE(form_back(form));
     EXPECT_TRUE(std::ranges::none_of(child_windows(frame()), [](HWND window) {
         return IsWindowVisible(window) && window_text(window) == "Report Viewer";
     }));
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(leave(form));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -22,9 +22,6 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
-// How long a program may take to handle all it was sent: as long as wait_until waits for anything else.
-constexpr DWORD idle_patience_ms = 30'000;
-
 }  // namespace
 
 HWND none_because(const ::testing::AssertionResult& why) {
@@ -33,12 +30,12 @@ HWND none_because(const ::testing::AssertionResult& why) {
 }
 
 ::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
-    const DWORD waited = WaitForInputIdle(program.process(), idle_patience_ms);
+    const DWORD waited = WaitForInputIdle(program.process(), patience_ms);
     const DWORD error = GetLastError();
     if (waited == 0) return ::testing::AssertionSuccess();
     if (waited == WAIT_TIMEOUT)
         return ::testing::AssertionFailure()
-               << "waited " << idle_patience_ms / 1000 << " s for the program to handle all it was sent " << when
+               << "waited " << patience_ms / 1000 << " s for the program to handle all it was sent " << when
                << ", in vain; it is " << program.state();
     return ::testing::AssertionFailure() << "could not wait for the program to handle all it was sent " << when
                                          << " (error " << error << "); it is " << program.state();

@@ -209,8 +209,8 @@ proc check()
 HWND none_because(const ::testing::AssertionResult& why);
 
 // Success once the program has handled all it was sent and waits for input. A failure that says what was awaited
-// (`when`: "after its start", "once ...") and how the program stands when it has not within wait_until's time: a
-// program that hangs would otherwise hold the test, saying nothing, until the run's own time ends it.
+// (`when`: "after its start", "once ...") and how the program stands when it has not within patience_ms: a program
+// that hangs would otherwise hold the test, saying nothing, until the run's own time ends it.
 [[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
 
 // The screen's grids from the top down.

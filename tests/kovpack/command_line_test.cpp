@@ -17,6 +17,7 @@
 #include "screen/keys/key_codes.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
+#include "support/style_file.h"
 
 namespace kov::test {
 namespace {
@@ -202,30 +203,9 @@ TEST(SystemMessages, EveryNamedMessageHasAText) {
 }
 
 TEST_F(Packer, StylesAreBigEndianNumbersAndCountedTexts) {
-    ASSERT_EQ(pack("styles", R"(
-[[style]]
-name = "locked"
-protect = ["entry", "tab", "clear", "validation"]
-function = "on_style"
-
-[[modality]]
-name = "primary_key"
-styles = ["edit", "edit", "locked", "visit", "edit", "edit"]
-)")
-                  .errors,
-              "");
-    const std::string expected(
-        "QZST\0"
-        "\0\6locked"
-        "\0\0\0\0\0\x0f\0\x0f\0\0\0\0"
-        "\0\0\0\0\0\0\0\0"
-        "\0\10on_style"
-        "\0\0"
-        "\0\x0bprimary_key\0\4edit\0\4edit\0\6locked\0\5visit\0\4edit\0\4edit"
-        "\0\0",
-        5 + 8 + 12 + 8 + 10 + 2 + 13 + 6 + 6 + 8 + 7 + 6 + 6 + 2);
+    ASSERT_EQ(pack("styles", locked_style_source).errors, "");
     std::ifstream file("out.bin", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), locked_style_file);
 
     EXPECT_THAT(pack("styles", "[[style]]\nname = 'x'\nprotect = ['sideways']").errors, HasSubstr("no protection"));
     EXPECT_THAT(pack("styles", "[[modality]]\nname = 'm'\nstyles = ['a']").errors, HasSubstr("six modes"));

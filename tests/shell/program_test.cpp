@@ -305,6 +305,43 @@ TEST_F(Shell, AFrameStartedMinimisedShowsItselfInactiveUntilRestored) {
     DestroyWindow(front);
 }
 
+// A screen's window that the user minimised while it had the input stays minimised when the program comes to the
+// front again, its screen taking the input as before. Each key sets the frame's title, and the second is read only once
+// the program has dealt with coming to the front.
+TEST_F(Shell, AWindowMinimisedByTheUserStaysSoAsTheProgramComesToTheFront) {
+    const HWND front = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(front);
+    const ScopeExit destroy_front([&] { DestroyWindow(front); });
+    start(R"(title = "Main"
+border = true
+system_menu = true
+lines = 5
+columns = 20
+kpl = '''
+proc first
+    @app()->title = "first"
+proc second
+    @app()->title = "second"
+'''
+keys = {PF2 = "^first", PF3 = "^second"})");
+    const HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(main) != 0; }));
+
+    SetForegroundWindow(front);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == front; }));
+    SetForegroundWindow(frame());
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }));
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("first"));
+    press_key(VK_F3);
+    ASSERT_TRUE(frame_title_becomes("second"));
+    EXPECT_TRUE(IsIconic(main));
+}
+
 // The status line answers the height that it asks of the frame: a fixed height in pixels as it stands, one with no
 // number from 65535 of its unit, and one from its font by default. A fixed height is the window's too, and the MDI
 // client ends where the status line begins.
@@ -465,24 +502,61 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// A pipe of the test's from which a screen's procedure reads a line: until the test writes it, the program does
+// nothing else and answers no message, so the test asks only the window system meanwhile.
+class HeldPipe {
+public:
+    HeldPipe()
+        : name_("//./pipe/kovrun-test-" + std::to_string(GetCurrentProcessId())),
+          pipe_(CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                 1, 64, 64, 0, nullptr)),
+          done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    HeldPipe(const HeldPipe&) = delete;
+    HeldPipe& operator=(const HeldPipe&) = delete;
+    ~HeldPipe() {
+        CloseHandle(done_);
+        if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+    }
+
+    // KPL lines, indented once, that wait for the line.
+    std::string read_in_kpl() const {
+        return "    vars pipe = sm_fio_open(\"" + name_ + "\", \"r\")\n    call sm_fio_gets(pipe, 10)\n" +
+               "    call sm_fio_close(pipe)\n";
+    }
+    // Whether the pipe waits for the program to open it, which it does once for each call.
+    [[nodiscard]] bool waits() {
+        if (pipe_ == INVALID_HANDLE_VALUE) return false;
+        DisconnectNamedPipe(pipe_);
+        ResetEvent(done_);
+        OVERLAPPED connection{.hEvent = done_};
+        return !ConnectNamedPipe(pipe_, &connection) && GetLastError() == ERROR_IO_PENDING;
+    }
+    // Whether the program has opened the pipe within wait_until's time: it is held from then on.
+    [[nodiscard]] bool held() const { return ended(); }
+    // Writes the line; whether the program has taken it.
+    [[nodiscard]] bool release() {
+        ResetEvent(done_);
+        DWORD written = 0;
+        OVERLAPPED writing{.hEvent = done_};
+        return (WriteFile(pipe_, "go\n", 3, &written, &writing) || GetLastError() == ERROR_IO_PENDING) && ended();
+    }
+
+private:
+    bool ended() const {
+        return wait_until([&] { return WaitForSingleObject(done_, 0) == WAIT_OBJECT_0; });
+    }
+
+    std::string name_;
+    HANDLE pipe_;
+    HANDLE done_;
+};
+
 // A window that opens is painted whole at once, whatever input waits: keys typed ahead are taken before any painting,
-// and the one typed here keeps the program reading a pipe of the test's until the test has looked. Meanwhile the test
-// asks only the window system, since the program answers no message. (What the display shows then is the window
+// and the one typed here holds the program until the test has looked. (What the display shows then is the window
 // system's affair: it may show the last of the painting only once the program looks at its messages again.)
 TEST_F(Shell, AWindowIsPaintedWholeBeforeTheKeysTypedAheadAreHandled) {
-    const std::string pipe_name = "//./pipe/kovrun-test-" + std::to_string(GetCurrentProcessId());
-    const HANDLE pipe = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    const ScopeExit close_pipe([&] {
-        CloseHandle(done);
-        CloseHandle(pipe);
-    });
-    const auto ends = [&] { return wait_until([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; }); };
-    OVERLAPPED connection{.hEvent = done};
-    ASSERT_TRUE(!ConnectNamedPipe(pipe, &connection) && GetLastError() == ERROR_IO_PENDING);
-
+    HeldPipe pipe;
+    ASSERT_TRUE(pipe.waits());
     add_screen("dialog", R"(title = "Made"
 border = true
 lines = 6
@@ -493,12 +567,7 @@ field = [{name = "name", type = "single_line_text", line = 1, column = 8, length
 keys = {PF6 = "^hold"}
 kpl = '''
 proc hold
-    vars pipe = sm_fio_open(")" +
-                             pipe_name + R"(", "r")
-    call sm_fio_gets(pipe, 10)
-    call sm_fio_close(pipe)
-'''
-)");
+)" + pipe.read_in_kpl() + "'''\n");
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
     {
@@ -507,21 +576,22 @@ proc hold
         press_key(VK_F2);
         press_key(VK_F6);
     }
-    ASSERT_TRUE(ends()) << "the key typed ahead did not reach the pipe";
+    ASSERT_TRUE(pipe.held()) << "the key typed ahead did not reach the pipe";
 
     const HWND dialog = FindWindowA("kovdlg", "Made");
     ASSERT_TRUE(dialog && IsWindowVisible(dialog));
     const HWND label = FindWindowExA(dialog, nullptr, "Static", "Name");
     const HWND button = FindWindowExA(dialog, nullptr, "Button", "Save");
-    ASSERT_TRUE(label && button);
-    for (const HWND part : {dialog, label, button})
+    // The field has taken the focus as well.
+    const HWND name = FindWindowExA(dialog, nullptr, text_window_class, nullptr);
+    ASSERT_TRUE(label && button && name);
+    GUITHREADINFO input{.cbSize = sizeof input};
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &input));
+    EXPECT_EQ(input.hwndFocus, name);
+    for (const HWND part : {dialog, label, button, name})
         EXPECT_FALSE(GetUpdateRect(part, nullptr, FALSE)) << window_class(part) << " is still to paint";
 
-    ResetEvent(done);
-    DWORD written = 0;
-    OVERLAPPED writing{.hEvent = done};
-    ASSERT_TRUE(WriteFile(pipe, "go\n", 3, &written, &writing) || GetLastError() == ERROR_IO_PENDING);
-    ASSERT_TRUE(ends());
+    ASSERT_TRUE(pipe.release());
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
 }

@@ -12,24 +12,12 @@
 #include "runtime/display_hook.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
+#include "support/style_file.h"
 #include "tm/table_view.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
 namespace {
-
-// What kovpack makes of a style "locked" that protects from everything and calls "on_style", and a modality
-// "primary_key" that takes it in view mode.
-const std::string style_file(
-    "QZST\0"
-    "\0\6locked"
-    "\0\0\0\0\0\x0f\0\x0f\0\0\0\0"
-    "\0\0\0\0\0\0\0\0"
-    "\0\10on_style"
-    "\0\0"
-    "\0\x0bprimary_key\0\4edit\0\4edit\0\6locked\0\5visit\0\4edit\0\4edit"
-    "\0\0",
-    5 + 8 + 12 + 8 + 10 + 2 + 13 + 6 + 6 + 8 + 7 + 6 + 6 + 2);
 
 class StylesTest : public TmTest {
 protected:
@@ -74,7 +62,7 @@ TEST_F(StylesTest, KeysAreTypedIntoInNewModeAndProtectedInViewMode) {
 }
 
 TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
-    ASSERT_EQ(tm_load_styles(style_file), 0);
+    ASSERT_EQ(tm_load_styles(locked_style_file), 0);
     notes.clear();
     EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
     EXPECT_EQ(protection("cust_no"), "etcv");  // locked
@@ -82,7 +70,7 @@ TEST_F(StylesTest, AStyleFileOverridesAModalityAndADamagedOneKeepsTheTables) {
     EXPECT_THAT(notes, testing::HasSubstr("locked 2"));
 
     EXPECT_EQ(tm_load_styles("QZXX\0"), -1);
-    EXPECT_EQ(tm_load_styles(style_file.substr(0, 20)), -1);
+    EXPECT_EQ(tm_load_styles(locked_style_file.substr(0, 20)), -1);
     EXPECT_EQ(sm_tm_set_mode(TM_INITIAL_MODE), 0);
     EXPECT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
     EXPECT_EQ(protection("cust_no"), "etcv");

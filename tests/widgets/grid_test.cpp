@@ -707,7 +707,7 @@ PF3 = "^show"
 
 [[field]]
 name = "other"
-line = 9
+line = 1
 column = 2
 length = 4
 
@@ -720,7 +720,7 @@ column_title = "Code"
 
 [[box]]
 type = "grid"
-line = 1
+line = 3
 column = 2
 lines = 6
 max_occurrences = 30
@@ -729,13 +729,19 @@ column_titles = "PV_PER_COLUMN"
 )toml";
 
 // Without a member left to show, the grid keeps one empty column, and takes the member back in its place. The cursor
-// starts outside the grid, so that the cell editor's blinking caret counts neither before nor after.
+// starts outside the grid, in the field above it, which comes first: the cell editor's blinking caret counts neither
+// before nor after.
 TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
     start(single_member_screen);
     const HWND grid = grid_on("Single");
     ASSERT_NE(grid, nullptr);
     const auto text_pixels = [&] { return Picture::of_screen(grid).count(GetSysColor(COLOR_WINDOWTEXT)); };
+    ASSERT_TRUE(wait_until([&] {
+        const HWND focus = program().focus();
+        return focus && focus != grid && !IsChild(grid, focus);
+    }));
     ASSERT_TRUE(wait_until([&] { return text_pixels() > 50; }));
+    ASSERT_TRUE(painted(grid));
     const int shown = text_pixels();
 
     press_key(VK_F2);

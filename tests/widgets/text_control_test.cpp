@@ -247,5 +247,17 @@ TEST_F(TextControlTest, AWrappedTextWithoutRoomIsNotMeasured) {
     EXPECT_EQ(send(EM_GETLINECOUNT), 20);
 }
 
+// Only the frame can look otherwise with the focus: the text stays as it was painted, which marked for painting again
+// would paint a second time, after whatever keys were typed ahead.
+TEST_F(TextControlTest, TakingOrLosingTheFocusLeavesTheTextPainted) {
+    create(WS_BORDER);
+    ASSERT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    for (const HWND focus : {parent, window}) {
+        SetFocus(focus);
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << (focus == window ? "taking" : "losing") << " the focus";
+        pump_messages();
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

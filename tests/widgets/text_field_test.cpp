@@ -354,6 +354,62 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
     DestroyWindow(owner);
 }
 
+// The notes show this in two lines of three rows; the field's own lines, 14 columns wide, are three.
+TEST_F(TextFieldTest, AClickBelowTheNotesTextGoesToItsEndAndOneBesideALineToThatLine) {
+    const std::string text = "abc def ghi jkl mno pqr stu vwx yz";
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    ASSERT_EQ(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0), 2);
+    RECT area;
+    GetClientRect(fields[notes], &area);
+    const POINT below{area.right / 2, area.bottom * 5 / 6};
+
+    click(fields[notes], below);
+    type_text("X");
+    EXPECT_TRUE(notes_show(text + "X", at_end));
+
+    // Right of the first line's end: after its last word, before the blank that ends it.
+    const auto second_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0));
+    click(fields[notes], {area.right - 2, 4});
+    type_text("Y");
+    EXPECT_TRUE(notes_show(std::string(text).insert(second_line - 1, "Y") + "X", at_end));
+
+    // A drag from below the text up to the start of its first line selects it all.
+    drag(fields[notes], below, {1, 4});
+    type_text("Z");
+    EXPECT_TRUE(notes_show("<Z", at_end));
+}
+
+// A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
+TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
+    const std::string text(20, 'W');
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    const auto second_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0));
+    ASSERT_GT(second_line, 0);
+    RECT area;
+    GetClientRect(fields[notes], &area);
+
+    click(fields[notes], {area.right - 1, 4});
+    type_text("x");
+    EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "x")));
+}
+
+// Typing at the end of a long note leaves its last lines in view: a click on the top line that the notes show goes to
+// the start of that line, which is one that the field's own, narrower lines do not show until they follow.
+TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
+    const std::string text = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt uuu vvv";
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    const auto top = static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0));
+    ASSERT_GT(top, 0);
+    const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, top, 0));
+
+    click(fields[notes], {1, 4});
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(start, "X")));
+}
+
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
     press_key(VK_F6);
     EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));

@@ -1,5 +1,6 @@
 // Showing and activating screen windows, and which of them take input.
 #include <optional>
+#include <utility>
 
 #include "mswin/context.h"
 #include "mswin/menus/native_menus.h"
@@ -58,7 +59,9 @@ void order_siblings_behind(const screen_rec& screen, HWND window) {
 }
 
 void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
-    const ShellContext& context = mw_context();
+    ShellContext& context = mw_context();
+    // Activated again as the program comes to the front, the child that had the input keeps it as it was.
+    const bool had_input = std::exchange(context.child_at_front, nullptr) == window;
     EnableWindow(context.frame_wnd, TRUE);
     if (active_mdi_child() != window) {
         SendMessageA(context.client_wnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
@@ -66,9 +69,10 @@ void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
     if (GetTopWindow(context.client_wnd) != window) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
 
     // A minimised window is shown as its screen takes the input, unless it starts minimised or the user had minimised
-    // it when it was hidden: it came back so, and stays so.
+    // it when it was hidden: it came back so, and stays so. Minimised while it had the input, it stays so as well.
     px_form_rec& form = *record.form;
-    if (IsIconic(window) && !px_form_style_flags(form).has(FormStyle::start_minimized) && !form.has(FormFlag::iconic)) {
+    if (IsIconic(window) && !had_input && !px_form_style_flags(form).has(FormStyle::start_minimized) &&
+        !form.has(FormFlag::iconic)) {
         ShowWindow(window, SW_RESTORE);
     }
     if (form.screen) order_siblings_behind(*form.screen, window);

@@ -114,6 +114,8 @@ void on_destroy(HWND frame) {
 
 void on_application_focus(bool active) {
     if (active) {
+        ShellContext& context = mw_context();
+        context.child_at_front = reinterpret_cast<HWND>(SendMessageA(context.client_wnd, WM_MDIGETACTIVE, 0, 0));
         px_caret_reset();
         for (const int key : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL}) mw_hooks.status_bar_show_lock_key(key);
     }

@@ -7,6 +7,7 @@
 #include "fields/selection_groups.h"
 #include "kpl/functions/registry.h"
 #include "menus/arrays/scroll_rec.h"
+#include "menus/arrays/scrolling.h"
 #include "menus/menu/manager.h"
 #include "menus/tabs/tab.h"
 #include "menus/wrap/wrap.h"
@@ -121,11 +122,14 @@ void correct_control(const px_mouse_rec& event) {
     if (released) px_caret_request_update();
 }
 
-// The pointer's cell is that of the character hit, even where the element has no such column.
+// The pointer's cell is that of the character hit, even where the element has no such column. A word-wrapped field
+// breaks its lines at another width than its control, so the line hit may be one that its elements do not show yet:
+// they scroll to it.
 void report_element(const MousePacket& packet, element_rec& hit, scr_mouse_rec& state) {
     field_rec& field = *hit.field;
     element_rec* element = &hit;
     if (packet.occurrence > 0) {
+        if (field.scroll && field.scroll->is_wrapped()) scrl_element_of_occurrence(*field.scroll, packet.occurrence);
         const int row = std::clamp(scrl_occurrence_offset(packet.occurrence, hit), 1, field.element_count());
         element = &field.elements[static_cast<std::size_t>(row - 1)];
     }

@@ -140,6 +140,7 @@ private:
     void on_horizontal_scroll(int code);
     void on_wheel(int delta);
     void on_focus(bool focused);
+    void redraw_frame();
     void move_system_caret();
 
     // ---- text_painting.cpp
@@ -160,6 +161,7 @@ private:
     void on_mouse(UINT message, WPARAM keys, LPARAM point);
     bool accepts_mouse(UINT message, WPARAM keys);
     TextPosition hit_test(POINT point);
+    int column_hit(int line, std::string_view text, int column);
     void select_word(TextPosition place);
 
     HWND window_;

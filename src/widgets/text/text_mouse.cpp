@@ -21,14 +21,26 @@ bool TextControl::accepts_mouse(UINT message, WPARAM keys) {
     return !GetFocus() || GetFocus() == window_;
 }
 
-// A point beyond an edge gives the line or the column just out of view there.
+// A point beyond an edge gives the line or the column just out of view there. Below the last line of a wrapped text
+// lies its end, as the rows there belong to no line.
 TextPosition TextControl::hit_test(POINT point) {
     const int row = point.y < text_rect_.top ? -1 : std::min<int>((point.y - text_rect_.top) / line_height_, rows_);
+    if (is_wrapped() && top_ + row > last_line()) return {last_line(), line_length(last_line())};
     const int line = std::clamp(top_ + row, 0, last_line());
     const int reach = is_wrapped() ? 0 : widest_;
     const int x =
         std::clamp<int>(point.x, text_rect_.left - reach, std::max<int>(text_rect_.right + reach, text_rect_.left));
-    return {line, column_at(line, x - line_origin(line_text(line)))};
+    const std::string text = line_text(line);
+    return {line, column_hit(line, text, characters_.index_at(text, x - line_origin(text)))};
+}
+
+// A wrapped line ends where the next begins. Past a line that ends in a blank the click stays before it, on that line
+// (as it stays before a line feed, which the text leaves out); past part of a word cut at the edge it goes after the
+// part.
+int TextControl::column_hit(int line, std::string_view text, int column) {
+    const bool ends_in_blank = std::ssize(text) == line_length(line) && (text.ends_with(' ') || text.ends_with('\t'));
+    if (!is_wrapped() || line == last_line() || !ends_in_blank) return column;
+    return std::min(column, static_cast<int>(text.size()) - 1);
 }
 
 void TextControl::select_word(TextPosition place) {

@@ -158,7 +158,22 @@ void TextControl::on_focus(bool focused) {
     } else {
         DestroyCaret();
     }
-    RedrawWindow(window_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    redraw_frame();
+}
+
+// Only a themed frame shows the focus. The text looks the same either way: marked for painting again, it would paint
+// a second time, and only after whatever keys were typed ahead, since painting waits for the input to be dealt with.
+void TextControl::redraw_frame() {
+    RECT outer = window_rect(window_);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&outer), 2);
+    const RECT inner = client_rect(window_);
+    const RECT strips[] = {{outer.left, outer.top, outer.right, inner.top},
+                           {outer.left, inner.bottom, outer.right, outer.bottom},
+                           {outer.left, inner.top, inner.left, inner.bottom},
+                           {inner.right, inner.top, outer.right, inner.bottom}};
+    for (const RECT& strip : strips) {
+        if (!IsRectEmpty(&strip)) RedrawWindow(window_, &strip, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASENOW);
+    }
 }
 
 }  // namespace kov

@@ -1,0 +1,95 @@
+// Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
+// made to refuse switching autocommit off.
+#include <functional>
+
+#include "dm/odbc/api.h"
+#include "tm/tm_test.h"
+
+namespace kov::test {
+namespace {
+
+bool refuses_transactions = false;
+
+}  // namespace
+}  // namespace kov::test
+
+// The link passes this call through here.
+extern "C" SQLRETURN __real_SQLSetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+extern "C" SQLRETURN __wrap_SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
+                                              SQLINTEGER length) {
+    const bool ends_autocommit =
+        attribute == SQL_ATTR_AUTOCOMMIT && reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
+    if (ends_autocommit && kov::test::refuses_transactions) return SQL_ERROR;
+    return __real_SQLSetConnectAttr(handle, attribute, value, length);
+}
+
+namespace kov::test {
+namespace {
+
+// Customers Ann and Bea, Ann with her orders 10 and 11 of the products P1 and P2, which the database deletes with her
+// by their foreign key, on the customers and orders form, under autocommit.
+class RefusedTransactions : public TmTest, public testing::WithParamInterface<std::string> {
+protected:
+    RefusedTransactions() {
+        connect_to_empty(GetParam());
+        dbms({"sql create table customers (cust_no int primary key, name char(20))",
+              "sql create table orders (order_no int primary key, cust_no int references customers (cust_no) "
+              "on delete cascade, product char(8))",
+              "sql create table products (product char(8), price int)", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "sql insert into customers values (1, 'Ann')",
+              "sql insert into customers values (2, 'Bea')", "sql insert into orders values (10, 1, 'P1')",
+              "sql insert into orders values (11, 1, 'P2')", "commit", "autocommit on"});
+        tm_hooks_install(true);
+        open_screen("");
+        open_window(orders_screen);
+    }
+    ~RefusedTransactions() override { refuses_transactions = false; }
+
+    // The customers in the table, and their orders, as "numbers names|order customer" joined by commas.
+    std::string tables() {
+        run("global seen_no[9], seen_name[9](20), seen_order[9], seen_cust[9]");
+        return rows_of("sql select cust_no, name from customers order by cust_no", {"seen_no", "seen_name"}) + "|" +
+               rows_of("sql select order_no, cust_no from orders order by order_no", {"seen_order", "seen_cust"});
+    }
+};
+
+// Where the save cannot begin its transaction, it is refused for that, the database's words shown, and writes nothing:
+// also where her orders are left to the database, for which the transaction begins before her row's DELETE is heard
+// of. Before, that save was refused as though her orders stayed below her.
+TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+    } cases[] = {
+        {"renamed", [] { sm_i_putfield("cust_name", 1, "Anna"); }},
+        {"deleted, her orders left to the database", [] { ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1); }},
+    };
+    std::vector<std::string> first_refusal;
+    for (const auto& [what, changing] : cases) {
+        SCOPED_TRACE(what);
+        sm_i_putfield("cust_no", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
+        ASSERT_NO_FATAL_FAILURE(changing());
+        refuses_transactions = true;
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        refuses_transactions = false;
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        if (first_refusal.empty()) {
+            first_refusal = messages;
+            EXPECT_THAT(first_refusal, testing::ElementsAre(testing::HasSubstr("%N%Nbegin%N%N"),
+                                                            testing::HasSubstr(sm_msg_get(DM_TM_HOOK_MODEL_ERROR))));
+        } else {
+            EXPECT_EQ(messages, first_refusal);
+        }
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace kov::test
