@@ -245,8 +245,8 @@ void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
 
 using Row = RowsLeftToDatabase::Row;
 
-// The rows as the form holds them now: each where its image has gone since it was found, gone where its image went
-// (its row deleted, or taken again); a row without an image where it was found.
+// The rows as the form holds them now: each where its image stands now, none where its image went (its row deleted);
+// a row without an image where it was found.
 std::vector<int> rows_now(tm_table_view_rec& record, std::span<const Row> rows) {
     const std::unordered_map<BeforeImages::Serial, int> occurrences = bi_occurrences_of(record);
     std::vector<int> now;
