@@ -407,6 +407,34 @@ TEST_F(TextFieldTest, ADragFromTheLastLineDownOutOfTheNotesEndsOnThatLine) {
     }
 }
 
+// The notes break their lines wider than their field's 14 columns: Down goes to the start of the second line shown.
+// Page Down turns them forward by their page of two rows, as it pages through an array, and Page Up back, the caret
+// keeping its place on the line.
+TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
+    const std::string text = long_note;
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    press_key(VK_HOME, {VK_CONTROL});
+    const auto line_start = [&](int line) {
+        return static_cast<std::size_t>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
+    };
+    const std::size_t second_line = line_start(1);
+    const std::size_t third_line = line_start(2);
+
+    press_key(VK_DOWN);
+    type_text("D");
+    EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "D")));
+    press_key(VK_BACK);
+    press_key(VK_HOME, {VK_CONTROL});
+
+    press_key(VK_NEXT);
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(third_line, "X")));
+    press_key(VK_PRIOR);
+    type_text("Y");
+    EXPECT_TRUE(notes_show("<aYaa bbb"));
+}
+
 // A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
 TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
     const std::string text(20, 'W');
