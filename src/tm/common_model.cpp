@@ -14,6 +14,7 @@
 #include <kov/tm.h>
 #include <kov/tm_generation.h>
 
+#include "dm/cursor.h"
 #include "dm/engine.h"
 #include "dm/statement.h"
 #include "runtime/boundary.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr int name_limit = 31;
 constexpr int tm_last_request_event = 54;
 constexpr int cursor_numbers = 32767;
-constexpr std::string_view default_cursor = "default_cursor";
+constexpr std::string_view default_cursor = dm_default_cursor_name;
 // The handling of a request is asked for by the number of its function-name property.
 constexpr int handling_select = DM_SEL_FUNC_NAME, handling_insert = DM_INS_FUNC_NAME;
 constexpr int handling_update = DM_UPD_FUNC_NAME, handling_delete = DM_DEL_FUNC_NAME;

@@ -199,14 +199,14 @@ void forget_row_changes() {
     tm_command.rows_to_ask.clear();
 }
 
-// The cursor of the statement that the database manager runs, by a name that finds it: the default cursor's own may be
-// empty.
+// The cursor of the statement that the database manager runs, by a name that finds it: a default cursor's own is empty
+// or numbered, and only the plain name finds it on its connection.
 std::string running_cursor() {
     const engine_rec* const engine = dm_current_engine;
     const cursor_rec* const cursor = engine ? engine->current_cursor : nullptr;
     if (!cursor) return {};
-    const std::string_view name = text_view(cursor->name);
-    return name.empty() ? "default_cursor" : std::string(name);
+    const bool is_default = cursor->connection && cursor->connection->default_cursor == cursor;
+    return std::string(is_default ? dm_default_cursor_name : text_view(cursor->name));
 }
 
 bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, int kind);

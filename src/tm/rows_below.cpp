@@ -12,6 +12,7 @@
 #include <kov/fields.h>
 #include <kov/tm.h>
 
+#include "dm/cursor.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
 #include "fields/dates.h"
@@ -226,7 +227,7 @@ bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& 
 // runs the statements sent without one. Not the save cursor, whose declared statement the question would take.
 std::string cursor_of_applications_changes(const tm_context_rec& transaction, std::string_view table) {
     const std::string cursor = cursor_changing_rows_of(table).value_or(std::string());
-    return cursor == "default_cursor" && cursor != transaction.save_cursor ? cursor : std::string();
+    return cursor == dm_default_cursor_name && cursor != transaction.save_cursor ? cursor : std::string();
 }
 
 tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_table_view_rec* wanted) {

@@ -39,6 +39,7 @@ struct Disguise {
     bool user_cancels = false;
     bool next_result_fails = false;
     bool autocommit_fails = false;
+    int autocommit_switches_left = -1;  // if not negative, how many switches of autocommit succeed before one fails
     bool connections_refused = false;
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
@@ -104,6 +105,9 @@ WRAP(SQLDisconnect, SQLHDBC handle) {
 }
 
 WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+    if (attribute == SQL_ATTR_AUTOCOMMIT && disguise.autocommit_switches_left >= 0 &&
+        disguise.autocommit_switches_left-- == 0)
+        return SQL_ERROR;
     if (disguise.autocommit_fails && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_ERROR;
     return __real_SQLSetConnectAttr(handle, attribute, value, length);
 }
@@ -577,6 +581,23 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
         EXPECT_EQ(ask("select count(*) from t"), ending == std::string_view("commit") ? "1" : "0") << ending;
         dbms({"close connection c"});
     }
+}
+
+// Where each cursor has a connection of its own, a transaction that one of them refuses to begin leaves each as it
+// was: what the connection writes next under autocommit is committed as it runs, not kept for a transaction that never
+// began.
+TEST_P(OtherDbmsOn, WithOneActiveStatementABeginThatOneConnectionRefusesLeavesAllInAutocommit) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    connect_with(", disconnect_behavior='always_rollback'");
+    dbms({"sql delete from t", "commit", "autocommit on", "declare k cursor for select 1 as answer", "execute k",
+          "sql select 1 as answer"});
+    disguise.autocommit_switches_left = 2;  // the connection's own and the default cursor's, not k's
+    EXPECT_NE(code_of("begin"), 0);
+    disguise.autocommit_switches_left = -1;
+    dbms({"sql insert into t values (1)", "close connection c"});
+    connect_with();
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+    dbms({"close connection c"});
 }
 
 // Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is

@@ -1537,6 +1537,30 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Whether the chart lies in the sight of the Sales window and fills its pane but for margins at its right and foot no
+// wider than twice those at its left and top, as its source places it.
+::testing::AssertionResult chart_fills_its_pane(HWND frame) {
+    const HWND sales = sales_window(frame);
+    const HWND chart = sales_chart(frame);
+    RECT window{};
+    RECT pane{};
+    RECT shown{};
+    if (!sales || !chart || !GetClientRect(sales, &window) || !GetClientRect(GetParent(chart), &pane) ||
+        !GetWindowRect(chart, &shown))
+        return ::testing::AssertionFailure() << "no chart shows";
+    RECT in_window = shown;
+    MapWindowPoints(HWND_DESKTOP, sales, reinterpret_cast<POINT*>(&in_window), 2);
+    MapWindowPoints(HWND_DESKTOP, GetParent(chart), reinterpret_cast<POINT*>(&shown), 2);
+    const bool in_sight = in_window.right <= window.right && in_window.bottom <= window.bottom;
+    const bool fills = pane.right - shown.right <= 2 * shown.left && pane.bottom - shown.bottom <= 2 * shown.top;
+    if (in_sight && fills) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the chart lies at " << shown.left << ", " << shown.top << " to "
+                                         << shown.right << ", " << shown.bottom << " in a pane of " << pane.right
+                                         << " by " << pane.bottom << ", and ends at " << in_window.right << ", "
+                                         << in_window.bottom << " in a window of " << window.right << " by "
+                                         << window.bottom;
+}
+
 // Tiled beside the customers, the sales show their chart whole and smaller, rather than scrolling it: the chart grows
 // and shrinks with its window. Before, it kept its size and ran out of the window's sight.
 TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
@@ -1544,19 +1568,21 @@ TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
     ASSERT_TRUE(sales_by_f6());
     press_on_keyboard('W', {VK_MENU});
     press_on_keyboard('T');
-    RECT client{};
-    RECT chart{};
-    const auto chart_in_sight = [&] {
+    EXPECT_TRUE(wait_until([&] {
         const HWND sales = sales_window(frame());
-        const HWND shown = sales_chart(frame());
-        if (!sales || !shown || IsZoomed(sales) || !GetClientRect(sales, &client) || !GetWindowRect(shown, &chart)) {
-            return false;
-        }
-        MapWindowPoints(HWND_DESKTOP, sales, reinterpret_cast<POINT*>(&chart), 2);
-        return chart.right <= client.right && chart.bottom <= client.bottom;
-    };
-    EXPECT_TRUE(wait_until(chart_in_sight)) << "the chart ends at " << chart.right << ", " << chart.bottom
-                                            << " in a window of " << client.right << " by " << client.bottom;
+        return sales && !IsZoomed(sales) && chart_fills_its_pane(frame());
+    })) << chart_fills_its_pane(frame()).message();
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The sales open maximised, as the customers show, and their chart fills its pane from the first, however the window
+// opened. Before, it kept the size of its source until the window was resized.
+TEST_F(OrderDesk, TheChartFillsItsPaneAsTheSalesOpenMaximised) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    ASSERT_TRUE(IsZoomed(sales_window(frame())));
+    EXPECT_TRUE(wait_until([&] { return bool(chart_fills_its_pane(frame())); }))
+        << chart_fills_its_pane(frame()).message();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2830,6 +2856,14 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
               "45360 1\r\n");
 }
 
+// Whether another program that reads one of the customer list's columns comes to read those rows first.
+bool lists_from_the_top(const char* item, const std::string& rows) {
+    return wait_until([&] {
+        const std::optional<std::string> read = read_from_desk("customers", item);
+        return read && read->starts_with(rows);
+    });
+}
+
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
 // and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
 // sorted by the shown text: a cut name went before "NORTHFIELD FARMS COOPER", by its dots; and an
@@ -2845,12 +2879,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "2 found"));
-    const auto listed = [](const char* item, const std::string& rows) {
-        return wait_until([&] {
-            const std::optional<std::string> read = read_from_desk("customers", item);
-            return read && read->starts_with(rows);
-        });
-    };
+    const auto listed = lists_from_the_top;
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
 
     const HWND grid = customer_grid();
@@ -2889,12 +2918,7 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    const auto listed = [](const std::string& rows) {
-        return wait_until([&] {
-            const std::optional<std::string> read = read_from_desk("customers", "listed_name");
-            return read && read->starts_with(rows);
-        });
-    };
+    const auto listed = [](const std::string& rows) { return lists_from_the_top("listed_name", rows); };
     EXPECT_TRUE(listed(name + "\r\n"));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(customer_grid(), 2, lines));
@@ -2941,10 +2965,8 @@ TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    EXPECT_TRUE(wait_until([&] {
-        const std::optional<std::string> read = read_from_desk("customers", "listed_name");
-        return read && read->starts_with(name + "\r\n");
-    })) << read_from_desk("customers", "listed_name").value_or("nothing");
+    EXPECT_TRUE(lists_from_the_top("listed_name", name + "\r\n"))
+        << read_from_desk("customers", "listed_name").value_or("nothing");
     const HWND grid = customer_grid();
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));

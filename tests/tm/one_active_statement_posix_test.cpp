@@ -57,6 +57,11 @@ protected:
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), written);
         dbms({"commit"});
     }
+    // The form's connection made again, after another: the engine's second, whose default cursor is numbered.
+    void reconnect_after_another() {
+        dbms({"close connection c", "declare first connection with " + login_of("Postgres"),
+              "declare c connection with " + login_of("Postgres"), "connection c"});
+    }
 };
 
 // The customer form.
@@ -258,18 +263,11 @@ protected:
     // The customers in the table, by number, and their orders, as "number customer" joined by commas.
     std::string customers() {
         run("global seen_no[9]");
-        dbms({"alias seen_no", "sql select cust_no from customers order by cust_no", "alias"});
-        return values_of("seen_no");
+        return rows_of("sql select cust_no from customers order by cust_no", {"seen_no"});
     }
     std::string orders() {
         run("global seen_order[9], seen_cust[9]");
-        dbms({"alias seen_order, seen_cust", "sql select order_no, cust_no from orders order by order_no", "alias"});
-        std::string all;
-        for (int occurrence = 1; occurrence <= sm_n_num_occurs("seen_order"); ++occurrence) {
-            all += (occurrence > 1 ? "," : "") + std::string(trim(sm_i_fptr("seen_order", occurrence))) + " " +
-                   std::string(trim(sm_i_fptr("seen_cust", occurrence)));
-        }
-        return all;
+        return rows_of("sql select order_no, cust_no from orders order by order_no", {"seen_order", "seen_cust"});
     }
 };
 
@@ -283,7 +281,8 @@ int deletes_her_itself(int event) {
 // Only the connection of the cursor that ran her statement sees what the database did to her orders until the commit:
 // the check that the orders went with her asks there, and the save goes through, whether the save cursor ran her
 // statement or a hook ran it without naming a cursor; Bea's DELETE after hers declares it again on the save cursor.
-// Where the check asked on a connection of its own, it found the orders still naming her and refused the save.
+// Where the check asked on a connection of its own, it found the orders still naming her and refused the save. The same
+// holds on the engine's second connection, whose default cursor has a numbered name of its own.
 TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAreLookedForWhereItsStatementRan) {
     const struct {
         const char* what;
@@ -312,18 +311,23 @@ TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAr
          },
          "2", ""},
     };
-    for (const auto& [what, changing, customers_then, orders_then] : cases) {
-        SCOPED_TRACE(what);
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
-        ASSERT_NO_FATAL_FAILURE(changing());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_EQ(customers() + "|" + orders(), std::string(customers_then) + "|" + orders_then);
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0), 0);
-        dbms({"sql delete from orders", "sql delete from customers"});
-        insert_the_first_rows();
+    for (const bool later : {false, true}) {
+        if (later) reconnect_after_another();
+        for (const auto& [what, changing, customers_then, orders_then] : cases) {
+            SCOPED_TRACE(std::string(what) + (later ? ", on the engine's second connection" : ""));
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+            ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+            ASSERT_NO_FATAL_FAILURE(changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+            EXPECT_EQ(customers() + "|" + orders(), std::string(customers_then) + "|" + orders_then);
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            get_tv("cust")->hook_function = nullptr;
+            get_tv("cust")->hook_name.clear();
+            ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0), 0);
+            dbms({"sql delete from orders", "sql delete from customers"});
+            insert_the_first_rows();
+        }
     }
 }
 
@@ -348,17 +352,28 @@ int deletes_her_orders_itself(int event) {
 
 // The form's code deletes a customer's orders itself before her row is deleted: the question whether it saw to them is
 // asked through the cursor that ran its statement, which alone sees that until the commit, and the save goes through.
-// Asked on a connection of its own, it found them and refused the save.
+// Asked on a connection of its own, it found them and refused the save; so it did on the engine's second connection,
+// whose default cursor has a numbered name of its own.
 TEST_F(OrdersWithOneActiveStatement, OnPostgresOrdersThatTheFormsCodeDeletedAreLookedForWhereItsStatementRan) {
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    ASSERT_EQ(values_of("order_no"), "10,11");
-    get_tv("cust")->hook_name = "deletes_her_orders_itself";
-    get_tv("cust")->hook_function = deletes_her_orders_itself;
-    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
-    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
     run("global seen_left[9]");
-    dbms({"alias seen_left", "sql select (select count(*) from customers) + (select count(*) from orders)", "alias"});
-    EXPECT_EQ(values_of("seen_left"), "0");
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "on the engine's second connection" : "on its first");
+        if (later) {
+            reconnect_after_another();
+            dbms({"sql insert into customers values (1, 'Ann')", "sql insert into orders values (10, 1, 'P1')",
+                  "sql insert into orders values (11, 1, 'P2')", "commit"});
+        }
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11");
+        get_tv("cust")->hook_name = "deletes_her_orders_itself";
+        get_tv("cust")->hook_function = deletes_her_orders_itself;
+        ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        dbms({"alias seen_left", "sql select (select count(*) from customers) + (select count(*) from orders)",
+              "alias"});
+        EXPECT_EQ(values_of("seen_left"), "0");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 }  // namespace

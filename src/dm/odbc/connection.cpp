@@ -178,10 +178,16 @@ std::vector<Part> parts_of(const connection_rec& connection) {
     return parts;
 }
 
+// A switch that one connection refuses leaves all as they were: the connection's state says none switched.
 int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     const odbc_conn_rec& data = *data_of(&connection);
-    for (const Part& part : parts_of(connection)) {
-        if (const int error = switch_autocommit(data, *part.handle, on)) return error;
+    const std::vector<Part> parts = parts_of(connection);
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        const int error = switch_autocommit(data, *part->handle, on);
+        if (error == 0) continue;
+        for (auto switched = parts.begin(); switched != part; ++switched)
+            switch_autocommit(data, *switched->handle, !on);
+        return error;
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "px/forms/form_window.h"
 #include "px/forms/sync.h"
 #include "px/forms/window_geometry.h"
+#include "px/layout/auto_resize.h"
 #include "px/layout/field_order.h"
 #include "px/layout/form_size.h"
 #include "px/layout/pass.h"
@@ -161,6 +162,15 @@ void settle_fields(px_form_rec& form, bool changed, bool repeat) {
     form.flags.set(FormFlag::has_window, had_window);
 }
 
+// A pane is as large as its splitter makes it, and it may have taken that size before its form was laid out, so that
+// its window never told of it: the objects that follow the window follow the pane from its first layout, as they
+// follow a window that the user sized, from the size that they were laid out for. True when any of them was resized.
+bool follow_pane(px_form_rec& form, PixelSize followed, PixelSize contents) {
+    if (!form.has(FormFlag::in_pane) || form.window_size == followed) return false;
+    const bool known = followed.width > 0 && followed.height > 0;
+    return px_form_auto_resize(form, known ? followed : contents, form.window_size);
+}
+
 }  // namespace
 
 int px_form_layout(px_form_rec& form) {
@@ -184,6 +194,7 @@ int px_form_layout(px_form_rec& form) {
         layout.size = {std::max(layout.size.width, needed.width), std::max(layout.size.height, needed.height)};
     }
     if (form.has(FormFlag::auto_resized)) layout.size = fitted_to_window(form, layout.size);
+    const PixelSize followed = form.window_size;
     px_form_set_client_size(form, layout.size);
     px_form_set_window_size(form, window_size_for(form, layout.size, old_contents, repeat));
     screen.add_in_byte = layout_done;
@@ -193,6 +204,7 @@ int px_form_layout(px_form_rec& form) {
     form.changes.clear(FormChange::contents_size);
     settle_fields(form, layout.changed || screen.has(ScreenFlag::needs_regrid), repeat);
     obj_apply_screen_colors(screen);
+    if (follow_pane(form, followed, layout.size)) return px_form_layout(form);
     return layout.changed ? 1 : 0;
 }
 
