@@ -13,8 +13,8 @@
 #include <kov/tm.h>
 
 #include "dm/cursor.h"
+#include "dm/data/literals.h"
 #include "dm/odbc/driver.h"
-#include "fields/amounts.h"
 #include "fields/dates.h"
 #include "fields/field_info.h"
 #include "fields/numbers.h"
@@ -125,9 +125,7 @@ ColumnText column_text(std::string_view widget, std::string text) {
 // A number as the database reads it from the member; nothing where the text holds none.
 std::optional<double> number_of(const ColumnText& value) {
     if (value.kind == ColumnText::Kind::text) return number_in(value.text);
-    std::string bare = val_strip_amount(value.text, value.format);
-    std::ranges::replace(bare, val_decimal_char(value.format), '.');
-    return number_in(bare);
+    return number_in(dm_bare_number(value.text, value.format));
 }
 
 // A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
