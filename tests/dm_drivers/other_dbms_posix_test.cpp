@@ -600,6 +600,22 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementABeginThatOneConnectionRefusesLeavesAl
     dbms({"close connection c"});
 }
 
+// Where each cursor has a connection of its own, a transaction's end returns each connection to autocommit, as the
+// application asked, though one of them refuses: what the default cursor writes next is committed as it runs.
+TEST_P(OtherDbmsOn, WithOneActiveStatementAnEndThatOneConnectionRefusesToReturnToAutocommitLeavesTheOthersIn) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    connect_with(", disconnect_behavior='always_rollback'");
+    dbms({"sql delete from t", "commit", "autocommit on", "declare k cursor for select 1 as answer", "execute k",
+          "sql select 1 as answer", "begin"});
+    disguise.autocommit_switches_left = 2;  // the connection's own and the default cursor's, not k's
+    EXPECT_NE(code_of("commit"), 0);
+    disguise.autocommit_switches_left = -1;
+    dbms({"sql insert into t values (1)", "close connection c"});
+    connect_with();
+    EXPECT_EQ(ask("select count(*) from t"), "1");
+    dbms({"close connection c"});
+}
+
 // Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is
 // closed: the transaction's commit or rollback ends it, as the disconnection does, and is heard as such; a close ends
 // nothing. A cursor that changed nothing leaves at once. The next cursor takes over the closed one's connection.
