@@ -435,6 +435,42 @@ TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     EXPECT_TRUE(notes_show("<aYaa bbb"));
 }
 
+// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. Shift
+// with Page Down selects the page it passes.
+TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
+    const std::string text = long_note;
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    press_key(VK_HOME, {VK_CONTROL});
+    const auto line_start = [&](int line) {
+        return static_cast<std::size_t>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
+    };
+    const auto top = [&] { return static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    constexpr int rows = 3;
+    const auto shown = [&](int line) { return top() <= line && line < top() + rows; };
+    ASSERT_TRUE(wait_until([&] { return top() == 0; }));
+    const std::size_t third_line = line_start(2);
+    const std::size_t fifth_line = line_start(4);
+
+    press_key(VK_NEXT);
+    press_key(VK_NEXT);
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(fifth_line, "X")));
+    EXPECT_TRUE(wait_until([&] { return top() > 0 && shown(4); })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_PRIOR);
+    press_key(VK_PRIOR);
+    type_text("Y");
+    EXPECT_TRUE(notes_show("<Yaaa bbb"));
+    EXPECT_TRUE(wait_until([&] { return top() == 0; })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_NEXT, {VK_SHIFT});
+    type_text("S");
+    EXPECT_TRUE(notes_show("<S" + text.substr(third_line)));
+}
+
 // A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
 TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
     const std::string text(20, 'W');
