@@ -289,6 +289,15 @@ TEST_P(OdbcDatabases, TheTableAKeyRefersToIsToldByItsWholeNameAndSchema) {
     EXPECT_EQ(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "elsewhere.\"odd.parent\"", pid), is_sqlite);
 }
 
+// A key may write the table it refers to in another case than the table was made in; unquoted, it is the same table.
+TEST_P(OdbcDatabases, AKeyRefersToAnUnquotedTableWrittenInAnyCase) {
+    dbms({"sql create table Mixed (k int primary key)",
+          "sql create table below_mixed (k int references MIXED (k) on delete cascade)", "commit"});
+    const std::vector<ForeignKeyColumn> k{{"k", "k"}};
+    for (const char* referred : {"mixed", "Mixed", "MIXED"})
+        EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, "below_mixed", referred, k)) << referred;
+}
+
 // PostgreSQL keeps apart tables whose names differ in case, where they are quoted, and tables of one name in two
 // schemas. A key is told by the table it belongs to and the table it refers to, and is not mixed with the keys of
 // those others.

@@ -131,12 +131,13 @@ bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<cons
     });
 }
 
-// Whether two names of tables or schemas, as the catalog gives them, are one: exactly where the source tells names
-// apart by their case (PostgreSQL's quoted ones), else without regard to it.
+// Whether two names of tables or schemas, as the catalog gives them, are one: exactly where the source folds the
+// names it is not given quoted, so that those it keeps apart by their case are quoted (PostgreSQL's), else without
+// regard to case. A source that says it keeps the case of names may still match them without it: SQLite does, and
+// names a key's table as the key was written.
 bool same_catalog_name(std::string_view one, std::string_view other, SQLUSMALLINT identifier_case) {
-    const bool cased =
-        identifier_case == SQL_IC_UPPER || identifier_case == SQL_IC_LOWER || identifier_case == SQL_IC_SENSITIVE;
-    return cased ? one == other : equals_caseless(one, other);
+    const bool folds = identifier_case == SQL_IC_UPPER || identifier_case == SQL_IC_LOWER;
+    return folds ? one == other : equals_caseless(one, other);
 }
 
 // A rule by which the database sees to the rows that name a row: it deletes them with it, gives them its new key, or
