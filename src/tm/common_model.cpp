@@ -64,6 +64,9 @@ struct ModelState {
     // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
     // kept.
     std::vector<RowsLeftToDatabase> deleted_below;
+    // Rows below the save's renamed rows that the database gave their new values, for the form to show once the save is
+    // kept.
+    std::vector<RowsLeftToDatabase> renamed_below;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -299,8 +302,9 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
-        if (model.left_change == RowChange::deleted)
-            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
+        std::vector<RowsLeftToDatabase>& seen_to =
+            model.left_change == RowChange::deleted ? model.deleted_below : model.renamed_below;
+        seen_to.insert(seen_to.end(), left.begin(), left.end());
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
@@ -376,6 +380,7 @@ int request_event(int event) {
             model.declared = false;
             model.left_to_database.clear();
             model.deleted_below.clear();
+            model.renamed_below.clear();
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
@@ -545,6 +550,7 @@ int save_commit() {
     }
     if (result != TM_FAILURE) {
         tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
+        tv_rename_rows_below(std::exchange(model.renamed_below, {}));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);

@@ -9,6 +9,7 @@
 #include "dm/engine.h"
 #include "dm/odbc/connection.h"
 #include "dm/odbc/driver.h"
+#include "dm/tokens.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -39,20 +40,10 @@ SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column
     return number;
 }
 
-// The quote that ends a name that `opening` begins quoted; none where it begins no quoted name.
-char closing_quote(char opening) {
-    switch (opening) {
-        case '"':
-        case '`': return opening;
-        case '[': return ']';
-        default: return '\0';
-    }
-}
-
 // A name of a table or a schema as the catalog names it: without its quotes (a quote doubled inside them stands for
 // one), and, written without them, in the case in which the source keeps such names (PostgreSQL's in lower case).
 std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
-    const char quote = name.empty() ? '\0' : closing_quote(name.front());
+    const char quote = name.empty() ? '\0' : dm_closing_quote(name.front());
     if (quote != '\0' && name.size() >= 2 && name.back() == quote) {
         std::string unquoted;
         for (std::size_t i = 1; i + 1 < name.size(); ++i) {
@@ -66,26 +57,10 @@ std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
     return std::string(name);
 }
 
-// Where the last part of a qualified name begins: after its last dot outside quotes; npos where it has none.
-std::size_t last_qualifying_dot(std::string_view name) {
-    std::size_t dot = std::string_view::npos;
-    char quote = '\0';
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (quote != '\0') {
-            if (name[i] == quote) quote = '\0';
-        } else if (name[i] == '.') {
-            dot = i;
-        } else {
-            quote = closing_quote(name[i]);
-        }
-    }
-    return dot;
-}
-
 // A table's schema, which is passed apart (empty where it names none), and its name, as the catalog names them.
 std::pair<std::string, std::string> schema_and_name(std::string_view table, SQLUSMALLINT identifier_case) {
     std::string_view schema;
-    if (const std::size_t dot = last_qualifying_dot(table); dot != std::string_view::npos) {
+    if (const std::size_t dot = dm_last_qualifying_dot(table); dot != std::string_view::npos) {
         schema = table.substr(0, dot);
         table.remove_prefix(dot + 1);
     }
