@@ -591,18 +591,21 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAnAutocommitSwitchThatOneConnectionRef
     const struct {
         const char* before;  // if not null, run before the switch
         const char* refused;
-    } switches[] = {{nullptr, "begin"}, {"begin", "commit"}};
-    for (const auto& [before, refused] : switches) {
+        int taken;  // switches that succeed before the one refused, in the order the connections end
+    } switches[] = {{nullptr, "begin", 2}, {"begin", "commit", 2}, {"begin", "commit", 0}};
+    for (const auto& [before, refused, taken] : switches) {
         connect_with(", disconnect_behavior='always_rollback'");
         dbms({"sql delete from t", "commit", "autocommit on", "declare k cursor for select 1 as answer", "execute k",
               "sql select 1 as answer"});
         if (before) dbms({before});
-        disguise.autocommit_switches_left = 2;  // the connection's own and the default cursor's, not k's
-        EXPECT_NE(code_of(refused), 0) << refused;
+        // 2: the connection's own and the default cursor's, not k's; 0: the connection's own, whose refusal must
+        // not keep the default cursor's connection out of autocommit.
+        disguise.autocommit_switches_left = taken;
+        EXPECT_NE(code_of(refused), 0) << refused << taken;
         disguise.autocommit_switches_left = -1;
         dbms({"sql insert into t values (1)", "close connection c"});
         connect_with();
-        EXPECT_EQ(ask("select count(*) from t"), "1") << refused;
+        EXPECT_EQ(ask("select count(*) from t"), "1") << refused << taken;
         dbms({"close connection c"});
     }
 }
