@@ -13,6 +13,9 @@
 #include <kov/tm.h>
 
 #include "dm/cursor.h"
+#include "dm/data/bind_source.h"
+#include "dm/data/literals.h"
+#include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
 #include "fields/bit_operations.h"
@@ -129,9 +132,7 @@ ColumnText column_text(std::string_view widget, std::string text) {
 // A number as the database reads it from the member; nothing where the text holds none.
 std::optional<double> number_of(const ColumnText& value) {
     if (value.kind == ColumnText::Kind::text) return number_in(value.text);
-    std::string bare = val_strip_amount(value.text, value.format);
-    std::ranges::replace(bare, val_decimal_char(value.format), '.');
-    return number_in(bare);
+    return number_in(dm_bare_number(value.text, value.format));
 }
 
 // A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
@@ -143,13 +144,30 @@ std::optional<std::array<int, 4>> moment_of(const ColumnText& value) {
     return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
 }
 
+// Whether the save's connection writes an empty value of the member as 0: the built-in database stores it so in a
+// number column, and the database manager gives it so for a number member when told to.
+bool writes_empty_as_zero(const ColumnText& empty) {
+    if (empty.kind == ColumnText::Kind::date) return false;
+    const OnSaveConnection on_save;
+    return dm_kdb_is_current() || (empty.kind == ColumnText::Kind::number && dm_converts_empty_numbers());
+}
+
+// Whether an empty value, written as 0, may name the row that the other value names: where that is 0, or may be.
+bool empty_may_name_zero(const ColumnText& empty, const ColumnText& other) {
+    if (!writes_empty_as_zero(empty)) return false;
+    const std::optional<double> number = number_of(other);
+    return number ? *number == 0 : other.kind == ColumnText::Kind::number;
+}
+
 // Whether two values of a link's column may name the same row, as the database compares them: the same text, or the
-// same date or number written otherwise, which the column stores as one value. An empty one names no row. Where it
-// cannot be told the row counts as still named: that refuses a save rather than leave rows naming a row that is gone.
+// same date or number written otherwise, which the column stores as one value. An empty one names no row, but where
+// it is written as 0, the row whose value is 0. Where it cannot be told the row counts as still named: that refuses a
+// save rather than leave rows naming a row that is gone.
 bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
     using Kind = ColumnText::Kind;
     if (trim(one.text) == trim(other.text)) return true;
-    if (trim(one.text).empty() || trim(other.text).empty()) return false;
+    if (trim(one.text).empty()) return empty_may_name_zero(one, other);
+    if (trim(other.text).empty()) return empty_may_name_zero(other, one);
     if (one.kind == Kind::date || other.kind == Kind::date) {
         const auto first = one.kind == other.kind ? moment_of(one) : std::nullopt;
         const auto second = first ? moment_of(other) : std::nullopt;

@@ -3,6 +3,7 @@
 // saved in one commit, refused whole and saved once corrected.
 #include <functional>
 
+#include <kov/dm_data.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/properties.h>
@@ -868,6 +869,41 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
 
     // The changes are still pending: correcting the row is enough.
     correct_the_third_order_and_save();
+}
+
+// A quantity typed with letters is never kept as some other number. Where the database keeps numbers only (KDB,
+// PostgreSQL) the whole save is refused, saying why, and the typed text stays on the form to be corrected; SQLite keeps
+// the text as typed. Blanks around a number are no part of it.
+TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAsAnotherNumber) {
+    const bool keeps_texts = GetParam() == "Sqlite";
+    const char* const why = GetParam() == "Kdb" ? "should be a number is not one" : "22P02";
+    for (const std::string typed : {"two", "4x"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, typed.c_str());
+        sm_i_putfield("name", 1, "Anna");
+        if (keeps_texts) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 " + typed + ",11 1 P2 1,12 2 P1 5");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error executing statement"),
+                                                                      testing::HasSubstr(why)),
+                                                       "The transaction command has failed."));
+            EXPECT_EQ(values_of("quantity"), typed + ",1");
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+            sm_i_putfield("quantity", 1, " 3 ");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+        }
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Under autocommit a save is still one transaction: a refused row leaves every row as it was, the corrected save
@@ -3628,6 +3664,43 @@ std::string keyed_form(const std::string& parent_format, const std::string& chil
            "updatable = true\n"
            "[[table_view]]\nname = \"below\"\nmembers = [\"no\", \"own_k\", \"note\"]\ntable = \"below\"\n"
            "primary_key = [\"no\"]\nupdatable = true\nsort_widgets = [\"no asc\"]\n";
+}
+
+// A row keyed 0 given another key while the rows below it clear their own column: where an empty number is written as
+// 0 (KDB, or the database manager told so) they still name it, and the save is refused; elsewhere they name no row.
+TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhereEmptyIsWrittenAsZero) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({"sql create table keyed (k int not null)", "sql create table below (no int not null, k int, note char(10))",
+          "commit"});
+    int forms = 0;
+    for (const bool empty_as_zero : {false, true}) {
+        SCOPED_TRACE(empty_as_zero ? "empty numbers written as 0" : "as they stand");
+        dm_convert_empty(empty_as_zero ? 1 : 0);
+        const ScopeExit converts_as_before([] { dm_convert_empty(0); });
+        dbms({"sql delete from keyed", "sql delete from below", "sql insert into keyed values (0)",
+              "sql insert into below values (10, 0, 'a')", "sql insert into below values (11, 0, 'b')", "commit"});
+        open_window(keyed_form("", "c_type = \"FT_INT\"\n"), ("zero" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, "0");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, "5");
+        sm_i_putfield("own_k", 1, "");
+        sm_i_putfield("own_k", 2, "");
+        run("global seen_below[9]");
+        if (kdb || empty_as_zero) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
+            dbms({"rollback"});
+            EXPECT_EQ(rows_of("sql select no from below where k = 0 order by no", {"seen_below"}), "10,11");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+            dbms({"commit"});
+            EXPECT_EQ(rows_of("sql select no from below where k is null order by no", {"seen_below"}), "10,11");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 // A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written

@@ -137,6 +137,19 @@ protected:
         return clipboard_owner;
     }
 
+    // Types the long note into the notes and, once they hold it, goes to its start.
+    testing::AssertionResult long_note_typed_and_caret_at_start() const {
+        if (auto typed = typed_into_notes(long_note); !typed) return typed;
+        if (auto shown = notes_show(long_note); !shown) return shown;
+        press_key(VK_HOME, {VK_CONTROL});
+        return testing::AssertionSuccess();
+    }
+
+    // Where a line that the notes show begins in their text.
+    std::size_t notes_line_start(int line) const {
+        return static_cast<std::size_t>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
+    }
+
     // Whether the notes come to hold `text`, or to end with it, as F5 shows them in the frame's title.
     enum Place { anywhere, at_end };
     testing::AssertionResult notes_show(std::string_view text, Place place = anywhere) const {
@@ -412,14 +425,9 @@ TEST_F(TextFieldTest, ADragFromTheLastLineDownOutOfTheNotesEndsOnThatLine) {
 // keeping its place on the line.
 TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     const std::string text = long_note;
-    ASSERT_TRUE(typed_into_notes(text));
-    ASSERT_TRUE(notes_show(text));
-    press_key(VK_HOME, {VK_CONTROL});
-    const auto line_start = [&](int line) {
-        return static_cast<std::size_t>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
-    };
-    const std::size_t second_line = line_start(1);
-    const std::size_t third_line = line_start(2);
+    ASSERT_TRUE(long_note_typed_and_caret_at_start());
+    const std::size_t second_line = notes_line_start(1);
+    const std::size_t third_line = notes_line_start(2);
 
     press_key(VK_DOWN);
     type_text("D");
@@ -433,6 +441,37 @@ TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     press_key(VK_PRIOR);
     type_text("Y");
     EXPECT_TRUE(notes_show("<aYaa bbb"));
+}
+
+// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. Shift
+// with Page Down selects the page it passes.
+TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
+    const std::string text = long_note;
+    ASSERT_TRUE(long_note_typed_and_caret_at_start());
+    const auto top = [&] { return static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    constexpr int rows = 3;
+    const auto shown = [&](int line) { return top() <= line && line < top() + rows; };
+    ASSERT_TRUE(wait_until([&] { return top() == 0; }));
+    const std::size_t third_line = notes_line_start(2);
+    const std::size_t fifth_line = notes_line_start(4);
+
+    press_key(VK_NEXT);
+    press_key(VK_NEXT);
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(fifth_line, "X")));
+    EXPECT_TRUE(wait_until([&] { return top() > 0 && shown(4); })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_PRIOR);
+    press_key(VK_PRIOR);
+    type_text("Y");
+    EXPECT_TRUE(notes_show("<Yaaa bbb"));
+    EXPECT_TRUE(wait_until([&] { return top() == 0; })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_NEXT, {VK_SHIFT});
+    type_text("S");
+    EXPECT_TRUE(notes_show("<S" + text.substr(third_line)));
 }
 
 // A word as long as the field is cut where the notes end: a click right of its first part goes after that part.

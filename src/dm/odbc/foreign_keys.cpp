@@ -131,6 +131,14 @@ bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<cons
     });
 }
 
+// Whether two names of tables or schemas, as the catalog gives them, are one: exactly where the source tells names
+// apart by their case (PostgreSQL's quoted ones), else without regard to it.
+bool same_catalog_name(std::string_view one, std::string_view other, SQLUSMALLINT identifier_case) {
+    const bool cased =
+        identifier_case == SQL_IC_UPPER || identifier_case == SQL_IC_LOWER || identifier_case == SQL_IC_SENSITIVE;
+    return cased ? one == other : equals_caseless(one, other);
+}
+
 KeyRule rule_of(SQLSMALLINT rule) {
     switch (rule) {
         case SQL_CASCADE: return KeyRule::cascade;
@@ -148,13 +156,15 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
     if (!data || columns.empty()) return KeyRule::none;
-    const auto [referred_schema, referred_name] = schema_and_name(referred, data->source.identifier_case);
+    const SQLUSMALLINT identifier_case = data->source.identifier_case;
+    const auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
     for (const DescribedKey& key : keys_of(*data, table)) {
         const KeyRule rule = rule_of(change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule);
         // A source may name no schema (SQLite names none).
         const bool same_schema = referred_schema.empty() || key.referred_schema.empty() ||
-                                 equals_caseless(key.referred_schema, referred_schema);
-        if (rule != KeyRule::none && same_schema && equals_caseless(key.referred_table, referred_name) &&
+                                 same_catalog_name(key.referred_schema, referred_schema, identifier_case);
+        if (rule != KeyRule::none && same_schema &&
+            same_catalog_name(key.referred_table, referred_name, identifier_case) &&
             same_columns(key.columns, columns)) {
             return rule;
         }
