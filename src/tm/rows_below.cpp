@@ -307,8 +307,7 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
         return date && fld_put_ref(member, val_date_format(own.format, *date)) == 0;
     }
     if (value.kind == Kind::number) {
-        std::string bare = val_strip_amount(value.text, value.format);
-        std::ranges::replace(bare, val_decimal_char(value.format), '.');
+        const std::string bare = dm_bare_number(value.text, value.format);
         if (!number_in(bare)) return false;
         return (own.kind == Kind::number ? fld_put_amount_ref(member, bare) : fld_put_ref(member, bare)) == 0;
     }
