@@ -60,4 +60,28 @@ std::size_t dm_quoted_length(const engine_rec& engine, std::string_view text) {
     return text.size();
 }
 
+char dm_closing_quote(char opening) {
+    switch (opening) {
+        case '"':
+        case '`': return opening;
+        case '[': return ']';
+        default: return '\0';
+    }
+}
+
+std::size_t dm_last_qualifying_dot(std::string_view name) {
+    std::size_t dot = std::string_view::npos;
+    char quote = '\0';
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (quote != '\0') {
+            if (name[i] == quote) quote = '\0';
+        } else if (name[i] == '.') {
+            dot = i;
+        } else {
+            quote = dm_closing_quote(name[i]);
+        }
+    }
+    return dot;
+}
+
 }  // namespace kov

@@ -47,4 +47,11 @@ bool dm_is_quote(const engine_rec& engine, char c);
 // character makes the next character ordinary, unless it is itself a quote.
 std::size_t dm_quoted_length(const engine_rec& engine, std::string_view text);
 
+// The quote that ends a name that `opening` begins quoted ('"', '`', or '[' ended by ']'); none where it begins no
+// quoted name.
+char dm_closing_quote(char opening);
+// Where the last part of a qualified name of a table begins: after its last dot outside quotes; npos where it has none.
+// The one reading of such names, for the catalog's questions and for the tables that statements write.
+std::size_t dm_last_qualifying_dot(std::string_view name);
+
 }  // namespace kov

@@ -482,6 +482,31 @@ void bi_mark_changed(tm_table_view_rec& record, int occurrence) {
     if (bi_image_rec* const image = record.images.live(occurrence)) image->status = BI_UNDETERMINED;
 }
 
+void bi_take_value(tm_table_view_rec& record, int occurrence, std::string_view widget, const std::string& text) {
+    bi_image_rec* const image = record.images.live(occurrence);
+    if (!image) return;
+    const auto take = [&](const ColumnList& list, const auto& holds_value, std::vector<std::string>& values) {
+        std::size_t value = 0;
+        for (const tv_column_rec& entry : list) {
+            if (!holds_value(entry)) continue;
+            if (entry.flags.has(ColumnFlag::widget) && entry.widget == widget && value < values.size())
+                values[value] = text;
+            ++value;
+        }
+    };
+    take(record.key_list, takes_key_value, image->key_values);
+    take(record.select_list, takes_select_value, image->select_values);
+    image->status = BI_UNDETERMINED;
+}
+
+std::unordered_map<BeforeImages::Serial, int> bi_occurrences_of(tm_table_view_rec& record) {
+    std::unordered_map<BeforeImages::Serial, int> occurrences;
+    for (auto& [serial, image] : record.images) {
+        if (image.status != BI_DELETED) occurrences.emplace(serial, image.occurrence);
+    }
+    return occurrences;
+}
+
 namespace {
 
 // The image of an occurrence as the form holds it now. 0 or a failure code, which leaves the image incomplete.

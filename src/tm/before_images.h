@@ -145,6 +145,11 @@ const tv_column_rec* bi_changed_key_left_out(tm_table_view_rec& record, int occu
 std::optional<std::string> bi_old_text(tm_table_view_rec& record, int occurrence, std::string_view widget);
 // The occurrence changed: its status is computed again when next asked.
 void bi_mark_changed(tm_table_view_rec& record, int occurrence);
+// The database gave a member of the occurrence's row a new value itself (a key that its foreign key renumbered): the
+// image holds that value from now on, as if the row had been fetched with it. Nothing where the occurrence has none.
+void bi_take_value(tm_table_view_rec& record, int occurrence, std::string_view widget, const std::string& text);
+// Where each live image's row stands now, by the image's serial, which follows the row as rows before it come and go.
+std::unordered_map<BeforeImages::Serial, int> bi_occurrences_of(tm_table_view_rec& record);
 
 // Rows inserted before `at` (INSL) or deleted from `at` on (DELL): live images, their statuses and the copied ranges
 // move with the rows. Deleted rows that came from the database become BI_DELETED images with the next deletion

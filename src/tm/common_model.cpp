@@ -64,6 +64,9 @@ struct ModelState {
     // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
     // kept.
     std::vector<RowsLeftToDatabase> deleted_below;
+    // Rows below the save's renamed rows that the database gave their new values, for the form to show once the save is
+    // kept.
+    std::vector<RowsLeftToDatabase> renamed_below;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -299,8 +302,9 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
-        if (model.left_change == RowChange::deleted)
-            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
+        std::vector<RowsLeftToDatabase>& seen_to =
+            model.left_change == RowChange::deleted ? model.deleted_below : model.renamed_below;
+        seen_to.insert(seen_to.end(), left.begin(), left.end());
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
@@ -347,7 +351,9 @@ int save_request(int request, int handling, int declare, int execute) {
 
 int ask_user() {
     const int message = sm_tm_inquire(TM_FULL) ? DM_TM_DISCARD_ALL : DM_TM_DISCARD_LATEST;
-    switch (sm_message_box(sm_msg_get(message), " ", 0x121, nullptr)) {
+    // One blank: the question's box is given no title.
+    constexpr int style = SM_MB_OKCANCEL | SM_MB_ICONQUESTION | SM_MB_DEFBUTTON2;
+    switch (sm_message_box(sm_msg_get(message), " ", style, nullptr)) {
         case SM_IDOK:
         case SM_IDYES: sm_tm_iset(TM_QUERY_ACTION, TM_DISCARD_ACTION); return 0;
         case SM_IDNO: sm_tm_iset(TM_QUERY_ACTION, TM_SAVE_ACTION); return 0;
@@ -374,6 +380,7 @@ int request_event(int event) {
             model.declared = false;
             model.left_to_database.clear();
             model.deleted_below.clear();
+            model.renamed_below.clear();
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
@@ -543,6 +550,7 @@ int save_commit() {
     }
     if (result != TM_FAILURE) {
         tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
+        tv_rename_rows_below(std::exchange(model.renamed_below, {}));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);

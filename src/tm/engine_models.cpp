@@ -23,6 +23,7 @@
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
 #include "dm/status/variables.h"
+#include "dm/tokens.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
@@ -432,11 +433,12 @@ std::string_view next_word(std::string_view& text) {
     return word;
 }
 
-// A table's name without its schema and quotes.
+// A table's name without its schema and quotes; a dot inside the quotes belongs to the name.
 std::string_view unqualified(std::string_view name) {
-    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '`' || name.front() == '[');
-    return quoted ? name.substr(1, name.size() - 2) : name;
+    if (const std::size_t dot = dm_last_qualifying_dot(name); dot != std::string_view::npos)
+        name.remove_prefix(dot + 1);
+    const char quote = name.empty() ? '\0' : dm_closing_quote(name.front());
+    return quote != '\0' && name.size() >= 2 && name.back() == quote ? name.substr(1, name.size() - 2) : name;
 }
 
 // How a statement writes: EXEC_INSERT, EXEC_UPDATE or, for a DELETE, EXEC_DELETE_NBR; 0 for any other statement.

@@ -13,19 +13,26 @@
 #include <kov/tm.h>
 
 #include "dm/cursor.h"
+#include "dm/data/bind_source.h"
+#include "dm/data/literals.h"
+#include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
+#include "fields/bit_operations.h"
 #include "fields/dates.h"
 #include "fields/field_info.h"
 #include "fields/numbers.h"
+#include "fields/put.h"
 #include "fields/reference.h"
 #include "fields/sync_groups.h"
 #include "fields/text_edits.h"
 #include "objects/field.h"
 #include "objects/screen.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
+#include "tm/notifications.h"
 #include "tm/properties.h"
 #include "tm/relations.h"
 #include "tm/state.h"
@@ -125,9 +132,7 @@ ColumnText column_text(std::string_view widget, std::string text) {
 // A number as the database reads it from the member; nothing where the text holds none.
 std::optional<double> number_of(const ColumnText& value) {
     if (value.kind == ColumnText::Kind::text) return number_in(value.text);
-    std::string bare = val_strip_amount(value.text, value.format);
-    std::ranges::replace(bare, val_decimal_char(value.format), '.');
-    return number_in(bare);
+    return number_in(dm_bare_number(value.text, value.format));
 }
 
 // A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
@@ -139,13 +144,30 @@ std::optional<std::array<int, 4>> moment_of(const ColumnText& value) {
     return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
 }
 
+// Whether the save's connection writes an empty value of the member as 0: the built-in database stores it so in a
+// number column, and the database manager gives it so for a number member when told to.
+bool writes_empty_as_zero(const ColumnText& empty) {
+    if (empty.kind == ColumnText::Kind::date) return false;
+    const OnSaveConnection on_save;
+    return dm_kdb_is_current() || (empty.kind == ColumnText::Kind::number && dm_converts_empty_numbers());
+}
+
+// Whether an empty value, written as 0, may name the row that the other value names: where that is 0, or may be.
+bool empty_may_name_zero(const ColumnText& empty, const ColumnText& other) {
+    if (!writes_empty_as_zero(empty)) return false;
+    const std::optional<double> number = number_of(other);
+    return number ? *number == 0 : other.kind == ColumnText::Kind::number;
+}
+
 // Whether two values of a link's column may name the same row, as the database compares them: the same text, or the
-// same date or number written otherwise, which the column stores as one value. An empty one names no row. Where it
-// cannot be told the row counts as still named: that refuses a save rather than leave rows naming a row that is gone.
+// same date or number written otherwise, which the column stores as one value. An empty one names no row, but where
+// it is written as 0, the row whose value is 0. Where it cannot be told the row counts as still named: that refuses a
+// save rather than leave rows naming a row that is gone.
 bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
     using Kind = ColumnText::Kind;
     if (trim(one.text) == trim(other.text)) return true;
-    if (trim(one.text).empty() || trim(other.text).empty()) return false;
+    if (trim(one.text).empty()) return empty_may_name_zero(one, other);
+    if (trim(other.text).empty()) return empty_may_name_zero(other, one);
     if (one.kind == Kind::date || other.kind == Kind::date) {
         const auto first = one.kind == other.kind ? moment_of(one) : std::nullopt;
         const auto second = first ? moment_of(other) : std::nullopt;
@@ -239,6 +261,91 @@ tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_tabl
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
 
+using Row = RowsLeftToDatabase::Row;
+
+// The rows as the form holds them now: each where its image stands now, none where its image went (its row deleted);
+// a row without an image where it was found.
+std::vector<int> rows_now(tm_table_view_rec& record, std::span<const Row> rows) {
+    const std::unordered_map<BeforeImages::Serial, int> occurrences = bi_occurrences_of(record);
+    std::vector<int> now;
+    for (const Row& row : rows) {
+        if (row.image == 0) {
+            now.push_back(row.occurrence);
+        } else if (const auto found = occurrences.find(row.image); found != occurrences.end()) {
+            now.push_back(found->second);
+        }
+    }
+    return now;
+}
+
+// The rows with their images, to be found again after rows before them came or went. A fetched row that has not
+// changed takes its image now, as its first change would.
+std::vector<Row> rows_with_images(tm_table_view_rec& record, const std::vector<int>& rows) {
+    for (const int row : rows) {
+        if (!record.images.live(row) && bi_in_ranges(record.images.ranges, row)) save_bi(record, row);
+    }
+    std::unordered_map<int, BeforeImages::Serial> serials;
+    for (const auto& [serial, occurrence] : bi_occurrences_of(record)) serials.emplace(occurrence, serial);
+    std::vector<Row> found;
+    for (const int row : rows) {
+        const auto image = serials.find(row);
+        found.push_back({row, image == serials.end() ? 0 : image->second});
+    }
+    return found;
+}
+
+// The parent's value as the child's member is to show it: a date in the member's own date format; a number as the
+// member writes one, or bare, as the database gives it, for a text; any other as it stands. A text for a date, or a
+// number for one, is not taken. Answers whether the member took it.
+bool put_as_shown(const reference_rec& member, std::string_view widget, const ColumnText& value) {
+    using Kind = ColumnText::Kind;
+    const ColumnText own = column_text(widget, {});
+    if (own.kind == value.kind && own.format == value.format) return fld_put_ref(member, value.text) == 0;
+    if (own.kind == Kind::date) {
+        const std::optional<DateTime> date =
+            value.kind == Kind::date ? val_date_parse(value.format, value.text) : std::nullopt;
+        return date && fld_put_ref(member, val_date_format(own.format, *date)) == 0;
+    }
+    if (value.kind == Kind::number) {
+        std::string bare = val_strip_amount(value.text, value.format);
+        std::ranges::replace(bare, val_decimal_char(value.format), '.');
+        if (!number_in(bare)) return false;
+        return (own.kind == Kind::number ? fld_put_amount_ref(member, bare) : fld_put_ref(member, bare)) == 0;
+    }
+    return fld_put_ref(member, value.text) == 0;
+}
+
+// A member of a row below that shows the old value takes the new one, with the marks it had, and its image then holds
+// what it shows.
+void rename_member(tm_table_view_rec& record, int row, std::string_view widget, const ColumnText& old,
+                   const ColumnText& value) {
+    const std::optional<reference_rec> member = member_at(widget, row);
+    if (!member) return;
+    const ColumnText shown = column_text(widget, ref_get_text(*member));
+    if (trim(shown.text) == trim(value.text) || !may_name_same_row(shown, old)) return;
+    const int modified = fld_bitop_ref(*member, BIT_TST, N_MDT);
+    const int valid = fld_bitop_ref(*member, BIT_TST, N_VALIDED);
+    if (!put_as_shown(*member, widget, value)) return;
+    fld_bitop_ref(*member, modified == 1 ? BIT_SET : BIT_CLR, N_MDT);
+    fld_bitop_ref(*member, valid == 1 ? BIT_SET : BIT_CLR, N_VALIDED);
+    bi_take_value(record, row, widget, ref_get_text(*member));
+}
+
+// The members of the record that show the child's column, and that a save writes from the form.
+std::vector<std::string> members_showing(const tm_table_view_rec& record, std::string_view column) {
+    std::vector<std::string> widgets;
+    for (const ColumnList* list : {&record.select_list, &record.key_list}) {
+        for (const tv_column_rec& entry : *list) {
+            if (!entry.flags.has(ColumnFlag::widget) || entry.flags.has(ColumnFlag::joined) ||
+                !equals_caseless(entry.column, column) || std::ranges::find(widgets, entry.widget) != widgets.end()) {
+                continue;
+            }
+            widgets.push_back(entry.widget);
+        }
+    }
+    return widgets;
+}
+
 // A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
 // Its arrays move as one, grouped for their server view: where they are not, the row stays rather than come apart.
 void drop_row(tm_table_view_rec& record, int row) {
@@ -265,6 +372,17 @@ void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
     for (const int row : rows) drop_row(record, row);
 }
 
+// Where the row's statement renames it, the values that it gives the rows below: the row's own as the form holds them.
+std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentName>& names, RowChange change,
+                                                      int occurrence) {
+    std::vector<RowsLeftToDatabase::NewName> renamed;
+    if (change == RowChange::deleted) return renamed;
+    for (const ParentName& name : names)
+        renamed.push_back(
+            {name.child_column, name.parent_widget, name.old_text, text_at(name.parent_widget, occurrence)});
+    return renamed;
+}
+
 }  // namespace
 
 std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
@@ -287,7 +405,7 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
         if (change != RowChange::deleted && !renamed) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
-            std::vector<int> rows = rows_left_below(*other, names);
+            const std::vector<int> rows = rows_left_below(*other, names);
             if (rows.empty()) continue;
             // Application code that deleted or updated rows of the child's table during the command (deleting the
             // rows below itself, say) may have seen to them: the database tells.
@@ -298,7 +416,8 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
                 continue;
             }
             if (left_to_database && database_sees_to(record, *other, names, change)) {
-                left_to_database->push_back({other->name, other->table, naming, other.get(), std::move(rows)});
+                left_to_database->push_back({other->name, other->table, naming, other.get(),
+                                             rows_with_images(*other, rows), new_names_of(names, change, occurrence)});
                 continue;
             }
             return other->name;
@@ -319,7 +438,26 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted) {
     if (!transaction) return;
     for (const RowsLeftToDatabase& below : deleted) {
         tm_table_view_rec* const record = record_again(*transaction, below.record);
-        if (record && record->object) drop_rows(*record, below.rows);
+        if (record && record->object) drop_rows(*record, rows_now(*record, below.rows));
+    }
+}
+
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed) {
+    const tm_context_rec* const transaction = tm_current();
+    if (!transaction) return;
+    const bool tracking = tm_set_tracking(false);
+    const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
+    for (const RowsLeftToDatabase& below : renamed) {
+        tm_table_view_rec* const record = record_again(*transaction, below.record);
+        if (!record || !record->object) continue;
+        const std::vector<int> rows = rows_now(*record, below.rows);
+        for (const RowsLeftToDatabase::NewName& name : below.new_names) {
+            const ColumnText old = column_text(name.parent_widget, name.old_text);
+            const ColumnText value = column_text(name.parent_widget, name.text);
+            for (const std::string& widget : members_showing(*record, name.child_column)) {
+                for (const int row : rows) rename_member(*record, row, widget, old, value);
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tm/before_images.h"
 #include "tm/engine_models.h"
 
 namespace kov {
@@ -22,11 +23,26 @@ enum class RowChange : std::uint8_t { deleted, renamed, updated };
 // deletes them with the row, or gives them its new key): once the statement ran, the table must hold none that name
 // the row by its old values.
 struct RowsLeftToDatabase {
+    // A row on the form below: where it stood when it was found, and its before image (0: none), which follows it as
+    // rows before it come and go until the save ends.
+    struct Row {
+        int occurrence = 0;
+        BeforeImages::Serial image = 0;
+    };
+    // A value that the row's statement gives the child's column: the member of the row that holds it, and its old and
+    // new texts.
+    struct NewName {
+        std::string child_column;
+        std::string parent_widget;
+        std::string old_text;
+        std::string text;
+    };
     std::string child;  // the table view below
     std::string table;
     std::vector<BoundColumn> naming;            // the child's columns, bound to the row's old values
     const tm_table_view_rec* record = nullptr;  // of the table view below; compared, and found again before use
-    std::vector<int> rows;                      // its rows on the form that name the row
+    std::vector<Row> rows;                      // its rows on the form that name the row
+    std::vector<NewName> new_names;             // where the statement renames the row
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -55,5 +71,11 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
 // none naming it): once the save is kept, the form shows them no more, as it shows none of the rows that it deleted
 // itself and saved, and nothing is left to delete of them; nor the rows below them in turn.
 void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
+
+// Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old
+// ones): once the save is kept, the members that show the child's columns for the link show the new values, in their
+// own formats, and their before images hold them, as if the rows had been fetched so. A later save of such a row then
+// writes what the database holds, not the old values back. The noting of changes is off meanwhile.
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed);
 
 }  // namespace kov

@@ -289,6 +289,29 @@ TEST_P(OdbcDatabases, TheTableAKeyRefersToIsToldByItsWholeNameAndSchema) {
     EXPECT_EQ(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "elsewhere.\"odd.parent\"", pid), is_sqlite);
 }
 
+// PostgreSQL keeps apart tables whose names differ in case, where they are quoted, and tables of one name in two
+// schemas. A key is told by the table it belongs to and the table it refers to, and is not mixed with the keys of
+// those others.
+class PostgresDatabases : public Databases {};
+
+INSTANTIATE_TEST_SUITE_P(On, PostgresDatabases, testing::Values("Postgres"), [](const auto& row) { return row.param; });
+
+TEST_P(PostgresDatabases, AKeyIsToldFromThoseOfTablesNamedAlikeInAnotherCaseOrSchema) {
+    dbms({"sql create table keyed (k int primary key)", "sql create table \"Keyed\" (k int primary key)",
+          "sql create schema other", "sql create table below (k int references keyed (k) on delete cascade)",
+          "sql create table other.below (k int references public.keyed (k))",
+          "sql create table cased (k int references \"Keyed\" (k) on delete cascade)", "commit"});
+    const std::vector<ForeignKeyColumn> k{{"k", "k"}};
+    const auto sees_to = [&](std::string_view table, std::string_view referred) {
+        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, table, referred, k);
+    };
+    EXPECT_TRUE(sees_to("below", "keyed"));
+    EXPECT_FALSE(sees_to("other.below", "keyed"));
+    EXPECT_TRUE(sees_to("cased", "\"Keyed\""));
+    EXPECT_FALSE(sees_to("cased", "keyed"));
+    EXPECT_FALSE(sees_to("cased", "\"KEYED\""));
+}
+
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and
 // keeps its values as doubles.
 class DecimalDatabases : public Databases {};

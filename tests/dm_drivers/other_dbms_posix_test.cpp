@@ -583,21 +583,31 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementTheTransactionEndsOnEveryCursorsConnec
     }
 }
 
-// Where each cursor has a connection of its own, a transaction that one of them refuses to begin leaves each as it
-// was: what the connection writes next under autocommit is committed as it runs, not kept for a transaction that never
-// began.
-TEST_P(OtherDbmsOn, WithOneActiveStatementABeginThatOneConnectionRefusesLeavesAllInAutocommit) {
+// Where each cursor has a connection of its own, an autocommit switch that one of them refuses leaves each of the
+// others as the connection's state says: after a refused begin, and after a transaction's end, what the connection
+// writes next under autocommit is committed as it runs, not kept for a transaction that is not there.
+TEST_P(OtherDbmsOn, WithOneActiveStatementAnAutocommitSwitchThatOneConnectionRefusesLeavesTheOthersInAutocommit) {
     disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
-    connect_with(", disconnect_behavior='always_rollback'");
-    dbms({"sql delete from t", "commit", "autocommit on", "declare k cursor for select 1 as answer", "execute k",
-          "sql select 1 as answer"});
-    disguise.autocommit_switches_left = 2;  // the connection's own and the default cursor's, not k's
-    EXPECT_NE(code_of("begin"), 0);
-    disguise.autocommit_switches_left = -1;
-    dbms({"sql insert into t values (1)", "close connection c"});
-    connect_with();
-    EXPECT_EQ(ask("select count(*) from t"), "1");
-    dbms({"close connection c"});
+    const struct {
+        const char* before;  // if not null, run before the switch
+        const char* refused;
+        int taken;  // switches that succeed before the one refused, in the order the connections end
+    } switches[] = {{nullptr, "begin", 2}, {"begin", "commit", 2}, {"begin", "commit", 0}};
+    for (const auto& [before, refused, taken] : switches) {
+        connect_with(", disconnect_behavior='always_rollback'");
+        dbms({"sql delete from t", "commit", "autocommit on", "declare k cursor for select 1 as answer", "execute k",
+              "sql select 1 as answer"});
+        if (before) dbms({before});
+        // 2: the connection's own and the default cursor's, not k's; 0: the connection's own, whose refusal must
+        // not keep the default cursor's connection out of autocommit.
+        disguise.autocommit_switches_left = taken;
+        EXPECT_NE(code_of(refused), 0) << refused << taken;
+        disguise.autocommit_switches_left = -1;
+        dbms({"sql insert into t values (1)", "close connection c"});
+        connect_with();
+        EXPECT_EQ(ask("select count(*) from t"), "1") << refused << taken;
+        dbms({"close connection c"});
+    }
 }
 
 // Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is

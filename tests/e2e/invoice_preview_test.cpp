@@ -49,17 +49,9 @@ protected:
     // it. The form, or null with a failure that says where it stopped.
     HWND previewed(int row, std::string_view title, bool early = false,
                    const std::function<void()>& typed_ahead = nullptr) {
-        const std::vector<HWND> grids = grids_down(customers());
-        if (grids.size() != 2)
-            return none_because(::testing::AssertionFailure() << "the customers show " << grids.size() << " lists");
-        double_click_current_row(grids.back(), row);
-        if (HasFatalFailure()) return nullptr;
-        const HWND form = window_titled(title);
-        if (!form) return none_because(::testing::AssertionFailure() << "no form titled \"" << title << '"');
+        const HWND form = order_opened(row, title, !early);
+        if (!form) return nullptr;
         if (!shows(form, "Preview")) return none_because(::testing::AssertionFailure() << "the form shows no Preview");
-        // The form has read the order once the cursor is in its first field.
-        if (const auto read = early ? ::testing::AssertionSuccess() : status_says("The customer's own number"); !read)
-            return none_because(read);
         GetWindowRect(form, &form_place_);
         const HWND button = child_with_text(form, "Preview");
         if (!typed_ahead) {
@@ -524,9 +516,6 @@ std::string lists_place(HWND customers) {
     return places;
 }
 
-// How long kovrun's thread may take to answer, busy as it may be.
-constexpr UINT answer_within_ms = 30000;
-
 // However the viewer is left, maximised or not, minimised first or not, in a frame of any size, the customers come back
 // with their two lists where they stood.
 TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
@@ -587,7 +576,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
         // lists have been laid out for it when the user's input was next read; then the same for a few looks running.
         for (int turn = 0; turn < 2; ++turn) {
             DWORD_PTR answer = 0;
-            ASSERT_TRUE(SendMessageTimeoutA(customers(), WM_NULL, 0, 0, SMTO_NORMAL, answer_within_ms, &answer));
+            ASSERT_TRUE(SendMessageTimeoutA(customers(), WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer));
         }
         std::string before;
         int same = 0;

@@ -32,7 +32,16 @@ HWND none_because(const ::testing::AssertionResult& why) {
 ::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
     const DWORD waited = WaitForInputIdle(program.process(), patience_ms);
     const DWORD error = GetLastError();
-    if (waited == 0) return ::testing::AssertionSuccess();
+    if (waited == 0) {
+        const HWND window = program.window();
+        DWORD_PTR answer = 0;
+        if (!window || SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer) != 0 ||
+            !IsWindow(window))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "waited " << patience_ms / 1000 << " s for the program to take messages " << when
+               << ", in vain; it is " << program.state();
+    }
     if (waited == WAIT_TIMEOUT)
         return ::testing::AssertionFailure()
                << "waited " << patience_ms / 1000 << " s for the program to handle all it was sent " << when
@@ -185,6 +194,16 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+::testing::AssertionResult OrderDesk::took_by_f7(HWND form, int rows_down, std::string_view total) const {
+    const HWND products = opened_by(VK_F7, "Products");
+    if (!products) return ::testing::AssertionFailure() << "F7 opened no product list";
+    for (int row = 0; row < rows_down; ++row) press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_RETURN);
+    if (!closes(products)) return ::testing::AssertionFailure() << "Enter left the product list open";
+    if (!shows(form, total)) return ::testing::AssertionFailure() << "the totals never show " << total;
+    return ::testing::AssertionSuccess();
+}
+
 void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom) {
     const HWND form = opened_by(VK_F4, "New Order");
     ASSERT_TRUE(form);
@@ -251,13 +270,20 @@ HWND OrderDesk::open_order_40(CalledFrom) const {
     constexpr const char* first_customer = "Orders of Alder && Finch Architects";
     if (!shows(customers_, first_customer))
         return none_because(::testing::AssertionFailure() << "the heading never shows \"" << first_customer << '"');
+    return order_opened(0, "Order 40");
+}
+
+HWND OrderDesk::order_opened(int row, std::string_view title, bool read, CalledFrom) const {
     const HWND orders = order_grid();
-    POINT row{};
-    if (!find_current_row(orders, 0, row))
+    if (!orders) return none_because(::testing::AssertionFailure() << "the customers show no orders list");
+    POINT place{};
+    if (!find_current_row(orders, row, place))
         return none_because(::testing::AssertionFailure() << "the orders list shows no highlighted row");
-    double_click(orders, row);
-    const HWND form = window_titled("Order 40");
-    if (!form) return none_because(::testing::AssertionFailure() << "no Order 40 form");
+    double_click(orders, place);
+    const HWND form = window_titled(title);
+    if (!form) return none_because(::testing::AssertionFailure() << "no form titled \"" << title << '"');
+    if (!read) return form;
+    // The form has read the order once the cursor is in its first field.
     if (auto entered = status_says("The customer's own number"); !entered) return none_because(entered);
     return form;
 }

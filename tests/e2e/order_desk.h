@@ -110,6 +110,10 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // In the order `form`, F7 opens the products, ordered by their codes (CH100, CH200, DK100, ...); Down `rows_down`
+    // times and Enter take that product. Success once the list has closed and the form's totals show `total`; a
+    // failure says which did not come.
+    [[nodiscard]] ::testing::AssertionResult took_by_f7(HWND form, int rows_down, std::string_view total) const;
     // Types the text once the keyboard is in an empty field of the program's form other than `left`, and waits until
     // that field shows `shown`: keys that come before the field has the keyboard, or after it, can land in another
     // field.
@@ -140,6 +144,10 @@ protected:
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;
+    // Opens the order on that row of the orders list, counted down from the highlighted one, as a double-click does.
+    // The form titled `title` once it has read the order (its reference has the keyboard) or, not `read`, as soon as it
+    // shows; null, with a failure that says where it stopped, when it does not.
+    HWND order_opened(int row, std::string_view title, bool read = true, CalledFrom = {}) const;
     // In the open order `form`, goes `fields` fields on with Tab to a quantity that shows `was`, types `quantity`
     // over it and goes on, until the totals show `total`. A failure says which of these did not come.
     [[nodiscard]] ::testing::AssertionResult quantity_changed(HWND form, int fields, std::string_view was,
@@ -208,9 +216,12 @@ proc check()
 // No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
 HWND none_because(const ::testing::AssertionResult& why);
 
-// Success once the program has handled all it was sent and waits for input. A failure that says what was awaited
-// (`when`: "after its start", "once ...") and how the program stands when it has not within patience_ms: a program
-// that hangs would otherwise hold the test, saying nothing, until the run's own time ends it.
+// Success once the program has first waited for input since its start and its thread then takes messages again: it
+// runs none of its handlers, though keys it has not read yet may still wait behind. (The system's wait for input
+// answers at once, busy or not, once the program has waited for input one time; hence the message that its thread
+// must take.) A failure says what was awaited (`when`: "after its start", "once ...") and how the
+// program stands when it has not within patience_ms: a program that hangs would otherwise hold the test, saying
+// nothing, until the run's own time ends it.
 [[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
 
 // The screen's grids from the top down.

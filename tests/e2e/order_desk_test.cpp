@@ -1310,14 +1310,8 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     // An order has no invoice before it is kept.
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the order first", "&OK"));
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    // The list shows CH100, CH200, DK100, ... by their codes.
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(products));
-    ASSERT_TRUE(shows(form, "$453.60"));
+    // DK100, the third.
+    ASSERT_TRUE(took_by_f7(form, 2, "$453.60"));
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
@@ -1719,13 +1713,8 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
     const HWND form = open_order_40();
     ASSERT_TRUE(form);
     ASSERT_TRUE(shows(form, "$2,636.28"));
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
     // WB100, the last of the eight.
-    for (int row = 1; row < 8; ++row) press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(products));
-    ASSERT_TRUE(shows(form, "$2,714.31"));
+    ASSERT_TRUE(took_by_f7(form, 7, "$2,714.31"));
     press_on_keyboard(VK_F8);
     ASSERT_TRUE(message_box_says("Save the changes first", "&OK"));
     // Nor are the changes left behind without a word, by Esc or by the window's Close.
@@ -2860,15 +2849,10 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     type_on_keyboard("PO-W");
-    const HWND products = opened_by(VK_F7, "Products");
-    ASSERT_TRUE(products);
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_RETURN);
-    ASSERT_TRUE(closes(products));
-    ASSERT_TRUE(shows(form, "$453.60"));
+    ASSERT_TRUE(took_by_f7(form, 2, "$453.60"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-W'", "order_no = 41 and code = 'DK100'"),
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-W' and customer_no = 14",
+                                    "order_no = 41 and code = 'DK100'"),
               "45360 1\r\n");
 }
 

@@ -3,6 +3,7 @@
 // saved in one commit, refused whole and saved once corrected.
 #include <functional>
 
+#include <kov/dm_data.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/properties.h>
@@ -134,6 +135,16 @@ std::string orders_form_updating_her_number() {
     const std::string where = "use_in_where = true\n";
     form.insert(form.find(where) + where.size(), "use_in_update = true\n");
     return form;
+}
+
+// The same, whose orders also show the customer's number that each names, in `owner`, which their UPDATE writes.
+std::string orders_form_showing_their_owner() {
+    std::string form = orders_form_updating_her_number();
+    const std::string members = R"(members = ["order_no", "product", "quantity"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "quantity", "owner"])");
+    return "[[field]]\nname = \"owner\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+           "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+           form;
 }
 
 // The form's own hook: it may refuse every save, and choose what a close does with the changes (else the user is
@@ -860,6 +871,41 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     correct_the_third_order_and_save();
 }
 
+// A quantity typed with letters is never kept as some other number. Where the database keeps numbers only (KDB,
+// PostgreSQL) the whole save is refused, saying why, and the typed text stays on the form to be corrected; SQLite keeps
+// the text as typed. Blanks around a number are no part of it.
+TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAsAnotherNumber) {
+    const bool keeps_texts = GetParam() == "Sqlite";
+    const char* const why = GetParam() == "Kdb" ? "should be a number is not one" : "22P02";
+    for (const std::string typed : {"two", "4x"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, typed.c_str());
+        sm_i_putfield("name", 1, "Anna");
+        if (keeps_texts) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 " + typed + ",11 1 P2 1,12 2 P1 5");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error executing statement"),
+                                                                      testing::HasSubstr(why)),
+                                                       "The transaction command has failed."));
+            EXPECT_EQ(values_of("quantity"), typed + ",1");
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+            sm_i_putfield("quantity", 1, " 3 ");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+        }
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Under autocommit a save is still one transaction: a refused row leaves every row as it was, the corrected save
 // writes all of them, and autocommit goes on afterwards.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
@@ -1032,19 +1078,10 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
 // customer and the user gives them the new one.
 TEST_P(CommandsOnDatabases, ACustomerIsNotRenumberedWhileHerOrdersStayOnTheFormUnderHerOldNumber) {
     const auto form_with = [](bool owners, bool known_by_name) {
-        std::string form = orders_form_updating_her_number();
+        std::string form = owners ? orders_form_showing_their_owner() : orders_form_updating_her_number();
         if (known_by_name) {
             const std::string by_number = R"(primary_key = ["cust_id"])";
             form.replace(form.find(by_number), by_number.size(), R"(primary_key = ["name"])");
-        }
-        if (owners) {
-            const std::string members = R"(members = ["order_no", "product", "quantity"])";
-            form.replace(form.find(members), members.size(),
-                         R"(members = ["order_no", "product", "quantity", "owner"])");
-            form =
-                "[[field]]\nname = \"owner\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
-                "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
-                form;
         }
         return form;
     };
@@ -3629,6 +3666,43 @@ std::string keyed_form(const std::string& parent_format, const std::string& chil
            "primary_key = [\"no\"]\nupdatable = true\nsort_widgets = [\"no asc\"]\n";
 }
 
+// A row keyed 0 given another key while the rows below it clear their own column: where an empty number is written as
+// 0 (KDB, or the database manager told so) they still name it, and the save is refused; elsewhere they name no row.
+TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhereEmptyIsWrittenAsZero) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({"sql create table keyed (k int not null)", "sql create table below (no int not null, k int, note char(10))",
+          "commit"});
+    int forms = 0;
+    for (const bool empty_as_zero : {false, true}) {
+        SCOPED_TRACE(empty_as_zero ? "empty numbers written as 0" : "as they stand");
+        dm_convert_empty(empty_as_zero ? 1 : 0);
+        const ScopeExit converts_as_before([] { dm_convert_empty(0); });
+        dbms({"sql delete from keyed", "sql delete from below", "sql insert into keyed values (0)",
+              "sql insert into below values (10, 0, 'a')", "sql insert into below values (11, 0, 'b')", "commit"});
+        open_window(keyed_form("", "c_type = \"FT_INT\"\n"), ("zero" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, "0");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, "5");
+        sm_i_putfield("own_k", 1, "");
+        sm_i_putfield("own_k", 2, "");
+        run("global seen_below[9]");
+        if (kdb || empty_as_zero) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
+            dbms({"rollback"});
+            EXPECT_EQ(rows_of("sql select no from below where k = 0 order by no", {"seen_below"}), "10,11");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+            dbms({"commit"});
+            EXPECT_EQ(rows_of("sql select no from below where k is null order by no", {"seen_below"}), "10,11");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written
 // in another format than the row's (a date, an amount with its symbol and separators): they still name the old key,
 // as the database compares the values, and the save is refused. Once they are given the new key, written in their own
@@ -3738,6 +3812,106 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedWithTheirCustomerLeaveT
     EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + "|" + values_of("item"), "||");
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(lines_by_order(), "");
+}
+
+// The form's code that puts a blank row before the orders at the save's end, where `row_put_first` says so: after the
+// rows below a customer were looked for, before the commit.
+bool row_put_first = false;
+int putting_a_row_first(int event) {
+    if (event == TM_SAVE_ENDING && row_put_first) sm_i_ioccur("order_no", 1, 1);
+    return TM_PROCEED;
+}
+
+// Orders that show their own customer's number, which the database gives her new number when she is renumbered (its
+// foreign key, SQLite's told to enforce it), show it and hold it in their images once the save is kept, as orders
+// that the save itself gave it would: a later save of an order writes her new number, and counts only the order
+// changed. Before, they kept showing her old number and wrote it back, silently moving the order to another customer
+// who had been given that number meanwhile. The same where her row's table view alone was saved, and where the form's
+// code put a row before them after they were looked for.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerShowAndKeepHerNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "renumbered_owners");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    hook({"cust"}, "putting_a_row_first", putting_a_row_first);
+    const struct {
+        const char* command;
+        bool row_first;
+        const char* owners;
+    } cases[] = {{"save", false, "5,5"}, {"save cust tv_only", false, "5,5"}, {"save", true, ",5,5"}};
+    for (const auto& [command, row_first, owners] : cases) {
+        SCOPED_TRACE(std::string(command) + (row_first ? ", a row put first" : ""));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("owner"), "1,1");
+        sm_i_putfield("cust_id", 1, "5");
+        row_put_first = row_first;
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
+        row_put_first = false;
+        dbms({"commit"});
+        EXPECT_EQ(values_of("owner"), owners);
+        const char* const kept = sm_bi_getval(row_first ? "@bi(owner)[3]" : "@bi(owner)[2]");
+        EXPECT_STREQ(kept ? kept : "null", "5");
+        EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
+
+        // Another customer is given her old number; then her first order is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        sm_i_putfield("quantity", row_first ? 2 : 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
+// separators): they take the new key written in their own format, and a later save of one writes it.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        const char* type;
+        const char* parent_format;
+        const char* child_format;
+        const char* stored;  // the old key, as SQL writes it
+        const char* old_key;
+        const char* new_key;
+        const char* new_key_below;
+    } cases[] = {
+        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
+         "01.02.2024", "02.02.2024", "2024-02-02"},
+        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00",
+         "2000.00"},
+    };
+    int forms = 0;
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+        SCOPED_TRACE(what);
+        const std::string key = stored;
+        dbms({std::string("sql create table keyed (k ") + type + " not null primary key)",
+              std::string("sql create table below (no int not null primary key, k ") + type +
+                  " references keyed (k) on update cascade, note char(10))",
+              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
+              "sql insert into below values (11, " + key + ", 'b')", "commit"});
+        open_window(keyed_form(parent_format, child_format), ("renumbered_keyed" + std::to_string(++forms)).c_str());
+        sm_i_putfield("k", 1, old_key);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("no"), "10,11");
+        sm_i_putfield("k", 1, new_key);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("own_k"), std::string(new_key_below) + "," + new_key_below);
+
+        sm_i_putfield("note", 1, "c");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        run("global seen_below[9], seen_note[9](10)");
+        EXPECT_EQ(rows_of("sql select b.no, b.note from below b, keyed p where b.k = p.k order by b.no",
+                          {"seen_below", "seen_note"}),
+                  "10 c,11 b");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql drop table below", "sql drop table keyed", "commit"});
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "mswin/context.h"
+#include "mswin/monitors.h"
+#include "runtime/scope_guard.h"
 #include "support/windows/desktop.h"
 #include "support/windows/picture.h"
 
@@ -247,15 +249,22 @@ TEST_F(TextControlTest, AWrappedTextWithoutRoomIsNotMeasured) {
     EXPECT_EQ(send(EM_GETLINECOUNT), 20);
 }
 
-// Only the frame can look otherwise with the focus: the text stays as it was painted, which marked for painting again
-// would paint a second time, after whatever keys were typed ahead.
-TEST_F(TextControlTest, TakingOrLosingTheFocusLeavesTheTextPainted) {
+// Only a themed frame looks otherwise with the focus, and it is drawn again as the focus comes and goes. The text stays
+// as it was painted, which marked for painting again would paint a second time, after whatever keys were typed ahead.
+TEST_F(TextControlTest, TakingOrLosingTheFocusDrawsOnlyTheFrameAgain) {
+    mw_context().set(ShellFlag::visual_styles, true);
+    const ScopeExit plain([] { mw_context().clear(ShellFlag::visual_styles); });
     create(WS_BORDER);
     ASSERT_FALSE(GetUpdateRect(window, nullptr, FALSE));
-    for (const HWND focus : {parent, window}) {
+    // The frame's top row; the caret blinks inside.
+    const auto frame = [&] { return Picture::of_screen(window).part({0, 0, width_of(window_rect(window)), 1}); };
+    const Picture focused = frame();
+    for (const HWND focus : {HWND{}, window}) {
+        const char* const step = focus ? "taking the focus" : "losing the focus";
         SetFocus(focus);
-        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << (focus == window ? "taking" : "losing") << " the focus";
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << step;
         pump_messages();
+        EXPECT_EQ(frame() == focused, focus == window) << step;
     }
 }
 

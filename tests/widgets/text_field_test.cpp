@@ -54,6 +54,10 @@ name = "edit"
 item = [{type = "clear"}]
 )";
 
+// A note that runs past the three rows of the notes.
+constexpr const char* long_note =
+    "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt uuu vvv";
+
 bool put_on_clipboard(HWND owner, const std::string& pasted) {
     if (!wait_until([&] { return OpenClipboard(owner) != FALSE; })) return false;
     EmptyClipboard();
@@ -131,6 +135,19 @@ protected:
             clipboard_owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         }
         return clipboard_owner;
+    }
+
+    // Types the long note into the notes and, once they hold it, goes to its start.
+    testing::AssertionResult long_note_typed_and_caret_at_start() const {
+        if (auto typed = typed_into_notes(long_note); !typed) return typed;
+        if (auto shown = notes_show(long_note); !shown) return shown;
+        press_key(VK_HOME, {VK_CONTROL});
+        return testing::AssertionSuccess();
+    }
+
+    // Where a line that the notes show begins in their text.
+    std::size_t notes_line_start(int line) const {
+        return static_cast<std::size_t>(SendMessageA(fields[notes], EM_LINEINDEX, line, 0));
     }
 
     // Whether the notes come to hold `text`, or to end with it, as F5 shows them in the frame's title.
@@ -380,6 +397,83 @@ TEST_F(TextFieldTest, AClickBelowTheNotesTextGoesToItsEndAndOneBesideALineToThat
     EXPECT_TRUE(notes_show("<Z", at_end));
 }
 
+// The last line of a long note stands in the bottom row: a drag from its start down out of the notes, past the gap
+// under the rows, ends under the pointer on that line rather than at the end of the note.
+TEST_F(TextFieldTest, ADragFromTheLastLineDownOutOfTheNotesEndsOnThatLine) {
+    const std::string text = long_note;
+    ASSERT_TRUE(typed_into_notes(text));
+    ASSERT_TRUE(notes_show(text));
+    const auto last = static_cast<int>(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0)) - 1;
+    ASSERT_GT(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const auto start = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, last, 0));
+    RECT rows;
+    SendMessageA(fields[notes], EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rows));
+    RECT area;
+    GetClientRect(fields[notes], &area);
+    ASSERT_LT(rows.bottom, area.bottom);
+
+    for (const LONG below : {area.bottom - 1, area.bottom + 6}) {
+        drag(fields[notes], {1, rows.bottom - 4}, {1, below});
+        type_text("Z");
+        EXPECT_TRUE(notes_show(std::string(text).insert(start, "Z")));
+        press_key(VK_BACK);
+    }
+}
+
+// The notes break their lines wider than their field's 14 columns: Down goes to the start of the second line shown.
+// Page Down turns them forward by their page of two rows, as it pages through an array, and Page Up back, the caret
+// keeping its place on the line.
+TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
+    const std::string text = long_note;
+    ASSERT_TRUE(long_note_typed_and_caret_at_start());
+    const std::size_t second_line = notes_line_start(1);
+    const std::size_t third_line = notes_line_start(2);
+
+    press_key(VK_DOWN);
+    type_text("D");
+    EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "D")));
+    press_key(VK_BACK);
+    press_key(VK_HOME, {VK_CONTROL});
+
+    press_key(VK_NEXT);
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(third_line, "X")));
+    press_key(VK_PRIOR);
+    type_text("Y");
+    EXPECT_TRUE(notes_show("<aYaa bbb"));
+}
+
+// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. Shift
+// with Page Down selects the page it passes.
+TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
+    const std::string text = long_note;
+    ASSERT_TRUE(long_note_typed_and_caret_at_start());
+    const auto top = [&] { return static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    constexpr int rows = 3;
+    const auto shown = [&](int line) { return top() <= line && line < top() + rows; };
+    ASSERT_TRUE(wait_until([&] { return top() == 0; }));
+    const std::size_t third_line = notes_line_start(2);
+    const std::size_t fifth_line = notes_line_start(4);
+
+    press_key(VK_NEXT);
+    press_key(VK_NEXT);
+    type_text("X");
+    EXPECT_TRUE(notes_show(std::string(text).insert(fifth_line, "X")));
+    EXPECT_TRUE(wait_until([&] { return top() > 0 && shown(4); })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_PRIOR);
+    press_key(VK_PRIOR);
+    type_text("Y");
+    EXPECT_TRUE(notes_show("<Yaaa bbb"));
+    EXPECT_TRUE(wait_until([&] { return top() == 0; })) << top();
+    press_key(VK_BACK);
+
+    press_key(VK_NEXT, {VK_SHIFT});
+    type_text("S");
+    EXPECT_TRUE(notes_show("<S" + text.substr(third_line)));
+}
+
 // A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
 TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
     const std::string text(20, 'W');
@@ -398,7 +492,7 @@ TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) 
 // Typing at the end of a long note leaves its last lines in view: a click on the top line that the notes show goes to
 // the start of that line, which is one that the field's own, narrower lines do not show until they follow.
 TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
-    const std::string text = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt uuu vvv";
+    const std::string text = long_note;
     ASSERT_TRUE(typed_into_notes(text));
     ASSERT_TRUE(notes_show(text));
     const auto top = static_cast<int>(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0));

@@ -26,4 +26,7 @@ int dm_read_bind_source(std::string_view& cursor, BindSource& source);
 // Converts the value as the current engine's driver wants it. `number` counts the markers from 1.
 int dm_take_value(Parameter& parameter, int number, const BindSource& source);
 
+// Whether an empty value of a number field is given to the driver as 0 (dm_convert_empty), not as an empty text.
+bool dm_converts_empty_numbers();
+
 }  // namespace kov

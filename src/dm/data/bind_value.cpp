@@ -145,6 +145,8 @@ int dm_take_value(Parameter& parameter, int number, const BindSource& source) {
     }
 }
 
+bool dm_converts_empty_numbers() { return converts_empty; }
+
 }  // namespace kov
 
 int dm_convert_empty(int on) try { return std::exchange(kov::converts_empty, on != 0); }

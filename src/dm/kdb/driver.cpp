@@ -316,4 +316,6 @@ bool dm_kdb_keeps_refused_transaction(const connection_rec* connection) {
            database_of(*connection);
 }
 
+bool dm_kdb_is_current() { return dm_current_engine && dm_current_engine->routine == kdbdrv_support; }
+
 }  // namespace kov

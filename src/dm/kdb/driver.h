@@ -13,4 +13,8 @@ int kdbdrv_support(int operation);
 // whose journal keeps the transaction for the next commit or rollback.
 bool dm_kdb_keeps_refused_transaction(const connection_rec* connection);
 
+// Whether the current engine is the built-in database's, whose number columns store as 0 a value that holds no number
+// (an empty one too).
+bool dm_kdb_is_current();
+
 }  // namespace kov

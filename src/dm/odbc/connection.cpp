@@ -192,6 +192,18 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     return 0;
 }
 
+// Once a transaction is over the state says autocommit, so each connection that takes the switch keeps it though
+// another refuses: switched back, what it ran next would wait for a transaction that is not there.
+int return_to_autocommit_everywhere(connection_rec& connection) {
+    const odbc_conn_rec& data = *data_of(&connection);
+    int result = 0;
+    for (const Part& part : parts_of(connection)) {
+        const int error = switch_autocommit(data, *part.handle, true);
+        if (result == 0) result = error;
+    }
+    return result;
+}
+
 // ODBC's: the transaction's connections did not all end alike.
 constexpr std::string_view partial_commit_state = "25S01";
 
@@ -463,7 +475,7 @@ int end_transaction(connection_rec& connection, SQLSMALLINT how) {
     data.refused_commit_stands = !kept.empty() && data.source.keeps_refused_transactions;
     transaction_over(connection, kept);
     data.in_transaction = false;
-    const int switched = data.wants_autocommit ? switch_autocommit_everywhere(connection, true) : 0;
+    const int switched = data.wants_autocommit ? return_to_autocommit_everywhere(connection) : 0;
     return result != 0 ? result : switched;
 }
 

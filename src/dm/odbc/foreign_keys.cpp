@@ -9,6 +9,7 @@
 #include "dm/engine.h"
 #include "dm/odbc/connection.h"
 #include "dm/odbc/driver.h"
+#include "dm/tokens.h"
 #include "runtime/text.h"
 
 namespace kov {
@@ -39,20 +40,10 @@ SQLSMALLINT catalog_number(const StatementHandle& statement, SQLUSMALLINT column
     return number;
 }
 
-// The quote that ends a name that `opening` begins quoted; none where it begins no quoted name.
-char closing_quote(char opening) {
-    switch (opening) {
-        case '"':
-        case '`': return opening;
-        case '[': return ']';
-        default: return '\0';
-    }
-}
-
 // A name of a table or a schema as the catalog names it: without its quotes (a quote doubled inside them stands for
 // one), and, written without them, in the case in which the source keeps such names (PostgreSQL's in lower case).
 std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
-    const char quote = name.empty() ? '\0' : closing_quote(name.front());
+    const char quote = name.empty() ? '\0' : dm_closing_quote(name.front());
     if (quote != '\0' && name.size() >= 2 && name.back() == quote) {
         std::string unquoted;
         for (std::size_t i = 1; i + 1 < name.size(); ++i) {
@@ -66,26 +57,10 @@ std::string catalog_name(std::string_view name, SQLUSMALLINT identifier_case) {
     return std::string(name);
 }
 
-// Where the last part of a qualified name begins: after its last dot outside quotes; npos where it has none.
-std::size_t last_qualifying_dot(std::string_view name) {
-    std::size_t dot = std::string_view::npos;
-    char quote = '\0';
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (quote != '\0') {
-            if (name[i] == quote) quote = '\0';
-        } else if (name[i] == '.') {
-            dot = i;
-        } else {
-            quote = closing_quote(name[i]);
-        }
-    }
-    return dot;
-}
-
 // A table's schema, which is passed apart (empty where it names none), and its name, as the catalog names them.
 std::pair<std::string, std::string> schema_and_name(std::string_view table, SQLUSMALLINT identifier_case) {
     std::string_view schema;
-    if (const std::size_t dot = last_qualifying_dot(table); dot != std::string_view::npos) {
+    if (const std::size_t dot = dm_last_qualifying_dot(table); dot != std::string_view::npos) {
         schema = table.substr(0, dot);
         table.remove_prefix(dot + 1);
     }
@@ -156,6 +131,14 @@ bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<cons
     });
 }
 
+// Whether two names of tables or schemas, as the catalog gives them, are one: exactly where the source tells names
+// apart by their case (PostgreSQL's quoted ones), else without regard to it.
+bool same_catalog_name(std::string_view one, std::string_view other, SQLUSMALLINT identifier_case) {
+    const bool cased =
+        identifier_case == SQL_IC_UPPER || identifier_case == SQL_IC_LOWER || identifier_case == SQL_IC_SENSITIVE;
+    return cased ? one == other : equals_caseless(one, other);
+}
+
 // A rule by which the database sees to the rows that name a row: it deletes them with it, gives them its new key, or
 // makes them name no row.
 bool sees_to_rows(SQLSMALLINT rule) { return rule == SQL_CASCADE || rule == SQL_SET_NULL || rule == SQL_SET_DEFAULT; }
@@ -168,13 +151,15 @@ bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, s
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
     if (!data || columns.empty()) return false;
-    const auto [referred_schema, referred_name] = schema_and_name(referred, data->source.identifier_case);
+    const SQLUSMALLINT identifier_case = data->source.identifier_case;
+    const auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
     return std::ranges::any_of(keys_of(*data, table), [&](const DescribedKey& key) {
         const SQLSMALLINT rule = change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule;
         // A source may name no schema (SQLite names none).
         const bool same_schema = referred_schema.empty() || key.referred_schema.empty() ||
-                                 equals_caseless(key.referred_schema, referred_schema);
-        return sees_to_rows(rule) && same_schema && equals_caseless(key.referred_table, referred_name) &&
+                                 same_catalog_name(key.referred_schema, referred_schema, identifier_case);
+        return sees_to_rows(rule) && same_schema &&
+               same_catalog_name(key.referred_table, referred_name, identifier_case) &&
                same_columns(key.columns, columns);
     });
 }

@@ -245,7 +245,7 @@ bool move_in_wrapped_text(int key, element_rec& element) {
     const Text text(element, window);
     if (key == FERA || key == DELL) return erase_to_line_end(element, text, key == DELL);
     if (key == SPGU || key == SPGD) {
-        turn_page(element, text, key == SPGD);
+        turn_page(element, text, key == SPGU);
         return true;
     }
     if (px_edit_select_key(key, element)) return true;

@@ -22,10 +22,10 @@ bool TextControl::accepts_mouse(UINT message, WPARAM keys) {
 }
 
 // A point beyond an edge gives the line or the column just out of view there. Below the last line of a wrapped text
-// lies its end, as the rows there belong to no line.
+// lies its end, as the rows there belong to no line; below the rows, the bottom row counts.
 TextPosition TextControl::hit_test(POINT point) {
     const int row = point.y < text_rect_.top ? -1 : std::min<int>((point.y - text_rect_.top) / line_height_, rows_);
-    if (is_wrapped() && top_ + row > last_line()) return {last_line(), line_length(last_line())};
+    if (is_wrapped() && top_ + std::min(row, rows_ - 1) > last_line()) return {last_line(), line_length(last_line())};
     const int line = std::clamp(top_ + row, 0, last_line());
     const int reach = is_wrapped() ? 0 : widest_;
     const int x =
