@@ -70,6 +70,29 @@ DateTime date_of(double seconds) {
     return {local->tm_year, local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec};
 }
 
+// How many characters of the number at the start of a text were read; nothing when there is none.
+std::optional<size_t> number_length(std::string_view text, double& number) {
+    const std::string_view digits = text.substr(text.starts_with('-'));
+    if (digits.empty() || !(is_digit(digits.front()) || digits.front() == '.')) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::invalid_argument) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        const std::string_view read(digits.data(), end);
+        const size_t exponent = read.find_first_of("eE");
+        const bool is_tiny =
+            exponent == std::string_view::npos ? read[read.find_first_not_of('0')] == '.' : read[exponent + 1] == '-';
+        number = std::copysign(is_tiny ? 0 : HUGE_VAL, text.starts_with('-') ? -1 : 1);
+    }
+    return static_cast<size_t>(end - text.data());
+}
+
+// Whether a text is read as a number for `target` to its end, without the warning of a text that is no number.
+bool is_whole_number(std::string_view text, Type target) {
+    double unused = 0;
+    if (is_integer(target) && text.starts_with('.')) return false;
+    return number_length(text, unused) == text.size();
+}
+
 double number_of(const Value& value, Type target) {
     if (is_integer(value.type)) return value.integer;
     if (is_real(value.type)) return value.real;
@@ -115,19 +138,7 @@ int natural_length(Type type) {
     }
 }
 
-bool scan_number(std::string_view text, double& number) {
-    const std::string_view digits = text.substr(text.starts_with('-'));
-    if (digits.empty() || !(is_digit(digits.front()) || digits.front() == '.')) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error == std::errc::result_out_of_range) {
-        const std::string_view read(digits.data(), end);
-        const size_t exponent = read.find_first_of("eE");
-        const bool is_tiny =
-            exponent == std::string_view::npos ? read[read.find_first_not_of('0')] == '.' : read[exponent + 1] == '-';
-        number = std::copysign(is_tiny ? 0 : HUGE_VAL, text.starts_with('-') ? -1 : 1);
-    }
-    return error != std::errc::invalid_argument;
-}
+bool scan_number(std::string_view text, double& number) { return number_length(text, number).has_value(); }
 
 DateTime kdb_parse_datetime(std::string_view text) {
     for (const std::string_view layout : datetime_layouts) {
@@ -159,6 +170,15 @@ Value convert_for(const kdb_column_rec& column, const Value& value, std::string&
     Value converted = kdb_value_convert(value, column.type, buffer);
     converted.text = converted.text.substr(0, static_cast<size_t>(column.length));
     return converted;
+}
+
+Value kdb_stored_form(const kdb_column_rec& column, const Value& value, std::string& buffer) {
+    if (value.type != Type::text || !(is_integer(column.type) || is_real(column.type)))
+        return convert_for(column, value, buffer);
+    const std::string_view text = trim(value.text);
+    if (text.empty()) return convert_for(column, value, buffer);
+    require(is_whole_number(text, column.type), kdb_type_mismatch);
+    return convert_for(column, Value::of_text(text), buffer);
 }
 
 Type kdb_common_type(Type a, Type b) {

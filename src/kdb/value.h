@@ -81,6 +81,10 @@ int natural_length(Type type);
 Value kdb_value_convert(const Value& value, Type type, std::string& buffer);
 // Also cuts a text to the column's length.
 Value convert_for(const kdb_column_rec& column, const Value& value, std::string& buffer);
+// The value that a row keeps in the column. A text kept in a number column must be a number to its end, blanks
+// around it aside, so that what was written is never kept as some other number; a blank text gives 0 with the
+// warning, as elsewhere. Fails as convert_for does, and with kdb_type_mismatch for a text that is no number.
+Value kdb_stored_form(const kdb_column_rec& column, const Value& value, std::string& buffer);
 
 // The type in which two values are combined; `none` when they cannot be. Where one has no type, the other's.
 Type kdb_common_type(Type a, Type b);

@@ -351,7 +351,9 @@ int save_request(int request, int handling, int declare, int execute) {
 
 int ask_user() {
     const int message = sm_tm_inquire(TM_FULL) ? DM_TM_DISCARD_ALL : DM_TM_DISCARD_LATEST;
-    switch (sm_message_box(sm_msg_get(message), " ", 0x121, nullptr)) {
+    // One blank: the question's box is given no title.
+    constexpr int style = SM_MB_OKCANCEL | SM_MB_ICONQUESTION | SM_MB_DEFBUTTON2;
+    switch (sm_message_box(sm_msg_get(message), " ", style, nullptr)) {
         case SM_IDOK:
         case SM_IDYES: sm_tm_iset(TM_QUERY_ACTION, TM_DISCARD_ACTION); return 0;
         case SM_IDNO: sm_tm_iset(TM_QUERY_ACTION, TM_SAVE_ACTION); return 0;

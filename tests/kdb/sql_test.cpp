@@ -174,11 +174,23 @@ TEST_F(KdbSql, ConvertsValues) {
         const std::string warning = kdb_warning == kdb_type_mismatch ? "?" : "";
         return failure.empty() ? db.run("select " + column + " from k") + warning : failure;
     };
-    EXPECT_EQ(stored("i", "12abc"), "12");
     EXPECT_EQ(stored("i", "-3.9"), "-3");
     EXPECT_EQ(stored("i", "-2147483648"), "-2147483648");
-    EXPECT_EQ(stored("i", " 12"), "0?");
-    EXPECT_EQ(stored("i", ".5"), "0?");
+    // A row keeps no text that is no number as some other number: the statement is refused. Blanks around a number
+    // are no part of it, and an empty text is the empty number 0, as it always was.
+    for (const char* typed : {"two", "12abc", ".5", "-", "1 2"}) {
+        EXPECT_EQ(stored("i", typed), kdb_failure(kdb_type_mismatch)) << typed;
+        EXPECT_EQ(stored("d", typed), typed == std::string_view(".5") ? "0.500000" : kdb_failure(kdb_type_mismatch))
+            << typed;
+    }
+    EXPECT_EQ(stored("i", ""), "0?");
+    EXPECT_EQ(stored("d", "  "), "0.000000?");
+    EXPECT_EQ(stored("i", " 12 "), "12");
+    EXPECT_EQ(db.run("update k set i = 'four'"), kdb_failure(kdb_type_mismatch));
+    EXPECT_EQ(db.run("select i from k"), "12");
+    // A comparison still takes such a text for 0, with the warning.
+    EXPECT_EQ(db.run("select i from k where i + 12 = 'zero' + 24"), "12");
+    EXPECT_EQ(kdb_warning, kdb_type_mismatch);
     EXPECT_EQ(stored("i", "2147483648"), kdb_failure(kdb_out_of_range));
     EXPECT_EQ(stored("d", ".5"), "0.500000");
     EXPECT_EQ(stored("d", "-16777217.25"), "-16777217.250000");

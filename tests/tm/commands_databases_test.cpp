@@ -871,6 +871,41 @@ TEST_P(CommandsOnDatabases, ARefusedRowUndoesTheWholeSaveWhichSucceedsOnceCorrec
     correct_the_third_order_and_save();
 }
 
+// A quantity typed with letters is never kept as some other number. Where the database keeps numbers only (KDB,
+// PostgreSQL) the whole save is refused, saying why, and the typed text stays on the form to be corrected; SQLite keeps
+// the text as typed. Blanks around a number are no part of it.
+TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAsAnotherNumber) {
+    const bool keeps_texts = GetParam() == "Sqlite";
+    const char* const why = GetParam() == "Kdb" ? "should be a number is not one" : "22P02";
+    for (const std::string typed : {"two", "4x"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 1, typed.c_str());
+        sm_i_putfield("name", 1, "Anna");
+        if (keeps_texts) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 " + typed + ",11 1 P2 1,12 2 P1 5");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(testing::AllOf(testing::HasSubstr("Error executing statement"),
+                                                                      testing::HasSubstr(why)),
+                                                       "The transaction command has failed."));
+            EXPECT_EQ(values_of("quantity"), typed + ",1");
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+            sm_i_putfield("quantity", 1, " 3 ");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+        }
+        EXPECT_EQ(customers(), "1,2 Anna,Bea");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Under autocommit a save is still one transaction: a refused row leaves every row as it was, the corrected save
 // writes all of them, and autocommit goes on afterwards.
 TEST_P(CommandsOnDatabases, UnderAutocommitARefusedRowStillUndoesTheWholeSave) {
@@ -3826,6 +3861,30 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
         EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
+// once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
+    dbms({"sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on update set null, product char(6), quantity int)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "parted_owners");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), "10,11|");
+    sm_i_putfield("quantity", 1, "9");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and

@@ -87,7 +87,7 @@ Value read_column(const char* row, const StoredColumn& column) {
 
 void write_column(char* row, const StoredColumn& column, const Value& given) {
     std::string buffer;
-    const Value value = convert_for(column, given, buffer);
+    const Value value = kdb_stored_form(column, given, buffer);
     require(!value.is_null() || !column.not_null, kdb_null_not_allowed);
     char* const bytes = row + column.offset;
     std::fill_n(bytes, column.size, '\0');
