@@ -234,14 +234,13 @@ bool update_writes(const tm_table_view_rec& parent, const ParentName& name) {
 // Whether the database, as the save's connection describes it, sees to the child table's rows that name the parent's
 // row when the parent's statement makes the change: a foreign key of the child on the link's columns, whose rule for
 // that change deletes the rows, gives them the new key or makes them name no row.
-bool database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& child,
-                      const std::vector<ParentName>& names, RowChange change) {
+KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_rec& child,
+                         const std::vector<ParentName>& names, RowChange change) {
     std::vector<ForeignKeyColumn> columns;
     for (const ParentName& name : names) columns.push_back({name.child_column, name.parent_column});
     const OnSaveConnection on_own;
-    return dm_odb_key_sees_to_rows(
-        change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed, child.table,
-        parent.table, columns);
+    return dm_odb_key_rule(change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed,
+                           child.table, parent.table, columns);
 }
 
 // The cursor through which application code last deleted or updated rows of the table, where the question whether it
@@ -296,19 +295,19 @@ std::vector<Row> rows_with_images(tm_table_view_rec& record, const std::vector<i
 
 // The parent's value as the child's member is to show it: a date in the member's own date format; a number as the
 // member writes one, or bare, as the database gives it, for a text; any other as it stands. A text for a date, or a
-// number for one, is not taken. Answers whether the member took it.
+// number for one, is not taken; none (an empty text) is taken by any. Answers whether the member took it.
 bool put_as_shown(const reference_rec& member, std::string_view widget, const ColumnText& value) {
     using Kind = ColumnText::Kind;
     const ColumnText own = column_text(widget, {});
-    if (own.kind == value.kind && own.format == value.format) return fld_put_ref(member, value.text) == 0;
+    if (value.text.empty() || (own.kind == value.kind && own.format == value.format))
+        return fld_put_ref(member, value.text) == 0;
     if (own.kind == Kind::date) {
         const std::optional<DateTime> date =
             value.kind == Kind::date ? val_date_parse(value.format, value.text) : std::nullopt;
         return date && fld_put_ref(member, val_date_format(own.format, *date)) == 0;
     }
     if (value.kind == Kind::number) {
-        std::string bare = val_strip_amount(value.text, value.format);
-        std::ranges::replace(bare, val_decimal_char(value.format), '.');
+        const std::string bare = dm_bare_number(value.text, value.format);
         if (!number_in(bare)) return false;
         return (own.kind == Kind::number ? fld_put_amount_ref(member, bare) : fld_put_ref(member, bare)) == 0;
     }
@@ -372,14 +371,17 @@ void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
     for (const int row : rows) drop_row(record, row);
 }
 
-// Where the row's statement renames it, the values that it gives the rows below: the row's own as the form holds them.
+// Where the row's statement renames it, the values that the database gives the rows below by the key's rule: the row's
+// own as the form holds them (cascade), or none (set null). None where it gives them their columns' defaults, which the
+// form does not know.
 std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentName>& names, RowChange change,
-                                                      int occurrence) {
+                                                      KeyRule rule, int occurrence) {
     std::vector<RowsLeftToDatabase::NewName> renamed;
-    if (change == RowChange::deleted) return renamed;
-    for (const ParentName& name : names)
-        renamed.push_back(
-            {name.child_column, name.parent_widget, name.old_text, text_at(name.parent_widget, occurrence)});
+    if (change == RowChange::deleted || (rule != KeyRule::cascade && rule != KeyRule::set_null)) return renamed;
+    for (const ParentName& name : names) {
+        std::string text = rule == KeyRule::cascade ? text_at(name.parent_widget, occurrence) : std::string();
+        renamed.push_back({name.child_column, name.parent_widget, name.old_text, std::move(text)});
+    }
     return renamed;
 }
 
@@ -415,9 +417,11 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
                                          cursor_of_applications_changes(*transaction, other->table))) {
                 continue;
             }
-            if (left_to_database && database_sees_to(record, *other, names, change)) {
+            if (const KeyRule rule = left_to_database ? database_sees_to(record, *other, names, change) : KeyRule::none;
+                rule != KeyRule::none) {
                 left_to_database->push_back({other->name, other->table, naming, other.get(),
-                                             rows_with_images(*other, rows), new_names_of(names, change, occurrence)});
+                                             rows_with_images(*other, rows),
+                                             new_names_of(names, change, rule, occurrence)});
                 continue;
             }
             return other->name;

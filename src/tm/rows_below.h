@@ -30,7 +30,7 @@ struct RowsLeftToDatabase {
         BeforeImages::Serial image = 0;
     };
     // A value that the row's statement gives the child's column: the member of the row that holds it, and its old and
-    // new texts.
+    // new texts (empty where the database makes the rows name none).
     struct NewName {
         std::string child_column;
         std::string parent_widget;

@@ -2821,7 +2821,7 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND form = opened_by(VK_F4, "New Order");
+    const HWND form = new_order();
     ASSERT_TRUE(form);
     HWND label = nullptr;
     for (HWND window : child_windows(form))

@@ -296,5 +296,65 @@ field = [{name = "top", type = "single_line_text", line = 0, column = 1, length 
     keep_picture("sized_from_kpl");
 }
 
+// A form shown in a pane: its objects that follow the window follow the pane from the first layout, down to their
+// least size where the pane is smaller than the form, without growing again as the form is laid out once more (F2),
+// and on when the splitter's bar is dragged. An object that does not follow keeps the size of its source.
+TEST_F(LayoutOnScreen, ObjectsThatFollowTheWindowFollowTheirPane) {
+    const struct {
+        const char* what;
+        const char* list;
+        int columns;
+        bool fills;
+    } cases[] = {
+        {"follows", "auto_horiz_resize = true, auto_vert_resize = true", 12, true},
+        {"does not follow", "auto_horiz_resize = false", 12, false},
+        {"larger than its pane", "auto_horiz_resize = true, auto_vert_resize = true, horiz_min_size = '40p'", 60, true},
+    };
+    for (const auto& [what, list_settings, columns, fills] : cases) {
+        SCOPED_TRACE(what);
+        const std::string inner = format_text(R"(
+title = "Inner"
+lines = 6
+columns = %d
+kpl = '''
+proc again
+    call sm_adjust_area()
+    @app()->title = "again"
+    return 0
+'''
+keys = {PF2 = "^again"}
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = %d, elements = 3, text = ["one", "two", "three"], %s}]
+)",
+                                              columns, columns - 2, list_settings);
+        const HWND split = start_split(inner, R"(pane_width = ["30", "20"])");
+        ASSERT_TRUE(split);
+        form_ = child_windows(GetDlgItem(split, 0xE900), "kovform").front();
+        const std::vector<HWND> lists = child_windows(form_, "listbox");
+        ASSERT_EQ(lists.size(), 1u);
+        const auto margin = [&] { return client().right - rect_of(lists.front()).right; };
+        const auto filled = [&] {
+            const RECT list = rect_of(lists.front());
+            return list.right <= client().right && margin() <= 2 * list.left + 2;
+        };
+        EXPECT_EQ(wait_until(filled), fills)
+            << "the list ends at " << rect_of(lists.front()).right << " in a pane of " << client().right;
+        keep_picture(std::string("pane_") + (fills ? "filled_" : "kept_") + std::to_string(columns));
+        const RECT first = rect_of(lists.front());
+        press_key(VK_F2);
+        ASSERT_TRUE(frame_title_becomes("again"));
+        EXPECT_EQ(width(rect_of(lists.front())), width(first)) << "laid out again";
+        EXPECT_EQ(height(rect_of(lists.front())), height(first)) << "laid out again";
+        if (columns > 12) {
+            EXPECT_GE(width(first), 40) << "no narrower than its least width";
+        }
+        if (!fills || columns > 12) continue;
+        RECT area = client();
+        drag(form_, {area.right + 3, 50}, {area.right + 63, 50});
+        EXPECT_TRUE(wait_until([&] { return client().right > area.right + 40 && filled(); }))
+            << "the list ends at " << rect_of(lists.front()).right << " in a pane of " << client().right;
+        keep_picture("pane_dragged");
+    }
+}
+
 }  // namespace
 }  // namespace kov::test

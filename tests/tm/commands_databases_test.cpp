@@ -3863,6 +3863,30 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
     }
 }
 
+// Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
+// once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
+    dbms({"sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on update set null, product char(6), quantity int)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "parted_owners");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), "10,11|");
+    sm_i_putfield("quantity", 1, "9");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
 // separators): they take the new key written in their own format, and a later save of one writes it.
 TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {

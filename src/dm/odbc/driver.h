@@ -1,6 +1,7 @@
 // The driver of ODBC data sources.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,5 +54,10 @@ struct ForeignKeyColumn {
 // False where the connection is no ODBC one, or the source describes no such key.
 bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
                              std::span<const ForeignKeyColumn> columns);
+// What such a key's rule does to those rows: nothing (no such key), or it deletes them with the row or gives them its
+// new key (cascade), makes them name none (set null), or gives them the column's default (set default).
+enum class KeyRule : std::uint8_t { none, cascade, set_null, set_default };
+KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
+                        std::span<const ForeignKeyColumn> columns);
 
 }  // namespace kov

@@ -140,29 +140,42 @@ bool same_catalog_name(std::string_view one, std::string_view other, SQLUSMALLIN
     return folds ? one == other : equals_caseless(one, other);
 }
 
-// A rule by which the database sees to the rows that name a row: it deletes them with it, gives them its new key, or
-// makes them name no row.
-bool sees_to_rows(SQLSMALLINT rule) { return rule == SQL_CASCADE || rule == SQL_SET_NULL || rule == SQL_SET_DEFAULT; }
+KeyRule rule_of(SQLSMALLINT rule) {
+    switch (rule) {
+        case SQL_CASCADE: return KeyRule::cascade;
+        case SQL_SET_NULL: return KeyRule::set_null;
+        case SQL_SET_DEFAULT: return KeyRule::set_default;
+        default: return KeyRule::none;
+    }
+}
 
 }  // namespace
 
-bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
-                             std::span<const ForeignKeyColumn> columns) {
+KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
+                        std::span<const ForeignKeyColumn> columns) {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
-    if (!data || columns.empty()) return false;
+    if (!data || columns.empty()) return KeyRule::none;
     const SQLUSMALLINT identifier_case = data->source.identifier_case;
     const auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
-    return std::ranges::any_of(keys_of(*data, table), [&](const DescribedKey& key) {
-        const SQLSMALLINT rule = change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule;
+    for (const DescribedKey& key : keys_of(*data, table)) {
+        const KeyRule rule = rule_of(change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule);
         // A source may name no schema (SQLite names none).
         const bool same_schema = referred_schema.empty() || key.referred_schema.empty() ||
                                  same_catalog_name(key.referred_schema, referred_schema, identifier_case);
-        return sees_to_rows(rule) && same_schema &&
-               same_catalog_name(key.referred_table, referred_name, identifier_case) &&
-               same_columns(key.columns, columns);
-    });
+        if (rule != KeyRule::none && same_schema &&
+            same_catalog_name(key.referred_table, referred_name, identifier_case) &&
+            same_columns(key.columns, columns)) {
+            return rule;
+        }
+    }
+    return KeyRule::none;
+}
+
+bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
+                             std::span<const ForeignKeyColumn> columns) {
+    return dm_odb_key_rule(change, table, referred, columns) != KeyRule::none;
 }
 
 }  // namespace kov
