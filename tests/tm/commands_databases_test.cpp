@@ -3703,27 +3703,35 @@ TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhe
     }
 }
 
+// A link's key written in the row's format and in another below it (a date; an amount with its symbol and separators
+// above, bare below): how SQL writes the old key, the old and new keys as the row shows them, and the new key as it is
+// typed below and as the rows below show it once the database renumbered them.
+struct KeyInTwoFormats {
+    const char* what;
+    const char* type;
+    const char* parent_format;
+    const char* child_format;
+    const char* stored;
+    const char* old_key;
+    const char* new_key;
+    const char* typed_below;
+    const char* shown_below;
+};
+constexpr KeyInTwoFormats keys_in_two_formats[] = {
+    {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
+     "01.02.2024", "02.02.2024", "2024-02-02", "2024-02-02"},
+    {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00", "2000",
+     "2000.00"},
+};
+
 // A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written
 // in another format than the row's (a date, an amount with its symbol and separators): they still name the old key,
 // as the database compares the values, and the save is refused. Once they are given the new key, written in their own
 // format, the save goes through and they follow the row.
 TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseStillNameIt) {
-    const struct {
-        const char* what;
-        const char* type;
-        const char* parent_format;
-        const char* child_format;
-        const char* stored;  // the old key, as SQL writes it
-        const char* old_key;
-        const char* new_key;
-        const char* new_key_below;
-    } cases[] = {
-        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
-         "01.02.2024", "02.02.2024", "2024-02-02"},
-        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00", "2000"},
-    };
     int forms = 0;
-    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below, shown] :
+         keys_in_two_formats) {
         SCOPED_TRACE(what);
         const std::string key = stored;
         dbms({std::string("sql create table keyed (k ") + type + " not null)",
@@ -3893,23 +3901,9 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTh
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
-    const struct {
-        const char* what;
-        const char* type;
-        const char* parent_format;
-        const char* child_format;
-        const char* stored;  // the old key, as SQL writes it
-        const char* old_key;
-        const char* new_key;
-        const char* new_key_below;
-    } cases[] = {
-        {"a date", "date", "date_format = \"n%0d.%0m.%4y\"\n", "date_format = \"n%4y-%0m-%0d\"\n", "'2024-02-01'",
-         "01.02.2024", "02.02.2024", "2024-02-02"},
-        {"an amount", "numeric(10,2)", "amount_format = \"$#,##0.00\"\n", "", "1000", "$1,000.00", "$2,000.00",
-         "2000.00"},
-    };
     int forms = 0;
-    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below] : cases) {
+    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, typed, new_key_below] :
+         keys_in_two_formats) {
         SCOPED_TRACE(what);
         const std::string key = stored;
         dbms({std::string("sql create table keyed (k ") + type + " not null primary key)",
