@@ -3639,7 +3639,14 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
 }
 
 // The stores reached through ODBC, whose columns hold dates and exact numbers.
-class CommandsOnOdbcStores : public CommandsOnDatabases {};
+struct KeyInTwoFormats;
+
+class CommandsOnOdbcStores : public CommandsOnDatabases {
+protected:
+    // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
+    // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
+    void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
+};
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
@@ -3724,25 +3731,30 @@ constexpr KeyInTwoFormats keys_in_two_formats[] = {
      "2000.00"},
 };
 
+void CommandsOnOdbcStores::select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form) {
+    const std::string key = keys.stored, type = keys.type;
+    const std::string primary = cascading ? " primary key" : "";
+    const std::string rule = cascading ? " references keyed (k) on update cascade" : "";
+    dbms({"sql create table keyed (k " + type + " not null" + primary + ")",
+          "sql create table below (no int not null" + primary + ", k " + type + rule + ", note char(10))",
+          "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
+          "sql insert into below values (11, " + key + ", 'b')", "commit"});
+    open_window(keyed_form(keys.parent_format, keys.child_format), form.c_str());
+    sm_i_putfield("k", 1, keys.old_key);
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("no"), "10,11");
+    sm_i_putfield("k", 1, keys.new_key);
+}
+
 // A row given another key while the rows below it, changed otherwise, keep its old one in their own column, written
 // in another format than the row's (a date, an amount with its symbol and separators): they still name the old key,
 // as the database compares the values, and the save is refused. Once they are given the new key, written in their own
 // format, the save goes through and they follow the row.
 TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseStillNameIt) {
     int forms = 0;
-    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, new_key_below, shown] :
-         keys_in_two_formats) {
-        SCOPED_TRACE(what);
-        const std::string key = stored;
-        dbms({std::string("sql create table keyed (k ") + type + " not null)",
-              std::string("sql create table below (no int not null, k ") + type + ", note char(10))",
-              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
-              "sql insert into below values (11, " + key + ", 'b')", "commit"});
-        open_window(keyed_form(parent_format, child_format), ("keyed" + std::to_string(++forms)).c_str());
-        sm_i_putfield("k", 1, old_key);
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        ASSERT_EQ(values_of("no"), "10,11");
-        sm_i_putfield("k", 1, new_key);
+    for (const KeyInTwoFormats& keys : keys_in_two_formats) {
+        SCOPED_TRACE(keys.what);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, false, "keyed" + std::to_string(++forms)));
         sm_i_putfield("note", 1, "c");
         sm_i_putfield("note", 2, "d");
         messages.clear();
@@ -3750,8 +3762,8 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
         EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
         dbms({"rollback"});
 
-        sm_i_putfield("own_k", 1, new_key_below);
-        sm_i_putfield("own_k", 2, new_key_below);
+        sm_i_putfield("own_k", 1, keys.typed_below);
+        sm_i_putfield("own_k", 2, keys.typed_below);
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
         dbms({"commit"});
         run("global seen_below[9]");
@@ -3902,23 +3914,12 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTh
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const auto& [what, type, parent_format, child_format, stored, old_key, new_key, typed, new_key_below] :
-         keys_in_two_formats) {
-        SCOPED_TRACE(what);
-        const std::string key = stored;
-        dbms({std::string("sql create table keyed (k ") + type + " not null primary key)",
-              std::string("sql create table below (no int not null primary key, k ") + type +
-                  " references keyed (k) on update cascade, note char(10))",
-              "sql insert into keyed values (" + key + ")", "sql insert into below values (10, " + key + ", 'a')",
-              "sql insert into below values (11, " + key + ", 'b')", "commit"});
-        open_window(keyed_form(parent_format, child_format), ("renumbered_keyed" + std::to_string(++forms)).c_str());
-        sm_i_putfield("k", 1, old_key);
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        ASSERT_EQ(values_of("no"), "10,11");
-        sm_i_putfield("k", 1, new_key);
+    for (const KeyInTwoFormats& keys : keys_in_two_formats) {
+        SCOPED_TRACE(keys.what);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, true, "renumbered_keyed" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
-        EXPECT_EQ(values_of("own_k"), std::string(new_key_below) + "," + new_key_below);
+        EXPECT_EQ(values_of("own_k"), std::string(keys.shown_below) + "," + keys.shown_below);
 
         sm_i_putfield("note", 1, "c");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
