@@ -241,6 +241,12 @@ void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
               "kept\r\n");
 }
 
+void OrderDesk::northfields_found_with(std::string_view columns, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields(columns));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("northfield", "1 found"));
+}
+
 HWND OrderDesk::open_northfields(CalledFrom) {
     start();
     return HasFatalFailure() ? nullptr : northfields_form();

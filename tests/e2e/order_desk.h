@@ -132,6 +132,8 @@ protected:
     // Starts the desk once so that its database is made, and then, as another program would, keeps for Northfield
     // Farms, customer 14, the `columns` given as SQL assignments ("phone = '50355501'").
     void keep_for_northfields(std::string_view columns, CalledFrom = {});
+    // Keeps those columns for Northfield Farms, starts the desk again and finds them, the one customer listed.
+    void northfields_found_with(std::string_view columns, CalledFrom = {});
     // Starts the desk, finds Northfield Farms and opens them with F3. The form, or null with a failure that says where
     // it stopped.
     HWND open_northfields(CalledFrom = {});

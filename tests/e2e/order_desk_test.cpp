@@ -2763,9 +2763,7 @@ std::string tip_text(const Program& program) {
 // list reads them whole. Before, the list cut them at the columns' edges without a sign.
 TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere) {
     const std::string name = "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA", contact = "Carl Jensen, Purchasing Office";
-    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "', contact = '" + contact + "'"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(northfields_found_with("name = '" + name + "', contact = '" + contact + "'"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
     for (const auto& [item, shown] : {std::pair{"listed_name", "NORTHFIELD FARMS COOPERATI...\r\n"},
                                       std::pair{"listed_contact", "Carl Jensen,...\r\n"},
@@ -2818,9 +2816,7 @@ TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
 // by their whole name, which the save checks the customer's row against.
 TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInItsTip) {
     const std::string name(40, 'W');
-    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(northfields_found_with("name = '" + name + "'"));
     const HWND form = new_order();
     ASSERT_TRUE(form);
     HWND label = nullptr;
@@ -2915,9 +2911,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
 // number, and cut the names at 25 letters.
 TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRest) {
     const std::string name = "Northfield Farms Cooperative of NEBRASKA";
-    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(northfields_found_with("name = '" + name + "'"));
     const auto listed = [](const std::string& rows) { return lists_from_the_top("listed_name", rows); };
     EXPECT_TRUE(listed(name + "\r\n"));
     std::vector<LONG> lines;
@@ -2962,9 +2956,7 @@ TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTh
 // list showed "Mammoth Woodworks & Millwright Wa...".
 TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
     const std::string name = "Mammoth Woodworks & Millwright Warehouse";
-    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + name + "'"));
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_NO_FATAL_FAILURE(northfields_found_with("name = '" + name + "'"));
     EXPECT_TRUE(lists_from_the_top("listed_name", name + "\r\n"))
         << read_from_desk("customers", "listed_name").value_or("nothing");
     const HWND grid = customer_grid();
