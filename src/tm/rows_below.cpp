@@ -18,7 +18,6 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
-#include "fields/bit_operations.h"
 #include "fields/dates.h"
 #include "fields/field_info.h"
 #include "fields/numbers.h"
@@ -314,20 +313,37 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
     return fld_put_ref(member, value.text) == 0;
 }
 
+// Where what the save wrote waits for the application's commit (a save of one table view): the transaction whose
+// rollback gives the rows below their old values back, and the save cursor's name in it.
+struct WaitingSave {
+    const void* connection = nullptr;
+    std::string cursor;
+};
+
+std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction) {
+    if (sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return std::nullopt;
+    return WaitingSave{save_connection(), std::string(save_cursor_key(transaction.save_cursor))};
+}
+
 // A member of a row below that shows the old value takes the new one, with the marks it had, and its image then holds
-// what it shows.
+// what it shows; where the save waits for a commit, what it showed is kept for a rollback.
 void rename_member(tm_table_view_rec& record, int row, std::string_view widget, const ColumnText& old,
-                   const ColumnText& value) {
+                   const ColumnText& value, const WaitingSave* waiting) {
     const std::optional<reference_rec> member = member_at(widget, row);
     if (!member) return;
-    const ColumnText shown = column_text(widget, ref_get_text(*member));
+    std::string before = ref_get_text(*member);
+    const ColumnText shown = column_text(widget, before);
     if (trim(shown.text) == trim(value.text) || !may_name_same_row(shown, old)) return;
-    const int modified = fld_bitop_ref(*member, BIT_TST, N_MDT);
-    const int valid = fld_bitop_ref(*member, BIT_TST, N_VALIDED);
-    if (!put_as_shown(*member, widget, value)) return;
-    fld_bitop_ref(*member, modified == 1 ? BIT_SET : BIT_CLR, N_MDT);
-    fld_bitop_ref(*member, valid == 1 ? BIT_SET : BIT_CLR, N_VALIDED);
-    bi_take_value(record, row, widget, ref_get_text(*member));
+    {
+        const KeptMarks marks(*member);
+        if (!put_as_shown(*member, widget, value)) return;
+    }
+    const std::string after = ref_get_text(*member);
+    if (waiting) {
+        bi_keep_renamed(record, row, waiting->connection, waiting->cursor,
+                        {std::string(widget), std::move(before), after});
+    }
+    bi_take_value(record, row, widget, after);
 }
 
 // The members of the record that show the child's column, and that a save writes from the form.
@@ -464,7 +480,8 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
     return further;
 }
 
-void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDatabase> renamed) {
+void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDatabase> renamed,
+                 const WaitingSave* waiting) {
     for (const RowsLeftToDatabase& below : renamed) {
         tm_table_view_rec* const record = record_again(transaction, below.record);
         if (!record || !record->object) continue;
@@ -473,10 +490,10 @@ void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDa
             const ColumnText old = column_text(name.parent_widget, name.old_text);
             const ColumnText value = column_text(name.value_widget, name.text);
             for (const std::string& widget : members_showing(*record, name.child_column)) {
-                for (const int row : rows) rename_member(*record, row, widget, old, value);
+                for (const int row : rows) rename_member(*record, row, widget, old, value, waiting);
             }
         }
-        rename_rows(transaction, below.further);
+        rename_rows(transaction, below.further, waiting);
     }
 }
 
@@ -539,7 +556,8 @@ void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed) {
     if (!transaction) return;
     const bool tracking = tm_set_tracking(false);
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
-    rename_rows(*transaction, renamed);
+    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction);
+    rename_rows(*transaction, renamed, waiting ? &*waiting : nullptr);
 }
 
 }  // namespace kov

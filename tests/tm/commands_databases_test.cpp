@@ -3972,6 +3972,49 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     }
 }
 
+// Where the application rolls back a save of her row's table view alone, the orders and lines that the database had
+// renumbered with her show and hold her old number again, as the database does: a later save of an order and a line
+// writes it, even where another customer has been given her new number meanwhile, and a later save of her row
+// renumbers them all again. Before, they kept her new number, and their save moved them to the other customer.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsThatTheDatabaseRenumberedShowTheOldNumberAgain) {
+    const struct {
+        const char* what;
+        bool another_numbered_5;  // and her first order and its first line changed, then saved alone
+        const char* command;
+        int written;
+        const char* shown;
+        const char* orders;
+        const char* lines;
+    } cases[] = {
+        {"her orders and lines saved alone, another customer numbered 5", true, "save orders", 2, "1,1 1,1|1,1 1,1",
+         "10 1 P1 9,11 1 P2 1,12 2 P1 5", "1 10 100 Z,1 10 101 B,1 11 101 C"},
+        {"her row saved again", false, "save", 1, "5,5 5,5|5,5 5,5", "10 5 P1 2,11 5 P2 1,12 2 P1 5",
+         "5 10 100 A,5 10 101 B,5 11 101 C"},
+    };
+    for (const auto& [what, another_numbered_5, command, written, shown, orders_then, lines_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+        dbms({"rollback"});
+        EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+        EXPECT_EQ(values_of("cust_id"), "5");
+
+        if (another_numbered_5) {
+            dbms({"sql insert into customer (cust_id, name) values (5, 'Cid')", "commit"});
+            sm_i_putfield("quantity", 1, "9");
+            sm_i_putfield("item", 1, "Z");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, written));
+        dbms({"commit"});
+        EXPECT_EQ(owners_shown_and_kept(), shown);
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(lines_owned(), lines_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    }
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
