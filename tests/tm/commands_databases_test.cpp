@@ -6,6 +6,7 @@
 #include <kov/dm_data.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
@@ -3925,14 +3926,19 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
 }
 
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
-// separators): they take the new key written in their own format, and a later save of one writes it.
+// separators): they take the new key written in their own format, and a later save of one writes it. So too where the
+// application writes numbers with a decimal comma while the row's format keeps its point: they take the key as the
+// database was given it.
 TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
+    const ScopeExit point([] { sm_msg_set(SM_DECIMAL, "."); });
     int forms = 0;
-    for (const KeyInTwoFormats& keys : keys_in_two_formats) {
-        SCOPED_TRACE(keys.what);
+    for (const auto& [keys, decimal] :
+         {std::pair{keys_in_two_formats[0], "."}, {keys_in_two_formats[1], "."}, {keys_in_two_formats[1], ","}}) {
+        SCOPED_TRACE(std::string(keys.what) + ", the application's decimal character " + decimal);
+        ASSERT_EQ(sm_msg_set(SM_DECIMAL, decimal), 0);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, true, "renumbered_keyed" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
