@@ -3980,5 +3980,26 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
     }
 }
 
+// Where a selection does not tie a server view's arrays into a group (synchronisation off), the orders that the
+// database deleted with their customer leave the form all the same: each member's row, with the price shown beside it.
+// Before, they stayed, to be changed in vain.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArraysAreNotGrouped) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_EQ(sm_tm_synchronization(0), 0);
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    open_window(orders_form_updating_her_number(), "ungrouped");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(
+        values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" + values_of("price"),
+        "|||");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(orders(), "12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 }  // namespace
 }  // namespace kov::test
