@@ -321,6 +321,23 @@ TEST_P(PostgresDatabases, AKeyIsToldFromThoseOfTablesNamedAlikeInAnotherCaseOrSc
     EXPECT_FALSE(sees_to("cased", "\"KEYED\""));
 }
 
+// Columns whose quoted names differ in case only are two. A key is told by the column it names, written quoted or not,
+// and answers by its own rule, not by that of the other column's key.
+TEST_P(PostgresDatabases, AKeyIsToldFromThatOfAColumnNamedAlikeInAnotherCase) {
+    dbms({"sql create table keyed (k int primary key)",
+          "sql create table below (\"K\" int references keyed (k) on update set null, "
+          "k int references keyed (k) on update cascade)",
+          "commit"});
+    const auto rule = [](const char* column) {
+        const std::vector<ForeignKeyColumn> columns{{column, "k"}};
+        return dm_odb_key_rule(ReferredRowChange::key_changed, "below", "keyed", columns);
+    };
+    EXPECT_EQ(rule("k"), KeyRule::cascade);
+    EXPECT_EQ(rule("K"), KeyRule::cascade);
+    EXPECT_EQ(rule("\"k\""), KeyRule::cascade);
+    EXPECT_EQ(rule("\"K\""), KeyRule::set_null);
+}
+
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and
 // keeps its values as doubles.
 class DecimalDatabases : public Databases {};
