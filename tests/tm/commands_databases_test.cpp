@@ -4001,5 +4001,24 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArrays
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Orders kept in another schema than the current one, which the search path reaches, are described by their own
+// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
+// not found and the save was refused.
+TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
+    dbms({"sql drop table orders", "sql create schema shop",
+          "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
+          "(cust_id) on delete cascade, product char(6), quantity int)",
+          "sql insert into shop.orders values (10, 1, 'P1', 2)", "sql insert into shop.orders values (11, 1, 'P2', 1)",
+          "sql insert into shop.orders values (12, 2, 'P1', 5)", "sql set search_path = public, shop", "commit"});
+    open_window(orders_form_updating_her_number(), "orders_elsewhere");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no"), "");
+    EXPECT_EQ(customers(), "2 Bea");
+    EXPECT_EQ(orders(), "12 2 P1 5");
+}
+
 }  // namespace
 }  // namespace kov::test

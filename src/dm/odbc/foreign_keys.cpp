@@ -97,11 +97,27 @@ std::vector<DescribedKey> keys_described(std::span<const CatalogRow> rows) {
     return keys;
 }
 
+// The schema of the table that a name without one reaches, where the source tells it apart from the current schema
+// (schema_reached); empty where it does not, or where it names none.
+std::string schema_reached_by(const odbc_conn_rec& data, const std::string& name) {
+    StatementHandle statement;
+    if (!data.source.schema_reached || !succeeded(statement.allocate(data.handle))) return {};
+    SQLLEN length = SQL_NTS;
+    if (!succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, longest_catalog_name, 0,
+                                    sql_text(name), 0, &length)) ||
+        !succeeded(SQLExecDirect(statement, sql_text(data.source.schema_reached), SQL_NTS)) ||
+        !succeeded(SQLFetch(statement))) {
+        return {};
+    }
+    return catalog_text(statement, 1);
+}
+
 // The foreign keys of the table, each with the columns it names in order; none where the source answers nothing.
 std::vector<DescribedKey> keys_of(const odbc_conn_rec& data, std::string_view table) {
     StatementHandle statement;
     const ConnectionHandle& connection = data.handle;
-    const auto [schema, name] = schema_and_name(table, data.source.identifier_case);
+    auto [schema, name] = schema_and_name(table, data.source.identifier_case);
+    if (schema.empty()) schema = schema_reached_by(data, name);
     if (!succeeded(statement.allocate(connection))) return {};
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
     if (!succeeded(SQLForeignKeys(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
