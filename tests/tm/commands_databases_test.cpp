@@ -6,6 +6,7 @@
 #include <kov/dm_data.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
@@ -3885,37 +3886,59 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
+// Where the key gives them its column's default, which the form does not know, they go on showing what they showed.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
-    dbms({"sql drop table orders", "commit",
-          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-          "on update set null, product char(6), quantity int)",
-          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
-    open_window(orders_form_showing_their_owner(), "parted_owners");
-    ASSERT_NO_FATAL_FAILURE(update_keys(true));
-    const ScopeExit restore([] { update_keys(false); });
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("cust_id", 1, "5");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), "10,11|");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-}
-
-// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
-// separators): they take the new key written in their own format, and a later save of one writes it.
-TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    const struct {
+        const char* rule;
+        const char* owners;  // as the form shows them once the save is kept
+        const char* orders;  // as the table holds them then
+    } rules[] = {
+        {"on update set null", "", "10  P1 2,11  P2 1,12 2 P1 5"},
+        {"default 2 references customer (cust_id) on update set default", "1,1", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+    };
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const KeyInTwoFormats& keys : keys_in_two_formats) {
-        SCOPED_TRACE(keys.what);
+    for (const auto& [rule, owners, orders_then] : rules) {
+        SCOPED_TRACE(rule);
+        const std::string key = std::string_view(rule).starts_with("on ") ? "references customer (cust_id) " : "";
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " + key + rule +
+                  ", product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+        open_window(orders_form_showing_their_owner(), ("parted_owners" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), std::string("10,11|") + owners);
+        EXPECT_EQ(orders(), orders_then);
+        if (*owners == '\0') {
+            sm_i_putfield("quantity", 1, "9");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
+// separators): they take the new key written in their own format, and a later save of one writes it. So too where the
+// application writes numbers with a decimal comma while the row's format keeps its point: they take the key as the
+// database was given it.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const ScopeExit point([] { sm_msg_set(SM_DECIMAL, "."); });
+    int forms = 0;
+    for (const auto& [keys, decimal] :
+         {std::pair{keys_in_two_formats[0], "."}, {keys_in_two_formats[1], "."}, {keys_in_two_formats[1], ","}}) {
+        SCOPED_TRACE(std::string(keys.what) + ", the application's decimal character " + decimal);
+        ASSERT_EQ(sm_msg_set(SM_DECIMAL, decimal), 0);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, true, "renumbered_keyed" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
