@@ -298,7 +298,7 @@ std::string cursor_of_hooks_statement() {
 // asks its question through it, and it is the save cursor, the row's statement is declared again before it next runs.
 bool refuses_rows_still_below(const std::string& seeing) {
     if (model.left_to_database.empty()) return false;
-    const std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
+    std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
     if (sm_tm_inquire(TM_STATUS) != 0) return false;
     const std::optional<std::string> child = tv_child_still_below(left, seeing);
     if (!seeing.empty() && seeing == model.save_cursor) {
@@ -306,9 +306,10 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
-        std::vector<RowsLeftToDatabase>& seen_to =
-            model.left_change == RowChange::deleted ? model.deleted_below : model.renamed_below;
-        seen_to.insert(seen_to.end(), left.begin(), left.end());
+        for (RowsLeftToDatabase& below : left) {
+            const bool leaving = model.left_change == RowChange::deleted || below.leave_form;
+            (leaving ? model.deleted_below : model.renamed_below).push_back(std::move(below));
+        }
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);

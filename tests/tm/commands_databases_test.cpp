@@ -4018,21 +4018,23 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsThatTheDatabaseRenumberedShow
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
-// Where the key gives them its column's default, which the form does not know, they go on showing what they showed.
+// Where the key gives them its column's default, which the form does not know, they name another customer, and leave
+// the form with the save. Before, they went on showing her old number, and a later save of one wrote it back, moving
+// the order to whoever had been given that number meanwhile.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
     const struct {
         const char* rule;
-        const char* owners;  // as the form shows them once the save is kept
+        const char* shown;   // the orders and their owners as the form shows them once the save is kept
         const char* orders;  // as the table holds them then
     } rules[] = {
-        {"on update set null", "", "10  P1 2,11  P2 1,12 2 P1 5"},
-        {"default 2 references customer (cust_id) on update set default", "1,1", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+        {"on update set null", "10,11|", "10  P1 2,11  P2 1,12 2 P1 5"},
+        {"default 2 references customer (cust_id) on update set default", "|", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
     };
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const auto& [rule, owners, orders_then] : rules) {
+    for (const auto& [rule, shown, orders_then] : rules) {
         SCOPED_TRACE(rule);
         const std::string key = std::string_view(rule).starts_with("on ") ? "references customer (cust_id) " : "";
         dbms({"sql drop table orders", "commit",
@@ -4045,14 +4047,15 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
         sm_i_putfield("cust_id", 1, "5");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), std::string("10,11|") + owners);
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
         EXPECT_EQ(orders(), orders_then);
-        if (*owners == '\0') {
-            sm_i_putfield("quantity", 1, "9");
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-            dbms({"commit"});
-            EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
-        }
+        // Another customer is given her old number; then her first order, where it is still shown, is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        const bool kept = values_of("order_no") != "";
+        if (kept) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", kept ? 1 : 0));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), kept ? "10  P1 9,11  P2 1,12 2 P1 5" : orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
