@@ -162,7 +162,8 @@ KOVCHART_API int kc_tick_labels(int axis, const char* labels);
 /* ---- Output. kc_draw draws to the device chosen last. */
 /* The devices are "eps", "wmf" (placeable) and "gif87a". */
 KOVCHART_API int kc_device(const char* device, const char* file);
-/* The device context must stay valid until kc_draw returns. */
+/* A screen's device context, which must stay valid until kc_draw returns. Its text keeps one size at the screen's
+   resolution, however large the picture; the other devices take their text in proportion to the picture. */
 KOVCHART_API int kc_window_device(void* device_context, int width, int height);
 KOVCHART_API int kc_draw(void);
 KOVCHART_API int kc_export_metafile(const char* file);

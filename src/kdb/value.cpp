@@ -97,9 +97,10 @@ double number_of(const Value& value, Type target) {
     if (is_integer(value.type)) return value.integer;
     if (is_real(value.type)) return value.real;
     if (value.type == Type::datetime) return seconds_of(value.date);
+    // Blanks before a number are no part of it, as in a row.
+    const std::string_view text = rt_skip_blanks(value.text);
     double number = 0;
-    if ((is_integer(target) && value.text.starts_with('.')) || !scan_number(value.text, number))
-        kdb_warning = kdb_type_mismatch;
+    if ((is_integer(target) && text.starts_with('.')) || !scan_number(text, number)) kdb_warning = kdb_type_mismatch;
     return number;
 }
 
@@ -138,7 +139,9 @@ int natural_length(Type type) {
     }
 }
 
-bool scan_number(std::string_view text, double& number) { return number_length(text, number).has_value(); }
+bool scan_number(std::string_view text, double& number) {
+    return number_length(rt_skip_blanks(text), number).has_value();
+}
 
 DateTime kdb_parse_datetime(std::string_view text) {
     for (const std::string_view layout : datetime_layouts) {

@@ -90,7 +90,7 @@ Value kdb_stored_form(const kdb_column_rec& column, const Value& value, std::str
 Type kdb_common_type(Type a, Type b);
 
 DateTime kdb_parse_datetime(std::string_view text);
-// The number at the start of a text, in any locale; false when there is none.
+// The number at the start of a text, blanks before it aside, in any locale; false when there is none.
 bool scan_number(std::string_view text, double& number);
 
 }  // namespace kov::kdb

@@ -234,6 +234,36 @@ TEST_F(ChartFiles, WithoutGraphFilesTheLibraryNeverStarts) {
     sm_err_print_set_hook(nullptr);
 }
 
+// The chart's text in a window keeps its size as the window grows, as the screen's own text does; what it draws grows.
+TEST_F(ChartFiles, ItsTextInAWindowKeepsItsSizeAsTheWindowGrows) {
+    ASSERT_EQ(prop_store({chart, PR_TITLE, 0, 0}, "HIH"s), 0);
+    ASSERT_TRUE(chart_library_start(ChartLibraryMode::start));
+    // How many rows of the picture the title's letters take, from the first row from the top that is not all
+    // background.
+    const auto title_height = [&](int width, int height) {
+        const Picture picture = Picture::drawn(width, height, [&](HDC dc) {
+            ASSERT_EQ(chart_draw_setup(*object_cast<box_rec>(obj_from_id(chart))), 0);
+            ASSERT_EQ(kc_window_device(dc, width, height), 0);
+            ASSERT_EQ(kc_draw(), 0);
+        });
+        const COLORREF background = picture.at({0, 0});
+        const auto is_drawn = [&](int y) {
+            for (int x = 0; x < width; ++x) {
+                if (picture.at({x, y}) != background) return true;
+            }
+            return false;
+        };
+        int top = 0;
+        while (top < height && !is_drawn(top)) ++top;
+        int bottom = top;
+        while (bottom < height && is_drawn(bottom)) ++bottom;
+        return bottom - top;
+    };
+    const int small = title_height(400, 300);
+    EXPECT_GT(small, 5);
+    EXPECT_EQ(title_height(1200, 900), small);
+}
+
 TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {
     constexpr size_t placeable_header = 22;
     const std::string records = dumped("wmf").substr(placeable_header);

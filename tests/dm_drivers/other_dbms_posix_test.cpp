@@ -40,6 +40,7 @@ struct Disguise {
     bool next_result_fails = false;
     bool autocommit_fails = false;
     int autocommit_switches_left = -1;  // if not negative, how many switches of autocommit succeed before one fails
+    int autocommit_refusals = 1;        // how many switches in a row are refused once those have run out
     bool connections_refused = false;
     bool disconnections_fail = false;  // each disconnects and answers an error
     bool memory_runs_out = false;      // the next end of a transaction throws as an allocation would
@@ -106,8 +107,10 @@ WRAP(SQLDisconnect, SQLHDBC handle) {
 
 WRAP(SQLSetConnectAttr, SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
     if (attribute == SQL_ATTR_AUTOCOMMIT && disguise.autocommit_switches_left >= 0 &&
-        disguise.autocommit_switches_left-- == 0)
+        disguise.autocommit_switches_left-- == 0) {
+        if (--disguise.autocommit_refusals > 0) disguise.autocommit_switches_left = 0;
         return SQL_ERROR;
+    }
     if (disguise.autocommit_fails && attribute == SQL_ATTR_AUTOCOMMIT) return SQL_ERROR;
     return __real_SQLSetConnectAttr(handle, attribute, value, length);
 }
@@ -343,6 +346,13 @@ std::string error_states() {
     return states;
 }
 
+// The text of the last error that the last statement gave.
+std::string last_error_text() {
+    int last = 1;
+    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
+    return dm_var_get_str(DmVariable::engine_error_text, last);
+}
+
 // Whether the last statement's errors end with `states_end`, the last of them ours, saying why the wait for a lock
 // that another cursor of the transaction holds was stopped.
 ::testing::AssertionResult says_why_the_wait_stopped(std::string_view states_end) {
@@ -449,6 +459,14 @@ TEST_F(OtherDbms, AFailedAutocommitSwitchIsReportedAndNotKept) {
     disguise.autocommit_fails = false;
     dbms({"sql insert into t values (1)", "rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
+    // A begin whose switch is refused begins nothing, and says so: what follows is committed as it runs, and a
+    // rollback cannot undo it.
+    dbms({"autocommit on"});
+    disguise.autocommit_fails = true;
+    EXPECT_NE(code_of("begin"), 0);
+    disguise.autocommit_fails = false;
+    dbms({"sql insert into t values (2)", "rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
 }
 
 TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {
@@ -607,6 +625,38 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementAnAutocommitSwitchThatOneConnectionRef
         connect_with();
         EXPECT_EQ(ask("select count(*) from t"), "1") << refused << taken;
         dbms({"close connection c"});
+    }
+}
+
+// Where each cursor has a connection of its own and a switch that one of them refuses cannot be undone on another, that
+// one stays switched while the connection's state says none was: the refusal says which, and what becomes of what it
+// writes.
+TEST_P(OtherDbmsOn, WithOneActiveStatementASwitchThatCannotBeUndoneSaysWhatItLeft) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    const struct {
+        const char* before;
+        const char* refused;
+        const char* told;
+    } switches[] = {
+        {"autocommit on", "begin",
+         "Autocommit could not be switched back on for the default cursor: what it changes waits for a commit or a "
+         "rollback."},
+        {"autocommit off", "autocommit on",
+         "Autocommit could not be switched back off for the default cursor: what it changes is committed as it runs."},
+    };
+    for (const auto& [before, refused, told] : switches) {
+        SCOPED_TRACE(refused);
+        connect_with();
+        // k holds no result, which would keep autocommit from being switched.
+        dbms({before, "declare k cursor for insert into t values (1)", "execute k", "sql select 1 as answer"});
+        // The connection's own handle, which runs the default cursor's statements that need no cursor, takes the
+        // switch and refuses to be switched back once the next connection has refused it.
+        disguise.autocommit_switches_left = 1;
+        disguise.autocommit_refusals = 2;
+        EXPECT_NE(code_of(refused), 0);
+        disguise.autocommit_switches_left = -1;
+        EXPECT_EQ(last_error_text(), told);
+        dbms({"rollback", "close connection c"});
     }
 }
 
@@ -837,13 +887,6 @@ TEST_F(OtherDbms, OnPostgresWithOneActiveStatementACommitWaitsForNoLockOfItsOwnT
     dbms({"close cursor reads", "close cursor changes"});
     EXPECT_EQ(ask("select sum(v) from t"), "75");
     dbms({"close connection c"});
-}
-
-// The text of the last error that the last statement gave.
-std::string last_error_text() {
-    int last = 1;
-    while (last < dm_var_occurrences && !dm_var_get_str(DmVariable::error_sqlstate, last + 1).empty()) ++last;
-    return dm_var_get_str(DmVariable::engine_error_text, last);
 }
 
 // Two cursors whose rows are still to come, each locking rows that the other's rest needs: whichever commits first

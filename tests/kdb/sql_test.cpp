@@ -188,9 +188,16 @@ TEST_F(KdbSql, ConvertsValues) {
     EXPECT_EQ(stored("i", " 12 "), "12");
     EXPECT_EQ(db.run("update k set i = 'four'"), kdb_failure(kdb_type_mismatch));
     EXPECT_EQ(db.run("select i from k"), "12");
-    // A comparison still takes such a text for 0, with the warning.
+    // A comparison still takes such a text for 0, with the warning; a blank one too.
     EXPECT_EQ(db.run("select i from k where i + 12 = 'zero' + 24"), "12");
     EXPECT_EQ(kdb_warning, kdb_type_mismatch);
+    EXPECT_EQ(db.run("select i from k where i * 0 = '  '"), "12");
+    EXPECT_EQ(kdb_warning, kdb_type_mismatch);
+    // Comparisons and calculations, a join's among them, read a number as a row keeps it, blanks around it aside.
+    given({"create table s (c char(4))", "insert into s values (' 12')"});
+    EXPECT_EQ(db.run("select i + ' 1 ', ' 12' - 2 from k where i = ' 12' and i = '12 '"), "13.000000,10.000000");
+    EXPECT_EQ(db.run("select c from k, s where k.i = s.c"), " 12");
+    EXPECT_EQ(kdb_warning, kdb_ok);
     EXPECT_EQ(stored("i", "2147483648"), kdb_failure(kdb_out_of_range));
     EXPECT_EQ(stored("d", ".5"), "0.500000");
     EXPECT_EQ(stored("d", "-16777217.25"), "-16777217.250000");

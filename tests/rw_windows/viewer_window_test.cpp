@@ -8,11 +8,13 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -2436,11 +2438,13 @@ struct ClosedOverRun {
 // showed in the frame's title, its last row " last", and the KPL that started it " ran" and the run's answer.
 class ViewerClosedOverRun : public ViewerWindow, public ::testing::WithParamInterface<ClosedOverRun> {
 protected:
-    static constexpr int long_rows = 60000;  // still running when the viewer closes
+    // A run that is to go on while the viewer closes never ends of itself, so only the close can end it, however late
+    // the close comes. A run of a fixed length, however long, could end first on a busy machine.
+    static constexpr int endless_rows = std::numeric_limits<std::int32_t>::max();
     static constexpr int short_rows = 40;
 
     void run_over_the_viewer(const ClosedOverRun& closing) {
-        const int rows = closing.ended ? short_rows : long_rows;
+        const int rows = closing.ended ? short_rows : endless_rows;
         const std::string first_row = closing.stored ? R"(sm_rw_play_metafile("other.rwm view"))" : R"("own")";
         add_screen("long", long_report("    if counter == 1\n        @app()->title = \"shown \" ## " + first_row +
                                            "\n    if counter == " + std::to_string(rows) +

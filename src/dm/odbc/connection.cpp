@@ -138,6 +138,40 @@ int switch_autocommit(const odbc_conn_rec& data, const ConnectionHandle& handle,
     return handle.check(SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, mode, SQL_IS_UINTEGER));
 }
 
+bool names_default_cursor(std::string_view name) { return name.empty() || name.starts_with("default_cursor"); }
+
+// The cursors, each named once: "the default cursor", "cursor k".
+std::vector<std::string> labels_of(const std::vector<std::string>& cursors) {
+    std::vector<std::string> labels;
+    for (const std::string& name : cursors) {
+        std::string label = names_default_cursor(name) ? "the default cursor" : "cursor " + name;
+        if (std::ranges::find(labels, label) == labels.end()) labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
+// The cursors, each named once: "the default cursor", "cursor k", or "cursor k, cursor m and the default cursor".
+std::string listed(const std::vector<std::string>& cursors) {
+    const std::vector<std::string> labels = labels_of(cursors);
+    std::string text;
+    for (size_t at = 0; at < labels.size(); ++at)
+        text.append(at == 0 ? "" : at + 1 == labels.size() ? " and " : ", ").append(labels[at]);
+    return text;
+}
+
+// ODBC's: the transaction's state is not what the statement needs.
+constexpr std::string_view transaction_state = "25000";
+
+// Tells, after the driver's errors, of the connections that a refused switch of autocommit to `on` left switched, whose
+// autocommit is then not as the connection's state says: the cursors whose work they hold, and what becomes of it.
+void tell_left_switched(const std::vector<std::string>& cursors, bool on) {
+    const bool several = labels_of(cursors).size() > 1;
+    std::string text = std::string("Autocommit could not be switched back ") + (on ? "off" : "on") + " for " +
+                       listed(cursors) + ": what " + (several ? "they change " : "it changes ");
+    text += on ? "is committed as it runs." : "waits for a commit or a rollback.";
+    record_error_after_others(text, transaction_state);
+}
+
 // One of the connections that a transaction spans.
 struct Part {
     const ConnectionHandle* handle;
@@ -178,15 +212,23 @@ std::vector<Part> parts_of(const connection_rec& connection) {
     return parts;
 }
 
-// A switch that one connection refuses leaves all as they were: the connection's state says none switched.
+// A switch that one connection refuses leaves all as they were: the connection's state says none switched. Where one
+// cannot be switched back, that is told.
 int switch_autocommit_everywhere(connection_rec& connection, bool on) {
     const odbc_conn_rec& data = *data_of(&connection);
     const std::vector<Part> parts = parts_of(connection);
     for (auto part = parts.begin(); part != parts.end(); ++part) {
         const int error = switch_autocommit(data, *part->handle, on);
         if (error == 0) continue;
-        for (auto switched = parts.begin(); switched != part; ++switched)
-            switch_autocommit(data, *switched->handle, !on);
+        std::vector<std::string> left_switched;
+        for (auto switched = parts.begin(); switched != part; ++switched) {
+            if (switch_autocommit(data, *switched->handle, !on) == 0) continue;
+            // The connection's own handle runs the default cursor's statements that need no cursor.
+            const std::vector<std::string> cursors =
+                switched->handle == &data.handle ? std::vector<std::string>{""} : switched->cursors;
+            left_switched.insert(left_switched.end(), cursors.begin(), cursors.end());
+        }
+        if (!left_switched.empty()) tell_left_switched(left_switched, on);
         return error;
     }
     return 0;
@@ -206,21 +248,6 @@ int return_to_autocommit_everywhere(connection_rec& connection) {
 
 // ODBC's: the transaction's connections did not all end alike.
 constexpr std::string_view partial_commit_state = "25S01";
-
-bool names_default_cursor(std::string_view name) { return name.empty() || name.starts_with("default_cursor"); }
-
-// The cursors, each named once: "the default cursor", "cursor k", or "cursor k, cursor m and the default cursor".
-std::string listed(const std::vector<std::string>& cursors) {
-    std::vector<std::string> labels;
-    for (const std::string& name : cursors) {
-        std::string label = names_default_cursor(name) ? "the default cursor" : "cursor " + name;
-        if (std::ranges::find(labels, label) == labels.end()) labels.push_back(std::move(label));
-    }
-    std::string text;
-    for (size_t at = 0; at < labels.size(); ++at)
-        text.append(at == 0 ? "" : at + 1 == labels.size() ? " and " : ", ").append(labels[at]);
-    return text;
-}
 
 // Whose changes a commit that failed has committed all the same, and whose it has not.
 struct CommitParts {

@@ -1,6 +1,8 @@
 // What a chart is drawn on. Coordinates run right and down from the top left corner.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -31,11 +33,18 @@ struct TextStyle {
     bool upwards = false;  // turned to read from bottom to top
 };
 
+// Text sizes are measured against the diagonal of the picture, but in a smaller picture than this one text shrinks no
+// further.
+inline constexpr double least_text_diagonal = 500;
+
 class Device {
 public:
     virtual ~Device() = default;
 
     virtual Point size() const = 0;
+    // The diagonal that text sizes are measured against: the picture's own, so that text keeps its place in a picture
+    // of any size, as on paper or in an image.
+    virtual double text_diagonal() const { return std::max(std::hypot(size().x, size().y), least_text_diagonal); }
     virtual void fill(std::span<const Point> polygon, Color color) = 0;
     virtual void stroke(std::span<const Point> path, Color color, double width) = 0;
     virtual void text(Point anchor, Align align, std::string_view text, const TextStyle& style) = 0;

@@ -11,6 +11,7 @@
 
 namespace kov::chart {
 
+// On a screen's device context: its text keeps the size of the screen's, however large the picture.
 void draw_in_context(const Chart& chart, HDC context, int width, int height);
 
 // Nothing when GDI fails.

@@ -52,14 +52,32 @@ std::vector<POINT> points_of(std::span<const Point> path) {
     return points;
 }
 
+// A window's text keeps its size as the window grows or shrinks, as the screen's own text does; a picture of a size
+// of its own takes its text in proportion.
+enum class TextScale { picture, screen };
+
+// On a screen, labels of the usual size are as tall as the screen's text of this many points.
+constexpr double screen_label_points = 9;
+constexpr double points_in_inch = 72;
+
 class GdiDevice final : public Device {
 public:
-    GdiDevice(HDC context, int width, int height, BYTE text_quality = DEFAULT_QUALITY)
-        : context_(context), size_{static_cast<double>(width), static_cast<double>(height)}, quality_(text_quality) {
+    GdiDevice(HDC context, int width, int height, BYTE text_quality = DEFAULT_QUALITY,
+              TextScale text_scale = TextScale::picture)
+        : context_(context),
+          size_{static_cast<double>(width), static_cast<double>(height)},
+          quality_(text_quality),
+          text_scale_(text_scale) {
         SetBkMode(context_, TRANSPARENT);
     }
 
     Point size() const override { return size_; }
+
+    double text_diagonal() const override {
+        if (text_scale_ == TextScale::picture) return Device::text_diagonal();
+        const double label_height = screen_label_points * GetDeviceCaps(context_, LOGPIXELSY) / points_in_inch;
+        return label_height * per_mille / label_text_size;
+    }
 
     void fill(std::span<const Point> polygon, Color color) override {
         const std::vector<POINT> points = points_of(polygon);
@@ -112,6 +130,7 @@ private:
     MemoryContext measuring_{CreateCompatibleDC(nullptr)};  // a metafile cannot measure
     Point size_;
     BYTE quality_;
+    TextScale text_scale_;
 };
 
 constexpr WORD metafile_width = 4500;
@@ -138,7 +157,7 @@ std::string placeable_header() {
 
 void draw_in_context(const Chart& chart, HDC context, int width, int height) {
     const int saved = SaveDC(context);
-    GdiDevice device(context, width, height);
+    GdiDevice device(context, width, height, DEFAULT_QUALITY, TextScale::screen);
     render(chart, device);
     RestoreDC(context, saved);
 }

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double hairlines_in_diagonal = 800;
 constexpr double gaps_in_diagonal = 100;
-constexpr double least_text_diagonal = 500;  // in a smaller picture, text shrinks no further
 
 // Lengths of dashes and the spaces after them, in line widths.
 std::vector<double> dash_pattern(int style) {
@@ -72,7 +71,8 @@ Canvas::Canvas(const Chart& chart, Device& device)
       device_(device),
       bounds_{0, 0, device.size().x, device.size().y},
       diagonal_(std::hypot(bounds_.right, bounds_.bottom)),
-      hairline_(std::max(diagonal_ / hairlines_in_diagonal, 1.0)) {}
+      hairline_(std::max(diagonal_ / hairlines_in_diagonal, 1.0)),
+      text_diagonal_(device.text_diagonal()) {}
 
 double Canvas::gap() const { return diagonal_ / gaps_in_diagonal; }
 
@@ -133,7 +133,7 @@ void Canvas::marker(Point centre, int marker, Color color) {
 
 TextStyle Canvas::text_style(int size) const {
     // The height grows with the root of the size, which keeps a title in proportion to labels that can be read.
-    const double height = std::sqrt(size * label_text_size) / per_mille * std::max(diagonal_, least_text_diagonal);
+    const double height = std::sqrt(size * label_text_size) / per_mille * text_diagonal_;
     return {chart_.face, chart_.text_style, height, foreground()};
 }
 

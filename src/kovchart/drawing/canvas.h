@@ -86,6 +86,7 @@ private:
     Rect bounds_;
     double diagonal_;
     double hairline_;
+    double text_diagonal_;
     std::vector<Rect> taken_;
     std::vector<Region> regions_;
 };

@@ -895,6 +895,11 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     ASSERT_TRUE(follow_price_and_ready());
     ThreadedPartner partner("&crosser");
     ASSERT_TRUE(partner.connected());
+    // The link that opening "crosser" made has taken its answer, so nothing is left on the conversation with "first"
+    // to go ahead of the link made during the poke: an answer that came only while the poke waited would be written,
+    // and the next transaction sent, only once the poke is done. "crosser" is on top, so reading it brings nothing up.
+    const auto ready = [] { return dde_message_request("beta", "crosser", "ready_copy", CF_TEXT); };
+    ASSERT_TRUE(wait_until([&] { return ready() == "ready\r\n\0"s; })) << ready().value_or("nothing");
     ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
     peer.hold_pokes();
     ASSERT_TRUE(client.execute(watch, "^poke_slow"));
