@@ -4165,6 +4165,45 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
     }
 }
 
+// A form whose code takes the save's commit and leaves it to the application, or takes the whole end of the save: the
+// orders that the database renumbered with their customer show what it holds once the application ends the
+// transaction, her old number after its rollback, her new one after its commit. A later save of an order alone writes
+// that, also where another customer has been given the number that the order no longer holds.
+TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFollowTheApplicationsRollbackOrCommit) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "ended_by_the_form");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        int taken;
+        const char* ending;  // the application's
+        const char* owners;  // of her orders on the form then
+        const char* other;   // the number then given to another customer
+        const char* orders;
+    } cases[] = {
+        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "1,1", "5", "10 1 P1 9,11 1 P2 1,12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "5,5", "1", "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, taken, ending, owners, other, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        dbms({ending});
+        EXPECT_EQ(values_of("owner"), owners);
+        dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
+        sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where a selection does not tie a server view's arrays into a group (synchronisation off), the orders that the
 // database deleted with their customer leave the form all the same: each member's row, with the price shown beside it.
 // Before, they stayed, to be changed in vain.
