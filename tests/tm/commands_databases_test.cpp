@@ -4043,6 +4043,19 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsThatTheDatabaseRenumberedShow
     }
 }
 
+// Renumbered twice, her row's table view saved alone each time, then rolled back: her orders and lines show and hold
+// the number that she had before the first, as the database does.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirstNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    sm_i_putfield("cust_id", 1, "7");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(owners_shown_and_kept(), "7,7 7,7|7,7 7,7");
+    dbms({"rollback"});
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 // Where the key gives them its column's default, which the form does not know, they name another customer, and leave
