@@ -903,6 +903,14 @@ std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV serve
     const auto work = state.background.find(server);
     const std::size_t unsent =
         work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
+    // An answer that came in time is written all the same, as taken data is.
+    if (work != state.background.end() && work->second.answer) {
+        DdeAnswer& answer = *work->second.answer;
+        write_later(state, {.conversation = server,
+                            .item = answer.link.item,
+                            .data = std::move(answer.data),
+                            .into = DdeAnswerTarget{answer.link, answer.stamp}});
+    }
     forget_background(state, server, false);
     // Nothing more is asked of it; what its advise loops sent before the end is still taken in, also from those that
     // the management library does not know.
