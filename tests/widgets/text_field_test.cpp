@@ -443,8 +443,9 @@ TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     EXPECT_TRUE(notes_show("<aYaa bbb"));
 }
 
-// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. Shift
-// with Page Down selects the page it passes.
+// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. From
+// the end, Page Up turns the notes back a page, the caret keeping its row. Shift with Page Down selects the page it
+// passes.
 TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
     const std::string text = long_note;
     ASSERT_TRUE(long_note_typed_and_caret_at_start());
@@ -468,6 +469,20 @@ TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
     EXPECT_TRUE(notes_show("<Yaaa bbb"));
     EXPECT_TRUE(wait_until([&] { return top() == 0; })) << top();
     press_key(VK_BACK);
+
+    constexpr int page = rows - 1;
+    const auto caret_line = [&] {
+        const auto caret = HIWORD(SendMessageA(fields[notes], EM_GETSEL, 0, 0));
+        return static_cast<int>(SendMessageA(fields[notes], EM_LINEFROMCHAR, caret, 0));
+    };
+    press_key(VK_END, {VK_CONTROL});
+    const int last = static_cast<int>(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0)) - 1;
+    ASSERT_GE(last, rows + page - 1);
+    ASSERT_TRUE(wait_until([&] { return top() == last - rows + 1 && caret_line() == last; })) << top();
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(wait_until([&] { return top() == last - rows + 1 - page && caret_line() == last - page; }))
+        << top() << ", the caret on line " << caret_line();
+    press_key(VK_HOME, {VK_CONTROL});
 
     press_key(VK_NEXT, {VK_SHIFT});
     type_text("S");
