@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -524,6 +525,47 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
     EXPECT_TRUE(shows("cold_copy", "go"));
     EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
 }
+
+// A peer that sends an item's last value and ends its conversation as it goes, while the program is busy: the value
+// still reaches the field that follows the item, though the program, asked to poke, finds the peer gone before it has
+// taken that value in; also from an advise loop that the management library has forgotten, which the program takes in
+// itself. Before, the conversation was forgotten as it was found ended, and its last value then went to no field.
+struct LastValue {
+    const char* name;
+    const char* item;
+    bool forgotten;  // its loop's start was given up, and the peer accepted it later
+};
+
+class DdeLastValue : public DdeSlowPeer, public testing::WithParamInterface<LastValue> {
+protected:
+    // "hot_copy" follows the item.
+    ::testing::AssertionResult followed(const LastValue& value) {
+        if (!value.forgotten)
+            return follow_price_and_ready() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+        if (::testing::AssertionResult given_up = loop_start_given_up(); !given_up) return given_up;
+        if (!peer.accept(value.item)) return ::testing::AssertionFailure() << "no loop start held";
+        return follows("hot_copy", value.item, "moved");
+    }
+};
+
+TEST_P(DdeLastValue, OfAPeerThatEndsAndGoesWhileTheProgramIsBusyIsWritten) {
+    ASSERT_TRUE(followed(GetParam()));
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_once_told"));
+    // Beta takes no messages meanwhile, so it cannot be asked whether it works.
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("working"); }));
+    ASSERT_EQ(peer.serve(GetParam().item, "last"), 1);
+    peer.end_conversations();
+    peer.restart();
+    add_file("go", "");
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0"));
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+    EXPECT_TRUE(shows("hot_copy", "last"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, DdeLastValue,
+                         testing::Values(LastValue{"known", "price", false},
+                                         LastValue{"forgotten_by_the_library", "held", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
 // must not replace it.
