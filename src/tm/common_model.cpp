@@ -1,5 +1,7 @@
 // The transaction model that every engine shares: the last handler of every event. It expands the requests into
 // series of model events, and carries each out by generating statements and sending cursor statements.
+#include "tm/common_model.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -67,6 +69,8 @@ struct ModelState {
     // Rows below the save's renamed rows that the database gave their new values, for the form to show once the save is
     // kept.
     std::vector<RowsLeftToDatabase> renamed_below;
+    // The save's end was raised (its commit or rollback follows), and the save has not ended at its table view yet.
+    bool save_end_raised = false;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -381,11 +385,13 @@ int request_event(int event) {
             model.left_to_database.clear();
             model.deleted_below.clear();
             model.renamed_below.clear();
+            model.save_end_raised = false;
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
             if (model.saving) {
                 model.saving = false;
+                model.save_end_raised = true;
                 sm_tm_push_model_event(TM_POST_SAVE1);
             } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
@@ -712,6 +718,16 @@ int handle(int event) {
 }
 
 }  // namespace
+
+void tm_follow_rows_seen_to_at_save_end(bool kept) {
+    if (!std::exchange(model.save_end_raised, false)) return;
+    std::vector<RowsLeftToDatabase> deleted = std::exchange(model.deleted_below, {});
+    std::vector<RowsLeftToDatabase> renamed = std::exchange(model.renamed_below, {});
+    if (!kept) return;
+    tv_drop_rows_deleted_below(deleted);
+    tv_rename_rows_below(renamed);
+}
+
 }  // namespace kov
 
 using namespace kov;

@@ -26,10 +26,12 @@
 #include "fields/reference.h"
 #include "fields/sync_groups.h"
 #include "fields/text_edits.h"
+#include "menus/arrays/scroll_rec.h"
 #include "objects/field.h"
 #include "objects/screen.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "screen/windows/extension_hooks.h"
 #include "tm/before_images.h"
 #include "tm/engine_models.h"
 #include "tm/notifications.h"
@@ -345,14 +347,58 @@ std::vector<std::string> members_showing(const tm_table_view_rec& record, std::s
     return widgets;
 }
 
+// The table views of the record's server view, the record first.
+std::vector<const tm_table_view_rec*> server_view_of(const tm_table_view_rec& record) {
+    std::vector<const tm_table_view_rec*> views{&record};
+    const tm_table_view_rec* const head = record.server_view ? record.server_view : &record;
+    for (const std::unique_ptr<tm_table_view_rec>& other : record.transaction->table_views) {
+        const tm_table_view_rec* const own_head = other->server_view ? other->server_view : other.get();
+        if (other.get() != &record && other->object && own_head == head) views.push_back(other.get());
+    }
+    return views;
+}
+
+// A row of the record's server view whose arrays no group ties together, dropped from each array: the first array of
+// each table view is heard by the transaction manager, which moves that table view's images and the rows below it
+// once; the others follow unheard, as do the arrays that scroll with one dropped already. Nothing where one of them is
+// word-wrapped (its lines are no rows), or where the record's first array refuses. Whether the row was dropped.
+bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
+    const std::vector<const tm_table_view_rec*> views = server_view_of(record);
+    for (const tm_table_view_rec* const view : views) {
+        for (const field_rec* const member : view->object->members) {
+            const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+            if (!reference || reference->is_word_wrapped()) return false;
+        }
+    }
+    std::vector<const scroll_rec*> dropped;
+    const auto drop = [&](field_rec& member) {
+        if (std::ranges::find(dropped, member.scroll) != dropped.end()) return 0;
+        const int count = sm_o_doccur(member.number(), row, 1);
+        if (member.scroll) {
+            for (const scroll_rec* const moved : scrl_ring(*member.scroll)) dropped.push_back(moved);
+        }
+        return count;
+    };
+    for (const tm_table_view_rec* const view : views) {
+        const std::vector<field_rec*>& members = view->object->members;
+        if (members.empty()) continue;
+        if (drop(*members.front()) < 1 && view == &record) return false;
+        const ScopedValue unheard(database_hook, DatabaseHook{});
+        for (field_rec* const member : std::span(members).subspan(1)) drop(*member);
+    }
+    return true;
+}
+
 // A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
-// Its arrays move as one, grouped for their server view: where they are not, the row stays rather than come apart.
+// Its arrays move as one, grouped for their server view, or each where they are not.
 void drop_row(tm_table_view_rec& record, int row) {
     const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
     const auto member = std::ranges::find_if(record.object->members, grouped);
-    if (member == record.object->members.end()) return;
     const std::int32_t numbered = record.images.deleted_count;
-    if (sm_o_doccur((*member)->number(), row, 1) < 1) return;
+    if (member == record.object->members.end() ? !drop_ungrouped_row(record, row)
+                                               : sm_o_doccur((*member)->number(), row, 1) < 1) {
+        return;
+    }
     // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
     for (std::int32_t number = numbered + 1; number <= record.images.deleted_count; ++number) {
         if (const bi_image_rec* const image = record.images.deleted(number)) record.images.remove(*image);

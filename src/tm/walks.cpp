@@ -16,6 +16,7 @@
 #include "runtime/boundary.h"
 #include "runtime/messages.h"
 #include "tm/before_images.h"
+#include "tm/common_model.h"
 #include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/events.h"
@@ -261,8 +262,10 @@ int walk_over(int event, WalkKind kind, WalkStep step) {
                 if (ends_save && tm_command.saving) tm_command.save_is_ending = true;
                 const int dispatched = sm_tm_trans_model(event);
                 // Where a hook took the save's end, its transaction is ended here, before the images go: a commit
-                // that the server refuses leaves the changes pending, to be saved again.
+                // that the server refuses leaves the changes pending, to be saved again. The rows below that the
+                // database saw to follow the form first.
                 const int ended = ends_save ? end_transaction_of_save(dispatched == 0) : 0;
+                if (ends_save) tm_follow_rows_seen_to_at_save_end(dispatched == 0 && ended == 0 && !tm_command.abandon);
                 tm_table_view_rec* const now = find_tv(node);
                 if (ends_save && dispatched == 0 && ended == 0 && !tm_command.abandon && now) drop_images(*now);
                 if (event == TM_POST_CLOSE && now && now->object && !tm_command.table_view.empty() &&

@@ -321,6 +321,42 @@ TEST_P(PostgresDatabases, AKeyIsToldFromThoseOfTablesNamedAlikeInAnotherCaseOrSc
     EXPECT_FALSE(sees_to("cased", "\"KEYED\""));
 }
 
+// Columns whose quoted names differ in case only are two. A key is told by the column it names, written quoted or not,
+// and answers by its own rule, not by that of the other column's key.
+TEST_P(PostgresDatabases, AKeyIsToldFromThatOfAColumnNamedAlikeInAnotherCase) {
+    dbms({"sql create table keyed (k int primary key)",
+          "sql create table below (\"K\" int references keyed (k) on update set null, "
+          "k int references keyed (k) on update cascade)",
+          "commit"});
+    const auto rule = [](const char* column) {
+        const std::vector<ForeignKeyColumn> columns{{column, "k"}};
+        return dm_odb_key_rule(ReferredRowChange::key_changed, "below", "keyed", columns);
+    };
+    EXPECT_EQ(rule("k"), KeyRule::cascade);
+    EXPECT_EQ(rule("K"), KeyRule::cascade);
+    EXPECT_EQ(rule("\"k\""), KeyRule::cascade);
+    EXPECT_EQ(rule("\"K\""), KeyRule::set_null);
+}
+
+// A table of another schema than the current one, that its name reaches through the search path, is described by its
+// own keys: the first table of that name on the path.
+TEST_P(PostgresDatabases, ATableThatTheSearchPathReachesIsDescribed) {
+    dbms({"sql create table keyed (k int primary key)", "sql create schema other", "sql create schema later",
+          "sql create table other.namesake (k int references public.keyed (k) on delete cascade)",
+          "sql create table later.namesake (k int references public.keyed (k))",
+          "sql create table later.alone (k int references public.keyed (k) on delete cascade)",
+          "sql set search_path = public, other, later", "commit"});
+    const std::vector<ForeignKeyColumn> k{{"k", "k"}};
+    const auto sees_to = [&](std::string_view table) {
+        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, table, "keyed", k);
+    };
+    EXPECT_TRUE(sees_to("namesake"));
+    EXPECT_TRUE(sees_to("alone"));
+    EXPECT_TRUE(sees_to("\"alone\""));
+    EXPECT_FALSE(sees_to("later.namesake"));
+    EXPECT_FALSE(sees_to("missing"));
+}
+
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and
 // keeps its values as doubles.
 class DecimalDatabases : public Databases {};

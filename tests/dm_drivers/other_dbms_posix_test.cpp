@@ -459,6 +459,14 @@ TEST_F(OtherDbms, AFailedAutocommitSwitchIsReportedAndNotKept) {
     disguise.autocommit_fails = false;
     dbms({"sql insert into t values (1)", "rollback"});
     EXPECT_EQ(ask("select count(*) from t"), "0");
+    // A begin whose switch is refused begins nothing, and says so: what follows is committed as it runs, and a
+    // rollback cannot undo it.
+    dbms({"autocommit on"});
+    disguise.autocommit_fails = true;
+    EXPECT_NE(code_of("begin"), 0);
+    disguise.autocommit_fails = false;
+    dbms({"sql insert into t values (2)", "rollback"});
+    EXPECT_EQ(ask("select count(*) from t"), "1");
 }
 
 TEST_F(OtherDbms, TextOutputsAreStreamedFromVersion380On) {

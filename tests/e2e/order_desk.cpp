@@ -280,11 +280,12 @@ HWND OrderDesk::open_order_40(CalledFrom) const {
 }
 
 HWND OrderDesk::order_opened(int row, std::string_view title, bool read, CalledFrom) const {
-    const HWND orders = order_grid();
-    if (!orders) return none_because(::testing::AssertionFailure() << "the customers show no orders list");
+    if (auto idle = went_idle(*program_, "before a click on the orders"); !idle) return none_because(idle);
+    HWND orders = nullptr;
     POINT place{};
-    if (!find_current_row(orders, row, place))
-        return none_because(::testing::AssertionFailure() << "the orders list shows no highlighted row");
+    if (!find_current_row([this] { return order_grid(); }, row, orders, place))
+        return none_because(::testing::AssertionFailure()
+                            << "the customers show no orders list with a highlighted row");
     double_click(orders, place);
     const HWND form = window_titled(title);
     if (!form) return none_because(::testing::AssertionFailure() << "no form titled \"" << title << '"');
@@ -523,6 +524,7 @@ HWND sales_chart(HWND frame) {
 // text breaks the run where it passes.
 std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     constexpr LONG places = 8;
+    if (!IsWindow(grid)) return std::nullopt;
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     RECT frame{};
     GetWindowRect(grid, &frame);
@@ -549,11 +551,34 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
     return row;
 }
 
-::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
+::testing::AssertionResult OrderDesk::find_current_row(const std::function<HWND()>& find, int rows_below, HWND& grid,
+                                                       POINT& row) const {
     std::optional<POINT> found;
-    if (!wait_until([&] { return (found = current_row(grid, rows_below)).has_value(); }))
-        return ::testing::AssertionFailure() << "no highlighted row";
+    const auto highlighted = [&] {
+        grid = find();
+        return (found = current_row(grid, rows_below)).has_value();
+    };
+    if (!wait_until(highlighted)) return ::testing::AssertionFailure() << "no highlighted row";
     row = *found;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult OrderDesk::find_current_row(HWND grid, int rows_below, POINT& row) const {
+    HWND found = nullptr;
+    return find_current_row([grid] { return grid; }, rows_below, found, row);
+}
+
+HWND OrderDesk::desk_grid(DeskGrid grid) const { return grid == DeskGrid::customers ? customer_grid() : order_grid(); }
+
+::testing::AssertionResult OrderDesk::clicked_current_row(const std::function<HWND()>& find, int rows_below,
+                                                          bool twice) const {
+    HWND grid = nullptr;
+    POINT row{};
+    if (auto found = find_current_row(find, rows_below, grid, row); !found) return found;
+    if (twice)
+        double_click(grid, row);
+    else
+        click(grid, row);
     return ::testing::AssertionSuccess();
 }
 
@@ -570,15 +595,21 @@ std::optional<POINT> OrderDesk::current_row(HWND grid, int rows_below) {
 }
 
 void OrderDesk::double_click_current_row(HWND grid, int rows_below, CalledFrom) const {
-    POINT row{};
-    ASSERT_TRUE(find_current_row(grid, rows_below, row));
-    double_click(grid, row);
+    ASSERT_TRUE(clicked_current_row([grid] { return grid; }, rows_below, true));
+}
+
+void OrderDesk::double_click_current_row(DeskGrid grid, int rows_below, CalledFrom) const {
+    ASSERT_TRUE(went_idle(*program_, "before a click on the grid"));
+    ASSERT_TRUE(clicked_current_row([this, grid] { return desk_grid(grid); }, rows_below, true));
 }
 
 void OrderDesk::click_current_row(HWND grid, int rows_below, CalledFrom) const {
-    POINT row{};
-    ASSERT_TRUE(find_current_row(grid, rows_below, row));
-    click(grid, row);
+    ASSERT_TRUE(clicked_current_row([grid] { return grid; }, rows_below, false));
+}
+
+void OrderDesk::click_current_row(DeskGrid grid, int rows_below, CalledFrom) const {
+    ASSERT_TRUE(went_idle(*program_, "before a click on the grid"));
+    ASSERT_TRUE(clicked_current_row([this, grid] { return desk_grid(grid); }, rows_below, false));
 }
 
 std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {

@@ -89,10 +89,15 @@ protected:
     // Where the grid shows its highlighted row, the current one, or a row that many below it, in the grid's client
     // coordinates; nothing while no row shows highlighted.
     static std::optional<POINT> current_row(HWND grid, int rows_below = 0);
+    // Which of the desk's grids to click, found again on each try once the desk takes messages: the desk makes a grid
+    // anew as a form over it closes, and the form may be gone from view before that.
+    enum class DeskGrid { customers, orders };
     // Double-clicks the grid's highlighted row, or a row that many below it.
     void double_click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
+    void double_click_current_row(DeskGrid grid, int rows_below = 0, CalledFrom = {}) const;
     // Clicks it once.
     void click_current_row(HWND grid, int rows_below = 0, CalledFrom = {}) const;
+    void click_current_row(DeskGrid grid, int rows_below = 0, CalledFrom = {}) const;
     // Waits until the grid has painted and shows its highlighted row, and reads where its columns end along the row
     // four below that one, which must show no text. A failure, when the grid does not paint, shows no highlighted row
     // or shows fewer than `at_least` lines there, says which.
@@ -170,7 +175,12 @@ protected:
 
 private:
     // Where a click lands on the grid's highlighted row, or a row that many below it; a failure when none shows.
+    // `find` gives the grid on each try, and `grid` is the one that showed the row.
+    ::testing::AssertionResult find_current_row(const std::function<HWND()>& find, int rows_below, HWND& grid,
+                                                POINT& row) const;
     ::testing::AssertionResult find_current_row(HWND grid, int rows_below, POINT& row) const;
+    HWND desk_grid(DeskGrid grid) const;
+    ::testing::AssertionResult clicked_current_row(const std::function<HWND()>& find, int rows_below, bool twice) const;
 
     std::filesystem::path home_ = std::filesystem::current_path();
     ScratchDirectory directory_;

@@ -212,7 +212,7 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     // The store has a pane of its own; the clock may already stand after it.
     EXPECT_NE(status_line().find(store_name()), std::string::npos) << status_line();
     ASSERT_TRUE(search("o'brien", "1 found"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(customer_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::customers));
     const HWND form = window_titled("Customer 15");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("O'Brien & Daughters"));
@@ -458,14 +458,14 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     }
 
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1.
-    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 2));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 27 is in invoice.txt.", "&OK"));
     invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
-    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 3));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
@@ -513,7 +513,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     // Order 40, for 3 DK200 and 4 SH100, is the newest of the first customer's, whom the list shows selected.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     // A click on the list says on the status line what it takes.
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers));
     EXPECT_TRUE(status_says(in_customers));
     const std::vector<HWND> grids = child_windows(customers(), "KOVGRID");
     ASSERT_EQ(grids.size(), 2u);
@@ -578,7 +578,7 @@ TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
     ASSERT_TRUE(taken);
     click(child_with_text(taken, "Save"));
     ASSERT_TRUE(closes(taken));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     const HWND form = window_titled("Order 41");
     ASSERT_TRUE(form);
     ASSERT_TRUE(status_says("The customer's own number"));
@@ -608,27 +608,26 @@ class OrderList : public OnStore {};
 TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = customer_grid();
-    const HWND orders = order_grid();
     const auto selected_row_at = [&](LONG y) {
         return wait_until([&] {
-            const std::optional<POINT> row = current_row(orders);
+            const std::optional<POINT> row = current_row(order_grid());
             return row && row->y == y;
         });
     };
     // The first customer has four orders, the second three: the first's fourth row, selected, gives way to the
     // second's newest.
     std::optional<POINT> newest;
-    ASSERT_TRUE(wait_until([&] { return (newest = current_row(orders)).has_value(); }));
-    ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 3));
-    ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
+    ASSERT_TRUE(wait_until([&] { return (newest = current_row(order_grid())).has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(selected_row_at(newest->y));
     // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.
-    ASSERT_NO_FATAL_FAILURE(click_current_row(orders, 1));
-    ASSERT_TRUE(wait_until([&] { return current_row(orders) && current_row(orders)->y > newest->y; }));
-    const LONG second_y = current_row(orders)->y;
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(orders));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));
+    const LONG second_y = current_row(order_grid())->y;
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
     const HWND saved = window_titled("Order 16");
     ASSERT_TRUE(saved);
     press_on_keyboard('T', {VK_CONTROL});
@@ -646,7 +645,7 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
     ASSERT_TRUE(search("bayview", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     const HWND form = window_titled("Order 29");
     ASSERT_TRUE(form);
     press_on_keyboard(VK_ESCAPE);
@@ -722,13 +721,13 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
-    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     const HWND next = window_titled("Order 27");
     ASSERT_TRUE(next);
     press_on_keyboard(VK_ESCAPE);
@@ -912,7 +911,7 @@ protected:
         press_on_keyboard(VK_F4, {VK_SHIFT});
         ASSERT_TRUE(message_box_says(
             "Delete order " + std::to_string(number) + " of Alder & Finch Architects, with all its lines?", "&Yes"));
-        ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+        ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
         const HWND next = window_titled("Order 27");
         ASSERT_TRUE(next);
         press_on_keyboard(VK_ESCAPE);
@@ -1069,7 +1068,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
                               ", 1, 'CH100', 1, 189)\n"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     const HWND kept = window_titled("Order " + below);
     ASSERT_TRUE(kept) << boxes_and_front(program());
     EXPECT_TRUE(shows(kept, "$204.12"));
@@ -1124,7 +1123,7 @@ TEST_P(NumberedElsewhere, AnOrderNumberedZeroOpensAndChangesAsItself) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     const HWND order = window_titled("Order 0");
     ASSERT_TRUE(order) << boxes_and_front(program());
     EXPECT_TRUE(shows(order, "$204.12"));
@@ -1673,7 +1672,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Alder & Finch's four orders, and a row below them.
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    ASSERT_NO_FATAL_FAILURE(click_current_row(order_grid(), 4));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 4));
     ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
@@ -1684,7 +1683,7 @@ TEST_F(OrderDesk, AnEmptyRowOpensNothingAndSaysWhy) {
     ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
     ASSERT_TRUE(search("northfield", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Northfield Farms"));
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid()));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_orders));
     press_on_keyboard(VK_RETURN);
@@ -3135,7 +3134,7 @@ TEST_F(OrderDesk, TheOrdersOfAnotherCustomerComeNewestFirstWithNoHeadingSorted) 
     click(orders, total_heading);
     ASSERT_TRUE(listed("14\r\n1\r\n40\r\n27\r\n"));
 
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     ASSERT_TRUE(listed("29\r\n16\r\n3\r\n"));
     click(orders, total_heading);
@@ -3220,7 +3219,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
                          "&OK"));
     ASSERT_TRUE(abandoned(refused, "Abandon this order?"));
 
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     const std::string beyond =
         "The desk cannot open, change, delete or take orders for customer 9223372036854775807: the number has more "
@@ -3231,12 +3230,12 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     }
 
     // Quarry Oak Farm's order of 16 digits, opened and deleted.
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Oak Farm"));
     const std::string order_beyond =
         "The desk cannot open or delete order 1000000000000000: the number has more than "
         "15 digits, and the desk works only with numbers of up to 15 digits.";
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(order_beyond, "&OK"));
@@ -3255,7 +3254,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
     ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
     const LONG heading = current_row(customer_grid(), -1)->y;
-    ASSERT_NO_FATAL_FAILURE(click_current_row(customer_grid(), 1));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     click(customer_grid(), {20, heading});
     ASSERT_TRUE(wait_until([&] {

@@ -1298,7 +1298,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     says_so("the customer");
     press_on_keyboard(VK_F4);
     says_so("a new order");
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_grid()));
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     says_so("the order");
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('L');

@@ -305,21 +305,26 @@ TEST_F(LayoutOnScreen, ObjectsThatFollowTheWindowFollowTheirPane) {
         const char* list;
         int columns;
         bool fills;
+        int least;  // the list's width where its least width stops it short of the pane's edge; else 0
     } cases[] = {
-        {"follows", "auto_horiz_resize = true, auto_vert_resize = true", 12, true},
-        {"does not follow", "auto_horiz_resize = false", 12, false},
-        {"larger than its pane", "auto_horiz_resize = true, auto_vert_resize = true, horiz_min_size = '40p'", 60, true},
+        {"follows", "auto_horiz_resize = true, auto_vert_resize = true", 12, true, 0},
+        {"does not follow", "auto_horiz_resize = false", 12, false, 0},
+        {"larger than its pane", "auto_horiz_resize = true, auto_vert_resize = true, horiz_min_size = '40p'", 60, true,
+         0},
+        {"least width wider than its pane", "auto_horiz_resize = true, horiz_min_size = '300p'", 60, false, 300},
     };
-    for (const auto& [what, list_settings, columns, fills] : cases) {
+    for (const auto& [what, list_settings, columns, fills, least] : cases) {
         SCOPED_TRACE(what);
         const std::string inner = format_text(R"(
 title = "Inner"
 lines = 6
 columns = %d
 kpl = '''
+vars runs = 0
 proc again
+    runs = runs + 1
     call sm_adjust_area()
-    @app()->title = "again"
+    @app()->title = "again " ## runs
     return 0
 '''
 keys = {PF2 = "^again"}
@@ -336,22 +341,37 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = %d, e
             const RECT list = rect_of(lists.front());
             return list.right <= client().right && margin() <= 2 * list.left + 2;
         };
-        EXPECT_EQ(wait_until(filled), fills)
-            << "the list ends at " << rect_of(lists.front()).right << " in a pane of " << client().right;
+        const auto where = [&] {
+            return "the list ends at " + std::to_string(rect_of(lists.front()).right) + " in a pane of " +
+                   std::to_string(client().right);
+        };
+        // F2 lays the form out again. Once the frame's title counts it, the program has taken the key in its input
+        // loop: the layouts that came before it are done.
+        int runs = 0;
+        const auto laid_out_again = [&] {
+            press_key(VK_F2);
+            return frame_title_becomes("again " + std::to_string(++runs));
+        };
+        if (fills) {
+            EXPECT_TRUE(wait_until(filled)) << where();
+        } else {
+            ASSERT_TRUE(laid_out_again());
+            EXPECT_FALSE(filled()) << where();
+        }
+        if (least != 0) {
+            EXPECT_EQ(width(rect_of(lists.front())), least) << "down to its least width";
+        }
         keep_picture(std::string("pane_") + (fills ? "filled_" : "kept_") + std::to_string(columns));
         const RECT first = rect_of(lists.front());
-        press_key(VK_F2);
-        ASSERT_TRUE(frame_title_becomes("again"));
+        // The second F2 is taken once the layout that the first asked for is done.
+        ASSERT_TRUE(laid_out_again());
+        ASSERT_TRUE(laid_out_again());
         EXPECT_EQ(width(rect_of(lists.front())), width(first)) << "laid out again";
         EXPECT_EQ(height(rect_of(lists.front())), height(first)) << "laid out again";
-        if (columns > 12) {
-            EXPECT_GE(width(first), 40) << "no narrower than its least width";
-        }
         if (!fills || columns > 12) continue;
         RECT area = client();
         drag(form_, {area.right + 3, 50}, {area.right + 63, 50});
-        EXPECT_TRUE(wait_until([&] { return client().right > area.right + 40 && filled(); }))
-            << "the list ends at " << rect_of(lists.front()).right << " in a pane of " << client().right;
+        EXPECT_TRUE(wait_until([&] { return client().right > area.right + 40 && filled(); })) << where();
         keep_picture("pane_dragged");
     }
 }

@@ -596,28 +596,39 @@ proc hold
     EXPECT_TRUE(closes(dialog));
 }
 
-// A screen closed before a long sleep goes at once: the sleep lets the window system paint, and a window left for the
-// next key would show as an empty frame all the while.
-TEST_F(Shell, AScreenClosedBeforeASleepGoesAtOnce) {
-    constexpr const char* resting = R"(title = "Resting"
+// A screen closed by a procedure that goes on goes at once, a window of its own or an MDI child: a window left for the
+// next key would show as an empty frame all the while. The procedure sleeps, which lets the window system paint, or
+// waits on a pipe, which does not.
+TEST_F(Shell, AScreenClosedByAProcedureThatGoesOnGoesAtOnce) {
+    HeldPipe pipe;
+    const std::string resting = R"(title = "Resting"
 border = true
 lines = 5
 columns = 20
 field = [{name = "ok", type = "push_button", line = 2, column = 2, text = "Save"}]
-keys = {PF6 = "^close_and_rest"}
+keys = {PF6 = "^close_and_rest", PF7 = "^close_and_wait"}
 kpl = '''
 proc close_and_rest
     call sm_close_window()
     call sm_sleep(3000)
-'''
-)";
-    HWND dialog = open_over_main("dialog", resting, VK_F2, "Resting");
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(wait_until([&] { return child_with_text(dialog, "Save") != nullptr; }));
-    press_key(VK_F6);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || child_windows(dialog).empty(); }));
-    EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
-        << "the closed screen shows without its controls while the program sleeps";
+proc close_and_wait
+    call sm_close_window()
+)" + pipe.read_in_kpl() + "'''\n";
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        for (const int key : {VK_F6, VK_F7}) {
+            const std::string step = std::string(options) + (key == VK_F6 ? ", sleeping" : ", waiting on a pipe");
+            HWND dialog = open_over_main("dialog", resting, VK_F2, "Resting", options);
+            ASSERT_TRUE(dialog) << step;
+            ASSERT_TRUE(wait_until([&] { return child_with_text(dialog, "Save") != nullptr; })) << step;
+            ASSERT_TRUE(key == VK_F6 || pipe.waits()) << step;
+            press_key(key);
+            ASSERT_TRUE(key == VK_F6 || pipe.held()) << step;
+            ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog) || child_windows(dialog).empty(); })) << step;
+            EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+                << step << ": the closed screen shows without its controls while the procedure goes on";
+            ASSERT_TRUE(key == VK_F6 || pipe.release()) << step;
+        }
+    }
 }
 
 // With stacked windows of the MDI type, a screen opened over another is one more MDI child.

@@ -6,6 +6,7 @@
 #include <kov/dm_data.h>
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
@@ -3885,37 +3886,59 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
+// Where the key gives them its column's default, which the form does not know, they go on showing what they showed.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
-    dbms({"sql drop table orders", "commit",
-          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-          "on update set null, product char(6), quantity int)",
-          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
-          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
-    open_window(orders_form_showing_their_owner(), "parted_owners");
-    ASSERT_NO_FATAL_FAILURE(update_keys(true));
-    const ScopeExit restore([] { update_keys(false); });
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("cust_id", 1, "5");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), "10,11|");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
-    EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-}
-
-// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
-// separators): they take the new key written in their own format, and a later save of one writes it.
-TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    const struct {
+        const char* rule;
+        const char* owners;  // as the form shows them once the save is kept
+        const char* orders;  // as the table holds them then
+    } rules[] = {
+        {"on update set null", "", "10  P1 2,11  P2 1,12 2 P1 5"},
+        {"default 2 references customer (cust_id) on update set default", "1,1", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+    };
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const KeyInTwoFormats& keys : keys_in_two_formats) {
-        SCOPED_TRACE(keys.what);
+    for (const auto& [rule, owners, orders_then] : rules) {
+        SCOPED_TRACE(rule);
+        const std::string key = std::string_view(rule).starts_with("on ") ? "references customer (cust_id) " : "";
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " + key + rule +
+                  ", product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+        open_window(orders_form_showing_their_owner(), ("parted_owners" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), std::string("10,11|") + owners);
+        EXPECT_EQ(orders(), orders_then);
+        if (*owners == '\0') {
+            sm_i_putfield("quantity", 1, "9");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            dbms({"commit"});
+            EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
+// separators): they take the new key written in their own format, and a later save of one writes it. So too where the
+// application writes numbers with a decimal comma while the row's format keeps its point: they take the key as the
+// database was given it.
+TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTheirOwnFormat) {
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const ScopeExit point([] { sm_msg_set(SM_DECIMAL, "."); });
+    int forms = 0;
+    for (const auto& [keys, decimal] :
+         {std::pair{keys_in_two_formats[0], "."}, {keys_in_two_formats[1], "."}, {keys_in_two_formats[1], ","}}) {
+        SCOPED_TRACE(std::string(keys.what) + ", the application's decimal character " + decimal);
+        ASSERT_EQ(sm_msg_set(SM_DECIMAL, decimal), 0);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, true, "renumbered_keyed" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
@@ -3931,6 +3954,93 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTh
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql drop table below", "sql drop table keyed", "commit"});
     }
+}
+
+// A form whose code takes the save's commit, committing there itself or leaving the commit to the application: the
+// orders that the database deleted with their customer leave the form, and those that it gave her new number show it
+// and hold it in their images, once the save is kept, as where the model commits. Before, they stayed as they were:
+// the deleted ones on show, the renumbered ones writing her old number back at their next save.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitTheFormsCodeTook) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "committed_by_the_form");
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* how;
+        std::vector<std::string> statements;
+    } commits[] = {{"committing itself", {"commit"}}, {"leaving the commit to the application", {}}};
+    for (const auto& [how, statements] : commits) {
+        SCOPED_TRACE(how);
+        const MidSaveCode taking_the_commit{
+            .events = {TM_SAVE_COMMIT}, .statements = statements, .taken = TM_SAVE_COMMIT};
+
+        ASSERT_NO_FATAL_FAILURE(update_keys(false));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        hear_mid_save({"cust"}, taking_the_commit);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("order_no"), "");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        EXPECT_EQ(orders(), "12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+
+        ASSERT_NO_FATAL_FAILURE(update_keys(true));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        hear_mid_save({"cust"}, taking_the_commit);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(values_of("owner"), "5,5");
+        // Another customer is given her old number; then her first order is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where a selection does not tie a server view's arrays into a group (synchronisation off), the orders that the
+// database deleted with their customer leave the form all the same: each member's row, with the price shown beside it.
+// Before, they stayed, to be changed in vain.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArraysAreNotGrouped) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_EQ(sm_tm_synchronization(0), 0);
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    open_window(orders_form_updating_her_number(), "ungrouped");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(
+        values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" + values_of("price"),
+        "|||");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(orders(), "12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// Orders kept in another schema than the current one, which the search path reaches, are described by their own
+// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
+// not found and the save was refused.
+TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
+    dbms({"sql drop table orders", "sql create schema shop",
+          "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
+          "(cust_id) on delete cascade, product char(6), quantity int)",
+          "sql insert into shop.orders values (10, 1, 'P1', 2)", "sql insert into shop.orders values (11, 1, 'P2', 1)",
+          "sql insert into shop.orders values (12, 2, 'P1', 5)", "sql set search_path = public, shop", "commit"});
+    open_window(orders_form_updating_her_number(), "orders_elsewhere");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no"), "");
+    EXPECT_EQ(customers(), "2 Bea");
+    EXPECT_EQ(orders(), "12 2 P1 5");
 }
 
 }  // namespace

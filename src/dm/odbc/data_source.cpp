@@ -12,6 +12,11 @@ namespace {
 // SQLite's own code for a wait for another connection's lock that its busy timeout ended.
 constexpr SQLINTEGER sqlite_busy = 5;
 
+// The schema of the first table of the name on the search path: the one that the name alone reaches.
+constexpr const char* postgres_schema_reached =
+    "select n.nspname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+    "where c.relname = ? and pg_catalog.pg_table_is_visible(c.oid)";
+
 std::string postgres_lock_wait_bound(std::chrono::milliseconds longest) {
     const std::string bound = std::to_string(longest.count());
     return "select set_config('lock_timeout', '" + bound + "', true) from pg_settings where name = 'lock_timeout' " +
@@ -126,6 +131,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;
+        source.schema_reached = postgres_schema_reached;
     }
 }
 

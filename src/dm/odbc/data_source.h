@@ -57,6 +57,10 @@ struct DataSource {
     // The text of a statement that bounds how long the rest of the transaction waits for a lock, where no shorter bound
     // holds, and answers a row where it did (PostgreSQL's lock timeout); none where the source has no such bound.
     std::string (*lock_wait_bound)(std::chrono::milliseconds longest) = nullptr;
+    // A query that names the schema of the table that a name without one reaches, given the name as its parameter,
+    // where the catalog functions look for such a name in the current schema alone and the source's SQL finds it
+    // further on (PostgreSQL's search path); null where they find it as the SQL does.
+    const char* schema_reached = nullptr;
     Dialect dialect;
 };
 

@@ -97,11 +97,27 @@ std::vector<DescribedKey> keys_described(std::span<const CatalogRow> rows) {
     return keys;
 }
 
+// The schema of the table that a name without one reaches, where the source tells it apart from the current schema
+// (schema_reached); empty where it does not, or where it names none.
+std::string schema_reached_by(const odbc_conn_rec& data, const std::string& name) {
+    StatementHandle statement;
+    if (!data.source.schema_reached || !succeeded(statement.allocate(data.handle))) return {};
+    SQLLEN length = SQL_NTS;
+    if (!succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, longest_catalog_name, 0,
+                                    sql_text(name), 0, &length)) ||
+        !succeeded(SQLExecDirect(statement, sql_text(data.source.schema_reached), SQL_NTS)) ||
+        !succeeded(SQLFetch(statement))) {
+        return {};
+    }
+    return catalog_text(statement, 1);
+}
+
 // The foreign keys of the table, each with the columns it names in order; none where the source answers nothing.
 std::vector<DescribedKey> keys_of(const odbc_conn_rec& data, std::string_view table) {
     StatementHandle statement;
     const ConnectionHandle& connection = data.handle;
-    const auto [schema, name] = schema_and_name(table, data.source.identifier_case);
+    auto [schema, name] = schema_and_name(table, data.source.identifier_case);
+    if (schema.empty()) schema = schema_reached_by(data, name);
     if (!succeeded(statement.allocate(connection))) return {};
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
     if (!succeeded(SQLForeignKeys(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
@@ -121,23 +137,28 @@ std::vector<DescribedKey> keys_of(const odbc_conn_rec& data, std::string_view ta
     return keys_described(rows);
 }
 
-bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<const ForeignKeyColumn> wanted) {
-    if (described.size() != wanted.size()) return false;
-    return std::ranges::all_of(wanted, [&](const ForeignKeyColumn& column) {
-        return std::ranges::any_of(described, [&](const ForeignKeyColumn& one) {
-            return equals_caseless(one.column, column.column) &&
-                   (column.referred.empty() || equals_caseless(one.referred, column.referred));
-        });
-    });
-}
-
-// Whether two names of tables or schemas, as the catalog gives them, are one: exactly where the source folds the
-// names it is not given quoted, so that those it keeps apart by their case are quoted (PostgreSQL's), else without
+// Whether two names of tables, schemas or columns, as the catalog gives them, are one: exactly where the source folds
+// the names it is not given quoted, so that those it keeps apart by their case are quoted (PostgreSQL's), else without
 // regard to case. A source that says it keeps the case of names may still match them without it: SQLite does, and
 // names a key's table as the key was written.
 bool same_catalog_name(std::string_view one, std::string_view other, SQLUSMALLINT identifier_case) {
     const bool folds = identifier_case == SQL_IC_UPPER || identifier_case == SQL_IC_LOWER;
     return folds ? one == other : equals_caseless(one, other);
+}
+
+// Whether a key names the columns wanted, in any order, each written as a statement writes it (quoted or not).
+bool same_columns(const std::vector<ForeignKeyColumn>& described, std::span<const ForeignKeyColumn> wanted,
+                  SQLUSMALLINT identifier_case) {
+    if (described.size() != wanted.size()) return false;
+    const auto names = [&](std::string_view catalogued, std::string_view written) {
+        return same_catalog_name(catalogued, catalog_name(written, identifier_case), identifier_case);
+    };
+    return std::ranges::all_of(wanted, [&](const ForeignKeyColumn& column) {
+        return std::ranges::any_of(described, [&](const ForeignKeyColumn& one) {
+            return names(one.column, column.column) &&
+                   (column.referred.empty() || names(one.referred, column.referred));
+        });
+    });
 }
 
 KeyRule rule_of(SQLSMALLINT rule) {
@@ -166,7 +187,7 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
                                  same_catalog_name(key.referred_schema, referred_schema, identifier_case);
         if (rule != KeyRule::none && same_schema &&
             same_catalog_name(key.referred_table, referred_name, identifier_case) &&
-            same_columns(key.columns, columns)) {
+            same_columns(key.columns, columns, identifier_case)) {
             return rule;
         }
     }

@@ -64,11 +64,14 @@ void destroy_form(px_form_rec& form) {
     mw_gdi_cache_purge();
 }
 
-// A window without an owner would outlive its screen on the task bar until it is destroyed.
+// A closing screen's window goes from view at once: its controls are gone already, and a procedure that goes on
+// before the next synchronisation would leave an empty frame on show. One without an owner would also outlive its
+// screen on the task bar until it is destroyed.
 void detach(Record& record) {
-    if (!IsWindowVisible(record.window) || GetParent(record.window)) return;
+    if (!IsWindowVisible(record.window)) return;
+    const bool ownerless = !GetParent(record.window);
     mw_form_hide(record);
-    SetParent(record.window, mw_context().frame_wnd);
+    if (ownerless) SetParent(record.window, mw_context().frame_wnd);
 }
 
 void create_array(px_array_rec& array) {
