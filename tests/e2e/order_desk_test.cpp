@@ -2587,6 +2587,32 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     return text;
 }
 
+// Sales of millions show with their dollar sign and separators, as the orders' totals do: every standing desk sold
+// comes 999 at a time. Before, the column was too narrow for them, and showed them as 11058930.00.
+TEST_F(OrderDesk, SalesOfMillionsShowFormattedAsTheOrdersTotalsDo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string lines = ask_database(
+        "proc check()\n    vars lines\n    sql update order_lines set quantity = 999 where code = 'DK200'\n"
+        "    dbms commit\n    dbms alias lines\n    sql select count(*) from order_lines where code = 'DK200'\n"
+        "    dbms alias\n    call report(lines)\n");
+    const long long cents = std::atoll(lines.c_str()) * 999 * 61500;
+    ASSERT_GT(cents, 1'000'000'00LL) << lines;
+    // As "$#,##0.00" writes it.
+    std::string sales = std::to_string(cents / 100);
+    for (size_t at = sales.size(); at > 3; at -= 3) sales.insert(at - 3, ",");
+    sales = "$" + sales + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const auto best = [] {
+        const std::optional<std::string> read = read_from_desk("sales_table", "sales");
+        return read ? std::string(trim(std::string_view(*read).substr(0, read->find('\r')))) : "(not read)";
+    };
+    EXPECT_TRUE(wait_until([&] { return best() == sales; })) << best() << ", not " << sales;
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A click on the heading of a column of numbers sorts its list by them, and a second click the other way: the customers
 // by number, their orders by number, the sales by units. Before, each such click said "Error: The property cannot be
 // accessed." on the status line, and the list stayed as it was.

@@ -51,6 +51,18 @@ DdeConversationList* list_of_conversation(DdeState& state, HCONV conversation) {
     return nullptr;
 }
 
+// The list of a conversation whose data is still taken: one of its servers', or one that its server has ended, which
+// the data sent before the end may still be on its way from.
+DdeConversationList* list_taking_data_of(DdeState& state, HCONV conversation) {
+    for (DdeConversationList& list : state.conversation_lists) {
+        if (std::ranges::find(list.servers, conversation) != list.servers.end() ||
+            std::ranges::find(list.ended, conversation) != list.ended.end()) {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
 bool expired(DWORD sent_at, DWORD now) { return now - sent_at >= transaction_timeout; }
 
 // A server keeps one advise loop for a conversation, item and format, whose last start decides whether it carries
@@ -891,7 +903,12 @@ std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV serve
     const std::size_t unsent =
         work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
     forget_background(state, server, false);
-    state.answering.erase(server);
+    // Nothing more is asked of it; what its advise loops sent before the end is still taken in, also from those that
+    // the management library does not know.
+    if (const auto answering = state.answering.find(server); answering != state.answering.end()) {
+        answering->second = DdeAnswering{.window = answering->second.window,
+                                         .unknown_loops = std::move(answering->second.unknown_loops)};
+    }
     std::erase(list.servers, server);
     list.ended.push_back(server);
     return unsent;
@@ -1254,10 +1271,10 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
 
 namespace {
 
-// The link as it is now, when the conversation still carries it.
+// The link as it is now, when the conversation, or the list of one that its server has ended, still carries it.
 std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLink& link) {
     DdeState* state = dde_state();
-    const DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    const DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     return list ? current_link(*list, link) : std::nullopt;
 }
 
@@ -1270,7 +1287,7 @@ namespace {
 void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes,
                     DdeStamp arrived) {
     DdeState* state = dde_state();
-    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     if (!list) return;
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
@@ -1303,7 +1320,7 @@ KOV_BOUNDARY_VOID
 
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
-    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
     take_loop_data(conversation, item_text_of(*state, *list, item),
                    data ? std::optional(dde_data_bytes(data)) : std::nullopt, new_stamp(*state));

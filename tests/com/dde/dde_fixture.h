@@ -103,6 +103,7 @@ proc quit
 )";
 
 // "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title;
+// ^poke_slow_once_told makes the file "working", then takes no messages until the file "go" is there, and pokes;
 // ^quit ends the program.
 inline constexpr const char* watch_screen = R"(title = "Watch"
 border = true
@@ -146,6 +147,11 @@ proc poke_slow
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
 proc poke_slow_told
     @app()->title = "poking"
+    @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
+proc poke_slow_once_told
+    call sm_fio_close(sm_fio_open("working", "w"))
+    while sm_file_exists("go") == 0
+        call work_a_while()
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
 proc quit
     call sm_cancel(0)
