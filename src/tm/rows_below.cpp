@@ -315,15 +315,15 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
     return fld_put_ref(member, value.text) == 0;
 }
 
-// Where what the save wrote waits for the application's commit (a save of one table view): the transaction whose
-// rollback gives the rows below their old values back, and the save cursor's name in it.
+// Where what the save writes waits for a commit: the transaction whose rollback gives the rows below their old values
+// back, and the save cursor's name in it.
 struct WaitingSave {
     const void* connection = nullptr;
     std::string cursor;
 };
 
 std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction) {
-    if (sm_tm_inquire(TM_FULL) || !save_writes_wait_for_commit()) return std::nullopt;
+    if (!save_writes_wait_for_commit()) return std::nullopt;
     return WaitingSave{save_connection(), std::string(save_cursor_key(transaction.save_cursor))};
 }
 

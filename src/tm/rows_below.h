@@ -77,11 +77,12 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
 void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 
 // Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old
-// ones), and those further below that it gave them in turn: once the save is kept, the members that show the child's
-// columns for the link show the new values, in their own formats, and their before images hold them, as if the rows
-// had been fetched so. A later save of such a row then writes what the database holds, not the old values back. Where
-// the save's commit is left to the application, a rollback of its transaction gives the rows that came from the
-// database their old values and images back (bi_keep_renamed). The noting of changes is off meanwhile.
+// ones), and those further below that it gave them in turn: from the row's statement on, the members that show the
+// child's columns for the link show the new values, in their own formats, and their before images hold them, as if
+// the rows had been fetched so. A save of such a row, later in the same save or after it, then writes what the
+// database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
+// keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
+// new ones. The noting of changes is off meanwhile.
 void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed);
 
 }  // namespace kov

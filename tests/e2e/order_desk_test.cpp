@@ -1945,6 +1945,35 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
               "6175550111 al@tern.example\r\n");
 }
 
+// A save that a field refuses puts the cursor in that field, on the card that holds it: here a phone typed short and
+// left for the account card with Ctrl+Tab, which checks no field. Before, the refusal named the phone while the cursor
+// stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
+TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("61755501");
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    EXPECT_TRUE(IsWindowVisible(program().focus()));
+    // The phone shows selected, so that the number typed takes its place.
+    type_on_keyboard("6175550111");
+    ASSERT_TRUE(focus_shows("(617) 555-0111"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                     "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+        "6175550111\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.

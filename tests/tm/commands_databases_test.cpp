@@ -3973,6 +3973,33 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     }
 }
 
+// An order and a line changed in the save that renumbers their customer take her new number as soon as the database
+// gave it, and their UPDATEs write it. Before, they wrote her old number after the database had renumbered them, which
+// their keys refused, at every try. Where the save is refused after that (a new order of a number taken), its
+// rollback gives them her old number back, as the database has it again; without the new order, the save goes through.
+TEST_P(CascadesTwoLevelsDown, RowsBelowThatTheRenumberingSaveWritesWriteTheNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    sm_i_putfield("quantity", 1, "9");
+    sm_i_putfield("item", 1, "Z");
+    put_new_order_of_taken_number();
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(messages.size(), 2u) << last_message();
+    dbms({"commit"});
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+
+    ASSERT_EQ(sm_i_doccur("order_no", 3, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    dbms({"commit"});
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    EXPECT_EQ(customers(), "2,5 Bea,Ann");
+    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "5 10 100 Z,5 10 101 B,5 11 101 C");
+}
+
 // Where the application rolls back a save of her row's table view alone, the orders and lines that the database had
 // renumbered with her show and hold her old number again, as the database does: a later save of an order and a line
 // writes it, even where another customer has been given her new number meanwhile, and a later save of her row

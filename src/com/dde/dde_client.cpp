@@ -52,13 +52,12 @@ DdeConversationList* list_of_conversation(DdeState& state, HCONV conversation) {
 }
 
 // The list of a conversation whose data is still taken: one of its servers', or one that its server has ended, which
-// the data sent before the end may still be on its way from.
+// the data sent before the end may still be on its way from. A live conversation is looked for first: the management
+// library may give an ended one's handle to a new conversation.
 DdeConversationList* list_taking_data_of(DdeState& state, HCONV conversation) {
+    if (DdeConversationList* list = list_of_conversation(state, conversation)) return list;
     for (DdeConversationList& list : state.conversation_lists) {
-        if (std::ranges::find(list.servers, conversation) != list.servers.end() ||
-            std::ranges::find(list.ended, conversation) != list.ended.end()) {
-            return &list;
-        }
+        if (std::ranges::find(list.ended, conversation) != list.ended.end()) return &list;
     }
     return nullptr;
 }
@@ -407,7 +406,9 @@ KOV_BOUNDARY(0)
 void note_conversation(DdeState& state, HCONV server) {
     CONVINFO info{};
     info.cb = sizeof info;
-    if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd) state.answering[server].window = info.hwnd;
+    // Nothing is kept of an ended conversation that had the handle before.
+    if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd)
+        state.answering[server] = DdeAnswering{.window = info.hwnd};
 }
 
 DdePendingKind kind_of(UINT type) {
@@ -902,6 +903,14 @@ std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV serve
     const auto work = state.background.find(server);
     const std::size_t unsent =
         work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
+    // An answer that came in time is written all the same, as taken data is.
+    if (work != state.background.end() && work->second.answer) {
+        DdeAnswer& answer = *work->second.answer;
+        write_later(state, {.conversation = server,
+                            .item = answer.link.item,
+                            .data = std::move(answer.data),
+                            .into = DdeAnswerTarget{answer.link, answer.stamp}});
+    }
     forget_background(state, server, false);
     // Nothing more is asked of it; what its advise loops sent before the end is still taken in, also from those that
     // the management library does not know.

@@ -575,6 +575,22 @@ INSTANTIATE_TEST_SUITE_P(Loops, DdeLastValue,
                                          LastValue{"forgotten_by_the_library", "held", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The answer to a pasted link's request that came in time is written, also when the peer ends its conversation and goes
+// before the program has written it: here the answer comes while a link to another topic waits for its own, and the
+// program finds the peer gone as the procedure then pokes it. Before, the answer went with the conversation.
+TEST_F(DdeSlowPeer, APastedAnswerThatCameBeforeThePeerWentIsWritten) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_NE(client.execute_later(watch, "^link_waited_then_poke"), 0u);
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held", "waited"}; }));
+    ASSERT_TRUE(peer.answer("held", "pasted"));
+    ASSERT_TRUE(peer.answer("waited", "linked"));
+    peer.end_conversations();
+    peer.restart();
+    EXPECT_TRUE(text_becomes(beta, "poked slow 10"));
+    EXPECT_EQ(in_beta("cold_copy"), "linked\r\n\0"s);
+    EXPECT_TRUE(shows("hot_copy", "pasted"));
+}
+
 // A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
 // must not replace it.
 TEST_F(DdeSlowPeer, APastedAnswerNeverReplacesANewerOne) {

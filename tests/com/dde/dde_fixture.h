@@ -171,6 +171,9 @@ proc delete_first
 proc move
     hot_copy->start_column = 3
     @app()->title = "moved"
+proc link_waited_then_poke
+    vars linked = sm_dde_client_connect_cold("slow", "first", "waited", "cold_copy")
+    @app()->title = "poked slow " ## linked ## sm_dde_poke("slow", "prices", "price", "later")
 proc link_stalled
     @app()->title = "stalled " ## sm_dde_client_connect_cold("slow", "prices", "stalled", "cold_copy")
 proc poke
