@@ -3973,6 +3973,26 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     }
 }
 
+// Where the form's code commits a save of her row's table view alone itself, at the save's commit, nothing of it waits:
+// an application's rollback after it leaves her orders and lines showing and holding her new number, as the database
+// does, and a later save of an order writes it. Given her old number back, their save would be refused by the key, or
+// move them to a customer given that number meanwhile.
+TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeavesTheNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    hear_mid_save({"cust"}, {.events = {TM_SAVE_COMMIT}, .statements = {"commit"}, .taken = TM_SAVE_COMMIT});
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    mid_save_code = {};
+    dbms({"rollback"});
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    sm_i_putfield("quantity", 1, "9");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+}
+
 // An order and a line changed in the save that renumbers their customer take her new number as soon as the database
 // gave it, and their UPDATEs write it. Before, they wrote her old number after the database had renumbered them, which
 // their keys refused, at every try. Where the save is refused after that (a new order of a number taken), its
