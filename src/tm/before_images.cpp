@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <list>
+#include <ranges>
 #include <unordered_set>
 
+#include <kov/fields.h>
 #include <kov/tm.h>
 
 #include "fields/amounts.h"
+#include "fields/bit_operations.h"
 #include "fields/field_info.h"
 #include "fields/put.h"
 #include "fields/reference.h"
@@ -22,8 +25,10 @@
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/memory.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/errors.h"
+#include "tm/notifications.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
@@ -122,6 +127,16 @@ const bi_image_rec* BeforeImages::before(Serial serial, Serial* found) const {
     --next;
     *found = next->first;
     return &next->second;
+}
+
+KeptMarks::KeptMarks(const reference_rec& member)
+    : member_(member),
+      modified_(fld_bitop_ref(member, BIT_TST, N_MDT) == 1),
+      valid_(fld_bitop_ref(member, BIT_TST, N_VALIDED) == 1) {}
+
+KeptMarks::~KeptMarks() {
+    fld_bitop_ref(member_, modified_ ? BIT_SET : BIT_CLR, N_MDT);
+    fld_bitop_ref(member_, valid_ ? BIT_SET : BIT_CLR, N_VALIDED);
 }
 
 // --- Ranges ---
@@ -663,9 +678,26 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
     kept.images.shift(at + count, -count);
 }
 
+// After a rollback, members of the row at `occurrence` that show what the database gave them in the transaction show
+// what they showed before it again, the last renaming undone first; one that was changed since keeps the change. The
+// noting of changes is off meanwhile: the row compares with its image given back.
+void show_as_before_renamed(tm_table_view_rec& record, int occurrence, const std::vector<bi_renamed_rec>& renamed) {
+    const LookupContext context(&record);
+    const bool tracking = tm_set_tracking(false);
+    const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
+    for (const bi_renamed_rec& member : std::views::reverse(renamed)) {
+        std::optional<reference_rec> reference = field_on_screen(member.widget);
+        if (!reference || !ref_seek_occurrence(*reference, occurrence) || ref_get_text(*reference) != member.after)
+            continue;
+        const KeptMarks marks(*reference);
+        fld_put_ref(*reference, member.before);
+    }
+}
+
 // After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
 // them again: a row they deleted is a deleted row of the form once more, numbered after those it holds, and a row they
-// inserted and the form deleted since is gone. The record's other images stay, rows saved elsewhere among them.
+// inserted and the form deleted since is gone. The record's other images stay, rows saved elsewhere among them. Rows
+// that the database renamed show what they showed before.
 void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
     BeforeImages& images = record.images;
     std::unordered_set<std::int32_t> deleted_since;  // kept numbers of rows that the form deleted since
@@ -682,9 +714,11 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
         deleted->select_values = old->select_values;
     }
     std::unordered_map<std::int32_t, std::int32_t> numbered;  // a kept number: the record's for the same row
+    std::vector<const bi_image_rec*> renamed;
     for (auto& [serial, image] : kept.images) {
         (void)serial;
         bi_image_rec restored = image;
+        restored.renamed.clear();
         if (image.status == BI_DELETED) {
             if (deleted_since.contains(image.occurrence)) continue;
             restored.occurrence = ++images.deleted_count;
@@ -693,9 +727,11 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
             restored.status = BI_UNDETERMINED;
             if (const bi_image_rec* const newer = images.live(image.occurrence)) images.remove(*newer);
             if (image.status == BI_INSERTED) remove_from_ranges(images.ranges, image.occurrence);
+            if (!image.renamed.empty()) renamed.push_back(&image);
         }
         images.add(std::move(restored));
     }
+    for (const bi_image_rec* const image : renamed) show_as_before_renamed(record, image->occurrence, image->renamed);
     if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         int& parenting = child->parenting_occurrence;
@@ -821,6 +857,31 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         kept.images.add(std::move(written));
     }
     for (bi_uncommitted_rec* const kept : own) kept->deletion_numbers.clear();
+}
+
+void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* connection, std::string_view cursor,
+                     bi_renamed_rec renamed) {
+    const bi_image_rec* const image = record.images.live(occurrence);
+    if (!image || !bi_in_ranges(record.images.ranges, occurrence)) return;
+    std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
+    // An older image that the connection keeps for the row, through whichever cursor, is what a rollback gives back.
+    const auto holds = [&](bi_uncommitted_rec& kept) {
+        return kept.connection == connection && kept.images.live(occurrence) != nullptr;
+    };
+    auto kept = std::find_if(sets.begin(), sets.end(), holds);
+    // A row that the saves inserted is the form's own again after a rollback: it goes on naming what the form's row
+    // above it names.
+    if (kept != sets.end() && kept->images.live(occurrence)->status == BI_INSERTED) return;
+    if (kept == sets.end()) {
+        kept = std::find_if(sets.begin(), sets.end(),
+                            [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
+        if (kept == sets.end())
+            kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}});
+        bi_image_rec held = *image;
+        held.status = BI_UPDATED;
+        kept->images.add(std::move(held));
+    }
+    kept->images.live(occurrence)->renamed.push_back(std::move(renamed));
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {

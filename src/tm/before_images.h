@@ -22,11 +22,22 @@ struct tm_context_rec;
 struct tm_table_view_rec;
 struct tv_column_rec;
 
+// A member of a row to which the database gave a new value itself, in a transaction that has not ended (a foreign key
+// gave the row its parent row's new key): the text it showed before, and the one it was given.
+struct bi_renamed_rec {
+    std::string widget;
+    std::string before;
+    std::string after;
+};
+
 struct bi_image_rec {
     std::int32_t status = BI_UNDETERMINED;   // recorded once computed, until a change of the occurrence
     std::int32_t occurrence = 0;             // for a BI_DELETED image: its deletion number
     std::vector<std::string> key_values;     // one per key-list entry not flagged as an expression
     std::vector<std::string> select_values;  // one per select-list entry that names a widget
+    // Only in an image kept for a rollback (bi_uncommitted_rec): the members that the database renamed in the row
+    // since, which show their texts before again when the rollback gives the image back.
+    std::vector<bi_renamed_rec> renamed;
 };
 
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
@@ -126,6 +137,21 @@ struct tm_saved_row_rec {
     std::string cursor;
 };
 
+// While it lives, a text put into the member's occurrence leaves the occurrence's marks (modified, validated) as they
+// were: the database gave it, not the user.
+class KeptMarks {
+public:
+    explicit KeptMarks(const reference_rec& member);
+    KeptMarks(const KeptMarks&) = delete;
+    KeptMarks& operator=(const KeptMarks&) = delete;
+    ~KeptMarks();
+
+private:
+    const reference_rec& member_;
+    bool modified_;
+    bool valid_;
+};
+
 // Adds one occurrence to sorted, merged ranges, keeping them so.
 void bi_range_add(std::vector<bi_range_rec>& ranges, int occurrence);
 // Sorts ranges by first occurrence and merges those that overlap or touch.
@@ -171,6 +197,14 @@ void bi_take_over_saved_rows(tm_table_view_rec& record, const void* connection);
 // one that this connection wrote before keeps its older image, for the cursor that wrote it then.
 void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                          std::span<const tm_saved_row_rec> rows = {});
+// The database gave a member of the record's fetched row at `occurrence` a new value itself, in the transaction of
+// `connection`, whose commit saves through `cursor` wait for: until the transaction ends, the row's image as it
+// stands is kept beside those of the rows that the saves wrote (unless the connection keeps an older one), and a
+// rollback gives it back, the member showing `renamed.before` again where it still shows `renamed.after`. Call it
+// before the image takes the new value. A row that holds none of the database's rows is left out, and so is one that
+// the saves inserted, which a rollback makes the form's own again.
+void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* connection, std::string_view cursor,
+                     bi_renamed_rec renamed);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);

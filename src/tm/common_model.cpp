@@ -66,9 +66,6 @@ struct ModelState {
     // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
     // kept.
     std::vector<RowsLeftToDatabase> deleted_below;
-    // Rows below the save's renamed rows that the database gave their new values, for the form to show once the save is
-    // kept.
-    std::vector<RowsLeftToDatabase> renamed_below;
     // The save's end was raised (its commit or rollback follows), and the save has not ended at its table view yet.
     bool save_end_raised = false;
 
@@ -296,6 +293,8 @@ std::string cursor_of_hooks_statement() {
 // still there, and the save's rollback then takes the statement back. Where a hook ran the statement in the model's
 // place, they are looked for at the next row, or at the end of the save. `seeing` ran the statement; where the check
 // asks its question through it, and it is the save cursor, the row's statement is declared again before it next runs.
+// Rows below that the database renamed show their new values from here on, so that their own statements later in the
+// save write those; the save's rollback gives them their old ones back.
 bool refuses_rows_still_below(const std::string& seeing) {
     if (model.left_to_database.empty()) return false;
     const std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
@@ -306,9 +305,11 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
-        std::vector<RowsLeftToDatabase>& seen_to =
-            model.left_change == RowChange::deleted ? model.deleted_below : model.renamed_below;
-        seen_to.insert(seen_to.end(), left.begin(), left.end());
+        if (model.left_change == RowChange::deleted) {
+            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
+        } else {
+            tv_rename_rows_below(left);
+        }
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
@@ -384,7 +385,6 @@ int request_event(int event) {
             model.declared = false;
             model.left_to_database.clear();
             model.deleted_below.clear();
-            model.renamed_below.clear();
             model.save_end_raised = false;
             return 0;
         case TM_POST_SAVE:
@@ -556,7 +556,6 @@ int save_commit() {
     }
     if (result != TM_FAILURE) {
         tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
-        tv_rename_rows_below(std::exchange(model.renamed_below, {}));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);
@@ -722,10 +721,7 @@ int handle(int event) {
 void tm_follow_rows_seen_to_at_save_end(bool kept) {
     if (!std::exchange(model.save_end_raised, false)) return;
     std::vector<RowsLeftToDatabase> deleted = std::exchange(model.deleted_below, {});
-    std::vector<RowsLeftToDatabase> renamed = std::exchange(model.renamed_below, {});
-    if (!kept) return;
-    tv_drop_rows_deleted_below(deleted);
-    tv_rename_rows_below(renamed);
+    if (kept) tv_drop_rows_deleted_below(deleted);
 }
 
 }  // namespace kov

@@ -5,8 +5,8 @@ namespace kov {
 
 // Called where a save or a close that saved has ended at a table view, after its transaction's end. Where the save's
 // end was raised and a hook took its commit (or the event that leads to it), the rows below that the database deleted
-// or renamed with the save's rows leave or follow the form once the save is `kept`, as they do at the model's own
-// commit; a save that ended refused forgets them. Elsewhere it does nothing.
+// with the save's rows leave the form once the save is `kept`, as they do at the model's own commit; a save that ended
+// refused forgets them. Elsewhere it does nothing.
 void tm_follow_rows_seen_to_at_save_end(bool kept);
 
 }  // namespace kov

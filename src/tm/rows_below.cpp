@@ -18,7 +18,6 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
-#include "fields/bit_operations.h"
 #include "fields/dates.h"
 #include "fields/field_info.h"
 #include "fields/numbers.h"
@@ -316,20 +315,37 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
     return fld_put_ref(member, value.text) == 0;
 }
 
+// Where what the save writes waits for a commit: the transaction whose rollback gives the rows below their old values
+// back, and the save cursor's name in it.
+struct WaitingSave {
+    const void* connection = nullptr;
+    std::string cursor;
+};
+
+std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction) {
+    if (!save_writes_wait_for_commit()) return std::nullopt;
+    return WaitingSave{save_connection(), std::string(save_cursor_key(transaction.save_cursor))};
+}
+
 // A member of a row below that shows the old value takes the new one, with the marks it had, and its image then holds
-// what it shows.
+// what it shows; where the save waits for a commit, what it showed is kept for a rollback.
 void rename_member(tm_table_view_rec& record, int row, std::string_view widget, const ColumnText& old,
-                   const ColumnText& value) {
+                   const ColumnText& value, const WaitingSave* waiting) {
     const std::optional<reference_rec> member = member_at(widget, row);
     if (!member) return;
-    const ColumnText shown = column_text(widget, ref_get_text(*member));
+    std::string before = ref_get_text(*member);
+    const ColumnText shown = column_text(widget, before);
     if (trim(shown.text) == trim(value.text) || !may_name_same_row(shown, old)) return;
-    const int modified = fld_bitop_ref(*member, BIT_TST, N_MDT);
-    const int valid = fld_bitop_ref(*member, BIT_TST, N_VALIDED);
-    if (!put_as_shown(*member, widget, value)) return;
-    fld_bitop_ref(*member, modified == 1 ? BIT_SET : BIT_CLR, N_MDT);
-    fld_bitop_ref(*member, valid == 1 ? BIT_SET : BIT_CLR, N_VALIDED);
-    bi_take_value(record, row, widget, ref_get_text(*member));
+    {
+        const KeptMarks marks(*member);
+        if (!put_as_shown(*member, widget, value)) return;
+    }
+    const std::string after = ref_get_text(*member);
+    if (waiting) {
+        bi_keep_renamed(record, row, waiting->connection, waiting->cursor,
+                        {std::string(widget), std::move(before), after});
+    }
+    bi_take_value(record, row, widget, after);
 }
 
 // The members of the record that show the child's column, and that a save writes from the form.
@@ -426,24 +442,113 @@ std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentNa
     if (change == RowChange::deleted || (rule != KeyRule::cascade && rule != KeyRule::set_null)) return renamed;
     for (const ParentName& name : names) {
         std::string text = rule == KeyRule::cascade ? text_at(name.parent_widget, occurrence) : std::string();
-        renamed.push_back({name.child_column, name.parent_widget, name.old_text, std::move(text)});
+        renamed.push_back({name.child_column, name.parent_widget, name.old_text, std::move(text), name.parent_widget});
     }
     return renamed;
 }
 
-}  // namespace
+// A table view below a row through a sequential link, whose rows on the form belong to that row, with the values of
+// the row that they name it by.
+struct ViewBelow {
+    std::vector<ParentName> names;
+    tm_table_view_rec* view = nullptr;
+};
 
-std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
-                                               std::vector<RowsLeftToDatabase>* left_to_database) {
+std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
+    std::vector<ViewBelow> below;
     const tm_context_rec* const transaction = record.transaction;
     const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
-    if (!screen || occurrence == 0) return std::nullopt;
+    if (!screen || occurrence == 0) return below;
     for (field_rec* const link : screen_links(*screen)) {
         const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
         if (!link_type || rt_compare_caseless(*link_type, "seq") != 0) continue;
         const std::optional<std::string> child = link_child_of(record.name, *link);
         if (!child) continue;
         const std::vector<ParentName> names = names_of_row(*link, record, occurrence);
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name == *child && other->parenting_occurrence == occurrence && other->object)
+                below.push_back({names, other.get()});
+        }
+    }
+    return below;
+}
+
+// The new values that a key's rule gives rows that name a renamed row by `names`: those of its renamed columns among
+// them (cascade), or none for all of them (set null). Nothing where they name it by none of those, or by another
+// rule.
+std::vector<RowsLeftToDatabase::NewName> names_taken_from(const tm_table_view_rec& record,
+                                                          const std::vector<ParentName>& names,
+                                                          std::span<const RowsLeftToDatabase::NewName> renamed,
+                                                          KeyRule rule) {
+    using NewName = RowsLeftToDatabase::NewName;
+    const auto renaming = [&](const ParentName& name) -> const NewName* {
+        for (const NewName& given : renamed) {
+            const std::vector<std::string> showing = members_showing(record, given.child_column);
+            if ((!name.parent_column.empty() && equals_caseless(name.parent_column, given.child_column)) ||
+                std::ranges::find(showing, name.parent_widget) != showing.end()) {
+                return &given;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<NewName> taken;
+    if ((rule != KeyRule::cascade && rule != KeyRule::set_null) || std::ranges::none_of(names, renaming)) return taken;
+    for (const ParentName& name : names) {
+        const NewName* const given = renaming(name);
+        if (rule == KeyRule::set_null) {
+            taken.push_back({name.child_column, name.parent_widget, name.old_text, {}, name.parent_widget});
+        } else if (given) {
+            taken.push_back({name.child_column, name.parent_widget, name.old_text, given->text, given->value_widget});
+        }
+    }
+    return taken;
+}
+
+// Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
+// values: those to which a foreign key of theirs gives the new values in turn, and so on below them.
+std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record, std::span<const Row> rows,
+                                                      std::span<const RowsLeftToDatabase::NewName> renamed) {
+    std::vector<RowsLeftToDatabase> further;
+    for (const Row& row : rows) {
+        for (const ViewBelow& below : views_below(record, row.occurrence)) {
+            tm_table_view_rec& other = *below.view;
+            const std::vector<int> left = rows_left_below(other, below.names);
+            if (left.empty()) continue;
+            std::vector<RowsLeftToDatabase::NewName> taken = names_taken_from(
+                record, below.names, renamed, database_sees_to(record, other, below.names, RowChange::renamed));
+            if (taken.empty()) continue;
+            std::vector<Row> found = rows_with_images(other, left);
+            std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, taken);
+            further.push_back(
+                {other.name, other.table, {}, &other, std::move(found), std::move(taken), std::move(deeper)});
+        }
+    }
+    return further;
+}
+
+void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDatabase> renamed,
+                 const WaitingSave* waiting) {
+    for (const RowsLeftToDatabase& below : renamed) {
+        tm_table_view_rec* const record = record_again(transaction, below.record);
+        if (!record || !record->object) continue;
+        const std::vector<int> rows = rows_now(*record, below.rows);
+        for (const RowsLeftToDatabase::NewName& name : below.new_names) {
+            const ColumnText old = column_text(name.parent_widget, name.old_text);
+            const ColumnText value = column_text(name.value_widget, name.text);
+            for (const std::string& widget : members_showing(*record, name.child_column)) {
+                for (const int row : rows) rename_member(*record, row, widget, old, value, waiting);
+            }
+        }
+        rename_rows(transaction, below.further, waiting);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                               std::vector<RowsLeftToDatabase>* left_to_database) {
+    for (const ViewBelow& below : views_below(record, occurrence)) {
+        const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
         // updated one, only where its UPDATE writes that value.
         const bool renamed = std::ranges::any_of(names, [&](const ParentName& name) {
@@ -451,27 +556,27 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
                    (change != RowChange::updated || update_writes(record, name));
         });
         if (change != RowChange::deleted && !renamed) continue;
-        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
-            if (other->name != *child || other->parenting_occurrence != occurrence || !other->object) continue;
-            const std::vector<int> rows = rows_left_below(*other, names);
-            if (rows.empty()) continue;
-            // Application code that deleted or updated rows of the child's table during the command (deleting the
-            // rows below itself, say) may have seen to them: the database tells.
-            const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
-            if (application_changed_rows_of(other->table) &&
-                !table_holds_rows_naming(other->table, naming,
-                                         cursor_of_applications_changes(*transaction, other->table))) {
-                continue;
-            }
-            if (const KeyRule rule = left_to_database ? database_sees_to(record, *other, names, change) : KeyRule::none;
-                rule != KeyRule::none) {
-                left_to_database->push_back({other->name, other->table, naming, other.get(),
-                                             rows_with_images(*other, rows),
-                                             new_names_of(names, change, rule, occurrence)});
-                continue;
-            }
-            return other->name;
+        tm_table_view_rec& other = *below.view;
+        const std::vector<int> rows = rows_left_below(other, names);
+        if (rows.empty()) continue;
+        // Application code that deleted or updated rows of the child's table during the command (deleting the rows
+        // below itself, say) may have seen to them: the database tells.
+        const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
+        if (application_changed_rows_of(other.table) &&
+            !table_holds_rows_naming(other.table, naming,
+                                     cursor_of_applications_changes(*record.transaction, other.table))) {
+            continue;
         }
+        if (const KeyRule rule = left_to_database ? database_sees_to(record, other, names, change) : KeyRule::none;
+            rule != KeyRule::none) {
+            std::vector<Row> found = rows_with_images(other, rows);
+            std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
+            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names);
+            left_to_database->push_back(
+                {other.name, other.table, naming, &other, std::move(found), std::move(new_names), std::move(further)});
+            continue;
+        }
+        return other.name;
     }
     return std::nullopt;
 }
@@ -497,18 +602,8 @@ void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed) {
     if (!transaction) return;
     const bool tracking = tm_set_tracking(false);
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
-    for (const RowsLeftToDatabase& below : renamed) {
-        tm_table_view_rec* const record = record_again(*transaction, below.record);
-        if (!record || !record->object) continue;
-        const std::vector<int> rows = rows_now(*record, below.rows);
-        for (const RowsLeftToDatabase::NewName& name : below.new_names) {
-            const ColumnText old = column_text(name.parent_widget, name.old_text);
-            const ColumnText value = column_text(name.parent_widget, name.text);
-            for (const std::string& widget : members_showing(*record, name.child_column)) {
-                for (const int row : rows) rename_member(*record, row, widget, old, value);
-            }
-        }
-    }
+    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction);
+    rename_rows(*transaction, renamed, waiting ? &*waiting : nullptr);
 }
 
 }  // namespace kov

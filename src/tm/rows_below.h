@@ -30,12 +30,13 @@ struct RowsLeftToDatabase {
         BeforeImages::Serial image = 0;
     };
     // A value that the row's statement gives the child's column: the member of the row that holds it, and its old and
-    // new texts (empty where the database makes the rows name none).
+    // new texts (empty where the database makes the rows name none), the new one as `value_widget` shows it.
     struct NewName {
         std::string child_column;
         std::string parent_widget;
         std::string old_text;
         std::string text;
+        std::string value_widget;
     };
     std::string child;  // the table view below
     std::string table;
@@ -43,6 +44,9 @@ struct RowsLeftToDatabase {
     const tm_table_view_rec* record = nullptr;  // of the table view below; compared, and found again before use
     std::vector<Row> rows;                      // its rows on the form that name the row
     std::vector<NewName> new_names;             // where the statement renames the row
+    // Where it does, the rows further below these to which the database's keys give the new values in turn, level by
+    // level. They are not looked for: these rows show that the database sees to its keys. Their `naming` is empty.
+    std::vector<RowsLeftToDatabase> further;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -73,9 +77,12 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
 void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 
 // Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old
-// ones): once the save is kept, the members that show the child's columns for the link show the new values, in their
-// own formats, and their before images hold them, as if the rows had been fetched so. A later save of such a row then
-// writes what the database holds, not the old values back. The noting of changes is off meanwhile.
+// ones), and those further below that it gave them in turn: from the row's statement on, the members that show the
+// child's columns for the link show the new values, in their own formats, and their before images hold them, as if
+// the rows had been fetched so. A save of such a row, later in the same save or after it, then writes what the
+// database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
+// keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
+// new ones. The noting of changes is off meanwhile.
 void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed);
 
 }  // namespace kov

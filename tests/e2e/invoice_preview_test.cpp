@@ -450,6 +450,20 @@ TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// F8 on the list of customers previews the invoice of the order selected below them, as the guide on F1 says and the
+// order form's F8 does, and the viewer gives the list back. Before, F8 did nothing there.
+TEST_F(InvoicePreview, F8OnTheListShowsTheSelectedOrdersInvoice) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    press_on_keyboard(VK_F8);
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_shows("PO-4620"));
+    ASSERT_TRUE(page_shows("$2,636.28"));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The order form, hidden while the viewer shows, comes back at the size it had.
 TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     const HWND form = preview(0, "Order 40");

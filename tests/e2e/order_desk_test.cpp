@@ -1945,6 +1945,35 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
               "6175550111 al@tern.example\r\n");
 }
 
+// A save that a field refuses puts the cursor in that field, on the card that holds it: here a phone typed short and
+// left for the account card with Ctrl+Tab, which checks no field. Before, the refusal named the phone while the cursor
+// stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
+TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books\tAl Tern\t");
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    type_on_keyboard("61755501");
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
+    ASSERT_TRUE(status_says("The area code and the number, ten digits in all"));
+    ASSERT_TRUE(focus_shows("(617) 555-01"));
+    EXPECT_TRUE(IsWindowVisible(program().focus()));
+    // The phone shows selected, so that the number typed takes its place.
+    type_on_keyboard("6175550111");
+    ASSERT_TRUE(focus_shows("(617) 555-0111"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
+                     "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
+        "6175550111\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.
@@ -2585,6 +2614,32 @@ std::optional<std::string> read_from_desk(const char* topic, const char* item) {
     std::optional<std::string> text = read_from_desk(instance, topic, item);
     DdeUninitialize(instance);
     return text;
+}
+
+// Sales of millions show with their dollar sign and separators, as the orders' totals do: every standing desk sold
+// comes 999 at a time. Before, the column was too narrow for them, and showed them as 11058930.00.
+TEST_F(OrderDesk, SalesOfMillionsShowFormattedAsTheOrdersTotalsDo) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string lines = ask_database(
+        "proc check()\n    vars lines\n    sql update order_lines set quantity = 999 where code = 'DK200'\n"
+        "    dbms commit\n    dbms alias lines\n    sql select count(*) from order_lines where code = 'DK200'\n"
+        "    dbms alias\n    call report(lines)\n");
+    const long long cents = std::atoll(lines.c_str()) * 999 * 61500;
+    ASSERT_GT(cents, 1'000'000'00LL) << lines;
+    // As "$#,##0.00" writes it.
+    std::string sales = std::to_string(cents / 100);
+    for (size_t at = sales.size(); at > 3; at -= 3) sales.insert(at - 3, ",");
+    sales = "$" + sales + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const auto best = [] {
+        const std::optional<std::string> read = read_from_desk("sales_table", "sales");
+        return read ? std::string(trim(std::string_view(*read).substr(0, read->find('\r')))) : "(not read)";
+    };
+    EXPECT_TRUE(wait_until([&] { return best() == sales; })) << best() << ", not " << sales;
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A click on the heading of a column of numbers sorts its list by them, and a second click the other way: the customers

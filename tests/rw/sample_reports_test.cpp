@@ -83,6 +83,36 @@ TEST_F(SampleReports, TheInvoiceTakesItsOrderNumberAsAValue) {
     EXPECT_EQ(invoice.find("Desk "), std::string::npos) << invoice;
 }
 
+// The column where a figure of a report's text ends, counted from the start of its line; -1 when no line ends with it.
+long column_where_ends(const std::string& text, const std::string& figure) {
+    const size_t at = text.find(figure + "\r\n");
+    if (at == std::string::npos) return -1;
+    const size_t line = text.rfind('\n', at);
+    return static_cast<long>(at + figure.size() - (line == std::string::npos ? 0 : line + 1));
+}
+
+// Sums of millions show whole and formatted, ending where the other figures do, as the desk's forms show them: the
+// invoice of an order of nine hundred and ninety-nine desks on each of three more lines, and the credit of a city of
+// eleven customers who may each owe the most that the desk allows. Before, the total showed as 1496290.32 and the
+// credits as 10999989.00 and 11008489.00.
+TEST_F(SampleReports, SumsOfMillionsShowWholeAndFormatted) {
+    constexpr long figures_end = 68;
+    for (int line = 3; line <= 5; ++line) {
+        sql({"sql insert into order_lines values (1001, " + std::to_string(line) + ", 'DK200', 999, 462)"});
+    }
+    const std::string invoice = run_report("invoice(1001) lines=20");
+    for (const char* sum : {"461,538.00", "1,385,454.00", "110,836.32", "$1,496,290.32"})
+        EXPECT_EQ(column_where_ends(invoice, sum), figures_end) << sum << "\n" << invoice;
+
+    for (int customer = 4; customer <= 14; ++customer) {
+        sql({"sql insert into customers values (" + std::to_string(customer) + ", 'Firm " + std::to_string(customer) +
+             "', '9 Dock', 'York', 999999)"});
+    }
+    const std::string list = run_report("customer_list lines=40");
+    for (const char* sum : {"999,999.00", "10,999,989.00", "11,008,489.00"})
+        EXPECT_EQ(column_where_ends(list, sum), figures_end) << sum << "\n" << list;
+}
+
 // The invoice reads its order with its customer before it writes anything: of an order whose customer another program
 // has deleted it writes nothing, and leaves invoice_order empty, so that the desk says why. The desk looks for both
 // before it runs the invoice; this is for a delete that lands in between.

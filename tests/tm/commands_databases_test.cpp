@@ -3884,6 +3884,178 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerSho
     }
 }
 
+// Customers over their orders over the orders' lines, each order and line showing its customer's number (`owner`,
+// `line_owner`), which their UPDATEs write; a line is named by its order's customer and number. The database's keys
+// give a renumbered customer's orders her new number, and the orders' lines theirs in turn (SQLite's told to enforce
+// them).
+class CascadesTwoLevelsDown : public CommandsOnOdbcStores {
+protected:
+    CascadesTwoLevelsDown() {
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+              "on delete cascade on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no), foreign key (cust_id, order_no) references orders (cust_id, order_no) "
+              "on delete cascade on update cascade)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+        put_the_lines_back();
+        if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+        std::string lines = order_lines_form("\"order_no\", \"line_no\"");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{R"(members = ["line_no", "item"])",
+                                                  R"(members = ["line_no", "line_owner", "item"])"},
+              {R"(relations = ["order_no order_no join"])",
+               R"(relations = ["cust_id cust_id join", "order_no order_no join"])"}}) {
+            lines.replace(lines.find(from), from.size(), to);
+        }
+        const std::string inserted = "use_in_insert = true\n";
+        lines.insert(lines.find(inserted, lines.find("name = \"item\"")) + inserted.size(), "use_in_update = true\n");
+        open_window(
+            "[[field]]\nname = \"line_owner\"\nline = 10\ncolumn = 14\nlength = 6\nmax_occurrences = 3\n"
+            "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+                lines + orders_form_showing_their_owner(),
+            "owned_lines");
+        update_keys(true);
+    }
+    ~CascadesTwoLevelsDown() override { update_keys(false); }
+
+    // Ann's first order's lines 100 and 101, her second order's 101, in the table.
+    void put_the_lines_back() {
+        dbms({"sql delete from lines", "sql insert into lines values (100, 1, 10, 'A')",
+              "sql insert into lines values (101, 1, 10, 'B')", "sql insert into lines values (101, 1, 11, 'C')",
+              "commit"});
+    }
+    // Ann selected with her orders and her first order's lines, all showing her number, 1; then renumbered 5.
+    void select_and_renumber_ann(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner"), "1,1|100,101 1,1");
+        sm_i_putfield("cust_id", 1, "5");
+    }
+    // The form's owners of the orders and of the lines, and what their images hold, as "owners|images".
+    static std::string owners_shown_and_kept() {
+        const auto kept = [](const char* name) {
+            const char* const value = sm_bi_getval(name);
+            return std::string(value ? value : "null");
+        };
+        return values_of("owner") + " " + values_of("line_owner") + "|" + kept("@bi(owner)[1]") + "," +
+               kept("@bi(owner)[2]") + " " + kept("@bi(line_owner)[1]") + "," + kept("@bi(line_owner)[2]");
+    }
+    // The lines in the table, as "customer order line item".
+    std::string lines_owned() {
+        run("global seen_owner[9], seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select cust_id, order_no, line_no, item from lines order by order_no, line_no",
+                       {"seen_owner", "seen_order", "seen_line", "seen_item"});
+    }
+};
+INSTANTIATE_TEST_SUITE_P(On, CascadesTwoLevelsDown, testing::Values("Sqlite", "Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
+// it and hold it in their images once the save is kept, also where her row's table view alone was saved: a later save
+// of a line writes her new number. Before, only the orders took it, and the line's save wrote her old number back,
+// which the lines' key refused.
+TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTheNewNumber) {
+    for (const char* const command : {"save", "save cust tv_only"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
+        dbms({"commit"});
+        EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
+
+        sm_i_putfield("item", 1, "Z");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        dbms({"commit"});
+        EXPECT_EQ(lines_owned(), "5 10 100 Z,5 10 101 B,5 11 101 C");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    }
+}
+
+// An order and a line changed in the save that renumbers their customer take her new number as soon as the database
+// gave it, and their UPDATEs write it. Before, they wrote her old number after the database had renumbered them, which
+// their keys refused, at every try. Where the save is refused after that (a new order of a number taken), its
+// rollback gives them her old number back, as the database has it again; without the new order, the save goes through.
+TEST_P(CascadesTwoLevelsDown, RowsBelowThatTheRenumberingSaveWritesWriteTheNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    sm_i_putfield("quantity", 1, "9");
+    sm_i_putfield("item", 1, "Z");
+    put_new_order_of_taken_number();
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_EQ(messages.size(), 2u) << last_message();
+    dbms({"commit"});
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+
+    ASSERT_EQ(sm_i_doccur("order_no", 3, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    dbms({"commit"});
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    EXPECT_EQ(customers(), "2,5 Bea,Ann");
+    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "5 10 100 Z,5 10 101 B,5 11 101 C");
+}
+
+// Where the application rolls back a save of her row's table view alone, the orders and lines that the database had
+// renumbered with her show and hold her old number again, as the database does: a later save of an order and a line
+// writes it, even where another customer has been given her new number meanwhile, and a later save of her row
+// renumbers them all again. Before, they kept her new number, and their save moved them to the other customer.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsThatTheDatabaseRenumberedShowTheOldNumberAgain) {
+    const struct {
+        const char* what;
+        bool another_numbered_5;  // and her first order and its first line changed, then saved alone
+        const char* command;
+        int written;
+        const char* shown;
+        const char* orders;
+        const char* lines;
+    } cases[] = {
+        {"her orders and lines saved alone, another customer numbered 5", true, "save orders", 2, "1,1 1,1|1,1 1,1",
+         "10 1 P1 9,11 1 P2 1,12 2 P1 5", "1 10 100 Z,1 10 101 B,1 11 101 C"},
+        {"her row saved again", false, "save", 1, "5,5 5,5|5,5 5,5", "10 5 P1 2,11 5 P2 1,12 2 P1 5",
+         "5 10 100 A,5 10 101 B,5 11 101 C"},
+    };
+    for (const auto& [what, another_numbered_5, command, written, shown, orders_then, lines_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+        dbms({"rollback"});
+        EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+        EXPECT_EQ(values_of("cust_id"), "5");
+
+        if (another_numbered_5) {
+            dbms({"sql insert into customer (cust_id, name) values (5, 'Cid')", "commit"});
+            sm_i_putfield("quantity", 1, "9");
+            sm_i_putfield("item", 1, "Z");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, written));
+        dbms({"commit"});
+        EXPECT_EQ(owners_shown_and_kept(), shown);
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(lines_owned(), lines_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    }
+}
+
+// Renumbered twice, her row's table view saved alone each time, then rolled back: her orders and lines show and hold
+// the number that she had before the first, as the database does.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirstNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    sm_i_putfield("cust_id", 1, "7");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(owners_shown_and_kept(), "7,7 7,7|7,7 7,7");
+    dbms({"rollback"});
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 // Where the key gives them its column's default, which the form does not know, they go on showing what they showed.

@@ -51,6 +51,17 @@ DdeConversationList* list_of_conversation(DdeState& state, HCONV conversation) {
     return nullptr;
 }
 
+// The list of a conversation whose data is still taken: one of its servers', or one that its server has ended, which
+// the data sent before the end may still be on its way from. A live conversation is looked for first: the management
+// library may give an ended one's handle to a new conversation.
+DdeConversationList* list_taking_data_of(DdeState& state, HCONV conversation) {
+    if (DdeConversationList* list = list_of_conversation(state, conversation)) return list;
+    for (DdeConversationList& list : state.conversation_lists) {
+        if (std::ranges::find(list.ended, conversation) != list.ended.end()) return &list;
+    }
+    return nullptr;
+}
+
 bool expired(DWORD sent_at, DWORD now) { return now - sent_at >= transaction_timeout; }
 
 // A server keeps one advise loop for a conversation, item and format, whose last start decides whether it carries
@@ -395,7 +406,9 @@ KOV_BOUNDARY(0)
 void note_conversation(DdeState& state, HCONV server) {
     CONVINFO info{};
     info.cb = sizeof info;
-    if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd) state.answering[server].window = info.hwnd;
+    // Nothing is kept of an ended conversation that had the handle before.
+    if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd)
+        state.answering[server] = DdeAnswering{.window = info.hwnd};
 }
 
 DdePendingKind kind_of(UINT type) {
@@ -890,8 +903,21 @@ std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV serve
     const auto work = state.background.find(server);
     const std::size_t unsent =
         work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
+    // An answer that came in time is written all the same, as taken data is.
+    if (work != state.background.end() && work->second.answer) {
+        DdeAnswer& answer = *work->second.answer;
+        write_later(state, {.conversation = server,
+                            .item = answer.link.item,
+                            .data = std::move(answer.data),
+                            .into = DdeAnswerTarget{answer.link, answer.stamp}});
+    }
     forget_background(state, server, false);
-    state.answering.erase(server);
+    // Nothing more is asked of it; what its advise loops sent before the end is still taken in, also from those that
+    // the management library does not know.
+    if (const auto answering = state.answering.find(server); answering != state.answering.end()) {
+        answering->second = DdeAnswering{.window = answering->second.window,
+                                         .unknown_loops = std::move(answering->second.unknown_loops)};
+    }
     std::erase(list.servers, server);
     list.ended.push_back(server);
     return unsent;
@@ -1254,10 +1280,10 @@ bool dde_client_poke(std::string_view service, std::string_view topic, std::stri
 
 namespace {
 
-// The link as it is now, when the conversation still carries it.
+// The link as it is now, when the conversation, or the list of one that its server has ended, still carries it.
 std::optional<DdeClientLink> current_link(HCONV conversation, const DdeClientLink& link) {
     DdeState* state = dde_state();
-    const DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    const DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     return list ? current_link(*list, link) : std::nullopt;
 }
 
@@ -1270,7 +1296,7 @@ namespace {
 void take_loop_data(HCONV conversation, const std::string& item, const std::optional<std::string>& bytes,
                     DdeStamp arrived) {
     DdeState* state = dde_state();
-    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     if (!list) return;
     std::vector<DdeClientLink> links;
     std::ranges::copy_if(list->links, std::back_inserter(links),
@@ -1303,7 +1329,7 @@ KOV_BOUNDARY_VOID
 
 HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
-    DdeConversationList* list = state ? list_of_conversation(*state, conversation) : nullptr;
+    DdeConversationList* list = state ? list_taking_data_of(*state, conversation) : nullptr;
     if (!list) return DDE_FNOTPROCESSED;
     take_loop_data(conversation, item_text_of(*state, *list, item),
                    data ? std::optional(dde_data_bytes(data)) : std::nullopt, new_stamp(*state));

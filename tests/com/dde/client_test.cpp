@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -374,6 +375,14 @@ protected:
         return ::testing::AssertionFailure() << "the peer holds " << testing::PrintToString(peer.held());
     }
 
+    // How long ago the program posted the transaction that the peer took last as `taken`. Its time-out runs from
+    // then, so the time that the program and the test take before it, which a busy machine can make long, does not
+    // count. Beyond any bound when the peer took none.
+    std::chrono::milliseconds since_posted(std::string_view taken) const {
+        const std::optional<DWORD> posted = peer.posted_at(taken);
+        return posted ? std::chrono::milliseconds(GetTickCount() - *posted) : std::chrono::milliseconds::max();
+    }
+
     // Whether the field comes to show `value`.
     ::testing::AssertionResult shows(std::string_view field, std::string_view value) {
         const std::string expected = std::string(value) + "\r\n\0"s;
@@ -523,6 +532,63 @@ TEST_F(DdeSlowPeer, ALinkBrokenByItsPeerWorksOnceMadeAgain) {
     EXPECT_TRUE(shows("hot_copy", "12"));
     EXPECT_TRUE(shows("cold_copy", "go"));
     EXPECT_TRUE(run_in_beta("request_price", "requested 1"));
+}
+
+// A peer that sends an item's last value and ends its conversation as it goes, while the program is busy: the value
+// still reaches the field that follows the item, though the program, asked to poke, finds the peer gone before it has
+// taken that value in; also from an advise loop that the management library has forgotten, which the program takes in
+// itself. Before, the conversation was forgotten as it was found ended, and its last value then went to no field.
+struct LastValue {
+    const char* name;
+    const char* item;
+    bool forgotten;  // its loop's start was given up, and the peer accepted it later
+};
+
+class DdeLastValue : public DdeSlowPeer, public testing::WithParamInterface<LastValue> {
+protected:
+    // "hot_copy" follows the item.
+    ::testing::AssertionResult followed(const LastValue& value) {
+        if (!value.forgotten)
+            return follow_price_and_ready() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+        if (::testing::AssertionResult given_up = loop_start_given_up(); !given_up) return given_up;
+        if (!peer.accept(value.item)) return ::testing::AssertionFailure() << "no loop start held";
+        return follows("hot_copy", value.item, "moved");
+    }
+};
+
+TEST_P(DdeLastValue, OfAPeerThatEndsAndGoesWhileTheProgramIsBusyIsWritten) {
+    ASSERT_TRUE(followed(GetParam()));
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_once_told"));
+    // Beta takes no messages meanwhile, so it cannot be asked whether it works.
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("working"); }));
+    ASSERT_EQ(peer.serve(GetParam().item, "last"), 1);
+    peer.end_conversations();
+    peer.restart();
+    add_file("go", "");
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0"));
+    EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
+    EXPECT_TRUE(shows("hot_copy", "last"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, DdeLastValue,
+                         testing::Values(LastValue{"known", "price", false},
+                                         LastValue{"forgotten_by_the_library", "held", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The answer to a pasted link's request that came in time is written, also when the peer ends its conversation and goes
+// before the program has written it: here the answer comes while a link to another topic waits for its own, and the
+// program finds the peer gone as the procedure then pokes it. Before, the answer went with the conversation.
+TEST_F(DdeSlowPeer, APastedAnswerThatCameBeforeThePeerWentIsWritten) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_NE(client.execute_later(watch, "^link_waited_then_poke"), 0u);
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held", "waited"}; }));
+    ASSERT_TRUE(peer.answer("held", "pasted"));
+    ASSERT_TRUE(peer.answer("waited", "linked"));
+    peer.end_conversations();
+    peer.restart();
+    EXPECT_TRUE(text_becomes(beta, "poked slow 10"));
+    EXPECT_EQ(in_beta("cold_copy"), "linked\r\n\0"s);
+    EXPECT_TRUE(shows("hot_copy", "pasted"));
 }
 
 // A request that waits behind a pasted link's gets a newer answer than the pasted one, which is written later and
@@ -969,14 +1035,17 @@ TEST_F(DdeSlowPeer, ARequestRefusedAfterItsTimeOutLeavesTheNextPokeItsAnswer) {
 
 // A link to an item whose request the peer never answers starts its advise loop as soon as the request has timed out:
 // an acknowledgement cannot be taken for the request's answer, so nothing is owed that the start must wait for. The
-// link follows once the peer accepts the loop in its time. The time is what is tested: a start that waited for the
-// request's answer would go a time-out after the request's, two after the call, so no sooner than the bound.
+// link follows once the peer accepts the loop in its time. The time is what is tested, between the program's posts of
+// the two: a start that waited for the request's answer would go a time-out after the request's, two after the
+// request went, so no sooner than the bound.
 TEST_F(DdeSlowPeer, ALinkWhoseRequestIsNeverAnsweredStartsItsLoopAtTheRequestsTimeOut) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(follow_held_price());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+    const std::optional<DWORD> asked = peer.posted_at("request price");
+    const std::optional<DWORD> started = peer.posted_at("advise price");
+    ASSERT_TRUE(asked && started);
+    EXPECT_LT(std::chrono::milliseconds(*started - *asked), 2 * transaction_timeout);
     ASSERT_TRUE(peer.accept("price"));
     EXPECT_TRUE(text_becomes(beta, "price 1"));
     EXPECT_TRUE(follows("hot_copy", "price", "12"));
@@ -1011,8 +1080,8 @@ TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPokeWaitsForAnOwedAnswerIsToldOfAtOnce
 }
 
 // A partner that ends the conversation while a transaction of ours waits for its answer ends the wait, and the link is
-// told broken as it does, not at its next use. The time is what is tested, from before the transaction goes: a wait
-// that its time-out ended, as before, could not end sooner than the bound.
+// told broken as it does, not at its next use. The time is what is tested, from the transaction's post: a wait that its
+// time-out ended, as before, could not end sooner than the bound.
 struct EndedDuringAWait {
     const char* procedure;
     const char* reported;
@@ -1024,13 +1093,13 @@ TEST_P(DdeEndedDuringAWait, TheTransactionEndsAtOnceAndTheLinkIsToldBroken) {
     ASSERT_TRUE(follow_price_and_ready());
     peer.hold("price");
     peer.hold_pokes();
-    const auto asked = std::chrono::steady_clock::now();
     // Beta's title cannot be read while it waits.
     ASSERT_NE(client.execute_later(watch, "^"s + GetParam().procedure), 0u);
     ASSERT_TRUE(wait_until([&] { return peer.received().size() == 5; })) << testing::PrintToString(peer.received());
+    const std::string waiting = peer.received().back();
     peer.end_conversations();
     ASSERT_TRUE(text_becomes(beta, GetParam().reported));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
+    EXPECT_LT(since_posted(waiting), transaction_timeout);
     EXPECT_EQ(status_line(beta), "The DDE link to slow|prices is broken");
 }
 
@@ -1041,12 +1110,11 @@ INSTANTIATE_TEST_SUITE_P(RequestAndPoke, DdeEndedDuringAWait,
 // So does one that ends it while a pasted link's request is open, before that request's time-out (measured so too).
 TEST_F(DdeSlowPeer, APartnerThatEndsWhileAPastedRequestIsOpenIsToldOfAtOnce) {
     ASSERT_TRUE(start_beta());
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(paste_held());
     peer.end_conversations();
     EXPECT_TRUE(wait_until([&] { return status_line(beta) == "The DDE link to slow|prices is broken"; }))
         << status_line(beta);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
+    EXPECT_LT(since_posted("request held"), transaction_timeout);
 }
 
 // A link made inside a callback while a poke waits so takes its turn behind the poke, as during the poke's own wait.
@@ -1133,28 +1201,26 @@ TEST_F(DdeSlowPeer, ALoopAcceptedLateKeepsItsNewestValueOnceANewStartOfItIsAccep
 // A transaction that the peer refuses at once, while the answer to its item's last transaction of the other kind is
 // still owed, fails at once, though that refusal could be the answer owed. Before, it waited out its time-out: a link
 // whose request the peer never answers and whose loop it refuses took 10 s, and a request refused after a poke whose
-// answer the peer dropped took 5 s. Each is measured from before its first transaction goes, which its time-out
-// follows, so a wait for that time-out cannot pass.
+// answer the peer dropped took 5 s. Each is measured from the program's post of the transaction refused, which its
+// time-out follows, so a wait for that time-out cannot pass.
 TEST_F(DdeSlowPeer, ALinksLoopRefusedAtOnceAfterItsRequestTimedOutFailsAtOnce) {
     ASSERT_TRUE(start_beta());
     peer.hold("price");
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(follow_held_price());
     ASSERT_TRUE(peer.refuse_loop("price"));
     ASSERT_TRUE(text_becomes(beta, "price 1"));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2 * transaction_timeout);
+    EXPECT_LT(since_posted("advise price"), transaction_timeout);
 }
 
 TEST_F(DdeSlowPeer, ARequestRefusedAtOnceAfterAPokesAnswerWasDroppedFailsAtOnce) {
     ASSERT_TRUE(after_a_poke_left_unanswered());
     EXPECT_EQ(peer.drop_pokes(), 1);
     peer.hold("price");
-    const auto asked = std::chrono::steady_clock::now();
     ASSERT_NE(client.execute_later(watch, "^request_price"), 0u);
     ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"price"}; }));
     ASSERT_TRUE(peer.refuse("price"));
     ASSERT_TRUE(text_becomes(beta, "requested 1"));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, transaction_timeout);
+    EXPECT_LT(since_posted("request price"), transaction_timeout);
     EXPECT_EQ(in_beta("hot_copy"), "10\r\n\0"s);
 }
 

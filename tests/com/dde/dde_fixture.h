@@ -103,6 +103,7 @@ proc quit
 )";
 
 // "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title;
+// ^poke_slow_once_told makes the file "working", then takes no messages until the file "go" is there, and pokes;
 // ^quit ends the program.
 inline constexpr const char* watch_screen = R"(title = "Watch"
 border = true
@@ -147,6 +148,11 @@ proc poke_slow
 proc poke_slow_told
     @app()->title = "poking"
     @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
+proc poke_slow_once_told
+    call sm_fio_close(sm_fio_open("working", "w"))
+    while sm_file_exists("go") == 0
+        call work_a_while()
+    @app()->title = "poked slow " ## sm_dde_poke("slow", "prices", "price", "later")
 proc quit
     call sm_cancel(0)
 proc request_price
@@ -165,6 +171,9 @@ proc delete_first
 proc move
     hot_copy->start_column = 3
     @app()->title = "moved"
+proc link_waited_then_poke
+    vars linked = sm_dde_client_connect_cold("slow", "first", "waited", "cold_copy")
+    @app()->title = "poked slow " ## linked ## sm_dde_poke("slow", "prices", "price", "later")
 proc link_stalled
     @app()->title = "stalled " ## sm_dde_client_connect_cold("slow", "prices", "stalled", "cold_copy")
 proc poke

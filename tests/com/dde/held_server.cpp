@@ -250,6 +250,15 @@ std::vector<std::string> HeldDdeServer::received() const {
     return taken;
 }
 
+std::optional<DWORD> HeldDdeServer::posted_at(std::string_view taken) const {
+    std::optional<DWORD> posted;
+    on_server([&] {
+        const auto last = std::find(received_.rbegin(), received_.rend(), taken);
+        if (last != received_.rend()) posted = posted_[static_cast<std::size_t>(received_.rend() - last - 1)];
+    });
+    return posted;
+}
+
 std::vector<std::string> HeldDdeServer::loops() const {
     std::vector<std::string> items;
     on_server([&] {
@@ -272,7 +281,10 @@ LRESULT CALLBACK HeldDdeServer::procedure(HWND window, UINT message, WPARAM wpar
     }
     if (!server || message < WM_DDE_FIRST || message > WM_DDE_LAST)
         return DefWindowProcA(window, message, wparam, lparam);
-    return server->handle(message, wparam, lparam);
+    const LRESULT result = server->handle(message, wparam, lparam);
+    // What a client asks for comes posted, and the message keeps the time of its posting.
+    server->posted_.resize(server->received_.size(), static_cast<DWORD>(GetMessageTime()));
+    return result;
 }
 
 LRESULT HeldDdeServer::handle(UINT message, WPARAM wparam, LPARAM lparam) {

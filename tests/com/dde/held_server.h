@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,6 +74,9 @@ public:
     // Every request, advise start, poke and command taken, in order: "request item", "advise item",
     // "poke item=value" (without its NUL) and "execute command".
     std::vector<std::string> received() const;
+    // When the client posted the last of them taken as `taken` (as received() names it), in system ticks; none when
+    // none was. The client's wait for the answer runs from then.
+    std::optional<DWORD> posted_at(std::string_view taken) const;
     // The items of the advise loops kept, oldest first; and those that clients stopped, in order.
     std::vector<std::string> loops() const;
     std::vector<std::string> stopped() const;
@@ -123,6 +127,7 @@ private:
     std::vector<Loop> loops_;
     std::vector<std::string> stopped_;
     std::vector<std::string> received_;
+    std::vector<DWORD> posted_;  // when each was posted
     std::string call_back_service_;
     std::string call_back_topic_;
     bool acknowledging_late_ = false;
