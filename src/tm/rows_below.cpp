@@ -572,8 +572,9 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
             std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names);
-            left_to_database->push_back(
-                {other.name, other.table, naming, &other, std::move(found), std::move(new_names), std::move(further)});
+            const bool leave_form = change != RowChange::deleted && rule == KeyRule::set_default;
+            left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
+                                         std::move(new_names), std::move(further), leave_form});
             continue;
         }
         return other.name;

@@ -355,6 +355,14 @@ TEST_P(PostgresDatabases, ATableThatTheSearchPathReachesIsDescribed) {
     EXPECT_TRUE(sees_to("\"alone\""));
     EXPECT_FALSE(sees_to("later.namesake"));
     EXPECT_FALSE(sees_to("missing"));
+    // A referred table named without its schema is the one that the name reaches, not one of its name further on.
+    dbms({"sql create table later.keyed (k int primary key)",
+          "sql create table later.below_later (k int references later.keyed (k) on delete cascade)", "commit"});
+    const auto sees_to_from = [&](std::string_view referred) {
+        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, "below_later", referred, k);
+    };
+    EXPECT_FALSE(sees_to_from("keyed"));
+    EXPECT_TRUE(sees_to_from("later.keyed"));
 }
 
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and

@@ -3973,6 +3973,26 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     }
 }
 
+// Where the form's code commits a save of her row's table view alone itself, at the save's commit, nothing of it waits:
+// an application's rollback after it leaves her orders and lines showing and holding her new number, as the database
+// does, and a later save of an order writes it. Given her old number back, their save would be refused by the key, or
+// move them to a customer given that number meanwhile.
+TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeavesTheNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    hear_mid_save({"cust"}, {.events = {TM_SAVE_COMMIT}, .statements = {"commit"}, .taken = TM_SAVE_COMMIT});
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    mid_save_code = {};
+    dbms({"rollback"});
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    sm_i_putfield("quantity", 1, "9");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+}
+
 // An order and a line changed in the save that renumbers their customer take her new number as soon as the database
 // gave it, and their UPDATEs write it. Before, they wrote her old number after the database had renumbered them, which
 // their keys refused, at every try. Where the save is refused after that (a new order of a number taken), its
@@ -4058,21 +4078,23 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
-// Where the key gives them its column's default, which the form does not know, they go on showing what they showed.
+// Where the key gives them its column's default, which the form does not know, they name another customer, and leave
+// the form with the save. Before, they went on showing her old number, and a later save of one wrote it back, moving
+// the order to whoever had been given that number meanwhile.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
     const struct {
         const char* rule;
-        const char* owners;  // as the form shows them once the save is kept
+        const char* shown;   // the orders and their owners as the form shows them once the save is kept
         const char* orders;  // as the table holds them then
     } rules[] = {
-        {"on update set null", "", "10  P1 2,11  P2 1,12 2 P1 5"},
-        {"default 2 references customer (cust_id) on update set default", "1,1", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+        {"on update set null", "10,11|", "10  P1 2,11  P2 1,12 2 P1 5"},
+        {"default 2 references customer (cust_id) on update set default", "|", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
     };
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const auto& [rule, owners, orders_then] : rules) {
+    for (const auto& [rule, shown, orders_then] : rules) {
         SCOPED_TRACE(rule);
         const std::string key = std::string_view(rule).starts_with("on ") ? "references customer (cust_id) " : "";
         dbms({"sql drop table orders", "commit",
@@ -4085,14 +4107,15 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
         sm_i_putfield("cust_id", 1, "5");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), std::string("10,11|") + owners);
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
         EXPECT_EQ(orders(), orders_then);
-        if (*owners == '\0') {
-            sm_i_putfield("quantity", 1, "9");
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-            dbms({"commit"});
-            EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
-        }
+        // Another customer is given her old number; then her first order, where it is still shown, is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        const bool kept = values_of("order_no") != "";
+        if (kept) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", kept ? 1 : 0));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), kept ? "10  P1 9,11  P2 1,12 2 P1 5" : orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4171,6 +4194,45 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         dbms({"commit"});
         EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
         mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A form whose code takes the save's commit and leaves it to the application, or takes the whole end of the save: the
+// orders that the database renumbered with their customer show what it holds once the application ends the
+// transaction, her old number after its rollback, her new one after its commit. A later save of an order alone writes
+// that, also where another customer has been given the number that the order no longer holds.
+TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFollowTheApplicationsRollbackOrCommit) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "ended_by_the_form");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        int taken;
+        const char* ending;  // the application's
+        const char* owners;  // of her orders on the form then
+        const char* other;   // the number then given to another customer
+        const char* orders;
+    } cases[] = {
+        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "1,1", "5", "10 1 P1 9,11 1 P2 1,12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "5,5", "1", "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, taken, ending, owners, other, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        dbms({ending});
+        EXPECT_EQ(values_of("owner"), owners);
+        dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
+        sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }

@@ -163,7 +163,6 @@ private:
     void on_mouse(UINT message, WPARAM keys, LPARAM point);
     bool accepts_mouse(UINT message, WPARAM keys);
     TextPosition hit_test(POINT point);
-    int column_hit(int line, std::string_view text, int column);
     void select_word(TextPosition place);
 
     HWND window_;
