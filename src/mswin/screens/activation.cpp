@@ -28,13 +28,6 @@ HWND outermost_window(HWND window) {
 
 HWND active_mdi_child() { return reinterpret_cast<HWND>(SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, 0)); }
 
-// While the active child is maximised, so is any child that becomes active.
-bool mdi_children_maximised() {
-    BOOL maximised = FALSE;
-    SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
-    return maximised != FALSE;
-}
-
 // A dialog blocks the screens below it, but for windows that stand on their own outside the frame. A pane is blocked
 // with the window around it.
 void enable_unblocked_windows() {
@@ -101,6 +94,28 @@ std::optional<int> show_command(const mw_screen_window_rec& record, HWND window)
     return SW_SHOWNOACTIVATE;
 }
 
+// While it is held, the client and its children draw nothing and the display keeps what it showed; let go, the
+// client is drawn again as it is then.
+class HeldClient {
+public:
+    explicit HeldClient(bool wanted) : client_(wanted ? mw_context().client_wnd : nullptr) {
+        if (client_) SendMessageA(client_, WM_SETREDRAW, FALSE, 0);
+    }
+    HeldClient(const HeldClient&) = delete;
+    HeldClient& operator=(const HeldClient&) = delete;
+    ~HeldClient() { release(); }
+
+    void release() {
+        if (!client_) return;
+        SendMessageA(client_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(client_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        client_ = nullptr;
+    }
+
+private:
+    HWND client_;
+};
+
 // Whether another icon than the window's own stands at that place among its siblings.
 bool icon_stands_at(HWND window, PixelPoint place) {
     for (HWND sibling = GetWindow(window, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
@@ -157,6 +172,10 @@ void mw_form_show(mw_screen_window_rec& record) {
     const bool remembered_minimised = form.has(FormFlag::iconic);
     const std::optional<PixelPoint> icon_place =
         IsIconic(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
+    // A child that comes up maximised has the client restore the maximised one first, which would show restored, laid
+    // out for its smaller size, until this one is drawn over it: the client keeps the picture it had until then.
+    HeldClient held(!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window) &&
+                    mw_mdi_children_maximised());
     mw_form_begin_whole_paint(record);
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
@@ -172,6 +191,7 @@ void mw_form_show(mw_screen_window_rec& record) {
         }
     }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
+    held.release();
     // Left to the messages, the controls would paint one by one, and only once the keys typed ahead had been dealt
     // with; even painted at once they paint one by one, and a loaded machine would show the form half made meanwhile,
     // its frame empty or its buttons blank. It comes into view drawn whole.
@@ -187,7 +207,7 @@ void mw_form_hide(mw_screen_window_rec& record) {
     HWND window = record.window;
     record.form->flags.set(FormFlag::iconic, IsIconic(window) != 0);
     if (IsWindowVisible(window)) {
-        const bool maximised = IsZoomed(window) || (mw_is_mdi_child(window) && mdi_children_maximised());
+        const bool maximised = IsZoomed(window) || (mw_is_mdi_child(window) && mw_mdi_children_maximised());
         record.flags.set(ScreenWindowFlag::left_restored, !maximised && !IsIconic(window));
     }
     record.flags.set(ScreenWindowFlag::kept_inactive);

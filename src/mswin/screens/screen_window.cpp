@@ -9,6 +9,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/menus/native_menus.h"
 #include "mswin/monitors.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "objects/screen.h"
 #include "px/forms/form.h"
@@ -77,13 +78,18 @@ HWND create_mdi_child(mw_screen_window_rec& record, const char* title) {
 
 // A new form window takes the focus at once, unless its screen keeps it inactive; when this program has no active
 // window, the new one is made active and told of the focus itself, since Windows would not move the focus into a
-// program that is in the background. A dialog takes the focus when it is activated.
+// program that is in the background. A dialog takes the focus when it is activated. A child that starts maximised over
+// the maximised one takes it as it is shown: taking it now, it would have the client maximise it, which shows it before
+// it is built, and restore the other one, which would show restored meanwhile.
 void take_focus(const mw_screen_window_rec& record, HWND window) {
     HWND active = GetActiveWindow();
+    const Flags<FormStyle> flags = px_form_style_flags(*record.form);
+    const bool maximised_later =
+        !flags.has(FormStyle::top_level) && flags.has(FormStyle::start_maximized) && mw_mdi_children_maximised();
     if (!active || GetWindowThreadProcessId(active, nullptr) != GetCurrentThreadId()) {
         SetActiveWindow(window);
         SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(GetFocus()), 0);
-    } else if (!record.has(ScreenWindowFlag::kept_inactive)) {
+    } else if (!record.has(ScreenWindowFlag::kept_inactive) && !maximised_later) {
         SetFocus(window);
     }
 }

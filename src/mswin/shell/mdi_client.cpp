@@ -258,4 +258,10 @@ void mw_load_client_wallpaper() {
     InvalidateRect(context.client_wnd, nullptr, TRUE);
 }
 
+bool mw_mdi_children_maximised() {
+    BOOL maximised = FALSE;
+    SendMessageA(mw_context().client_wnd, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+    return maximised != FALSE;
+}
+
 }  // namespace kov

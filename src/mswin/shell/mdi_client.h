@@ -11,6 +11,9 @@ HWND mw_create_mdi_client(HWND frame);
 // follow it once the messages are taken.
 void mw_client_window_placed(HWND window, const WINDOWPOS& position);
 
+// Whether the client's active child is maximised; while it is, so is any child that becomes active.
+bool mw_mdi_children_maximised();
+
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
 
