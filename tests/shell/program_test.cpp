@@ -649,17 +649,16 @@ public:
         if (pipe_ == INVALID_HANDLE_VALUE) return false;
         DisconnectNamedPipe(pipe_);
         ResetEvent(done_);
-        OVERLAPPED connection{.hEvent = done_};
-        return !ConnectNamedPipe(pipe_, &connection) && GetLastError() == ERROR_IO_PENDING;
+        operation_ = OVERLAPPED{.hEvent = done_};
+        return !ConnectNamedPipe(pipe_, &operation_) && GetLastError() == ERROR_IO_PENDING;
     }
     // Whether the program has opened the pipe within wait_until's time: it is held from then on.
     [[nodiscard]] bool held() const { return ended(); }
     // Writes the line; whether the program has taken it.
     [[nodiscard]] bool release() {
         ResetEvent(done_);
-        DWORD written = 0;
-        OVERLAPPED writing{.hEvent = done_};
-        return (WriteFile(pipe_, "go\n", 3, &written, &writing) || GetLastError() == ERROR_IO_PENDING) && ended();
+        operation_ = OVERLAPPED{.hEvent = done_};
+        return (WriteFile(pipe_, "go\n", 3, nullptr, &operation_) || GetLastError() == ERROR_IO_PENDING) && ended();
     }
 
 private:
@@ -670,6 +669,8 @@ private:
     std::string name_;
     HANDLE pipe_;
     HANDLE done_;
+    // The pipe's operation under way, which the system completes after the call that began it has returned.
+    OVERLAPPED operation_{};
 };
 
 // A window that opens is painted whole at once, whatever input waits: keys typed ahead are taken before any painting,
