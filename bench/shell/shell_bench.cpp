@@ -4,6 +4,7 @@
 #include <psapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -34,9 +35,20 @@ for i = 1 while i <= 1000 step 1
 }
 round = round + 1
 @app()->title = "round " ## round
+proc open_crowded
+vars i
+for i = 1 while i <= 200 step 1
+{
+    call sm_r_window("crowded", 2, 2)
+    flush
+    call sm_close_window()
+}
+round = round + 1
+@app()->title = "round " ## round
 '''
 [keys]
 PF2 = "^open_many"
+PF3 = "^open_crowded"
 )";
 
 constexpr const char* other_screen = R"(
@@ -50,12 +62,32 @@ label = [{line = 1, column = 1, text = "Name"}, {line = 3, column = 1, text = ""
 field = [{type = "single_line_text", line = 1, column = 8, length = 20, elements = 5, text = ["a", "b"]}]
 )";
 
+// A screen of many controls: 24 labels, 24 text fields and 4 push buttons.
+std::string crowded_screen() {
+    std::string labels, fields;
+    for (int line = 1; line <= 12; ++line) {
+        for (const int column : {1, 30}) {
+            const std::string row = "line = " + std::to_string(line) + ", column = ";
+            labels +=
+                "{" + row + std::to_string(column) + ", text = 'Label " + std::to_string(line * 100 + column) + "'},";
+            fields += "{type = 'single_line_text', " + row + std::to_string(column + 8) + ", length = 16, text = 'v'},";
+        }
+    }
+    std::string buttons;
+    for (int column = 1; column <= 4; ++column)
+        buttons += "{type = 'push_button', line = 14, column = " + std::to_string(column * 12) + ", text = 'Do'},";
+    return "title = 'Crowded'\nborder = true\nlines = 15\ncolumns = 60\nbg_color_name = '200/220/240'\n"
+           "label = [" +
+           labels + "]\nfield = [" + fields + buttons + "]\n";
+}
+
 // Writes the screens and their pictures into the current directory.
 std::string kovrun_command() {
     for (const char* picture : {"flag.ico", "flag.png", "animated.gif"})
         ScratchDirectory::write(picture, read_file(source_dir() + "/tests/fuzz/seeds/picture/" + picture).value());
     ScratchDirectory::write("first", compile_screen(first_screen));
     ScratchDirectory::write("other", compile_screen(other_screen));
+    ScratchDirectory::write("crowded", compile_screen(crowded_screen()));
     return "\"" + dist_dir() + "/kovrun.exe\" first";
 }
 
@@ -90,19 +122,28 @@ void start_one_window(benchmark::State& state) { start(state, "\"" KOV_ONE_WINDO
 BENCHMARK(start_kovrun)->Name("start_up/ours")->Iterations(20)->UseRealTime();
 BENCHMARK(start_one_window)->Name("start_up/peer")->Iterations(20)->UseRealTime();
 
+// The processor time the program has taken, in ticks of 100 ns.
+ULONGLONG processor_ticks(const Program& program) {
+    FILETIME created{}, ended{}, kernel{}, user{};
+    GetProcessTimes(program.process(), &created, &ended, &kernel, &user);
+    const auto ticks = [](FILETIME time) { return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart; };
+    return ticks(kernel) + ticks(user);
+}
+
 SIZE_T committed_bytes(const Program& program) {
     PROCESS_MEMORY_COUNTERS counters{};
     GetProcessMemoryInfo(program.process(), &counters, sizeof counters);
     return counters.PagefileUsage;
 }
 
-// The first round fills the caches; the second is timed, and must leave nothing behind.
-void open_screens(benchmark::State& state) {
+// The first round fills the caches; the second is timed, with the processor time it took, and must leave no GDI
+// object behind. The memory it grew is told; a round of the small screen must not grow it.
+void open_screens(benchmark::State& state, int key) {
     constexpr SIZE_T heap_slack = 128 * 1024;
     const ScratchDirectory directory;
     const Program program(kovrun_command());
     const auto run_round = [&](std::string_view title) {
-        press_key(VK_F2);
+        press_key(key);
         while (window_text(program.window("kovframe")) != title && !program.exit_code()) Sleep(10);
     };
     if (!becomes_ready(program)) return state.SkipWithError("no window");
@@ -110,12 +151,18 @@ void open_screens(benchmark::State& state) {
     const SIZE_T bytes = committed_bytes(program);
     const DWORD objects = GetGuiResources(program.process(), GR_GDIOBJECTS);
 
+    const ULONGLONG ticks = processor_ticks(program);
     for (auto _ : state) run_round("round 2");
+    constexpr double ticks_per_millisecond = 1e4;
+    state.counters["processor_ms"] = static_cast<double>(processor_ticks(program) - ticks) / ticks_per_millisecond;
     if (program.exit_code()) return state.SkipWithError("the program ended");
-    if (committed_bytes(program) > bytes + heap_slack) state.SkipWithError("memory grew");
+    const SIZE_T grown = committed_bytes(program) - std::min(bytes, committed_bytes(program));
+    state.counters["grown_kib"] = static_cast<double>(grown) / 1024;
+    if (key == VK_F2 && grown > heap_slack) state.SkipWithError("memory grew");
     if (GetGuiResources(program.process(), GR_GDIOBJECTS) > objects) state.SkipWithError("GDI objects were left");
 }
-BENCHMARK(open_screens)->Name("open_1000_screens")->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(open_screens, few, VK_F2)->Name("open_1000_screens")->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(open_screens, crowded, VK_F3)->Name("open_200_crowded_screens")->Iterations(1)->UseRealTime();
 
 // An idle program waits inside the window system, and paints nothing. The time given is the processor time of one idle
 // second, with a screen of one field and with one of every kind of widget.
@@ -128,14 +175,7 @@ void stay_idle(benchmark::State& state, const std::string& first_title) {
         return window && child_with_text(window, first_title);
     });
     if (!ready) return state.SkipWithError("no window");
-    const auto processor_time = [&program] {
-        FILETIME created{}, ended{}, kernel{}, user{};
-        GetProcessTimes(program.process(), &created, &ended, &kernel, &user);
-        const auto ticks = [](FILETIME time) {
-            return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart;
-        };
-        return ticks(kernel) + ticks(user);
-    };
+    const auto processor_time = [&program] { return processor_ticks(program); };
 
     for (auto _ : state) {
         const ULONGLONG before = processor_time();
