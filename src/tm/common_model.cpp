@@ -310,7 +310,7 @@ bool refuses_rows_still_below(const std::string& seeing) {
             const bool leaving = model.left_change == RowChange::deleted || below.leave_form;
             (leaving ? model.deleted_below : renamed).push_back(std::move(below));
         }
-        tv_rename_rows_below(renamed);
+        tv_rename_rows_below(renamed, seeing.empty() ? tm_command.row_change_cursor : seeing);
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);

@@ -316,15 +316,17 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
 }
 
 // Where what the save writes waits for a commit: the transaction whose rollback gives the rows below their old values
-// back, and the save cursor's name in it.
+// back, and the name in it of the cursor whose connection holds what the database did to them.
 struct WaitingSave {
     const void* connection = nullptr;
     std::string cursor;
 };
 
-std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction) {
+// `ran`: the cursor that ran the row's statement (empty: the save cursor). Where each cursor has a connection of its
+// own, the rows below were renamed there, and only that connection's commit keeps them so.
+std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction, std::string_view ran) {
     if (!save_writes_wait_for_commit()) return std::nullopt;
-    return WaitingSave{save_connection(), std::string(save_cursor_key(transaction.save_cursor))};
+    return WaitingSave{save_connection(), std::string(save_cursor_key(ran.empty() ? transaction.save_cursor : ran))};
 }
 
 // A member of a row below that shows the old value takes the new one, with the marks it had, and its image then holds
@@ -598,12 +600,12 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted) {
     }
 }
 
-void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed) {
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran) {
     const tm_context_rec* const transaction = tm_current();
     if (!transaction) return;
     const bool tracking = tm_set_tracking(false);
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
-    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction);
+    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction, ran);
     rename_rows(*transaction, renamed, waiting ? &*waiting : nullptr);
 }
 

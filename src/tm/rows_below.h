@@ -86,7 +86,8 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 // the rows had been fetched so. A save of such a row, later in the same save or after it, then writes what the
 // database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
 // keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
-// new ones. The noting of changes is off meanwhile.
-void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed);
+// new ones; where each cursor has a connection of its own, that of the cursor that `ran` the row's statement (empty:
+// the save cursor). The noting of changes is off meanwhile.
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran = {});
 
 }  // namespace kov
