@@ -4076,6 +4076,37 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
 }
 
+// Where the application rolls back a save of her row's table view alone that deleted her, the orders that the database
+// deleted with her are on the form again, as the database holds them again, and as they were before the save: a change
+// of one is saved as an update, and the next save of her row deletes her and them again, and they leave the form with
+// it. Before, they stayed off the form while the database held them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
+               values_of("quantity");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(shown(), "| |");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    EXPECT_EQ(shown(), "| |");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 // Where the key gives them its column's default, which the form does not know, they name another customer, and leave
