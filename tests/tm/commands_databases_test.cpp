@@ -4105,6 +4105,26 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTh
     EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
     EXPECT_EQ(shown(), "| |");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+
+    // The lines of her first order, which the database deletes with it, come back below it.
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_updating_her_number(), "cascading_lines");
+    const auto lines_shown = [] {
+        return values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item");
+    };
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(lines_shown(), "| ");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_shown(), "10,11|100,101 A,B");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(lines_shown(), "| ");
+    EXPECT_EQ(orders() + "|" + lines_by_order(), "12 2 P1 5|");
 }
 
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
