@@ -4127,6 +4127,24 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTh
     EXPECT_EQ(orders() + "|" + lines_by_order(), "12 2 P1 5|");
 }
 
+// Where the application commits such a save instead, the orders that the database deleted with her have left the form,
+// and a save of the orders then writes nothing and counts nothing. The form's deletion numbers went with them: kept,
+// each would count as a row under a deleted parent.
+TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithTheirCustomerCountInNoLaterSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading_committed");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no"), "");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, the lines would name orders no longer there, lost from them without a word. The save is refused,
 // naming them, and writes nothing; with the lines on the form given her new number too, it goes through.
