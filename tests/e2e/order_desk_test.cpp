@@ -1974,6 +1974,53 @@ TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
         "6175550111\r\n");
 }
 
+// A text typed to its field's full length waits for Tab, as a shorter one does. Before, a field that filled sent the
+// cursor on by itself: the Tab typed after a name of 40 characters went on past the contact, and what was typed next
+// landed a field further on, an address in the city, and so on to the Save button, which a blank pressed.
+TEST_F(OrderDesk, ATextTypedToItsFieldsFullLengthWaitsForTab) {
+    static constexpr std::string_view reference = "PO-2026-0000-1234-56";
+    struct Typed {
+        std::string_view text;
+        std::string_view next;  // what the status line says once Tab has gone on from it
+    };
+    static constexpr Typed fields[] = {
+        {"Wolverhampton & Worcestershire Wholesale", "The person to ask for"},
+        {"Bartholomew Montgomery-Fitzroy", "The area code and the number, ten digits in all"},
+        {"4155550199", "An address such as name@example.com"},
+        {"orders.accounts@wolverhampton.example.uk", "The street and number that invoices go to"},
+        {"1234 Northwestern Industrial Estate Road", "The city; the customer list groups by it"},
+    };
+    static constexpr std::string_view city = "Santa Margarita Park";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    type_on_keyboard(reference);
+    ASSERT_TRUE(focus_shows(reference));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    for (const Typed& field : fields) {
+        type_on_keyboard(field.text);
+        ASSERT_TRUE(focus_shows(field.text == "4155550199" ? "(415) 555-0199" : field.text));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(field.next)) << "after " << field.text;
+    }
+    type_on_keyboard(city);
+    ASSERT_TRUE(focus_shows(city));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars n(40), c(30), e(40), s(40), t(20)\n    dbms alias n, c, e, s, t\n"
+                     "    sql select name, contact, email, street, city from customers where phone = "
+                     "'4155550199'\n    dbms alias\n    call report(n ## \"|\" ## c ## \"|\" ## e ## \"|\" ## s ## "
+                     "\"|\" ## t)\n"),
+        "Wolverhampton & Worcestershire Wholesale|Bartholomew Montgomery-Fitzroy|"
+        "orders.accounts@wolverhampton.example.uk|1234 Northwestern Industrial Estate Road|Santa Margarita "
+        "Park\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.
