@@ -3369,5 +3369,44 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
 
+// A rule that the database keeps and the desk does not know refuses a save in the database's words, cut short where
+// they are long, and the desk's own words after them still show. Before, the server's words, which quote the row, ran
+// the message past what a text holds, and it ended inside the row without saying that the form stays open. Changed
+// within the rule, the customer is saved.
+class DatabaseRule : public NumberedElsewhere {};
+TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql alter table customers add constraint credit_rule check (credit_limit <= 500000)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("750000"));
+    press_on_keyboard('T', {VK_CONTROL});
+    std::string said;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND box = program().window("#32770");
+        for (const HWND control : box ? child_windows(box, "Static") : std::vector<HWND>{}) {
+            if (window_text(control).starts_with("The customer was not saved: ")) said = window_text(control);
+        }
+        return !said.empty();
+    })) << boxes_and_front(program());
+    EXPECT_NE(said.find("credit_rule"), std::string::npos) << said;
+    EXPECT_NE(said.find("..."), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("The form stays open, to be saved again.")) << said;
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("500000"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 1 and credit_limit = 500000\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
+}
+INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
+
 }  // namespace
 }  // namespace kov::test
