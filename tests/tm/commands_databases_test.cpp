@@ -4076,6 +4076,29 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
 }
 
+// Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
+// her new number, the lines would name orders no longer there, lost from them without a word. The save is refused,
+// naming them, and writes nothing; with the lines on the form given her new number too, it goes through.
+TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
+    dbms({"sql drop table lines", "commit",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+          "primary key (order_no, line_no))",
+          "commit"});
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("line_owner", 1, "5");
+    sm_i_putfield("line_owner", 2, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    dbms({"commit"});
+    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 // Where the key gives them its column's default, which the form does not know, they name another customer, and leave
@@ -4275,6 +4298,64 @@ TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithT
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers(), "2 Bea");
     EXPECT_EQ(orders(), "12 2 P1 5");
+}
+
+// On KDB, whose FLOAT column keeps a 32-bit float and whose CHAR(n) column the first n characters of a text.
+class CommandsOnKdbUnderTheDatabaseManagersAutocommit : public CommandsUnderTheDatabaseManagersAutocommit {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnKdbUnderTheDatabaseManagersAutocommit, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
+// A hook that inserted the new order itself, each statement committed, and then failed, has saved it where the table
+// holds it as the form's INSERT would have written it: a quantity of 1.1 kept as a float, a product cut to three
+// characters. The corrected save writes it no more. Before, the row was looked for with the form's own values, which
+// the table does not hold so, and the corrected save wrote it a second time and was refused as a duplicate.
+TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsAsTheRowsByTheValuesTheTableKeeps) {
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no int not null, cust_id int, product char(3), "
+          "quantity float)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)"});
+    const struct {
+        const char* product;
+        const char* quantity;
+        const char* hook_inserts;
+    } cases[] = {{"P2", "1.1", "sql insert into orders values (13, 1, 'P2', 1.1)"},
+                 {"P2xy", "3", "sql insert into orders values (13, 1, 'P2xy', 3)"}};
+    for (const auto& [product, quantity, hook_inserts] : cases) {
+        SCOPED_TRACE(hook_inserts);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, product);
+        sm_i_putfield("quantity", 3, quantity);
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        unhook("orders");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        run("global seen_thirteen[9]");
+        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13"});
+    }
+
+    // Nor is an order keyed by a float taken for deleted where a hook deleted another order and failed: the table
+    // still holds it as it keeps the key. Before, the corrected save said it was done, leaving the order in the table.
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no float not null, cust_id int, product char(3), "
+          "quantity float)",
+          "sql insert into orders values (10.1, 1, 'P1', 2)", "sql insert into orders values (12, 2, 'P1', 5)"});
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+    hook_failing_after("orders", TM_DELETE_EXEC, "sql delete from orders where order_no = 12");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    unhook("orders");
+    messages.clear();
+    const int corrected = sm_tm_command("save");
+    run("global seen_left[9]");
+    const std::string left = rows_of("sql select cust_id from orders", {"seen_left"});
+    EXPECT_TRUE(corrected != 0 || left.empty()) << left;
 }
 
 }  // namespace
