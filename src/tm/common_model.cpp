@@ -297,7 +297,7 @@ std::string cursor_of_hooks_statement() {
 // save write those; the save's rollback gives them their old ones back.
 bool refuses_rows_still_below(const std::string& seeing) {
     if (model.left_to_database.empty()) return false;
-    const std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
+    std::vector<RowsLeftToDatabase> left = std::exchange(model.left_to_database, {});
     if (sm_tm_inquire(TM_STATUS) != 0) return false;
     const std::optional<std::string> child = tv_child_still_below(left, seeing);
     if (!seeing.empty() && seeing == model.save_cursor) {
@@ -305,11 +305,12 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
-        if (model.left_change == RowChange::deleted) {
-            model.deleted_below.insert(model.deleted_below.end(), left.begin(), left.end());
-        } else {
-            tv_rename_rows_below(left);
+        std::vector<RowsLeftToDatabase> renamed;
+        for (RowsLeftToDatabase& below : left) {
+            const bool leaving = model.left_change == RowChange::deleted || below.leave_form;
+            (leaving ? model.deleted_below : renamed).push_back(std::move(below));
         }
+        tv_rename_rows_below(renamed);
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -20,10 +21,13 @@
 #include "dm/connection.h"
 #include "dm/cursor.h"
 #include "dm/engine.h"
+#include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
 #include "dm/status/variables.h"
 #include "dm/tokens.h"
+#include "fields/numbers.h"
+#include "fields/scanning.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
@@ -291,7 +295,8 @@ std::optional<bool> save_connection_holds_row(std::string_view table, std::span<
     // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
     const ScopeExit close(
         [&cursor, borrowed] { dm_dbms(("with cursor " + cursor + (borrowed ? " alias" : " close cursor")).c_str()); });
-    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 || dm_dbms(execute.c_str()) != 0)
+    // A value may be a quoted text, which nothing expands.
+    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 || dm_dbms_noexp(execute.c_str()) != 0)
         return std::nullopt;
     return sm_n_intval("@dmrowcount") != 0;
 }
@@ -552,13 +557,105 @@ std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, int occurren
     return row;
 }
 
+// Room for the shortest text of any double.
+constexpr std::size_t longest_number_text = 32;
+
+// The kind (a DM_TYPE_ code) and the length of each of the row's columns, as the save's connection describes them, in
+// the row's order; nothing where it cannot be told.
+std::optional<std::vector<std::pair<int, int>>> described_columns(std::string_view table,
+                                                                  std::span<const BoundColumn> row) {
+    const OnSaveConnection on_own;
+    const std::string cursor = free_cursor_name("dm_tm_row");
+    if (cursor.empty() || row.empty()) return std::nullopt;
+    std::string select = "declare " + cursor + " cursor for select ";
+    std::string targets;
+    for (std::size_t n = 0; n < row.size(); ++n) {
+        select += (n > 0 ? ", " : "") + row[n].column;
+        targets += n > 0 ? ", @dmtmp" : "@dmtmp";
+    }
+    select += " from " + std::string(table) + " where 1 = 0";
+    const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
+    const ScopedValue generated(tm_command.executing_generated, true);
+    if (dm_dbms(select.c_str()) != 0) return std::nullopt;
+    const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
+    if (dm_dbms(("with cursor " + cursor + " alias " + targets).c_str()) != 0 ||
+        dm_dbms(("with cursor " + cursor + " execute").c_str()) != 0) {
+        return std::nullopt;
+    }
+    const Cursor* const described = dm_cursor_find(cursor);
+    if (!described || described->select_columns.size() != row.size()) return std::nullopt;
+    std::vector<std::pair<int, int>> columns;
+    for (const std::unique_ptr<Column>& column : described->select_columns)
+        columns.emplace_back(column->described_type & DM_TYPE_MASK, column->described_length);
+    return columns;
+}
+
+// A text as a quoted value of a USING list, which reads it back as it stands.
+std::string quoted_value(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (ref_is_escapable(c)) quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The value that a column of the built-in database keeps of a text that the row's statement binds, where it keeps
+// another: a FLOAT column a 32-bit float, written back as the number that the database reads as that float; a CHAR(n)
+// column the first n characters. Nothing where it keeps the text as it stands, or the text is no plain number.
+std::optional<std::string> kdb_keeps(std::pair<int, int> column, std::string_view text) {
+    const auto [kind, length] = column;
+    if (kind == DM_TYPE_CHAR) {
+        if (length <= 0 || text.size() <= static_cast<std::size_t>(length)) return std::nullopt;
+        return quoted_value(text.substr(0, static_cast<std::size_t>(length)));
+    }
+    if (kind != DM_TYPE_FLOAT) return std::nullopt;
+    std::string_view number = trim(text);
+    if (number.empty()) return std::nullopt;
+    const double value = val_scan_double(number);
+    if (!number.empty()) return std::nullopt;
+    std::array<char, longest_number_text> written{};
+    const auto [end, error] =
+        std::to_chars(written.data(), written.data() + written.size(), static_cast<double>(static_cast<float>(value)));
+    if (error != std::errc()) return std::nullopt;
+    return std::string(written.data(), end);
+}
+
+// The text of a bound value: a field's, or a before image's ("@bi(name)[n]"); nothing where it names none.
+std::optional<std::string> bound_text(const BoundColumn& value) {
+    if (value.empty != BoundColumn::Empty::no) return std::nullopt;
+    if (value.value.starts_with("@bi(")) {
+        const char* const text = sm_bi_getval(value.value.c_str());
+        return text ? std::optional<std::string>(text) : std::nullopt;
+    }
+    std::string_view reference = value.value;
+    std::optional<std::string> text = ref_scan_argument(reference, 0, 0);
+    return rt_skip_blanks(reference).empty() ? text : std::nullopt;
+}
+
+// Where the save's connection is the built-in database's, the row's values as its columns keep them (kdb_keeps): a
+// row that the INSERT wrote holds those, not the form's texts, and a row that a DELETE missed is found by them.
+void as_kdb_keeps(std::string_view table, std::vector<BoundColumn>& row) {
+    {
+        const OnSaveConnection on_own;
+        if (!dm_current_engine || !equals_caseless(text_view(dm_current_engine->name), kdb_engine_name)) return;
+    }
+    const std::optional<std::vector<std::pair<int, int>>> columns = described_columns(table, row);
+    if (!columns) return;
+    for (std::size_t n = 0; n < row.size(); ++n) {
+        const std::optional<std::string> text = bound_text(row[n]);
+        if (!text) continue;
+        if (std::optional<std::string> kept = kdb_keeps((*columns)[n], *text)) row[n].value = std::move(*kept);
+    }
+}
+
 // Whether a row's own INSERT or DELETE is done, by the database's word: the row is gone, or there as the INSERT
-// writes it, every value as on the form (a row of its key alone may be another program's).
+// writes it, every value as the table keeps what the form holds (a row of its key alone may be another program's).
 bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, int kind) {
     std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, kind);
     if (!key) return false;
-    const std::vector<BoundColumn> row =
-        kind == EXEC_INSERT ? row_as_inserted(record, occurrence, std::move(*key)) : *key;
+    std::vector<BoundColumn> row = kind == EXEC_INSERT ? row_as_inserted(record, occurrence, std::move(*key)) : *key;
+    as_kdb_keeps(record.table, row);
     const std::optional<bool> holds = save_connection_holds_row(record.table, row);
     return holds && *holds == (kind == EXEC_INSERT);
 }

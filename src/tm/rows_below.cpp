@@ -473,6 +473,20 @@ std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
     return below;
 }
 
+// The new value that the database gives the record's rows for a value that the rows below them name them by: the one
+// of the renamed column that supplies it; nothing where none does.
+const RowsLeftToDatabase::NewName* renaming_of(const tm_table_view_rec& record, const ParentName& name,
+                                               std::span<const RowsLeftToDatabase::NewName> renamed) {
+    for (const RowsLeftToDatabase::NewName& given : renamed) {
+        const std::vector<std::string> showing = members_showing(record, given.child_column);
+        if ((!name.parent_column.empty() && equals_caseless(name.parent_column, given.child_column)) ||
+            std::ranges::find(showing, name.parent_widget) != showing.end()) {
+            return &given;
+        }
+    }
+    return nullptr;
+}
+
 // The new values that a key's rule gives rows that name a renamed row by `names`: those of its renamed columns among
 // them (cascade), or none for all of them (set null). Nothing where they name it by none of those, or by another
 // rule.
@@ -481,16 +495,7 @@ std::vector<RowsLeftToDatabase::NewName> names_taken_from(const tm_table_view_re
                                                           std::span<const RowsLeftToDatabase::NewName> renamed,
                                                           KeyRule rule) {
     using NewName = RowsLeftToDatabase::NewName;
-    const auto renaming = [&](const ParentName& name) -> const NewName* {
-        for (const NewName& given : renamed) {
-            const std::vector<std::string> showing = members_showing(record, given.child_column);
-            if ((!name.parent_column.empty() && equals_caseless(name.parent_column, given.child_column)) ||
-                std::ranges::find(showing, name.parent_widget) != showing.end()) {
-                return &given;
-            }
-        }
-        return nullptr;
-    };
+    const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed); };
     std::vector<NewName> taken;
     if ((rule != KeyRule::cascade && rule != KeyRule::set_null) || std::ranges::none_of(names, renaming)) return taken;
     for (const ParentName& name : names) {
@@ -505,20 +510,30 @@ std::vector<RowsLeftToDatabase::NewName> names_taken_from(const tm_table_view_re
 }
 
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
-// values: those to which a foreign key of theirs gives the new values in turn, and so on below them.
+// values: those to which a foreign key of theirs gives the new values in turn, and so on below them. Where no key of
+// theirs follows the update, they would name a row no longer there: `orphaned` is then their table view, unless
+// application code changed rows of their table during the command, which may have seen to them.
 std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record, std::span<const Row> rows,
-                                                      std::span<const RowsLeftToDatabase::NewName> renamed) {
+                                                      std::span<const RowsLeftToDatabase::NewName> renamed,
+                                                      std::optional<std::string>& orphaned) {
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
             if (left.empty()) continue;
-            std::vector<RowsLeftToDatabase::NewName> taken = names_taken_from(
-                record, below.names, renamed, database_sees_to(record, other, below.names, RowChange::renamed));
+            const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
+            const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed); };
+            if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
+                !application_changed_rows_of(other.table)) {
+                orphaned = other.name;
+                return further;
+            }
+            std::vector<RowsLeftToDatabase::NewName> taken = names_taken_from(record, below.names, renamed, rule);
             if (taken.empty()) continue;
             std::vector<Row> found = rows_with_images(other, left);
-            std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, taken);
+            std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, taken, orphaned);
+            if (orphaned) return further;
             further.push_back(
                 {other.name, other.table, {}, &other, std::move(found), std::move(taken), std::move(deeper)});
         }
@@ -571,9 +586,12 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             rule != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
-            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names);
-            left_to_database->push_back(
-                {other.name, other.table, naming, &other, std::move(found), std::move(new_names), std::move(further)});
+            std::optional<std::string> orphaned;
+            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names, orphaned);
+            if (orphaned) return orphaned;
+            const bool leave_form = change != RowChange::deleted && rule == KeyRule::set_default;
+            left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
+                                         std::move(new_names), std::move(further), leave_form});
             continue;
         }
         return other.name;

@@ -47,6 +47,9 @@ struct RowsLeftToDatabase {
     // Where it does, the rows further below these to which the database's keys give the new values in turn, level by
     // level. They are not looked for: these rows show that the database sees to its keys. Their `naming` is empty.
     std::vector<RowsLeftToDatabase> further;
+    // Where the statement renames the row and the key's rule gives them its column's default, which the form does not
+    // know: they name another row, and leave the form with the save, as rows below a deleted row do.
+    bool leave_form = false;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -72,8 +75,9 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
 // Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found
-// none naming it): once the save is kept, the form shows them no more, as it shows none of the rows that it deleted
-// itself and saved, and nothing is left to delete of them; nor the rows below them in turn.
+// none naming it), and rows below a renamed row that it gave their column's default (`leave_form`): once the save is
+// kept, the form shows them no more, as it shows none of the rows that it deleted itself and saved, and nothing is left
+// to delete of them; nor the rows below them in turn.
 void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 
 // Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old

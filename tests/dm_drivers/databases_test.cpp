@@ -362,6 +362,14 @@ TEST_P(PostgresDatabases, ATableThatTheSearchPathReachesIsDescribed) {
     EXPECT_EQ(rule("\"alone\""), KeyRule::cascade);
     EXPECT_EQ(rule("later.namesake"), KeyRule::none);
     EXPECT_EQ(rule("missing"), KeyRule::none);
+    // A referred table named without its schema is the one that the name reaches, not one of its name further on.
+    dbms({"sql create table later.keyed (k int primary key)",
+          "sql create table later.below_later (k int references later.keyed (k) on delete cascade)", "commit"});
+    const auto rule_from = [&](std::string_view referred) {
+        return dm_odb_key_rule(ReferredRowChange::deleted, "below_later", referred, k);
+    };
+    EXPECT_EQ(rule_from("keyed"), KeyRule::none);
+    EXPECT_EQ(rule_from("later.keyed"), KeyRule::cascade);
 }
 
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and

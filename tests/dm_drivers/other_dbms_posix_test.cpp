@@ -662,6 +662,25 @@ TEST_P(OtherDbmsOn, WithOneActiveStatementASwitchThatCannotBeUndoneSaysWhatItLef
     }
 }
 
+// Where each cursor has a connection of its own, a connection that refuses autocommit at the transaction's end stays
+// out of it while the connection's state says autocommit: the refusal says which, and what becomes of what it writes.
+TEST_P(OtherDbmsOn, WithOneActiveStatementAnEndThatOneConnectionRefusesSaysWhichStaysOutOfAutocommit) {
+    disguise.numbers[SQL_MAX_CONCURRENT_ACTIVITIES] = 1;
+    for (const char* ending : {"commit", "rollback"}) {
+        SCOPED_TRACE(ending);
+        connect_with();
+        dbms({"autocommit on", "begin", "declare k cursor for insert into t values (1)", "execute k"});
+        // The connection's own handle and the default cursor's connection take the switch, k's connection refuses it.
+        disguise.autocommit_switches_left = 2;
+        EXPECT_NE(code_of(ending), 0);
+        disguise.autocommit_switches_left = -1;
+        EXPECT_EQ(last_error_text(),
+                  "Autocommit could not be switched back on for cursor k: what it changes waits for a commit or a "
+                  "rollback.");
+        dbms({"rollback", "close connection c"});
+    }
+}
+
 // Where each cursor has a connection of its own, what a cursor changed stays in the transaction after the cursor is
 // closed: the transaction's commit or rollback ends it, as the disconnection does, and is heard as such; a close ends
 // nothing. A cursor that changed nothing leaves at once. The next cursor takes over the closed one's connection.

@@ -603,8 +603,8 @@ proc check()
 class OrderList : public OnStore {};
 
 // The orders shown are those of the customer that shows selected, read on each store, the newest selected, also once
-// an empty row of the list has been selected: after a search that finds fewer customers than that row, and after a
-// step back up from it. An order saved from its form stays selected.
+// a page key has moved the selection, and once an empty row of the list has been selected: after a search that finds
+// fewer customers than that row, and after a step back up from it. An order saved from its form stays selected.
 TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND list = customer_grid();
@@ -623,6 +623,14 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(selected_row_at(newest->y));
+    // Page Down turns the list as far as it goes, and the selection goes to the top row shown, the third customer's:
+    // the orders are theirs. Page Up turns it back to the first customer's.
+    press_on_keyboard(VK_NEXT);
+    EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
+    press_on_keyboard(VK_PRIOR);
+    ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
+    ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));

@@ -298,7 +298,8 @@ field = [{name = "top", type = "single_line_text", line = 0, column = 1, length 
 
 // A form shown in a pane: its objects that follow the window follow the pane from the first layout, down to their
 // least size where the pane is smaller than the form, without growing again as the form is laid out once more (F2),
-// and on when the splitter's bar is dragged. An object that does not follow keeps the size of its source.
+// and on when the splitter's bar is dragged, across only (a drag after F2 gives the height no second share). An object
+// that does not follow keeps the size of its source.
 TEST_F(LayoutOnScreen, ObjectsThatFollowTheWindowFollowTheirPane) {
     const struct {
         const char* what;
@@ -366,12 +367,16 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = %d, e
         // The second F2 is taken once the layout that the first asked for is done.
         ASSERT_TRUE(laid_out_again());
         ASSERT_TRUE(laid_out_again());
-        EXPECT_EQ(width(rect_of(lists.front())), width(first)) << "laid out again";
-        EXPECT_EQ(height(rect_of(lists.front())), height(first)) << "laid out again";
+        const RECT again = rect_of(lists.front());
+        EXPECT_EQ(width(again), width(first)) << "laid out again";
+        EXPECT_EQ(height(again), height(first)) << "laid out again";
         if (!fills || columns > 12) continue;
         RECT area = client();
         drag(form_, {area.right + 3, 50}, {area.right + 63, 50});
         EXPECT_TRUE(wait_until([&] { return client().right > area.right + 40 && filled(); })) << where();
+        const RECT dragged = rect_of(lists.front());
+        EXPECT_EQ(height(dragged), height(again)) << "dragged across";
+        EXPECT_EQ(dragged.top, again.top) << "dragged across";
         keep_picture("pane_dragged");
     }
 }

@@ -232,6 +232,8 @@ protected:
 
     // From "Ready", runs the report "long" of `rows` rows with view on F2, until its first page shows in the viewer.
     void view_live_run(int rows);
+    // The same with the report "long" given.
+    void view_live_report(const std::string& report);
 
     // The print dialog that a print opened, and its Print to file box; false when it does not show.
     static bool print_dialog_shows(HWND& dialog, HWND& to_file) {
@@ -1951,7 +1953,11 @@ proc from_row()
 }
 
 void ViewerWindow::view_live_run(int rows) {
-    add_screen("long", long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", rows));
+    view_live_report(long_report("", R"p([{area = "row"}, {kpl_call = "from_row()"}])p", rows));
+}
+
+void ViewerWindow::view_live_report(const std::string& report) {
+    add_screen("long", report);
     ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view")')")));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F2);
@@ -1992,10 +1998,22 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
 }
 
+// A report of long rows that goes on until the file "go" appears.
+const std::string until_go_report = long_rows_report(R"(vars counter = 0
+proc next_row()
+    counter = counter + 1
+    if sm_file_exists("go")
+        return 3
+    row_text = "Long row " ## counter
+    return 0
+)",
+                                                     R"p([{area = "row"}])p");
+
 // The pages of a live run come while the whole program is minimised: restored by keys, the program shows the viewer
-// as before, caption and all, and its page where the page laid out again in sight stands.
+// as before, caption and all, and its page where the page laid out again in sight stands. The run goes on until the
+// test has seen it go on while minimised, however long that takes on a busy machine.
 TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInSight) {
-    ASSERT_NO_FATAL_FAILURE(view_live_run(20000));
+    ASSERT_NO_FATAL_FAILURE(view_live_report(until_go_report));
     const auto status = [&] { return status_bar_text(frame()); };
     // The status line follows the first page.
     ASSERT_TRUE(wait_until([&] { return status().find("(Running...)") != std::string::npos; })) << status();
@@ -2010,6 +2028,13 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
     show_frame(frame(), ByWay::system_menu, true);
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
     ASSERT_NE(status().find("(Running...)"), std::string::npos) << "the run goes on while minimised";
+    // Its second page, for the turn below.
+    ASSERT_TRUE(wait_until([&] {
+        const std::string text = status();
+        constexpr std::string_view first = "Page 1 of ";
+        return text.starts_with(first) && std::atoi(text.c_str() + first.size()) > 1;
+    })) << status();
+    add_file("go", "");
     ASSERT_TRUE(wait_until([&] {
         return status().starts_with("Page 1 of ") && status().find("Running") == std::string::npos;
     })) << status();

@@ -91,12 +91,15 @@ TEST_F(InputLoopTest, EntryRunsFromTheOutsideInAndExitFromTheInsideOut) {
 }
 
 // Moving a grid's current row takes a cursor in the grid along, so that row exit and entry are those of the row that
-// shows current, also when the grid scrolls to show it.
+// shows current, also when the grid scrolls to show it; a scroll that takes the cursor to another row makes that row
+// current.
 TEST_F(InputLoopTest, AGridsCurrentRowTakesItsCursorAlong) {
     open_screen(R"toml(
         kpl = '''
         proc entered_row(field, row)
             call note("+" ## row)
+            if row != list->grid_current_occ
+                call note("while " ## list->grid_current_occ ## " is current")
         proc left_row(field, row)
             call note("-" ## row)
         '''
@@ -124,6 +127,12 @@ TEST_F(InputLoopTest, AGridsCurrentRowTakesItsCursorAlong) {
     EXPECT_EQ(events_of({}), "-2 +12 ");
     ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 3"), 0);
     EXPECT_EQ(events_of({DARR}), "-12 +3 -3 +4 ");
+
+    // A page that scrolls the cursor's row away takes the cursor to the row shown in its place, which is current as
+    // its entry function runs.
+    ASSERT_EQ(sm_calc(0, 0, "list->grid_current_occ = 1"), 0);
+    EXPECT_EQ(events_of({}), "-4 +1 ");
+    EXPECT_EQ(events_of({SPGU}), "-1 +3 ");
 }
 
 TEST_F(InputLoopTest, ModesAndRouting) {

@@ -3973,6 +3973,26 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     }
 }
 
+// Where the form's code commits a save of her row's table view alone itself, at the save's commit, nothing of it waits:
+// an application's rollback after it leaves her orders and lines showing and holding her new number, as the database
+// does, and a later save of an order writes it. Given her old number back, their save would be refused by the key, or
+// move them to a customer given that number meanwhile.
+TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeavesTheNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    hear_mid_save({"cust"}, {.events = {TM_SAVE_COMMIT}, .statements = {"commit"}, .taken = TM_SAVE_COMMIT});
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    mid_save_code = {};
+    dbms({"rollback"});
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    sm_i_putfield("quantity", 1, "9");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    dbms({"commit"});
+    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+}
+
 // An order and a line changed in the save that renumbers their customer take her new number as soon as the database
 // gave it, and their UPDATEs write it. Before, they wrote her old number after the database had renumbered them, which
 // their keys refused, at every try. Where the save is refused after that (a new order of a number taken), its
@@ -4056,23 +4076,48 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
 }
 
+// Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
+// her new number, the lines would name orders no longer there, lost from them without a word. The save is refused,
+// naming them, and writes nothing; with the lines on the form given her new number too, it goes through.
+TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
+    dbms({"sql drop table lines", "commit",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+          "primary key (order_no, line_no))",
+          "commit"});
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+
+    sm_i_putfield("line_owner", 1, "5");
+    sm_i_putfield("line_owner", 2, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    dbms({"commit"});
+    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
-// Where the key gives them its column's default, which the form does not know, they go on showing what they showed.
+// Where the key gives them its column's default, which the form does not know, they name another customer, and leave
+// the form with the save. Before, they went on showing her old number, and a later save of one wrote it back, moving
+// the order to whoever had been given that number meanwhile.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCustomerShowNoOwner) {
     const struct {
         const char* rule;
-        const char* owners;  // as the form shows them once the save is kept
+        const char* shown;   // the orders and their owners as the form shows them once the save is kept
         const char* orders;  // as the table holds them then
     } rules[] = {
-        {"on update set null", "", "10  P1 2,11  P2 1,12 2 P1 5"},
-        {"default 2 references customer (cust_id) on update set default", "1,1", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+        {"on update set null", "10,11|", "10  P1 2,11  P2 1,12 2 P1 5"},
+        {"default 2 references customer (cust_id) on update set default", "|", "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
     };
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
     int forms = 0;
-    for (const auto& [rule, owners, orders_then] : rules) {
+    for (const auto& [rule, shown, orders_then] : rules) {
         SCOPED_TRACE(rule);
         const std::string key = std::string_view(rule).starts_with("on ") ? "references customer (cust_id) " : "";
         dbms({"sql drop table orders", "commit",
@@ -4085,14 +4130,15 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
         sm_i_putfield("cust_id", 1, "5");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         dbms({"commit"});
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), std::string("10,11|") + owners);
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
         EXPECT_EQ(orders(), orders_then);
-        if (*owners == '\0') {
-            sm_i_putfield("quantity", 1, "9");
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-            dbms({"commit"});
-            EXPECT_EQ(orders(), "10  P1 9,11  P2 1,12 2 P1 5");
-        }
+        // Another customer is given her old number; then her first order, where it is still shown, is changed.
+        dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
+        const bool kept = values_of("order_no") != "";
+        if (kept) sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", kept ? 1 : 0));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), kept ? "10  P1 9,11  P2 1,12 2 P1 5" : orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4175,6 +4221,45 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
     }
 }
 
+// A form whose code takes the save's commit and leaves it to the application, or takes the whole end of the save: the
+// orders that the database renumbered with their customer show what it holds once the application ends the
+// transaction, her old number after its rollback, her new one after its commit. A later save of an order alone writes
+// that, also where another customer has been given the number that the order no longer holds.
+TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFollowTheApplicationsRollbackOrCommit) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_showing_their_owner(), "ended_by_the_form");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        int taken;
+        const char* ending;  // the application's
+        const char* owners;  // of her orders on the form then
+        const char* other;   // the number then given to another customer
+        const char* orders;
+    } cases[] = {
+        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "1,1", "5", "10 1 P1 9,11 1 P2 1,12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "5,5", "1", "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+    };
+    for (const auto& [what, taken, ending, owners, other, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        dbms({ending});
+        EXPECT_EQ(values_of("owner"), owners);
+        dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
+        sm_i_putfield("quantity", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"commit"});
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where a selection does not tie a server view's arrays into a group (synchronisation off), the orders that the
 // database deleted with their customer leave the form all the same: each member's row, with the price shown beside it.
 // Before, they stayed, to be changed in vain.
@@ -4213,6 +4298,64 @@ TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithT
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers(), "2 Bea");
     EXPECT_EQ(orders(), "12 2 P1 5");
+}
+
+// On KDB, whose FLOAT column keeps a 32-bit float and whose CHAR(n) column the first n characters of a text.
+class CommandsOnKdbUnderTheDatabaseManagersAutocommit : public CommandsUnderTheDatabaseManagersAutocommit {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnKdbUnderTheDatabaseManagersAutocommit, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
+// A hook that inserted the new order itself, each statement committed, and then failed, has saved it where the table
+// holds it as the form's INSERT would have written it: a quantity of 1.1 kept as a float, a product cut to three
+// characters. The corrected save writes it no more. Before, the row was looked for with the form's own values, which
+// the table does not hold so, and the corrected save wrote it a second time and was refused as a duplicate.
+TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsAsTheRowsByTheValuesTheTableKeeps) {
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no int not null, cust_id int, product char(3), "
+          "quantity float)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)"});
+    const struct {
+        const char* product;
+        const char* quantity;
+        const char* hook_inserts;
+    } cases[] = {{"P2", "1.1", "sql insert into orders values (13, 1, 'P2', 1.1)"},
+                 {"P2xy", "3", "sql insert into orders values (13, 1, 'P2xy', 3)"}};
+    for (const auto& [product, quantity, hook_inserts] : cases) {
+        SCOPED_TRACE(hook_inserts);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, product);
+        sm_i_putfield("quantity", 3, quantity);
+        EXPECT_EQ(sm_tm_command("save"), -1);
+
+        unhook("orders");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        run("global seen_thirteen[9]");
+        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql delete from orders where order_no = 13"});
+    }
+
+    // Nor is an order keyed by a float taken for deleted where a hook deleted another order and failed: the table
+    // still holds it as it keeps the key. Before, the corrected save said it was done, leaving the order in the table.
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no float not null, cust_id int, product char(3), "
+          "quantity float)",
+          "sql insert into orders values (10.1, 1, 'P1', 2)", "sql insert into orders values (12, 2, 'P1', 5)"});
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+    hook_failing_after("orders", TM_DELETE_EXEC, "sql delete from orders where order_no = 12");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    unhook("orders");
+    messages.clear();
+    const int corrected = sm_tm_command("save");
+    run("global seen_left[9]");
+    const std::string left = rows_of("sql select cust_id from orders", {"seen_left"});
+    EXPECT_TRUE(corrected != 0 || left.empty()) << left;
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ TEST_F(TextFieldTest, AClickBelowTheNotesTextGoesToItsEndAndOneBesideALineToThat
     type_text("X");
     EXPECT_TRUE(notes_show(text + "X", at_end));
 
-    // Right of the first line's end: after its last word, before the blank that ends it.
+    // At the right edge of the first line, whose last blank runs on past it: after the last word, the nearer place.
     const auto second_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0));
     click(fields[notes], {area.right - 2, 4});
     type_text("Y");
@@ -443,8 +443,9 @@ TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     EXPECT_TRUE(notes_show("<aYaa bbb"));
 }
 
-// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. Shift
-// with Page Down selects the page it passes.
+// Two pages down take the caret past the rows shown, and the notes follow it; two pages up bring back their top. From
+// the end, Page Up turns the notes back a page, the caret keeping its row. Shift with Page Down selects the page it
+// passes.
 TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
     const std::string text = long_note;
     ASSERT_TRUE(long_note_typed_and_caret_at_start());
@@ -469,24 +470,49 @@ TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
     EXPECT_TRUE(wait_until([&] { return top() == 0; })) << top();
     press_key(VK_BACK);
 
+    constexpr int page = rows - 1;
+    const auto caret_line = [&] {
+        const auto caret = HIWORD(SendMessageA(fields[notes], EM_GETSEL, 0, 0));
+        return static_cast<int>(SendMessageA(fields[notes], EM_LINEFROMCHAR, caret, 0));
+    };
+    press_key(VK_END, {VK_CONTROL});
+    const int last = static_cast<int>(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0)) - 1;
+    ASSERT_GE(last, rows + page - 1);
+    ASSERT_TRUE(wait_until([&] { return top() == last - rows + 1 && caret_line() == last; })) << top();
+    press_key(VK_PRIOR);
+    EXPECT_TRUE(wait_until([&] { return top() == last - rows + 1 - page && caret_line() == last - page; }))
+        << top() << ", the caret on line " << caret_line();
+    press_key(VK_HOME, {VK_CONTROL});
+
     press_key(VK_NEXT, {VK_SHIFT});
     type_text("S");
     EXPECT_TRUE(notes_show("<S" + text.substr(third_line)));
 }
 
-// A word as long as the field is cut where the notes end: a click right of its first part goes after that part.
-TEST_F(TextFieldTest, AClickRightOfAWordCutAtTheNotesEdgeGoesAfterItsFirstPart) {
-    const std::string text(20, 'W');
+// A click right of a wrapped line goes where the next line begins: after the blank that ends the first line, short
+// before a word as long as the field, and after the first part of that word, which is cut where the notes end.
+TEST_F(TextFieldTest, AClickRightOfAWrappedLineGoesWhereTheNextBegins) {
+    const std::string text = "ab " + std::string(20, 'W');
     ASSERT_TRUE(typed_into_notes(text));
     ASSERT_TRUE(notes_show(text));
-    const auto second_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0));
-    ASSERT_GT(second_line, 0);
+    ASSERT_EQ(SendMessageA(fields[notes], EM_LINEINDEX, 1, 0), 3);
+    const auto third_line = static_cast<int>(SendMessageA(fields[notes], EM_LINEINDEX, 2, 0));
+    ASSERT_GT(third_line, 3);
     RECT area;
     GetClientRect(fields[notes], &area);
+    RECT rows;
+    SendMessageA(fields[notes], EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rows));
+    const LONG second_row = rows.top + (rows.bottom - rows.top) / 3 + 4;
 
-    click(fields[notes], {area.right - 1, 4});
+    click(fields[notes], {area.right - 1, rows.top + 4});
     type_text("x");
-    EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "x")));
+    EXPECT_TRUE(notes_show(std::string(text).insert(3, "x")));
+    press_key(VK_BACK);
+    ASSERT_TRUE(notes_show(text, at_end));
+
+    click(fields[notes], {area.right - 1, second_row});
+    type_text("x");
+    EXPECT_TRUE(notes_show(std::string(text).insert(third_line, "x")));
 }
 
 // Typing at the end of a long note leaves its last lines in view: a click on the top line that the notes show goes to

@@ -407,6 +407,7 @@ void note_conversation(DdeState& state, HCONV server) {
     CONVINFO info{};
     info.cb = sizeof info;
     // Nothing is kept of an ended conversation that had the handle before.
+    state.ended_requests.erase(server);
     if (DdeQueryConvInfo(server, QID_SYNC, &info) && info.hwnd)
         state.answering[server] = DdeAnswering{.window = info.hwnd};
 }
@@ -851,7 +852,10 @@ void disconnect_all(DdeState& state, DdeConversationList& list) {
     // An abandoned transaction cannot hold up the end of the conversation.
     for (HCONV server : list.servers) forget_background(state, server, true);
     for (HCONV server : list.servers) state.answering.erase(server);
-    for (HCONV ended : list.ended) state.answering.erase(ended);
+    for (HCONV ended : list.ended) {
+        state.answering.erase(ended);
+        state.ended_requests.erase(ended);
+    }
     if (list.list_handle) {
         DdeDisconnectList(std::exchange(list.list_handle, nullptr));
         list.servers.clear();
@@ -903,6 +907,8 @@ std::size_t server_ended(DdeState& state, DdeConversationList& list, HCONV serve
     const auto work = state.background.find(server);
     const std::size_t unsent =
         work == state.background.end() ? 0 : std::ranges::count_if(work->second.waiting, is_poke_or_command);
+    if (work != state.background.end() && work->second.sent && work->second.sent->what.kind == DdePendingKind::request)
+        state.ended_requests[server] = *work->second.sent;
     // An answer that came in time is written all the same, as taken data is.
     if (work != state.background.end() && work->second.answer) {
         DdeAnswer& answer = *work->second.answer;
@@ -1336,12 +1342,33 @@ HDDEDATA dde_client_data(HCONV conversation, HSZ item, HDDEDATA data) {
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
 }
 
+namespace {
+
+// The answer to the request that was open when the conversation's server ended it, written once the program is back
+// in its own loop; when it came in time.
+void take_ended_request(DdeState& state, HCONV conversation, DWORD transaction, HDDEDATA data) {
+    const auto found = state.ended_requests.find(conversation);
+    if (found == state.ended_requests.end() || found->second.id != transaction) return;
+    const DdeSentTransaction request = found->second;
+    state.ended_requests.erase(found);
+    if (!data || expired(request.sent_at, GetTickCount())) return;
+    write_later(state, {.conversation = conversation,
+                        .item = request.what.link.item,
+                        .data = dde_data_bytes(data),
+                        .into = DdeAnswerTarget{request.what.link, request.stamp}});
+}
+
+}  // namespace
+
 // Only notes the end: the transaction is released, and its answer written, once this callback has returned.
 void dde_client_transaction_done(HCONV conversation, DWORD transaction, HSZ item, HDDEDATA data) {
     DdeState* state = dde_state();
     if (!state) return;
     const auto found = state->background.find(conversation);
-    if (found == state->background.end()) return;
+    if (found == state->background.end()) {
+        take_ended_request(*state, conversation, transaction, data);
+        return;
+    }
     DdeBackground& work = found->second;
     // A library that still holds an answered request may take the next data for its item, which can only be what an
     // advise loop sends, for another answer to it.
@@ -1392,6 +1419,7 @@ void dde_client_shutdown(DdeState& state) {
     state.field_links.clear();
     state.watched_fields.clear();
     state.background.clear();
+    state.ended_requests.clear();
     state.written.clear();
     schedule_background(state);
     if (state.ended_conversations_timer) KillTimer(nullptr, std::exchange(state.ended_conversations_timer, 0));

@@ -212,6 +212,9 @@ struct DdeState {
     std::map<HCONV, DdeBackground> background;               // by conversation
     std::map<HCONV, DdeAnswering> answering;                 // by conversation of ours
     WindowsHook acknowledgement_filter;                      // on this thread, while the client runs
+    // The open request of the background work of each conversation that its server ended: the answer sent before the
+    // end may still come, and is written as one in time is.
+    std::map<HCONV, DdeSentTransaction> ended_requests;
     DdeStamp last_stamp = 0;
     std::map<DdeFieldKey, DdeStamp> written;  // the stamp of the last answer that each linked field took
     UINT_PTR background_timer = 0;            // while there is background work

@@ -162,8 +162,8 @@ std::string listed(const std::vector<std::string>& cursors) {
 // ODBC's: the transaction's state is not what the statement needs.
 constexpr std::string_view transaction_state = "25000";
 
-// Tells, after the driver's errors, of the connections that a refused switch of autocommit to `on` left switched, whose
-// autocommit is then not as the connection's state says: the cursors whose work they hold, and what becomes of it.
+// Tells, after the driver's errors, of the connections that a refused switch left with autocommit `on` (or off) where
+// the connection's state says otherwise: the cursors whose work they hold, and what becomes of it.
 void tell_left_switched(const std::vector<std::string>& cursors, bool on) {
     const bool several = labels_of(cursors).size() > 1;
     std::string text = std::string("Autocommit could not be switched back ") + (on ? "off" : "on") + " for " +
@@ -212,6 +212,16 @@ std::vector<Part> parts_of(const connection_rec& connection) {
     return parts;
 }
 
+// Adds the cursors whose work the part's connection holds: the connection's own handle runs the default cursor's
+// statements that need no cursor.
+void add_cursors_of(const odbc_conn_rec& data, const Part& part, std::vector<std::string>& cursors) {
+    if (part.handle == &data.handle) {
+        cursors.emplace_back();
+    } else {
+        cursors.insert(cursors.end(), part.cursors.begin(), part.cursors.end());
+    }
+}
+
 // A switch that one connection refuses leaves all as they were: the connection's state says none switched. Where one
 // cannot be switched back, that is told.
 int switch_autocommit_everywhere(connection_rec& connection, bool on) {
@@ -222,11 +232,7 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
         if (error == 0) continue;
         std::vector<std::string> left_switched;
         for (auto switched = parts.begin(); switched != part; ++switched) {
-            if (switch_autocommit(data, *switched->handle, !on) == 0) continue;
-            // The connection's own handle runs the default cursor's statements that need no cursor.
-            const std::vector<std::string> cursors =
-                switched->handle == &data.handle ? std::vector<std::string>{""} : switched->cursors;
-            left_switched.insert(left_switched.end(), cursors.begin(), cursors.end());
+            if (switch_autocommit(data, *switched->handle, !on) != 0) add_cursors_of(data, *switched, left_switched);
         }
         if (!left_switched.empty()) tell_left_switched(left_switched, on);
         return error;
@@ -235,14 +241,18 @@ int switch_autocommit_everywhere(connection_rec& connection, bool on) {
 }
 
 // Once a transaction is over the state says autocommit, so each connection that takes the switch keeps it though
-// another refuses: switched back, what it ran next would wait for a transaction that is not there.
+// another refuses: switched back, what it ran next would wait for a transaction that is not there. Those that refuse
+// are told.
 int return_to_autocommit_everywhere(connection_rec& connection) {
     const odbc_conn_rec& data = *data_of(&connection);
     int result = 0;
+    std::vector<std::string> left_off;
     for (const Part& part : parts_of(connection)) {
         const int error = switch_autocommit(data, *part.handle, true);
+        if (error != 0) add_cursors_of(data, part, left_off);
         if (result == 0) result = error;
     }
+    if (!left_off.empty()) tell_left_switched(left_off, false);
     return result;
 }
 

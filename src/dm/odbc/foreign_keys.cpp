@@ -179,7 +179,9 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
     if (!data || columns.empty()) return KeyRule::none;
     const SQLUSMALLINT identifier_case = data->source.identifier_case;
-    const auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
+    auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
+    // A name without its schema is the table it reaches, not one of its name in a schema further on.
+    if (referred_schema.empty()) referred_schema = schema_reached_by(*data, referred_name);
     for (const DescribedKey& key : keys_of(*data, table)) {
         const KeyRule rule = rule_of(change == ReferredRowChange::deleted ? key.delete_rule : key.update_rule);
         // A source may name no schema (SQLite names none).

@@ -7,6 +7,7 @@
 #include "fields/indicators.h"
 #include "menus/arrays/items.h"
 #include "menus/arrays/shown_items.h"
+#include "menus/grids/grid.h"
 #include "menus/wrap/wrap.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
@@ -74,6 +75,9 @@ void scrl_carry_cursor(scroll_rec& scroll, int rows) {
     screen->cursor_line = static_cast<std::uint8_t>(screen->cursor_line + to.line - from.line);
     screen->cursor_column = static_cast<std::uint8_t>(screen->cursor_column + to.column - from.column);
     screen->current_element = &to;
+    // A grid's current row is the cursor's, at once: the row's entry function, which runs before the cursor is next
+    // shown, reads it.
+    if (field.grid) grid_current_row_from_element(to);
     if (!scroll.is_wrapped()) return;
 
     const int column = scrl_wrap_last_text_column(to, {scroll.first_shown + to.index(), field.cursor_offset});

@@ -98,6 +98,8 @@ struct px_form_rec : std::enable_shared_from_this<px_form_rec> {
     PixelSize window_size;      // as requested for the client area; 0 where nothing is
     PixelSize stored_size;      // of the contents, as saved with the screen, until the next layout
     PixelSize resized_from;     // the window size that an automatic resize waiting for its layout started from
+    // Where the objects have taken their size from the window's, so that the contents' size is no longer the screen's.
+    PerAxis<bool> followed_window;
     // The room that the first layout in pixels left before the first object and after the last; kept from then on.
     std::optional<PerAxis<std::pair<int, int>>> layout_bounds;
     PerAxis<std::optional<int>> recorded_position;

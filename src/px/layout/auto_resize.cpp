@@ -294,7 +294,10 @@ bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_si
     for (const Resizable& record : all) resized |= apply(record, again);
     if (!resized) return false;
     form.resized_from = old_size;
-    for (const Axis axis : both_axes) form.stored_size[axis] = form.client_size[axis] + growth[axis];
+    for (const Axis axis : both_axes) {
+        form.stored_size[axis] = form.client_size[axis] + growth[axis];
+        if (growth[axis] != 0) form.followed_window[axis] = true;
+    }
     form.flags.clear(FormFlag::laid_out);
     form.flags.set(FormFlag::auto_resized);
     return true;

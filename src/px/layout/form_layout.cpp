@@ -91,11 +91,16 @@ void px_layout_regrid(px_form_rec& form) {
     form.changes.clear(FormChange::layout);
 }
 
+// A layout afresh starts from the screen's lines and columns, but where the objects have followed the window it keeps
+// the room that they took, at the cell size of now: else the window would show that room beyond the contents, and the
+// objects would take it a second time at its next resize.
 PixelSize old_extent(const px_form_rec& form, bool repeat) {
     const PixelSize cell = repeat ? form.base_cell : form.cell;
     PixelSize extent{form.screen->columns * cell.width, form.screen->lines * cell.height};
     for (const Axis axis : both_axes) {
-        if (repeat && form.client_size[axis] > 0) extent[axis] = form.client_size[axis];
+        if (form.client_size[axis] <= 0 || !(repeat || form.followed_window[axis])) continue;
+        const int made_for = repeat ? cell[axis] : form.base_cell[axis];
+        extent[axis] = made_for > 0 ? form.client_size[axis] * cell[axis] / made_for : form.client_size[axis];
     }
     return extent;
 }

@@ -152,6 +152,8 @@ private:
     void invalidate_selection();
     ControlColors select_colors(HDC dc);
     void paint();
+    void print(HDC dc);  // as paint draws, into another device context
+    void paint_rows(HDC dc);
     void draw_text(HDC dc, int row, const RECT& area) const;
     void paint_row(HDC dc, int row, const ControlColors& colors);
     void erase(HDC dc);
@@ -161,7 +163,6 @@ private:
     void on_mouse(UINT message, WPARAM keys, LPARAM point);
     bool accepts_mouse(UINT message, WPARAM keys);
     TextPosition hit_test(POINT point);
-    int column_hit(int line, std::string_view text, int column);
     void select_word(TextPosition place);
 
     HWND window_;

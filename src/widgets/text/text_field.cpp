@@ -206,10 +206,12 @@ int get_line_info(int before_break, LineInfo& request) {
     return px_ok;
 }
 
+// From the top line, the view turns with it, as a page does: the caret that follows keeps its row.
 int move_lines(int from_top, LineMove& request) {
     TextControl* text = wrapped_text_of(*request.element);
     if (!text) return px_no_object;
     request.new_offset = text->move_by_lines(from_top ? text->line_start(text->top()) : request.offset, request.lines);
+    if (from_top) text->scroll_lines(text->line_of(request.new_offset) - text->top());
     return px_ok;
 }
 

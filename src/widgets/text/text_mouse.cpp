@@ -30,17 +30,10 @@ TextPosition TextControl::hit_test(POINT point) {
     const int reach = is_wrapped() ? 0 : widest_;
     const int x =
         std::clamp<int>(point.x, text_rect_.left - reach, std::max<int>(text_rect_.right + reach, text_rect_.left));
+    // Right of a wrapped line lies the start of the next, after the blank or the part of a word cut at the edge that
+    // ends it; but before a line feed that ends it, which the line's text leaves out.
     const std::string text = line_text(line);
-    return {line, column_hit(line, text, characters_.index_at(text, x - line_origin(text)))};
-}
-
-// A wrapped line ends where the next begins. Past a line that ends in a blank the click stays before it, on that line
-// (as it stays before a line feed, which the text leaves out); past part of a word cut at the edge it goes after the
-// part.
-int TextControl::column_hit(int line, std::string_view text, int column) {
-    const bool ends_in_blank = std::ssize(text) == line_length(line) && (text.ends_with(' ') || text.ends_with('\t'));
-    if (!is_wrapped() || line == last_line() || !ends_in_blank) return column;
-    return std::min(column, static_cast<int>(text.size()) - 1);
+    return {line, characters_.index_at(text, x - line_origin(text))};
 }
 
 void TextControl::select_word(TextPosition place) {

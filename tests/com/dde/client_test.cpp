@@ -586,8 +586,24 @@ TEST_F(DdeSlowPeer, APastedAnswerThatCameBeforeThePeerWentIsWritten) {
     ASSERT_TRUE(peer.answer("waited", "linked"));
     peer.end_conversations();
     peer.restart();
+    add_file("go", "");
     EXPECT_TRUE(text_becomes(beta, "poked slow 10"));
     EXPECT_EQ(in_beta("cold_copy"), "linked\r\n\0"s);
+    EXPECT_TRUE(shows("hot_copy", "pasted"));
+}
+
+// So is one that the peer sends right before it ends its conversation and goes while the program is busy, and that
+// the program takes in only after it has found the peer gone, as the procedure pokes it. Before, the answer came for a
+// transaction that the program had forgotten with the conversation.
+TEST_F(DdeSlowPeer, APastedAnswerThatThePeerSentAsItWentIsWritten) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_once_told"));
+    ASSERT_TRUE(wait_until([] { return std::filesystem::exists("working"); }));
+    ASSERT_TRUE(peer.answer("held", "pasted"));
+    peer.end_conversations();
+    peer.restart();
+    add_file("go", "");
+    EXPECT_TRUE(text_becomes(beta, "poked slow 0"));
     EXPECT_TRUE(shows("hot_copy", "pasted"));
 }
 

@@ -104,6 +104,7 @@ proc quit
 
 // "watch" of the program "beta", whose procedures link its fields to "orders" of "alpha" and report in the title;
 // ^poke_slow_once_told makes the file "working", then takes no messages until the file "go" is there, and pokes;
+// ^link_waited_then_poke links to the slow peer's "waited" on the topic "first", then does so too;
 // ^quit ends the program.
 inline constexpr const char* watch_screen = R"(title = "Watch"
 border = true
@@ -173,6 +174,8 @@ proc move
     @app()->title = "moved"
 proc link_waited_then_poke
     vars linked = sm_dde_client_connect_cold("slow", "first", "waited", "cold_copy")
+    while sm_file_exists("go") == 0
+        call work_a_while()
     @app()->title = "poked slow " ## linked ## sm_dde_poke("slow", "prices", "price", "later")
 proc link_stalled
     @app()->title = "stalled " ## sm_dde_client_connect_cold("slow", "prices", "stalled", "cold_copy")
