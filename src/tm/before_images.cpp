@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <list>
 #include <ranges>
 #include <unordered_set>
@@ -30,6 +31,7 @@
 #include "tm/errors.h"
 #include "tm/notifications.h"
 #include "tm/properties.h"
+#include "tm/rows_below.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
@@ -807,7 +809,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
                             [&](const auto& kept) { return kept.connection == connection && kept.cursor == of; });
     };
     const auto add_set = [&](std::string_view of) {
-        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}});
+        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}, {}});
     };
     add_set(cursor);
     for (const tm_saved_row_rec& row : rows) {
@@ -876,12 +878,23 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
         kept = std::find_if(sets.begin(), sets.end(),
                             [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
         if (kept == sets.end())
-            kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}});
+            kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
         bi_image_rec held = *image;
         held.status = BI_UPDATED;
         kept->images.add(std::move(held));
     }
     kept->images.live(occurrence)->renamed.push_back(std::move(renamed));
+}
+
+void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                     std::vector<bi_dropped_row_rec> rows) {
+    if (rows.empty()) return;
+    std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
+    auto kept = std::find_if(sets.begin(), sets.end(),
+                             [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
+    if (kept == sets.end())
+        kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
+    std::ranges::move(rows, std::back_inserter(kept->dropped));
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {
@@ -895,6 +908,8 @@ void bi_transaction_ended(const void* connection, bool committed) {
 
 void bi_transaction_ended(const void* connection,
                           const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed) {
+    // Rows dropped below a deleted row come back once every parent's images did, below the parents given back.
+    std::vector<std::pair<tm_table_view_rec*, std::vector<bi_dropped_row_rec>>> dropped;
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
@@ -905,9 +920,14 @@ void bi_transaction_ended(const void* connection,
                 }
                 bi_uncommitted_rec kept = std::move(*found);
                 found = sets.erase(found);
-                if (!committed(*transaction, kept.cursor)) give_back(*record, kept);
+                if (committed(*transaction, kept.cursor)) continue;
+                give_back(*record, kept);
+                if (!kept.dropped.empty()) dropped.emplace_back(record.get(), std::move(kept.dropped));
             }
         }
+    }
+    for (auto& [record, rows] : dropped) {
+        if (record->parenting_occurrence < 0) tv_show_dropped_rows_again(*record, rows);
     }
 }
 

@@ -1982,6 +1982,53 @@ TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
         "6175550111\r\n");
 }
 
+// A text typed to its field's full length waits for Tab, as a shorter one does. Before, a field that filled sent the
+// cursor on by itself: the Tab typed after a name of 40 characters went on past the contact, and what was typed next
+// landed a field further on, an address in the city, and so on to the Save button, which a blank pressed.
+TEST_F(OrderDesk, ATextTypedToItsFieldsFullLengthWaitsForTab) {
+    static constexpr std::string_view reference = "PO-2026-0000-1234-56";
+    struct Typed {
+        std::string_view text;
+        std::string_view next;  // what the status line says once Tab has gone on from it
+    };
+    static constexpr Typed fields[] = {
+        {"Wolverhampton & Worcestershire Wholesale", "The person to ask for"},
+        {"Bartholomew Montgomery-Fitzroy", "The area code and the number, ten digits in all"},
+        {"4155550199", "An address such as name@example.com"},
+        {"orders.accounts@wolverhampton.example.uk", "The street and number that invoices go to"},
+        {"1234 Northwestern Industrial Estate Road", "The city; the customer list groups by it"},
+    };
+    static constexpr std::string_view city = "Santa Margarita Park";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    type_on_keyboard(reference);
+    ASSERT_TRUE(focus_shows(reference));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    for (const Typed& field : fields) {
+        type_on_keyboard(field.text);
+        ASSERT_TRUE(focus_shows(field.text == "4155550199" ? "(415) 555-0199" : field.text));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(field.next)) << "after " << field.text;
+    }
+    type_on_keyboard(city);
+    ASSERT_TRUE(focus_shows(city));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars n(40), c(30), e(40), s(40), t(20)\n    dbms alias n, c, e, s, t\n"
+                     "    sql select name, contact, email, street, city from customers where phone = "
+                     "'4155550199'\n    dbms alias\n    call report(n ## \"|\" ## c ## \"|\" ## e ## \"|\" ## s ## "
+                     "\"|\" ## t)\n"),
+        "Wolverhampton & Worcestershire Wholesale|Bartholomew Montgomery-Fitzroy|"
+        "orders.accounts@wolverhampton.example.uk|1234 Northwestern Industrial Estate Road|Santa Margarita "
+        "Park\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.
@@ -3329,6 +3376,45 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
+
+// A rule that the database keeps and the desk does not know refuses a save in the database's words, cut short where
+// they are long, and the desk's own words after them still show. Before, the server's words, which quote the row, ran
+// the message past what a text holds, and it ended inside the row without saying that the form stays open. Changed
+// within the rule, the customer is saved.
+class DatabaseRule : public NumberedElsewhere {};
+TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql alter table customers add constraint credit_rule check (credit_limit <= 500000)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("750000"));
+    press_on_keyboard('T', {VK_CONTROL});
+    std::string said;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND box = program().window("#32770");
+        for (const HWND control : box ? child_windows(box, "Static") : std::vector<HWND>{}) {
+            if (window_text(control).starts_with("The customer was not saved: ")) said = window_text(control);
+        }
+        return !said.empty();
+    })) << boxes_and_front(program());
+    EXPECT_NE(said.find("credit_rule"), std::string::npos) << said;
+    EXPECT_NE(said.find("..."), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("The form stays open, to be saved again.")) << said;
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("500000"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 1 and credit_limit = 500000\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
+}
+INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test

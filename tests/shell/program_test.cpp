@@ -502,6 +502,77 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
+// its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
+// show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
+// text field is not compared: its caret blinks.)
+TEST_F(Shell, AScreenComesIntoViewWhole) {
+    constexpr COLORREF background = RGB(200, 30, 200);
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    std::string labels;
+    for (int line = 1; line <= 6; ++line) {
+        for (const int column : {2, 20}) {
+            labels += "{line = " + std::to_string(line) + ", column = " + std::to_string(column) + ", text = 'Label " +
+                      std::to_string(line * 100 + column) + "'},";
+        }
+    }
+    add_screen("dialog",
+               "title = 'Whole'\nborder = true\nlines = 9\ncolumns = 40\nbg_color_name = '200/30/200'\n"
+               "label = [" +
+                   labels +
+                   "]\n"
+                   "field = [{name = 'name', type = 'single_line_text', line = 7, column = 2, length = 12, "
+                   "text = 'Smith'}, {name = 'ok', type = 'push_button', line = 7, column = 20, text = 'Save'}]\n");
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        start(main_screen, options);
+        ASSERT_TRUE(screen("Main")) << options;
+        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+        HWND dialog = nullptr;
+        const auto painted = [&] {
+            if (!dialog || !IsWindowVisible(dialog) || GetUpdateRect(dialog, nullptr, FALSE)) return false;
+            const std::vector<HWND> parts = child_windows(dialog);
+            return !parts.empty() && std::none_of(parts.begin(), parts.end(),
+                                                  [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+
+        press_key(VK_F2);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (!dialog) dialog = FindWindowExA(client, nullptr, "kovform", "Whole");
+            if (!dialog) dialog = FindWindowA("kovdlg", "Whole");
+            if (!dialog || !IsWindowVisible(dialog) || looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(dialog));
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(painted()) << options;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
+        const Picture whole = Picture::of_screen(dialog);
+        ASSERT_GT(whole.count(background), 1'000) << options;
+        RECT outer{};
+        GetWindowRect(dialog, &outer);
+        std::vector<RECT> parts;
+        for (const char* kind : {"Static", "Button"}) {
+            for (const HWND part : child_windows(dialog, kind)) {
+                RECT place{};
+                GetWindowRect(part, &place);
+                OffsetRect(&place, -outer.left, -outer.top);
+                parts.push_back(place);
+            }
+        }
+        ASSERT_EQ(parts.size(), 13U) << options;
+
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            if (looks[look].count(background) == 0) continue;
+            const auto shown_whole = [&](const RECT& part) { return looks[look].part(part) == whole.part(part); };
+            ASSERT_TRUE(std::all_of(parts.begin(), parts.end(), shown_whole))
+                << options << ": look " << look << " of " << looks.size()
+                << " shows the screen with some of its controls not yet painted";
+        }
+    }
+}
+
 // A pipe of the test's from which a screen's procedure reads a line: until the test writes it, the program does
 // nothing else and answers no message, so the test asks only the window system meanwhile.
 class HeldPipe {

@@ -6,6 +6,7 @@
 #include "mswin/menus/native_menus.h"
 #include "mswin/monitors.h"
 #include "mswin/screens/geometry.h"
+#include "mswin/screens/painting.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
 #include "mswin/shell/mdi_client.h"
@@ -156,6 +157,7 @@ void mw_form_show(mw_screen_window_rec& record) {
     const bool remembered_minimised = form.has(FormFlag::iconic);
     const std::optional<PixelPoint> icon_place =
         IsIconic(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
+    mw_form_begin_whole_paint(record);
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
     // was maximised (the report viewer, say): it is minimised again, and still remembered so. Its icon goes back where
@@ -170,10 +172,12 @@ void mw_form_show(mw_screen_window_rec& record) {
         }
     }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
-    if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
     // Left to the messages, the controls would paint one by one, and only once the keys typed ahead had been dealt
-    // with: the display would show the form half made meanwhile, its frame empty or its buttons blank.
-    if (!was_visible) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // with; even painted at once they paint one by one, and a loaded machine would show the form half made meanwhile,
+    // its frame empty or its buttons blank. It comes into view drawn whole.
+    if (!was_visible) mw_form_paint_whole(record);
+    if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
+    if (!was_visible) mw_form_end_whole_paint(record);
     if (mw_is_mdi_child(window)) mw_frame_title_refresh();
     mw_frame_menu_redraw_later();
 }

@@ -3,6 +3,7 @@
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/fonts.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/host_codes.h"
 #include "mswin/monitors.h"
@@ -31,6 +32,115 @@ void mw_form_paint_part(mw_screen_window_rec& record, HDC dc) {
     const SelectedPalette palette(dc);
     if (record.wallpaper) paint_wallpaper(record, dc);
     mw_hooks.paint_graphs(record, dc);
+}
+
+// Where a window lies in the client area of `form`.
+RECT place_in(HWND window, HWND form) {
+    RECT place = window_rect(window);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+template <typename Action>
+void for_each_shown_child(HWND window, Action action) {
+    const HWND first = GetWindow(window, GW_CHILD);
+    // From the bottom of the order up, as they paint over each other.
+    for (HWND child = first ? GetWindow(first, GW_HWNDLAST) : nullptr; child; child = GetWindow(child, GW_HWNDPREV)) {
+        if (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) action(child);
+    }
+}
+
+// A part of a canvas to draw on with the origin at its corner, as a control's own drawing takes for granted; it holds
+// what the canvas showed there at first, and goes back onto the canvas at the end.
+class [[nodiscard]] Sheet {
+public:
+    Sheet(HDC canvas, POINT corner, SIZE size)
+        : canvas_(canvas),
+          corner_(corner),
+          size_(size),
+          dc_(CreateCompatibleDC(canvas)),
+          bitmap_(CreateCompatibleBitmap(canvas, size.cx, size.cy)),
+          selected_(dc_.get(), bitmap_.get()) {
+        if (*this) BitBlt(dc_.get(), 0, 0, size.cx, size.cy, canvas, corner.x, corner.y, SRCCOPY);
+    }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+    ~Sheet() {
+        if (*this) BitBlt(canvas_, corner_.x, corner_.y, size_.cx, size_.cy, dc_.get(), 0, 0, SRCCOPY);
+    }
+
+    explicit operator bool() const { return dc_ && bitmap_; }
+    HDC dc() const { return dc_.get(); }
+
+private:
+    HDC canvas_;
+    POINT corner_;
+    SIZE size_;
+    OwnedDc dc_;
+    Bitmap bitmap_;
+    SelectedObject selected_;
+};
+
+// The border and edge that Windows draws around a control of that style; a control's printed frame may add to them.
+void draw_frame(HWND control, HDC dc, RECT frame) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_EXSTYLE));
+    if (style & WS_BORDER) {
+        FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&frame, -1, -1);
+    }
+    if (extended & WS_EX_CLIENTEDGE) DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (extended & WS_EX_STATICEDGE) DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+}
+
+// A control's frame, then its background and contents, then those of the windows within it, onto the canvas of the
+// form's client area.
+void print_control(HWND control, HWND form, HDC canvas) {
+    const RECT outer = place_in(control, form);
+    {
+        const Sheet frame(canvas, {outer.left, outer.top}, {width_of(outer), height_of(outer)});
+        if (!frame) return;
+        draw_frame(control, frame.dc(), {0, 0, width_of(outer), height_of(outer)});
+        SendMessageA(control, WM_PRINT, reinterpret_cast<WPARAM>(frame.dc()), PRF_NONCLIENT);
+    }
+    POINT corner{};
+    MapWindowPoints(control, form, &corner, 1);
+    const RECT client = client_rect(control);
+    if (client.right > 0 && client.bottom > 0) {
+        const Sheet inside(canvas, corner, {client.right, client.bottom});
+        if (!inside) return;
+        SendMessageA(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(inside.dc()), 0);
+        SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(inside.dc()), PRF_CLIENT);
+    }
+    for_each_shown_child(control, [&](HWND inner) { print_control(inner, form, canvas); });
+}
+
+// Leaves the places of the controls out of what the window itself paints on `dc`.
+void spare_controls(const mw_screen_window_rec& record, HDC dc) {
+    if (!record.has(ScreenWindowFlag::drawn_whole)) return;
+    for_each_shown_child(record.window, [&](HWND control) {
+        const RECT place = place_in(control, record.window);
+        ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    });
+}
+
+// The window with its controls, drawn on a sheet and then put on `dc` at once. False when nothing was drawn.
+bool draw_whole(mw_screen_window_rec& record, HDC dc) {
+    record.flags.clear(ScreenWindowFlag::whole_paint_due);
+    HWND window = record.window;
+    const RECT client = client_rect(window);
+    if (IsIconic(window) || client.right <= 0 || client.bottom <= 0) return false;
+    const OwnedDc sheet_dc(CreateCompatibleDC(dc));
+    const Bitmap sheet(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    if (!sheet_dc || !sheet) return false;
+    HDC drawn = sheet_dc.get();
+    const SelectedObject selected(drawn, sheet.get());
+    SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(drawn), 0);
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn), PRF_CLIENT);
+    for_each_shown_child(window, [&](HWND control) { print_control(control, window, drawn); });
+    BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    record.flags.set(ScreenWindowFlag::drawn_whole);
+    return true;
 }
 
 bool is_drop_down(const px_field_rec& field) {
@@ -68,16 +178,44 @@ void mw_form_paint(mw_screen_window_rec& record) {
     PAINTSTRUCT paint;
     BeginPaint(record.window, &paint);
     if (record.form->screen && !record.has(ScreenWindowFlag::closing)) {
+        spare_controls(record, paint.hdc);
         mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) { mw_form_paint_part(record, dc); });
     }
     EndPaint(record.window, &paint);
 }
 
+void mw_form_print(mw_screen_window_rec& record, HDC dc) {
+    if (record.form->screen && !record.has(ScreenWindowFlag::closing)) mw_form_paint_part(record, dc);
+}
+
+void mw_form_begin_whole_paint(mw_screen_window_rec& record) {
+    if (!IsWindowVisible(record.window)) record.flags.set(ScreenWindowFlag::whole_paint_due);
+}
+
+void mw_form_paint_whole(mw_screen_window_rec& record) {
+    // Nothing shows while the frame is hidden.
+    if (!record.has(ScreenWindowFlag::whole_paint_due) || !IsWindowVisible(record.window)) return;
+    // Over the controls' places as well.
+    if (const HDC display = GetDCEx(record.window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS)) {
+        draw_whole(record, display);
+        ReleaseDC(record.window, display);
+    }
+}
+
+void mw_form_end_whole_paint(mw_screen_window_rec& record) {
+    record.flags.clear(ScreenWindowFlag::whole_paint_due);
+    RedrawWindow(record.window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    record.flags.clear(ScreenWindowFlag::drawn_whole);
+}
+
 void mw_form_erase_background(mw_screen_window_rec& record, HDC dc) {
+    if (record.has(ScreenWindowFlag::whole_paint_due) && draw_whole(record, dc)) return;
     const bool is_covered = record.wallpaper && !record.has(ScreenWindowFlag::wallpaper_centred);
     if (is_covered || record.has(ScreenWindowFlag::closing)) return;
 
     const SelectedPalette palette(dc);
+    const SavedDc saved(dc);
+    spare_controls(record, dc);
     // A dithered brush has a pattern, which moves with the contents.
     constexpr int pattern_size = 8;
     SetBrushOrgEx(dc, -record.scroll.x % pattern_size, -record.scroll.y % pattern_size, nullptr);

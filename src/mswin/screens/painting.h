@@ -13,6 +13,18 @@ bool mw_form_wants_3d(const px_form_rec& form);
 
 void mw_form_paint(mw_screen_window_rec& record);
 void mw_form_erase_background(mw_screen_window_rec& record, HDC dc);
+// What mw_form_paint draws, into another device context.
+void mw_form_print(mw_screen_window_rec& record, HDC dc);
+
+// A window that comes into view is drawn whole at once, with its controls as their own painting would draw them, so
+// that the display never shows it with some of them blank while they paint one by one. Before the window is shown,
+// mw_form_begin_whole_paint; its first erase then draws it whole (Windows erases as it shows a window), or
+// mw_form_paint_whole once it is shown, when none came. mw_form_end_whole_paint has the controls paint as they
+// always do, which changes nothing that shows; until then, the window's own painting spares their places. A control
+// that draws itself only on the display keeps the form's background until then.
+void mw_form_begin_whole_paint(mw_screen_window_rec& record);
+void mw_form_paint_whole(mw_screen_window_rec& record);
+void mw_form_end_whole_paint(mw_screen_window_rec& record);
 
 // Answers a WM_CTLCOLOR message for a control, or for a part of it such as a combo box's list. Null leaves it to
 // Windows.

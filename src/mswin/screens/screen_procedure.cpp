@@ -178,6 +178,7 @@ Answer on_drawing(mw_screen_window_rec& record, const WindowMessage& event) {
     if (event.message >= WM_CTLCOLORMSGBOX && event.message <= WM_CTLCOLORSTATIC) return on_control_colors(event);
     switch (event.message) {
         case WM_PAINT: mw_form_paint(record); return 0;
+        case WM_PRINTCLIENT: mw_form_print(record, reinterpret_cast<HDC>(event.wparam)); return 0;
         case WM_ERASEBKGND: mw_form_erase_background(record, reinterpret_cast<HDC>(event.wparam)); return TRUE;
         case WM_DRAWITEM: return on_draw_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));
         case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(record.icon.mw_window_icon());

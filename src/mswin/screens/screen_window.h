@@ -25,6 +25,8 @@ enum class ScreenWindowFlag : unsigned {
     left_restored = 0x20,  // hidden while shown and nothing was maximised: it comes back so, not as it starts
     wallpaper_centred = 0x40,
     keep_content_size = 0x80,  // during a restore or maximise from the system menu
+    whole_paint_due = 0x100,   // coming into view: its first erase draws it whole, controls and all
+    drawn_whole = 0x200,       // then, until its controls have painted, the window's own painting spares them
 };
 
 // The `wdata` of a form.

@@ -84,10 +84,7 @@ void draw_caption(HWND window, HDC dc, RECT client) {
 }
 
 // With the colours that the control itself would ask its parent for.
-void paint(HWND window) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    if (!dc) return;
+void draw(HWND window, HDC dc) {
     RECT client;
     GetClientRect(window, &client);
     const SelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
@@ -98,6 +95,11 @@ void paint(HWND window) {
     if (!IsWindowEnabled(window)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
     draw_caption(window, dc, client);
+}
+
+void paint(HWND window) {
+    PAINTSTRUCT paint;
+    if (const HDC dc = BeginPaint(window, &paint)) draw(window, dc);
     EndPaint(window, &paint);
 }
 
@@ -230,6 +232,7 @@ std::optional<LRESULT> wc_static_caption_message(const WindowMessage& event) {
     if (alignment != SS_LEFTNOWORDWRAP && alignment != SS_CENTER && alignment != SS_RIGHT) return std::nullopt;
     switch (event.message) {
         case WM_PAINT: paint(event.window); return 0;
+        case WM_PRINTCLIENT: draw(event.window, reinterpret_cast<HDC>(event.wparam)); return 0;
         // The control would draw at once; the text is kept as any window keeps it, and drawn at the next paint.
         case WM_SETTEXT: {
             const LRESULT result = IsWindowUnicode(event.window)

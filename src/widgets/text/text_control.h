@@ -152,6 +152,8 @@ private:
     void invalidate_selection();
     ControlColors select_colors(HDC dc);
     void paint();
+    void print(HDC dc);  // as paint draws, into another device context
+    void paint_rows(HDC dc);
     void draw_text(HDC dc, int row, const RECT& area) const;
     void paint_row(HDC dc, int row, const ControlColors& colors);
     void erase(HDC dc);

@@ -58,6 +58,7 @@ std::optional<LRESULT> TextControl::handle(UINT message, WPARAM wparam, LPARAM l
         case WM_SETFOCUS:
         case WM_KILLFOCUS: on_focus(message == WM_SETFOCUS); return 0;
         case WM_PAINT: paint(); return 0;
+        case WM_PRINTCLIENT: print(reinterpret_cast<HDC>(wparam)); return 0;
         case WM_ERASEBKGND: erase(reinterpret_cast<HDC>(wparam)); return 1;
         case WM_NCPAINT: return paint_themed_frame(wparam) ? std::optional<LRESULT>(0) : std::nullopt;
         case WM_VSCROLL: on_vertical_scroll(LOWORD(wparam)); return 0;

@@ -100,12 +100,19 @@ void TextControl::paint() {
     settle();
     PAINTSTRUCT paint;
     if (!BeginPaint(window_, &paint)) return;
-    mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) {
-        const SelectedObject font(dc, font_);
-        const ControlColors colors = select_colors(dc);
-        for (int row = 0; row < std::ssize(lines_); ++row) paint_row(dc, row, colors);
-    });
+    mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) { paint_rows(dc); });
     EndPaint(window_, &paint);
+}
+
+void TextControl::print(HDC dc) {
+    settle();
+    paint_rows(dc);
+}
+
+void TextControl::paint_rows(HDC dc) {
+    const SelectedObject font(dc, font_);
+    const ControlColors colors = select_colors(dc);
+    for (int row = 0; row < std::ssize(lines_); ++row) paint_row(dc, row, colors);
 }
 
 // Only the margins: the lines paint their own background, and so do not flicker.
