@@ -2970,9 +2970,11 @@ bool lists_from_the_top(const char* item, const std::string& rows) {
 }
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
-// and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
-// sorted by the shown text: a cut name went before "NORTHFIELD FARMS COOPER", by its dots; and an
-// empty row showed the tip of the customer listed there before.
+// and each row keeps its cut text and its tooltip; a search in the sorted list lists what it finds from the first row,
+// and a row that it leaves empty shows no tip. Before, the list sorted by the shown text: a cut name went before
+// "NORTHFIELD FARMS COOPER", by its dots; a search that found fewer customers than were listed, sorted ascending,
+// listed them below as many empty rows as it had emptied, the first of them selected; and an empty row showed the tip
+// of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const std::string longer = "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA", shorter = "NORTHFIELD FARMS COOPER";
     ASSERT_NO_FATAL_FAILURE(start());
@@ -3004,13 +3006,25 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
-    // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
+    // Ascending again, the cut name is on the second row; a search that finds that customer alone lists her on the
+    // first and leaves the second empty. From her tip the mouse goes down to the empty row, which shows none.
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
-    ASSERT_TRUE(searched_again("alder", "1 found"));
+    ASSERT_TRUE(searched_again("jensen", "1 found"));
+    ASSERT_TRUE(listed("customer_no", "14\r\n"));
+    rest_mouse_on(frame(), grid, {name_column, first_row});
+    ASSERT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
+    // The desk answers each time the tooltip asks for a tip, with no tip too, by giving it the width that the tip may
+    // take: once a width that it never gives has gone, it has answered for the empty row.
+    const HWND tip = program().window(TOOLTIPS_CLASSA);
+    constexpr LPARAM width_never_given = 4321;
+    SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, width_never_given);
     const LONG second_row = first_row + row_height;
-    rest_mouse_on(frame(), grid, {name_column, second_row});
-    EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
+    move_mouse(grid, {name_column, second_row});
+    move_mouse(grid, {name_column + 2, second_row + 1});
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0) != width_never_given; }))
+        << "the desk was never asked for the tip of the empty row";
+    EXPECT_EQ(tip_text(program()), "");
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
