@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <list>
 #include <ranges>
 #include <unordered_set>
@@ -30,6 +31,7 @@
 #include "tm/errors.h"
 #include "tm/notifications.h"
 #include "tm/properties.h"
+#include "tm/rows_below.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
@@ -741,6 +743,17 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
     }
 }
 
+// What a record keeps for the rollback of `connection`'s transaction, whose commit `cursor` waits for: made where
+// nothing is kept yet.
+std::vector<bi_uncommitted_rec>::iterator kept_for(std::vector<bi_uncommitted_rec>& sets, const void* connection,
+                                                   std::string_view cursor) {
+    const auto kept = std::find_if(sets.begin(), sets.end(), [&](const auto& set) {
+        return set.connection == connection && set.cursor == cursor;
+    });
+    if (kept != sets.end()) return kept;
+    return sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
+}
+
 }  // namespace
 
 int save_bi(tm_table_view_rec& record, int occurrence) {
@@ -806,9 +819,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         return std::find_if(sets.begin(), sets.end(),
                             [&](const auto& kept) { return kept.connection == connection && kept.cursor == of; });
     };
-    const auto add_set = [&](std::string_view of) {
-        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}});
-    };
+    const auto add_set = [&](std::string_view of) { kept_for(sets, connection, of); };
     add_set(cursor);
     for (const tm_saved_row_rec& row : rows) {
         if (row.record == &record && !row.cursor.empty()) add_set(row.cursor);
@@ -873,15 +884,18 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
     // above it names.
     if (kept != sets.end() && kept->images.live(occurrence)->status == BI_INSERTED) return;
     if (kept == sets.end()) {
-        kept = std::find_if(sets.begin(), sets.end(),
-                            [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
-        if (kept == sets.end())
-            kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}});
+        kept = kept_for(sets, connection, cursor);
         bi_image_rec held = *image;
         held.status = BI_UPDATED;
         kept->images.add(std::move(held));
     }
     kept->images.live(occurrence)->renamed.push_back(std::move(renamed));
+}
+
+void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                     std::vector<bi_dropped_row_rec> rows) {
+    if (rows.empty()) return;
+    std::ranges::move(rows, std::back_inserter(kept_for(record.uncommitted, connection, cursor)->dropped));
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {
@@ -895,6 +909,8 @@ void bi_transaction_ended(const void* connection, bool committed) {
 
 void bi_transaction_ended(const void* connection,
                           const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed) {
+    // Rows dropped below a deleted row come back once every parent's images did, below the parents given back.
+    std::vector<std::pair<tm_table_view_rec*, std::vector<bi_dropped_row_rec>>> dropped;
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
@@ -905,9 +921,14 @@ void bi_transaction_ended(const void* connection,
                 }
                 bi_uncommitted_rec kept = std::move(*found);
                 found = sets.erase(found);
-                if (!committed(*transaction, kept.cursor)) give_back(*record, kept);
+                if (committed(*transaction, kept.cursor)) continue;
+                give_back(*record, kept);
+                if (!kept.dropped.empty()) dropped.emplace_back(record.get(), std::move(kept.dropped));
             }
         }
+    }
+    for (auto& [record, rows] : dropped) {
+        if (record->parenting_occurrence < 0) tv_show_dropped_rows_again(*record, rows);
     }
 }
 

@@ -40,6 +40,26 @@ struct bi_image_rec {
     std::vector<bi_renamed_rec> renamed;
 };
 
+struct bi_dropped_row_rec;
+
+// The rows of a table view below a row that the form dropped with it: its record (compared, and found again before it
+// is used) and the rows.
+struct bi_dropped_view_rec {
+    const tm_table_view_rec* record = nullptr;
+    std::vector<bi_dropped_row_rec> rows;
+};
+
+// A row below a deleted row that the database deleted with it, and that the form dropped, in a transaction that has not
+// ended: where it stood, what the members of its server view showed, in their order, its image and whether it came
+// from the database, and the rows below it that went with it.
+struct bi_dropped_row_rec {
+    std::int32_t occurrence = 0;
+    std::vector<std::string> texts;
+    std::optional<bi_image_rec> image;
+    bool fetched = false;
+    std::vector<bi_dropped_view_rec> below;
+};
+
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
 struct bi_range_rec {
     std::int32_t first = 0;
@@ -125,6 +145,9 @@ struct bi_uncommitted_rec {
     std::unordered_map<std::int32_t, std::int32_t> deletion_numbers;
     // Child table views whose parent row the saves deleted, which name none since: that row's number here.
     std::unordered_map<const tm_table_view_rec*, std::int32_t> parents_deleted;
+    // Rows of this table view that the database deleted with their parent row, which the saves deleted: a rollback
+    // shows them again where the table view names that row again.
+    std::vector<bi_dropped_row_rec> dropped;
 };
 
 // A row that a save wrote: its record (compared, and found again before it is used), its occurrence (negative: a
@@ -205,6 +228,11 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
 // the saves inserted, which a rollback makes the form's own again.
 void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* connection, std::string_view cursor,
                      bi_renamed_rec renamed);
+// The database deleted the rows of the record with their parent row, in the transaction of `connection`, whose commit
+// the statement's `cursor` waits for, and the form drops them: until the transaction ends they are kept, and a rollback
+// shows them again, as they were, where the record names the parent row again (its image given back).
+void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                     std::vector<bi_dropped_row_rec> rows);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);

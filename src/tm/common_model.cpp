@@ -305,12 +305,14 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_table_view.clear();
     }
     if (!child) {
+        const std::string& ran = seeing.empty() ? tm_command.row_change_cursor : seeing;
         std::vector<RowsLeftToDatabase> renamed;
         for (RowsLeftToDatabase& below : left) {
             const bool leaving = model.left_change == RowChange::deleted || below.leave_form;
+            below.ran = ran;
             (leaving ? model.deleted_below : renamed).push_back(std::move(below));
         }
-        tv_rename_rows_below(renamed);
+        tv_rename_rows_below(renamed, ran);
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
@@ -556,7 +558,7 @@ int save_commit() {
         }
     }
     if (result != TM_FAILURE) {
-        tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}));
+        tv_drop_rows_deleted_below(std::exchange(model.deleted_below, {}), !sm_tm_inquire(TM_FULL));
         // Every row is written: what happens to the form's other connections from here on refuses nothing.
         tm_command.save_is_written = true;
         sm_tm_push_model_event(TM_POST_SAVE2);

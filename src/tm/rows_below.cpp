@@ -316,15 +316,17 @@ bool put_as_shown(const reference_rec& member, std::string_view widget, const Co
 }
 
 // Where what the save writes waits for a commit: the transaction whose rollback gives the rows below their old values
-// back, and the save cursor's name in it.
+// back, and the name in it of the cursor whose connection holds what the database did to them.
 struct WaitingSave {
     const void* connection = nullptr;
     std::string cursor;
 };
 
-std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction) {
+// `ran`: the cursor that ran the row's statement (empty: the save cursor). Where each cursor has a connection of its
+// own, the rows below were renamed there, and only that connection's commit keeps them so.
+std::optional<WaitingSave> save_waiting_for_commit(const tm_context_rec& transaction, std::string_view ran) {
     if (!save_writes_wait_for_commit()) return std::nullopt;
-    return WaitingSave{save_connection(), std::string(save_cursor_key(transaction.save_cursor))};
+    return WaitingSave{save_connection(), std::string(save_cursor_key(ran.empty() ? transaction.save_cursor : ran))};
 }
 
 // A member of a row below that shows the old value takes the new one, with the marks it had, and its image then holds
@@ -405,6 +407,18 @@ bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
     return true;
 }
 
+// The deletion numbers after `numbered` went with rows that the database deleted itself, whose images are gone: a save
+// visits no row under them, and the next row deleted takes the first of them. They stay taken where a rollback of
+// saves kept for it still tells rows apart by them.
+void forget_numbers_dropped(tm_table_view_rec& record, std::int32_t numbered) {
+    BeforeImages& images = record.images;
+    for (std::int32_t number = numbered + 1; number <= images.deleted_count; ++number) {
+        const auto maps = [&](const bi_uncommitted_rec& kept) { return kept.deletion_numbers.contains(number); };
+        if (images.deleted(number) || std::ranges::any_of(record.uncommitted, maps)) return;
+    }
+    images.deleted_count = std::min(images.deleted_count, numbered);
+}
+
 // A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
 // Its arrays move as one, grouped for their server view, or each where they are not.
 void drop_row(tm_table_view_rec& record, int row) {
@@ -426,6 +440,7 @@ void drop_row(tm_table_view_rec& record, int row) {
             drop_rows(*child, std::move(below));
         }
     }
+    forget_numbers_dropped(record, numbered);
 }
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
@@ -558,6 +573,50 @@ void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDa
     }
 }
 
+// The members of the record's server view, the record's first: the arrays that a row of it spans.
+std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record) {
+    std::vector<field_rec*> members;
+    for (const tm_table_view_rec* const view : server_view_of(record)) {
+        if (view->object) std::ranges::copy(view->object->members, std::back_inserter(members));
+    }
+    return members;
+}
+
+// The record's rows at `rows` as the form shows them, with the rows below each of them; nothing where a member is
+// word-wrapped (its lines are no rows).
+std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const std::vector<int>& rows) {
+    const std::vector<field_rec*> members = members_of_server_view(record);
+    for (const field_rec* const member : members) {
+        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
+        if (!reference || reference->is_word_wrapped()) return {};
+    }
+    std::vector<bi_dropped_row_rec> shown;
+    for (const int row : rows) {
+        bi_dropped_row_rec kept{.occurrence = row, .fetched = bi_in_ranges(record.images.ranges, row)};
+        for (const field_rec* const member : members) {
+            const std::optional<reference_rec> reference = ref_from_field(*member, row);
+            kept.texts.push_back(reference ? ref_get_text(*reference) : std::string());
+        }
+        if (const bi_image_rec* const image = record.images.live(row)) kept.image = *image;
+        for (const ViewBelow& below : views_below(record, row)) {
+            std::vector<int> held;
+            for (int at = 1, count = tv_rows_held(*below.view->object); at <= count; ++at) {
+                if (row_holds_data(*below.view->object, at)) held.push_back(at);
+            }
+            kept.below.push_back({below.view, rows_as_shown(*below.view, held)});
+        }
+        shown.push_back(std::move(kept));
+    }
+    return shown;
+}
+
+// A blank row put into the record's arrays at `at`, grouped for its server view; whether it was.
+bool insert_row(tm_table_view_rec& record, int at) {
+    const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
+    const auto member = std::ranges::find_if(record.object->members, grouped);
+    return member != record.object->members.end() && sm_o_ioccur((*member)->number(), at, 1) >= 1;
+}
+
 }  // namespace
 
 std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
@@ -586,10 +645,15 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             rule != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
-            std::optional<std::string> orphaned;
-            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names, orphaned);
-            if (orphaned) return orphaned;
             const bool leave_form = change != RowChange::deleted && rule == KeyRule::set_default;
+            // Rows that leave the form take no values on it; the columns that the database gives their defaults, which
+            // are not known, still tell which rows further below it leaves naming a row no longer there.
+            const std::vector<RowsLeftToDatabase::NewName> given =
+                leave_form ? new_names_of(names, change, KeyRule::set_null, occurrence) : new_names;
+            std::optional<std::string> orphaned;
+            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, orphaned);
+            if (orphaned) return orphaned;
+            if (leave_form) further.clear();
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
             continue;
@@ -606,21 +670,58 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
     return std::nullopt;
 }
 
-void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted) {
+void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted, bool for_rollback) {
     const tm_context_rec* const transaction = tm_current();
     if (!transaction) return;
+    const bool waits = for_rollback && save_writes_wait_for_commit();
     for (const RowsLeftToDatabase& below : deleted) {
         tm_table_view_rec* const record = record_again(*transaction, below.record);
-        if (record && record->object) drop_rows(*record, rows_now(*record, below.rows));
+        if (!record || !record->object) continue;
+        std::vector<int> rows = rows_now(*record, below.rows);
+        if (const std::optional<WaitingSave> waiting =
+                waits ? save_waiting_for_commit(*transaction, below.ran) : std::nullopt) {
+            bi_keep_dropped(*record, waiting->connection, waiting->cursor, rows_as_shown(*record, rows));
+        }
+        drop_rows(*record, std::move(rows));
     }
 }
 
-void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed) {
+void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dropped_row_rec> rows) {
+    if (!record.object) return;
+    const bool tracking = tm_set_tracking(false);
+    const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
+    const std::vector<field_rec*> members = members_of_server_view(record);
+    for (const bi_dropped_row_rec& row : rows) {
+        const int at = std::min(row.occurrence, tv_rows_held(*record.object) + 1);
+        if (row.texts.size() != members.size() || !insert_row(record, at)) continue;
+        tm_set_tracking(false);
+        for (std::size_t n = 0; n < members.size(); ++n) {
+            if (const std::optional<reference_rec> member = ref_from_field(*members[n], at))
+                fld_put_ref(*member, row.texts[n]);
+        }
+        if (const bi_image_rec* const newer = record.images.live(at)) record.images.remove(*newer);
+        if (row.image) {
+            bi_image_rec image = *row.image;
+            image.occurrence = at;
+            image.status = BI_UNDETERMINED;
+            record.images.add(std::move(image));
+        }
+        if (row.fetched) bi_range_add(record.images.ranges, at);
+        for (const bi_dropped_view_rec& below : row.below) {
+            tm_table_view_rec* const view = record_again(*record.transaction, below.record);
+            if (!view || !view->object || view->parenting_occurrence != 0) continue;
+            view->parenting_occurrence = at;
+            tv_show_dropped_rows_again(*view, below.rows);
+        }
+    }
+}
+
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran) {
     const tm_context_rec* const transaction = tm_current();
     if (!transaction) return;
     const bool tracking = tm_set_tracking(false);
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
-    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction);
+    const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction, ran);
     rename_rows(*transaction, renamed, waiting ? &*waiting : nullptr);
 }
 

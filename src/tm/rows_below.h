@@ -50,6 +50,8 @@ struct RowsLeftToDatabase {
     // Where the statement renames the row and the key's rule gives them its column's default, which the form does not
     // know: they name another row, and leave the form with the save, as rows below a deleted row do.
     bool leave_form = false;
+    // Once the row's statement ran: the cursor that ran it.
+    std::string ran;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -78,7 +80,14 @@ std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDataba
 // none naming it), and rows below a renamed row that it gave their column's default (`leave_form`): once the save is
 // kept, the form shows them no more, as it shows none of the rows that it deleted itself and saved, and nothing is left
 // to delete of them; nor the rows below them in turn.
-void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
+// Where `for_rollback` says that the save's transaction is still open (a save of one table view, whose writes wait for
+// the application's commit), the rows are kept for its rollback, which shows them again (bi_keep_dropped).
+void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted, bool for_rollback = false);
+
+// After a rollback: rows that the form dropped below a deleted row, which the database holds again, are on the form
+// again where they stood, with their images, and so are the rows below them, where their table views name none since.
+// The noting of changes is off meanwhile. A table view whose arrays no group ties together gets none back.
+void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dropped_row_rec> rows);
 
 // Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old
 // ones), and those further below that it gave them in turn: from the row's statement on, the members that show the
@@ -86,7 +95,8 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted);
 // the rows had been fetched so. A save of such a row, later in the same save or after it, then writes what the
 // database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
 // keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
-// new ones. The noting of changes is off meanwhile.
-void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed);
+// new ones; where each cursor has a connection of its own, that of the cursor that `ran` the row's statement (empty:
+// the save cursor). The noting of changes is off meanwhile.
+void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran = {});
 
 }  // namespace kov

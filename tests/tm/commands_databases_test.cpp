@@ -4076,27 +4076,107 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
 }
 
-// Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
-// her new number, the lines would name orders no longer there, lost from them without a word. The save is refused,
-// naming them, and writes nothing; with the lines on the form given her new number too, it goes through.
-TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
-    dbms({"sql drop table lines", "commit",
-          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-          "primary key (order_no, line_no))",
-          "commit"});
-    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
-    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+// Where the application rolls back a save of her row's table view alone that deleted her, the orders that the database
+// deleted with her are on the form again, as the database holds them again, and as they were before the save: a change
+// of one is saved as an update, and the next save of her row deletes her and them again, and they leave the form with
+// it. Before, they stayed off the form while the database held them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
+               values_of("quantity");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(shown(), "| |");
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
 
-    sm_i_putfield("line_owner", 1, "5");
-    sm_i_putfield("line_owner", 2, "5");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
     dbms({"commit"});
-    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    EXPECT_EQ(shown(), "| |");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+
+    // The lines of her first order, which the database deletes with it, come back below it.
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_updating_her_number(), "cascading_lines");
+    const auto lines_shown = [] {
+        return values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item");
+    };
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(lines_shown(), "| ");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_shown(), "10,11|100,101 A,B");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    dbms({"commit"});
+    EXPECT_EQ(lines_shown(), "| ");
+    EXPECT_EQ(orders() + "|" + lines_by_order(), "12 2 P1 5|");
+}
+
+// Where the application commits such a save instead, the orders that the database deleted with her have left the form,
+// and a save of the orders then writes nothing and counts nothing. The form's deletion numbers went with them: kept,
+// each would count as a row under a deleted parent.
+TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithTheirCustomerCountInNoLaterSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading_committed");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no"), "");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
+// her new number, or their column's default, the lines would name orders no longer there, lost from them without a
+// word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
+// goes through where the orders take it.
+TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
+    for (const char* const rule :
+         {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
+        SCOPED_TRACE(rule);
+        const bool cascades = std::string_view(rule) == "on update cascade";
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " +
+                  std::string(cascades ? "references customer (cust_id) " : "") + rule +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no))",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        if (!cascades) continue;
+
+        sm_i_putfield("line_owner", 1, "5");
+        sm_i_putfield("line_owner", 2, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+    }
 }
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none

@@ -331,6 +331,51 @@ TEST_F(CascadesWithOneActiveStatement, OnPostgresTheOrdersThatTheDatabaseSawToAr
     }
 }
 
+// The customers' hook renumbers Ann itself, through the statements that name no cursor; then it writes a row through a
+// cursor of its own, whose connection's commit refuses it.
+int renumbers_her_itself(int event) {
+    if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+    dm_dbms("sql update customers set cust_no = 5 where cust_no = 1");
+    dm_dbms(declare_refusing("refusing").c_str());
+    dm_dbms("execute refusing");
+    return TM_OK;
+}
+
+// Ann renumbered by the form's code through the cursor that runs the statements naming none, with her orders on the
+// form showing her number, which the database gives them with her; her row's table view saved alone. The application's
+// commit commits that cursor's connection, and is refused on another one's before the save cursor's: the database holds
+// her and her orders under her new number, and the form goes on showing and holding it, so that a later save of an
+// order writes it. Before, her orders were kept for the save cursor, whose connection did not commit, and the
+// rollback gave them her old number back, which a save of an order then wrote, naming a customer no longer there.
+TEST_F(CascadesWithOneActiveStatement, OnPostgresOrdersRenumberedByAHooksStatementFollowItsCursorsCommit) {
+    std::string form = two_customers_orders_screen();
+    const std::string members = R"(members = ["order_no", "product"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "owner"])");
+    open_window(
+        "[[field]]\nname = \"owner\"\nline = 3\ncolumn = 30\nlength = 6\nmax_occurrences = 5\n"
+        "column_name = \"cust_no\"\nuse_in_select = true\nuse_in_update = true\n" +
+        form);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("owner"), "1,1");
+    sm_i_putfield("cust_no", 1, "5");
+    get_tv("cust")->hook_name = "renumbers_her_itself";
+    get_tv("cust")->hook_function = renumbers_her_itself;
+    EXPECT_EQ(sm_tm_command("save cust"), 0) << last_message();
+    get_tv("cust")->hook_function = nullptr;
+    get_tv("cust")->hook_name.clear();
+    EXPECT_EQ(values_of("owner"), "5,5");
+    EXPECT_NE(dm_dbms("commit"), 0);
+    dbms({"close cursor refusing", "rollback"});
+    EXPECT_EQ(customers() + "|" + orders(), "2,5|10 5,11 5");
+    const char* const kept = sm_bi_getval("@bi(owner)[1]");
+    EXPECT_EQ(values_of("cust_no") + " " + values_of("owner") + "|" + (kept ? kept : "null"), "5,2 5,5|5");
+
+    sm_i_putfield("product", 1, "P2");
+    ASSERT_NO_FATAL_FAILURE(save_again_and_commit("save orders", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2,5|10 5,11 5");
+}
+
 // Customer Ann with her orders, which no foreign key ties to her.
 class OrdersWithOneActiveStatement : public OneActiveStatement {
 protected:
