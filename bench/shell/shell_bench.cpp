@@ -136,8 +136,8 @@ SIZE_T committed_bytes(const Program& program) {
     return counters.PagefileUsage;
 }
 
-// The first round fills the caches; the second is timed, with the processor time it took, and must leave no GDI
-// object behind. The memory it grew is told; a round of the small screen must not grow it.
+// The first round fills the caches; the second is timed, and must leave no GDI object behind. The memory it grew is
+// told; a round of the small screen must not grow it.
 void open_screens(benchmark::State& state, int key) {
     constexpr SIZE_T heap_slack = 128 * 1024;
     const ScratchDirectory directory;
@@ -151,10 +151,7 @@ void open_screens(benchmark::State& state, int key) {
     const SIZE_T bytes = committed_bytes(program);
     const DWORD objects = GetGuiResources(program.process(), GR_GDIOBJECTS);
 
-    const ULONGLONG ticks = processor_ticks(program);
     for (auto _ : state) run_round("round 2");
-    constexpr double ticks_per_millisecond = 1e4;
-    state.counters["processor_ms"] = static_cast<double>(processor_ticks(program) - ticks) / ticks_per_millisecond;
     if (program.exit_code()) return state.SkipWithError("the program ended");
     const SIZE_T grown = committed_bytes(program) - std::min(bytes, committed_bytes(program));
     state.counters["grown_kib"] = static_cast<double>(grown) / 1024;
