@@ -645,10 +645,15 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             rule != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
-            std::optional<std::string> orphaned;
-            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, new_names, orphaned);
-            if (orphaned) return orphaned;
             const bool leave_form = change != RowChange::deleted && rule == KeyRule::set_default;
+            // Rows that leave the form take no values on it; the columns that the database gives their defaults, which
+            // are not known, still tell which rows further below it leaves naming a row no longer there.
+            const std::vector<RowsLeftToDatabase::NewName> given =
+                leave_form ? new_names_of(names, change, KeyRule::set_null, occurrence) : new_names;
+            std::optional<std::string> orphaned;
+            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, orphaned);
+            if (orphaned) return orphaned;
+            if (leave_form) further.clear();
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
             continue;

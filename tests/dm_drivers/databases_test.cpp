@@ -205,7 +205,7 @@ TEST_P(OdbcDatabases, AQuotedTableNameThatHoldsADotIsDescribedByItsWholeName) {
     std::vector<std::string> names = {"\"odd.c\"", "\"say\"\"s.c\""};
     if (GetParam() == "Postgres") names.push_back("public.\"odd.c\"");
     for (const std::string& name : names)
-        EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, name, "p", columns)) << name;
+        EXPECT_EQ(dm_odb_key_rule(ReferredRowChange::deleted, name, "p", columns), KeyRule::cascade) << name;
 }
 
 // A statement prepared once is run in many transactions, between which another program may change the columns of
@@ -260,13 +260,16 @@ TEST_P(OdbcDatabases, TwoKeysToOneTableAreToldApart) {
                   "foreign key (x, y) references parent (a, b) on delete cascade, " +
                   (named ? "constraint by_z " : "") + "foreign key (z) references parent (c) on update set null)",
               "commit"});
-        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", by_ab));
-        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", unreferred));
-        EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::key_changed, child, "parent", by_ab));
-        EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::deleted, child, "parent", by_z));
-        EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::key_changed, child, "parent", by_z));
+        const auto rule = [&](Change change, std::span<const ForeignKeyColumn> columns) {
+            return dm_odb_key_rule(change, child, "parent", columns);
+        };
+        EXPECT_EQ(rule(Change::deleted, by_ab), KeyRule::cascade);
+        EXPECT_EQ(rule(Change::deleted, unreferred), KeyRule::cascade);
+        EXPECT_EQ(rule(Change::key_changed, by_ab), KeyRule::none);
+        EXPECT_EQ(rule(Change::deleted, by_z), KeyRule::none);
+        EXPECT_EQ(rule(Change::key_changed, by_z), KeyRule::set_null);
         for (const Change change : {Change::deleted, Change::key_changed})
-            EXPECT_FALSE(dm_odb_key_sees_to_rows(change, child, "parent", mixed));
+            EXPECT_EQ(rule(change, mixed), KeyRule::none);
     }
 }
 
@@ -283,10 +286,13 @@ TEST_P(OdbcDatabases, TheTableAKeyRefersToIsToldByItsWholeNameAndSchema) {
               " (id) on delete cascade)",
           "commit"});
     const std::vector<ForeignKeyColumn> pid{{"pid", "id"}};
-    EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, parent, pid));
-    EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "\"odd.parent\"", pid));
-    EXPECT_FALSE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "\"odd\".\"parent\"", pid));
-    EXPECT_EQ(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, child, "elsewhere.\"odd.parent\"", pid), is_sqlite);
+    const auto rule = [&](std::string_view referred) {
+        return dm_odb_key_rule(ReferredRowChange::deleted, child, referred, pid);
+    };
+    EXPECT_EQ(rule(parent), KeyRule::cascade);
+    EXPECT_EQ(rule("\"odd.parent\""), KeyRule::cascade);
+    EXPECT_EQ(rule("\"odd\".\"parent\""), KeyRule::none);
+    EXPECT_EQ(rule("elsewhere.\"odd.parent\""), is_sqlite ? KeyRule::cascade : KeyRule::none);
 }
 
 // A key may write the table it refers to in another case than the table was made in; unquoted, it is the same table.
@@ -295,7 +301,8 @@ TEST_P(OdbcDatabases, AKeyRefersToAnUnquotedTableWrittenInAnyCase) {
           "sql create table below_mixed (k int references MIXED (k) on delete cascade)", "commit"});
     const std::vector<ForeignKeyColumn> k{{"k", "k"}};
     for (const char* referred : {"mixed", "Mixed", "MIXED"})
-        EXPECT_TRUE(dm_odb_key_sees_to_rows(ReferredRowChange::deleted, "below_mixed", referred, k)) << referred;
+        EXPECT_EQ(dm_odb_key_rule(ReferredRowChange::deleted, "below_mixed", referred, k), KeyRule::cascade)
+            << referred;
 }
 
 // PostgreSQL keeps apart tables whose names differ in case, where they are quoted, and tables of one name in two
@@ -311,14 +318,14 @@ TEST_P(PostgresDatabases, AKeyIsToldFromThoseOfTablesNamedAlikeInAnotherCaseOrSc
           "sql create table other.below (k int references public.keyed (k))",
           "sql create table cased (k int references \"Keyed\" (k) on delete cascade)", "commit"});
     const std::vector<ForeignKeyColumn> k{{"k", "k"}};
-    const auto sees_to = [&](std::string_view table, std::string_view referred) {
-        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, table, referred, k);
+    const auto rule = [&](std::string_view table, std::string_view referred) {
+        return dm_odb_key_rule(ReferredRowChange::deleted, table, referred, k);
     };
-    EXPECT_TRUE(sees_to("below", "keyed"));
-    EXPECT_FALSE(sees_to("other.below", "keyed"));
-    EXPECT_TRUE(sees_to("cased", "\"Keyed\""));
-    EXPECT_FALSE(sees_to("cased", "keyed"));
-    EXPECT_FALSE(sees_to("cased", "\"KEYED\""));
+    EXPECT_EQ(rule("below", "keyed"), KeyRule::cascade);
+    EXPECT_EQ(rule("other.below", "keyed"), KeyRule::none);
+    EXPECT_EQ(rule("cased", "\"Keyed\""), KeyRule::cascade);
+    EXPECT_EQ(rule("cased", "keyed"), KeyRule::none);
+    EXPECT_EQ(rule("cased", "\"KEYED\""), KeyRule::none);
 }
 
 // Columns whose quoted names differ in case only are two. A key is told by the column it names, written quoted or not,
@@ -347,22 +354,22 @@ TEST_P(PostgresDatabases, ATableThatTheSearchPathReachesIsDescribed) {
           "sql create table later.alone (k int references public.keyed (k) on delete cascade)",
           "sql set search_path = public, other, later", "commit"});
     const std::vector<ForeignKeyColumn> k{{"k", "k"}};
-    const auto sees_to = [&](std::string_view table) {
-        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, table, "keyed", k);
+    const auto rule = [&](std::string_view table) {
+        return dm_odb_key_rule(ReferredRowChange::deleted, table, "keyed", k);
     };
-    EXPECT_TRUE(sees_to("namesake"));
-    EXPECT_TRUE(sees_to("alone"));
-    EXPECT_TRUE(sees_to("\"alone\""));
-    EXPECT_FALSE(sees_to("later.namesake"));
-    EXPECT_FALSE(sees_to("missing"));
+    EXPECT_EQ(rule("namesake"), KeyRule::cascade);
+    EXPECT_EQ(rule("alone"), KeyRule::cascade);
+    EXPECT_EQ(rule("\"alone\""), KeyRule::cascade);
+    EXPECT_EQ(rule("later.namesake"), KeyRule::none);
+    EXPECT_EQ(rule("missing"), KeyRule::none);
     // A referred table named without its schema is the one that the name reaches, not one of its name further on.
     dbms({"sql create table later.keyed (k int primary key)",
           "sql create table later.below_later (k int references later.keyed (k) on delete cascade)", "commit"});
-    const auto sees_to_from = [&](std::string_view referred) {
-        return dm_odb_key_sees_to_rows(ReferredRowChange::deleted, "below_later", referred, k);
+    const auto rule_from = [&](std::string_view referred) {
+        return dm_odb_key_rule(ReferredRowChange::deleted, "below_later", referred, k);
     };
-    EXPECT_FALSE(sees_to_from("keyed"));
-    EXPECT_TRUE(sees_to_from("later.keyed"));
+    EXPECT_EQ(rule_from("keyed"), KeyRule::none);
+    EXPECT_EQ(rule_from("later.keyed"), KeyRule::cascade);
 }
 
 // Of the stores here, only PostgreSQL keeps exact decimal numbers: SQLite describes a decimal column as a text one and

@@ -412,12 +412,14 @@ TEST_F(OtherDbms, ForeignKeysWhoseColumnsComeMixedAreToldApartByName) {
                             " union all " + column("by_ab", "y", "b", 2) + " union all " + column("by_zw", "w", "d", 2);
     const std::vector<ForeignKeyColumn> by_ab{{"x", "a"}, {"y", "b"}}, by_zw{{"z", "c"}, {"w", "d"}},
         mixed{{"x", "a"}, {"w", "d"}};
-    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_ab));
-    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_ab));
-    EXPECT_FALSE(dm_odb_key_sees_to_rows(Change::deleted, "child", "parent", by_zw));
-    EXPECT_TRUE(dm_odb_key_sees_to_rows(Change::key_changed, "child", "parent", by_zw));
-    for (const Change change : {Change::deleted, Change::key_changed})
-        EXPECT_FALSE(dm_odb_key_sees_to_rows(change, "child", "parent", mixed));
+    const auto rule = [](Change change, std::span<const ForeignKeyColumn> columns) {
+        return dm_odb_key_rule(change, "child", "parent", columns);
+    };
+    EXPECT_EQ(rule(Change::deleted, by_ab), KeyRule::cascade);
+    EXPECT_EQ(rule(Change::key_changed, by_ab), KeyRule::none);
+    EXPECT_EQ(rule(Change::deleted, by_zw), KeyRule::none);
+    EXPECT_EQ(rule(Change::key_changed, by_zw), KeyRule::set_null);
+    for (const Change change : {Change::deleted, Change::key_changed}) EXPECT_EQ(rule(change, mixed), KeyRule::none);
 }
 
 TEST_F(OtherDbms, TheUserCancelsThePrompt) {

@@ -1982,6 +1982,53 @@ TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
         "6175550111\r\n");
 }
 
+// A text typed to its field's full length waits for Tab, as a shorter one does. Before, a field that filled sent the
+// cursor on by itself: the Tab typed after a name of 40 characters went on past the contact, and what was typed next
+// landed a field further on, an address in the city, and so on to the Save button, which a blank pressed.
+TEST_F(OrderDesk, ATextTypedToItsFieldsFullLengthWaitsForTab) {
+    static constexpr std::string_view reference = "PO-2026-0000-1234-56";
+    struct Typed {
+        std::string_view text;
+        std::string_view next;  // what the status line says once Tab has gone on from it
+    };
+    static constexpr Typed fields[] = {
+        {"Wolverhampton & Worcestershire Wholesale", "The person to ask for"},
+        {"Bartholomew Montgomery-Fitzroy", "The area code and the number, ten digits in all"},
+        {"4155550199", "An address such as name@example.com"},
+        {"orders.accounts@wolverhampton.example.uk", "The street and number that invoices go to"},
+        {"1234 Northwestern Industrial Estate Road", "The city; the customer list groups by it"},
+    };
+    static constexpr std::string_view city = "Santa Margarita Park";
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    type_on_keyboard(reference);
+    ASSERT_TRUE(focus_shows(reference));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    for (const Typed& field : fields) {
+        type_on_keyboard(field.text);
+        ASSERT_TRUE(focus_shows(field.text == "4155550199" ? "(415) 555-0199" : field.text));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(field.next)) << "after " << field.text;
+    }
+    type_on_keyboard(city);
+    ASSERT_TRUE(focus_shows(city));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars n(40), c(30), e(40), s(40), t(20)\n    dbms alias n, c, e, s, t\n"
+                     "    sql select name, contact, email, street, city from customers where phone = "
+                     "'4155550199'\n    dbms alias\n    call report(n ## \"|\" ## c ## \"|\" ## e ## \"|\" ## s ## "
+                     "\"|\" ## t)\n"),
+        "Wolverhampton & Worcestershire Wholesale|Bartholomew Montgomery-Fitzroy|"
+        "orders.accounts@wolverhampton.example.uk|1234 Northwestern Industrial Estate Road|Santa Margarita "
+        "Park\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.
@@ -2923,9 +2970,11 @@ bool lists_from_the_top(const char* item, const std::string& rows) {
 }
 
 // A click on the Customer heading sorts the list by the names as they are kept, not by what the column shows of them,
-// and each row keeps its cut text and its tooltip; a row that a search leaves empty shows none. Before, the list
-// sorted by the shown text: a cut name went before "NORTHFIELD FARMS COOPER", by its dots; and an
-// empty row showed the tip of the customer listed there before.
+// and each row keeps its cut text and its tooltip; a search in the sorted list lists what it finds from the first row,
+// and a row that it leaves empty shows no tip. Before, the list sorted by the shown text: a cut name went before
+// "NORTHFIELD FARMS COOPER", by its dots; a search that found fewer customers than were listed, sorted ascending,
+// listed them below as many empty rows as it had emptied, the first of them selected; and an empty row showed the tip
+// of the customer listed there before.
 TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     const std::string longer = "NORTHFIELD FARMS COOPERATIVE OF NEBRASKA", shorter = "NORTHFIELD FARMS COOPER";
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2957,13 +3006,25 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
-    // Ascending again, the cut name is on the second row, which a search that finds one customer leaves empty.
+    // Ascending again, the cut name is on the second row; a search that finds that customer alone lists her on the
+    // first and leaves the second empty. From her tip the mouse goes down to the empty row, which shows none.
     click(grid, {name_column, heading});
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
-    ASSERT_TRUE(searched_again("alder", "1 found"));
+    ASSERT_TRUE(searched_again("jensen", "1 found"));
+    ASSERT_TRUE(listed("customer_no", "14\r\n"));
+    rest_mouse_on(frame(), grid, {name_column, first_row});
+    ASSERT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
+    // The desk answers each time the tooltip asks for a tip, with no tip too, by giving it the width that the tip may
+    // take: once a width that it never gives has gone, it has answered for the empty row.
+    const HWND tip = program().window(TOOLTIPS_CLASSA);
+    constexpr LPARAM width_never_given = 4321;
+    SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, width_never_given);
     const LONG second_row = first_row + row_height;
-    rest_mouse_on(frame(), grid, {name_column, second_row});
-    EXPECT_FALSE(wait_until([&] { return !tip_text(program()).empty(); })) << tip_text(program());
+    move_mouse(grid, {name_column, second_row});
+    move_mouse(grid, {name_column + 2, second_row + 1});
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0) != width_never_given; }))
+        << "the desk was never asked for the tip of the empty row";
+    EXPECT_EQ(tip_text(program()), "");
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -3329,6 +3390,45 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, LongNumbers, ::testing::Values("Sqlite", "Postgres"), store_name);
+
+// A rule that the database keeps and the desk does not know refuses a save in the database's words, cut short where
+// they are long, and the desk's own words after them still show. Before, the server's words, which quote the row, ran
+// the message past what a text holds, and it ended inside the row without saying that the form stays open. Changed
+// within the rule, the customer is saved.
+class DatabaseRule : public NumberedElsewhere {};
+TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql alter table customers add constraint credit_rule check (credit_limit <= 500000)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("750000"));
+    press_on_keyboard('T', {VK_CONTROL});
+    std::string said;
+    ASSERT_TRUE(wait_until([&] {
+        const HWND box = program().window("#32770");
+        for (const HWND control : box ? child_windows(box, "Static") : std::vector<HWND>{}) {
+            if (window_text(control).starts_with("The customer was not saved: ")) said = window_text(control);
+        }
+        return !said.empty();
+    })) << boxes_and_front(program());
+    EXPECT_NE(said.find("credit_rule"), std::string::npos) << said;
+    EXPECT_NE(said.find("..."), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("The form stays open, to be saved again.")) << said;
+    ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
+    ASSERT_TRUE(status_says("The most this customer may owe"));
+    ASSERT_TRUE(retyped("500000"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
+                           "where customer_no = 1 and credit_limit = 500000\n    dbms alias\n    call report(kept)\n"),
+              "1\r\n");
+}
+INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
 
 }  // namespace
 }  // namespace kov::test

@@ -560,8 +560,8 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
 }
 
-// What a save said on the status line goes with the next print, copy or save as PDF that fails: the page on show is
-// shown again, or, after a print, that the job has gone.
+// What a save said on the status line goes with the next print, copy, save as PDF that fails or save that saves
+// nothing: the page on show is shown again, or, after a print, that the job has gone.
 TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     const std::string path = stored();
     const std::string pdf = directory.path() + "/saved.pdf";
@@ -575,6 +575,8 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
     // The window system's clipboard driver, which takes the page and draws it nowhere.
     const rw_driver_entry clipboard = rw_driver_register("clipboard", [](rw_device_rec*, int, void*) { return 0; });
     const ScopeExit unregister([clipboard] { rw_driver_register("clipboard", clipboard); });
+    const std::string kept = directory.path() + "/kept.rwm";
+    ScratchDirectory::write(kept, "kept");
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     ASSERT_EQ(sm_rw_view_menu("view_nextpage"), 0);
     while (sm_keyhit(0)) sm_getkey();
@@ -598,6 +600,23 @@ TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {
          [&] {
              terminal.type(directory.path() + "/no such folder/saved.pdf").press(NL);
              sm_rw_view_menu("file_save_pdf");
+         }},
+        // A save that saves nothing says nothing of the save before it.
+        {"a save as PDF over the file, which the user will not replace",
+         [&] {
+             terminal.type(pdf).press(NL).type("n");
+             sm_rw_view_menu("file_save_pdf");
+         }},
+        {"a save as PDF whose file box is left",
+         [&] {
+             terminal.press(EXIT);
+             sm_rw_view_menu("file_save_pdf");
+         }},
+        {"a save over a file that the user will not replace",
+         [&] {
+             terminal.type(kept).press(NL).type("n");
+             sm_rw_view_menu("file_save");
+             EXPECT_EQ(read_file(kept).value_or(""), "kept");
          }},
     };
     for (const Command& command : commands) {

@@ -4156,26 +4156,37 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
 }
 
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
-// her new number, the lines would name orders no longer there, lost from them without a word. The save is refused,
-// naming them, and writes nothing; with the lines on the form given her new number too, it goes through.
+// her new number, or their column's default, the lines would name orders no longer there, lost from them without a
+// word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
+// goes through where the orders take it.
 TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
-    dbms({"sql drop table lines", "commit",
-          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-          "primary key (order_no, line_no))",
-          "commit"});
-    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
-    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    for (const char* const rule :
+         {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
+        SCOPED_TRACE(rule);
+        const bool cascades = std::string_view(rule) == "on update cascade";
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " +
+                  std::string(cascades ? "references customer (cust_id) " : "") + rule +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no))",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        if (!cascades) continue;
 
-    sm_i_putfield("line_owner", 1, "5");
-    sm_i_putfield("line_owner", 2, "5");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-    dbms({"commit"});
-    EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+        sm_i_putfield("line_owner", 1, "5");
+        sm_i_putfield("line_owner", 2, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
+        dbms({"commit"});
+        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+    }
 }
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none

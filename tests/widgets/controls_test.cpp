@@ -11,6 +11,7 @@
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/controls/slider_window.h"
 
 namespace kov::test {
 namespace {
@@ -223,19 +224,29 @@ TEST_F(Controls, AListBoxTakesFiftyThousandItems) {
 
 TEST_F(Controls, SlidersChangeTheirFieldsByOnePageOrToTheThumb) {
     open(field("across", "horizontal_scale", 1,
-               "length = 30\nminimum_value = '100000'\nmaximum_value = '100100'\ntext = '100000'") +
+               "length = 60\nminimum_value = '100000'\nmaximum_value = '100100'\ntext = '100050'") +
              field("down", "vertical_scale", 5,
                    "length = 3\nheight = 8\nminimum_value = '0'\nmaximum_value = '50'\ntext = '0'"),
          "across ## \"/\" ## down");
-    const HWND across = GetDlgItem(control("ThalvenSlider", 0), 101);
-    const HWND down = GetDlgItem(control("ThalvenSlider", 1), 101);
+    const HWND across = GetDlgItem(control(slider_window_class, 0), slider_bar_id);
+    const HWND down = GetDlgItem(control(slider_window_class, 1), slider_bar_id);
     RECT bar;
     GetClientRect(across, &bar);
-    click(across, {bar.right - 15, 10});
-    EXPECT_TRUE(reports("100010/0"));
+    // A bar pressed beside its thumb pages towards the pointer again while it is held, and on a move the pointer
+    // reports then, until the thumb has reached the pointer. So the click is less than a page (a tenth of the bar)
+    // beyond the thumb, which stands in the middle.
+    click(across, {bar.right / 2 + bar.right / 16, 10});
+    EXPECT_TRUE(reports("100060/0"));
     GetClientRect(down, &bar);
-    drag(down, {10, bar.bottom - 12}, {10, 0});
-    EXPECT_TRUE(reports("100010/50"));
+    move_mouse(down, {10, bar.bottom - 12});
+    button_down();
+    move_mouse(down, {10, bar.bottom / 2});
+    move_mouse(down, {10, 0});
+    // The bar ends a drag where its thumb last followed the pointer, which a loaded desktop can report after the
+    // release.
+    EXPECT_TRUE(text_becomes(GetDlgItem(control(slider_window_class, 1), slider_edit_id), "50"));
+    button_up();
+    EXPECT_TRUE(reports("100060/50"));
 }
 
 TEST_F(Controls, ATabClickSwapsTheCardsWidgetsAndLeavesNothingBehind) {

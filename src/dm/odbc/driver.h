@@ -48,14 +48,11 @@ struct ForeignKeyColumn {
     std::string column;
     std::string referred;
 };
-// Whether the current connection's data source describes a foreign key of `table` on exactly these columns, referring
-// to `referred`, whose rule sees to the rows that name a row in the change: they are deleted with it, given its new
-// key, or made to name none. A description is no promise: a source may describe a rule that it does not enforce.
-// False where the connection is no ODBC one, or the source describes no such key.
-bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
-                             std::span<const ForeignKeyColumn> columns);
-// What such a key's rule does to those rows: nothing (no such key), or it deletes them with the row or gives them its
-// new key (cascade), makes them name none (set null), or gives them the column's default (set default).
+// What the rule of a foreign key of `table` on exactly these columns, referring to `referred`, that the current
+// connection's data source describes does to the rows that name a row in the change: nothing (the source describes no
+// such key, or the connection is no ODBC one), or it deletes them with the row or gives them its new key (cascade),
+// makes them name none (set null), or gives them the column's default (set default). A description is no promise: a
+// source may describe a rule that it does not enforce.
 enum class KeyRule : std::uint8_t { none, cascade, set_null, set_default };
 KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
                         std::span<const ForeignKeyColumn> columns);

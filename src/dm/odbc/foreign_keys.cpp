@@ -196,9 +196,4 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
     return KeyRule::none;
 }
 
-bool dm_odb_key_sees_to_rows(ReferredRowChange change, std::string_view table, std::string_view referred,
-                             std::span<const ForeignKeyColumn> columns) {
-    return dm_odb_key_rule(change, table, referred, columns) != KeyRule::none;
-}
-
 }  // namespace kov

@@ -684,7 +684,8 @@ void save_copy(const std::string& name, ReplayProgress) {
 void file_save() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
-    if (!name || !rw_confirm_overwrite(*name)) return;
+    // A save that saves nothing leaves no word of an earlier one on the status line.
+    if (!name || !rw_confirm_overwrite(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_copy(name, progress); }))
         save_copy(*name, ReplayProgress::shown);
 }
@@ -705,7 +706,7 @@ void save_pdf(const std::string& name, ReplayProgress progress) {
 void file_save_pdf() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
-    if (!name || !rw_confirm_overwrite(*name)) return;
+    if (!name || !rw_confirm_overwrite(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_pdf(name, progress); }))
         save_pdf(*name, ReplayProgress::shown);
 }

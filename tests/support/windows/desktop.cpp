@@ -205,13 +205,18 @@ void turn_wheel(int notches) {
 
 POINT middle_of(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
+// The program may change the text between the two questions: a text that fills all the room it was given may have been
+// cut, and is asked for again with more.
 std::string window_text(HWND window) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, patience_ms, &length)) return {};
-    std::string text(length + 1, '\0');
-    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                        patience_ms, &length);
-    return text.c_str();
+    for (std::string text(length + 2, '\0');; text.assign(2 * text.size(), '\0')) {
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                                 patience_ms, &copied))
+            return {};
+        if (copied + 1 < text.size()) return text.c_str();
+    }
 }
 
 std::string window_class(HWND window) {

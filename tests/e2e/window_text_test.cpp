@@ -1,0 +1,39 @@
+// The driver of other programs reads their windows as they are, also while they change.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "support/windows/desktop.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view title_before = "Order Desk - [Customers]", title_after = "Order Desk - [Report Viewer]";
+
+// A frame whose title changes once, as soon as it has been asked how long it is: as the desk's may, between another
+// program's two questions, when a window comes to fill it.
+LRESULT CALLBACK changing_frame(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const LRESULT answer = DefWindowProcA(window, message, wparam, lparam);
+    if (message == WM_GETTEXTLENGTH && answer == static_cast<LRESULT>(title_before.size()))
+        SetWindowTextA(window, title_after.data());
+    return answer;
+}
+
+// A window's text that changes while it is read is read whole, as it is now. Before, the desk's title read as the
+// viewer came to fill the frame was "Order Desk - [Report Vie": the new title in the room of the one before it.
+TEST(WindowText, ATextThatChangesWhileItIsReadIsReadWhole) {
+    const WNDCLASSA description{
+        .lpfnWndProc = changing_frame, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "ChangingFrame"};
+    ASSERT_TRUE(RegisterClassA(&description));
+    const HWND frame = CreateWindowA(description.lpszClassName, title_before.data(), WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                     100, nullptr, nullptr, description.hInstance, nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(window_text(frame), title_after);
+    EXPECT_EQ(window_text(frame), title_after);
+    DestroyWindow(frame);
+}
+
+}  // namespace
+}  // namespace kov::test
