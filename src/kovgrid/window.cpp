@@ -178,6 +178,7 @@ std::optional<LRESULT> handle_window(Grid& grid, UINT message, WPARAM wparam, LP
             [[fallthrough]];
         case WM_SETFOCUS: invalidate_cell(grid, grid.current); return 0;
         case WM_PAINT: paint(grid); return 0;
+        case WM_PRINTCLIENT: KGTBLPaint(grid.window, reinterpret_cast<HDC>(wparam), nullptr); return 0;
         case WM_SYSCOLORCHANGE:
             set_default_look(grid, *grid.label_look, in_button_colors(grid.label_look->attr()));
             return 0;

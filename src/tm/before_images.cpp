@@ -743,6 +743,17 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
     }
 }
 
+// What a record keeps for the rollback of `connection`'s transaction, whose commit `cursor` waits for: made where
+// nothing is kept yet.
+std::vector<bi_uncommitted_rec>::iterator kept_for(std::vector<bi_uncommitted_rec>& sets, const void* connection,
+                                                   std::string_view cursor) {
+    const auto kept = std::find_if(sets.begin(), sets.end(), [&](const auto& set) {
+        return set.connection == connection && set.cursor == cursor;
+    });
+    if (kept != sets.end()) return kept;
+    return sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
+}
+
 }  // namespace
 
 int save_bi(tm_table_view_rec& record, int occurrence) {
@@ -808,9 +819,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         return std::find_if(sets.begin(), sets.end(),
                             [&](const auto& kept) { return kept.connection == connection && kept.cursor == of; });
     };
-    const auto add_set = [&](std::string_view of) {
-        if (find_set(of) == sets.end()) sets.push_back(bi_uncommitted_rec{connection, std::string(of), {}, {}, {}, {}});
-    };
+    const auto add_set = [&](std::string_view of) { kept_for(sets, connection, of); };
     add_set(cursor);
     for (const tm_saved_row_rec& row : rows) {
         if (row.record == &record && !row.cursor.empty()) add_set(row.cursor);
@@ -875,10 +884,7 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
     // above it names.
     if (kept != sets.end() && kept->images.live(occurrence)->status == BI_INSERTED) return;
     if (kept == sets.end()) {
-        kept = std::find_if(sets.begin(), sets.end(),
-                            [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
-        if (kept == sets.end())
-            kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
+        kept = kept_for(sets, connection, cursor);
         bi_image_rec held = *image;
         held.status = BI_UPDATED;
         kept->images.add(std::move(held));
@@ -889,12 +895,7 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                      std::vector<bi_dropped_row_rec> rows) {
     if (rows.empty()) return;
-    std::vector<bi_uncommitted_rec>& sets = record.uncommitted;
-    auto kept = std::find_if(sets.begin(), sets.end(),
-                             [&](const auto& set) { return set.connection == connection && set.cursor == cursor; });
-    if (kept == sets.end())
-        kept = sets.insert(sets.end(), bi_uncommitted_rec{connection, std::string(cursor), {}, {}, {}, {}});
-    std::ranges::move(rows, std::back_inserter(kept->dropped));
+    std::ranges::move(rows, std::back_inserter(kept_for(record.uncommitted, connection, cursor)->dropped));
 }
 
 void bi_parent_found(const tm_table_view_rec& child) {

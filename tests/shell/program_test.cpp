@@ -6,6 +6,9 @@
 #include <string>
 #include <tuple>
 
+#include <kov/grid.h>
+
+#include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
 #include "support/windows/kovrun_test.h"
@@ -570,6 +573,60 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
                 << options << ": look " << look << " of " << looks.size()
                 << " shows the screen with some of its controls not yet painted";
         }
+    }
+}
+
+// A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
+// shows its cells. (Its scroll bars come with its own painting.)
+TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 200;
+    add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
+    add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        start(main_screen, options);
+        ASSERT_TRUE(screen("Main")) << options;
+        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+
+        HWND gallery = nullptr;
+        const auto all_painted = [&] {
+            if (!gallery || !IsWindowVisible(gallery) || GetUpdateRect(gallery, nullptr, FALSE)) return false;
+            const std::vector<HWND> parts = child_windows(gallery);
+            return std::none_of(parts.begin(), parts.end(),
+                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+        press_key(VK_F2);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !all_painted() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (!gallery) gallery = FindWindowExA(client, nullptr, "kovform", "Gallery");
+            if (!gallery) gallery = FindWindowA("kovform", "Gallery");
+            if (!gallery) gallery = FindWindowA("kovdlg", "Gallery");
+            if (!gallery || !IsWindowVisible(gallery) || looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(gallery));
+            if (looks.size() == 1) Sleep(held_ms);
+            if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
+        }
+        ASSERT_TRUE(gallery) << options;
+        ASSERT_TRUE(painted(gallery)) << options;
+        const HWND grid = child_windows(gallery, KG_CLASS_NAME).at(0);
+        RECT cells{};
+        GetClientRect(grid, &cells);
+        MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
+        RECT outer{};
+        GetWindowRect(gallery, &outer);
+        OffsetRect(&cells, -outer.left, -outer.top);
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(gallery) == Picture::of_screen(gallery); }));
+        const Picture whole = Picture::of_screen(gallery);
+        // Where the screen shows beside the grid, it is on show.
+        const RECT left_of_grid{0, cells.top, cells.left, outer.bottom - outer.top};
+        const COLORREF background = GetSysColor(COLOR_BTNFACE);
+        ASSERT_GT(whole.part(left_of_grid).count(background), 5'000) << options;
+        const auto shown = std::ranges::find_if(
+            looks, [&](const Picture& look) { return look.part(left_of_grid).count(background) >= 5'000; });
+        ASSERT_NE(shown, looks.end()) << options;
+        EXPECT_TRUE(shown->part(cells) == whole.part(cells))
+            << options << ": the screen came into view, its grid blank";
     }
 }
 

@@ -4127,9 +4127,27 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTh
     EXPECT_EQ(orders() + "|" + lines_by_order(), "12 2 P1 5|");
 }
 
-// The same where the form's code takes the commit of that save: where it leaves the commit to the application, the
-// rollback shows her orders again; where it commits itself, nothing waits, and the rollback leaves them gone, as the
-// database has them.
+// Where the application commits such a save instead, the orders that the database deleted with her have left the form,
+// and a save of the orders then writes nothing and counts nothing. The form's deletion numbers went with them: kept,
+// each would count as a row under a deleted parent.
+TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithTheirCustomerCountInNoLaterSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading_committed");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    dbms({"commit"});
+    EXPECT_EQ(values_of("order_no"), "");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
+// commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
+// rollback leaves them gone, as the database has them.
 TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookTheOrdersShowAsTheDatabaseHasThem) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});

@@ -95,7 +95,8 @@ std::optional<LRESULT> handle_grid_notice(GridView& grid, const WindowMessage& e
 std::optional<LRESULT> handle(GridView& grid, const WindowMessage& event) {
     switch (event.message) {
         case WM_DESTROY: mw_mouse_check_release(); return std::nullopt;
-        case WM_PAINT: grid.align_visible_cells(); return std::nullopt;
+        case WM_PAINT:
+        case WM_PRINTCLIENT: grid.align_visible_cells(); return std::nullopt;
         case WM_VSCROLL:
         case WM_MOUSEWHEEL: return on_vertical_scroll(event);
         case WM_NOTIFY: return wc_hooks.tooltip_get_text(event) ? std::optional<LRESULT>(1) : std::nullopt;
