@@ -4133,6 +4133,34 @@ TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithThei
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
+// commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
+// rollback leaves them gone, as the database has them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookTheOrdersShowAsTheDatabaseHasThem) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    open_window(orders_form_updating_her_number(), "cascading_committed_by_the_form");
+    const struct {
+        const char* how;
+        std::vector<std::string> statements;
+        const char* shown;
+        const char* orders;
+    } commits[] = {{"leaving the commit to the application", {}, "10,11|2,1", "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                   {"committing itself", {"commit"}, "|", "12 2 P1 5"}};
+    for (const auto& [how, statements, shown, orders_then] : commits) {
+        SCOPED_TRACE(how);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        hear_mid_save({"cust"}, {.events = {TM_SAVE_COMMIT}, .statements = statements, .taken = TM_SAVE_COMMIT});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        mid_save_code = {};
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("quantity"), shown);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, or their column's default, the lines would name orders no longer there, lost from them without a
 // word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
