@@ -4137,8 +4137,7 @@ TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithThei
 // commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
 // rollback leaves them gone, as the database has them.
 TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookTheOrdersShowAsTheDatabaseHasThem) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading_committed_by_the_form");
     const struct {
         const char* how;
