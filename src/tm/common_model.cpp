@@ -724,7 +724,10 @@ int handle(int event) {
 void tm_follow_rows_seen_to_at_save_end(bool kept) {
     if (!std::exchange(model.save_end_raised, false)) return;
     std::vector<RowsLeftToDatabase> deleted = std::exchange(model.deleted_below, {});
-    if (kept) tv_drop_rows_deleted_below(deleted);
+    // A save of one table view whose rows still wait for a commit (the hook left it to the application) keeps the
+    // rows for a rollback, as at the model's own commit.
+    const bool waits = !sm_tm_inquire(TM_FULL) && !tm_command.rows_written.empty();
+    if (kept) tv_drop_rows_deleted_below(deleted, waits);
 }
 
 }  // namespace kov

@@ -618,17 +618,29 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
     // second's newest.
     std::optional<POINT> newest;
     ASSERT_TRUE(wait_until([&] { return (newest = current_row(order_grid())).has_value(); }));
+    std::optional<POINT> top;
+    ASSERT_TRUE(wait_until([&] { return (top = current_row(list)).has_value(); }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > newest->y; }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(list, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     EXPECT_TRUE(selected_row_at(newest->y));
     // Page Down turns the list as far as it goes, and the selection goes to the top row shown, the third customer's:
-    // the orders are theirs. Page Up turns it back to the first customer's.
+    // the orders are theirs. Page Up turns it back to the first customer's. The heading can show before the list has
+    // turned: the second row is clicked once the list shows its top row selected and no longer the turned page, where
+    // a click on the page still shown selects the fourth customer.
+    const auto top_selected = [&] {
+        const std::optional<POINT> row = current_row(list);
+        return row && row->y == top->y;
+    };
     press_on_keyboard(VK_NEXT);
     EXPECT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
+    ASSERT_TRUE(wait_until(top_selected));
+    ASSERT_TRUE(painted(list));
+    const Picture turned = Picture::of_screen(list);
     press_on_keyboard(VK_PRIOR);
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_TRUE(wait_until([&] { return top_selected() && Picture::of_screen(list) != turned; }));
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
     // Order 16, the second, saved unchanged: the list is read again and 16 stays selected.

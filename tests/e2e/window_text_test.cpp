@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "support/windows/desktop.h"
@@ -33,6 +35,28 @@ TEST(WindowText, ATextThatChangesWhileItIsReadIsReadWhole) {
     EXPECT_EQ(window_text(frame), title_after);
     EXPECT_EQ(window_text(frame), title_after);
     DestroyWindow(frame);
+}
+
+// A window that fills whatever room it is given, as a text growing faster than it is read would, is read a few times
+// with more room, and its text then ends where the last room did. Before, it was asked again with ever more room.
+TEST(WindowText, AWindowThatFillsAnyRoomIsReadAFewTimes) {
+    const WNDPROC filling = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        if (message != WM_GETTEXT || wparam == 0) return DefWindowProcA(window, message, wparam, lparam);
+        char* const room = reinterpret_cast<char*>(lparam);
+        std::fill_n(room, wparam - 1, 'x');
+        room[wparam - 1] = '\0';
+        return static_cast<LRESULT>(wparam - 1);
+    };
+    const WNDCLASSA description{
+        .lpfnWndProc = filling, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "FillingWindow"};
+    ASSERT_TRUE(RegisterClassA(&description));
+    const HWND window = CreateWindowA(description.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                      nullptr, description.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    const std::string text = window_text(window);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text, std::string(text.size(), 'x'));
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -505,13 +505,48 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
+// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
+// is on show until it and its controls have nothing left to paint, none the same as the one before. The first look is
+// held a while longer.
+struct ComingIntoView {
+    HWND screen = nullptr;
+    std::vector<Picture> looks;
+    bool painted = false;
+};
+ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks) {
+    constexpr int held_ms = 120;
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    ComingIntoView view;
+    const auto painted = [&] {
+        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(view.screen);
+        return !parts.empty() &&
+               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    std::vector<Picture>& looks = view.looks;
+    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
+        for (const char* kind : {"kovdlg", "kovform"}) {
+            if (!view.screen) view.screen = FindWindowA(kind, title);
+        }
+        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
+        looks.push_back(Picture::of_screen(view.screen));
+        if (looks.size() == 1) Sleep(held_ms);
+        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
+    }
+    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
+    view.painted = wait_until(painted);
+    return view;
+}
+
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
 // text field is not compared: its caret blinks.)
 TEST_F(Shell, AScreenComesIntoViewWhole) {
     constexpr COLORREF background = RGB(200, 30, 200);
-    constexpr int held_ms = 120;
     constexpr std::size_t most_looks = 400;
     std::string labels;
     for (int line = 1; line <= 6; ++line) {
@@ -530,26 +565,11 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
         start(main_screen, options);
         ASSERT_TRUE(screen("Main")) << options;
-        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
-        HWND dialog = nullptr;
-        const auto painted = [&] {
-            if (!dialog || !IsWindowVisible(dialog) || GetUpdateRect(dialog, nullptr, FALSE)) return false;
-            const std::vector<HWND> parts = child_windows(dialog);
-            return !parts.empty() && std::none_of(parts.begin(), parts.end(),
-                                                  [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-        };
-
         press_key(VK_F2);
-        std::vector<Picture> looks;
-        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-            const HeldThread held(frame());
-            if (!dialog) dialog = FindWindowExA(client, nullptr, "kovform", "Whole");
-            if (!dialog) dialog = FindWindowA("kovdlg", "Whole");
-            if (!dialog || !IsWindowVisible(dialog) || looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(dialog));
-            if (looks.size() == 1) Sleep(held_ms);
-        }
-        ASSERT_TRUE(painted()) << options;
+        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks);
+        const HWND dialog = view.screen;
+        const std::vector<Picture>& looks = view.looks;
+        ASSERT_TRUE(view.painted) << options;
         ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
         const Picture whole = Picture::of_screen(dialog);
         ASSERT_GT(whole.count(background), 1'000) << options;
@@ -629,34 +649,16 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
-    constexpr int held_ms = 120;
     constexpr std::size_t most_looks = 200;
     add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
         start(main_screen, options);
         ASSERT_TRUE(screen("Main")) << options;
-        const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
-
-        HWND gallery = nullptr;
-        const auto all_painted = [&] {
-            if (!gallery || !IsWindowVisible(gallery) || GetUpdateRect(gallery, nullptr, FALSE)) return false;
-            const std::vector<HWND> parts = child_windows(gallery);
-            return std::none_of(parts.begin(), parts.end(),
-                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-        };
         press_key(VK_F2);
-        std::vector<Picture> looks;
-        for (const DWORD start = GetTickCount(); !all_painted() && GetTickCount() - start < patience_ms;) {
-            const HeldThread held(frame());
-            if (!gallery) gallery = FindWindowExA(client, nullptr, "kovform", "Gallery");
-            if (!gallery) gallery = FindWindowA("kovform", "Gallery");
-            if (!gallery) gallery = FindWindowA("kovdlg", "Gallery");
-            if (!gallery || !IsWindowVisible(gallery) || looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(gallery));
-            if (looks.size() == 1) Sleep(held_ms);
-            if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
-        }
+        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks);
+        const HWND gallery = view.screen;
+        const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;
         ASSERT_TRUE(painted(gallery)) << options;
         const HWND grid = child_windows(gallery, KG_CLASS_NAME).at(0);

@@ -482,6 +482,11 @@ protected:
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), count);
         EXPECT_THAT(messages, testing::IsEmpty());
     }
+    // The same save, which the application then commits.
+    void save_and_commit(const char* command, int count, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
+        dbms({"commit"});
+    }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
     // says nothing): it writes `written` rows without a word or, with -1, is refused, saying `refusal` where one is
@@ -701,8 +706,7 @@ protected:
         dbms({"rollback"});
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 3));
         EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 
         dbms({"rollback"});
@@ -713,8 +717,7 @@ protected:
     // Saves the orders alone again after a rollback, which writes three rows without a word, and commits: the table
     // then holds `expected`.
     void save_three_orders_again_and_commit(const std::string& expected) {
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 3));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 3));
         EXPECT_EQ(orders(), expected);
     }
     // Ann's first order given 4 and saved alone; then, unsaved, a new first row (order 15, one P2) and order 11
@@ -884,8 +887,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
         sm_i_putfield("quantity", 1, typed.c_str());
         sm_i_putfield("name", 1, "Anna");
         if (keeps_texts) {
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-            dbms({"commit"});
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
             EXPECT_EQ(orders(), "10 1 P1 " + typed + ",11 1 P2 1,12 2 P1 5");
         } else {
             messages.clear();
@@ -898,8 +900,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
             sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-            dbms({"commit"});
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
             EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
@@ -989,8 +990,7 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
             ASSERT_NO_FATAL_FAILURE(select_ann());
             ASSERT_EQ(sm_tm_command(clear.command), 0) << last_message();
             EXPECT_EQ(values_of("order_no") + "|" + values_of("product"), "|");
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", clear.written));
-            dbms({"commit"});
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", clear.written));
             EXPECT_EQ(customers(), clear.customers);
             EXPECT_EQ(orders(), "12 2 P1 5");
 
@@ -1261,8 +1261,7 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
                         testing::ElementsAre(format_text(sm_msg_get(refusal), "regional", "regional_orders")));
             dbms({"rollback"});
         } else {
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-            dbms({"commit"});
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         }
         EXPECT_EQ(tables(), then);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
@@ -1991,8 +1990,7 @@ TEST_P(CommandsBesideAWriterOfTheSameRows, ARowCommittedInTheMiddleOfARefusedSav
     dbms({"with connection d rollback"});
 
     sm_i_putfield("order_no", 3, "14");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(orders(), "10 1 P1 5,11 1 P2 1,12 2 P1 5,14 1 P2 1");
 }
 
@@ -2079,8 +2077,7 @@ TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTrie
     EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
     if (!stands) sm_i_putfield("order_no", 2, "14");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", stands ? 0 : written));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", stands ? 0 : written));
     EXPECT_EQ(orders(), stands ? "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,12 2 P1 5,13 1 P2 3,14 1 P2 1");
 }
 
@@ -3120,8 +3117,7 @@ TEST_P(CommandsUnderAutocommit, AConnectionClosedWithARollbackLeavesASaveOfOneTa
         dbms({"close connection c", "declare c connection with " + source});
         EXPECT_EQ(orders(), written_again ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "10 1 P1 4,11 1 P2 1,12 2 P1 5");
 
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written_again));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written_again));
         EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
         dbms({"sql update orders set quantity = 2 where order_no = 10", "commit"});
     }
@@ -3364,8 +3360,7 @@ TEST_P(CommandsKeepingTheNewMode, AfterASaveACloseWhoseStartTheFormTookCountsNoF
         EXPECT_EQ(sm_tm_command("close orders"), -1);
         EXPECT_EQ(values_of("quantity").substr(0, 1), "4");
         form_choices = {};
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_THAT(orders(), testing::HasSubstr(is_new ? "30 3 P1 4" : "10 1 P1 4"));
     }
 }
@@ -3497,8 +3492,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackTheVersionThatASaveOfOneTableViewCount
     dbms({"rollback"});
     EXPECT_EQ(versions(), "6 5");
 
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save cust", 1));
     EXPECT_EQ(versions(), "6 6");
     sm_i_putfield("name", 1, "Annie");
     ASSERT_EQ(sm_tm_command("save"), 0) << last_message();
@@ -3644,6 +3638,16 @@ struct KeyInTwoFormats;
 
 class CommandsOnOdbcStores : public CommandsOnDatabases {
 protected:
+    // The orders' cascading key, which SQLite is told to enforce.
+    void give_the_orders_a_kept_cascading_key(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    }
+    // Her row deleted and its table view alone saved, which leaves the commit to the application.
+    void save_her_deletion_alone(CalledFrom = {}) {
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    }
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
@@ -3703,8 +3707,7 @@ TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhe
             dbms({"rollback"});
             EXPECT_EQ(rows_of("sql select no from below where k = 0 order by no", {"seen_below"}), "10,11");
         } else {
-            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-            dbms({"commit"});
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
             EXPECT_EQ(rows_of("sql select no from below where k is null order by no", {"seen_below"}), "10,11");
         }
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
@@ -3765,8 +3768,7 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
 
         sm_i_putfield("own_k", 1, keys.typed_below);
         sm_i_putfield("own_k", 2, keys.typed_below);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         run("global seen_below[9]");
         EXPECT_EQ(rows_of("sql select b.no from below b, keyed p where b.k = p.k order by b.no", {"seen_below"}),
                   "10,11");
@@ -3850,8 +3852,7 @@ int putting_a_row_first(int event) {
 // who had been given that number meanwhile. The same where her row's table view alone was saved, and where the form's
 // code put a row before them after they were looked for.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseRenumberedWithTheirCustomerShowAndKeepHerNewNumber) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_showing_their_owner(), "renumbered_owners");
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
@@ -3959,14 +3960,12 @@ TEST_P(CascadesTwoLevelsDown, EveryLevelThatTheDatabaseRenumberedShowsAndKeepsTh
     for (const char* const command : {"save", "save cust tv_only"}) {
         SCOPED_TRACE(command);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-        ASSERT_NO_FATAL_FAILURE(save_quietly(command, 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, 1));
         EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
         EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
 
         sm_i_putfield("item", 1, "Z");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(lines_owned(), "5 10 100 Z,5 10 101 B,5 11 101 C");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -3985,8 +3984,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
     sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
     EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -4012,8 +4010,7 @@ TEST_P(CascadesTwoLevelsDown, RowsBelowThatTheRenumberingSaveWritesWriteTheNewNu
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
 
     ASSERT_EQ(sm_i_doccur("order_no", 3, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
     EXPECT_EQ(customers(), "2,5 Bea,Ann");
     EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
@@ -4053,8 +4050,7 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsThatTheDatabaseRenumberedShow
             sm_i_putfield("quantity", 1, "9");
             sm_i_putfield("item", 1, "Z");
         }
-        ASSERT_NO_FATAL_FAILURE(save_quietly(command, written));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, written));
         EXPECT_EQ(owners_shown_and_kept(), shown);
         EXPECT_EQ(orders(), orders_then);
         EXPECT_EQ(lines_owned(), lines_then);
@@ -4081,27 +4077,23 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
 // of one is saved as an update, and the next save of her row deletes her and them again, and they leave the form with
 // it. Before, they stayed off the form while the database held them.
 TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading");
     const auto shown = [] {
         return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
                values_of("quantity");
     };
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
     EXPECT_EQ(shown(), "| |");
     dbms({"rollback"});
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
 
     sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
     EXPECT_EQ(shown(), "| |");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -4116,13 +4108,11 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTh
         return values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item");
     };
     ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
-    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
     EXPECT_EQ(lines_shown(), "| ");
     dbms({"rollback"});
     EXPECT_EQ(lines_shown(), "10,11|100,101 A,B");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(lines_shown(), "| ");
     EXPECT_EQ(orders() + "|" + lines_by_order(), "12 2 P1 5|");
 }
@@ -4131,18 +4121,43 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTh
 // and a save of the orders then writes nothing and counts nothing. The form's deletion numbers went with them: kept,
 // each would count as a row under a deleted parent.
 TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithTheirCustomerCountInNoLaterSave) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading_committed");
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
     dbms({"commit"});
     EXPECT_EQ(values_of("order_no"), "");
     ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 0));
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
+// commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
+// rollback leaves them gone, as the database has them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookTheOrdersShowAsTheDatabaseHasThem) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "cascading_committed_by_the_form");
+    const struct {
+        const char* how;
+        std::vector<std::string> statements;
+        const char* shown;
+        const char* orders;
+    } commits[] = {{"leaving the commit to the application", {}, "10,11|2,1", "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+                   {"committing itself", {"commit"}, "|", "12 2 P1 5"}};
+    for (const auto& [how, statements, shown, orders_then] : commits) {
+        SCOPED_TRACE(how);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        hear_mid_save({"cust"}, {.events = {TM_SAVE_COMMIT}, .statements = statements, .taken = TM_SAVE_COMMIT});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        mid_save_code = {};
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("quantity"), shown);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
@@ -4173,8 +4188,7 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
 
         sm_i_putfield("line_owner", 1, "5");
         sm_i_putfield("line_owner", 2, "5");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 3));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
     }
 }
@@ -4208,16 +4222,14 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
         open_window(orders_form_showing_their_owner(), ("parted_owners" + std::to_string(++forms)).c_str());
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("cust_id", 1, "5");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
         EXPECT_EQ(orders(), orders_then);
         // Another customer is given her old number; then her first order, where it is still shown, is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
         const bool kept = values_of("order_no") != "";
         if (kept) sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", kept ? 1 : 0));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", kept ? 1 : 0));
         EXPECT_EQ(orders(), kept ? "10  P1 9,11  P2 1,12 2 P1 5" : orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4238,13 +4250,11 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTh
         SCOPED_TRACE(std::string(keys.what) + ", the application's decimal character " + decimal);
         ASSERT_EQ(sm_msg_set(SM_DECIMAL, decimal), 0);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, true, "renumbered_keyed" + std::to_string(++forms)));
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(values_of("own_k"), std::string(keys.shown_below) + "," + keys.shown_below);
 
         sm_i_putfield("note", 1, "c");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         run("global seen_below[9], seen_note[9](10)");
         EXPECT_EQ(rows_of("sql select b.no, b.note from below b, keyed p where b.k = p.k order by b.no",
                           {"seen_below", "seen_note"}),
@@ -4259,8 +4269,7 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatTheDatabaseRenumberedTakeTheNewKeyInTh
 // and hold it in their images, once the save is kept, as where the model commits. Before, they stayed as they were:
 // the deleted ones on show, the renumbered ones writing her old number back at their next save.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitTheFormsCodeTook) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_showing_their_owner(), "committed_by_the_form");
     const ScopeExit restore([] { update_keys(false); });
     const struct {
@@ -4276,8 +4285,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         hear_mid_save({"cust"}, taking_the_commit);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(values_of("order_no"), "");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
         EXPECT_EQ(orders(), "12 2 P1 5");
@@ -4287,14 +4295,12 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("cust_id", 1, "5");
         hear_mid_save({"cust"}, taking_the_commit);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
         sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -4306,8 +4312,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
 // transaction, her old number after its rollback, her new one after its commit. A later save of an order alone writes
 // that, also where another customer has been given the number that the order no longer holds.
 TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFollowTheApplicationsRollbackOrCommit) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_showing_their_owner(), "ended_by_the_form");
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
@@ -4333,8 +4338,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
         sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
-        dbms({"commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
         EXPECT_EQ(orders(), orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4344,15 +4348,13 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
 // database deleted with their customer leave the form all the same: each member's row, with the price shown beside it.
 // Before, they stayed, to be changed in vain.
 TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArraysAreNotGrouped) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     ASSERT_EQ(sm_tm_synchronization(0), 0);
     const ScopeExit restore([] { sm_tm_synchronization(1); });
     open_window(orders_form_updating_her_number(), "ungrouped");
     ASSERT_NO_FATAL_FAILURE(select_ann());
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(
         values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" + values_of("price"),
         "|||");
@@ -4373,8 +4375,7 @@ TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithT
     open_window(orders_form_updating_her_number(), "orders_elsewhere");
     ASSERT_NO_FATAL_FAILURE(select_ann());
     ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-    dbms({"commit"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers(), "2 Bea");
     EXPECT_EQ(orders(), "12 2 P1 5");

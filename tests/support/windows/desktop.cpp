@@ -206,16 +206,19 @@ void turn_wheel(int notches) {
 POINT middle_of(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
 // The program may change the text between the two questions: a text that fills all the room it was given may have been
-// cut, and is asked for again with more.
+// cut, and is asked for again with twice the room, a few times at most. A window that fills any room it is given
+// reads as much as the last room held.
 std::string window_text(HWND window) {
+    constexpr int most_asks = 16;
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, patience_ms, &length)) return {};
-    for (std::string text(length + 2, '\0');; text.assign(2 * text.size(), '\0')) {
+    std::string text(length + 2, '\0');
+    for (int ask = 1;; ++ask, text.assign(2 * text.size(), '\0')) {
         DWORD_PTR copied = 0;
         if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
                                  patience_ms, &copied))
             return {};
-        if (copied + 1 < text.size()) return text.c_str();
+        if (copied + 1 < text.size() || ask == most_asks) return text.c_str();
     }
 }
 
