@@ -487,6 +487,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
         dbms({"commit"});
     }
+    // The first order's quantity changed, then saved as save_and_commit does: the table then holds the orders `rows`.
+    void quantity_saved(const char* quantity, const char* command, int count, const std::string& rows,
+                        CalledFrom = {}) {
+        sm_i_putfield("quantity", 1, quantity);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, count));
+        EXPECT_EQ(orders(), rows);
+    }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
     // says nothing): it writes `written` rows without a word or, with -1, is refused, saying `refusal` where one is
@@ -899,9 +906,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(customers(), "1,2 Ann,Bea");
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-            sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(quantity_saved(" 3 ", "save", 2, "10 1 P1 3,11 1 P2 1,12 2 P1 5"));
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -3983,9 +3988,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     mid_save_code = {};
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -4299,9 +4302,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4337,9 +4338,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         dbms({ending});
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, orders_then));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
