@@ -4485,5 +4485,49 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
     EXPECT_TRUE(corrected != 0 || left.empty()) << left;
 }
 
+// The built-in database registered under a name of the application's.
+class CommandsOnKdbKnownByAnotherName : public CommandsOnDatabases {
+protected:
+    CommandsOnKdbKnownByAnotherName() {
+        dbms({"close connection c"});
+        dm_reset(kdb_engine_name);
+        dm_init("builtin", kdbdrv_support, DM_DEFAULT_CASE, "");
+        dbms({"engine builtin", "declare c connection with database='shop'"});
+        open_window(orders_form, "builtin");
+    }
+    ~CommandsOnKdbKnownByAnotherName() override { dm_reset("builtin"); }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnKdbKnownByAnotherName, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
+// A hook that inserted the new order itself and committed it, and then failed, has saved it there too where the table
+// holds it as its columns keep the form's values (a quantity of 1.1 as a float): the corrected save writes it no more.
+// Before, only the engine registered as "kdb" was known to keep them so, and the corrected save, inserting the order a
+// second time, was refused as a duplicate.
+TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRowsByTheValuesTheTableKeeps) {
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity float)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hook({"orders"}, "failing_after_its_commit", [](int heard) -> int {
+        if (heard != TM_INSERT_EXEC) return TM_PROCEED;
+        dm_dbms("sql insert into orders values (13, 1, 'P2', 1.1)");
+        dm_dbms("commit");
+        return TM_FAILURE;
+    });
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1.1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+
+    unhook("orders");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_THAT(messages, testing::IsEmpty());
+    run("global seen_thirteen[9]");
+    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+}
+
 }  // namespace
 }  // namespace kov::test
