@@ -4409,6 +4409,79 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArrays
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// The same form, her row's table view alone saved: the application's rollback shows her orders again in each array, the
+// prices beside them, to be saved as any other; the next save deletes her and them again. Before, they stayed off the
+// form while the database held them again.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBackInArraysThatAreNotGrouped) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    ASSERT_EQ(sm_tm_synchronization(0), 0);
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    EXPECT_EQ(shown(), "|||");
+}
+
+// A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
+// it leaves the form whole with the save that deleted her, and the application's rollback shows it again whole, as
+// the database has it again; the next save deletes her again, and it with her. Before, the memo stayed on the form, a
+// memo of nobody's, and a word-wrapped member kept every row of its table view from coming back at a rollback.
+TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeavesWholeAndComesBackAtARollback) {
+    dbms(
+        {"sql create table memos (cust_id int not null primary key references customer (cust_id) on delete cascade, "
+         "memo varchar(30))",
+         "sql insert into memos values (1, 'calls before noon on weekdays')", "commit"});
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    // Her number and name, as on the orders form, over her memo alone.
+    const std::string_view customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
+    open_window(std::string(customer) +
+                    "[[field]]\nname = \"memo\"\nline = 4\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
+                    "word_wrap = true\ncolumn_name = \"memo\"\nuse_in_select = true\nuse_in_update = true\n"
+                    "[[field]]\nname = \"memo_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+                    "parent = \"cust\"\nchild = \"memos\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+                    "relations = [\"cust_id cust_id join\"]\n"
+                    "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"customer\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n"
+                    "[[table_view]]\nname = \"memos\"\nmembers = [\"memo\"]\ntable = \"memos\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n",
+                "memo_below");
+    const auto memo = [] {
+        std::array<char, 64> text{};
+        sm_n_ww_read("memo", text.data(), static_cast<int>(text.size()), 0);
+        return std::string(text.data());
+    };
+    const auto memos = [this] {
+        run("global seen_memo[9](30)");
+        return rows_of("sql select memo from memos", {"seen_memo"});
+    };
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    ASSERT_EQ(memo(), "calls before noon on weekdays");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(memo(), "");
+    EXPECT_EQ(sm_n_num_occurs("memo"), 0);
+    dbms({"rollback"});
+    EXPECT_EQ(memos(), "calls before noon on weekdays");
+    EXPECT_EQ(memo(), "calls before noon on weekdays");
+
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + memos(), "2 Bea|");
+    EXPECT_EQ(memo(), "");
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
