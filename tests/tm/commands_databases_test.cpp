@@ -4574,9 +4574,7 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
         dm_dbms("commit");
         return TM_FAILURE;
     });
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1.1");
+    put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
     unhook("orders");
