@@ -4154,8 +4154,9 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
 // A whole save that deleted her, whose commit the form's code took and left to the application, or whose whole end it
 // took at every table view: her orders, which the database deleted with her, leave the form; the application's
 // rollback shows them again as the database has them again, to be saved as any other, and the next save deletes her
-// again, and them with her. Its commit leaves them gone. Before, nothing was kept for the rollback, which left them
-// off the form; and where the form's code took the whole end, they stayed on the form, deleted or not.
+// again, and them with her. Its commit leaves them gone, and so does a rollback after the form's code committed the
+// save itself. Before, nothing was kept for the rollback, which left them off the form; and where the form's code took
+// the whole end, they stayed on the form, deleted or not.
 TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCodeTookFollowTheApplicationsEnd) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "whole_save_ended_by_the_form");
@@ -4163,29 +4164,45 @@ TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCod
     const struct {
         const char* what;
         int taken;
-        const char* ending;  // the application's
-        const char* shown;   // her orders on the form then
+        std::vector<std::string> statements;  // the form's code's, where it takes the event
+        const char* ending;                   // the application's
+        const char* shown;                    // her orders on the form then
         const char* orders;
     } cases[] = {
-        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "10,11|P1,P2|2,1",
+        {"its commit taken, then rolled back",
+         TM_SAVE_COMMIT,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its whole end taken, then rolled back", TM_POST_SAVE, "rollback", "10,11|P1,P2|2,1",
+        {"its whole end taken, then rolled back",
+         TM_POST_SAVE,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its commit taken, then committed", TM_SAVE_COMMIT, "commit", "||", "12 2 P1 5"},
-        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "||", "12 2 P1 5"},
+        {"its commit taken, then committed", TM_SAVE_COMMIT, {}, "commit", "||", "12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, {}, "commit", "||", "12 2 P1 5"},
+        {"committed by the form's code, then rolled back", TM_SAVE_COMMIT, {"commit"}, "rollback", "||", "12 2 P1 5"},
+        {"its whole end committed by the form's code, then rolled back",
+         TM_POST_SAVE,
+         {"commit"},
+         "rollback",
+         "||",
+         "12 2 P1 5"},
     };
-    for (const auto& [what, taken, ending, shown_then, orders_then] : cases) {
+    for (const auto& [what, taken, statements, ending, shown_then, orders_then] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .statements = statements, .taken = taken});
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         mid_save_code = {};
         EXPECT_EQ(shown(), "||");
         dbms({ending});
         EXPECT_EQ(orders(), orders_then);
         EXPECT_EQ(shown(), shown_then);
-        if (std::string_view(ending) == "rollback") {
+        if (std::string_view(shown_then) != "||") {
             sm_i_putfield("quantity", 2, "4");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
