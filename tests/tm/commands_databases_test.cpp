@@ -4251,8 +4251,9 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
 // An order changed in the save that renumbers her, where the database gives her orders their default customer: the
 // order's UPDATE writes the customer that the database gave it, with the change, and the orders leave the form with the
 // save. Before, the UPDATE wrote her old number, which the key refused, at every try, until her row was saved alone.
-// Where the default is no plain value, which is not known before the database gives it, the save is refused once,
-// saying what to do, and goes through without the change.
+// Where the default is her new number, the orders stay below her, as with a cascade. Where it is no plain value, which
+// is not known before the database gives it, the save is refused once, saying what to do, and goes through without the
+// change.
 TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustomerIsSavedWithIt) {
     enforce_the_keys();
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
@@ -4261,21 +4262,28 @@ TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustome
         const char* what;
         std::string form;
         const char* default_given;
-        int written;  // by the first save; 0 where it is refused
+        bool refused;  // at first
+        const char* shown;
+        const char* orders;
     } cases[] = {
-        {"showing each order's customer", orders_form_showing_their_owner(), "2", 2},
-        {"showing her number alone", orders_form_updating_her_number(), "2", 2},
-        {"a default that is no plain value", orders_form_showing_their_owner(), "(1 + 1)", 0},
+        {"showing each order's customer", orders_form_showing_their_owner(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"showing her number alone", orders_form_updating_her_number(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"a default that is her new number", orders_form_showing_their_owner(), "5", false, "10,11|5,5",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+        {"a default that is no plain value", orders_form_showing_their_owner(), "(1 + 1)", true, "|",
+         "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
     };
     int forms = 0;
-    for (const auto& [what, form, default_given, written] : cases) {
+    for (const auto& [what, form, default_given, refused, shown, orders_then] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner(default_given));
         open_window(form, "default_owner" + std::to_string(++forms));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("cust_id", 1, "5");
         sm_i_putfield("quantity", 1, "9");
-        if (written == 0) {
+        if (refused) {
             messages.clear();
             EXPECT_EQ(sm_tm_command("save"), -1);
             EXPECT_THAT(messages,
@@ -4284,10 +4292,9 @@ TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustome
             EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
             sm_i_putfield("quantity", 1, "2");
         }
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written == 0 ? 1 : written));
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("quantity"), "|");
-        EXPECT_EQ(customers() + "|" + orders(), written == 0 ? "2,5 Bea,Ann|10 2 P1 2,11 2 P2 1,12 2 P1 5"
-                                                             : "2,5 Bea,Ann|10 2 P1 9,11 2 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", refused ? 1 : 2));
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
+        EXPECT_EQ(customers() + "|" + orders(), std::string("2,5 Bea,Ann|") + orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
