@@ -218,6 +218,12 @@ void put_new_order_of_taken_number() {
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "1");
 }
+// A new order on the form, the third, under the free number 13: of that product and quantity.
+void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, product);
+    sm_i_putfield("quantity", 3, quantity);
+}
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -486,6 +492,13 @@ protected:
     void save_and_commit(const char* command, int count, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
         dbms({"commit"});
+    }
+    // The first order's quantity changed, then saved as save_and_commit does: the table then holds the orders `rows`.
+    void quantity_saved(const char* quantity, const char* command, int count, const std::string& rows,
+                        CalledFrom = {}) {
+        sm_i_putfield("quantity", 1, quantity);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, count));
+        EXPECT_EQ(orders(), rows);
     }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
@@ -899,9 +912,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(customers(), "1,2 Ann,Bea");
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-            sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(quantity_saved(" 3 ", "save", 2, "10 1 P1 3,11 1 P2 1,12 2 P1 5"));
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -1768,9 +1779,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         mid_save_end = {event, statement};
         messages.clear();
         const bool rolls_back = statement == std::string_view("rollback");
@@ -1803,9 +1812,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_NO_FATAL_FAILURE(
             save_heard_and_put_the_first_rows_back({.code = {{event}, {"with connection d rollback"}},
                                                     .table_views = {"orders"},
@@ -2044,9 +2051,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
     for (const char* refused : {"rollback work no_such_cursor", "commit work no_such_cursor"}) {
         SCOPED_TRACE(refused);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(code_of(refused), DM_NO_CURSOR);
         dbms({"commit"});
@@ -2064,9 +2069,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
     const bool stands = GetParam() == "Sqlite";
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     const int written = sm_tm_inquire(TM_SAVE_COUNT);
@@ -2581,9 +2584,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     sm_i_putfield("quantity", 2, "6");
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
     sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_UPDATE}, {"rollback"}},
                                         .table_views = {"cust", "orders"},
                                         .written = -1,
@@ -2677,9 +2678,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
-            sm_i_putfield("order_no", 3, "13");
-            sm_i_putfield("product", 3, "P2");
-            sm_i_putfield("quantity", 3, "3");
+            put_new_order_13();
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2723,9 +2722,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
@@ -2906,9 +2903,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAnInsertFunctionWrote
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     dbms({"commit"});
     sm_i_putfield("quantity", 1, "4");
@@ -2924,9 +2919,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
 // Switching autocommit on commits what the saves before wrote.
 TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
@@ -3983,9 +3976,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     mid_save_code = {};
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -4163,8 +4154,9 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
 // A whole save that deleted her, whose commit the form's code took and left to the application, or whose whole end it
 // took at every table view: her orders, which the database deleted with her, leave the form; the application's
 // rollback shows them again as the database has them again, to be saved as any other, and the next save deletes her
-// again, and them with her. Its commit leaves them gone. Before, nothing was kept for the rollback, which left them
-// off the form; and where the form's code took the whole end, they stayed on the form, deleted or not.
+// again, and them with her. Its commit leaves them gone, and so does a rollback after the form's code committed the
+// save itself. Before, nothing was kept for the rollback, which left them off the form; and where the form's code took
+// the whole end, they stayed on the form, deleted or not.
 TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCodeTookFollowTheApplicationsEnd) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "whole_save_ended_by_the_form");
@@ -4172,29 +4164,45 @@ TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCod
     const struct {
         const char* what;
         int taken;
-        const char* ending;  // the application's
-        const char* shown;   // her orders on the form then
+        std::vector<std::string> statements;  // the form's code's, where it takes the event
+        const char* ending;                   // the application's
+        const char* shown;                    // her orders on the form then
         const char* orders;
     } cases[] = {
-        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "10,11|P1,P2|2,1",
+        {"its commit taken, then rolled back",
+         TM_SAVE_COMMIT,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its whole end taken, then rolled back", TM_POST_SAVE, "rollback", "10,11|P1,P2|2,1",
+        {"its whole end taken, then rolled back",
+         TM_POST_SAVE,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its commit taken, then committed", TM_SAVE_COMMIT, "commit", "||", "12 2 P1 5"},
-        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "||", "12 2 P1 5"},
+        {"its commit taken, then committed", TM_SAVE_COMMIT, {}, "commit", "||", "12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, {}, "commit", "||", "12 2 P1 5"},
+        {"committed by the form's code, then rolled back", TM_SAVE_COMMIT, {"commit"}, "rollback", "||", "12 2 P1 5"},
+        {"its whole end committed by the form's code, then rolled back",
+         TM_POST_SAVE,
+         {"commit"},
+         "rollback",
+         "||",
+         "12 2 P1 5"},
     };
-    for (const auto& [what, taken, ending, shown_then, orders_then] : cases) {
+    for (const auto& [what, taken, statements, ending, shown_then, orders_then] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .statements = statements, .taken = taken});
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         mid_save_code = {};
         EXPECT_EQ(shown(), "||");
         dbms({ending});
         EXPECT_EQ(orders(), orders_then);
         EXPECT_EQ(shown(), shown_then);
-        if (std::string_view(ending) == "rollback") {
+        if (std::string_view(shown_then) != "||") {
             sm_i_putfield("quantity", 2, "4");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
@@ -4345,9 +4353,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4383,9 +4389,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         dbms({ending});
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, orders_then));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4525,9 +4529,7 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         unhook("orders");
@@ -4589,9 +4591,7 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
         dm_dbms("commit");
         return TM_FAILURE;
     });
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1.1");
+    put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
     unhook("orders");
