@@ -602,9 +602,10 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
-// A screen that opens maximised over a maximised one takes its place at once: the client shows the one before, still
-// maximised, until it shows the new one whole, never the one before restored in between (the client restores it as
-// the new one maximises). The test looks at the client as the other one does.
+// A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
+// once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
+// restored in between (the client restores it as the new one maximises). The test looks at the client as the other
+// one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
@@ -612,43 +613,44 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     std::string labels;
     for (int line = 1; line <= 8; ++line)
         labels += "{line = " + std::to_string(line) + ", column = 2, text = 'Label " + std::to_string(line) + "'},";
-    add_screen("sibling",
-               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
-               "bg_color_name = '200/30/200'\nlabel = [" +
-                   labels + "]\n");
-    start("start_maximized = true\n" + std::string(main_screen));
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    const HWND client = GetParent(main);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture before = Picture::of_screen(client);
-    ASSERT_GT(before.count(main_background), 1'000);
+    for (const char* style : {"", "start_maximized = true\n"}) {
+        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
+                                  "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
+        start("start_maximized = true\n" + std::string(main_screen));
+        HWND main = screen("Main");
+        ASSERT_TRUE(main) << style;
+        const HWND client = GetParent(main);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture before = Picture::of_screen(client);
+        ASSERT_GT(before.count(main_background), 1'000) << style;
 
-    HWND sibling = nullptr;
-    const auto painted = [&] {
-        if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(sibling);
-        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    press_key(VK_F3);
-    std::vector<Picture> looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame());
-        if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
-        if (looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(client));
-        if (looks.size() == 1) Sleep(held_ms);
-    }
-    ASSERT_TRUE(painted());
-    ASSERT_TRUE(IsZoomed(sibling));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture after = Picture::of_screen(client);
-    ASSERT_EQ(after.count(main_background), 0);
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        EXPECT_TRUE(looks[look] == before || looks[look] == after)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the new one whole";
+        HWND sibling = nullptr;
+        const auto painted = [&] {
+            if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
+            const std::vector<HWND> parts = child_windows(sibling);
+            return std::none_of(parts.begin(), parts.end(),
+                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+        press_key(VK_F3);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            if (looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(client));
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(painted()) << style;
+        ASSERT_TRUE(IsZoomed(sibling)) << style;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture after = Picture::of_screen(client);
+        ASSERT_EQ(after.count(main_background), 0) << style;
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            EXPECT_TRUE(looks[look] == before || looks[look] == after)
+                << style << "look " << look << " of " << looks.size()
+                << " shows neither the screen before, maximised, nor the new one whole";
+        }
     }
 }
 
