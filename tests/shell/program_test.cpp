@@ -507,14 +507,15 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
 
 // A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
 // titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
-// is on show until it and its controls have nothing left to paint, none the same as the one before. The first look is
-// held a while longer.
+// is on show until it and its controls have nothing left to paint and a look has found it on the display (`on_show`,
+// given the window and the look), none the same as the one before. The first look is held a while longer.
 struct ComingIntoView {
     HWND screen = nullptr;
     std::vector<Picture> looks;
     bool painted = false;
 };
-ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks) {
+template <typename OnShow>
+ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks, OnShow on_show) {
     constexpr int held_ms = 120;
     const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
     ComingIntoView view;
@@ -525,7 +526,8 @@ ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::s
                std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
     };
     std::vector<Picture>& looks = view.looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+    bool seen = false;
+    for (const DWORD start = GetTickCount(); !(seen && painted()) && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame);
         if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
         for (const char* kind : {"kovdlg", "kovform"}) {
@@ -533,6 +535,7 @@ ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::s
         }
         if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
         looks.push_back(Picture::of_screen(view.screen));
+        seen = seen || on_show(view.screen, looks.back());
         if (looks.size() == 1) Sleep(held_ms);
         if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
     }
@@ -566,7 +569,8 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
         start(main_screen, options);
         ASSERT_TRUE(screen("Main")) << options;
         press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks);
+        const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
+        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks, on_show);
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
@@ -586,6 +590,7 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
         }
         ASSERT_EQ(parts.size(), 13U) << options;
 
+        ASSERT_TRUE(std::ranges::any_of(looks, [&](const Picture& look) { return on_show(dialog, look); })) << options;
         for (std::size_t look = 0; look < looks.size(); ++look) {
             if (looks[look].count(background) == 0) continue;
             const auto shown_whole = [&](const RECT& part) { return looks[look].part(part) == whole.part(part); };
@@ -650,33 +655,46 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
     constexpr std::size_t most_looks = 200;
+    constexpr int shown_pixels = 5'000;
     add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
+    // The grid's cells in the window of the screen, and where the screen shows beside them.
+    const auto cells_of = [](HWND gallery) {
+        RECT cells{};
+        const std::vector<HWND> grids = child_windows(gallery, KG_CLASS_NAME);
+        if (grids.empty()) return cells;
+        GetClientRect(grids.front(), &cells);
+        MapWindowPoints(grids.front(), nullptr, reinterpret_cast<POINT*>(&cells), 2);
+        RECT outer{};
+        GetWindowRect(gallery, &outer);
+        OffsetRect(&cells, -outer.left, -outer.top);
+        return cells;
+    };
+    const auto left_of_grid = [&](HWND gallery) {
+        RECT outer{};
+        GetWindowRect(gallery, &outer);
+        const RECT cells = cells_of(gallery);
+        return RECT{0, cells.top, cells.left, outer.bottom - outer.top};
+    };
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    const auto on_show = [&](HWND gallery, const Picture& look) {
+        return look.part(left_of_grid(gallery)).count(background) >= shown_pixels;
+    };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
         start(main_screen, options);
         ASSERT_TRUE(screen("Main")) << options;
         press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks);
+        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks, on_show);
         const HWND gallery = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;
         ASSERT_TRUE(painted(gallery)) << options;
-        const HWND grid = child_windows(gallery, KG_CLASS_NAME).at(0);
-        RECT cells{};
-        GetClientRect(grid, &cells);
-        MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
-        RECT outer{};
-        GetWindowRect(gallery, &outer);
-        OffsetRect(&cells, -outer.left, -outer.top);
         ASSERT_TRUE(wait_until([&] { return Picture::of_screen(gallery) == Picture::of_screen(gallery); }));
         const Picture whole = Picture::of_screen(gallery);
-        // Where the screen shows beside the grid, it is on show.
-        const RECT left_of_grid{0, cells.top, cells.left, outer.bottom - outer.top};
-        const COLORREF background = GetSysColor(COLOR_BTNFACE);
-        ASSERT_GT(whole.part(left_of_grid).count(background), 5'000) << options;
-        const auto shown = std::ranges::find_if(
-            looks, [&](const Picture& look) { return look.part(left_of_grid).count(background) >= 5'000; });
+        ASSERT_TRUE(on_show(gallery, whole)) << options;
+        const auto shown = std::ranges::find_if(looks, [&](const Picture& look) { return on_show(gallery, look); });
         ASSERT_NE(shown, looks.end()) << options;
+        const RECT cells = cells_of(gallery);
         EXPECT_TRUE(shown->part(cells) == whole.part(cells))
             << options << ": the screen came into view, its grid blank";
     }

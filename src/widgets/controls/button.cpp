@@ -44,6 +44,9 @@ std::wstring caption_of(HWND window) {
 
 class wc_button_rec : public wc_control_rec {
 public:
+    // An owner-drawn one draws on the device context that printing hands it.
+    bool prints_as_it_paints() const override { return true; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "button";
         spec.style = BS_OWNERDRAW;

@@ -17,6 +17,8 @@ namespace {
 
 class DynamicLabel : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return !picture; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "static";
         if (picture) return;

@@ -34,6 +34,7 @@ namespace {
 struct wc_label_rec : mw_window_rec {
     ~wc_label_rec() override { close(false); }
     std::optional<ControlColors> control_colors() const override { return colors.for_painting(false); }
+    bool prints_as_it_paints() const override { return !picture; }
 
     void load_colors() {
         const px_color_rec& wanted = px_label_colors(*label);
