@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <kov/grid.h>
 
@@ -697,6 +699,175 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
         const RECT cells = cells_of(gallery);
         EXPECT_TRUE(shown->part(cells) == whole.part(cells))
             << options << ": the screen came into view, its grid blank";
+    }
+}
+
+// A screen of controls that erase before they paint, draw pictures or draw on top of what Windows draws: the first look
+// of it shows each of them as it ends up, and so does every look after, for none of them blinks as it paints. (The
+// focused button is not compared, as it shows its focus a moment later, nor are the controls' frames and scroll bars,
+// which come as the controls paint them.)
+TEST_F(Shell, ListsScalesPicturesChartsAndCardsComeIntoViewWithTheirScreen) {
+    constexpr COLORREF background = RGB(200, 30, 200);
+    constexpr std::size_t most_looks = 400;
+    add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
+    add_screen("dialog", R"toml(
+title = "Controls"
+border = true
+lines = 22
+columns = 76
+bg_color_name = "200/30/200"
+label = [{line = 1, column = 16, text = "", active_pixmap = "flag.png"}]
+
+[[field]]
+name = "ok"
+type = "push_button"
+line = 1
+column = 2
+text = "OK"
+
+[[field]]
+name = "pick"
+type = "list_box"
+line = 4
+column = 2
+length = 10
+elements = 4
+max_occurrences = "unlimited"
+text = ["alpha", "beta", "gamma", "delta", "epsilon", "zeta"]
+
+[[field]]
+name = "level"
+type = "horizontal_scale"
+line = 4
+column = 16
+length = 12
+minimum_value = "0"
+maximum_value = "100"
+text = "40"
+
+[[field]]
+name = "depth"
+type = "vertical_scale"
+line = 4
+column = 30
+length = 3
+height = 6
+minimum_value = "0"
+maximum_value = "10"
+text = "3"
+
+[[field]]
+name = "colour"
+type = "option_menu"
+line = 11
+column = 2
+length = 10
+drop_down_source = "PV_CONSTANT_DATA"
+drop_down_data = ["Red", "Green", "Blue"]
+text = "Green"
+
+[[field]]
+name = "town"
+type = "combo_box"
+line = 11
+column = 16
+length = 10
+drop_down_source = "PV_CONSTANT_DATA"
+drop_down_data = ["Leeds", "York", "Hull"]
+text = "York"
+
+[[field]]
+name = "amount"
+elements = 3
+length = 5
+line = 14
+column = 2
+text = ["2", "5", "9"]
+
+[[box]]
+type = "chart"
+name = "sales"
+line = 15
+column = 2
+lines = 7
+columns = 30
+chart_type = "PV_BAR"
+value_source = ["amount"]
+data_basic_color = [4]
+
+[[box]]
+type = "tab_control"
+line = 2
+column = 38
+lines = 14
+columns = 36
+members = ["first_card", "second_card"]
+
+[[field]]
+name = "first_card"
+type = "tab_card"
+text = "First"
+
+[[field]]
+name = "second_card"
+type = "tab_card"
+text = "Second"
+
+[[box]]
+name = "rule"
+type = "line"
+line = 8
+column = 40
+columns = 30
+style = "single"
+card = "first_card"
+
+[[field]]
+name = "note"
+type = "dynamic_label"
+line = 5
+column = 41
+length = 20
+text = "On the first card"
+card = "first_card"
+)toml");
+    const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        start(main_screen, options);
+        ASSERT_TRUE(screen("Main")) << options;
+        press_key(VK_F2);
+        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Controls", most_looks, on_show);
+        const HWND dialog = view.screen;
+        const std::vector<Picture>& looks = view.looks;
+        ASSERT_TRUE(view.painted) << options;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
+        const Picture whole = Picture::of_screen(dialog);
+        RECT outer{};
+        GetWindowRect(dialog, &outer);
+        RECT focused{};
+        GetWindowRect(program().focus(), &focused);
+        ASSERT_EQ(window_class(program().focus()), "Button") << options;
+        std::vector<std::pair<std::string, RECT>> insides;
+        for (const HWND control : child_windows(dialog)) {
+            RECT inside{};
+            GetClientRect(control, &inside);
+            MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+            RECT overlap{};
+            if (IntersectRect(&overlap, &inside, &focused)) continue;
+            OffsetRect(&inside, -outer.left, -outer.top);
+            insides.emplace_back(window_class(control), inside);
+        }
+        // The picture, the scales, the chart, the lists, the tab control and what lies on its card.
+        ASSERT_GE(insides.size(), 10U) << options;
+        ASSERT_TRUE(std::ranges::any_of(looks, [&](const Picture& look) { return on_show(dialog, look); })) << options;
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            if (!on_show(dialog, looks[look])) continue;
+            for (const auto& [kind, place] : insides) {
+                ASSERT_TRUE(looks[look].part(place) == whole.part(place))
+                    << options << ": look " << look << " of " << looks.size() << " shows the " << kind << " at "
+                    << place.left << "," << place.top << " otherwise than it ends up";
+            }
+        }
     }
 }
 
