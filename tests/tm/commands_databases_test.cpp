@@ -4160,6 +4160,52 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
     }
 }
 
+// A whole save that deleted her, whose commit the form's code took and left to the application, or whose whole end it
+// took at every table view: her orders, which the database deleted with her, leave the form; the application's
+// rollback shows them again as the database has them again, to be saved as any other, and the next save deletes her
+// again, and them with her. Its commit leaves them gone. Before, nothing was kept for the rollback, which left them
+// off the form; and where the form's code took the whole end, they stayed on the form, deleted or not.
+TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCodeTookFollowTheApplicationsEnd) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "whole_save_ended_by_the_form");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    const struct {
+        const char* what;
+        int taken;
+        const char* ending;  // the application's
+        const char* shown;   // her orders on the form then
+        const char* orders;
+    } cases[] = {
+        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "10,11|P1,P2|2,1",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+        {"its whole end taken, then rolled back", TM_POST_SAVE, "rollback", "10,11|P1,P2|2,1",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+        {"its commit taken, then committed", TM_SAVE_COMMIT, "commit", "||", "12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "||", "12 2 P1 5"},
+    };
+    for (const auto& [what, taken, ending, shown_then, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        EXPECT_EQ(shown(), "||");
+        dbms({ending});
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(shown(), shown_then);
+        if (std::string_view(ending) == "rollback") {
+            sm_i_putfield("quantity", 2, "4");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(shown(), "||");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, or their column's default, the lines would name orders no longer there, lost from them without a
 // word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
@@ -4363,6 +4409,79 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArrays
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// The same form, her row's table view alone saved: the application's rollback shows her orders again in each array, the
+// prices beside them, to be saved as any other; the next save deletes her and them again. Before, they stayed off the
+// form while the database held them again.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBackInArraysThatAreNotGrouped) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    ASSERT_EQ(sm_tm_synchronization(0), 0);
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    EXPECT_EQ(shown(), "|||");
+}
+
+// A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
+// it leaves the form whole with the save that deleted her, and the application's rollback shows it again whole, as
+// the database has it again; the next save deletes her again, and it with her. Before, the memo stayed on the form, a
+// memo of nobody's, and a word-wrapped member kept every row of its table view from coming back at a rollback.
+TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeavesWholeAndComesBackAtARollback) {
+    dbms(
+        {"sql create table memos (cust_id int not null primary key references customer (cust_id) on delete cascade, "
+         "memo varchar(30))",
+         "sql insert into memos values (1, 'calls before noon on weekdays')", "commit"});
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    // Her number and name, as on the orders form, over her memo alone.
+    const std::string_view customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
+    open_window(std::string(customer) +
+                    "[[field]]\nname = \"memo\"\nline = 4\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
+                    "word_wrap = true\ncolumn_name = \"memo\"\nuse_in_select = true\nuse_in_update = true\n"
+                    "[[field]]\nname = \"memo_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+                    "parent = \"cust\"\nchild = \"memos\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+                    "relations = [\"cust_id cust_id join\"]\n"
+                    "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"customer\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n"
+                    "[[table_view]]\nname = \"memos\"\nmembers = [\"memo\"]\ntable = \"memos\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n",
+                "memo_below");
+    const auto memo = [] {
+        std::array<char, 64> text{};
+        sm_n_ww_read("memo", text.data(), static_cast<int>(text.size()), 0);
+        return std::string(text.data());
+    };
+    const auto memos = [this] {
+        run("global seen_memo[9](30)");
+        return rows_of("sql select memo from memos", {"seen_memo"});
+    };
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    ASSERT_EQ(memo(), "calls before noon on weekdays");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(memo(), "");
+    EXPECT_EQ(sm_n_num_occurs("memo"), 0);
+    dbms({"rollback"});
+    EXPECT_EQ(memos(), "calls before noon on weekdays");
+    EXPECT_EQ(memo(), "calls before noon on weekdays");
+
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + memos(), "2 Bea|");
+    EXPECT_EQ(memo(), "");
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
@@ -4437,6 +4556,50 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
     run("global seen_left[9]");
     const std::string left = rows_of("sql select cust_id from orders", {"seen_left"});
     EXPECT_TRUE(corrected != 0 || left.empty()) << left;
+}
+
+// The built-in database registered under a name of the application's.
+class CommandsOnKdbKnownByAnotherName : public CommandsOnDatabases {
+protected:
+    CommandsOnKdbKnownByAnotherName() {
+        dbms({"close connection c"});
+        dm_reset(kdb_engine_name);
+        dm_init("builtin", kdbdrv_support, DM_DEFAULT_CASE, "");
+        dbms({"engine builtin", "declare c connection with database='shop'"});
+        open_window(orders_form, "builtin");
+    }
+    ~CommandsOnKdbKnownByAnotherName() override { dm_reset("builtin"); }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnKdbKnownByAnotherName, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
+// A hook that inserted the new order itself and committed it, and then failed, has saved it there too where the table
+// holds it as its columns keep the form's values (a quantity of 1.1 as a float): the corrected save writes it no more.
+// Before, only the engine registered as "kdb" was known to keep them so, and the corrected save, inserting the order a
+// second time, was refused as a duplicate.
+TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRowsByTheValuesTheTableKeeps) {
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity float)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hook({"orders"}, "failing_after_its_commit", [](int heard) -> int {
+        if (heard != TM_INSERT_EXEC) return TM_PROCEED;
+        dm_dbms("sql insert into orders values (13, 1, 'P2', 1.1)");
+        dm_dbms("commit");
+        return TM_FAILURE;
+    });
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P2");
+    sm_i_putfield("quantity", 3, "1.1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+
+    unhook("orders");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_THAT(messages, testing::IsEmpty());
+    run("global seen_thirteen[9]");
+    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
 }
 
 }  // namespace
