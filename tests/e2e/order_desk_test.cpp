@@ -2041,6 +2041,69 @@ TEST_F(OrderDesk, ATextTypedToItsFieldsFullLengthWaitsForTab) {
         "Park\r\n");
 }
 
+// A value typed to its field's full length waits for Tab too where no value that fills the field is one the form takes:
+// the dates, a line's product and quantity, and the credit limit. The cursor stays, and the user puts the value right
+// there by typing it over. Before, such a field sent the cursor on by itself once full, to the refusal of what was
+// typed, and the keys typed to put it right went elsewhere.
+TEST_F(OrderDesk, AValueTypedToItsFieldsFullLengthWaitsThereToBePutRight) {
+    struct Typed {
+        std::string_view text;  // fills its field
+        std::string_view kept;  // typed over it
+        std::string_view next;  // what the status line says once Tab has gone on from it
+    };
+    const auto put_right = [this](const Typed& typed) -> ::testing::AssertionResult {
+        type_on_keyboard(typed.text);
+        if (!focus_shows(typed.text))
+            return ::testing::AssertionFailure() << typed.text << " typed, " << shown_text(program().focus())
+                                                 << " shown: " << status_line() << " " << boxes_and_front(program());
+        if (!retyped(typed.kept))
+            return ::testing::AssertionFailure()
+                   << typed.kept << " typed over " << typed.text << ", " << shown_text(program().focus())
+                   << " shown: " << boxes_and_front(program());
+        press_on_keyboard(VK_TAB);
+        return status_says(typed.next);
+    };
+    static constexpr Typed order_fields[] = {
+        {"11/02/202611", "11/02/2026", "A product code, such as CH100"},
+        {"DK100XY", "DK100", "How many, from 1 to 999"},
+        {"30000000", "3", "A product code, such as CH100"},
+    };
+    static constexpr Typed account_fields[] = {
+        {"03/14/202503", "03/14/2025", "The most this customer may owe, up to $999,999.00"},
+        {"750000000000", "7500", "How soon an invoice is to be paid"},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    for (const Typed& typed : order_fields) ASSERT_TRUE(put_right(typed));
+    ASSERT_TRUE(shows(order, "$1,360.80"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books");
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    for (const Typed& typed : account_fields) ASSERT_TRUE(put_right(typed));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars day, lines, since, limit
+    dbms alias day
+    sql select ordered from orders where order_no = 41
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 3
+    dbms alias since, limit
+    sql select since, credit_limit from customers where name = 'Tern Books'
+    dbms alias
+    call report(day ## " " ## lines ## " " ## since ## " " ## limit)
+)"),
+              "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty.
@@ -2305,6 +2368,68 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     press_on_keyboard('C');
     ASSERT_TRUE(message_box_says("Abandon this order?", "&Yes"));
     EXPECT_TRUE(closes(order));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Alt+- opens the menu of the inner window whose field has the keyboard: the maximised Customers' from the first entry
+// of the frame's bar, and, restored, its own below its caption; what is chosen there is done to Customers. Before, it
+// opened nothing while the field had the keyboard.
+TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A menu is shown with its top left corner near that point, on the display.
+    const auto menu_drops_at = [](POINT corner) {
+        constexpr LONG reach = 24;
+        return wait_until([&] {
+            return std::ranges::any_of(child_windows(nullptr, "#32768"), [&](HWND menu) {
+                RECT dropped{};
+                GetWindowRect(menu, &dropped);
+                return IsWindowVisible(menu) && std::abs(dropped.left - corner.x) < reach &&
+                       std::abs(dropped.top - corner.y) < reach;
+            });
+        });
+    };
+    const auto field_has_keyboard = [&] { return wait_until([&] { return IsChild(customers(), program().focus()); }); };
+    const auto client_corner = [](HWND window) {
+        POINT corner{};
+        ClientToScreen(window, &corner);
+        return corner;
+    };
+    ASSERT_TRUE(IsZoomed(customers()));
+    ASSERT_TRUE(field_has_keyboard());
+    // Below the frame's bar, where its client begins; the frame's own menu would drop over the bar.
+    press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
+    EXPECT_TRUE(menu_drops_at(client_corner(frame())));
+    press_on_keyboard('R');
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); })) << desk_state(program());
+
+    ASSERT_TRUE(field_has_keyboard());
+    press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
+    EXPECT_TRUE(menu_drops_at(client_corner(customers())));
+    press_on_keyboard('X');
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// F1 just after Esc closed the frame's menu, which leaves its bar chosen, shows the guide as F1 does elsewhere. Before,
+// the first F1 only left the bar.
+TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto in_menu = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+    };
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(wait_until([&] { return !child_windows(nullptr, "#32768").empty() && in_menu(); }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<HWND> menus = child_windows(nullptr, "#32768");
+        return std::ranges::none_of(menus, [](HWND menu) { return IsWindowVisible(menu); });
+    }));
+    const HWND guide = opened_by(VK_F1, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

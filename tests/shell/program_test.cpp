@@ -84,6 +84,45 @@ std::string opening_screen(std::string_view title, std::string_view opening) {
            std::string(opening) + "'''";
 }
 
+// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
+// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
+// is on show until it and its controls have nothing left to paint and a look has found it on the display (`on_show`,
+// given the window and the look), none the same as the one before. The first look is held a while longer.
+struct ComingIntoView {
+    HWND screen = nullptr;
+    std::vector<Picture> looks;
+    bool painted = false;
+};
+template <typename OnShow>
+ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks, OnShow on_show) {
+    constexpr int held_ms = 120;
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    ComingIntoView view;
+    const auto painted = [&] {
+        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(view.screen);
+        return !parts.empty() &&
+               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    std::vector<Picture>& looks = view.looks;
+    bool seen = false;
+    for (const DWORD start = GetTickCount(); !(seen && painted()) && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
+        for (const char* kind : {"kovdlg", "kovform"}) {
+            if (!view.screen) view.screen = FindWindowA(kind, title);
+        }
+        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
+        looks.push_back(Picture::of_screen(view.screen));
+        seen = seen || on_show(view.screen, looks.back());
+        if (looks.size() == 1) Sleep(held_ms);
+        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
+    }
+    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
+    view.painted = wait_until(painted);
+    return view;
+}
+
 class Shell : public KovrunTest {
 protected:
     // Starts the main screen and opens the screen `name` over it by a key: the window of `title` once it is there,
@@ -95,6 +134,17 @@ protected:
         if (!screen("Main")) return nullptr;
         press_key(key);
         return screen(title);
+    }
+
+    // Starts the main screen and opens the screen titled `title` over it by F2, looking at it as it comes into view;
+    // no screen when either does not appear.
+    template <typename OnShow>
+    ComingIntoView opened_into_view(const std::string& options, const char* title, std::size_t most_looks,
+                                    OnShow on_show) {
+        start(main_screen, options);
+        if (!screen("Main")) return {};
+        press_key(VK_F2);
+        return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
     }
 
     std::string option(const char* key) const {
@@ -507,45 +557,6 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
-// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
-// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
-// is on show until it and its controls have nothing left to paint and a look has found it on the display (`on_show`,
-// given the window and the look), none the same as the one before. The first look is held a while longer.
-struct ComingIntoView {
-    HWND screen = nullptr;
-    std::vector<Picture> looks;
-    bool painted = false;
-};
-template <typename OnShow>
-ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks, OnShow on_show) {
-    constexpr int held_ms = 120;
-    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    ComingIntoView view;
-    const auto painted = [&] {
-        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(view.screen);
-        return !parts.empty() &&
-               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    std::vector<Picture>& looks = view.looks;
-    bool seen = false;
-    for (const DWORD start = GetTickCount(); !(seen && painted()) && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame);
-        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
-        for (const char* kind : {"kovdlg", "kovform"}) {
-            if (!view.screen) view.screen = FindWindowA(kind, title);
-        }
-        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(view.screen));
-        seen = seen || on_show(view.screen, looks.back());
-        if (looks.size() == 1) Sleep(held_ms);
-        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
-    }
-    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
-    view.painted = wait_until(painted);
-    return view;
-}
-
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
@@ -567,12 +578,9 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
                    "]\n"
                    "field = [{name = 'name', type = 'single_line_text', line = 7, column = 2, length = 12, "
                    "text = 'Smith'}, {name = 'ok', type = 'push_button', line = 7, column = 20, text = 'Save'}]\n");
+    const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks, on_show);
+        const ComingIntoView view = opened_into_view(options, "Whole", most_looks, on_show);
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
@@ -603,9 +611,10 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
-// A screen that opens maximised over a maximised one takes its place at once: the client shows the one before, still
-// maximised, until it shows the new one whole, never the one before restored in between (the client restores it as
-// the new one maximises). The test looks at the client as the other one does.
+// A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
+// once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
+// restored in between (the client restores it as the new one maximises). The test looks at the client as the other
+// one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
@@ -613,43 +622,44 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     std::string labels;
     for (int line = 1; line <= 8; ++line)
         labels += "{line = " + std::to_string(line) + ", column = 2, text = 'Label " + std::to_string(line) + "'},";
-    add_screen("sibling",
-               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
-               "bg_color_name = '200/30/200'\nlabel = [" +
-                   labels + "]\n");
-    start("start_maximized = true\n" + std::string(main_screen));
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    const HWND client = GetParent(main);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture before = Picture::of_screen(client);
-    ASSERT_GT(before.count(main_background), 1'000);
+    for (const char* style : {"", "start_maximized = true\n"}) {
+        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
+                                  "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
+        start("start_maximized = true\n" + std::string(main_screen));
+        HWND main = screen("Main");
+        ASSERT_TRUE(main) << style;
+        const HWND client = GetParent(main);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture before = Picture::of_screen(client);
+        ASSERT_GT(before.count(main_background), 1'000) << style;
 
-    HWND sibling = nullptr;
-    const auto painted = [&] {
-        if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(sibling);
-        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    press_key(VK_F3);
-    std::vector<Picture> looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame());
-        if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
-        if (looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(client));
-        if (looks.size() == 1) Sleep(held_ms);
-    }
-    ASSERT_TRUE(painted());
-    ASSERT_TRUE(IsZoomed(sibling));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture after = Picture::of_screen(client);
-    ASSERT_EQ(after.count(main_background), 0);
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        EXPECT_TRUE(looks[look] == before || looks[look] == after)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the new one whole";
+        HWND sibling = nullptr;
+        const auto painted = [&] {
+            if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
+            const std::vector<HWND> parts = child_windows(sibling);
+            return std::none_of(parts.begin(), parts.end(),
+                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+        press_key(VK_F3);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            if (looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(client));
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(painted()) << style;
+        ASSERT_TRUE(IsZoomed(sibling)) << style;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture after = Picture::of_screen(client);
+        ASSERT_EQ(after.count(main_background), 0) << style;
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            EXPECT_TRUE(looks[look] == before || looks[look] == after)
+                << style << "look " << look << " of " << looks.size()
+                << " shows neither the screen before, maximised, nor the new one whole";
+        }
     }
 }
 
@@ -683,10 +693,7 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
         return look.part(left_of_grid(gallery)).count(background) >= shown_pixels;
     };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks, on_show);
+        const ComingIntoView view = opened_into_view(options, "Gallery", most_looks, on_show);
         const HWND gallery = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;
@@ -833,10 +840,7 @@ card = "first_card"
 )toml");
     const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Controls", most_looks, on_show);
+        const ComingIntoView view = opened_into_view(options, "Controls", most_looks, on_show);
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;

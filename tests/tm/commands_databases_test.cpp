@@ -218,6 +218,12 @@ void put_new_order_of_taken_number() {
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "1");
 }
+// A new order on the form, the third, under the free number 13: of that product and quantity.
+void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, product);
+    sm_i_putfield("quantity", 3, quantity);
+}
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -486,6 +492,13 @@ protected:
     void save_and_commit(const char* command, int count, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
         dbms({"commit"});
+    }
+    // The first order's quantity changed, then saved as save_and_commit does: the table then holds the orders `rows`.
+    void quantity_saved(const char* quantity, const char* command, int count, const std::string& rows,
+                        CalledFrom = {}) {
+        sm_i_putfield("quantity", 1, quantity);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, count));
+        EXPECT_EQ(orders(), rows);
     }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
@@ -899,9 +912,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(customers(), "1,2 Ann,Bea");
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-            sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(quantity_saved(" 3 ", "save", 2, "10 1 P1 3,11 1 P2 1,12 2 P1 5"));
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -1768,9 +1779,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         mid_save_end = {event, statement};
         messages.clear();
         const bool rolls_back = statement == std::string_view("rollback");
@@ -1803,9 +1812,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_NO_FATAL_FAILURE(
             save_heard_and_put_the_first_rows_back({.code = {{event}, {"with connection d rollback"}},
                                                     .table_views = {"orders"},
@@ -2044,9 +2051,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
     for (const char* refused : {"rollback work no_such_cursor", "commit work no_such_cursor"}) {
         SCOPED_TRACE(refused);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(code_of(refused), DM_NO_CURSOR);
         dbms({"commit"});
@@ -2064,9 +2069,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
     const bool stands = GetParam() == "Sqlite";
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     const int written = sm_tm_inquire(TM_SAVE_COUNT);
@@ -2581,9 +2584,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     sm_i_putfield("quantity", 2, "6");
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
     sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_UPDATE}, {"rollback"}},
                                         .table_views = {"cust", "orders"},
                                         .written = -1,
@@ -2677,9 +2678,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
-            sm_i_putfield("order_no", 3, "13");
-            sm_i_putfield("product", 3, "P2");
-            sm_i_putfield("quantity", 3, "3");
+            put_new_order_13();
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2723,9 +2722,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
@@ -2906,9 +2903,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAnInsertFunctionWrote
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     dbms({"commit"});
     sm_i_putfield("quantity", 1, "4");
@@ -2924,9 +2919,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
 // Switching autocommit on commits what the saves before wrote.
 TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
@@ -3651,6 +3644,19 @@ protected:
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
+    // Her orders' foreign key, which gives them its column's default customer, Bea's 2, as `given_by` writes it, when
+    // hers is renumbered.
+    void give_the_orders_a_default_owner(const std::string& given_by = "2", CalledFrom = {}) {
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int default " + given_by +
+                  " references customer (cust_id) on update set default, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    }
+    // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
+    void enforce_the_keys() {
+        if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
@@ -3983,9 +3989,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     mid_save_code = {};
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -4163,8 +4167,9 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
 // A whole save that deleted her, whose commit the form's code took and left to the application, or whose whole end it
 // took at every table view: her orders, which the database deleted with her, leave the form; the application's
 // rollback shows them again as the database has them again, to be saved as any other, and the next save deletes her
-// again, and them with her. Its commit leaves them gone. Before, nothing was kept for the rollback, which left them
-// off the form; and where the form's code took the whole end, they stayed on the form, deleted or not.
+// again, and them with her. Its commit leaves them gone, and so does a rollback after the form's code committed the
+// save itself. Before, nothing was kept for the rollback, which left them off the form; and where the form's code took
+// the whole end, they stayed on the form, deleted or not.
 TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCodeTookFollowTheApplicationsEnd) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "whole_save_ended_by_the_form");
@@ -4172,29 +4177,45 @@ TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCod
     const struct {
         const char* what;
         int taken;
-        const char* ending;  // the application's
-        const char* shown;   // her orders on the form then
+        std::vector<std::string> statements;  // the form's code's, where it takes the event
+        const char* ending;                   // the application's
+        const char* shown;                    // her orders on the form then
         const char* orders;
     } cases[] = {
-        {"its commit taken, then rolled back", TM_SAVE_COMMIT, "rollback", "10,11|P1,P2|2,1",
+        {"its commit taken, then rolled back",
+         TM_SAVE_COMMIT,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its whole end taken, then rolled back", TM_POST_SAVE, "rollback", "10,11|P1,P2|2,1",
+        {"its whole end taken, then rolled back",
+         TM_POST_SAVE,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
          "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
-        {"its commit taken, then committed", TM_SAVE_COMMIT, "commit", "||", "12 2 P1 5"},
-        {"its whole end taken, then committed", TM_POST_SAVE, "commit", "||", "12 2 P1 5"},
+        {"its commit taken, then committed", TM_SAVE_COMMIT, {}, "commit", "||", "12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, {}, "commit", "||", "12 2 P1 5"},
+        {"committed by the form's code, then rolled back", TM_SAVE_COMMIT, {"commit"}, "rollback", "||", "12 2 P1 5"},
+        {"its whole end committed by the form's code, then rolled back",
+         TM_POST_SAVE,
+         {"commit"},
+         "rollback",
+         "||",
+         "12 2 P1 5"},
     };
-    for (const auto& [what, taken, ending, shown_then, orders_then] : cases) {
+    for (const auto& [what, taken, statements, ending, shown_then, orders_then] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .taken = taken});
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .statements = statements, .taken = taken});
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
         mid_save_code = {};
         EXPECT_EQ(shown(), "||");
         dbms({ending});
         EXPECT_EQ(orders(), orders_then);
         EXPECT_EQ(shown(), shown_then);
-        if (std::string_view(ending) == "rollback") {
+        if (std::string_view(shown_then) != "||") {
             sm_i_putfield("quantity", 2, "4");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
@@ -4281,6 +4302,137 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
     }
 }
 
+// An order changed in the save that renumbers her, where the database gives her orders their default customer: the
+// order's UPDATE writes the customer that the database gave it, with the change, and the orders leave the form with the
+// save. Before, the UPDATE wrote her old number, which the key refused, at every try, until her row was saved alone.
+// Where the default is her new number, the orders stay below her, as with a cascade. Where it is no plain value, which
+// is not known before the database gives it, the save is refused once, saying what to do, and goes through without the
+// change.
+TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustomerIsSavedWithIt) {
+    enforce_the_keys();
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        std::string form;
+        const char* default_given;
+        bool refused;  // at first
+        const char* shown;
+        const char* orders;
+    } cases[] = {
+        {"showing each order's customer", orders_form_showing_their_owner(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"showing her number alone", orders_form_updating_her_number(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"a default that is her new number", orders_form_showing_their_owner(), "5", false, "10,11|5,5",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+        {"a default that is no plain value", orders_form_showing_their_owner(), "(1 + 1)", true, "|",
+         "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+    };
+    int forms = 0;
+    for (const auto& [what, form, default_given, refused, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner(default_given));
+        open_window(form, "default_owner" + std::to_string(++forms));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        sm_i_putfield("quantity", 1, "9");
+        if (refused) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            sm_i_putfield("quantity", 1, "2");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", refused ? 1 : 2));
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
+        EXPECT_EQ(customers() + "|" + orders(), std::string("2,5 Bea,Ann|") + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where the application rolls back a save of her row's table view alone, the orders that the database had given their
+// default customer are on the form again below her, as the database holds them again under her old number: a change of
+// one is saved as an update, and the next save of her row renumbers her, and they leave the form with it. Before, they
+// stayed off the form while the database held them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefaultCustomerAreOnTheFormAgain) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+    enforce_the_keys();
+    open_window(orders_form_showing_their_owner(), "default_owner_rolled_back");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(
+        values_of("cust_id") + "|" + values_of("order_no") + "|" + values_of("owner") + "|" + values_of("quantity"),
+        "5|10,11|1,1|2,1");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
+}
+
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
+    dbms({"sql drop table lines", "commit",
+          "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
+          "item char(6), foreign key (cust_id, order_no) references orders (cust_id, order_no) "
+          "on delete cascade on update set default)",
+          "commit"});
+    const auto lines = [this] {
+        run("global seen_owner[9], seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select cust_id, order_no, line_no, item from lines order by item",
+                       {"seen_owner", "seen_order", "seen_line", "seen_item"});
+    };
+    for (const bool line_changed : {false, true}) {
+        SCOPED_TRACE(line_changed ? "a line changed in the same save" : "no line changed");
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        if (line_changed) {
+            sm_i_putfield("item", 1, "Z");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(lines(), "1 10 100 A,1 10 101 B,1 11 101 C");
+            sm_i_putfield("item", 1, "A");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner"), "5,5| ");
+        EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // Where the application rolls back a save of her row's table view alone, the lines are below her first order again,
+    // as the database holds them again, and leave the form once her row is saved again.
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner") + " " + values_of("item"),
+              "1,1|100,101 1,1 A,B");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no"), "5,5|");
+    EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
+}
+
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
 // separators): they take the new key written in their own format, and a later save of one writes it. So too where the
 // application writes numbers with a decimal comma while the row's format keeps its point: they take the key as the
@@ -4345,9 +4497,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4383,9 +4533,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         dbms({ending});
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, orders_then));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4525,9 +4673,7 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         unhook("orders");
@@ -4589,9 +4735,7 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
         dm_dbms("commit");
         return TM_FAILURE;
     });
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1.1");
+    put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
     unhook("orders");
