@@ -663,6 +663,66 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     }
 }
 
+// A maximised screen closed over a maximised one gives its place back at once: the client shows the closing one until
+// it shows the one below maximised and whole, never the one below restored in between (the client restores it as the
+// closing one goes). The test looks at the client as the one above does.
+TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    constexpr COLORREF sibling_background = RGB(200, 30, 200);
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    for (const char* style : {"", "start_maximized = true\n"}) {
+        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
+                                  "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
+                                  "label = [{line = 2, column = 2, text = 'Sibling'}]\n");
+        start("start_maximized = true\n" + std::string(main_screen));
+        HWND main = screen("Main");
+        ASSERT_TRUE(main) << style;
+        const HWND client = GetParent(main);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        press_key(VK_F3);
+        HWND sibling = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            return sibling && IsWindowVisible(sibling) && IsZoomed(sibling) && !GetUpdateRect(sibling, nullptr, FALSE);
+        })) << style;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture shown = Picture::of_screen(client);
+        ASSERT_GT(shown.count(sibling_background), 1'000) << style;
+
+        const auto back = [&] {
+            if (IsWindow(sibling) || !IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE))
+                return false;
+            const std::vector<HWND> parts = child_windows(main);
+            return std::none_of(parts.begin(), parts.end(),
+                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+        press_key(VK_ESCAPE);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(client));
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(wait_until(back)) << style << "the closing screen " << (IsWindow(sibling) ? "is there" : "has gone")
+                                      << "; the one below is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
+                                      << (IsWindowVisible(main) ? "shown" : "hidden");
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture after = Picture::of_screen(client);
+        ASSERT_GT(after.count(main_background), 1'000) << style;
+        // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
+        const auto closing = [&](const Picture& look) {
+            return look.count(sibling_background) == shown.count(sibling_background);
+        };
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            ASSERT_TRUE(closing(looks[look]) || looks[look] == after)
+                << style << "look " << look << " of " << looks.size()
+                << " shows neither the closing screen, maximised, nor the one below maximised and whole";
+        }
+    }
+}
+
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {

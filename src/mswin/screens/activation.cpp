@@ -104,6 +104,43 @@ bool icon_stands_at(HWND window, PixelPoint place) {
     return false;
 }
 
+// The child that takes the input in place of one hidden as the active child: the uppermost other that shows and may
+// take it. While the client is held, its windows count as hidden: their own style tells.
+HWND child_taking_input(HWND hidden) {
+    for (HWND child = GetTopWindow(mw_context().client_wnd); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const bool shows = (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) && !IsIconic(child);
+        if (child != hidden && shows && IsWindowEnabled(child) && !GetWindow(child, GW_OWNER)) return child;
+    }
+    return nullptr;
+}
+
+// Hidden as the active child while maximised, a child would leave the one that takes the input in its place restored,
+// shown laid out for its smaller size, until the client maximises it again as it is activated, and blank until it has
+// painted. It takes the input and the maximised state at once instead, unless it may not be maximised, and the client
+// keeps the picture it had until that one's screen is activated: then it comes into view drawn whole.
+void hide_maximised_child(HWND window) {
+    mw_mdi_client_hold(nullptr);
+    ShowWindow(window, SW_HIDE);
+    HWND next = child_taking_input(window);
+    mw_screen_window_rec* record = next ? mw_screen_window(next) : nullptr;
+    if (!record || px_form_style_flags(*record->form).has(FormStyle::no_maximize)) {
+        mw_mdi_client_release();
+        return;
+    }
+    HWND client = mw_context().client_wnd;
+    if (active_mdi_child() != next) SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(next), 0);
+    if (!IsZoomed(next)) SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(next), 0);
+    mw_mdi_client_hold(next);
+}
+
+// The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
+void show_held_child(mw_screen_window_rec& record) {
+    mw_form_begin_whole_paint(record);
+    mw_mdi_client_release();
+    mw_form_paint_whole(record);
+    mw_form_end_whole_paint(record);
+}
+
 }  // namespace
 
 int mw_form_activate(px_form_rec* form) {
@@ -119,6 +156,7 @@ int mw_form_activate(px_form_rec* form) {
 
     HWND window = outermost_window(record->window);
     mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
+    if (window == record->window && mw_mdi_client_held_for() == window) show_held_child(*record);
     // A screen without controls takes the keys itself.
     if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
     return px_ok;
@@ -198,7 +236,11 @@ void mw_form_hide(mw_screen_window_rec& record) {
 
     if (GetActiveWindow() == window || active_mdi_child() == window)
         mw_form_activate(px_form_of_object(current_screen));
-    ShowWindow(window, SW_HIDE);
+    if (mw_is_mdi_child(window) && IsZoomed(window) && active_mdi_child() == window) {
+        hide_maximised_child(window);
+    } else {
+        ShowWindow(window, SW_HIDE);
+    }
     if (mw_is_mdi_child(window)) mw_frame_title_refresh();
     mw_frame_menu_redraw_later();
 }
