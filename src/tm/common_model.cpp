@@ -66,8 +66,6 @@ struct ModelState {
     // Rows below the save's deleted rows that the database deleted with them, for the form to drop once the save is
     // kept.
     std::vector<RowsLeftToDatabase> deleted_below;
-    // The save's end was raised (its commit or rollback follows), and the save has not ended at its table view yet.
-    bool save_end_raised = false;
 
     bool has_saved() const { return saved && saved_by == tm_command.number; }
     bool has_written() const { return has_saved() && written; }
@@ -388,13 +386,11 @@ int request_event(int event) {
             model.declared = false;
             model.left_to_database.clear();
             model.deleted_below.clear();
-            model.save_end_raised = false;
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
             if (model.saving) {
                 model.saving = false;
-                model.save_end_raised = true;
                 sm_tm_push_model_event(TM_POST_SAVE1);
             } else if (model.has_saved()) {
                 sm_tm_push_model_event(TM_POST_SAVE2);
@@ -722,11 +718,12 @@ int handle(int event) {
 }  // namespace
 
 void tm_follow_rows_seen_to_at_save_end(bool kept) {
-    if (!std::exchange(model.save_end_raised, false)) return;
+    // The first table view at which the save ends takes them: the model raised the save's end there, or a hook took it
+    // whole, which the model does not hear of.
     std::vector<RowsLeftToDatabase> deleted = std::exchange(model.deleted_below, {});
-    // A save of one table view whose rows still wait for a commit (the hook left it to the application) keeps the
-    // rows for a rollback, as at the model's own commit.
-    const bool waits = !sm_tm_inquire(TM_FULL) && !tm_command.rows_written.empty();
+    // Rows that still wait for a commit (a hook took it, or the whole end, and left it to the application, or to a
+    // later table view's end) are kept for a rollback, as at the model's own commit of a save of one table view.
+    const bool waits = !tm_command.rows_written.empty();
     if (kept) tv_drop_rows_deleted_below(deleted, waits);
 }
 

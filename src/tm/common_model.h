@@ -3,10 +3,11 @@
 
 namespace kov {
 
-// Called where a save or a close that saved has ended at a table view, after its transaction's end. Where the save's
-// end was raised and a hook took its commit (or the event that leads to it), the rows below that the database deleted
-// with the save's rows leave the form once the save is `kept`, as they do at the model's own commit; a save that ended
-// refused forgets them. Elsewhere it does nothing.
+// Called where a save or a close that saved has ended at a table view, after its transaction's end. Where the model
+// did not commit it (a hook took its commit, the event that leads to it, or the whole end of the save at every table
+// view), the rows below that the database deleted with the save's rows leave the form once the save is `kept`, as they
+// do at the model's own commit, and where the save's rows still wait for a commit, they are kept for its rollback; a
+// save that ended refused forgets them. Elsewhere it does nothing.
 void tm_follow_rows_seen_to_at_save_end(bool kept);
 
 }  // namespace kov

@@ -638,7 +638,7 @@ std::optional<std::string> bound_text(const BoundColumn& value) {
 void as_kdb_keeps(std::string_view table, std::vector<BoundColumn>& row) {
     {
         const OnSaveConnection on_own;
-        if (!dm_current_engine || !equals_caseless(text_view(dm_current_engine->name), kdb_engine_name)) return;
+        if (!dm_kdb_is_current()) return;
     }
     const std::optional<std::vector<std::pair<int, int>>> columns = described_columns(table, row);
     if (!columns) return;

@@ -18,6 +18,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "fields/amounts.h"
+#include "fields/arrays.h"
 #include "fields/dates.h"
 #include "fields/field_info.h"
 #include "fields/numbers.h"
@@ -376,35 +377,63 @@ std::vector<const tm_table_view_rec*> server_view_of(const tm_table_view_rec& re
     return views;
 }
 
-// A row of the record's server view whose arrays no group ties together, dropped from each array: the first array of
-// each table view is heard by the transaction manager, which moves that table view's images and the rows below it
-// once; the others follow unheard, as do the arrays that scroll with one dropped already. Nothing where one of them is
-// word-wrapped (its lines are no rows), or where the record's first array refuses. Whether the row was dropped.
+bool is_word_wrapped(const field_rec& member) {
+    const std::optional<reference_rec> reference = ref_from_field(member, 1);
+    return reference && reference->is_word_wrapped();
+}
+
+// Whether the member holds a row of its own at `row`: a word-wrapped member's one text belongs to the first row, and
+// its lines are no rows.
+bool holds_row(const field_rec& member, int row) { return row == 1 || !is_word_wrapped(member); }
+
+// The arrays of a server view whose arrays no group ties together, each of which a row goes into or out of apart: the
+// first of each table view that holds the row is heard by the transaction manager, which moves that table view's images
+// and the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already.
+class UngroupedArrays {
+public:
+    // Answers whether the record's own first array took the change; a member of another table view that refuses it is
+    // left as it is.
+    bool each(tm_table_view_rec& record, int row, const std::function<bool(field_rec&, bool heard)>& change) {
+        for (const tm_table_view_rec* const view : server_view_of(record)) {
+            const std::vector<field_rec*>& members = view->object->members;
+            const auto heard =
+                std::ranges::find_if(members, [row](const field_rec* member) { return holds_row(*member, row); });
+            if (heard == members.end()) continue;
+            if (!once(**heard, true, change) && view == &record) return false;
+            const ScopedValue unheard(database_hook, DatabaseHook{});
+            for (field_rec* const member : members) {
+                if (member != *heard && holds_row(*member, row)) once(*member, false, change);
+            }
+        }
+        return true;
+    }
+
+private:
+    bool once(field_rec& member, bool heard, const std::function<bool(field_rec&, bool heard)>& change) {
+        if (member.scroll && std::ranges::find(moved_, member.scroll) != moved_.end()) return false;
+        const bool changed = change(member, heard);
+        if (member.scroll) std::ranges::copy(scrl_ring(*member.scroll), std::back_inserter(moved_));
+        return changed;
+    }
+
+    std::vector<const scroll_rec*> moved_;
+};
+
+// A word-wrapped member's text goes whole with its row; heard, as a row deleted from it.
+bool drop_wrapped_text(field_rec& member, bool heard) {
+    if (heard && sm_o_doccur(member.number(), 1, 1) < 1) return false;
+    const ScopedValue unheard(database_hook, DatabaseHook{});
+    const std::optional<reference_rec> reference = ref_from_field(member, 1);
+    return reference && fld_clear_ref(*reference) == 0;
+}
+
+// A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays),
+// a word-wrapped member's whole text with the first row. Nothing where the record's first array refuses. Whether the
+// row was dropped.
 bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
-    const std::vector<const tm_table_view_rec*> views = server_view_of(record);
-    for (const tm_table_view_rec* const view : views) {
-        for (const field_rec* const member : view->object->members) {
-            const std::optional<reference_rec> reference = ref_from_field(*member, 1);
-            if (!reference || reference->is_word_wrapped()) return false;
-        }
-    }
-    std::vector<const scroll_rec*> dropped;
-    const auto drop = [&](field_rec& member) {
-        if (std::ranges::find(dropped, member.scroll) != dropped.end()) return 0;
-        const int count = sm_o_doccur(member.number(), row, 1);
-        if (member.scroll) {
-            for (const scroll_rec* const moved : scrl_ring(*member.scroll)) dropped.push_back(moved);
-        }
-        return count;
-    };
-    for (const tm_table_view_rec* const view : views) {
-        const std::vector<field_rec*>& members = view->object->members;
-        if (members.empty()) continue;
-        if (drop(*members.front()) < 1 && view == &record) return false;
-        const ScopedValue unheard(database_hook, DatabaseHook{});
-        for (field_rec* const member : std::span(members).subspan(1)) drop(*member);
-    }
-    return true;
+    return UngroupedArrays().each(record, row, [row](field_rec& member, bool heard) {
+        return is_word_wrapped(member) ? drop_wrapped_text(member, heard) : sm_o_doccur(member.number(), row, 1) >= 1;
+    });
 }
 
 // The deletion numbers after `numbered` went with rows that the database deleted itself, whose images are gone: a save
@@ -582,21 +611,22 @@ std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record) 
     return members;
 }
 
-// The record's rows at `rows` as the form shows them, with the rows below each of them; nothing where a member is
-// word-wrapped (its lines are no rows).
+// The text of the member's row as the form shows it: a word-wrapped member's whole text for the first row, which it
+// belongs to, and none for the others.
+std::string text_of_row(const field_rec& member, int row) {
+    if (!holds_row(member, row)) return {};
+    const std::optional<reference_rec> reference = ref_from_field(member, row);
+    if (!reference) return {};
+    return is_word_wrapped(member) ? ref_get_whole_text(*reference) : ref_get_text(*reference);
+}
+
+// The record's rows at `rows` as the form shows them, with the rows below each of them.
 std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const std::vector<int>& rows) {
     const std::vector<field_rec*> members = members_of_server_view(record);
-    for (const field_rec* const member : members) {
-        const std::optional<reference_rec> reference = ref_from_field(*member, 1);
-        if (!reference || reference->is_word_wrapped()) return {};
-    }
     std::vector<bi_dropped_row_rec> shown;
     for (const int row : rows) {
         bi_dropped_row_rec kept{.occurrence = row, .fetched = bi_in_ranges(record.images.ranges, row)};
-        for (const field_rec* const member : members) {
-            const std::optional<reference_rec> reference = ref_from_field(*member, row);
-            kept.texts.push_back(reference ? ref_get_text(*reference) : std::string());
-        }
+        for (const field_rec* const member : members) kept.texts.push_back(text_of_row(*member, row));
         if (const bi_image_rec* const image = record.images.live(row)) kept.image = *image;
         for (const ViewBelow& below : views_below(record, row)) {
             std::vector<int> held;
@@ -610,11 +640,29 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
     return shown;
 }
 
-// A blank row put into the record's arrays at `at`, grouped for its server view; whether it was.
+// A blank row put into the record's arrays at `at`, grouped for its server view, or into each array where no group
+// ties them (UngroupedArrays); a word-wrapped member, which the row's text replaces whole, takes it as a line heard.
+// Whether it was.
 bool insert_row(tm_table_view_rec& record, int at) {
     const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
     const auto member = std::ranges::find_if(record.object->members, grouped);
-    return member != record.object->members.end() && sm_o_ioccur((*member)->number(), at, 1) >= 1;
+    if (member != record.object->members.end()) return sm_o_ioccur((*member)->number(), at, 1) >= 1;
+    return UngroupedArrays().each(record, at, [at](field_rec& member, bool heard) {
+        if (is_word_wrapped(member) && !heard) return true;
+        return sm_o_ioccur(member.number(), at, 1) >= 1;
+    });
+}
+
+// Puts the member's text of a row shown again (text_of_row).
+void put_row_text(const field_rec& member, int row, const std::string& text) {
+    if (!holds_row(member, row)) return;
+    const std::optional<reference_rec> reference = ref_from_field(member, row);
+    if (!reference) return;
+    if (is_word_wrapped(member)) {
+        fld_ww_replace_ref(*reference, text);
+    } else {
+        fld_put_ref(*reference, text);
+    }
 }
 
 }  // namespace
@@ -695,10 +743,7 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
         const int at = std::min(row.occurrence, tv_rows_held(*record.object) + 1);
         if (row.texts.size() != members.size() || !insert_row(record, at)) continue;
         tm_set_tracking(false);
-        for (std::size_t n = 0; n < members.size(); ++n) {
-            if (const std::optional<reference_rec> member = ref_from_field(*members[n], at))
-                fld_put_ref(*member, row.texts[n]);
-        }
+        for (std::size_t n = 0; n < members.size(); ++n) put_row_text(*members[n], at, row.texts[n]);
         if (const bi_image_rec* const newer = record.images.live(at)) record.images.remove(*newer);
         if (row.image) {
             bi_image_rec image = *row.image;

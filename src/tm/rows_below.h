@@ -86,7 +86,8 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted, boo
 
 // After a rollback: rows that the form dropped below a deleted row, which the database holds again, are on the form
 // again where they stood, with their images, and so are the rows below them, where their table views name none since.
-// The noting of changes is off meanwhile. A table view whose arrays no group ties together gets none back.
+// The noting of changes is off meanwhile. Where no group ties a table view's arrays together, each array takes the row
+// back; a word-wrapped member, whose one text belongs to the first row, takes that whole.
 void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dropped_row_rec> rows);
 
 // Rows below a renamed row that the database gave its new values (`tv_child_still_below` found none naming the old

@@ -332,7 +332,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        EXPECT_TRUE(status_says("Tab and Enter go into the note"));
+        EXPECT_TRUE(status_says("Enter starts a new line and Tab indents"));
         put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
@@ -2045,6 +2045,69 @@ TEST_F(OrderDesk, ATextTypedToItsFieldsFullLengthWaitsForTab) {
         "Wolverhampton & Worcestershire Wholesale|Bartholomew Montgomery-Fitzroy|"
         "orders.accounts@wolverhampton.example.uk|1234 Northwestern Industrial Estate Road|Santa Margarita "
         "Park\r\n");
+}
+
+// A value typed to its field's full length waits for Tab too where no value that fills the field is one the form takes:
+// the dates, a line's product and quantity, and the credit limit. The cursor stays, and the user puts the value right
+// there by typing it over. Before, such a field sent the cursor on by itself once full, to the refusal of what was
+// typed, and the keys typed to put it right went elsewhere.
+TEST_F(OrderDesk, AValueTypedToItsFieldsFullLengthWaitsThereToBePutRight) {
+    struct Typed {
+        std::string_view text;  // fills its field
+        std::string_view kept;  // typed over it
+        std::string_view next;  // what the status line says once Tab has gone on from it
+    };
+    const auto put_right = [this](const Typed& typed) -> ::testing::AssertionResult {
+        type_on_keyboard(typed.text);
+        if (!focus_shows(typed.text))
+            return ::testing::AssertionFailure() << typed.text << " typed, " << shown_text(program().focus())
+                                                 << " shown: " << status_line() << " " << boxes_and_front(program());
+        if (!retyped(typed.kept))
+            return ::testing::AssertionFailure()
+                   << typed.kept << " typed over " << typed.text << ", " << shown_text(program().focus())
+                   << " shown: " << boxes_and_front(program());
+        press_on_keyboard(VK_TAB);
+        return status_says(typed.next);
+    };
+    static constexpr Typed order_fields[] = {
+        {"11/02/202611", "11/02/2026", "A product code, such as CH100"},
+        {"DK100XY", "DK100", "How many, from 1 to 999"},
+        {"30000000", "3", "A product code, such as CH100"},
+    };
+    static constexpr Typed account_fields[] = {
+        {"03/14/202503", "03/14/2025", "The most this customer may owe, up to $999,999.00"},
+        {"750000000000", "7500", "How soon an invoice is to be paid"},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Month/day/year"));
+    for (const Typed& typed : order_fields) ASSERT_TRUE(put_right(typed));
+    ASSERT_TRUE(shows(order, "$1,360.80"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern Books");
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Month/day/year"));
+    for (const Typed& typed : account_fields) ASSERT_TRUE(put_right(typed));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars day, lines, since, limit
+    dbms alias day
+    sql select ordered from orders where order_no = 41
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 3
+    dbms alias since, limit
+    sql select since, credit_limit from customers where name = 'Tern Books'
+    dbms alias
+    call report(day ## " " ## lines ## " " ## since ## " " ## limit)
+)"),
+              "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
 }
 
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or

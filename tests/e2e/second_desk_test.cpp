@@ -71,19 +71,36 @@ TEST_F(OrderDesk, ASecondDeskOnlyReadsTheDatabase) {
     EXPECT_EQ(ask_database(try_a_change), "1\r\nBayview Dental Care\r\n");
 }
 
-// The second desk tells at its start, in the database's words, that it only reads; then it shows the customers.
+// Whether the grid shows the lines between its columns, at least that many, on one of its rows near its foot, which
+// show no customer.
+bool shows_column_lines(HWND grid, size_t at_least) {
+    constexpr LONG rows_looked_at = 40;
+    RECT area{};
+    GetClientRect(grid, &area);
+    for (LONG y = area.bottom - 2; y > area.bottom - rows_looked_at; --y) {
+        if (column_lines(grid, y).size() >= at_least) return true;
+    }
+    return false;
+}
+
+// The second desk tells at its start, in the database's words, that it only reads, in a box over the customers, who
+// show already. Before, the box stood over an empty window, whose lists were still to be read and drawn.
 TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
+    constexpr size_t customer_columns = 6;
     ASSERT_NO_FATAL_FAILURE(start());
     const Program second(desk_command());
-    ASSERT_TRUE(message_box_says(second,
-                                 "The database is open for reading only, since another program has it open or its "
-                                 "folder cannot be written.",
-                                 "&OK"));
+    constexpr std::string_view reads_only =
+        "The database is open for reading only, since another program has it open or its folder cannot be written.";
+    ASSERT_TRUE(wait_until([&] { return box_saying(second, reads_only) != nullptr; })) << boxes_and_front(second);
     const HWND frame = second.wait_for_window("kovframe");
     ASSERT_TRUE(frame);
     HWND list = nullptr;
     ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
     EXPECT_TRUE(shows(list, "16 found"));
+    const std::vector<HWND> grids = grids_down(list);
+    ASSERT_EQ(grids.size(), 2u);
+    EXPECT_TRUE(wait_until([&] { return shows_column_lines(grids.front(), customer_columns - 1); }));
+    ASSERT_TRUE(message_box_says(second, reads_only, "&OK"));
     // And it goes on saying so once the box is gone, where the desk names its database; the first desk writes.
     const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
     ASSERT_EQ(bars.size(), 1u);

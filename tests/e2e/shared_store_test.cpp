@@ -824,7 +824,10 @@ TEST_P(SharedStore, ANewOrderIsTakenOrRefusedAsTheAccountStandsNow) {
     ASSERT_EQ(held(1), "held\r\n");
     ASSERT_TRUE(brought_forward(frame()));
     press_on_keyboard(VK_F4);
-    ASSERT_TRUE(message_box_says("This customer's account is on hold.", "&OK"));
+    ASSERT_TRUE(
+        message_box_says("The account of Northfield Farms is on hold, and takes no new orders.\n\nTo take their "
+                         "orders again, open the customer (F3) and clear the hold on the Account card.",
+                         "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1994,6 +1996,55 @@ TEST_F(ViewerTest, SavingAndPrintingWhileALiveRunWritesLeaveTheRunsErrorsAlone) 
     EXPECT_THAT(message, HasSubstr("Error writing file."));
     while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// An existing file that the user will not have replaced cancels a save, a save as PDF or a print to file alike:
+// nothing is written, and the warning "Output canceled." is told where warnings are shown, as for a run whose output
+// file the user will not have replaced.
+TEST_F(ViewerTest, AFileTheUserWillNotReplaceCancelsEveryOutputWithAWarning) {
+    const std::string kept = directory.path() + "/kept.out";
+    rw_print_settings.driver = rw_plain_text_printer;
+    rw_print_settings.print_to_file = true;
+    const ScopeExit reset([] { rw_print_settings = {}; });
+    struct Command {
+        const char* name;
+        int confirm;  // the key that takes the file named
+        std::function<void()> run;
+    };
+    const std::vector<Command> commands = {
+        {"save", NL, [] { sm_rw_view_menu("file_save"); }},
+        {"save as PDF", NL, [] { sm_rw_view_menu("file_save_pdf"); }},
+        {"print to file", XMIT, [] { sm_rw_view_print(); }},
+    };
+    // The number of times each command told of the canceled output.
+    const auto refuse_each = [&] {
+        std::vector<std::ptrdiff_t> told;
+        for (const Command& command : commands) {
+            ScratchDirectory::write(kept, "kept");
+            messages.clear();
+            terminal.type(kept).press(command.confirm).type("n");
+            command.run();
+            EXPECT_EQ(read_file(kept).value_or(""), "kept") << command.name;
+            EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page ")) << command.name;
+            told.push_back(std::ranges::count_if(messages, [](const std::string& message) {
+                return message.find("Output canceled.") != std::string::npos;
+            }));
+        }
+        return told;
+    };
+
+    std::vector<std::ptrdiff_t> told_in_run;
+    terminal.press(SPGU).then([&] { told_in_run = refuse_each(); });
+    EXPECT_EQ(sm_rw_runreport("names view showwarnings lines=2 topmargin=0 bottommargin=0"), 0)
+        << (sm_rw_error_message() ? sm_rw_error_message() : "");
+    EXPECT_THAT(told_in_run, testing::ElementsAre(1, 1, 1)) << "save, save as PDF, print to file";
+    while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
+    while (sm_keyhit(0)) sm_getkey();
+
+    // Where warnings are not shown, nothing is told.
+    ASSERT_EQ(sm_rw_play_metafile((stored() + " view").c_str()), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    EXPECT_THAT(refuse_each(), testing::ElementsAre(0, 0, 0)) << "save, save as PDF, print to file";
 }
 
 // The pages of a PDF document, by its page objects.

@@ -82,6 +82,42 @@ std::string opening_screen(std::string_view title, std::string_view opening) {
            std::string(opening) + "'''";
 }
 
+// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
+// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
+// is on show until it and its controls have nothing left to paint, none the same as the one before. The first look is
+// held a while longer.
+struct ComingIntoView {
+    HWND screen = nullptr;
+    std::vector<Picture> looks;
+    bool painted = false;
+};
+ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks) {
+    constexpr int held_ms = 120;
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    ComingIntoView view;
+    const auto painted = [&] {
+        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(view.screen);
+        return !parts.empty() &&
+               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    std::vector<Picture>& looks = view.looks;
+    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
+        for (const char* kind : {"kovdlg", "kovform"}) {
+            if (!view.screen) view.screen = FindWindowA(kind, title);
+        }
+        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
+        looks.push_back(Picture::of_screen(view.screen));
+        if (looks.size() == 1) Sleep(held_ms);
+        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
+    }
+    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
+    view.painted = wait_until(painted);
+    return view;
+}
+
 class Shell : public KovrunTest {
 protected:
     // Starts the main screen and opens the screen `name` over it by a key: the window of `title` once it is there,
@@ -93,6 +129,15 @@ protected:
         if (!screen("Main")) return nullptr;
         press_key(key);
         return screen(title);
+    }
+
+    // Starts the main screen and opens the screen titled `title` over it by F2, looking at it as it comes into view;
+    // no screen when either does not appear.
+    ComingIntoView opened_into_view(const std::string& options, const char* title, std::size_t most_looks) {
+        start(main_screen, options);
+        if (!screen("Main")) return {};
+        press_key(VK_F2);
+        return looks_as_it_comes_into_view(frame(), title, most_looks);
     }
 
     std::string option(const char* key) const {
@@ -505,42 +550,6 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
-// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
-// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
-// is on show until it and its controls have nothing left to paint, none the same as the one before. The first look is
-// held a while longer.
-struct ComingIntoView {
-    HWND screen = nullptr;
-    std::vector<Picture> looks;
-    bool painted = false;
-};
-ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks) {
-    constexpr int held_ms = 120;
-    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    ComingIntoView view;
-    const auto painted = [&] {
-        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(view.screen);
-        return !parts.empty() &&
-               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    std::vector<Picture>& looks = view.looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame);
-        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
-        for (const char* kind : {"kovdlg", "kovform"}) {
-            if (!view.screen) view.screen = FindWindowA(kind, title);
-        }
-        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(view.screen));
-        if (looks.size() == 1) Sleep(held_ms);
-        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
-    }
-    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
-    view.painted = wait_until(painted);
-    return view;
-}
-
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
@@ -563,10 +572,7 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
                    "field = [{name = 'name', type = 'single_line_text', line = 7, column = 2, length = 12, "
                    "text = 'Smith'}, {name = 'ok', type = 'push_button', line = 7, column = 20, text = 'Save'}]\n");
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks);
+        const ComingIntoView view = opened_into_view(options, "Whole", most_looks);
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
@@ -653,10 +659,7 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
     add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks);
+        const ComingIntoView view = opened_into_view(options, "Gallery", most_looks);
         const HWND gallery = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;

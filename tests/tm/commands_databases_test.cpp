@@ -218,6 +218,12 @@ void put_new_order_of_taken_number() {
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "1");
 }
+// A new order on the form, the third, under the free number 13: of that product and quantity.
+void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, product);
+    sm_i_putfield("quantity", 3, quantity);
+}
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -486,6 +492,13 @@ protected:
     void save_and_commit(const char* command, int count, CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
         dbms({"commit"});
+    }
+    // The first order's quantity changed, then saved as save_and_commit does: the table then holds the orders `rows`.
+    void quantity_saved(const char* quantity, const char* command, int count, const std::string& rows,
+                        CalledFrom = {}) {
+        sm_i_putfield("quantity", 1, quantity);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, count));
+        EXPECT_EQ(orders(), rows);
     }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
@@ -899,9 +912,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(customers(), "1,2 Ann,Bea");
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-            sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(quantity_saved(" 3 ", "save", 2, "10 1 P1 3,11 1 P2 1,12 2 P1 5"));
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -1768,9 +1779,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         mid_save_end = {event, statement};
         messages.clear();
         const bool rolls_back = statement == std::string_view("rollback");
@@ -1803,9 +1812,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_NO_FATAL_FAILURE(
             save_heard_and_put_the_first_rows_back({.code = {{event}, {"with connection d rollback"}},
                                                     .table_views = {"orders"},
@@ -2044,9 +2051,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
     for (const char* refused : {"rollback work no_such_cursor", "commit work no_such_cursor"}) {
         SCOPED_TRACE(refused);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(code_of(refused), DM_NO_CURSOR);
         dbms({"commit"});
@@ -2064,9 +2069,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
     const bool stands = GetParam() == "Sqlite";
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     const int written = sm_tm_inquire(TM_SAVE_COUNT);
@@ -2581,9 +2584,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     sm_i_putfield("quantity", 2, "6");
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
     sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_UPDATE}, {"rollback"}},
                                         .table_views = {"cust", "orders"},
                                         .written = -1,
@@ -2677,9 +2678,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
-            sm_i_putfield("order_no", 3, "13");
-            sm_i_putfield("product", 3, "P2");
-            sm_i_putfield("quantity", 3, "3");
+            put_new_order_13();
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2723,9 +2722,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
@@ -2906,9 +2903,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAnInsertFunctionWrote
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     dbms({"commit"});
     sm_i_putfield("quantity", 1, "4");
@@ -2924,9 +2919,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
 // Switching autocommit on commits what the saves before wrote.
 TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
@@ -3983,9 +3976,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     mid_save_code = {};
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -4160,6 +4151,69 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfASaveWhoseCommitTheFormsCodeTookThe
     }
 }
 
+// A whole save that deleted her, whose commit the form's code took and left to the application, or whose whole end it
+// took at every table view: her orders, which the database deleted with her, leave the form; the application's
+// rollback shows them again as the database has them again, to be saved as any other, and the next save deletes her
+// again, and them with her. Its commit leaves them gone, and so does a rollback after the form's code committed the
+// save itself. Before, nothing was kept for the rollback, which left them off the form; and where the form's code took
+// the whole end, they stayed on the form, deleted or not.
+TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCodeTookFollowTheApplicationsEnd) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "whole_save_ended_by_the_form");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    const struct {
+        const char* what;
+        int taken;
+        std::vector<std::string> statements;  // the form's code's, where it takes the event
+        const char* ending;                   // the application's
+        const char* shown;                    // her orders on the form then
+        const char* orders;
+    } cases[] = {
+        {"its commit taken, then rolled back",
+         TM_SAVE_COMMIT,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+        {"its whole end taken, then rolled back",
+         TM_POST_SAVE,
+         {},
+         "rollback",
+         "10,11|P1,P2|2,1",
+         "10 1 P1 2,11 1 P2 1,12 2 P1 5"},
+        {"its commit taken, then committed", TM_SAVE_COMMIT, {}, "commit", "||", "12 2 P1 5"},
+        {"its whole end taken, then committed", TM_POST_SAVE, {}, "commit", "||", "12 2 P1 5"},
+        {"committed by the form's code, then rolled back", TM_SAVE_COMMIT, {"commit"}, "rollback", "||", "12 2 P1 5"},
+        {"its whole end committed by the form's code, then rolled back",
+         TM_POST_SAVE,
+         {"commit"},
+         "rollback",
+         "||",
+         "12 2 P1 5"},
+    };
+    for (const auto& [what, taken, statements, ending, shown_then, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        hear_mid_save({"cust", "orders", "products"}, {.events = {taken}, .statements = statements, .taken = taken});
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        mid_save_code = {};
+        EXPECT_EQ(shown(), "||");
+        dbms({ending});
+        EXPECT_EQ(orders(), orders_then);
+        EXPECT_EQ(shown(), shown_then);
+        if (std::string_view(shown_then) != "||") {
+            sm_i_putfield("quantity", 2, "4");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(shown(), "||");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, or their column's default, the lines would name orders no longer there, lost from them without a
 // word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
@@ -4299,9 +4353,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4337,9 +4389,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         dbms({ending});
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, orders_then));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4361,6 +4411,79 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheFormWhoseArrays
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
     EXPECT_EQ(orders(), "12 2 P1 5");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// The same form, her row's table view alone saved: the application's rollback shows her orders again in each array, the
+// prices beside them, to be saved as any other; the next save deletes her and them again. Before, they stayed off the
+// form while the database held them again.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBackInArraysThatAreNotGrouped) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    ASSERT_EQ(sm_tm_synchronization(0), 0);
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+    EXPECT_EQ(shown(), "|||");
+}
+
+// A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
+// it leaves the form whole with the save that deleted her, and the application's rollback shows it again whole, as
+// the database has it again; the next save deletes her again, and it with her. Before, the memo stayed on the form, a
+// memo of nobody's, and a word-wrapped member kept every row of its table view from coming back at a rollback.
+TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeavesWholeAndComesBackAtARollback) {
+    dbms(
+        {"sql create table memos (cust_id int not null primary key references customer (cust_id) on delete cascade, "
+         "memo varchar(30))",
+         "sql insert into memos values (1, 'calls before noon on weekdays')", "commit"});
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    // Her number and name, as on the orders form, over her memo alone.
+    const std::string_view customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
+    open_window(std::string(customer) +
+                    "[[field]]\nname = \"memo\"\nline = 4\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
+                    "word_wrap = true\ncolumn_name = \"memo\"\nuse_in_select = true\nuse_in_update = true\n"
+                    "[[field]]\nname = \"memo_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+                    "parent = \"cust\"\nchild = \"memos\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+                    "relations = [\"cust_id cust_id join\"]\n"
+                    "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"customer\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n"
+                    "[[table_view]]\nname = \"memos\"\nmembers = [\"memo\"]\ntable = \"memos\"\n"
+                    "primary_key = [\"cust_id\"]\nupdatable = true\n",
+                "memo_below");
+    const auto memo = [] {
+        std::array<char, 64> text{};
+        sm_n_ww_read("memo", text.data(), static_cast<int>(text.size()), 0);
+        return std::string(text.data());
+    };
+    const auto memos = [this] {
+        run("global seen_memo[9](30)");
+        return rows_of("sql select memo from memos", {"seen_memo"});
+    };
+    ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+    ASSERT_EQ(memo(), "calls before noon on weekdays");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(memo(), "");
+    EXPECT_EQ(sm_n_num_occurs("memo"), 0);
+    dbms({"rollback"});
+    EXPECT_EQ(memos(), "calls before noon on weekdays");
+    EXPECT_EQ(memo(), "calls before noon on weekdays");
+
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + memos(), "2 Bea|");
+    EXPECT_EQ(memo(), "");
 }
 
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
@@ -4406,9 +4529,7 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
         unhook("orders");
@@ -4437,6 +4558,48 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
     run("global seen_left[9]");
     const std::string left = rows_of("sql select cust_id from orders", {"seen_left"});
     EXPECT_TRUE(corrected != 0 || left.empty()) << left;
+}
+
+// The built-in database registered under a name of the application's.
+class CommandsOnKdbKnownByAnotherName : public CommandsOnDatabases {
+protected:
+    CommandsOnKdbKnownByAnotherName() {
+        dbms({"close connection c"});
+        dm_reset(kdb_engine_name);
+        dm_init("builtin", kdbdrv_support, DM_DEFAULT_CASE, "");
+        dbms({"engine builtin", "declare c connection with database='shop'"});
+        open_window(orders_form, "builtin");
+    }
+    ~CommandsOnKdbKnownByAnotherName() override { dm_reset("builtin"); }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnKdbKnownByAnotherName, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
+// A hook that inserted the new order itself and committed it, and then failed, has saved it there too where the table
+// holds it as its columns keep the form's values (a quantity of 1.1 as a float): the corrected save writes it no more.
+// Before, only the engine registered as "kdb" was known to keep them so, and the corrected save, inserting the order a
+// second time, was refused as a duplicate.
+TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRowsByTheValuesTheTableKeeps) {
+    dbms({"sql drop table orders",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity float)",
+          "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+          "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    hook({"orders"}, "failing_after_its_commit", [](int heard) -> int {
+        if (heard != TM_INSERT_EXEC) return TM_PROCEED;
+        dm_dbms("sql insert into orders values (13, 1, 'P2', 1.1)");
+        dm_dbms("commit");
+        return TM_FAILURE;
+    });
+    put_new_order_13("P2", "1.1");
+    EXPECT_EQ(sm_tm_command("save"), -1);
+
+    unhook("orders");
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+    EXPECT_THAT(messages, testing::IsEmpty());
+    run("global seen_thirteen[9]");
+    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
 }
 
 }  // namespace

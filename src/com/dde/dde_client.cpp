@@ -20,6 +20,7 @@
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
+#include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/screen_hold.h"
@@ -497,6 +498,19 @@ DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
     return owed_wait(server, next.link.item, next.kind).value_or(0);
 }
 
+// A transaction of ours that waits for its answer takes only the messages of DDE while it waits, as the management
+// library's own wait does on some systems: no timer comes then. One conversation's background work that can go on
+// meanwhile is woken by a message of that range to a window of ours instead, so that it does not wait for another
+// conversation's answer. One wake is on its way at a time.
+constexpr UINT background_wake = WM_DDE_INITIATE;
+int answers_awaited = 0;  // while a transaction of ours waits for its answer, or for the work ahead of it
+bool wake_posted = false;
+
+void wake_background(const DdeState& state) {
+    if (answers_awaited == 0 || wake_posted || !state.background_window) return;
+    wake_posted = PostMessageA(state.background_window.get(), background_wake, 0, 0) != 0;
+}
+
 // Runs the timer while there is background work: soon where it can go on, else when the open transaction is due or
 // the next may go.
 void schedule_background(DdeState& state) {
@@ -507,6 +521,7 @@ void schedule_background(DdeState& state) {
     const DWORD now = GetTickCount();
     DWORD wait = transaction_timeout;
     for (const auto& [server, work] : state.background) wait = std::min(wait, background_wait(server, work, now));
+    if (wait == 0) wake_background(state);
     // A thread's timer may come back under a new identifier; the old one must not run on.
     const UINT_PTR timer =
         SetTimer(nullptr, state.background_timer, std::max<DWORD>(wait, USER_TIMER_MINIMUM), run_background);
@@ -635,19 +650,49 @@ void advance(DdeState& state, HCONV server) {
     if (DdeState* now = dde_state()) send_next(*now, server);
 }
 
+void advance_all(DdeState& state) {
+    std::vector<HCONV> servers;
+    for (const auto& [server, work] : state.background) servers.push_back(server);
+    for (HCONV server : servers) {
+        if (DdeState* now = dde_state()) advance(*now, server);
+    }
+    if (DdeState* now = dde_state()) schedule_background(*now);
+}
+
 void CALLBACK run_background(HWND, UINT, UINT_PTR id, DWORD) try {
     mw_within_boundary([id] {
-        DdeState* state = dde_state_of_timer(&DdeState::background_timer, id);
-        if (!state) return;
-        std::vector<HCONV> servers;
-        for (const auto& [server, work] : state->background) servers.push_back(server);
-        for (HCONV server : servers) {
-            if (DdeState* now = dde_state()) advance(*now, server);
-        }
-        if (DdeState* now = dde_state()) schedule_background(*now);
+        if (DdeState* state = dde_state_of_timer(&DdeState::background_timer, id)) advance_all(*state);
     });
 }
 KOV_BOUNDARY_VOID
+
+// Inside a callback, which may be the one that told of a transaction's end, the work is left to the timer, which comes
+// there. What the work itself makes ready waits for the timer too: a wake it posted would come back at once.
+LRESULT CALLBACK take_background_wake(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
+    if (message != background_wake) return DefWindowProcA(window, message, wparam, lparam);
+    wake_posted = false;
+    mw_within_boundary([] {
+        DdeState* state = dde_state();
+        if (!state || dde_callback_running()) return;
+        const ScopedValue waking(wake_posted, true);
+        advance_all(*state);
+    });
+    return 0;
+}
+KOV_BOUNDARY(0)
+
+constexpr const char* background_window_class = "KovDdeBackground";
+
+OwnWindow make_background_window() {
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = take_background_wake;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = background_window_class;
+    RegisterClassA(&window_class);
+    return OwnWindow(
+        CreateWindowExA(0, background_window_class, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+}
 
 void queue_background(DdeState& state, HCONV server, DdeQueuedTransaction transaction) {
     state.background[server].waiting.push_back(std::move(transaction));
@@ -787,6 +832,7 @@ void tell_still_busy(HCONV server, DdePendingKind kind) {
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
                        DdeAnswerTarget* into = nullptr) {
     const DdeWaitBudget budget;
+    const ScopedValue awaiting(answers_awaited, answers_awaited + 1);
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
     DdeReadiness readiness = settle(server, budget);
@@ -1409,10 +1455,12 @@ void dde_client_link_from_ini(const screen_rec& screen, field_rec& field) {
 void dde_client_start(DdeState& state) {
     state.acknowledgement_filter.reset(
         SetWindowsHookExA(WH_GETMESSAGE, filter_acknowledgements, nullptr, GetCurrentThreadId()));
+    state.background_window = make_background_window();
 }
 
 void dde_client_shutdown(DdeState& state) {
     state.acknowledgement_filter.reset();
+    state.background_window.reset();
     state.answering.clear();
     for (DdeConversationList& list : state.conversation_lists) disconnect_all(state, list);
     state.conversation_lists.clear();

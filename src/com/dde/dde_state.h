@@ -195,6 +195,8 @@ using DdeNotice = void (*)(const screen_rec& screen, const std::string& field_na
 
 // A hook set on a thread, removed with its owner.
 using WindowsHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, HandleDeleter<UnhookWindowsHookEx>>;
+// A window of the program's own, destroyed with its owner.
+using OwnWindow = std::unique_ptr<std::remove_pointer_t<HWND>, HandleDeleter<DestroyWindow>>;
 
 struct DdeState {
     DWORD instance = 0;
@@ -212,6 +214,9 @@ struct DdeState {
     std::map<HCONV, DdeBackground> background;               // by conversation
     std::map<HCONV, DdeAnswering> answering;                 // by conversation of ours
     WindowsHook acknowledgement_filter;                      // on this thread, while the client runs
+    // Woken where background work can go on at once while a transaction of ours waits for its answer, when no timer
+    // comes.
+    OwnWindow background_window;
     // The open request of the background work of each conversation that its server ended: the answer sent before the
     // end may still come, and is written as one in time is.
     std::map<HCONV, DdeSentTransaction> ended_requests;

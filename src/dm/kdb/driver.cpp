@@ -98,7 +98,7 @@ int report(int code) {
 }
 
 void describe_engine(engine_rec& engine) {
-    engine.model_prefix = "kdb";
+    engine.model_prefix = kdb_model_prefix;
     engine.option_mask = 1 << DM_OPTION_DATABASE;
     engine.option_filters = option_filters;
     engine.case_handling = DM_FORCE_TO_LOWER_CASE;
@@ -316,6 +316,6 @@ bool dm_kdb_keeps_refused_transaction(const connection_rec* connection) {
            database_of(*connection);
 }
 
-bool dm_kdb_is_current() { return dm_current_engine && dm_current_engine->routine == kdbdrv_support; }
+bool dm_kdb_is_current() { return dm_current_engine && text_view(dm_current_engine->model_prefix) == kdb_model_prefix; }
 
 }  // namespace kov

@@ -6,6 +6,8 @@
 namespace kov {
 
 inline constexpr const char* kdb_engine_name = "kdb";
+// The engine's model is "dm_kdb1".
+inline constexpr const char* kdb_model_prefix = "kdb";
 
 int kdbdrv_support(int operation);
 
@@ -14,7 +16,8 @@ int kdbdrv_support(int operation);
 bool dm_kdb_keeps_refused_transaction(const connection_rec* connection);
 
 // Whether the current engine is the built-in database's, whose number columns store an empty value as 0 (and refuse
-// one that holds no number).
+// one that holds no number), under whichever name the application registered it and through whichever routine that
+// reaches the driver: the driver describes its engine with the prefix of the KDB transaction model.
 bool dm_kdb_is_current();
 
 }  // namespace kov

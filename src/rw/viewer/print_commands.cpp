@@ -360,9 +360,7 @@ void print_document() {
     if (order->settings().print_to_file) {
         order->output_file = ask_output_file();
         if (!order->output_file) {
-            const rw_error_scope own_errors;
-            rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
-            rw_error_flush();
+            rw_tell_output_canceled();
             rw_viewer_show_page_status();
             return;
         }
@@ -428,6 +426,16 @@ int rw_page_setup_entry(char*, int flags) {
 }  // namespace
 
 std::optional<std::string> rw_print_ask_output_file() { return ask_output_file(); }
+
+void rw_tell_output_canceled(std::string_view path) {
+    // The user who asked a run under way to show its warnings hears of this one too, though its errors are its own.
+    const int threshold = rw_error_threshold();
+    const rw_error_scope own_errors;
+    rw_error_set_threshold(threshold);
+    rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled), ErrorSlot::file,
+                    path);
+    rw_error_flush();
+}
 
 rw_page_spec rw_print_default_page() {
     rw_print_settings_take_defaults();

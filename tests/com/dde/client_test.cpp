@@ -978,8 +978,8 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     ThreadedPartner partner("&crosser");
     ASSERT_TRUE(partner.connected());
     // The link that opening "crosser" made has taken its answer, so nothing is left on the conversation with "first"
-    // to go ahead of the link made during the poke: an answer that came only while the poke waited would be written,
-    // and the next transaction sent, only once the poke is done. "crosser" is on top, so reading it brings nothing up.
+    // to go ahead of the link made during the poke (the next test has it go ahead). "crosser" is on top, so reading it
+    // brings nothing up.
     const auto ready = [] { return dde_message_request("beta", "crosser", "ready_copy", CF_TEXT); };
     ASSERT_TRUE(wait_until([&] { return ready() == "ready\r\n\0"s; })) << ready().value_or("nothing");
     ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);
@@ -995,6 +995,38 @@ TEST_F(DdeSlowPeer, APokeKeepsItsAnswerWhileACallbackAsksOnAnotherConversation) 
     const auto copied = [] { return dde_message_request("beta", "crosser", "held_copy", CF_TEXT); };
     EXPECT_TRUE(wait_until([&] { return copied() == "late\r\n\0"s; })) << copied().value_or("nothing");
     EXPECT_TRUE(follows("hot_copy", "price", "11"));
+}
+
+// One conversation's work goes on while another's transaction waits for its answer: a link made during the poke, queued
+// behind the open request of another link on its conversation, asks as soon as that request is answered, and the peer,
+// which answers the poke only once it holds that link's request, answers it in time.
+TEST_F(DdeSlowPeer, AConversationsQueuedWorkGoesOnWhileAnotherWaitsForItsAnswer) {
+    add_screen("crosser", crosser_screen);
+    ASSERT_TRUE(follow_price_and_ready());
+    peer.hold("ready");
+    ThreadedPartner partner("&crosser");
+    ASSERT_TRUE(partner.connected());
+    // Opening "crosser" asked for "ready" on the topic "first", in the background.
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"ready"}; }))
+        << testing::PrintToString(peer.held());
+    ASSERT_EQ(in_beta("cold_copy"), "ready\r\n\0"s);  // brings "watch" up again
+    peer.hold_pokes();
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    ASSERT_TRUE(wait_until([&] { return peer.received().back() == "poke price=later"; }));
+    // While the poke waits, the partner brings "crosser" up again, whose link to "held" waits behind "ready".
+    partner.ask("exposed");
+    EXPECT_EQ(partner.answer(), "1\r\n\0"s);
+    EXPECT_EQ(peer.held(), std::vector<std::string>{"ready"});
+    ASSERT_TRUE(peer.answer("ready", "ready"));
+    ASSERT_TRUE(wait_until([&] { return peer.held() == std::vector<std::string>{"held"}; }))
+        << testing::PrintToString(peer.held());
+    EXPECT_EQ(peer.acknowledge_pokes(), 1);
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta);
+    EXPECT_TRUE(peer.answer("held", "late"));
+    const auto in_crosser = [](const char* field) { return dde_message_request("beta", "crosser", field, CF_TEXT); };
+    EXPECT_TRUE(wait_until([&] { return in_crosser("held_copy") == "late\r\n\0"s; }))
+        << in_crosser("held_copy").value_or("nothing");
+    EXPECT_EQ(in_crosser("ready_copy"), "ready\r\n\0"s);
 }
 
 // A link made inside a callback with nothing else open asks without waiting for its answer. Before, it waited for it
