@@ -65,6 +65,7 @@ TEST(Click, WaitsWhileTheWindowSystemPutsAnOwnerOverItsDialog) {
     SetWindowPos(scene.dialog, scene.owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrA(scene.dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(scene.owner));
     ASSERT_EQ(GetWindow(scene.dialog, GW_OWNER), scene.owner);
+    ASSERT_EQ(GetForegroundWindow(), scene.dialog);
     RECT client{};
     GetClientRect(scene.button, &client);
     POINT middle = middle_of(client);

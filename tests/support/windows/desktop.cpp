@@ -80,12 +80,14 @@ bool owns(HWND cover, HWND window) {
     return false;
 }
 
-// Waits while the window system puts a window that owns the window's own over the pointer, where it would give the
+// Waits while the window system puts a window that owns the window in front over the pointer, where it would give the
 // press to that owner: owned windows lie above their owners, but Wine's order of windows can lag behind, as when a
 // frame's late report of the pointer has put it over the dialog that it owns, which still shows in front. The press
 // then went to the frame, which the dialog disables, and was lost. The pointer moved over the dialog brings its window
-// back in front there. A failure names the owner that stays over it.
+// back in front there. A failure names the owner that stays over it. (A window behind, such as a tool window that its
+// program keeps below its frame, is left as it lies.)
 void await_no_owner_over(HWND window) {
+    if (GetAncestor(window, GA_ROOT) != GetForegroundWindow()) return;
     HWND under = nullptr;
     const auto owner_over = [&] {
         under = WindowFromPoint(pointer);
