@@ -3644,6 +3644,19 @@ protected:
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
+    // Her orders' foreign key, which gives them its column's default customer, Bea's 2, as `given_by` writes it, when
+    // hers is renumbered.
+    void give_the_orders_a_default_owner(const std::string& given_by = "2", CalledFrom = {}) {
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int default " + given_by +
+                  " references customer (cust_id) on update set default, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    }
+    // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
+    void enforce_the_keys() {
+        if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
@@ -4287,6 +4300,137 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
         EXPECT_EQ(orders(), kept ? "10  P1 9,11  P2 1,12 2 P1 5" : orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// An order changed in the save that renumbers her, where the database gives her orders their default customer: the
+// order's UPDATE writes the customer that the database gave it, with the change, and the orders leave the form with the
+// save. Before, the UPDATE wrote her old number, which the key refused, at every try, until her row was saved alone.
+// Where the default is her new number, the orders stay below her, as with a cascade. Where it is no plain value, which
+// is not known before the database gives it, the save is refused once, saying what to do, and goes through without the
+// change.
+TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustomerIsSavedWithIt) {
+    enforce_the_keys();
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        std::string form;
+        const char* default_given;
+        bool refused;  // at first
+        const char* shown;
+        const char* orders;
+    } cases[] = {
+        {"showing each order's customer", orders_form_showing_their_owner(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"showing her number alone", orders_form_updating_her_number(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"a default that is her new number", orders_form_showing_their_owner(), "5", false, "10,11|5,5",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+        {"a default that is no plain value", orders_form_showing_their_owner(), "(1 + 1)", true, "|",
+         "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+    };
+    int forms = 0;
+    for (const auto& [what, form, default_given, refused, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner(default_given));
+        open_window(form, "default_owner" + std::to_string(++forms));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        sm_i_putfield("quantity", 1, "9");
+        if (refused) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            sm_i_putfield("quantity", 1, "2");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", refused ? 1 : 2));
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
+        EXPECT_EQ(customers() + "|" + orders(), std::string("2,5 Bea,Ann|") + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where the application rolls back a save of her row's table view alone, the orders that the database had given their
+// default customer are on the form again below her, as the database holds them again under her old number: a change of
+// one is saved as an update, and the next save of her row renumbers her, and they leave the form with it. Before, they
+// stayed off the form while the database held them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefaultCustomerAreOnTheFormAgain) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+    enforce_the_keys();
+    open_window(orders_form_showing_their_owner(), "default_owner_rolled_back");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(
+        values_of("cust_id") + "|" + values_of("order_no") + "|" + values_of("owner") + "|" + values_of("quantity"),
+        "5|10,11|1,1|2,1");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
+}
+
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
+    dbms({"sql drop table lines", "commit",
+          "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
+          "item char(6), foreign key (cust_id, order_no) references orders (cust_id, order_no) "
+          "on delete cascade on update set default)",
+          "commit"});
+    const auto lines = [this] {
+        run("global seen_owner[9], seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select cust_id, order_no, line_no, item from lines order by item",
+                       {"seen_owner", "seen_order", "seen_line", "seen_item"});
+    };
+    for (const bool line_changed : {false, true}) {
+        SCOPED_TRACE(line_changed ? "a line changed in the same save" : "no line changed");
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        if (line_changed) {
+            sm_i_putfield("item", 1, "Z");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(lines(), "1 10 100 A,1 10 101 B,1 11 101 C");
+            sm_i_putfield("item", 1, "A");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner"), "5,5| ");
+        EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // Where the application rolls back a save of her row's table view alone, the lines are below her first order again,
+    // as the database holds them again, and leave the form once her row is saved again.
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner") + " " + values_of("item"),
+              "1,1|100,101 1,1 A,B");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no"), "5,5|");
+    EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
 }
 
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
