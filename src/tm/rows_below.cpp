@@ -779,13 +779,11 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
                 std::string& text = row.texts[static_cast<std::size_t>(shown - members.begin())];
                 if (text == renamed.after) text = renamed.before;
             }
-            row.image.reset();
-            if (image->status == BI_INSERTED) {
-                row.fetched = false;
-            } else {
-                row.image = *image;
-                row.image->renamed.clear();
-            }
+            // A row that the saves inserted is no longer in the database after the rollback: outside the fetched
+            // rows, its image tells it as one to insert again.
+            row.image = *image;
+            row.image->renamed.clear();
+            if (image->status == BI_INSERTED) row.fetched = false;
             kept.images.remove(*image);
             break;
         }

@@ -4630,6 +4630,35 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
     EXPECT_EQ(memo(), "");
 }
 
+// Her second order changed (and a third put in) and saved, then her row's table view alone saved, deleting her: the
+// application's rollback undoes both saves, and her orders come back as the form showed them, to be written again as
+// the first save wrote them. Before, they came back as saved already: the next save wrote none of them, while counting
+// a deleted row that was not there.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheOrdersThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "two_saves_rolled_back");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const bool new_order : {false, true}) {
+        SCOPED_TRACE(new_order ? "updated and inserted" : "updated");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        if (new_order) put_new_order_13();
+        const int written = new_order ? 2 : 1;
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written));
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(shown(), "||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), new_order ? "10,11,13|P1,P2,P2|2,4,3" : "10,11|P1,P2|2,4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(orders(), new_order ? "10 1 P1 2,11 1 P2 4,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
