@@ -4659,6 +4659,33 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheOrdersThatTheDatabaseDel
     }
 }
 
+// Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
+// database deleted with their customer leave that array too, and a rollback puts them back in it. Before, it kept them
+// while every other array dropped them.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirGroupDoesNotTie) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    std::string form = orders_form_updating_her_number();
+    const std::string members = R"(members = ["order_no", "product", "quantity"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "quantity", "ordered"])");
+    open_window(
+        "[[field]]\nname = \"ordered\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+        "column_name = \"quantity\"\nuse_in_select = true\nsynchronization = false\n" +
+            form,
+        "partly_grouped");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("quantity") + "|" + values_of("ordered") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(shown(), "|||");
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
