@@ -4630,6 +4630,38 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
     EXPECT_EQ(memo(), "");
 }
 
+// The form's code refuses the save at one event of one table view.
+struct Refusal {
+    std::string table_view;
+    int event = 0;
+} refusal;
+int refusing_hook(int event) {
+    return event == refusal.event && sm_tm_pinquire(TM_TV_NAME) == refusal.table_view ? TM_FAILURE : TM_PROCEED;
+}
+
+// A whole save that deleted her, whose end the form's code took at one table view only: the model commits it at the
+// others, and her orders, which the database deleted with her, stay gone whatever the application sends then.
+TEST_P(CommandsOnOdbcStores, AWholeSaveWhoseEndTheFormsCodeTookAtOneTableViewIsCommittedWithTheOrdersGone) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "whole_save_ended_at_one_table_view");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* taking : {"cust", "orders"}) {
+        for (const char* ending : {"rollback", "commit"}) {
+            SCOPED_TRACE(std::string(taking) + ", then " + ending);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            hear_mid_save({taking}, {.events = {TM_POST_SAVE}, .taken = TM_POST_SAVE});
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            mid_save_code = {};
+            dbms({ending});
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(shown(), "||");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+}
+
 // Her second order changed (and a third put in) and saved, then her row's table view alone saved, deleting her: the
 // application's rollback undoes both saves, and her orders come back as the form showed them, to be written again as
 // the first save wrote them. Before, they came back as saved already: the next save wrote none of them, while counting
@@ -4657,6 +4689,39 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheOrdersThatTheDatabaseDel
         EXPECT_EQ(shown(), "||");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// A save that deleted her, refused by the form's code after her DELETE ran: the orders that the database deleted with
+// her stay on the form, and the corrected save deletes them with her. A save of her row's table view that deleted her,
+// followed by a refused save whose rollback takes it back: her orders come back.
+TEST_P(CommandsOnOdbcStores, ASaveRefusedAfterHerDeleteLeavesTheOrdersThatTheDatabaseDeletedWithHerOnTheForm) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "refused_after_her_delete");
+    hook({"cust", "orders", "products"}, "refusing_hook", refusing_hook);
+    const ScopeExit no_refusal([] { refusal = {}; });
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* command : {"save", "save cust"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        refusal = {"products", TM_SAVE_ENDING};
+        EXPECT_EQ(sm_tm_command(command), -1);
+        refusal = {};
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    refusal = {"cust", TM_INSERT};
+    EXPECT_EQ(sm_tm_command("save cust"), -1);
+    EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
 }
 
 // Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
