@@ -679,6 +679,15 @@ protected:
         get_tv(table_view)->hook_function = nullptr;
         get_tv(table_view)->hook_name.clear();
     }
+    // With the orders' hook gone, the corrected save is done without a word, and the table holds order 13 once.
+    void corrected_save_holds_order_13_once(CalledFrom = {}) {
+        unhook("orders");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        run("global seen_thirteen[9]");
+        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+    }
 
     // Orders over their lines, each line keyed by its order's number (joined from the order) and its own number.
     void open_lines_keyed_by_order() {
@@ -3641,6 +3650,28 @@ protected:
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
     }
+    // Her orders as the form shows them, the price beside each: "numbers|products|quantities|prices".
+    static std::string her_orders_shown() {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    }
+    // Ann selected, and her deletion saved alone, then rolled back by the application: her orders, which the database
+    // deleted with her, are on the form again, as the database holds them again, and as they were before the save. A
+    // change of one is saved as an update, and the next save deletes her and them again, and they leave the form.
+    void her_orders_back_after_a_rollback(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(her_orders_shown(), "|||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "|||");
+    }
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
@@ -4083,23 +4114,7 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
 TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
-               values_of("quantity");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "| |");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "| |");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 
     // The lines of her first order, which the database deletes with it, come back below it.
@@ -4565,23 +4580,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBac
     ASSERT_EQ(sm_tm_synchronization(0), 0);
     const ScopeExit restore([] { sm_tm_synchronization(1); });
     open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
-               values_of("price");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "|||");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "|||");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
 }
 
 // A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
@@ -4797,12 +4796,7 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        unhook("orders");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_THAT(messages, testing::IsEmpty());
-        run("global seen_thirteen[9]");
-        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+        ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13"});
     }
@@ -4859,12 +4853,7 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
     put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
-    unhook("orders");
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_THAT(messages, testing::IsEmpty());
-    run("global seen_thirteen[9]");
-    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+    ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
 }
 
 }  // namespace
