@@ -795,8 +795,8 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
 // where a set kept for it holds an image of one (the saves wrote the row, or the database renamed members of it), the
 // row has that image, and the members that the database renamed show what they showed before; the kept image goes
-// with the row, which a rollback is not to take for a row that the form deleted. `below_renamed`: they leave below a
-// renamed row.
+// with the row, which a rollback is not to take for a row that the form deleted; so for the rows below them that leave
+// with them. `below_renamed`: they leave below a renamed row.
 void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
                     bool below_renamed) {
     const std::vector<field_rec*> members = members_of_server_view(record);
@@ -819,6 +819,11 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             if (image->status == BI_INSERTED) row.fetched = false;
             kept.images.remove(*image);
             break;
+        }
+        // The rows below it leave with it, and come back as the database holds them again too.
+        for (bi_dropped_view_rec& below : row.below) {
+            if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
+                as_held_before(*view, below.rows, connection, false);
         }
     }
 }

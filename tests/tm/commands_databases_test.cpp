@@ -4723,6 +4723,29 @@ TEST_P(CommandsOnOdbcStores, ASaveRefusedAfterHerDeleteLeavesTheOrdersThatTheDat
     EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
 }
 
+// The same one level further down: a new line of her first order saved, then her deletion saved alone, the database
+// deleting her orders and their lines with her. After the application's rollback the line is on the form again, to be
+// inserted again. Before, it came back as saved already, and no save wrote it.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheLinesThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_updating_her_number(), "lines_twice");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    sm_i_putfield("line_no", 3, "102");
+    sm_i_putfield("item", 3, "D");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save lines", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item"), "10,11|100,101,102 A,B,D");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 D,11 101 C");
+}
+
 // Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
 // database deleted with their customer leave that array too, and a rollback puts them back in it. Before, it kept them
 // while every other array dropped them.
