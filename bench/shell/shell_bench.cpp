@@ -20,26 +20,16 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* first_screen = R"(
+constexpr const char* first_screen = R"toml(
 title = "Ready"
 border = true
 field = [{name = "round", type = "single_line_text", line = 1, column = 1, length = 20, text = "0"}]
 kpl = '''
-proc open_many
+proc open_and_close(name, count)
 vars i
-for i = 1 while i <= 1000 step 1
+for i = 1 while i <= count step 1
 {
-    call sm_r_window("other", 2, 2)
-    flush
-    call sm_close_window()
-}
-round = round + 1
-@app()->title = "round " ## round
-proc open_crowded
-vars i
-for i = 1 while i <= 200 step 1
-{
-    call sm_r_window("crowded", 2, 2)
+    call sm_r_window(name, 2, 2)
     flush
     call sm_close_window()
 }
@@ -47,9 +37,9 @@ round = round + 1
 @app()->title = "round " ## round
 '''
 [keys]
-PF2 = "^open_many"
-PF3 = "^open_crowded"
-)";
+PF2 = "^open_and_close('other', 1000)"
+PF3 = "^open_and_close('crowded', 200)"
+)toml";
 
 constexpr const char* other_screen = R"(
 title = "Other"

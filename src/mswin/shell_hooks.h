@@ -108,7 +108,8 @@ struct ShellHooks {
     ShellHook<bool(const WindowMessage&)> menu_command;
     ShellHook<void(HMENU)> edit_menu_update;
     ShellHook<bool(const WindowMessage&)> menu_select;
-    ShellHook<void(WPARAM item, HMENU)> menu_help;  // for the parameters of the last WM_MENUSELECT
+    // For the parameters of the last WM_MENUSELECT; false when they name no entry of the application's.
+    ShellHook<bool(WPARAM item, HMENU)> menu_help;
 
     // The toolbar library.
     ShellHook<void()> toolbars_idle;

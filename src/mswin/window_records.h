@@ -41,6 +41,10 @@ struct ControlColors {
 struct mw_window_rec : WindowData {
     // What the screen window answers when the control asks for its colours.
     virtual std::optional<ControlColors> control_colors() const { return std::nullopt; }
+    // Whether the window's WM_ERASEBKGND and WM_PRINTCLIENT draw all that its own painting draws in its client area,
+    // and do so for the windows within it that have no record of their own. A screen window drawn whole with it
+    // printed in then spares it its first painting of the same picture.
+    virtual bool prints_as_it_paints() const { return false; }
 
     bool is_screen() const { return !field && !label && !widget; }
     // Null once the screen has closed.

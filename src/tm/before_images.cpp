@@ -9,7 +9,9 @@
 #include <iterator>
 #include <list>
 #include <ranges>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include <kov/fields.h>
 #include <kov/tm.h>
@@ -903,6 +905,37 @@ void bi_parent_found(const tm_table_view_rec& child) {
     for (bi_uncommitted_rec& kept : child.parent->uncommitted) kept.parents_deleted.erase(&child);
 }
 
+namespace {
+
+// The live rows whose images a rollback gives back, by table view and occurrence: the rows dropped below a renamed row
+// come back where their table view is still below one of them.
+class RowsGivenBack {
+public:
+    void add(const tm_table_view_rec& record, bi_uncommitted_rec& kept) {
+        for (auto& [serial, image] : kept.images) {
+            (void)serial;
+            if (image.status != BI_DELETED) rows_.emplace(&record, image.occurrence);
+        }
+    }
+    // Of the rows dropped from the record, those that it names the row above again: a deleted row, where the record
+    // names it again; a renamed row, where the record is still below it.
+    std::vector<bi_dropped_row_rec> rows_below(const tm_table_view_rec& record,
+                                               std::vector<bi_dropped_row_rec>& rows) const {
+        const int parenting = record.parenting_occurrence;
+        const bool renamed_above = parenting > 0 && record.parent && rows_.contains({record.parent, parenting});
+        std::vector<bi_dropped_row_rec> named;
+        for (bi_dropped_row_rec& row : rows) {
+            if (row.below_renamed ? renamed_above : parenting < 0) named.push_back(std::move(row));
+        }
+        return named;
+    }
+
+private:
+    std::set<std::pair<const tm_table_view_rec*, int>> rows_;
+};
+
+}  // namespace
+
 void bi_transaction_ended(const void* connection, bool committed) {
     bi_transaction_ended(connection, [committed](const tm_context_rec&, std::string_view) { return committed; });
 }
@@ -911,6 +944,7 @@ void bi_transaction_ended(const void* connection,
                           const std::function<bool(const tm_context_rec&, std::string_view cursor)>& committed) {
     // Rows dropped below a deleted row come back once every parent's images did, below the parents given back.
     std::vector<std::pair<tm_table_view_rec*, std::vector<bi_dropped_row_rec>>> dropped;
+    RowsGivenBack given_back;
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;
@@ -922,14 +956,13 @@ void bi_transaction_ended(const void* connection,
                 bi_uncommitted_rec kept = std::move(*found);
                 found = sets.erase(found);
                 if (committed(*transaction, kept.cursor)) continue;
+                given_back.add(*record, kept);
                 give_back(*record, kept);
                 if (!kept.dropped.empty()) dropped.emplace_back(record.get(), std::move(kept.dropped));
             }
         }
     }
-    for (auto& [record, rows] : dropped) {
-        if (record->parenting_occurrence < 0) tv_show_dropped_rows_again(*record, rows);
-    }
+    for (auto& [record, rows] : dropped) tv_show_dropped_rows_again(*record, given_back.rows_below(*record, rows));
 }
 
 namespace {

@@ -49,15 +49,18 @@ struct bi_dropped_view_rec {
     std::vector<bi_dropped_row_rec> rows;
 };
 
-// A row below a deleted row that the database deleted with it, and that the form dropped, in a transaction that has not
-// ended: where it stood, what the members of its server view showed, in their order, its image and whether it came
-// from the database, and the rows below it that went with it.
+// A row below a deleted row that the database deleted with it, or below a renamed row that it gave its columns'
+// defaults, and that the form dropped, in a transaction that has not ended: where it stood, what the members of its
+// server view showed, in their order, its image and whether it came from the database, and the rows below it that went
+// with it.
 struct bi_dropped_row_rec {
     std::int32_t occurrence = 0;
     std::vector<std::string> texts;
     std::optional<bi_image_rec> image;
     bool fetched = false;
     std::vector<bi_dropped_view_rec> below;
+    // The row left below a renamed row, which gave it its columns' defaults, not below a deleted one.
+    bool below_renamed = false;
 };
 
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
@@ -228,9 +231,10 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
 // the saves inserted, which a rollback makes the form's own again.
 void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* connection, std::string_view cursor,
                      bi_renamed_rec renamed);
-// The database deleted the rows of the record with their parent row, in the transaction of `connection`, whose commit
-// the statement's `cursor` waits for, and the form drops them: until the transaction ends they are kept, and a rollback
-// shows them again, as they were, where the record names the parent row again (its image given back).
+// The database deleted the rows of the record with their parent row, or gave them their columns' defaults where it
+// renamed that row, in the transaction of `connection`, whose commit the statement's `cursor` waits for, and the form
+// drops them: until the transaction ends they are kept, and a rollback shows them again, as they were, where the record
+// names the parent row again (its image given back: a deleted row's, or a renamed one's still above the record).
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                      std::vector<bi_dropped_row_rec> rows);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no

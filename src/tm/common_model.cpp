@@ -2,8 +2,10 @@
 // series of model events, and carries each out by generating statements and sending cursor statements.
 #include "tm/common_model.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -208,8 +210,10 @@ std::optional<RowChange> change_below(int comparison) {
     }
 }
 
-void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child) {
-    const int message = change == RowChange::deleted   ? DM_TM_ROWS_BELOW
+void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child,
+                           bool changed_under_defaults = false) {
+    const int message = changed_under_defaults         ? DM_TM_DEFAULT_ROWS_BELOW
+                        : change == RowChange::deleted ? DM_TM_ROWS_BELOW
                         : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
                                                        : DM_TM_LINK_ROWS_BELOW;
     const std::string text = format_text(sm_msg_get(message), table_view, child);
@@ -229,10 +233,10 @@ bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     tm_table_view_rec* const record = tv_current_record();
     if (!change || !record) return false;
     if (*change == RowChange::renamed && sm_tm_update_pkey() != 1) left_to_database = nullptr;
-    const std::optional<std::string> child =
+    const std::optional<RowsBelowRefusal> refused =
         tv_child_left_below(*record, record->occurrence, *change, left_to_database);
-    if (!child) return false;
-    refuse_for_rows_below(record->name, *change, *child);
+    if (!refused) return false;
+    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults);
     return true;
 }
 
@@ -304,13 +308,14 @@ bool refuses_rows_still_below(const std::string& seeing) {
     }
     if (!child) {
         const std::string& ran = seeing.empty() ? tm_command.row_change_cursor : seeing;
-        std::vector<RowsLeftToDatabase> renamed;
-        for (RowsLeftToDatabase& below : left) {
-            const bool leaving = model.left_change == RowChange::deleted || below.leave_form;
-            below.ran = ran;
-            (leaving ? model.deleted_below : renamed).push_back(std::move(below));
+        if (model.left_change == RowChange::deleted) {
+            for (RowsLeftToDatabase& below : left) below.ran = ran;
+            std::ranges::move(left, std::back_inserter(model.deleted_below));
+            return false;
         }
-        tv_rename_rows_below(renamed, ran);
+        // Rows given their columns' defaults show them until they leave the form with the save.
+        tv_rename_rows_below(left, ran);
+        std::ranges::move(tv_rows_leaving_form(left, ran), std::back_inserter(model.deleted_below));
         return false;
     }
     refuse_for_rows_below(model.left_by, model.left_change, *child);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <numeric>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -261,6 +263,7 @@ tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_tabl
 }
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
+std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record);
 
 using Row = RowsLeftToDatabase::Row;
 
@@ -386,9 +389,10 @@ bool is_word_wrapped(const field_rec& member) {
 // its lines are no rows.
 bool holds_row(const field_rec& member, int row) { return row == 1 || !is_word_wrapped(member); }
 
-// The arrays of a server view whose arrays no group ties together, each of which a row goes into or out of apart: the
-// first of each table view that holds the row is heard by the transaction manager, which moves that table view's images
-// and the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already.
+// The arrays of a server view that no group ties together, each of which a row goes into or out of apart: the first
+// of each table view that holds the row is heard by the transaction manager, which moves that table view's images and
+// the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already. Where a group
+// ties the others, the arrays it leaves out follow it unheard.
 class UngroupedArrays {
 public:
     // Answers whether the record's own first array took the change; a member of another table view that refuses it is
@@ -406,6 +410,21 @@ public:
             }
         }
         return true;
+    }
+    // The arrays of the record's server view that the group of `grouped` does not tie, after a row went into or out
+    // of that group (heard there): each takes the change unheard.
+    void outside_group(tm_table_view_rec& record, const field_rec& grouped,
+                       const std::function<bool(field_rec&, bool heard)>& change) {
+        const sync_group_rec* const group = fld_sync_group_of(grouped);
+        const std::vector<field_rec*> members = members_of_server_view(record);
+        for (const field_rec* const member : members) {
+            if (fld_sync_group_of(*member) == group && member->scroll)
+                std::ranges::copy(scrl_ring(*member->scroll), std::back_inserter(moved_));
+        }
+        const ScopedValue unheard(database_hook, DatabaseHook{});
+        for (field_rec* const member : members) {
+            if (fld_sync_group_of(*member) != group) once(*member, false, change);
+        }
     }
 
 private:
@@ -427,13 +446,26 @@ bool drop_wrapped_text(field_rec& member, bool heard) {
     return reference && fld_clear_ref(*reference) == 0;
 }
 
-// A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays),
-// a word-wrapped member's whole text with the first row. Nothing where the record's first array refuses. Whether the
-// row was dropped.
-bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
-    return UngroupedArrays().each(record, row, [row](field_rec& member, bool heard) {
+// How one array drops the row: a word-wrapped member's whole text goes with the first row.
+std::function<bool(field_rec&, bool heard)> dropping(int row) {
+    return [row](field_rec& member, bool heard) {
+        if (!holds_row(member, row)) return true;
         return is_word_wrapped(member) ? drop_wrapped_text(member, heard) : sm_o_doccur(member.number(), row, 1) >= 1;
-    });
+    };
+}
+
+// A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays).
+// Nothing where the record's first array refuses. Whether the row was dropped.
+bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
+    return UngroupedArrays().each(record, row, dropping(row));
+}
+
+// A row of the record's server view dropped from the group that ties its arrays, and from each array that the group
+// does not tie. Whether the row was dropped.
+bool drop_grouped_row(tm_table_view_rec& record, int row, const field_rec& grouped) {
+    if (sm_o_doccur(grouped.number(), row, 1) < 1) return false;
+    UngroupedArrays().outside_group(record, grouped, dropping(row));
+    return true;
 }
 
 // The deletion numbers after `numbered` went with rows that the database deleted itself, whose images are gone: a save
@@ -455,7 +487,7 @@ void drop_row(tm_table_view_rec& record, int row) {
     const auto member = std::ranges::find_if(record.object->members, grouped);
     const std::int32_t numbered = record.images.deleted_count;
     if (member == record.object->members.end() ? !drop_ungrouped_row(record, row)
-                                               : sm_o_doccur((*member)->number(), row, 1) < 1) {
+                                               : !drop_grouped_row(record, row, **member)) {
         return;
     }
     // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
@@ -489,6 +521,47 @@ std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentNa
         renamed.push_back({name.child_column, name.parent_widget, name.old_text, std::move(text), name.parent_widget});
     }
     return renamed;
+}
+
+// The defaults that a key's rule gives the child's columns for `names`, as the database describes them (its text for
+// each, as the database gives it); nothing where one of them is not known.
+std::optional<std::vector<RowsLeftToDatabase::NewName>> defaults_given(const tm_table_view_rec& child,
+                                                                       const std::vector<ParentName>& names) {
+    std::vector<RowsLeftToDatabase::NewName> given;
+    const OnSaveConnection on_own;
+    for (const ParentName& name : names) {
+        std::optional<std::string> value = dm_odb_column_default(child.table, name.child_column);
+        if (!value) return std::nullopt;
+        given.push_back({name.child_column, name.parent_widget, name.old_text, std::move(*value), {}});
+    }
+    return given;
+}
+
+// Whether the defaults name the renamed row itself: each is its new value, or the value it keeps, for that column.
+bool defaults_name_the_row(std::span<const RowsLeftToDatabase::NewName> defaults,
+                           std::span<const RowsLeftToDatabase::NewName> followed) {
+    return std::ranges::all_of(defaults, [&](const RowsLeftToDatabase::NewName& given) {
+        const auto same_column = [&](const auto& name) {
+            return equals_caseless(name.child_column, given.child_column);
+        };
+        const auto row = std::ranges::find_if(followed, same_column);
+        const ColumnText value = row == followed.end() ? column_text(given.parent_widget, given.old_text)
+                                                       : column_text(row->value_widget, row->text);
+        return may_name_same_row(column_text(given.value_widget, given.text), value);
+    });
+}
+
+// Where the key's rule gives the rows below a renamed row their columns' defaults: the values that they take, the
+// defaults (none where one is not known), with which they name another row and leave the form; or, where the defaults
+// are the row's new values, those that they would follow it by (`followed`), with which they stay.
+std::vector<RowsLeftToDatabase::NewName> defaults_taken(const tm_table_view_rec& child,
+                                                        const std::vector<ParentName>& names,
+                                                        std::vector<RowsLeftToDatabase::NewName> followed,
+                                                        bool& leave_form) {
+    std::optional<std::vector<RowsLeftToDatabase::NewName>> defaults = defaults_given(child, names);
+    leave_form = !defaults || !defaults_name_the_row(*defaults, followed);
+    if (!leave_form) return followed;
+    return defaults.value_or(std::vector<RowsLeftToDatabase::NewName>{});
 }
 
 // A table view below a row through a sequential link, whose rows on the form belong to that row, with the values of
@@ -553,13 +626,40 @@ std::vector<RowsLeftToDatabase::NewName> names_taken_from(const tm_table_view_re
     return taken;
 }
 
+// Of the rows below, those that came from the database: only those does its key give their columns' defaults. A row
+// that the form put there is written with the values that it names the row by now.
+void keep_rows_from_database(tm_table_view_rec& record, std::vector<Row>& rows) {
+    std::erase_if(rows, [&](const Row& row) { return !bi_in_ranges(record.images.ranges, row.occurrence); });
+}
+
+// Whether the save writes a row below, that the database gives its key's defaults, by a statement that would not
+// follow them: one that names the row by a column of the link, or writes one, with the value of the row above (through
+// the join), or where the defaults (`defaults`, empty where they are not known) cannot be shown. It would name or
+// write the old values, which the database no longer holds.
+bool written_without_defaults(tm_table_view_rec& child, int row, const std::vector<ParentName>& names,
+                              std::span<const RowsLeftToDatabase::NewName> defaults) {
+    const int status = bi_status(child, row);
+    if (status != BI_UPDATED && status != BI_KEY_CHANGED) return false;
+    const bool updated = status == BI_UPDATED || tm_settings.primary_key_update;
+    return std::ranges::any_of(names, [&](const ParentName& name) {
+        return std::ranges::any_of(std::array{&child.key_list, updated ? &child.update_list : &child.insert_list},
+                                   [&](const ColumnList* list) {
+                                       const tv_column_rec* const entry =
+                                           tv_column_find(ColumnMatch::column, name.child_column, *list);
+                                       return entry && !entry->flags.has(ColumnFlag::left_out) &&
+                                              (entry->flags.has(ColumnFlag::joined) || defaults.empty());
+                                   });
+    });
+}
+
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
 // values: those to which a foreign key of theirs gives the new values in turn, and so on below them. Where no key of
-// theirs follows the update, they would name a row no longer there: `orphaned` is then their table view, unless
-// application code changed rows of their table during the command, which may have seen to them.
+// theirs follows the update, they would name a row no longer there: `refused` then names their table view, unless
+// application code changed rows of their table during the command, which may have seen to them; so it does where a key
+// gives them their columns' defaults, which the save's statements of changed rows among them would not follow.
 std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record, std::span<const Row> rows,
                                                       std::span<const RowsLeftToDatabase::NewName> renamed,
-                                                      std::optional<std::string>& orphaned) {
+                                                      std::optional<RowsBelowRefusal>& refused) {
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
@@ -570,16 +670,40 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed); };
             if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
                 !application_changed_rows_of(other.table)) {
-                orphaned = other.name;
+                refused = RowsBelowRefusal{other.name};
                 return further;
             }
-            std::vector<RowsLeftToDatabase::NewName> taken = names_taken_from(record, below.names, renamed, rule);
+            const bool defaults = rule == KeyRule::set_default;
+            std::vector<RowsLeftToDatabase::NewName> taken =
+                names_taken_from(record, below.names, renamed, defaults ? KeyRule::cascade : rule);
             if (taken.empty()) continue;
+            bool leave_form = false;
+            if (defaults) taken = defaults_taken(other, below.names, std::move(taken), leave_form);
             std::vector<Row> found = rows_with_images(other, left);
-            std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, taken, orphaned);
-            if (orphaned) return further;
-            further.push_back(
-                {other.name, other.table, {}, &other, std::move(found), std::move(taken), std::move(deeper)});
+            if (leave_form) {
+                keep_rows_from_database(other, found);
+                if (std::ranges::any_of(found, [&](const Row& row) {
+                        return written_without_defaults(other, row.occurrence, below.names, taken);
+                    })) {
+                    refused = RowsBelowRefusal{other.name, true};
+                    return further;
+                }
+            }
+            // Rows that leave the form take the rows below them with them; those that no key follows still tell
+            // where rows further below are left naming a row no longer there.
+            const std::vector<RowsLeftToDatabase::NewName> given =
+                leave_form ? names_taken_from(record, below.names, renamed, KeyRule::set_null) : taken;
+            std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, given, refused);
+            if (refused) return further;
+            if (leave_form) deeper.clear();
+            further.push_back({other.name,
+                               other.table,
+                               {},
+                               &other,
+                               std::move(found),
+                               std::move(taken),
+                               std::move(deeper),
+                               leave_form});
         }
     }
     return further;
@@ -640,17 +764,20 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
     return shown;
 }
 
-// A blank row put into the record's arrays at `at`, grouped for its server view, or into each array where no group
-// ties them (UngroupedArrays); a word-wrapped member, which the row's text replaces whole, takes it as a line heard.
-// Whether it was.
+// A blank row put into the record's arrays at `at`, grouped for its server view (and into each array that the group
+// leaves out), or into each array where no group ties them (UngroupedArrays); a word-wrapped member, which the row's
+// text replaces whole, takes it as a line heard. Whether it was.
 bool insert_row(tm_table_view_rec& record, int at) {
     const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
     const auto member = std::ranges::find_if(record.object->members, grouped);
-    if (member != record.object->members.end()) return sm_o_ioccur((*member)->number(), at, 1) >= 1;
-    return UngroupedArrays().each(record, at, [at](field_rec& member, bool heard) {
-        if (is_word_wrapped(member) && !heard) return true;
+    const auto inserting = [at](field_rec& member, bool heard) {
+        if (!holds_row(member, at) || (is_word_wrapped(member) && !heard)) return true;
         return sm_o_ioccur(member.number(), at, 1) >= 1;
-    });
+    };
+    if (member == record.object->members.end()) return UngroupedArrays().each(record, at, inserting);
+    if (sm_o_ioccur((*member)->number(), at, 1) < 1) return false;
+    UngroupedArrays().outside_group(record, **member, inserting);
+    return true;
 }
 
 // Puts the member's text of a row shown again (text_of_row).
@@ -665,10 +792,46 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
     }
 }
 
+// Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
+// where a set kept for it holds an image of one (the saves wrote the row, or the database renamed members of it), the
+// row has that image, and the members that the database renamed show what they showed before; the kept image goes
+// with the row, which a rollback is not to take for a row that the form deleted; so for the rows below them that leave
+// with them. `below_renamed`: they leave below a renamed row.
+void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
+                    bool below_renamed) {
+    const std::vector<field_rec*> members = members_of_server_view(record);
+    for (bi_dropped_row_rec& row : rows) {
+        row.below_renamed = below_renamed;
+        for (bi_uncommitted_rec& kept : record.uncommitted) {
+            bi_image_rec* const image = kept.connection == connection ? kept.images.live(row.occurrence) : nullptr;
+            if (!image) continue;
+            for (const bi_renamed_rec& renamed : std::views::reverse(image->renamed)) {
+                const std::optional<reference_rec> member = member_at(renamed.widget, row.occurrence);
+                const auto shown = member ? std::ranges::find(members, member->field) : members.end();
+                if (shown == members.end()) continue;
+                std::string& text = row.texts[static_cast<std::size_t>(shown - members.begin())];
+                if (text == renamed.after) text = renamed.before;
+            }
+            // A row that the saves inserted is no longer in the database after the rollback: outside the fetched
+            // rows, its image tells it as one to insert again.
+            row.image = *image;
+            row.image->renamed.clear();
+            if (image->status == BI_INSERTED) row.fetched = false;
+            kept.images.remove(*image);
+            break;
+        }
+        // The rows below it leave with it, and come back as the database holds them again too.
+        for (bi_dropped_view_rec& below : row.below) {
+            if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
+                as_held_before(*view, below.rows, connection, false);
+        }
+    }
+}
+
 }  // namespace
 
-std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
-                                               std::vector<RowsLeftToDatabase>* left_to_database) {
+std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                    std::vector<RowsLeftToDatabase>* left_to_database) {
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
@@ -693,20 +856,32 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
             rule != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
-            const bool leave_form = change != RowChange::deleted && rule == KeyRule::set_default;
-            // Rows that leave the form take no values on it; the columns that the database gives their defaults, which
-            // are not known, still tell which rows further below it leaves naming a row no longer there.
+            bool leave_form = false;
+            if (change != RowChange::deleted && rule == KeyRule::set_default) {
+                new_names =
+                    defaults_taken(other, names, new_names_of(names, change, KeyRule::cascade, occurrence), leave_form);
+            }
+            if (leave_form) {
+                keep_rows_from_database(other, found);
+                if (std::ranges::any_of(found, [&](const Row& row) {
+                        return written_without_defaults(other, row.occurrence, names, new_names);
+                    })) {
+                    return RowsBelowRefusal{other.name, true};
+                }
+            }
+            // Rows that leave the form take the rows below them with them; those that no key follows still tell
+            // where rows further below are left naming a row no longer there.
             const std::vector<RowsLeftToDatabase::NewName> given =
                 leave_form ? new_names_of(names, change, KeyRule::set_null, occurrence) : new_names;
-            std::optional<std::string> orphaned;
-            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, orphaned);
-            if (orphaned) return orphaned;
+            std::optional<RowsBelowRefusal> refused;
+            std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, refused);
+            if (refused) return refused;
             if (leave_form) further.clear();
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
             continue;
         }
-        return other.name;
+        return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
 }
@@ -728,7 +903,9 @@ void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted, boo
         std::vector<int> rows = rows_now(*record, below.rows);
         if (const std::optional<WaitingSave> waiting =
                 waits ? save_waiting_for_commit(*transaction, below.ran) : std::nullopt) {
-            bi_keep_dropped(*record, waiting->connection, waiting->cursor, rows_as_shown(*record, rows));
+            std::vector<bi_dropped_row_rec> shown = rows_as_shown(*record, rows);
+            as_held_before(*record, shown, waiting->connection, below.leave_form);
+            bi_keep_dropped(*record, waiting->connection, waiting->cursor, std::move(shown));
         }
         drop_rows(*record, std::move(rows));
     }
@@ -768,6 +945,19 @@ void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::stri
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
     const std::optional<WaitingSave> waiting = save_waiting_for_commit(*transaction, ran);
     rename_rows(*transaction, renamed, waiting ? &*waiting : nullptr);
+}
+
+std::vector<RowsLeftToDatabase> tv_rows_leaving_form(std::span<const RowsLeftToDatabase> renamed,
+                                                     std::string_view ran) {
+    std::vector<RowsLeftToDatabase> leaving;
+    for (const RowsLeftToDatabase& below : renamed) {
+        if (below.leave_form) {
+            leaving.push_back(below);
+            leaving.back().ran = ran;
+        }
+        std::ranges::move(tv_rows_leaving_form(below.further, ran), std::back_inserter(leaving));
+    }
+    return leaving;
 }
 
 }  // namespace kov

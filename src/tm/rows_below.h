@@ -47,11 +47,20 @@ struct RowsLeftToDatabase {
     // Where it does, the rows further below these to which the database's keys give the new values in turn, level by
     // level. They are not looked for: these rows show that the database sees to its keys. Their `naming` is empty.
     std::vector<RowsLeftToDatabase> further;
-    // Where the statement renames the row and the key's rule gives them its column's default, which the form does not
-    // know: they name another row, and leave the form with the save, as rows below a deleted row do.
+    // Where the statement renames the row and the key's rule gives them their columns' defaults: they name another row,
+    // and leave the form with the save, as rows below a deleted row do. Until then they show the defaults, where the
+    // database describes them (`new_names`), so that their own statements in the save write what it holds.
     bool leave_form = false;
     // Once the row's statement ran: the cursor that ran it.
     std::string ran;
+};
+
+// Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
+// changed, to which the database's key gives their columns' defaults when the row is renamed, which their own
+// statements in the save would not follow (else they would name a row no longer there).
+struct RowsBelowRefusal {
+    std::string child;
+    bool changed_under_defaults = false;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -66,10 +75,11 @@ struct RowsLeftToDatabase {
 //   may see it: save_connection_holds_row), whether its table still holds rows that name the row by those values;
 //   none: the application has seen to them.
 // - Where `left_to_database` is given, a table below whose foreign key to the row's table the database describes as
-//   seeing to its rows in the change (deleting them, or giving them the row's new key) is not answered but added to it,
-//   to be looked for once the row's statement ran.
-std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
-                                               std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
+//   seeing to its rows in the change (deleting them, giving them the row's new key, making them name none or giving
+//   them their columns' defaults) is not answered but added to it, to be looked for once the row's statement ran;
+//   unless the save would write rows of it, given defaults, with values that the database no longer holds.
+std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                    std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
 // name the row so, also where the question cannot be asked. Nothing when the database saw to them all. `seeing` is
@@ -77,11 +87,12 @@ std::optional<std::string> tv_child_left_below(tm_table_view_rec& record, int oc
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
 // Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found
-// none naming it), and rows below a renamed row that it gave their column's default (`leave_form`): once the save is
+// none naming it), and rows below a renamed row that it gave their columns' defaults (`leave_form`): once the save is
 // kept, the form shows them no more, as it shows none of the rows that it deleted itself and saved, and nothing is left
 // to delete of them; nor the rows below them in turn.
 // Where `for_rollback` says that the save's transaction is still open (a save of one table view, whose writes wait for
-// the application's commit), the rows are kept for its rollback, which shows them again (bi_keep_dropped).
+// the application's commit), the rows are kept for its rollback, which shows them again (bi_keep_dropped), as the
+// database holds them again: with what the transaction renamed in them undone, and the images they had before it.
 void tv_drop_rows_deleted_below(std::span<const RowsLeftToDatabase> deleted, bool for_rollback = false);
 
 // After a rollback: rows that the form dropped below a deleted row, which the database holds again, are on the form
@@ -99,5 +110,10 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
 // new ones; where each cursor has a connection of its own, that of the cursor that `ran` the row's statement (empty:
 // the save cursor). The noting of changes is off meanwhile.
 void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran = {});
+
+// Of the rows below a renamed row that the database saw to, at every level, those that its keys gave their columns'
+// defaults (`leave_form`), each with the cursor that `ran` the row's statement: they leave the form once the save is
+// kept (tv_drop_rows_deleted_below).
+std::vector<RowsLeftToDatabase> tv_rows_leaving_form(std::span<const RowsLeftToDatabase> renamed, std::string_view ran);
 
 }  // namespace kov

@@ -235,7 +235,8 @@ TEST_F(ChartFiles, WithoutGraphFilesTheLibraryNeverStarts) {
 }
 
 // The chart's text in a window keeps its size as the window grows, as the screen's own text does; what it draws grows.
-TEST_F(ChartFiles, ItsTextInAWindowKeepsItsSizeAsTheWindowGrows) {
+// In a window too small for it, the text shrinks with the window, down to half its size.
+TEST_F(ChartFiles, ItsTextInAWindowKeepsItsSizeAsTheWindowGrowsAndShrinksInASmallOne) {
     ASSERT_EQ(prop_store({chart, PR_TITLE, 0, 0}, "HIH"s), 0);
     ASSERT_TRUE(chart_library_start(ChartLibraryMode::start));
     // How many rows of the picture the title's letters take, from the first row from the top that is not all
@@ -259,9 +260,13 @@ TEST_F(ChartFiles, ItsTextInAWindowKeepsItsSizeAsTheWindowGrows) {
         while (bottom < height && is_drawn(bottom)) ++bottom;
         return bottom - top;
     };
-    const int small = title_height(400, 300);
-    EXPECT_GT(small, 5);
-    EXPECT_EQ(title_height(1200, 900), small);
+    const int usual = title_height(400, 300);
+    EXPECT_GT(usual, 5);
+    EXPECT_EQ(title_height(1200, 900), usual);
+    const int half = title_height(200, 150);
+    EXPECT_LT(half, usual);
+    EXPECT_NEAR(half, usual / 2, 2);
+    EXPECT_EQ(title_height(120, 90), half) << "no smaller than half";
 }
 
 TEST_F(ChartFiles, TheMetafilePlaysUnderGdi) {

@@ -1,4 +1,6 @@
 // What must work alike on KDB, SQLite and PostgreSQL.
+#include <optional>
+
 #include <kov/dm_data.h>
 
 #include "dm/connection.h"
@@ -303,6 +305,24 @@ TEST_P(OdbcDatabases, AKeyRefersToAnUnquotedTableWrittenInAnyCase) {
     for (const char* referred : {"mixed", "Mixed", "MIXED"})
         EXPECT_EQ(dm_odb_key_rule(ReferredRowChange::deleted, "below_mixed", referred, k), KeyRule::cascade)
             << referred;
+}
+
+// The default that a key gives a column where it sets the column's default is read as the value that the database
+// gives: a number, a text (without its quotes, a doubled quote as one, PostgreSQL's cast left out), none for NULL and
+// where the column has no default. One that is an expression or a function's result is not known, nor is a column that
+// the table does not have.
+TEST_P(OdbcDatabases, AColumnsDefaultIsKnownWhereItIsAPlainValue) {
+    dbms(
+        {"sql create table d (n int default 2, m int default -7, r real default 1.5, t varchar(8) default 'it''s', "
+         "c char(3) default 'P1', z int default null, w int, e int default (1 + 1), "
+         "f timestamp default current_timestamp)",
+         "commit"});
+    const struct {
+        const char* column;
+        std::optional<std::string> value;
+    } cases[] = {{"n", "2"}, {"m", "-7"},         {"r", "1.5"},        {"t", "it's"},       {"c", "P1"}, {"z", ""},
+                 {"w", ""},  {"e", std::nullopt}, {"f", std::nullopt}, {"x", std::nullopt}, {"N", "2"}};
+    for (const auto& [column, value] : cases) EXPECT_EQ(dm_odb_column_default("d", column), value) << column;
 }
 
 // PostgreSQL keeps apart tables whose names differ in case, where they are quoted, and tables of one name in two

@@ -687,11 +687,14 @@ TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
     press_on_keyboard('C');
     RECT customers_place{};
     RECT sales_place{};
-    // Cascaded, Sales stands below and to the right of Customers.
+    // Cascaded, Sales stands below and to the right of Customers, as large as it. Before the cascade is done, the two
+    // can stand so as they come back from being maximised, each as large as it was left.
     ASSERT_TRUE(wait_until([&] {
         return !IsZoomed(customers()) && !IsZoomed(sales) && GetWindowRect(customers(), &customers_place) &&
                GetWindowRect(sales, &sales_place) && sales_place.left > customers_place.left &&
-               sales_place.top > customers_place.top;
+               sales_place.top > customers_place.top &&
+               sales_place.right - sales_place.left == customers_place.right - customers_place.left &&
+               sales_place.bottom - sales_place.top == customers_place.bottom - customers_place.top;
     }));
     const auto stands_at = [](HWND window, const RECT& place) {
         RECT now{};

@@ -2371,6 +2371,68 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Alt+- opens the menu of the inner window whose field has the keyboard: the maximised Customers' from the first entry
+// of the frame's bar, and, restored, its own below its caption; what is chosen there is done to Customers. Before, it
+// opened nothing while the field had the keyboard.
+TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A menu is shown with its top left corner near that point, on the display.
+    const auto menu_drops_at = [](POINT corner) {
+        constexpr LONG reach = 24;
+        return wait_until([&] {
+            return std::ranges::any_of(child_windows(nullptr, "#32768"), [&](HWND menu) {
+                RECT dropped{};
+                GetWindowRect(menu, &dropped);
+                return IsWindowVisible(menu) && std::abs(dropped.left - corner.x) < reach &&
+                       std::abs(dropped.top - corner.y) < reach;
+            });
+        });
+    };
+    const auto field_has_keyboard = [&] { return wait_until([&] { return IsChild(customers(), program().focus()); }); };
+    const auto client_corner = [](HWND window) {
+        POINT corner{};
+        ClientToScreen(window, &corner);
+        return corner;
+    };
+    ASSERT_TRUE(IsZoomed(customers()));
+    ASSERT_TRUE(field_has_keyboard());
+    // Below the frame's bar, where its client begins; the frame's own menu would drop over the bar.
+    press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
+    EXPECT_TRUE(menu_drops_at(client_corner(frame())));
+    press_on_keyboard('R');
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); })) << desk_state(program());
+
+    ASSERT_TRUE(field_has_keyboard());
+    press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
+    EXPECT_TRUE(menu_drops_at(client_corner(customers())));
+    press_on_keyboard('X');
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// F1 just after Esc closed the frame's menu, which leaves its bar chosen, shows the guide as F1 does elsewhere. Before,
+// the first F1 only left the bar.
+TEST_F(OrderDesk, F1AfterTheFramesMenuWasClosedShowsTheGuide) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    const auto in_menu = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+    };
+    press_on_keyboard(VK_SPACE, {VK_MENU});
+    ASSERT_TRUE(wait_until([&] { return !child_windows(nullptr, "#32768").empty() && in_menu(); }));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<HWND> menus = child_windows(nullptr, "#32768");
+        return std::ranges::none_of(menus, [](HWND menu) { return IsWindowVisible(menu); });
+    }));
+    const HWND guide = opened_by(VK_F1, "Using the Order Desk");
+    ASSERT_TRUE(guide) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(guide));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Alt+F4 over a form does what the form's Close does: a form left as it was closes at once, one that holds changes asks
 // first, and No keeps it. Over the lists it closes the desk.
 TEST_F(OrderDesk, AltF4ClosesTheWindowInFront) {

@@ -2018,7 +2018,7 @@ TEST_F(ViewerTest, SavingAndPrintingWhileALiveRunWritesLeaveTheRunsErrorsAlone) 
 
 // An existing file that the user will not have replaced cancels a save, a save as PDF or a print to file alike:
 // nothing is written, and the warning "Output canceled." is told where warnings are shown, as for a run whose output
-// file the user will not have replaced.
+// file the user will not have replaced. A file box or screen left without a name cancels the output without a word.
 TEST_F(ViewerTest, AFileTheUserWillNotReplaceCancelsEveryOutputWithAWarning) {
     const std::string kept = directory.path() + "/kept.out";
     rw_print_settings.driver = rw_plain_text_printer;
@@ -2028,19 +2028,24 @@ TEST_F(ViewerTest, AFileTheUserWillNotReplaceCancelsEveryOutputWithAWarning) {
         const char* name;
         int confirm;  // the key that takes the file named
         std::function<void()> run;
+        std::function<void()> leave;  // leaves its file box or screen without a name
     };
+    const auto cancel_screen = [this] { terminal.type("unnamed.out").press({TAB, TAB}).press(XMIT); };
     const std::vector<Command> commands = {
-        {"save", NL, [] { sm_rw_view_menu("file_save"); }},
-        {"save as PDF", NL, [] { sm_rw_view_menu("file_save_pdf"); }},
-        {"print to file", XMIT, [] { sm_rw_view_print(); }},
+        {"save", NL, [] { sm_rw_view_menu("file_save"); }, [this] { terminal.press(EXIT); }},
+        {"save as PDF", NL, [] { sm_rw_view_menu("file_save_pdf"); }, [this] { terminal.press(EXIT); }},
+        {"print to file", XMIT, [] { sm_rw_view_print(); }, cancel_screen},
     };
-    // The number of times each command told of the canceled output.
-    const auto refuse_each = [&] {
+    // The number of times each command told of the canceled output: the file refused, or else no file named.
+    const auto refuse_each = [&](bool named = true) {
         std::vector<std::ptrdiff_t> told;
         for (const Command& command : commands) {
             ScratchDirectory::write(kept, "kept");
             messages.clear();
-            terminal.type(kept).press(command.confirm).type("n");
+            if (named)
+                terminal.type(kept).press(command.confirm).type("n");
+            else
+                command.leave();
             command.run();
             EXPECT_EQ(read_file(kept).value_or(""), "kept") << command.name;
             EXPECT_THAT(terminal.status_line(), testing::StartsWith("Page ")) << command.name;
@@ -2052,10 +2057,15 @@ TEST_F(ViewerTest, AFileTheUserWillNotReplaceCancelsEveryOutputWithAWarning) {
     };
 
     std::vector<std::ptrdiff_t> told_in_run;
-    terminal.press(SPGU).then([&] { told_in_run = refuse_each(); });
+    std::vector<std::ptrdiff_t> told_unnamed;
+    terminal.press(SPGU).then([&] {
+        told_in_run = refuse_each();
+        told_unnamed = refuse_each(false);
+    });
     EXPECT_EQ(sm_rw_runreport("names view showwarnings lines=2 topmargin=0 bottommargin=0"), 0)
         << (sm_rw_error_message() ? sm_rw_error_message() : "");
     EXPECT_THAT(told_in_run, testing::ElementsAre(1, 1, 1)) << "save, save as PDF, print to file";
+    EXPECT_THAT(told_unnamed, testing::ElementsAre(0, 0, 0)) << "save, save as PDF, print to file";
     while (current_screen && current_screen->name == rw_viewer_screen) sm_rw_view_menu("file_exit");
     while (sm_keyhit(0)) sm_getkey();
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <kov/grid.h>
 
@@ -82,6 +84,45 @@ std::string opening_screen(std::string_view title, std::string_view opening) {
            std::string(opening) + "'''";
 }
 
+// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
+// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
+// is on show until it and its controls have nothing left to paint and a look has found it on the display (`on_show`,
+// given the window and the look), none the same as the one before. The first look is held a while longer.
+struct ComingIntoView {
+    HWND screen = nullptr;
+    std::vector<Picture> looks;
+    bool painted = false;
+};
+template <typename OnShow>
+ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks, OnShow on_show) {
+    constexpr int held_ms = 120;
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    ComingIntoView view;
+    const auto painted = [&] {
+        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(view.screen);
+        return !parts.empty() &&
+               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    std::vector<Picture>& looks = view.looks;
+    bool seen = false;
+    for (const DWORD start = GetTickCount(); !(seen && painted()) && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
+        for (const char* kind : {"kovdlg", "kovform"}) {
+            if (!view.screen) view.screen = FindWindowA(kind, title);
+        }
+        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
+        looks.push_back(Picture::of_screen(view.screen));
+        seen = seen || on_show(view.screen, looks.back());
+        if (looks.size() == 1) Sleep(held_ms);
+        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
+    }
+    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
+    view.painted = wait_until(painted);
+    return view;
+}
+
 class Shell : public KovrunTest {
 protected:
     // Starts the main screen and opens the screen `name` over it by a key: the window of `title` once it is there,
@@ -93,6 +134,17 @@ protected:
         if (!screen("Main")) return nullptr;
         press_key(key);
         return screen(title);
+    }
+
+    // Starts the main screen and opens the screen titled `title` over it by F2, looking at it as it comes into view;
+    // no screen when either does not appear.
+    template <typename OnShow>
+    ComingIntoView opened_into_view(const std::string& options, const char* title, std::size_t most_looks,
+                                    OnShow on_show) {
+        start(main_screen, options);
+        if (!screen("Main")) return {};
+        press_key(VK_F2);
+        return looks_as_it_comes_into_view(frame(), title, most_looks, on_show);
     }
 
     std::string option(const char* key) const {
@@ -505,42 +557,6 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
-// A screen coming into view, looked at while its program is held as a loaded machine would hold it: the window
-// titled `title` (an MDI child or a window of its own), and the looks of the display taken between holds from when it
-// is on show until it and its controls have nothing left to paint, none the same as the one before. The first look is
-// held a while longer.
-struct ComingIntoView {
-    HWND screen = nullptr;
-    std::vector<Picture> looks;
-    bool painted = false;
-};
-ComingIntoView looks_as_it_comes_into_view(HWND frame, const char* title, std::size_t most_looks) {
-    constexpr int held_ms = 120;
-    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    ComingIntoView view;
-    const auto painted = [&] {
-        if (!view.screen || !IsWindowVisible(view.screen) || GetUpdateRect(view.screen, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(view.screen);
-        return !parts.empty() &&
-               std::ranges::none_of(parts, [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    std::vector<Picture>& looks = view.looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame);
-        if (!view.screen) view.screen = FindWindowExA(client, nullptr, "kovform", title);
-        for (const char* kind : {"kovdlg", "kovform"}) {
-            if (!view.screen) view.screen = FindWindowA(kind, title);
-        }
-        if (!view.screen || !IsWindowVisible(view.screen) || looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(view.screen));
-        if (looks.size() == 1) Sleep(held_ms);
-        if (looks.size() > 1 && looks.back() == looks[looks.size() - 2]) looks.pop_back();
-    }
-    // Once it is on show whole its controls are left to paint themselves, a moment after it looked done.
-    view.painted = wait_until(painted);
-    return view;
-}
-
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
@@ -562,11 +578,9 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
                    "]\n"
                    "field = [{name = 'name', type = 'single_line_text', line = 7, column = 2, length = 12, "
                    "text = 'Smith'}, {name = 'ok', type = 'push_button', line = 7, column = 20, text = 'Save'}]\n");
+    const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Whole", most_looks);
+        const ComingIntoView view = opened_into_view(options, "Whole", most_looks, on_show);
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
@@ -586,6 +600,7 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
         }
         ASSERT_EQ(parts.size(), 13U) << options;
 
+        ASSERT_TRUE(std::ranges::any_of(looks, [&](const Picture& look) { return on_show(dialog, look); })) << options;
         for (std::size_t look = 0; look < looks.size(); ++look) {
             if (looks[look].count(background) == 0) continue;
             const auto shown_whole = [&](const RECT& part) { return looks[look].part(part) == whole.part(part); };
@@ -596,9 +611,10 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
-// A screen that opens maximised over a maximised one takes its place at once: the client shows the one before, still
-// maximised, until it shows the new one whole, never the one before restored in between (the client restores it as
-// the new one maximises). The test looks at the client as the other one does.
+// A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
+// once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
+// restored in between (the client restores it as the new one maximises). The test looks at the client as the other
+// one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
@@ -606,43 +622,44 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     std::string labels;
     for (int line = 1; line <= 8; ++line)
         labels += "{line = " + std::to_string(line) + ", column = 2, text = 'Label " + std::to_string(line) + "'},";
-    add_screen("sibling",
-               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
-               "bg_color_name = '200/30/200'\nlabel = [" +
-                   labels + "]\n");
-    start("start_maximized = true\n" + std::string(main_screen));
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    const HWND client = GetParent(main);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture before = Picture::of_screen(client);
-    ASSERT_GT(before.count(main_background), 1'000);
+    for (const char* style : {"", "start_maximized = true\n"}) {
+        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
+                                  "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
+        start("start_maximized = true\n" + std::string(main_screen));
+        HWND main = screen("Main");
+        ASSERT_TRUE(main) << style;
+        const HWND client = GetParent(main);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture before = Picture::of_screen(client);
+        ASSERT_GT(before.count(main_background), 1'000) << style;
 
-    HWND sibling = nullptr;
-    const auto painted = [&] {
-        if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(sibling);
-        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
-    press_key(VK_F3);
-    std::vector<Picture> looks;
-    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame());
-        if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
-        if (looks.size() == most_looks) continue;
-        looks.push_back(Picture::of_screen(client));
-        if (looks.size() == 1) Sleep(held_ms);
-    }
-    ASSERT_TRUE(painted());
-    ASSERT_TRUE(IsZoomed(sibling));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-    const Picture after = Picture::of_screen(client);
-    ASSERT_EQ(after.count(main_background), 0);
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        EXPECT_TRUE(looks[look] == before || looks[look] == after)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the new one whole";
+        HWND sibling = nullptr;
+        const auto painted = [&] {
+            if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
+            const std::vector<HWND> parts = child_windows(sibling);
+            return std::none_of(parts.begin(), parts.end(),
+                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+        };
+        press_key(VK_F3);
+        std::vector<Picture> looks;
+        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame());
+            if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            if (looks.size() == most_looks) continue;
+            looks.push_back(Picture::of_screen(client));
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(painted()) << style;
+        ASSERT_TRUE(IsZoomed(sibling)) << style;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
+        const Picture after = Picture::of_screen(client);
+        ASSERT_EQ(after.count(main_background), 0) << style;
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            EXPECT_TRUE(looks[look] == before || looks[look] == after)
+                << style << "look " << look << " of " << looks.size()
+                << " shows neither the screen before, maximised, nor the new one whole";
+        }
     }
 }
 
@@ -650,35 +667,211 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
     constexpr std::size_t most_looks = 200;
+    constexpr int shown_pixels = 5'000;
     add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
+    // The grid's cells in the window of the screen, and where the screen shows beside them.
+    const auto cells_of = [](HWND gallery) {
+        RECT cells{};
+        const std::vector<HWND> grids = child_windows(gallery, KG_CLASS_NAME);
+        if (grids.empty()) return cells;
+        GetClientRect(grids.front(), &cells);
+        MapWindowPoints(grids.front(), nullptr, reinterpret_cast<POINT*>(&cells), 2);
+        RECT outer{};
+        GetWindowRect(gallery, &outer);
+        OffsetRect(&cells, -outer.left, -outer.top);
+        return cells;
+    };
+    const auto left_of_grid = [&](HWND gallery) {
+        RECT outer{};
+        GetWindowRect(gallery, &outer);
+        const RECT cells = cells_of(gallery);
+        return RECT{0, cells.top, cells.left, outer.bottom - outer.top};
+    };
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    const auto on_show = [&](HWND gallery, const Picture& look) {
+        return look.part(left_of_grid(gallery)).count(background) >= shown_pixels;
+    };
     for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
-        start(main_screen, options);
-        ASSERT_TRUE(screen("Main")) << options;
-        press_key(VK_F2);
-        const ComingIntoView view = looks_as_it_comes_into_view(frame(), "Gallery", most_looks);
+        const ComingIntoView view = opened_into_view(options, "Gallery", most_looks, on_show);
         const HWND gallery = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;
         ASSERT_TRUE(painted(gallery)) << options;
-        const HWND grid = child_windows(gallery, KG_CLASS_NAME).at(0);
-        RECT cells{};
-        GetClientRect(grid, &cells);
-        MapWindowPoints(grid, nullptr, reinterpret_cast<POINT*>(&cells), 2);
-        RECT outer{};
-        GetWindowRect(gallery, &outer);
-        OffsetRect(&cells, -outer.left, -outer.top);
         ASSERT_TRUE(wait_until([&] { return Picture::of_screen(gallery) == Picture::of_screen(gallery); }));
         const Picture whole = Picture::of_screen(gallery);
-        // Where the screen shows beside the grid, it is on show.
-        const RECT left_of_grid{0, cells.top, cells.left, outer.bottom - outer.top};
-        const COLORREF background = GetSysColor(COLOR_BTNFACE);
-        ASSERT_GT(whole.part(left_of_grid).count(background), 5'000) << options;
-        const auto shown = std::ranges::find_if(
-            looks, [&](const Picture& look) { return look.part(left_of_grid).count(background) >= 5'000; });
+        ASSERT_TRUE(on_show(gallery, whole)) << options;
+        const auto shown = std::ranges::find_if(looks, [&](const Picture& look) { return on_show(gallery, look); });
         ASSERT_NE(shown, looks.end()) << options;
+        const RECT cells = cells_of(gallery);
         EXPECT_TRUE(shown->part(cells) == whole.part(cells))
             << options << ": the screen came into view, its grid blank";
+    }
+}
+
+// A screen of controls that erase before they paint, draw pictures or draw on top of what Windows draws: the first look
+// of it shows each of them as it ends up, and so does every look after, for none of them blinks as it paints. (The
+// focused button is not compared, as it shows its focus a moment later, nor are the controls' frames and scroll bars,
+// which come as the controls paint them.)
+TEST_F(Shell, ListsScalesPicturesChartsAndCardsComeIntoViewWithTheirScreen) {
+    constexpr COLORREF background = RGB(200, 30, 200);
+    constexpr std::size_t most_looks = 400;
+    add_file("flag.png", read_file(source_dir() + "/tests/fuzz/seeds/picture/flag.png").value());
+    add_screen("dialog", R"toml(
+title = "Controls"
+border = true
+lines = 22
+columns = 76
+bg_color_name = "200/30/200"
+label = [{line = 1, column = 16, text = "", active_pixmap = "flag.png"}]
+
+[[field]]
+name = "ok"
+type = "push_button"
+line = 1
+column = 2
+text = "OK"
+
+[[field]]
+name = "pick"
+type = "list_box"
+line = 4
+column = 2
+length = 10
+elements = 4
+max_occurrences = "unlimited"
+text = ["alpha", "beta", "gamma", "delta", "epsilon", "zeta"]
+
+[[field]]
+name = "level"
+type = "horizontal_scale"
+line = 4
+column = 16
+length = 12
+minimum_value = "0"
+maximum_value = "100"
+text = "40"
+
+[[field]]
+name = "depth"
+type = "vertical_scale"
+line = 4
+column = 30
+length = 3
+height = 6
+minimum_value = "0"
+maximum_value = "10"
+text = "3"
+
+[[field]]
+name = "colour"
+type = "option_menu"
+line = 11
+column = 2
+length = 10
+drop_down_source = "PV_CONSTANT_DATA"
+drop_down_data = ["Red", "Green", "Blue"]
+text = "Green"
+
+[[field]]
+name = "town"
+type = "combo_box"
+line = 11
+column = 16
+length = 10
+drop_down_source = "PV_CONSTANT_DATA"
+drop_down_data = ["Leeds", "York", "Hull"]
+text = "York"
+
+[[field]]
+name = "amount"
+elements = 3
+length = 5
+line = 14
+column = 2
+text = ["2", "5", "9"]
+
+[[box]]
+type = "chart"
+name = "sales"
+line = 15
+column = 2
+lines = 7
+columns = 30
+chart_type = "PV_BAR"
+value_source = ["amount"]
+data_basic_color = [4]
+
+[[box]]
+type = "tab_control"
+line = 2
+column = 38
+lines = 14
+columns = 36
+members = ["first_card", "second_card"]
+
+[[field]]
+name = "first_card"
+type = "tab_card"
+text = "First"
+
+[[field]]
+name = "second_card"
+type = "tab_card"
+text = "Second"
+
+[[box]]
+name = "rule"
+type = "line"
+line = 8
+column = 40
+columns = 30
+style = "single"
+card = "first_card"
+
+[[field]]
+name = "note"
+type = "dynamic_label"
+line = 5
+column = 41
+length = 20
+text = "On the first card"
+card = "first_card"
+)toml");
+    const auto on_show = [&](HWND, const Picture& look) { return look.count(background) > 0; };
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        const ComingIntoView view = opened_into_view(options, "Controls", most_looks, on_show);
+        const HWND dialog = view.screen;
+        const std::vector<Picture>& looks = view.looks;
+        ASSERT_TRUE(view.painted) << options;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
+        const Picture whole = Picture::of_screen(dialog);
+        RECT outer{};
+        GetWindowRect(dialog, &outer);
+        RECT focused{};
+        GetWindowRect(program().focus(), &focused);
+        ASSERT_EQ(window_class(program().focus()), "Button") << options;
+        std::vector<std::pair<std::string, RECT>> insides;
+        for (const HWND control : child_windows(dialog)) {
+            RECT inside{};
+            GetClientRect(control, &inside);
+            MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+            RECT overlap{};
+            if (IntersectRect(&overlap, &inside, &focused)) continue;
+            OffsetRect(&inside, -outer.left, -outer.top);
+            insides.emplace_back(window_class(control), inside);
+        }
+        // The picture, the scales, the chart, the lists, the tab control and what lies on its card.
+        ASSERT_GE(insides.size(), 10U) << options;
+        ASSERT_TRUE(std::ranges::any_of(looks, [&](const Picture& look) { return on_show(dialog, look); })) << options;
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            if (!on_show(dialog, looks[look])) continue;
+            for (const auto& [kind, place] : insides) {
+                ASSERT_TRUE(looks[look].part(place) == whole.part(place))
+                    << options << ": look " << look << " of " << looks.size() << " shows the " << kind << " at "
+                    << place.left << "," << place.top << " otherwise than it ends up";
+            }
+        }
     }
 }
 

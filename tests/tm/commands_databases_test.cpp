@@ -218,6 +218,12 @@ void put_new_order_of_taken_number() {
     sm_i_putfield("product", 3, "P2");
     sm_i_putfield("quantity", 3, "1");
 }
+// A new order on the form, the third, under the free number 13: of that product and quantity.
+void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, product);
+    sm_i_putfield("quantity", 3, quantity);
+}
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -487,6 +493,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_quietly(command, count));
         dbms({"commit"});
     }
+    // The first order's quantity changed, then saved as save_and_commit does: the table then holds the orders `rows`.
+    void quantity_saved(const char* quantity, const char* command, int count, const std::string& rows,
+                        CalledFrom = {}) {
+        sm_i_putfield("quantity", 1, quantity);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(command, count));
+        EXPECT_EQ(orders(), rows);
+    }
 
     // A save that application code hears in the middle of, as `code` says, on the table views named (none when it
     // says nothing): it writes `written` rows without a word or, with -1, is refused, saying `refusal` where one is
@@ -665,6 +678,15 @@ protected:
     static void unhook(const char* table_view) {
         get_tv(table_view)->hook_function = nullptr;
         get_tv(table_view)->hook_name.clear();
+    }
+    // With the orders' hook gone, the corrected save is done without a word, and the table holds order 13 once.
+    void corrected_save_holds_order_13_once(CalledFrom = {}) {
+        unhook("orders");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        run("global seen_thirteen[9]");
+        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
     }
 
     // Orders over their lines, each line keyed by its order's number (joined from the order) and its own number.
@@ -899,9 +921,7 @@ TEST_P(CommandsOnDatabases, AQuantityThatIsNoNumberIsRefusedOrKeptAsTypedNeverAs
             EXPECT_EQ(customers(), "1,2 Ann,Bea");
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
 
-            sm_i_putfield("quantity", 1, " 3 ");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
-            EXPECT_EQ(orders(), "10 1 P1 3,11 1 P2 1,12 2 P1 5");
+            ASSERT_NO_FATAL_FAILURE(quantity_saved(" 3 ", "save", 2, "10 1 P1 3,11 1 P2 1,12 2 P1 5"));
         }
         EXPECT_EQ(customers(), "1,2 Anna,Bea");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -1768,9 +1788,7 @@ TEST_P(CommandsOnDatabases, ApplicationCodeThatRollsBackInTheMiddleOfASaveMakesI
         const bool whole = command == std::string_view("save");
         if (whole) sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         mid_save_end = {event, statement};
         messages.clear();
         const bool rolls_back = statement == std::string_view("rollback");
@@ -1803,9 +1821,7 @@ TEST_P(CommandsOnDatabases, ARollbackOnAnotherConnectionInTheMiddleOfASaveLeaves
         ASSERT_NO_FATAL_FAILURE(select_ann());
         sm_i_putfield("name", 1, "Anna");
         sm_i_putfield("quantity", 1, "4");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_NO_FATAL_FAILURE(
             save_heard_and_put_the_first_rows_back({.code = {{event}, {"with connection d rollback"}},
                                                     .table_views = {"orders"},
@@ -2044,9 +2060,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
     for (const char* refused : {"rollback work no_such_cursor", "commit work no_such_cursor"}) {
         SCOPED_TRACE(refused);
         ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        put_new_order_13();
         ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
         EXPECT_EQ(code_of(refused), DM_NO_CURSOR);
         dbms({"commit"});
@@ -2064,9 +2078,7 @@ TEST_P(CommandsOnDatabases, ACommitOrRollbackRefusedBeforeItIsSentLeavesASaveOfO
 TEST_P(CommandsRetryingARefusedCommit, TheRowsCountAsSavedOnlyWhereTheCommitTriedAgainCommitsThem) {
     const bool stands = GetParam() == "Sqlite";
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     if (!stands) sm_i_putfield("order_no", 2, "12");  // the other customer's order, which the commit refuses
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     const int written = sm_tm_inquire(TM_SAVE_COUNT);
@@ -2581,9 +2593,7 @@ TEST_P(CommandsOnDatabases, AfterARollbackInTheMiddleOfASaveNoHookHearsOfAnother
     sm_i_putfield("quantity", 2, "6");
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();  // kept until the transaction ends
     sm_i_putfield("quantity", 1, "4");
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_UPDATE}, {"rollback"}},
                                         .table_views = {"cust", "orders"},
                                         .written = -1,
@@ -2677,9 +2687,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
         if (event == TM_DELETE_EXEC) {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         } else if (event == TM_INSERT_EXEC) {
-            sm_i_putfield("order_no", 3, "13");
-            sm_i_putfield("product", 3, "P2");
-            sm_i_putfield("quantity", 3, "3");
+            put_new_order_13();
         } else {
             sm_i_putfield("quantity", 1, "4");
         }
@@ -2723,9 +2731,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         if (other_program) dbms({other_program});
         EXPECT_EQ(sm_tm_command("save"), -1);
 
@@ -2906,9 +2912,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowThatAnInsertFunctionWrote
 // A commit keeps what the saves before it wrote: a later rollback gives back only the rows of the saves after it.
 TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheLaterSave) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     dbms({"commit"});
     sm_i_putfield("quantity", 1, "4");
@@ -2924,9 +2928,7 @@ TEST_P(CommandsOnDatabases, ARollbackAfterTheApplicationsCommitGivesBackOnlyTheL
 // Switching autocommit on commits what the saves before wrote.
 TEST_P(CommandsUnderAutocommit, SwitchingAutocommitOnCommitsWhatASaveOfOneTableViewWrote) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "3");
+    put_new_order_13();
     ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message();
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_ALWAYS_ALLOW_AUTOCOMMIT, 1), 0);  // the selection holds a cursor
     dbms({"autocommit on", "rollback"});
@@ -3648,9 +3650,44 @@ protected:
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
     }
+    // Her orders as the form shows them, the price beside each: "numbers|products|quantities|prices".
+    static std::string her_orders_shown() {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    }
+    // Ann selected, and her deletion saved alone, then rolled back by the application: her orders, which the database
+    // deleted with her, are on the form again, as the database holds them again, and as they were before the save. A
+    // change of one is saved as an update, and the next save deletes her and them again, and they leave the form.
+    void her_orders_back_after_a_rollback(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(her_orders_shown(), "|||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "|||");
+    }
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
+    // Her orders' foreign key, which gives them its column's default customer, Bea's 2, as `given_by` writes it, when
+    // hers is renumbered.
+    void give_the_orders_a_default_owner(const std::string& given_by = "2", CalledFrom = {}) {
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int default " + given_by +
+                  " references customer (cust_id) on update set default, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    }
+    // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
+    void enforce_the_keys() {
+        if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
@@ -3983,9 +4020,7 @@ TEST_P(CascadesTwoLevelsDown, ARollbackAfterASaveThatTheFormsCodeCommittedLeaves
     mid_save_code = {};
     dbms({"rollback"});
     EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
-    sm_i_putfield("quantity", 1, "9");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
     EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
@@ -4079,23 +4114,7 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
 TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
-               values_of("quantity");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "| |");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "| |");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 
     // The lines of her first order, which the database deletes with it, come back below it.
@@ -4298,6 +4317,137 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabasePartedFromTheirRenumberedCusto
     }
 }
 
+// An order changed in the save that renumbers her, where the database gives her orders their default customer: the
+// order's UPDATE writes the customer that the database gave it, with the change, and the orders leave the form with the
+// save. Before, the UPDATE wrote her old number, which the key refused, at every try, until her row was saved alone.
+// Where the default is her new number, the orders stay below her, as with a cascade. Where it is no plain value, which
+// is not known before the database gives it, the save is refused once, saying what to do, and goes through without the
+// change.
+TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustomerIsSavedWithIt) {
+    enforce_the_keys();
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const struct {
+        const char* what;
+        std::string form;
+        const char* default_given;
+        bool refused;  // at first
+        const char* shown;
+        const char* orders;
+    } cases[] = {
+        {"showing each order's customer", orders_form_showing_their_owner(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"showing her number alone", orders_form_updating_her_number(), "2", false, "|",
+         "10 2 P1 9,11 2 P2 1,12 2 P1 5"},
+        {"a default that is her new number", orders_form_showing_their_owner(), "5", false, "10,11|5,5",
+         "10 5 P1 9,11 5 P2 1,12 2 P1 5"},
+        {"a default that is no plain value", orders_form_showing_their_owner(), "(1 + 1)", true, "|",
+         "10 2 P1 2,11 2 P2 1,12 2 P1 5"},
+    };
+    int forms = 0;
+    for (const auto& [what, form, default_given, refused, shown, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner(default_given));
+        open_window(form, "default_owner" + std::to_string(++forms));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        sm_i_putfield("quantity", 1, "9");
+        if (refused) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            sm_i_putfield("quantity", 1, "2");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", refused ? 1 : 2));
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("owner"), shown);
+        EXPECT_EQ(customers() + "|" + orders(), std::string("2,5 Bea,Ann|") + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where the application rolls back a save of her row's table view alone, the orders that the database had given their
+// default customer are on the form again below her, as the database holds them again under her old number: a change of
+// one is saved as an update, and the next save of her row renumbers her, and they leave the form with it. Before, they
+// stayed off the form while the database held them.
+TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefaultCustomerAreOnTheFormAgain) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+    enforce_the_keys();
+    open_window(orders_form_showing_their_owner(), "default_owner_rolled_back");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(
+        values_of("cust_id") + "|" + values_of("order_no") + "|" + values_of("owner") + "|" + values_of("quantity"),
+        "5|10,11|1,1|2,1");
+
+    sm_i_putfield("quantity", 2, "4");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("order_no"), "");
+    EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
+}
+
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
+    dbms({"sql drop table lines", "commit",
+          "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
+          "item char(6), foreign key (cust_id, order_no) references orders (cust_id, order_no) "
+          "on delete cascade on update set default)",
+          "commit"});
+    const auto lines = [this] {
+        run("global seen_owner[9], seen_order[9], seen_line[9], seen_item[9](6)");
+        return rows_of("sql select cust_id, order_no, line_no, item from lines order by item",
+                       {"seen_owner", "seen_order", "seen_line", "seen_item"});
+    };
+    for (const bool line_changed : {false, true}) {
+        SCOPED_TRACE(line_changed ? "a line changed in the same save" : "no line changed");
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        if (line_changed) {
+            sm_i_putfield("item", 1, "Z");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(lines(), "1 10 100 A,1 10 101 B,1 11 101 C");
+            sm_i_putfield("item", 1, "A");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner"), "5,5| ");
+        EXPECT_EQ(orders(), "10 5 P1 2,11 5 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    // Where the application rolls back a save of her row's table view alone, the lines are below her first order again,
+    // as the database holds them again, and leave the form once her row is saved again.
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no") + " " + values_of("line_owner") + " " + values_of("item"),
+              "1,1|100,101 1,1 A,B");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(values_of("owner") + "|" + values_of("line_no"), "5,5|");
+    EXPECT_EQ(lines(), "2 12 100 A,2 12 101 B,2 12 101 C");
+}
+
 // The same where the rows below show the key in a format of their own (a date, an amount with its symbol and
 // separators): they take the new key written in their own format, and a later save of one writes it. So too where the
 // application writes numbers with a decimal comma while the row's format keeps its point: they take the key as the
@@ -4362,9 +4512,7 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseSawToFollowASaveWhoseCommitThe
         EXPECT_EQ(values_of("owner"), "5,5");
         // Another customer is given her old number; then her first order is changed.
         dbms({"sql insert into customer (cust_id, name) values (1, 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-        EXPECT_EQ(orders(), "10 5 P1 9,11 5 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save", 1, "10 5 P1 9,11 5 P2 1,12 2 P1 5"));
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
@@ -4400,9 +4548,7 @@ TEST_P(CommandsOnOdbcStores, OrdersRenumberedInASaveWhoseEndTheFormsCodeTookFoll
         dbms({ending});
         EXPECT_EQ(values_of("owner"), owners);
         dbms({"sql insert into customer (cust_id, name) values (" + std::string(other) + ", 'Cid')", "commit"});
-        sm_i_putfield("quantity", 1, "9");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(quantity_saved("9", "save orders", 1, orders_then));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -4434,23 +4580,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBac
     ASSERT_EQ(sm_tm_synchronization(0), 0);
     const ScopeExit restore([] { sm_tm_synchronization(1); });
     open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
-               values_of("price");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "|||");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "|||");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
 }
 
 // A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
@@ -4499,6 +4629,150 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
     EXPECT_EQ(memo(), "");
 }
 
+// The form's code refuses the save at one event of one table view.
+struct Refusal {
+    std::string table_view;
+    int event = 0;
+} refusal;
+int refusing_hook(int event) {
+    return event == refusal.event && sm_tm_pinquire(TM_TV_NAME) == refusal.table_view ? TM_FAILURE : TM_PROCEED;
+}
+
+// A whole save that deleted her, whose end the form's code took at one table view only: the model commits it at the
+// others, and her orders, which the database deleted with her, stay gone whatever the application sends then.
+TEST_P(CommandsOnOdbcStores, AWholeSaveWhoseEndTheFormsCodeTookAtOneTableViewIsCommittedWithTheOrdersGone) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "whole_save_ended_at_one_table_view");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* taking : {"cust", "orders"}) {
+        for (const char* ending : {"rollback", "commit"}) {
+            SCOPED_TRACE(std::string(taking) + ", then " + ending);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            hear_mid_save({taking}, {.events = {TM_POST_SAVE}, .taken = TM_POST_SAVE});
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            mid_save_code = {};
+            dbms({ending});
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(shown(), "||");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+}
+
+// Her second order changed (and a third put in) and saved, then her row's table view alone saved, deleting her: the
+// application's rollback undoes both saves, and her orders come back as the form showed them, to be written again as
+// the first save wrote them. Before, they came back as saved already: the next save wrote none of them, while counting
+// a deleted row that was not there.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheOrdersThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "two_saves_rolled_back");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const bool new_order : {false, true}) {
+        SCOPED_TRACE(new_order ? "updated and inserted" : "updated");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        if (new_order) put_new_order_13();
+        const int written = new_order ? 2 : 1;
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written));
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(shown(), "||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), new_order ? "10,11,13|P1,P2,P2|2,4,3" : "10,11|P1,P2|2,4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(orders(), new_order ? "10 1 P1 2,11 1 P2 4,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A save that deleted her, refused by the form's code after her DELETE ran: the orders that the database deleted with
+// her stay on the form, and the corrected save deletes them with her. A save of her row's table view that deleted her,
+// followed by a refused save whose rollback takes it back: her orders come back.
+TEST_P(CommandsOnOdbcStores, ASaveRefusedAfterHerDeleteLeavesTheOrdersThatTheDatabaseDeletedWithHerOnTheForm) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "refused_after_her_delete");
+    hook({"cust", "orders", "products"}, "refusing_hook", refusing_hook);
+    const ScopeExit no_refusal([] { refusal = {}; });
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* command : {"save", "save cust"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        refusal = {"products", TM_SAVE_ENDING};
+        EXPECT_EQ(sm_tm_command(command), -1);
+        refusal = {};
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    refusal = {"cust", TM_INSERT};
+    EXPECT_EQ(sm_tm_command("save cust"), -1);
+    EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
+}
+
+// The same one level further down: a new line of her first order saved, then her deletion saved alone, the database
+// deleting her orders and their lines with her. After the application's rollback the line is on the form again, to be
+// inserted again. Before, it came back as saved already, and no save wrote it.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheLinesThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_updating_her_number(), "lines_twice");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    sm_i_putfield("line_no", 3, "102");
+    sm_i_putfield("item", 3, "D");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save lines", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item"), "10,11|100,101,102 A,B,D");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 D,11 101 C");
+}
+
+// Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
+// database deleted with their customer leave that array too, and a rollback puts them back in it. Before, it kept them
+// while every other array dropped them.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirGroupDoesNotTie) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    std::string form = orders_form_updating_her_number();
+    const std::string members = R"(members = ["order_no", "product", "quantity"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "quantity", "ordered"])");
+    open_window(
+        "[[field]]\nname = \"ordered\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+        "column_name = \"quantity\"\nuse_in_select = true\nsynchronization = false\n" +
+            form,
+        "partly_grouped");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("quantity") + "|" + values_of("ordered") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(shown(), "|||");
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
@@ -4542,17 +4816,10 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         SCOPED_TRACE(hook_inserts);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         hook_failing_after("orders", TM_INSERT_EXEC, hook_inserts);
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, product);
-        sm_i_putfield("quantity", 3, quantity);
+        put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        unhook("orders");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_THAT(messages, testing::IsEmpty());
-        run("global seen_thirteen[9]");
-        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+        ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13"});
     }
@@ -4606,17 +4873,10 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
         dm_dbms("commit");
         return TM_FAILURE;
     });
-    sm_i_putfield("order_no", 3, "13");
-    sm_i_putfield("product", 3, "P2");
-    sm_i_putfield("quantity", 3, "1.1");
+    put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
-    unhook("orders");
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_THAT(messages, testing::IsEmpty());
-    run("global seen_thirteen[9]");
-    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+    ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
 }
 
 }  // namespace

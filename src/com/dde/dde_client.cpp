@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include <kov/fields.h>
 #include <kov/group_occurrences.h>
@@ -503,11 +505,13 @@ DWORD background_wait(HCONV server, const DdeBackground& work, DWORD now) {
 // meanwhile is woken by a message of that range to a window of ours instead, so that it does not wait for another
 // conversation's answer. One wake is on its way at a time.
 constexpr UINT background_wake = WM_DDE_INITIATE;
-int answers_awaited = 0;  // while a transaction of ours waits for its answer, or for the work ahead of it
+// The conversations on which a transaction of ours waits for its answer, or for the work ahead of it, innermost last.
+// The wake leaves their own work alone: what waits behind the work that such a transaction waits for goes after it.
+std::vector<HCONV> conversations_awaited;
 bool wake_posted = false;
 
 void wake_background(const DdeState& state) {
-    if (answers_awaited == 0 || wake_posted || !state.background_window) return;
+    if (conversations_awaited.empty() || wake_posted || !state.background_window) return;
     wake_posted = PostMessageA(state.background_window.get(), background_wake, 0, 0) != 0;
 }
 
@@ -650,9 +654,12 @@ void advance(DdeState& state, HCONV server) {
     if (DdeState* now = dde_state()) send_next(*now, server);
 }
 
-void advance_all(DdeState& state) {
+// Moves the background work of every conversation on, but for the conversations in `left`.
+void advance_all(DdeState& state, std::span<const HCONV> left = {}) {
     std::vector<HCONV> servers;
-    for (const auto& [server, work] : state.background) servers.push_back(server);
+    for (const auto& [server, work] : state.background) {
+        if (std::ranges::find(left, server) == left.end()) servers.push_back(server);
+    }
     for (HCONV server : servers) {
         if (DdeState* now = dde_state()) advance(*now, server);
     }
@@ -675,7 +682,7 @@ LRESULT CALLBACK take_background_wake(HWND window, UINT message, WPARAM wparam, 
         DdeState* state = dde_state();
         if (!state || dde_callback_running()) return;
         const ScopedValue waking(wake_posted, true);
-        advance_all(*state);
+        advance_all(*state, conversations_awaited);
     });
     return 0;
 }
@@ -832,7 +839,8 @@ void tell_still_busy(HCONV server, DdePendingKind kind) {
 HDDEDATA send_and_wait(HCONV server, HSZ item, UINT type, std::string* data = nullptr, DWORD* result = nullptr,
                        DdeAnswerTarget* into = nullptr) {
     const DdeWaitBudget budget;
-    const ScopedValue awaiting(answers_awaited, answers_awaited + 1);
+    conversations_awaited.push_back(server);
+    const ScopeExit awaited([] { conversations_awaited.pop_back(); });
     const DdeState* state = dde_state();
     const DdeOpenTransaction open{kind_of(type), state && item ? dde_string_text(state->instance, item) : ""};
     DdeReadiness readiness = settle(server, budget);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,5 +57,11 @@ struct ForeignKeyColumn {
 enum class KeyRule : std::uint8_t { none, cascade, set_null, set_default };
 KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
                         std::span<const ForeignKeyColumn> columns);
+// The value that the current connection's data source gives a column of `table` where a row is given the column's
+// default (a foreign key's set default), as its catalog describes the default: a number, or a text, as written in a
+// statement without its quotes; empty for NULL, also where the column has no default. Nothing where the source
+// describes no such column, or the connection is no ODBC one, or the default is no plain value (an expression, what a
+// function gives), which is not known before it is given.
+std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column);
 
 }  // namespace kov

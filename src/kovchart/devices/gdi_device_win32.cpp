@@ -56,9 +56,13 @@ std::vector<POINT> points_of(std::span<const Point> path) {
 // of its own takes its text in proportion.
 enum class TextScale { picture, screen };
 
-// On a screen, labels of the usual size are as tall as the screen's text of this many points.
+// On a screen, labels of the usual size are as tall as the screen's text of this many points, in a window at least this
+// large across; in a smaller one the text shrinks with the window, down to this share of that size, below which it
+// could no longer be read.
 constexpr double screen_label_points = 9;
 constexpr double points_in_inch = 72;
+constexpr double screen_text_diagonal = 500;
+constexpr double least_screen_text_share = 0.5;
 
 class GdiDevice final : public Device {
 public:
@@ -76,7 +80,9 @@ public:
     double text_diagonal() const override {
         if (text_scale_ == TextScale::picture) return Device::text_diagonal();
         const double label_height = screen_label_points * GetDeviceCaps(context_, LOGPIXELSY) / points_in_inch;
-        return label_height * per_mille / label_text_size;
+        const double share =
+            std::clamp(std::hypot(size_.x, size_.y) / screen_text_diagonal, least_screen_text_share, 1.0);
+        return label_height * per_mille / label_text_size * share;
     }
 
     void fill(std::span<const Point> polygon, Color color) override {

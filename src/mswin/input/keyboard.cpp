@@ -5,6 +5,7 @@
 #include "menus/menu/manager.h"
 #include "mswin/context.h"
 #include "mswin/input/virtual_keys.h"
+#include "mswin/menus/window_menu.h"
 #include "mswin/shell_hooks.h"
 #include "objects/screen.h"
 #include "px/fields/editing.h"
@@ -101,6 +102,18 @@ bool system_key_down(MSG& message) {
     return false;
 }
 
+// Alt with the minus key opens the menu of the inner window that has the keyboard, also while one of its controls has
+// it; the control would look for a menu of its own, and find none. True when it opened one.
+bool opened_window_menu(const MSG& message) {
+    constexpr WPARAM window_menu_character = '-';
+    if (message.wParam != window_menu_character) return false;
+    HWND client = mw_context().client_wnd;
+    for (HWND window = message.hwnd; window && window != client; window = GetParent(window)) {
+        if (GetParent(window) == client) return mw_open_window_menu(window);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool mw_translate_key(MSG& message) {
@@ -112,6 +125,7 @@ bool mw_translate_key(MSG& message) {
             return true;
         case WM_SYSKEYDOWN: return system_key_down(message);
         case WM_SYSKEYUP: TranslateMessage(&message); return message.wParam == VK_F10;
+        case WM_SYSCHAR: return opened_window_menu(message);
         default: return false;
     }
 }
@@ -120,6 +134,13 @@ void mw_queue_alt_key(int character) {
     // Folds a letter to upper case, and a digit to the control code that applications bind.
     constexpr int fold_mask = 0x5F;
     px_inq_put(ALTA + ((character & fold_mask) - 'A') * (ALTB - ALTA));
+}
+
+void mw_queue_virtual_key(int virtual_key) {
+    VirtualModifiers modifiers;
+    modifiers.set(VirtualModifier::shift, is_down(VK_SHIFT));
+    modifiers.set(VirtualModifier::control, is_down(VK_CONTROL));
+    for (const char byte : virtual_key_sequence(virtual_key, modifiers)) px_inq_put(static_cast<unsigned char>(byte));
 }
 
 bool mw_screen_takes_control_tab(const MSG& message) {

@@ -14,6 +14,8 @@ bool mw_translate_key(MSG& message);
 
 // Queues Alt with a letter or digit as one key.
 void mw_queue_alt_key(int character);
+// Queues a key that gives no character, with the Shift and Ctrl that are down.
+void mw_queue_virtual_key(int virtual_key);
 
 // Whether the message is a Ctrl+Tab that the screen wants for its tab cards, rather than Windows for the next window.
 bool mw_screen_takes_control_tab(const MSG& message);

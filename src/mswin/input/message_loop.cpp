@@ -10,6 +10,7 @@
 #include "mswin/input/virtual_keys.h"
 #include "mswin/menus/native_menus.h"
 #include "mswin/services/output_window.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
 #include "px/input/queue.h"
@@ -225,6 +226,8 @@ bool mw_drain_messages(bool wait) {
     mw_output_show_pending();
     mw_frame_menu_redraw_pending();
     if (wait) {
+        // A window that the client was held for, and that did not show, leaves it held no longer.
+        mw_mdi_client_release();
         sm_mw_DismissIntroPixmap();
         if (!message_pending()) {
             mw_mouse_check_release();

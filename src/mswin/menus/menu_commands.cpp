@@ -100,8 +100,10 @@ bool mw_menu_select(const WindowMessage& event) {
     return selection.is_closing() || !selection.is_system();
 }
 
-void mw_menu_help(WPARAM word, HMENU menu) {
-    if (const menu_item_rec* item = Selection{word, menu}.item()) px_menu_help(*item);
+bool mw_menu_help(WPARAM word, HMENU menu) {
+    const menu_item_rec* item = Selection{word, menu}.item();
+    if (item) px_menu_help(*item);
+    return item != nullptr;
 }
 
 }  // namespace

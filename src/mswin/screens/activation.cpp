@@ -12,6 +12,7 @@
 #include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
 #include "px/opcodes.h"
+#include "runtime/scope_guard.h"
 
 namespace kov {
 namespace {
@@ -94,28 +95,6 @@ std::optional<int> show_command(const mw_screen_window_rec& record, HWND window)
     return SW_SHOWNOACTIVATE;
 }
 
-// While it is held, the client and its children draw nothing and the display keeps what it showed; let go, the
-// client is drawn again as it is then.
-class HeldClient {
-public:
-    explicit HeldClient(bool wanted) : client_(wanted ? mw_context().client_wnd : nullptr) {
-        if (client_) SendMessageA(client_, WM_SETREDRAW, FALSE, 0);
-    }
-    HeldClient(const HeldClient&) = delete;
-    HeldClient& operator=(const HeldClient&) = delete;
-    ~HeldClient() { release(); }
-
-    void release() {
-        if (!client_) return;
-        SendMessageA(client_, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(client_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        client_ = nullptr;
-    }
-
-private:
-    HWND client_;
-};
-
 // Whether another icon than the window's own stands at that place among its siblings.
 bool icon_stands_at(HWND window, PixelPoint place) {
     for (HWND sibling = GetWindow(window, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
@@ -154,6 +133,9 @@ void mw_disable_screen_windows() {
 void mw_form_show(mw_screen_window_rec& record) {
     px_form_rec& form = *record.form;
     HWND window = record.window;
+    // Held for another window, the client would have this one count as hidden.
+    if (mw_mdi_client_held_for() != window) mw_mdi_client_release();
+    const ScopeExit release_client(mw_mdi_client_release);
     const bool was_hidden = record.has(ScreenWindowFlag::kept_inactive);
     record.flags.clear(ScreenWindowFlag::kept_inactive);
     if (form.has(FormFlag::loading) || !form.screen) return;
@@ -174,8 +156,8 @@ void mw_form_show(mw_screen_window_rec& record) {
         IsIconic(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
     // A child that comes up maximised has the client restore the maximised one first, which would show restored, laid
     // out for its smaller size, until this one is drawn over it: the client keeps the picture it had until then.
-    HeldClient held(!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window) &&
-                    mw_mdi_children_maximised());
+    if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window) && mw_mdi_children_maximised())
+        mw_mdi_client_hold(window);
     mw_form_begin_whole_paint(record);
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
@@ -191,7 +173,7 @@ void mw_form_show(mw_screen_window_rec& record) {
         }
     }
     if (!was_visible) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
-    held.release();
+    mw_mdi_client_release();
     // Left to the messages, the controls would paint one by one, and only once the keys typed ahead had been dealt
     // with; even painted at once they paint one by one, and a loaded machine would show the form half made meanwhile,
     // its frame empty or its buttons blank. It comes into view drawn whole.
@@ -205,6 +187,7 @@ void mw_form_show(mw_screen_window_rec& record) {
 void mw_form_hide(mw_screen_window_rec& record) {
     const ShellFlagScope activating(ShellFlag::activating);
     HWND window = record.window;
+    mw_mdi_client_release();
     record.form->flags.set(FormFlag::iconic, IsIconic(window) != 0);
     if (IsWindowVisible(window)) {
         const bool maximised = IsZoomed(window) || (mw_is_mdi_child(window) && mw_mdi_children_maximised());

@@ -1,5 +1,8 @@
 #include "mswin/screens/painting.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
 #include "mswin/gdi/fonts.h"
@@ -93,26 +96,54 @@ void draw_frame(HWND control, HDC dc, RECT frame) {
     if (extended & WS_EX_STATICEDGE) DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
 }
 
+// What a printed window's picture may stand for, by the window that it lies in.
+enum class Printed {
+    // In a window that paints again: painting itself, that one may draw over this one.
+    partly,
+    // In a control whose picture is whole: one without a record of its own is vouched for by the control.
+    within_whole,
+    // On the screen window itself: each answers for its own.
+    by_itself,
+};
+
+// Whether a printed window's picture is all that its painting would draw.
+bool prints_as_it_paints(HWND window, Printed around) {
+    if (around == Printed::partly) return false;
+    const mw_window_rec* record = mw_window_identify(window);
+    return record ? record->prints_as_it_paints() : around == Printed::within_whole;
+}
+
 // A control's frame, then its background and contents, then those of the windows within it, onto the canvas of the
-// form's client area.
-void print_control(HWND control, HWND form, HDC canvas) {
+// form's client area. The windows whose picture is whole go into `whole`. (A screen window in a pane, which comes into
+// view on its own, never is, nor is what lies in it.)
+void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vector<HWND>& whole) {
     const RECT outer = place_in(control, form);
-    {
+    POINT corner{};
+    MapWindowPoints(control, form, &corner, 1);
+    const RECT client = client_rect(control);
+    if (width_of(outer) != client.right || height_of(outer) != client.bottom) {
         const Sheet frame(canvas, {outer.left, outer.top}, {width_of(outer), height_of(outer)});
         if (!frame) return;
         draw_frame(control, frame.dc(), {0, 0, width_of(outer), height_of(outer)});
         SendMessageA(control, WM_PRINT, reinterpret_cast<WPARAM>(frame.dc()), PRF_NONCLIENT);
     }
-    POINT corner{};
-    MapWindowPoints(control, form, &corner, 1);
-    const RECT client = client_rect(control);
     if (client.right > 0 && client.bottom > 0) {
         const Sheet inside(canvas, corner, {client.right, client.bottom});
         if (!inside) return;
         SendMessageA(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(inside.dc()), 0);
         SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(inside.dc()), PRF_CLIENT);
     }
-    for_each_shown_child(control, [&](HWND inner) { print_control(inner, form, canvas); });
+    const bool prints = prints_as_it_paints(control, around);
+    if (prints) whole.push_back(control);
+    const Printed within = prints ? Printed::within_whole : Printed::partly;
+    for_each_shown_child(control, [&](HWND inner) { print_control(inner, form, canvas, within, whole); });
+}
+
+// Once its picture is on show, the window's client area has nothing left to paint. Its frame and scroll bars, which
+// printing does not draw as Windows does, are left to paint, and so are the windows within it.
+void leave_client_painted(HWND window) {
+    const RECT client = client_rect(window);
+    RedrawWindow(window, &client, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
 }
 
 // Leaves the places of the controls out of what the window itself paints on `dc`.
@@ -137,8 +168,12 @@ bool draw_whole(mw_screen_window_rec& record, HDC dc) {
     const SelectedObject selected(drawn, sheet.get());
     SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(drawn), 0);
     SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn), PRF_CLIENT);
-    for_each_shown_child(window, [&](HWND control) { print_control(control, window, drawn); });
+    std::vector<HWND> whole{window};
+    for_each_shown_child(window,
+                         [&](HWND control) { print_control(control, window, drawn, Printed::by_itself, whole); });
     BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    // Painted again, each would draw the same; a control that erases first would show blank for a moment.
+    std::ranges::for_each(whole, leave_client_painted);
     record.flags.set(ScreenWindowFlag::drawn_whole);
     return true;
 }

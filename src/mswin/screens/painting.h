@@ -19,9 +19,11 @@ void mw_form_print(mw_screen_window_rec& record, HDC dc);
 // A window that comes into view is drawn whole at once, with its controls as their own painting would draw them, so
 // that the display never shows it with some of them blank while they paint one by one. Before the window is shown,
 // mw_form_begin_whole_paint; its first erase then draws it whole (Windows erases as it shows a window), or
-// mw_form_paint_whole once it is shown, when none came. mw_form_end_whole_paint has the controls paint as they
-// always do, which changes nothing that shows; until then, the window's own painting spares their places. A control
-// that draws itself only on the display keeps the form's background until then.
+// mw_form_paint_whole once it is shown, when none came. The window, and each control whose printing draws all that its
+// painting does, then has nothing left to paint inside its frame, so that none paints the same picture again, or
+// blinks as it erases first. mw_form_end_whole_paint has the rest paint as they always do: the frames and scroll bars,
+// and the controls that draw themselves only on the display, which keep the form's background until then; until then,
+// the window's own painting spares the controls' places.
 void mw_form_begin_whole_paint(mw_screen_window_rec& record);
 void mw_form_paint_whole(mw_screen_window_rec& record);
 void mw_form_end_whole_paint(mw_screen_window_rec& record);

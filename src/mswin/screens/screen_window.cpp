@@ -61,35 +61,48 @@ HWND create_top_level(const px_form_rec& form, const char* title) {
                            owner, nullptr, mw_context().instance, nullptr);
 }
 
+// Whether the client is to maximise a new child as it takes the input: it would as the active child is maximised.
+bool maximised_by_client(const mw_screen_window_rec& record) {
+    const Flags<FormStyle> flags = px_form_style_flags(*record.form);
+    return !flags.has(FormStyle::top_level) && !record.has(ScreenWindowFlag::kept_inactive) &&
+           !flags.has(FormStyle::no_maximize) && !flags.has(FormStyle::start_minimized) && mw_mdi_children_maximised();
+}
+
 // The record rides along so that the child has its icon before the client maximises it, as it does when the active
 // child is maximised: the frame takes the icon for its menu bar at that moment.
-HWND create_mdi_child(mw_screen_window_rec& record, const char* title) {
-    const MDICREATESTRUCTA description{
-        .szClass = form_window_class,
-        .szTitle = title,
-        .hOwner = mw_context().instance,
-        .cx = initial_size,
-        .cy = initial_size,
-        .style = adjusted_style(WS_HSCROLL | WS_VSCROLL, px_form_style_flags(*record.form), false),
-        .lParam = reinterpret_cast<LPARAM>(&record)};
-    return reinterpret_cast<HWND>(
+//
+// A child that the client would maximise is maximised from the start, hidden, so that it is laid out for that size
+// and built before it shows. Maximised, it has the client restore the one that was, which would show restored and
+// laid out for its smaller size, its contents blank, until this one is drawn over it: the client is held until this
+// one shows, and the display keeps the picture it had.
+HWND create_mdi_child(mw_screen_window_rec& record, const char* title, bool maximised) {
+    const DWORD style = adjusted_style(WS_HSCROLL | WS_VSCROLL, px_form_style_flags(*record.form), false);
+    const MDICREATESTRUCTA description{.szClass = form_window_class,
+                                       .szTitle = title,
+                                       .hOwner = mw_context().instance,
+                                       .cx = initial_size,
+                                       .cy = initial_size,
+                                       .style = maximised ? style | WS_MAXIMIZE : style,
+                                       .lParam = reinterpret_cast<LPARAM>(&record)};
+    if (maximised) mw_mdi_client_hold(nullptr);
+    HWND window = reinterpret_cast<HWND>(
         SendMessageA(mw_context().client_wnd, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&description)));
+    if (window && maximised) mw_mdi_client_hold(window);
+    if (!window) mw_mdi_client_release();
+    return window;
 }
 
 // A new form window takes the focus at once, unless its screen keeps it inactive; when this program has no active
 // window, the new one is made active and told of the focus itself, since Windows would not move the focus into a
-// program that is in the background. A dialog takes the focus when it is activated. A child that starts maximised over
-// the maximised one takes it as it is shown: taking it now, it would have the client maximise it, which shows it before
-// it is built, and restore the other one, which would show restored meanwhile.
-void take_focus(const mw_screen_window_rec& record, HWND window) {
+// program that is in the background. A dialog takes the focus when it is activated. A child that came up maximised
+// over the maximised one takes it as it is shown: taking it now, it would have the client activate it, which shows it
+// before it is built.
+void take_focus(const mw_screen_window_rec& record, HWND window, bool maximised) {
     HWND active = GetActiveWindow();
-    const Flags<FormStyle> flags = px_form_style_flags(*record.form);
-    const bool maximised_later =
-        !flags.has(FormStyle::top_level) && flags.has(FormStyle::start_maximized) && mw_mdi_children_maximised();
     if (!active || GetWindowThreadProcessId(active, nullptr) != GetCurrentThreadId()) {
         SetActiveWindow(window);
         SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(GetFocus()), 0);
-    } else if (!record.has(ScreenWindowFlag::kept_inactive) && !maximised_later) {
+    } else if (!record.has(ScreenWindowFlag::kept_inactive) && !maximised) {
         SetFocus(window);
     }
 }
@@ -103,11 +116,12 @@ HWND create_own_window(mw_screen_window_rec& record) {
     // A window of its own comes up in front of the frame: the frame, hidden until the first messages are taken, shows
     // first, or it would come up over the window, taking its place in front.
     if (flags.has(FormStyle::top_level)) mw_frame_menu_redraw_pending();
+    const bool maximised = maximised_by_client(record);
     HWND window = flags.has(FormStyle::top_level) ? create_top_level(form, title.c_str())
-                                                  : create_mdi_child(record, title.c_str());
+                                                  : create_mdi_child(record, title.c_str(), maximised);
     if (!window) return nullptr;
     adjust_system_menu(window, flags, is_dialog);
-    if (!is_dialog) take_focus(record, window);
+    if (!is_dialog) take_focus(record, window, maximised);
     return window;
 }
 
@@ -167,6 +181,7 @@ void mw_form_destroy_window(mw_screen_window_rec& record) {
     HWND window = record.window;
     if (!IsWindow(window)) return;
     const ShellFlagScope destroying(ShellFlag::destroying);
+    if (mw_mdi_client_held_for() == window) mw_mdi_client_release();
     record.flags.set(ScreenWindowFlag::closing);
     const screen_rec* screen = mw_window_screen(window);
     const std::string screen_name = screen ? screen->name : std::string();

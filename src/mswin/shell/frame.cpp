@@ -75,10 +75,12 @@ Answer on_command(const WindowMessage& event) {
     return answer_if(mw_hooks.menu_command(event), 0);
 }
 
+// F1 in a menu that shows no entry of the application's, as the frame's system menu, or the bar left after Esc closed
+// it, is the application's key, as outside the menu: else the first F1 after a menu was closed would do nothing.
 void show_help(const WindowMessage& event) {
     if (event.wparam != MSGF_MENU) return mw_help_on_field();
     PostMessageA(event.window, WM_KEYDOWN, VK_MENU, 0);  // Closes the menu.
-    mw_hooks.menu_help(menu_loop.selected_item, menu_loop.selected_menu);
+    if (!mw_hooks.menu_help(menu_loop.selected_item, menu_loop.selected_menu)) mw_queue_virtual_key(VK_F1);
 }
 
 Answer on_menu(const WindowMessage& event) {

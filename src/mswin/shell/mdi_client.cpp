@@ -29,6 +29,8 @@ constexpr UINT fit_scroll_bars_message = WM_APP + 1;
 
 WNDPROC standard_procedure = nullptr;
 bool fit_pending = false;
+HWND held_for = nullptr;
+bool client_held = false;
 
 // The extent of the client's windows and the client's whole area, bars included, when the client last showed or took
 // away a bar.
@@ -256,6 +258,22 @@ void mw_load_client_wallpaper() {
     context.wallpaper = mw_picture_to_bitmap(name).release();
     context.set(ShellFlag::wallpaper_centred, equals_caseless(mw_ini_get(ini_options, "MDIWallpaperStyle"), "Center"));
     InvalidateRect(context.client_wnd, nullptr, TRUE);
+}
+
+void mw_mdi_client_hold(HWND shown_next) {
+    held_for = shown_next;
+    if (std::exchange(client_held, true)) return;
+    SendMessageA(mw_context().client_wnd, WM_SETREDRAW, FALSE, 0);
+}
+
+HWND mw_mdi_client_held_for() { return client_held ? held_for : nullptr; }
+
+void mw_mdi_client_release() {
+    held_for = nullptr;
+    if (!std::exchange(client_held, false)) return;
+    HWND client = mw_context().client_wnd;
+    SendMessageA(client, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 bool mw_mdi_children_maximised() {

@@ -14,6 +14,13 @@ void mw_client_window_placed(HWND window, const WINDOWPOS& position);
 // Whether the client's active child is maximised; while it is, so is any child that becomes active.
 bool mw_mdi_children_maximised();
 
+// While the client is held, it and its windows draw nothing, and the display keeps what it showed; they count as
+// hidden meanwhile. It is held for the window that is to show next; let go, it is drawn again as it is then.
+void mw_mdi_client_hold(HWND shown_next);
+void mw_mdi_client_release();
+// The window that the client is held for; null while it is not held.
+HWND mw_mdi_client_held_for();
+
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
 

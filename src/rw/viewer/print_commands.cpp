@@ -154,13 +154,20 @@ bool has_spool_command(const rw_print_settings_rec& print) {
 // The spool file receives printed output only where it does not go through the pipe.
 bool spool_file_in_use(const rw_print_settings_rec& print) { return print.spool_file && !print.pipe_output; }
 
-// The output file of a print to a file, asked in its screen; none when the user cancels it, or will not have it
-// overwritten.
-std::optional<std::string> ask_output_file() {
+// The name of the output file of a print to a file, asked in its screen; none when the user cancels it or names none.
+std::optional<std::string> ask_output_name() {
     settings().output_path.reset();
     rw_browse_menu("rwviewfn");
     std::optional<std::string> path = std::exchange(settings().output_path, std::nullopt);
-    if (!path || path->empty() || !rw_confirm_overwrite(*path)) return std::nullopt;
+    if (!path || path->empty()) return std::nullopt;
+    return path;
+}
+
+// The output file of a print to a file, asked in its screen; none when the user cancels it, or will not have it
+// overwritten.
+std::optional<std::string> ask_output_file() {
+    std::optional<std::string> path = ask_output_name();
+    if (!path || !rw_confirm_overwrite(*path)) return std::nullopt;
     return path;
 }
 
@@ -358,12 +365,9 @@ void print_document() {
     auto order = std::make_shared<PrintOrder>();
     // The output file is named as the print is asked for, while the user is at it.
     if (order->settings().print_to_file) {
-        order->output_file = ask_output_file();
-        if (!order->output_file) {
-            rw_tell_output_canceled();
-            rw_viewer_show_page_status();
-            return;
-        }
+        order->output_file = ask_output_name();
+        // A screen left without a name asks for nothing, as a save's file box left does.
+        if (!order->output_file || !rw_output_file_accepted(*order->output_file)) return rw_viewer_show_page_status();
     }
     // Asked while a live run still writes the document, the print is of all of it, once the run has written it, as it
     // was chosen.
@@ -427,7 +431,8 @@ int rw_page_setup_entry(char*, int flags) {
 
 std::optional<std::string> rw_print_ask_output_file() { return ask_output_file(); }
 
-void rw_tell_output_canceled(std::string_view path) {
+bool rw_output_file_accepted(const std::string& path) {
+    if (rw_confirm_overwrite(path)) return true;
     // The user who asked a run under way to show its warnings hears of this one too, though its errors are its own.
     const int threshold = rw_error_threshold();
     const rw_error_scope own_errors;
@@ -435,6 +440,7 @@ void rw_tell_output_canceled(std::string_view path) {
     rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled), ErrorSlot::file,
                     path);
     rw_error_flush();
+    return false;
 }
 
 rw_page_spec rw_print_default_page() {

@@ -22,9 +22,10 @@ void rw_print_commands_shutdown();
 // overwritten: the name, or none when the user gave none or will not have the file overwritten.
 std::optional<std::string> rw_print_ask_output_file();
 
-// Warns that the output the user asked for was canceled: the file `path` (none when the user named no file) exists and
-// is not to be overwritten. The error state of a run under way stays as it was; its display threshold applies.
-void rw_tell_output_canceled(std::string_view path = {});
+// Whether the output file `path` that the user named may be written: an existing one that the user will not have
+// overwritten cancels the output, with the warning "Output canceled.". The error state of a run under way stays as it
+// was; its display threshold applies.
+bool rw_output_file_accepted(const std::string& path);
 
 // The page the settings describe, in thousandths with unit bits, as a report's own layout would be.
 rw_page_spec rw_print_default_page();

@@ -664,14 +664,6 @@ void file_open() {
     }
 }
 
-// Whether the file a save writes may be written: an existing one that the user will not have overwritten cancels the
-// save, as it cancels any output.
-bool output_file_accepted(const std::string& name) {
-    if (rw_confirm_overwrite(name)) return true;
-    rw_tell_output_canceled(name);
-    return false;
-}
-
 void save_copy(const std::string& name, ReplayProgress) {
     if (!has_document() || !viewer.file_name) return;
     if (sm_file_copy(viewer.file_name->c_str(), name.c_str(), "b") != 0) {
@@ -693,7 +685,7 @@ void file_save() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file(report_output_pattern, "Save output as", 1, ".rwm");
     // A save that saves nothing leaves no word of an earlier one on the status line.
-    if (!name || !output_file_accepted(*name)) return show_page_status();
+    if (!name || !rw_output_file_accepted(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_copy(name, progress); }))
         save_copy(*name, ReplayProgress::shown);
 }
@@ -714,7 +706,7 @@ void save_pdf(const std::string& name, ReplayProgress progress) {
 void file_save_pdf() {
     if (!has_document() || !viewer.file_name) return;
     std::optional<std::string> name = choose_file("*.pdf", "Save output as pdf", 1, ".pdf");
-    if (!name || !output_file_accepted(*name)) return show_page_status();
+    if (!name || !rw_output_file_accepted(*name)) return show_page_status();
     if (!rw_viewer_when_complete([name = *name](ReplayProgress progress) { save_pdf(name, progress); }))
         save_pdf(*name, ReplayProgress::shown);
 }

@@ -30,6 +30,8 @@ bool succeeded(const char* step, int answer) {
 }
 
 struct ChartNode : wc_graph_node {
+    bool prints_as_it_paints() const override { return true; }
+
     int open() override {
         window = CreateWindowExA(WS_EX_LEFT, chart_class, nullptr, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, initial_size,
                                  initial_size, screen_window().window, reinterpret_cast<HMENU>(chart_window_id),
@@ -77,6 +79,10 @@ struct ChartNode : wc_graph_node {
 LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     if (message == WM_NOTIFY && mw_tooltip_get_text({window, message, wparam, lparam})) return 0;
     const auto* const node = static_cast<const ChartNode*>(wc_graph_of(window));
+    if (message == WM_PRINTCLIENT && node) {
+        node->blit(reinterpret_cast<HDC>(wparam));
+        return 0;
+    }
     if (message != WM_PAINT || !node) return DefWindowProcA(window, message, wparam, lparam);
 
     PAINTSTRUCT paint{};

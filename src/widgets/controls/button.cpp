@@ -44,6 +44,10 @@ std::wstring caption_of(HWND window) {
 
 class wc_button_rec : public wc_control_rec {
 public:
+    // An owner-drawn one draws on the device context that printing hands it. One that the application draws on paints
+    // again, in case the application draws on the display alone.
+    bool prints_as_it_paints() const override { return !drawing_function; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "button";
         spec.style = BS_OWNERDRAW;

@@ -28,6 +28,8 @@ namespace {
 
 class wc_combo_rec : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return true; }  // its edit part too
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "combobox";
         spec.style = WS_VSCROLL | (is_editable() ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);

@@ -34,6 +34,8 @@ DWORD selection_style(const field_rec& field) {
 
 class wc_list_rec : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return true; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "listbox";
         spec.style = WS_BORDER | LBS_NOINTEGRALHEIGHT | selection_style(field->field());

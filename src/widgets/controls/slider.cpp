@@ -15,6 +15,8 @@ namespace {
 
 class Slider : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return true; }  // its text and its bar too
+
     void describe(WindowSpec& spec) override {
         spec.class_name = slider_window_class;
         if (const std::optional<SliderScale> wanted = scale()) spec.parameter = std::make_shared<SliderScale>(*wanted);

@@ -23,7 +23,7 @@ constexpr int tick_intervals = 10;
 // A trackbar keeps a picture of itself, which it only draws again when it hears that colours have changed.
 LRESULT CALLBACK bar_procedure(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) try {
     return mw_within_boundary([&]() -> LRESULT {
-        if (message == WM_PAINT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
+        if (message == WM_PAINT || message == WM_PRINTCLIENT) DefSubclassProc(bar, WM_SYSCOLORCHANGE, 0, 0);
         if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, bar_procedure, id);
         return DefSubclassProc(bar, message, wparam, lparam);
     });

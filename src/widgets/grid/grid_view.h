@@ -33,6 +33,7 @@ public:
 
     // ---- grid_window.cpp
 
+    bool prints_as_it_paints() const override { return true; }
     int open() override;
     void close() override;
     int set_rect(PixelRect wanted) override;

@@ -17,6 +17,8 @@ namespace {
 
 class DynamicLabel : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return true; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = "static";
         if (picture) return;
@@ -59,9 +61,7 @@ public:
 
     std::optional<LRESULT> filter_message(const WindowMessage& event) override {
         if (!picture) return wc_static_caption_message(event);
-        if (event.message != WM_PAINT || !shown_) return std::nullopt;
-        wc_paint_picture(window, *shown_);
-        return 0;
+        return shown_ ? wc_picture_message(event, *shown_) : std::nullopt;
     }
 
 private:

@@ -31,9 +31,22 @@
 namespace kov {
 namespace {
 
+void print_picture(HWND window, HDC dc, const picture_rec& picture) {
+    const SelectedPalette palette(dc);
+    mw_picture_draw_in_window(dc, window, picture);
+}
+
+void paint_picture(HWND window, const picture_rec& picture) {
+    PAINTSTRUCT paint;
+    if (!BeginPaint(window, &paint)) return;
+    mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) { print_picture(window, dc, picture); });
+    EndPaint(window, &paint);
+}
+
 struct wc_label_rec : mw_window_rec {
     ~wc_label_rec() override { close(false); }
     std::optional<ControlColors> control_colors() const override { return colors.for_painting(false); }
+    bool prints_as_it_paints() const override { return true; }
 
     void load_colors() {
         const px_color_rec& wanted = px_label_colors(*label);
@@ -98,9 +111,8 @@ LRESULT CALLBACK label_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         if (!record) return wc_call_previous(event);
         wc_hooks.tooltip_relay(*record, event);
         if (record->picture) {
-            if (message != WM_PAINT) return wc_call_previous(event);
-            wc_paint_picture(window, *record->picture);
-            return 0;
+            if (const std::optional<LRESULT> answer = wc_picture_message(event, *record->picture)) return *answer;
+            return wc_call_previous(event);
         }
         if (const std::optional<LRESULT> answer = wc_static_caption_message(event)) return *answer;
         return wc_call_previous(event);
@@ -200,14 +212,12 @@ PixelSize wc_label_text_size(const px_label_rec& label) {
     return {extent.cx, std::max<int>(extent.cy, font.metrics().height) + (needs_more ? 1 : 0)};
 }
 
-void wc_paint_picture(HWND window, const picture_rec& picture) {
-    PAINTSTRUCT paint;
-    if (!BeginPaint(window, &paint)) return;
-    mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) {
-        const SelectedPalette palette(dc);
-        mw_picture_draw_in_window(dc, window, picture);
-    });
-    EndPaint(window, &paint);
+std::optional<LRESULT> wc_picture_message(const WindowMessage& event, const picture_rec& picture) {
+    switch (event.message) {
+        case WM_PAINT: paint_picture(event.window, picture); return 0;
+        case WM_PRINTCLIENT: print_picture(event.window, reinterpret_cast<HDC>(event.wparam), picture); return 0;
+        default: return std::nullopt;
+    }
 }
 
 void wc_install_labels() {

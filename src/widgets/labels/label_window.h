@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "mswin/window_records.h"
 #include "px/geometry.h"
 
 namespace kov {
@@ -12,8 +15,8 @@ struct px_label_rec;
 
 PixelSize wc_label_text_size(const px_label_rec& label);
 
-// Answers a WM_PAINT with the picture, stretched over the window.
-void wc_paint_picture(HWND window, const picture_rec& picture);
+// Answers WM_PAINT and WM_PRINTCLIENT with the picture, stretched over the window; nothing for other messages.
+std::optional<LRESULT> wc_picture_message(const WindowMessage& event, const picture_rec& picture);
 void wc_install_labels();
 void wc_install_dynamic_labels();
 

@@ -47,6 +47,8 @@ LRESULT CALLBACK tab_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 class TabControl : public wc_graph_node {
 public:
+    bool prints_as_it_paints() const override { return true; }
+
     int open() override {
         const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (px_widget_suppressed(*widget) ? 0 : WS_VISIBLE);
         constexpr int first_size = 100;
@@ -137,6 +139,7 @@ public:
     std::optional<LRESULT> handle(const WindowMessage& event) {
         switch (event.message) {
             case WM_PAINT: paint(event); return 0;
+            case WM_PRINTCLIENT: print(event); return 0;
             // The control erases its tabs without painting them when only its frame was invalid.
             // The repaint that this posts covers the erasing that follows, which then posts none of its own.
             case WM_NCPAINT:
@@ -240,6 +243,12 @@ private:
                 if ((GetWindowLongA(over, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) InvalidateRect(over, nullptr, FALSE);
             }
         }
+    }
+
+    void print(const WindowMessage& event) const {
+        wc_call_previous(event);
+        const tab_card_rec* card = current_card();
+        if (card && !tab_widget_hidden(box())) draw_graphs(reinterpret_cast<HDC>(event.wparam), *card);
     }
 
     void draw_graphs(HDC dc, const tab_card_rec& card) const {

@@ -44,6 +44,8 @@ private:
 
 class LineField : public wc_control_rec {
 public:
+    bool prints_as_it_paints() const override { return true; }
+
     void describe(WindowSpec& spec) override {
         spec.class_name = text_window_class;
         spec.style = WS_BORDER | ES_AUTOHSCROLL;

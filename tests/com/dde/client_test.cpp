@@ -1029,6 +1029,19 @@ TEST_F(DdeSlowPeer, AConversationsQueuedWorkGoesOnWhileAnotherWaitsForItsAnswer)
     EXPECT_EQ(in_crosser("ready_copy"), "ready\r\n\0"s);
 }
 
+// A poke that waited for a pasted link's request goes as soon as that request is answered, ahead of the link's advise
+// start queued behind it, which the peer holds: that start is the background's, in its turn after the poke. Before,
+// the start went first while the poke waited, and the poke, behind the start that the peer held, failed as still busy.
+TEST_F(DdeSlowPeer, APokeThatWaitedForAPastedRequestGoesAheadOfTheLinksNextStep) {
+    ASSERT_TRUE(start_with_held_paste());
+    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    ASSERT_TRUE(peer.answer("held", "on time"));
+    EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta) << " " << status_line(beta);
+    ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
+    EXPECT_EQ(peer.received(), (std::vector<std::string>{"request held", "poke price=later", "advise held"}));
+    EXPECT_TRUE(shows("hot_copy", "on time"));
+}
+
 // A link made inside a callback with nothing else open asks without waiting for its answer. Before, it waited for it
 // inside the callback, so the partner whose request brought the window up waited as long, and its request timed out;
 // the link's answer, given up, then answered nothing.
