@@ -342,7 +342,8 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     bool turned = false;
     for (int step = 0; step < 10 && !turned; ++step) {
         std::optional<LONG> before;
-        ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }));
+        ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }))
+            << "no window shows the page's heading";
         press_on_keyboard('V', {VK_MENU});
         press_on_keyboard('D');
         ASSERT_TRUE(wait_until([&] {
@@ -354,7 +355,9 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     ASSERT_TRUE(turned) << "past the bottom the next page comes";
     ASSERT_TRUE(page_shows("$74,718.99"));
     // It shows from its top, its heading where the first page's stood: the status line tells of the turn before that.
-    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE") == top; })) << "the next page does not show from its top";
+    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE") == top; }))
+        << "the next page does not show from its top: its heading stands at "
+        << (top_of("INVOICE") ? std::to_string(*top_of("INVOICE")) : std::string("none")) << ", not " << *top;
     // Up from the top of page 2: page 1 again.
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('U');
