@@ -460,8 +460,9 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
     // shows 27 highlighted, below the second row: what the menu writes comes before the list shows it.
     std::optional<POINT> second, third;
-    ASSERT_TRUE(
-        wait_until([&] { return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2)); }));
+    ASSERT_TRUE(wait_until([&] {
+        return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2));
+    })) << "the orders show no highlighted row";
     const LONG below_second = (second->y + third->y) / 2;
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
     press_on_keyboard('F', {VK_MENU});
@@ -470,7 +471,8 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
-    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
+        << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
@@ -2950,7 +2952,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     click(order_list, {20, orders_heading});
     ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
-    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }))
+        << "the highlight does not follow order 40 to the fourth row";
     click_current_row(order_list);
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 40");
@@ -3177,7 +3180,8 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
         const auto ink = ink_between(grid, y, lines[0] + 1, lines[1]);
         return ink ? ink->second : 0;
     };
-    ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }));
+    ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
+        << "the longer cut name does not show on the first row";
     rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
