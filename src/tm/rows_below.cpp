@@ -263,6 +263,7 @@ tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_tabl
 }
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
+std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record);
 
 using Row = RowsLeftToDatabase::Row;
 
@@ -388,9 +389,10 @@ bool is_word_wrapped(const field_rec& member) {
 // its lines are no rows.
 bool holds_row(const field_rec& member, int row) { return row == 1 || !is_word_wrapped(member); }
 
-// The arrays of a server view whose arrays no group ties together, each of which a row goes into or out of apart: the
-// first of each table view that holds the row is heard by the transaction manager, which moves that table view's images
-// and the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already.
+// The arrays of a server view that no group ties together, each of which a row goes into or out of apart: the first
+// of each table view that holds the row is heard by the transaction manager, which moves that table view's images and
+// the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already. Where a group
+// ties the others, the arrays it leaves out follow it unheard.
 class UngroupedArrays {
 public:
     // Answers whether the record's own first array took the change; a member of another table view that refuses it is
@@ -408,6 +410,21 @@ public:
             }
         }
         return true;
+    }
+    // The arrays of the record's server view that the group of `grouped` does not tie, after a row went into or out
+    // of that group (heard there): each takes the change unheard.
+    void outside_group(tm_table_view_rec& record, const field_rec& grouped,
+                       const std::function<bool(field_rec&, bool heard)>& change) {
+        const sync_group_rec* const group = fld_sync_group_of(grouped);
+        const std::vector<field_rec*> members = members_of_server_view(record);
+        for (const field_rec* const member : members) {
+            if (fld_sync_group_of(*member) == group && member->scroll)
+                std::ranges::copy(scrl_ring(*member->scroll), std::back_inserter(moved_));
+        }
+        const ScopedValue unheard(database_hook, DatabaseHook{});
+        for (field_rec* const member : members) {
+            if (fld_sync_group_of(*member) != group) once(*member, false, change);
+        }
     }
 
 private:
@@ -429,13 +446,26 @@ bool drop_wrapped_text(field_rec& member, bool heard) {
     return reference && fld_clear_ref(*reference) == 0;
 }
 
-// A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays),
-// a word-wrapped member's whole text with the first row. Nothing where the record's first array refuses. Whether the
-// row was dropped.
-bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
-    return UngroupedArrays().each(record, row, [row](field_rec& member, bool heard) {
+// How one array drops the row: a word-wrapped member's whole text goes with the first row.
+std::function<bool(field_rec&, bool heard)> dropping(int row) {
+    return [row](field_rec& member, bool heard) {
+        if (!holds_row(member, row)) return true;
         return is_word_wrapped(member) ? drop_wrapped_text(member, heard) : sm_o_doccur(member.number(), row, 1) >= 1;
-    });
+    };
+}
+
+// A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays).
+// Nothing where the record's first array refuses. Whether the row was dropped.
+bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
+    return UngroupedArrays().each(record, row, dropping(row));
+}
+
+// A row of the record's server view dropped from the group that ties its arrays, and from each array that the group
+// does not tie. Whether the row was dropped.
+bool drop_grouped_row(tm_table_view_rec& record, int row, const field_rec& grouped) {
+    if (sm_o_doccur(grouped.number(), row, 1) < 1) return false;
+    UngroupedArrays().outside_group(record, grouped, dropping(row));
+    return true;
 }
 
 // The deletion numbers after `numbered` went with rows that the database deleted itself, whose images are gone: a save
@@ -457,7 +487,7 @@ void drop_row(tm_table_view_rec& record, int row) {
     const auto member = std::ranges::find_if(record.object->members, grouped);
     const std::int32_t numbered = record.images.deleted_count;
     if (member == record.object->members.end() ? !drop_ungrouped_row(record, row)
-                                               : sm_o_doccur((*member)->number(), row, 1) < 1) {
+                                               : !drop_grouped_row(record, row, **member)) {
         return;
     }
     // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
@@ -734,17 +764,20 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
     return shown;
 }
 
-// A blank row put into the record's arrays at `at`, grouped for its server view, or into each array where no group
-// ties them (UngroupedArrays); a word-wrapped member, which the row's text replaces whole, takes it as a line heard.
-// Whether it was.
+// A blank row put into the record's arrays at `at`, grouped for its server view (and into each array that the group
+// leaves out), or into each array where no group ties them (UngroupedArrays); a word-wrapped member, which the row's
+// text replaces whole, takes it as a line heard. Whether it was.
 bool insert_row(tm_table_view_rec& record, int at) {
     const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
     const auto member = std::ranges::find_if(record.object->members, grouped);
-    if (member != record.object->members.end()) return sm_o_ioccur((*member)->number(), at, 1) >= 1;
-    return UngroupedArrays().each(record, at, [at](field_rec& member, bool heard) {
-        if (is_word_wrapped(member) && !heard) return true;
+    const auto inserting = [at](field_rec& member, bool heard) {
+        if (!holds_row(member, at) || (is_word_wrapped(member) && !heard)) return true;
         return sm_o_ioccur(member.number(), at, 1) >= 1;
-    });
+    };
+    if (member == record.object->members.end()) return UngroupedArrays().each(record, at, inserting);
+    if (sm_o_ioccur((*member)->number(), at, 1) < 1) return false;
+    UngroupedArrays().outside_group(record, **member, inserting);
+    return true;
 }
 
 // Puts the member's text of a row shown again (text_of_row).
@@ -762,8 +795,8 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
 // where a set kept for it holds an image of one (the saves wrote the row, or the database renamed members of it), the
 // row has that image, and the members that the database renamed show what they showed before; the kept image goes
-// with the row, which a rollback is not to take for a row that the form deleted. `below_renamed`: they leave below a
-// renamed row.
+// with the row, which a rollback is not to take for a row that the form deleted; so for the rows below them that leave
+// with them. `below_renamed`: they leave below a renamed row.
 void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
                     bool below_renamed) {
     const std::vector<field_rec*> members = members_of_server_view(record);
@@ -779,15 +812,18 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
                 std::string& text = row.texts[static_cast<std::size_t>(shown - members.begin())];
                 if (text == renamed.after) text = renamed.before;
             }
-            row.image.reset();
-            if (image->status == BI_INSERTED) {
-                row.fetched = false;
-            } else {
-                row.image = *image;
-                row.image->renamed.clear();
-            }
+            // A row that the saves inserted is no longer in the database after the rollback: outside the fetched
+            // rows, its image tells it as one to insert again.
+            row.image = *image;
+            row.image->renamed.clear();
+            if (image->status == BI_INSERTED) row.fetched = false;
             kept.images.remove(*image);
             break;
+        }
+        // The rows below it leave with it, and come back as the database holds them again too.
+        for (bi_dropped_view_rec& below : row.below) {
+            if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
+                as_held_before(*view, below.rows, connection, false);
         }
     }
 }

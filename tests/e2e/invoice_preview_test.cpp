@@ -30,6 +30,44 @@ std::string saved_pdf() {
     return folder ? std::string(folder) + "/saved.pdf" : std::string();
 }
 
+// A window as a failure's message names it: its class and its caption, read without asking its program, which may be
+// busy.
+std::string named(HWND window) {
+    if (!window) return "none";
+    char caption[MAX_PATH] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    return window_class(window) + " \"" + caption + '"';
+}
+
+// For a failure's message, told without asking the program anything, so that the click meets the program as it
+// stands: what lies under the middle of the button, whether its form is in front, where the program's thread has its
+// keyboard, the mouse and its menus, and whether the button shows and takes clicks.
+std::string click_met(const Program& program, HWND form, HWND button) {
+    RECT client{};
+    GetClientRect(button, &client);
+    POINT middle = middle_of(client);
+    ClientToScreen(button, &middle);
+    const HWND under = WindowFromPoint(middle);
+    std::string met = "under the button's middle " + (under == button ? std::string("the button") : named(under));
+    if (under && !belongs_to(under, program)) met += " of another program";
+    POINT pointer{};
+    if (GetCursorPos(&pointer) && (pointer.x != middle.x || pointer.y != middle.y))
+        met += ", the pointer at " + std::to_string(pointer.x) + "," + std::to_string(pointer.y) + " and not there";
+    const HWND front = GetForegroundWindow();
+    met += front == form ? ", the form in front" : ", in front " + named(front);
+    GUITHREADINFO info{.cbSize = sizeof info};
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info)) {
+        met += ", active " + named(info.hwndActive) + ", the keyboard in " +
+               (info.hwndFocus == button ? std::string("the button") : named(info.hwndFocus));
+        if (info.hwndCapture) met += ", the mouse held by " + named(info.hwndCapture);
+        if (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) met += ", a menu open";
+        if (info.flags & GUI_INMOVESIZE) met += ", a window being moved or sized";
+    }
+    met += std::string(", the button ") + (IsWindowVisible(button) ? "shown" : "hidden") +
+           (IsWindowEnabled(button) ? " and enabled" : " and disabled");
+    return met;
+}
+
 class InvoicePreview : public OrderDesk {
 protected:
     // Starts the desk and previews the invoice of the order on that row of Alder & Finch's orders, as `previewed`
@@ -53,16 +91,51 @@ protected:
         if (!form) return nullptr;
         if (!shows(form, "Preview")) return none_because(::testing::AssertionFailure() << "the form shows no Preview");
         GetWindowRect(form, &form_place_);
-        const HWND button = child_with_text(form, "Preview");
         if (!typed_ahead) {
-            click(button);
+            click_preview(form);
             return form;
         }
+        // Asked while the thread is held, the button's text would not come.
+        const HWND button = child_with_text(form, "Preview");
         const HeldThread held(form);
         if (!held) return none_because(::testing::AssertionFailure() << "kovrun's thread is not held");
         click(button);
         typed_ahead();
         return form;
+    }
+
+    // Clicks the form's Preview, and keeps what the click met for `page_says`.
+    void click_preview(HWND form) {
+        preview_button_ = child_with_text(form, "Preview");
+        preview_click_ = "before it " + click_met(program(), form, preview_button_);
+        click(preview_button_);
+        preview_click_ += "; once it was sent " + click_met(program(), form, preview_button_);
+    }
+
+    // Success once the status line starts with `page`, as the viewer's does that Preview opened; a failure that says
+    // what the click on Preview met, whether the keyboard was seen in the button since, and how the desk and the
+    // button stand now.
+    [[nodiscard]] ::testing::AssertionResult page_says(std::string_view page) const {
+        bool button_had_keyboard = false;
+        const auto shown = [&] {
+            button_had_keyboard |= preview_button_ && program().focus() == preview_button_;
+            return status_line().starts_with(page);
+        };
+        if (wait_until(shown)) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                             << "the status line says \"" << status_line() << "\", not \"" << page
+                                             << "...\"; at the click on Preview: " << preview_click_ << "; since then "
+                                             << (button_had_keyboard ? "the keyboard was seen in the button"
+                                                                     : "the keyboard was never seen in the button")
+                                             << "; now the desk is " << desk_state(program()) << ", "
+                                             << boxes_and_front(program());
+        if (IsWindow(preview_button_)) {
+            const LRESULT state = SendMessageA(preview_button_, BM_GETSTATE, 0, 0);
+            failure << ", " << click_met(program(), GetAncestor(preview_button_, GA_ROOT), preview_button_)
+                    << ", the button " << (state & BST_PUSHED ? "pushed" : "not pushed") << " and "
+                    << (state & BST_FOCUS ? "focused" : "not focused");
+        }
+        return failure;
     }
 
     // Whether the sample's logo comes to show on the viewer's page: its frame's colour, which nothing else of the page
@@ -195,13 +268,15 @@ protected:
     }
 
     RECT form_place_{};  // where the form stood when Preview was clicked
+    HWND preview_button_ = nullptr;
+    std::string preview_click_;  // what the last click on Preview met, for a failure's message
 };
 
 // A long order's invoice takes two pages: the viewer turns them, shows them whole and at their size, and prints both.
 TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2"));
+    ASSERT_TRUE(page_says("Page 1 of 2"));
     // The run's output has no name to show: the window keeps its screen's title, which the frame shows beside its
     // own while the window fills it.
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
@@ -248,7 +323,7 @@ std::optional<LONG> top_of(std::string_view text) {
 TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2"));
+    ASSERT_TRUE(page_says("Page 1 of 2"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');
     ASSERT_TRUE(page_shows("INVOICE"));
@@ -260,19 +335,29 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     ASSERT_TRUE(wait_until([&] { return top_of("INVOICE").value_or(*top) < *top - 100; }))
         << "the page moves up by a window's height";
     EXPECT_TRUE(status_line().starts_with("Page 1 of 2")) << status_line();
-    // Down to the page's bottom, one window at a time, then on to the next page's top.
+    // Down to the page's bottom, one window at a time, then on to the next page's top. Each scroll is awaited before
+    // the next, by where the page's heading then stands, which a look made while no window shows it does not tell: a
+    // scroll sent before the one before it had been taken could come after the turn, moving down the next page, which
+    // Up would then only move back up.
     bool turned = false;
     for (int step = 0; step < 10 && !turned; ++step) {
-        const std::optional<LONG> before = top_of("INVOICE");
+        std::optional<LONG> before;
+        ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }))
+            << "no window shows the page's heading";
         press_on_keyboard('V', {VK_MENU});
         press_on_keyboard('D');
         ASSERT_TRUE(wait_until([&] {
             turned = status_line().starts_with("Page 2 of 2");
-            return turned || top_of("INVOICE") != before;
+            const std::optional<LONG> now = top_of("INVOICE");
+            return turned || (now && *now != *before);
         })) << "each scroll moves the page or turns it";
     }
     ASSERT_TRUE(turned) << "past the bottom the next page comes";
     ASSERT_TRUE(page_shows("$74,718.99"));
+    // It shows from its top, its heading where the first page's stood: the status line tells of the turn before that.
+    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE") == top; }))
+        << "the next page does not show from its top: its heading stands at "
+        << (top_of("INVOICE") ? std::to_string(*top_of("INVOICE")) : std::string("none")) << ", not " << *top;
     // Up from the top of page 2: page 1 again.
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('U');
@@ -291,7 +376,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     std::ranges::replace(typed, '/', '\\');
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
 
     press_on_keyboard('F', {VK_MENU});
@@ -333,7 +418,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
 TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
     const HWND form = preview(0, "Order 40", true);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
     ASSERT_TRUE(page_shows("$2,636.28"));
     EXPECT_TRUE(status_says("File saved as PDF"));
@@ -345,7 +430,7 @@ TEST_F(InvoicePreview, KeepsAClickMadeWhileTheOrderIsRead) {
 TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(save_as_pdf());
 
     // A page that an earlier test of this display left on the clipboard would have the reading below open the
@@ -378,6 +463,38 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
+// F1 in the viewer lists the viewer's keys over the page, typed once the page shows or as it appears, and any key
+// leaves the list for the viewer. Before, F1 there said only that no help was available.
+TEST_F(InvoicePreview, F1ListsTheViewersKeys) {
+    const auto keys_listed = [&](HWND form) {
+        ASSERT_TRUE(form);
+        const HWND help = window_titled("Report viewer keys");
+        ASSERT_TRUE(help) << "status line: " << status_line();
+        EXPECT_TRUE(shows(help, "close the viewer"));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(help));
+        ASSERT_TRUE(status_says("Page 1 of 2"));
+        ASSERT_TRUE(page_shows("Finch Architects"));
+    };
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(status_says("Page 1 of 2"));
+    press_on_keyboard(VK_F1);
+    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+
+    // Typed while kovrun is held right after the click on Preview, F1 waits behind it for the viewer.
+    ASSERT_TRUE(form_back(form));
+    const HWND button = child_with_text(form, "Preview");
+    {
+        const HeldThread held(form);
+        ASSERT_TRUE(held);
+        click(button);
+        press_on_keyboard(VK_F1);
+    }
+    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
 // Preview finds the order on show with its customer before it opens the viewer: here another program has deleted the
 // order's customer since the list showed her. Preview says that the order is no longer kept, and opens no viewer.
 // Before, the viewer showed an invoice without its customer, its date or its reference, and then an empty viewer
@@ -403,15 +520,15 @@ TEST_F(InvoicePreview, SaysSoOfAnOrderThatTheInvoiceNoLongerFinds) {
 TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     const std::string saved = saved_pdf();
     ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     EXPECT_NE(read_file(saved).value_or("").find("%%EOF"), std::string::npos);
 
     ASSERT_TRUE(form_back(form));
-    click(child_with_text(form, "Preview"));
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    click_preview(form);
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_NO_FATAL_FAILURE(start_print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     const std::string printed = printed_file();
@@ -426,7 +543,7 @@ TEST_F(InvoicePreview, KeepsFileCloseTypedWhileTheOutputRuns) {
 TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2"));
+    ASSERT_TRUE(page_says("Page 1 of 2"));
     const HWND viewer = viewer_window();
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(IsZoomed(viewer));
@@ -469,7 +586,7 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
     const HWND form = preview(0, "Order 40");
     ASSERT_TRUE(form);
     const RECT before = form_place_;
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
     // The viewer is a window of the frame, which Alt+F4 closes, once the user says so.
     press_on_keyboard(VK_F4, {VK_MENU});
@@ -491,7 +608,7 @@ TEST_F(InvoicePreview, GivesTheOrderFormBackAsItWas) {
 TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 2"));
+    ASSERT_TRUE(page_says("Page 1 of 2"));
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(form_back(form));
@@ -602,7 +719,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             SCOPED_TRACE(std::string(way.name) + ", " + size.name);
             const HWND form = previewed(0, "Order 40");
             ASSERT_TRUE(form);
-            ASSERT_TRUE(status_says("Page 1 of 1"));
+            ASSERT_TRUE(page_says("Page 1 of 1"));
             ASSERT_TRUE(page_shows("$2,636.28"));
             const HWND viewer = viewer_window();
             ASSERT_TRUE(viewer);
@@ -785,7 +902,7 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
 
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
+    ASSERT_TRUE(page_says("Page 1 of 1"));
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('A');
     ASSERT_TRUE(page_shows("$2,636.28"));

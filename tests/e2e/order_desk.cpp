@@ -594,6 +594,29 @@ HWND OrderDesk::desk_grid(DeskGrid grid) const { return grid == DeskGrid::custom
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult OrderDesk::lists_rows(HWND grid, int count) {
+    // The runs of dark pixels along the row that many below the highlighted one, which are the lines between the
+    // columns alone on a row without text.
+    const auto runs_on = [&](int row) -> std::optional<std::vector<LONG>> {
+        const std::optional<POINT> place = current_row(grid, row);
+        return place ? std::optional(column_lines(grid, place->y)) : std::nullopt;
+    };
+    std::optional<std::vector<LONG>> last, below, further;
+    const auto listed = [&] {
+        last = runs_on(count - 1);
+        below = runs_on(count);
+        further = runs_on(count + 1);
+        return last && below && further && *below == *further && (count == 1 || *last != *below);
+    };
+    if (wait_until(listed)) return ::testing::AssertionSuccess();
+    const auto described = [](const std::optional<std::vector<LONG>>& runs) {
+        return runs ? std::to_string(runs->size()) + " dark runs" : std::string("no row");
+    };
+    return ::testing::AssertionFailure() << "the grid does not show " << count << " rows: the last shows "
+                                         << described(last) << ", the one below " << described(below)
+                                         << ", and the next " << described(further);
+}
+
 void OrderDesk::double_click_current_row(HWND grid, int rows_below, CalledFrom) const {
     ASSERT_TRUE(clicked_current_row([grid] { return grid; }, rows_below, true));
 }

@@ -103,6 +103,11 @@ protected:
     // or shows fewer than `at_least` lines there, says which.
     [[nodiscard]] ::testing::AssertionResult column_lines_shown(HWND grid, size_t at_least,
                                                                 std::vector<LONG>& lines) const;
+    // Success once the grid shows `count` rows from its highlighted one down, as it shows what a search found from its
+    // first row: the row below them shows no text, its lines between the columns the same as on the row below it,
+    // where the last of them shows some. Told of the rows it is to show, the grid may still show those before for a
+    // moment, after the status line or a heading has shown what became of them. A failure says how the rows stand.
+    [[nodiscard]] static ::testing::AssertionResult lists_rows(HWND grid, int count);
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
     HWND order_grid() const;

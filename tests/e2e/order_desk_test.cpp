@@ -457,7 +457,13 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
     }
 
-    // Alder & Finch's orders are now 41, 40, 27, 14 and 1.
+    // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
+    // shows 27 highlighted, below the second row: what the menu writes comes before the list shows it.
+    std::optional<POINT> second, third;
+    ASSERT_TRUE(wait_until([&] {
+        return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2));
+    })) << "the orders show no highlighted row";
+    const LONG below_second = (second->y + third->y) / 2;
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
@@ -465,6 +471,8 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
+        << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
@@ -2238,6 +2246,23 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class Search : public OnStore {};
+
+// A "%" or "_" typed in the search is a character that the customer's name must hold, in the list and in its count.
+// Before, either one found every customer.
+TEST_P(Search, FindsTypedWildcardsAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = 'Fifty_Fifty 100% Farms', search_key = "
+                           "'FIFTY_FIFTY 100% FARMS' where customer_no = 13\n    dbms commit\n"
+                           "    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* wanted : {"%", "_", "y_f", "0% f"}) ASSERT_TRUE(searched_again(wanted, "1 found")) << wanted;
+    for (const char* wanted : {"!", "y%f", "o_b"}) ASSERT_TRUE(searched_again(wanted, "0 found")) << wanted;
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
 std::string adding_a_thousand_customers(bool with_search_keys) {
     return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
@@ -2738,6 +2763,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Search, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
@@ -2915,6 +2941,9 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     for (const HWND grid : {customer_list, order_list})
         ASSERT_TRUE(wait_until([&] { return current_row(grid).has_value(); }));
     const LONG customers_heading = current_row(customer_list, -1)->y, orders_heading = current_row(order_list, -1)->y;
+    // Below the orders' third row, where order 40 shows highlighted once the list shows it sorted last: another
+    // program reads the sort before the list shows it.
+    const LONG below_third = (current_row(order_list, 2)->y + current_row(order_list, 3)->y) / 2;
     // The numbers, the first column of each; the customers the highest first, Alder & Finch's orders the lowest first.
     click(customer_list, {20, customers_heading});
     ASSERT_TRUE(listed("customer_no", "1 2 3", 3));
@@ -2923,6 +2952,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     click(order_list, {20, orders_heading});
     ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }))
+        << "the highlight does not follow order 40 to the fourth row";
     click_current_row(order_list);
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 40");
@@ -3019,8 +3050,10 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
         EXPECT_TRUE(read->starts_with(shown)) << item << ": " << *read;
     }
 
-    // The mouse rests on the name's cell, the second column of the highlighted row.
+    // The mouse rests on the name's cell, the second column of the highlighted row, once the list shows Northfield
+    // Farms alone there: a cell that the list still shows of the customers before has a tip of its own.
     const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
@@ -3127,6 +3160,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
 
     const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 2));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const LONG name_column = (lines[0] + lines[1]) / 2, heading = current_row(grid, -1)->y;
@@ -3138,8 +3172,16 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "14\r\n13\r\n"));
     EXPECT_TRUE(listed("listed_name", "NORTHFIELD FARMS COOPERATI...\r\nNORTHFIELD FARMS COOPER\r\n"));
 
-    // The tip over the first row's name is the whole name of the customer now there.
+    // The tip over the first row's name is the whole name of the customer now there, once the list shows them there:
+    // their cut name reaches further than the shorter one below it. What another program reads of the list comes
+    // before the list shows it.
     const LONG first_row = heading + row_height;
+    const auto name_ends = [&](LONG y) {
+        const auto ink = ink_between(grid, y, lines[0] + 1, lines[1]);
+        return ink ? ink->second : 0;
+    };
+    ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
+        << "the longer cut name does not show on the first row";
     rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
@@ -3188,6 +3230,7 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("northfield", "2 found"));
     EXPECT_TRUE(listed("Northfield Farms Cooperative of N...\r\nNorthfield Grain\r\n"));
+    ASSERT_TRUE(lists_rows(customer_grid(), 2));
     lines.clear();
     ASSERT_TRUE(column_lines_shown(customer_grid(), 1, lines));
     const auto ink_width = [&](int row) {
@@ -3220,6 +3263,7 @@ TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
     EXPECT_TRUE(lists_from_the_top("listed_name", name + "\r\n"))
         << read_from_desk("customers", "listed_name").value_or("nothing");
     const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
@@ -3245,6 +3289,7 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     // The search key still holds the name that the customer had.
     ASSERT_TRUE(search("northfield", "1 found"));
     const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 4, lines));
     // The name's column is the second, the city's the fourth.
@@ -3461,6 +3506,7 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // and Quarry Hill Dairy's order of 15 digits above the one of 11. Each takes the room of its digits, where a
     // number cut to the column showed as wide as the 11.
     for (const HWND grid : {customer_grid(), order_grid()}) {
+        ASSERT_TRUE(lists_rows(grid, 3)) << (grid == customer_grid() ? "customers" : "orders");
         std::vector<LONG> lines;
         ASSERT_TRUE(column_lines_shown(grid, 1, lines));
         const auto ink_width = [&](int row) {

@@ -679,6 +679,15 @@ protected:
         get_tv(table_view)->hook_function = nullptr;
         get_tv(table_view)->hook_name.clear();
     }
+    // With the orders' hook gone, the corrected save is done without a word, and the table holds order 13 once.
+    void corrected_save_holds_order_13_once(CalledFrom = {}) {
+        unhook("orders");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_THAT(messages, testing::IsEmpty());
+        run("global seen_thirteen[9]");
+        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+    }
 
     // Orders over their lines, each line keyed by its order's number (joined from the order) and its own number.
     void open_lines_keyed_by_order() {
@@ -3641,6 +3650,28 @@ protected:
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
     }
+    // Her orders as the form shows them, the price beside each: "numbers|products|quantities|prices".
+    static std::string her_orders_shown() {
+        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
+               values_of("price");
+    }
+    // Ann selected, and her deletion saved alone, then rolled back by the application: her orders, which the database
+    // deleted with her, are on the form again, as the database holds them again, and as they were before the save. A
+    // change of one is saved as an update, and the next save deletes her and them again, and they leave the form.
+    void her_orders_back_after_a_rollback(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(her_orders_shown(), "|||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(her_orders_shown(), "|||");
+    }
     // Tables "keyed" and "below" whose two rows below, 10 and 11, name the one key as the case writes it, the rows'
     // key `cascading` on update where asked; the form opened as `form`, the old key selected and the new one typed.
     void select_and_renumber(const KeyInTwoFormats& keys, bool cascading, const std::string& form);
@@ -4083,23 +4114,7 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackOfTwoRenumberingsTheRowsShowTheFirst
 TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedWithTheirCustomerAreOnTheFormAgain) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
     open_window(orders_form_updating_her_number(), "cascading");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + " " + values_of("price") + "|" +
-               values_of("quantity");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "| |");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2 3,7|2,1");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "| |");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 
     // The lines of her first order, which the database deletes with it, come back below it.
@@ -4565,23 +4580,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseDeletedAreBac
     ASSERT_EQ(sm_tm_synchronization(0), 0);
     const ScopeExit restore([] { sm_tm_synchronization(1); });
     open_window(orders_form_updating_her_number(), "ungrouped_rolled_back");
-    const auto shown = [] {
-        return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity") + "|" +
-               values_of("price");
-    };
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
-    EXPECT_EQ(shown(), "|||");
-    dbms({"rollback"});
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-    EXPECT_EQ(shown(), "10,11|P1,P2|2,1|3,7");
-
-    sm_i_putfield("quantity", 2, "4");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
-    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 4,12 2 P1 5");
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
-    EXPECT_EQ(shown(), "|||");
+    ASSERT_NO_FATAL_FAILURE(her_orders_back_after_a_rollback());
 }
 
 // A customer's memo below her, one text word-wrapped over the lines of its member, which the database deletes with her:
@@ -4630,6 +4629,150 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
     EXPECT_EQ(memo(), "");
 }
 
+// The form's code refuses the save at one event of one table view.
+struct Refusal {
+    std::string table_view;
+    int event = 0;
+} refusal;
+int refusing_hook(int event) {
+    return event == refusal.event && sm_tm_pinquire(TM_TV_NAME) == refusal.table_view ? TM_FAILURE : TM_PROCEED;
+}
+
+// A whole save that deleted her, whose end the form's code took at one table view only: the model commits it at the
+// others, and her orders, which the database deleted with her, stay gone whatever the application sends then.
+TEST_P(CommandsOnOdbcStores, AWholeSaveWhoseEndTheFormsCodeTookAtOneTableViewIsCommittedWithTheOrdersGone) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "whole_save_ended_at_one_table_view");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* taking : {"cust", "orders"}) {
+        for (const char* ending : {"rollback", "commit"}) {
+            SCOPED_TRACE(std::string(taking) + ", then " + ending);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            hear_mid_save({taking}, {.events = {TM_POST_SAVE}, .taken = TM_POST_SAVE});
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+            mid_save_code = {};
+            dbms({ending});
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(shown(), "||");
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+}
+
+// Her second order changed (and a third put in) and saved, then her row's table view alone saved, deleting her: the
+// application's rollback undoes both saves, and her orders come back as the form showed them, to be written again as
+// the first save wrote them. Before, they came back as saved already: the next save wrote none of them, while counting
+// a deleted row that was not there.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheOrdersThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "two_saves_rolled_back");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const bool new_order : {false, true}) {
+        SCOPED_TRACE(new_order ? "updated and inserted" : "updated");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        if (new_order) put_new_order_13();
+        const int written = new_order ? 2 : 1;
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", written));
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(shown(), "||");
+        dbms({"rollback"});
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), new_order ? "10,11,13|P1,P2,P2|2,4,3" : "10,11|P1,P2|2,4");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(orders(), new_order ? "10 1 P1 2,11 1 P2 4,12 2 P1 5,13 1 P2 3" : "10 1 P1 2,11 1 P2 4,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A save that deleted her, refused by the form's code after her DELETE ran: the orders that the database deleted with
+// her stay on the form, and the corrected save deletes them with her. A save of her row's table view that deleted her,
+// followed by a refused save whose rollback takes it back: her orders come back.
+TEST_P(CommandsOnOdbcStores, ASaveRefusedAfterHerDeleteLeavesTheOrdersThatTheDatabaseDeletedWithHerOnTheForm) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "refused_after_her_delete");
+    hook({"cust", "orders", "products"}, "refusing_hook", refusing_hook);
+    const ScopeExit no_refusal([] { refusal = {}; });
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* command : {"save", "save cust"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        refusal = {"products", TM_SAVE_ENDING};
+        EXPECT_EQ(sm_tm_command(command), -1);
+        refusal = {};
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cy");
+    refusal = {"cust", TM_INSERT};
+    EXPECT_EQ(sm_tm_command("save cust"), -1);
+    EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(shown(), "10,11|P1,P2|2,1");
+}
+
+// The same one level further down: a new line of her first order saved, then her deletion saved alone, the database
+// deleting her orders and their lines with her. After the application's rollback the line is on the form again, to be
+// inserted again. Before, it came back as saved already, and no save wrote it.
+TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheLinesThatTheDatabaseDeletedAreWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+         "on delete cascade, item char(6), primary key (order_no, line_no))",
+         "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_updating_her_number(), "lines_twice");
+    ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+    sm_i_putfield("line_no", 3, "102");
+    sm_i_putfield("item", 3, "D");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save lines", 1));
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(values_of("line_no"), "");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item"), "10,11|100,101,102 A,B,D");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 D,11 101 C");
+}
+
+// Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
+// database deleted with their customer leave that array too, and a rollback puts them back in it. Before, it kept them
+// while every other array dropped them.
+TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirGroupDoesNotTie) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    std::string form = orders_form_updating_her_number();
+    const std::string members = R"(members = ["order_no", "product", "quantity"])";
+    form.replace(form.find(members), members.size(), R"(members = ["order_no", "product", "quantity", "ordered"])");
+    open_window(
+        "[[field]]\nname = \"ordered\"\nline = 2\ncolumn = 30\nlength = 6\nmax_occurrences = 6\n"
+        "column_name = \"quantity\"\nuse_in_select = true\nsynchronization = false\n" +
+            form,
+        "partly_grouped");
+    const auto shown = [] {
+        return values_of("order_no") + "|" + values_of("quantity") + "|" + values_of("ordered") + "|" +
+               values_of("price");
+    };
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+    EXPECT_EQ(shown(), "|||");
+    dbms({"rollback"});
+    EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(shown(), "|||");
+}
+
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
@@ -4676,12 +4819,7 @@ TEST_P(CommandsOnKdbUnderTheDatabaseManagersAutocommit, AFailedHooksWriteCountsA
         put_new_order_13(product, quantity);
         EXPECT_EQ(sm_tm_command("save"), -1);
 
-        unhook("orders");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-        EXPECT_THAT(messages, testing::IsEmpty());
-        run("global seen_thirteen[9]");
-        EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+        ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql delete from orders where order_no = 13"});
     }
@@ -4738,12 +4876,7 @@ TEST_P(CommandsOnKdbKnownByAnotherName, AFailedHooksCommittedWriteCountsAsTheRow
     put_new_order_13("P2", "1.1");
     EXPECT_EQ(sm_tm_command("save"), -1);
 
-    unhook("orders");
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
-    EXPECT_THAT(messages, testing::IsEmpty());
-    run("global seen_thirteen[9]");
-    EXPECT_EQ(rows_of("sql select order_no from orders where order_no = 13", {"seen_thirteen"}), "13");
+    ASSERT_NO_FATAL_FAILURE(corrected_save_holds_order_13_once());
 }
 
 }  // namespace

@@ -71,6 +71,34 @@ void queue_mouse(DWORD flags, EventTime time = EventTime::now, int data = 0) {
     SendInput(1, &input, sizeof input);
 }
 
+// Whether `cover` is, or lies in, a window that owns the top-level window around `window`, directly or through others.
+bool owns(HWND cover, HWND window) {
+    const HWND covering = GetAncestor(cover, GA_ROOT);
+    for (HWND owner = GetWindow(GetAncestor(window, GA_ROOT), GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+        if (owner == covering) return true;
+    }
+    return false;
+}
+
+// Waits while the window system puts a window that owns the window in front over the pointer, where it would give the
+// press to that owner: owned windows lie above their owners, but Wine's order of windows can lag behind, as when a
+// frame's late report of the pointer has put it over the dialog that it owns, which still shows in front. The press
+// then went to the frame, which the dialog disables, and was lost. The pointer moved over the dialog brings its window
+// back in front there. A failure names the owner that stays over it. (A window behind, such as a tool window that its
+// program keeps below its frame, is left as it lies.)
+void await_no_owner_over(HWND window) {
+    if (GetAncestor(window, GA_ROOT) != GetForegroundWindow()) return;
+    HWND under = nullptr;
+    const auto owner_over = [&] {
+        under = WindowFromPoint(pointer);
+        return under && owns(under, window);
+    };
+    if (!owner_over() || wait_until([&] { return !owner_over(); })) return;
+    ADD_FAILURE() << "the click at " << pointer.x << "," << pointer.y << " on a " << window_class(window)
+                  << " goes to the window that owns it, a " << window_class(under) << " \"" << window_text(under)
+                  << "\", which lies over it";
+}
+
 void queue_press(Button button, EventTime time = EventTime::apart) {
     queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, time);
 }
@@ -172,6 +200,7 @@ void button_up(Button button) {
 // The release is queued before the press is handled, since a scroll bar does not return until it sees it.
 void click(HWND window, POINT point, Button button) {
     move_mouse(window, point);
+    await_no_owner_over(window);
     queue_press(button);
     button_up(button);
 }
@@ -184,6 +213,7 @@ void click(HWND window) {
 
 void double_click(HWND window, POINT point) {
     move_mouse(window, point);
+    await_no_owner_over(window);
     queue_press(Button::left);
     queue_release(Button::left, EventTime::with_press);
     queue_press(Button::left, EventTime::with_press);

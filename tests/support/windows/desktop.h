@@ -44,7 +44,8 @@ enum class Button { left, right };
 void move_mouse(HWND window, POINT point);
 void button_down(Button button = Button::left);
 void button_up(Button button = Button::left);
-// Two clicks are never taken for a double click.
+// Two clicks are never taken for a double click. A click on the window in front waits while the window system puts a
+// window that owns it over the point, as Wine can for a moment; a failure names that owner.
 void click(HWND window, POINT point, Button button = Button::left);
 void click(HWND window);  // in its middle
 void double_click(HWND window, POINT point);
