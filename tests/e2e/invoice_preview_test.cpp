@@ -342,7 +342,8 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     bool turned = false;
     for (int step = 0; step < 10 && !turned; ++step) {
         std::optional<LONG> before;
-        ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }));
+        ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }))
+            << "no window shows the page's heading";
         press_on_keyboard('V', {VK_MENU});
         press_on_keyboard('D');
         ASSERT_TRUE(wait_until([&] {
@@ -354,7 +355,9 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     ASSERT_TRUE(turned) << "past the bottom the next page comes";
     ASSERT_TRUE(page_shows("$74,718.99"));
     // It shows from its top, its heading where the first page's stood: the status line tells of the turn before that.
-    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE") == top; })) << "the next page does not show from its top";
+    ASSERT_TRUE(wait_until([&] { return top_of("INVOICE") == top; }))
+        << "the next page does not show from its top: its heading stands at "
+        << (top_of("INVOICE") ? std::to_string(*top_of("INVOICE")) : std::string("none")) << ", not " << *top;
     // Up from the top of page 2: page 1 again.
     press_on_keyboard('V', {VK_MENU});
     press_on_keyboard('U');
@@ -457,6 +460,38 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     EXPECT_NE(read_file(printed_file()).value_or("").find("%%Page: 2 2"), std::string::npos);
     // Once the job has gone, the status line says so.
     ASSERT_TRUE(status_says("Sent to the printer"));
+    ASSERT_NO_FATAL_FAILURE(close_all(form));
+}
+
+// F1 in the viewer lists the viewer's keys over the page, typed once the page shows or as it appears, and any key
+// leaves the list for the viewer. Before, F1 there said only that no help was available.
+TEST_F(InvoicePreview, F1ListsTheViewersKeys) {
+    const auto keys_listed = [&](HWND form) {
+        ASSERT_TRUE(form);
+        const HWND help = window_titled("Report viewer keys");
+        ASSERT_TRUE(help) << "status line: " << status_line();
+        EXPECT_TRUE(shows(help, "close the viewer"));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(help));
+        ASSERT_TRUE(status_says("Page 1 of 2"));
+        ASSERT_TRUE(page_shows("Finch Architects"));
+    };
+    const HWND form = preview(1, "Order 27");
+    ASSERT_TRUE(status_says("Page 1 of 2"));
+    press_on_keyboard(VK_F1);
+    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+
+    // Typed while kovrun is held right after the click on Preview, F1 waits behind it for the viewer.
+    ASSERT_TRUE(form_back(form));
+    const HWND button = child_with_text(form, "Preview");
+    {
+        const HeldThread held(form);
+        ASSERT_TRUE(held);
+        click(button);
+        press_on_keyboard(VK_F1);
+    }
+    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 

@@ -460,8 +460,9 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
     // shows 27 highlighted, below the second row: what the menu writes comes before the list shows it.
     std::optional<POINT> second, third;
-    ASSERT_TRUE(
-        wait_until([&] { return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2)); }));
+    ASSERT_TRUE(wait_until([&] {
+        return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2));
+    })) << "the orders show no highlighted row";
     const LONG below_second = (second->y + third->y) / 2;
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
     press_on_keyboard('F', {VK_MENU});
@@ -470,7 +471,8 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     invoice = read_file("invoice.txt").value_or("(none)");
     for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
         EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
-    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
+        << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
@@ -2244,6 +2246,23 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class Search : public OnStore {};
+
+// A "%" or "_" typed in the search is a character that the customer's name must hold, in the list and in its count.
+// Before, either one found every customer.
+TEST_P(Search, FindsTypedWildcardsAsThemselves) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = 'Fifty_Fifty 100% Farms', search_key = "
+                           "'FIFTY_FIFTY 100% FARMS' where customer_no = 13\n    dbms commit\n"
+                           "    call report(\"kept\")\n"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* wanted : {"%", "_", "y_f", "0% f"}) ASSERT_TRUE(searched_again(wanted, "1 found")) << wanted;
+    for (const char* wanted : {"!", "y%f", "o_b"}) ASSERT_TRUE(searched_again(wanted, "0 found")) << wanted;
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
 std::string adding_a_thousand_customers(bool with_search_keys) {
     return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
@@ -2744,6 +2763,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, Search, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
@@ -2932,7 +2952,8 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     click(order_list, {20, orders_heading});
     ASSERT_TRUE(listed("order_no", "1 14 27 40", 4));
-    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }));
+    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y > below_third; }))
+        << "the highlight does not follow order 40 to the fourth row";
     click_current_row(order_list);
     press_on_keyboard(VK_RETURN);
     const HWND order = window_titled("Order 40");
@@ -3159,7 +3180,8 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
         const auto ink = ink_between(grid, y, lines[0] + 1, lines[1]);
         return ink ? ink->second : 0;
     };
-    ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }));
+    ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
+        << "the longer cut name does not show on the first row";
     rest_mouse_on(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 

@@ -46,12 +46,30 @@ proc check()
     return ::testing::AssertionFailure() << "the window \"" << window_text(window) << "\" stays behind";
 }
 
-// Whether the window's program has stopped answering, as a desk does while its statement waits in the database.
+// Whether the window's program has stopped answering, as a desk does while it saves. A desk that is only slow, on a
+// loaded machine, does so too: it is no sign that a save has begun, let alone that it waits.
 bool stopped_answering(HWND window) {
     constexpr UINT patience_ms = 250;
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &result) == 0;
 }
+
+// The cursor that the desk's windows show, as the mouse sees it.
+HCURSOR shown_cursor() {
+    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+// For `ask_database` on the server: how many of the desks' statements wait for a lock that another transaction holds.
+// The server's own workers are left out: one that waited on a held table would count as a desk.
+constexpr const char* waits = R"(
+proc check()
+    vars waiting
+    dbms alias waiting
+    sql select count(*) from pg_stat_activity where wait_event_type = 'Lock' and backend_type = 'client backend'
+    dbms alias
+    call report(waiting)
+)";
 
 // Another program runs the statements `hold` on the data source, in a transaction that it keeps open until its box
 // is answered, and then ends with `end`.
@@ -72,6 +90,32 @@ class SharedStore : public OrderDesk, public ::testing::WithParamInterface<std::
 protected:
     void SetUp() override { use_odbc(source()); }
     std::string source() const { return GetParam() == "Sqlite" ? "sqlite" : "postgres"; }
+
+    int waiting_locks() const { return std::stoi(ask_database(waits)); }
+    // Brought forward, the form of that desk is saved, and its save then waits for what another program or desk
+    // holds, `waiting` statements of the desks waiting in all. The server lists the statements that wait. SQLite shows
+    // nothing of a wait: there the desk has stopped answering under the wait cursor, which it shows only once its save
+    // is under way, and the save cannot write while the other holds. A failure names the caller's line.
+    void save_waits(const Program& desk, HWND form, int waiting = 1, CalledFrom = {}) const {
+        ASSERT_TRUE(brought_forward(form));
+        const HWND save = child_with_text(form, "Save");
+        ASSERT_TRUE(save);
+        // The cursor that the button shows, once the desk has heard that the mouse is over it.
+        RECT button{};
+        GetClientRect(save, &button);
+        move_mouse(save, middle_of(button));
+        ASSERT_TRUE(went_idle(desk, "with the mouse over Save"));
+        const HCURSOR usual = shown_cursor();
+        click(save);
+        const auto waits_for_rows = [&] {
+            if (source() == "postgres") return waiting_locks() == waiting;
+            return stopped_answering(form) && shown_cursor() != usual;
+        };
+        ASSERT_TRUE(wait_until(waits_for_rows))
+            << "the save does not wait: " << (source() == "postgres" ? std::to_string(waiting_locks()) : "the desk")
+            << (source() == "postgres" ? " statements wait on the server" : " shows no save under way") << "; "
+            << boxes_and_front(desk);
+    }
 
     // Starts another desk on the same database; its Customers screen shows every customer, its search field has the
     // keyboard.
@@ -300,12 +344,8 @@ protected:
     // since that would take a click still on its way to the first.
     void save_both_while_held(HWND first, HWND second) {
         const Program& holder = *holder_;
-        ASSERT_TRUE(brought_forward(first));
-        click(child_with_text(first, "Save"));
-        ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
-        ASSERT_TRUE(brought_forward(second));
-        click(child_with_text(second, "Save"));
-        ASSERT_TRUE(wait_until([&] { return stopped_answering(second); }));
+        ASSERT_NO_FATAL_FAILURE(save_waits(program(), first));
+        ASSERT_NO_FATAL_FAILURE(save_waits(*second_, second, 2));
         // The first still waits, where a short busy timeout would have refused its save by now.
         EXPECT_TRUE(stopped_answering(first));
         ASSERT_TRUE(answers(holder, rows_held, "&OK"));
@@ -937,16 +977,6 @@ TEST_P(SharedStore, TwoNewCustomersSavedAtOnceAreBothKept) {
               "2 18\r\n");
 }
 
-// How many of the server's locks are waited for.
-constexpr const char* waits = R"(
-proc check()
-    vars waiting
-    dbms alias waiting
-    sql select count(*) from pg_locks where not granted
-    dbms alias
-    call report(waiting)
-)";
-
 // For `ask_database` on the server: ends every other connection to the desk's database, and reports how many it ended.
 constexpr const char* end_the_desks_connection = R"(
 proc check()
@@ -960,13 +990,6 @@ proc check()
 
 class SharedServer : public SharedStore {
 protected:
-    int waiting_locks() const { return std::stoi(ask_database(waits)); }
-    // Saves the form, whose save then waits for the rows that the holder holds.
-    void save_waits(HWND form, CalledFrom = {}) {
-        ASSERT_TRUE(brought_forward(form));
-        click(child_with_text(form, "Save"));
-        ASSERT_TRUE(wait_until([&] { return waiting_locks() == 1; }));
-    }
     // While a save waits, the second desk deletes what it has selected by Shift and `key`, says Yes to `question`, and
     // its delete waits too; then the holder lets go.
     void second_deletes_meanwhile(int key, std::string_view question, CalledFrom = {}) {
@@ -997,7 +1020,7 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
 
     // The save holds the customer and then waits to write the order. The delete waits for the save's customer:
     // without that hold it would end at once.
-    ASSERT_NO_FATAL_FAILURE(save_waits(order));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
     ASSERT_NO_FATAL_FAILURE(second_deletes_meanwhile(VK_F2, "Delete the customer Northfield Farms?"));
     ASSERT_TRUE(closes(order));
     // Once its form has gone the desk lists the order it took, selected; only then is the other desk's answer brought
@@ -1022,7 +1045,7 @@ TEST_P(SharedServer, AnOrderDeletedWhileItsChangesAreSavedGoesWhole) {
     ASSERT_NO_FATAL_FAILURE(start_second());
     ASSERT_NO_FATAL_FAILURE(
         start_holder(holding(source(), "update orders set reference = reference where order_no = 40")));
-    ASSERT_NO_FATAL_FAILURE(save_waits(order));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
     ASSERT_NO_FATAL_FAILURE(
         second_deletes_meanwhile(VK_F4, "Delete order 40 of Alder & Finch Architects, with all its lines?"));
     EXPECT_TRUE(holder_->wait_for_exit());
@@ -1050,9 +1073,7 @@ TEST_P(SharedStore, AnOrderSavedWhileAnEarlierDeskTakesANumberTakesTheNext) {
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-96", order));
     ASSERT_NO_FATAL_FAILURE(start_holder(earlier_desk_takes_41(source())));
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(order); }));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_TRUE(closes(order));
@@ -1116,7 +1137,7 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-99", order));
     ASSERT_NO_FATAL_FAILURE(
         start_holder(holding(source(), "update orders set order_no = order_no where order_no = 41")));
-    ASSERT_NO_FATAL_FAILURE(save_waits(order));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
     // Another program takes 42 above the emptied row while the save waits for it.
     ASSERT_EQ(ask_database(R"(
 proc check()
@@ -1155,9 +1176,7 @@ protected:
     // save is then refused with `told`, and the form, saved again, closes.
     void saved_again_once_told(HWND form, std::string_view row, std::string_view told) {
         ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), row, "commit")));
-        ASSERT_TRUE(brought_forward(form));
-        click(child_with_text(form, "Save"));
-        ASSERT_TRUE(wait_until([&] { return stopped_answering(form); }));
+        ASSERT_NO_FATAL_FAILURE(save_waits(program(), form));
         ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
         EXPECT_TRUE(holder_->wait_for_exit());
         ASSERT_TRUE(answers(program(), told, "&OK"));
@@ -1225,9 +1244,7 @@ proc check()
     ASSERT_TRUE(form);
     ASSERT_TRUE(retyped("Quarry Lane Bakery"));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update gate set id = id")));
-    ASSERT_TRUE(brought_forward(form));
-    click(child_with_text(form, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(form); }));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), form));
     ASSERT_EQ(ask_database(R"(
 proc check()
     sql insert into customers (customer_no, name) values (17, 'Riverside Books')
@@ -1442,21 +1459,13 @@ TEST_P(SharedSqlite, KeysGoToTheDeskInFrontWhereverTheDisplayHasItsFocus) {
 
 const auto store_name = [](const auto& store) { return store.param; };
 
-// The cursor that the desk's windows show, as the mouse sees it.
-HCURSOR shown_cursor() {
-    CURSORINFO info{.cbSize = sizeof(CURSORINFO)};
-    return GetCursorInfo(&info) ? info.hCursor : nullptr;
-}
-
 // A save that waits for another program's hold shows the wait cursor until it is done, and the keys typed meanwhile
 // act once it is: F4 and a reference take the next order. Before, the cursor showed nothing of the wait.
 TEST_P(SharedStore, ASaveThatWaitsShowsItAndKeepsTheKeysTypedMeanwhile) {
     HWND first = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-90", first));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
-    ASSERT_TRUE(brought_forward(first));
-    click(child_with_text(first, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(first); }));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), first));
     const HCURSOR waiting = shown_cursor();
     press_on_keyboard(VK_F4);
     type_on_keyboard("PO-91");
@@ -1474,13 +1483,13 @@ TEST_P(SharedStore, ASaveThatWaitsShowsItAndKeepsTheKeysTypedMeanwhile) {
     EXPECT_EQ(ask_database(rows_and_numbers("orders", "order_no", "reference in ('PO-90', 'PO-91')")), "1 41\r\n");
 }
 
-// A save that the server refuses once it has waited too long (here its lock_timeout is 2 s) says why, and the keys
-// typed while it waited are dropped: they neither answer that message nor change the order. Before, the Enter typed
-// meanwhile closed the message as soon as it showed.
+// A save that the server refuses once it has waited too long (here its lock_timeout is 5 s, time enough to see from
+// outside that it waits) says why, and the keys typed while it waited are dropped: they neither answer that message
+// nor change the order. Before, the Enter typed meanwhile closed the message as soon as it showed.
 TEST_P(SharedServer, ASaveRefusedAfterItsWaitIsNotAnsweredByTheKeysTypedMeanwhile) {
     ASSERT_EQ(ask_database(R"(
 proc check()
-    sql alter role current_user set lock_timeout = '2s'
+    sql alter role current_user set lock_timeout = '5s'
     dbms commit
     call report("set")
 )"),
@@ -1488,9 +1497,7 @@ proc check()
     HWND order = nullptr;
     ASSERT_NO_FATAL_FAILURE(northfield_takes("PO-92", order));
     ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
-    ASSERT_TRUE(brought_forward(order));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(wait_until([&] { return stopped_answering(order); }));
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
     press_on_keyboard(VK_RETURN);
     type_on_keyboard("7");
     constexpr const char* refused = "The order was not saved: ERROR: canceling statement due to lock timeout";

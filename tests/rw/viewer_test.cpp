@@ -1045,6 +1045,24 @@ TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
+// F1 typed as a live run's first page shows lists the viewer's keys, and the list stays while the user reads it: the
+// wait for keys between pages, which ends once the user leaves the keyboard alone, waits while it is open. Before, the
+// list went after half a second, as the wait ended under it.
+TEST_F(ViewerTest, TheHelpOverALiveViewerStaysUntilAKey) {
+    std::string shown_over_the_viewer;
+    terminal.press(HELP).pause(20).then([&] {
+        if (current_screen) shown_over_the_viewer = current_screen->name;
+        terminal.press(EXIT);
+    });
+    EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    EXPECT_EQ(shown_over_the_viewer, "rwviewhl");
+    EXPECT_EQ(rw_viewer_current().last_page, 5);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+}
+
 // A refresh after a page that fails (here the presenter runs out of memory) ends neither the run nor the viewer, and
 // leaves the busy cursor as it was, whether it ran at once or through the update key with a key waiting.
 TEST_F(ViewerTest, ALiveRefreshThatFailsLetsTheRunGoOn) {

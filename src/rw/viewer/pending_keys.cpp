@@ -26,11 +26,12 @@ constexpr int timer_stops = -1;
 // The key with which the viewer asks itself to bring the shown page up to date.
 constexpr int viewer_update_key = APP3;
 
-// Set while a window opened during the loop is open: the user is busy with it, so the loop does not end.
-bool window_above = false;
+// How many windows were open when the loop started; -1 outside it. While a window opened during the loop is open,
+// the help that F1 shows among them, the user is busy with it, so the loop does not end: the idle key would close it.
+int windows_at_start = -1;
 
 int idle_timer(int) {
-    if (window_above || menu_char_is_open() || sm_keyhit(1)) return 0;
+    if (sm_wcount() > windows_at_start || menu_char_is_open() || sm_keyhit(1)) return 0;
     sm_ungetkey(idle_key);
     return timer_stops;
 }
@@ -54,14 +55,13 @@ int rw_viewer_pending_keys(int tenths) {
         replace_functions(HookKind::idle_timer, timers);
         sm_keyoption(CLWIN, KEY_XLATE, old_clwin);
         sm_keyoption(EXIT, KEY_XLATE, old_exit);
-        window_above = false;
     });
 
     const int windows = sm_wcount();
+    const ScopedValue counted(windows_at_start, windows);
     int key = 0;
     bool user_key = false;
     while (sm_wcount() >= windows) {
-        window_above = sm_wcount() > windows;
         key = sm_input(IN_AUTO);
         user_key = user_key || key != viewer_update_key;
         if (std::optional<std::string> control = app_lookup_ctrl(key); control && !control->empty()) {
