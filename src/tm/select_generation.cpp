@@ -36,30 +36,6 @@ constexpr int tm_prop_key_sort = 115;
 constexpr std::size_t word_limit = 31;
 constexpr std::size_t column_name_limit = 32;
 constexpr std::string_view sort_widgets_text = "specified in the Sort Widgets property of tableview";
-// Every store takes an ESCAPE clause; this character needs no escape inside an SQL literal.
-constexpr char like_escape = '!';
-constexpr std::string_view like_specials = "%_!";
-
-bool holds_like_wildcard(std::string_view text) { return text.find_first_of(like_specials) != std::string_view::npos; }
-
-std::string escaped_like_text(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (like_specials.find(c) != std::string_view::npos) escaped += like_escape;
-        escaped += c;
-    }
-    return escaped;
-}
-
-// A literal of the USING list: quotes, backslashes and colons keep their own meaning behind a backslash.
-std::string quoted_bind_text(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (ref_is_escapable(c)) quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "'";
-}
 
 std::unique_ptr<sql_info_rec> validation_info;
 
@@ -258,19 +234,14 @@ private:
         const std::string bind = "w" + std::to_string(info_.child_bindings.size());
         std::string comparison = op;
         std::string bound = name;
-        std::string escape;
-        const bool prefix = equals_caseless(trim(rest), "like%");
-        if (prefix || equals_caseless(trim(rest), "%like%")) {
+        if (equals_caseless(trim(rest), "like%")) {
             comparison = negated ? "not like" : "like";
-            // These operators look for the text itself: a wildcard the user typed must match only itself.
-            if (holds_like_wildcard(text)) {
-                bound = quoted_bind_text((prefix ? "" : "%") + escaped_like_text(text) + "%");
-                escape = std::string(" escape '") + like_escape + "'";
-            } else {
-                bound = prefix ? name + " ## '%'" : "'%' ## " + name + " ## '%'";
-            }
+            bound = name + " ## '%'";
+        } else if (equals_caseless(trim(rest), "%like%")) {
+            comparison = negated ? "not like" : "like";
+            bound = "'%' ## " + name + " ## '%'";
         }
-        sql_info_rec::add_text(info_.where, column + " " + comparison + " ::" + bind + escape, gen_append);
+        sql_info_rec::add_text(info_.where, column + " " + comparison + " ::" + bind, gen_append);
         info_.add_binding(false, bind, bound, 0, 1, gen_append);
         return 0;
     }

@@ -463,38 +463,6 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
 
-// F1 in the viewer lists the viewer's keys over the page, typed once the page shows or as it appears, and any key
-// leaves the list for the viewer. Before, F1 there said only that no help was available.
-TEST_F(InvoicePreview, F1ListsTheViewersKeys) {
-    const auto keys_listed = [&](HWND form) {
-        ASSERT_TRUE(form);
-        const HWND help = window_titled("Report viewer keys");
-        ASSERT_TRUE(help) << "status line: " << status_line();
-        EXPECT_TRUE(shows(help, "close the viewer"));
-        press_on_keyboard(VK_ESCAPE);
-        ASSERT_TRUE(closes(help));
-        ASSERT_TRUE(status_says("Page 1 of 2"));
-        ASSERT_TRUE(page_shows("Finch Architects"));
-    };
-    const HWND form = preview(1, "Order 27");
-    ASSERT_TRUE(status_says("Page 1 of 2"));
-    press_on_keyboard(VK_F1);
-    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
-    ASSERT_NO_FATAL_FAILURE(close_viewer());
-
-    // Typed while kovrun is held right after the click on Preview, F1 waits behind it for the viewer.
-    ASSERT_TRUE(form_back(form));
-    const HWND button = child_with_text(form, "Preview");
-    {
-        const HeldThread held(form);
-        ASSERT_TRUE(held);
-        click(button);
-        press_on_keyboard(VK_F1);
-    }
-    ASSERT_NO_FATAL_FAILURE(keys_listed(form));
-    ASSERT_NO_FATAL_FAILURE(close_all(form));
-}
-
 // Preview finds the order on show with its customer before it opens the viewer: here another program has deleted the
 // order's customer since the list showed her. Preview says that the order is no longer kept, and opens no viewer.
 // Before, the viewer showed an invoice without its customer, its date or its reference, and then an empty viewer

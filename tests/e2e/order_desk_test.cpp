@@ -2246,23 +2246,6 @@ TEST_F(OrderDesk, ACustomerJustSavedShowsSelectedWhateverTheSearch) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class Search : public OnStore {};
-
-// A "%" or "_" typed in the search is a character that the customer's name must hold, in the list and in its count.
-// Before, either one found every customer.
-TEST_P(Search, FindsTypedWildcardsAsThemselves) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set name = 'Fifty_Fifty 100% Farms', search_key = "
-                           "'FIFTY_FIFTY 100% FARMS' where customer_no = 13\n    dbms commit\n"
-                           "    call report(\"kept\")\n"),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    for (const char* wanted : {"%", "_", "y_f", "0% f"}) ASSERT_TRUE(searched_again(wanted, "1 found")) << wanted;
-    for (const char* wanted : {"!", "y%f", "o_b"}) ASSERT_TRUE(searched_again(wanted, "0 found")) << wanted;
-    ASSERT_NO_FATAL_FAILURE(quit());
-}
-
 // A procedure that adds a thousand customers, 100 to 1099 named "Able 100" and on, with search keys or without.
 std::string adding_a_thousand_customers(bool with_search_keys) {
     return std::string("proc check()\n    vars number\n    for number = 100 while number < 1100 step 1\n") +
@@ -2763,7 +2746,6 @@ const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
-INSTANTIATE_TEST_SUITE_P(OnEveryStore, Search, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);

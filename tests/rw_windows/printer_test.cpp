@@ -233,7 +233,7 @@ TEST_F(PrinterTest, PrintJobOfAnA4DocumentAfterLetterWasChosen) {
     rw_print_settings_take_defaults();
     ASSERT_EQ(rw_print_settings.custom_paper_size, "210 x 297mm (A4)") << "the test printer's own paper";
     // What the print dialog hands back when Letter is chosen in it.
-    rw_print_settings_take_paper(rw_print_settings, "8.5 x 11in (Letter)");
+    rw_print_settings.custom_paper_size = "8.5 x 11in (Letter)";
     rw_print_commands_start();
     EXPECT_EQ(sm_rw_play_metafile("a4.rwm print"), 0);
 

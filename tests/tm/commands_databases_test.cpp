@@ -4746,6 +4746,57 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackOfTwoSavesTheLinesThatTheDatabaseDele
     EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 D,11 101 C");
 }
 
+// A new order saved, then her deletion saved alone, the database deleting her orders with her, both then taken back by
+// the application's rollback or by that of a refused save: her orders come back as the form held them, the new one to
+// be inserted again. One that the form deleted in between stays deleted, and where the database holds it, the next
+// save deletes it.
+TEST_P(CommandsOnOdbcStores, AnOrderThatASaveInsertedComesBackToBeInsertedAgainAfterEitherRollback) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "inserted_then_rolled_back");
+    hook({"cust", "orders", "products"}, "refusing_hook", refusing_hook);
+    const ScopeExit no_refusal([] { refusal = {}; });
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    const struct {
+        const char* what;
+        bool refused;
+        int deleted;  // the row that the form deletes before her deletion is saved; 0: none
+        const char* shown;
+        int written;
+        const char* orders_then;
+    } cases[] = {
+        {"the new one deleted, rolled back", false, 3, "10,11|P1,P2|2,4", 1, "10 1 P1 2,11 1 P2 4,12 2 P1 5"},
+        {"the first deleted, rolled back", false, 1, "11,13|P2,P2|4,3", 3, "11 1 P2 4,12 2 P1 5,13 1 P2 3"},
+        {"refused", true, 0, "10,11,13|P1,P2,P2|2,4,3", 2, "10 1 P1 2,11 1 P2 4,12 2 P1 5,13 1 P2 3"},
+        {"the new one deleted, refused", true, 3, "10,11|P1,P2|2,4", 1, "10 1 P1 2,11 1 P2 4,12 2 P1 5"},
+    };
+    for (const auto& [what, refused, deleted, shown_then, written, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        put_new_order_13();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+        if (deleted != 0) {
+            ASSERT_EQ(sm_i_doccur("order_no", deleted, 1), 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(shown(), "||");
+        if (refused) {
+            sm_i_putfield("cust_id", 1, "3");
+            refusal = {"cust", TM_INSERT};
+            EXPECT_EQ(sm_tm_command("save cust"), -1);
+            refusal = {};
+            sm_i_putfield("cust_id", 1, "1");
+        } else {
+            dbms({"rollback"});
+        }
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(shown(), shown_then);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(orders(), orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Orders whose arrays a selection ties into a group but one, which says it is not synchronised: the orders that the
 // database deleted with their customer leave that array too, and a rollback puts them back in it. Before, it kept them
 // while every other array dropped them.

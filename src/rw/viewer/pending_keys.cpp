@@ -27,7 +27,7 @@ constexpr int timer_stops = -1;
 constexpr int viewer_update_key = APP3;
 
 // How many windows were open when the loop started; -1 outside it. While a window opened during the loop is open,
-// the help that F1 shows among them, the user is busy with it, so the loop does not end: the idle key would close it.
+// the go-to-page window among them, the user is busy with it, so the loop does not end: the idle key would close it.
 int windows_at_start = -1;
 
 int idle_timer(int) {

@@ -39,6 +39,7 @@ namespace kov {
 namespace {
 
 constexpr const char* metafile_driver = "rwmetafile";
+constexpr const char* custom_paper = "Custom";
 constexpr int status_attribute = 7;
 constexpr int windows_display = 3;
 constexpr int page_invalid = -2;
@@ -67,7 +68,7 @@ void set_output_driver() {
 }
 
 std::string paper_text(const rw_print_settings_rec& print = settings()) {
-    if (print.paper_size && *print.paper_size == rw_custom_paper) return text_of(print.custom_paper_size);
+    if (print.paper_size && *print.paper_size == custom_paper) return text_of(print.custom_paper_size);
     return text_of(print.paper_size);
 }
 
@@ -99,7 +100,8 @@ rw_print_request_rec request_of(int32_t flags) {
 
 void take_paper(const rw_print_request_rec& request) {
     if (request.paper.empty()) return;
-    rw_print_settings_take_paper(settings(), request.paper);
+    settings().paper_size = custom_paper;
+    settings().custom_paper_size = request.paper;
 }
 
 void windows_dialog(bool setup) {
@@ -574,7 +576,7 @@ int sm_rw_view_page_setup_ok(void) try {
     rw_print_settings_rec& print = settings();
     print.paper_size = field("paper_sizes");
     print.custom_paper_size =
-        print.paper_size && *print.paper_size == rw_custom_paper ? field("custom_size") : std::nullopt;
+        print.paper_size && *print.paper_size == custom_paper ? field("custom_size") : std::nullopt;
     print.left_margin = field("lm");
     print.right_margin = field("rm");
     print.top_margin = field("tm");

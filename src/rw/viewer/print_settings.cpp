@@ -11,7 +11,6 @@
 #include "runtime/files.h"
 #include "rw/drivers/driver.h"
 #include "rw/gui_hooks.h"
-#include "rw/viewer/device_mode.h"
 
 namespace kov {
 namespace {
@@ -146,13 +145,6 @@ void rw_print_settings_start() {
     set_output_driver(rw_print_settings);
 }
 
-void rw_print_settings_take_paper(rw_print_settings_rec& settings, const std::string& paper) {
-    const bool named =
-        std::ranges::any_of(rw_paper_table(), [&](const rw_paper& known) { return paper == known.name; });
-    settings.paper_size = named ? paper : std::string(rw_custom_paper);
-    settings.custom_paper_size = paper;
-}
-
 void rw_print_settings_take_defaults() {
     rw_print_settings_rec& settings = rw_print_settings;
     if (!settings.defaults_pending) return;
@@ -167,10 +159,8 @@ void rw_print_settings_take_defaults() {
     if (!settings.file_orientation) settings.orientation = request.orientation;
     settings.device_data = request.settings;
     if (!request.paper.empty()) {
-        if (settings.file_paper)
-            settings.custom_paper_size = request.paper;
-        else
-            rw_print_settings_take_paper(settings, request.paper);
+        if (!settings.file_paper) settings.paper_size = "Custom";
+        settings.custom_paper_size = request.paper;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace kov {
 
@@ -47,13 +46,6 @@ struct rw_print_settings_rec {
 };
 
 inline rw_print_settings_rec rw_print_settings;
-
-// The paper_size that stands for a custom_paper_size.
-inline constexpr std::string_view rw_custom_paper = "Custom";
-
-// Takes a paper text from the window system's printer: custom_paper_size holds it, and paper_size names it when it is
-// one of the papers that Page Setup lists, else says "Custom".
-void rw_print_settings_take_paper(rw_print_settings_rec& settings, const std::string& paper);
 
 // Reads the settings a file holds into `settings`; false, changing nothing, when it cannot be opened. A key matches
 // the first line that begins with it; an integer the file does not hold becomes 0.

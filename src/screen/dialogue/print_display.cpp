@@ -33,8 +33,7 @@ bool write_text_file(const std::string& path, const std::string& text) {
 void scr_print_display() {
     const std::optional<std::string> path = create_temporary_file();
     if (path && write_text_file(*path, framed_display_text())) {
-        // Without a print command nothing will read the file.
-        if (!rt_local_print(*path)) remove_file(*path);
+        rt_local_print(*path);
         return;
     }
     if (path) remove_file(*path);

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include <kov/fields.h>
-#include <kov/messages.h>
 
 #include "kpl/functions/registry.h"
 #include "runtime/files.h"
@@ -139,16 +138,6 @@ TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommand) {
     const std::string path = replace_all(terminal.commands[0], "\"", "");
     EXPECT_THAT(read_file(path).value_or(""), HasSubstr("\n  Invoice\n"));
     remove_file(path);
-
-    // Without a print command the user hears so, and the file made for the print goes.
-    set_string_option(SO_LPRINT, "");
-    sm_msg_set(SM_LPRINT, "%s");
-    const ScopeExit restore([] { sm_msg_set(SM_LPRINT, nullptr); });
-    terminal.press(LP);
-    read_all_keys();
-    ASSERT_EQ(terminal.commands.size(), 1u);
-    ASSERT_FALSE(last_message().empty());
-    EXPECT_FALSE(read_file(last_message()));
 }
 
 TEST_F(KeyReader, IdleTimerFiresWhileNothingIsTypedAndHearsOfTheKey) {
