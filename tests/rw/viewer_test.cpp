@@ -356,6 +356,24 @@ TEST_F(ViewerTest, GoToPageTakesDigitsOnly) {
     EXPECT_EQ(typed, "3");
 }
 
+// Ctrl+PgDn clears the page set-up's fields but leaves its buttons their captions.
+TEST_F(ViewerTest, ClearingThePageSetUpLeavesItsButtonsTheirCaptions) {
+    const std::string path = stored(" lines=3 topmargin=0 bottommargin=0");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_putjctrl(PF8, "^sm_rw_view_page_setup", 1);
+    const ScopeExit unbind([] { sm_putjctrl(PF8, "", 1); });
+    std::string captions;
+    terminal.press(PF8).press(CLR).then([&] {
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, "rwviewpl");
+        for (const char* button : {"ok_button", "cancel_button"})
+            captions += std::string(sm_n_fptr(button) ? sm_n_fptr(button) : "") + ";";
+    });
+    terminal.press(EXIT).press(EXIT);
+    work();
+    EXPECT_EQ(captions, "OK;Cancel;");
+}
+
 // The arrows scroll the page, and past its end turn it, while the viewer has the keyboard; a window over the viewer
 // (Go To Page, Page Setup), and every screen once it has closed, keeps the arrows and the page keys for its cursor.
 // So it is also for an application whose screen functions hear nothing of windows covered and uncovered.
