@@ -680,6 +680,7 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        const std::string main_title = window_text(frame());
         press_key(VK_F3);
         HWND sibling = nullptr;
         ASSERT_TRUE(wait_until([&] {
@@ -711,6 +712,8 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
         const Picture after = Picture::of_screen(client);
         ASSERT_GT(after.count(main_background), 1'000) << style;
+        EXPECT_TRUE(wait_until([&] { return window_text(frame()) == main_title; }))
+            << style << window_text(frame()) << " not " << main_title;
         // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
         const auto closing = [&](const Picture& look) {
             return look.count(sibling_background) == shown.count(sibling_background);

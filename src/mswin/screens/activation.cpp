@@ -137,6 +137,8 @@ void hide_maximised_child(HWND window) {
 void show_held_child(mw_screen_window_rec& record) {
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
+    // Held, the client had the frame's title left without the maximised child's name.
+    mw_frame_title_refresh();
     mw_form_paint_whole(record);
     mw_form_end_whole_paint(record);
 }
