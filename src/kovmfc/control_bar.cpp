@@ -17,14 +17,6 @@ SIZE floating_frame_size(SIZE inside) {
     return {width_of(rect), height_of(rect)};
 }
 
-// Whether `lower` lies below `upper` among the windows of the display.
-bool lies_below(HWND lower, HWND upper) {
-    for (HWND above = GetWindow(lower, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (above == upper) return true;
-    }
-    return false;
-}
-
 void recalculate_borders(HWND window) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -49,16 +41,6 @@ public:
         place_window(holder(), rect_at({}, size));
         place_window(bar_.handle(), rect_at({}, size));
         if (!mfc::is_shown(handle())) ShowWindow(handle(), SW_SHOWNA);
-    }
-
-    // The window system keeps an owned window over its owner as the owner comes forward, but not always where it
-    // brings the owner forward itself, as for a pointer's move over it.
-    void keep_over_owner() const {
-        const HWND owner = GetWindow(handle(), GW_OWNER);
-        if (!owner || !mfc::is_shown(handle()) || !lies_below(handle(), owner)) return;
-        const HWND over_owner = GetWindow(owner, GW_HWNDPREV);
-        SetWindowPos(handle(), over_owner ? over_owner : HWND_TOP, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
 private:
@@ -112,10 +94,6 @@ void ControlBar::destroy_windows() {
 }
 
 HWND ControlBar::floating_window() const { return floating_ ? floating_frame_->handle() : nullptr; }
-
-void ControlBar::keep_floating_over_frame() const {
-    if (floating_) floating_frame_->keep_over_owner();
-}
 
 int ControlBar::floating_room() const { return floating_width_ - floating_frame_size({}).cx; }
 

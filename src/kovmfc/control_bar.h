@@ -23,9 +23,6 @@ public:
     bool may_float() const { return (allowed_sites_ & PV_TOOLBAR_FLOAT) != 0; }
     // Null unless it floats.
     HWND floating_window() const;
-    // A floating bar that shows lies over the frame, where the user can reach it: where it has come to lie below the
-    // frame, it goes back just above it.
-    void keep_floating_over_frame() const;
     // 0 unless it is docked.
     int docked_side() const { return dock_bar_ ? dock_bar_->side() : 0; }
 

@@ -166,7 +166,6 @@ void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) try {
             if (HMENU menu = GetMenu(frame)) SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
             SendMessageA(toolbar->handle(), idle_update_message, 0, 0);
             if (HWND floating = toolbar->floating_window()) SendMessageA(floating, idle_update_message, 0, 0);
-            toolbar->keep_floating_over_frame();
         }
     });
 } catch (...) {

@@ -217,44 +217,6 @@ TEST_F(Toolbars, RequestsTakeEffectAtTheSynchronisationWithinTheAllowedSites) {
     EXPECT_EQ(get(PR_TOOLBAR_Y_POSITION), 200);
 }
 
-// Whether the window lies over the other among the windows of the display.
-bool lies_over(HWND window, HWND other) {
-    for (HWND below = GetWindow(window, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
-        if (below == other) return true;
-    }
-    return false;
-}
-
-// Below the frame that owns it, as the window system can leave it: it lets a window go there only while it has no
-// owner.
-void put_below_its_owner(HWND window) {
-    const HWND owner = GetWindow(window, GW_OWNER);
-    SetWindowLongPtrA(window, GWLP_HWNDPARENT, 0);
-    SetWindowPos(window, owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-}
-
-// A floating toolbar that the window system has left below its frame comes back over it once the program is idle,
-// where the user can reach it again. Before, it stayed there for good.
-TEST_F(Toolbars, AFloatingToolbarComesBackOverItsFrame) {
-    show_chain();
-    set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP | PV_TOOLBAR_FLOAT);
-    sm_PxMwFloatToolBar("", 300, 200, &table);
-    sync();
-    const HWND floating = GetAncestor(toolbar(), GA_ROOT);
-    ASSERT_EQ(GetWindow(floating, GW_OWNER), frame);
-    EXPECT_TRUE(lies_over(floating, frame));
-
-    put_below_its_owner(floating);
-    ASSERT_FALSE(lies_over(floating, frame));
-    sm_PxMfcToolBarProcessOnIdle(&table);
-    EXPECT_TRUE(lies_over(floating, frame));
-    // Nothing moves while it lies over the frame.
-    const HWND above = GetWindow(floating, GW_HWNDPREV);
-    sm_PxMfcToolBarProcessOnIdle(&table);
-    EXPECT_EQ(GetWindow(floating, GW_HWNDPREV), above);
-}
-
 TEST_F(Toolbars, DockTargetIsPlacedFirstOrDoneWithout) {
     const char* const long_name = "a name of more than twenty-nine characters";
     sm_PxMwDockToolBar("A", PV_TOOLBAR_TOP, long_name, &table);
