@@ -680,7 +680,9 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-        const std::string main_title = window_text(frame());
+        // The frame names the maximised screen once it is drawn; that is the title it comes back to.
+        std::string main_title;
+        ASSERT_TRUE(wait_until([&] { return (main_title = window_text(frame())).ends_with("]"); })) << main_title;
         press_key(VK_F3);
         HWND sibling = nullptr;
         ASSERT_TRUE(wait_until([&] {
