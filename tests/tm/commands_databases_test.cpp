@@ -4827,6 +4827,31 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
+
+// Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted
+// her, her orders and their lines, which the database deleted with her, are on the form again with what the database
+// did to them in the first save undone: they show and hold her old number, as the database does again. A change of an
+// order and of a line is then saved as their updates, and the next save deletes her and them again.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsDeletedBelowARenumberedRowShowItsOldNumberAgain) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10,11|100,101");
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+
+    sm_i_putfield("quantity", 1, "9");
+    sm_i_putfield("item", 1, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+    EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 9,11 1 P2 1,12 2 P1 5|1 10 100 Z,1 10 101 B,1 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
