@@ -704,6 +704,7 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                                std::move(taken),
                                std::move(deeper),
                                leave_form});
+            further.back().followed = names_taken_from(record, below.names, renamed, KeyRule::cascade);
         }
     }
     return further;
@@ -721,6 +722,11 @@ void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDa
             for (const std::string& widget : members_showing(*record, name.child_column)) {
                 for (const int row : rows) rename_member(*record, row, widget, old, value, waiting);
             }
+        }
+        for (const RowsLeftToDatabase::NewName& name : below.followed) {
+            if (name.text == name.old_text) continue;
+            bi_rename_joined(*record, waiting ? waiting->connection : nullptr, waiting ? waiting->cursor : "",
+                             {name.child_column, name.parent_widget, name.old_text, name.text});
         }
         rename_rows(transaction, below.further, waiting);
     }
@@ -879,6 +885,7 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
             if (leave_form) further.clear();
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
+            left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
             continue;
         }
         return RowsBelowRefusal{other.name};

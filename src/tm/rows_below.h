@@ -53,6 +53,10 @@ struct RowsLeftToDatabase {
     bool leave_form = false;
     // Once the row's statement ran: the cursor that ran it.
     std::string ran;
+    // Where the statement renames the row: the values that the rows below name it by, old and new, which the rows
+    // that stay below it take from it through the link (a row added there is inserted under it), whatever the key's
+    // rule gives the rows of the table.
+    std::vector<NewName> followed;
 };
 
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
@@ -108,7 +112,8 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
 // database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
 // keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
 // new ones; where each cursor has a connection of its own, that of the cursor that `ran` the row's statement (empty:
-// the save cursor). The noting of changes is off meanwhile.
+// the save cursor). The noting of changes is off meanwhile. So too the values that the rows below take through the
+// link from the row above (`followed`): a row added below it is inserted under its new value.
 void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran = {});
 
 // Of the rows below a renamed row that the database saw to, at every level, those that its keys gave their columns'

@@ -4852,6 +4852,64 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsDeletedBelowARenumberedRowSho
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
+// An order added below a renumbered customer is inserted under her new number, where the database gives her orders
+// that number (a cascade) or its column's default: in the save that renumbers her, or after the application rolled
+// back a save of her row alone that did, which shows her orders again where the database gave them the default, the
+// new one after them; also where the orders are saved alone after that save, before its commit. Before, the order's
+// INSERT named her by her old number, which the orders' key refused.
+TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnderHerNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const auto new_order_13 = [](int row) {
+        sm_i_putfield("order_no", row, "13");
+        sm_i_putfield("product", row, "P2");
+        sm_i_putfield("quantity", row, "3");
+    };
+    enum class Then : std::uint8_t { saved_with_her, her_save_rolled_back, saved_alone };
+    const std::string cascaded = "10 5 P1 2,11 5 P2 1,12 2 P1 5,13 5 P2 3";
+    const std::string defaulted = "10 2 P1 2,11 2 P2 1,12 2 P1 5,13 5 P2 3";
+    const struct {
+        const char* what;
+        bool defaults;
+        Then then;
+        int row;             // where the user types the new order
+        const char* shown;   // the orders on the form before the last save
+        const char* left;    // and after it
+        std::string orders;  // in the table then
+    } cases[] = {
+        {"cascading, in the same save", false, Then::saved_with_her, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, after a rollback", false, Then::her_save_rolled_back, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, saved alone", false, Then::saved_alone, 3, "10,11,13", "10,11,13", cascaded},
+        {"defaults, in the same save", true, Then::saved_with_her, 3, "10,11,13", "13", defaulted},
+        {"defaults, after a rollback", true, Then::her_save_rolled_back, 1, "10,11,13", "13", defaulted},
+        {"defaults, saved alone", true, Then::saved_alone, 1, "13", "13", defaulted},
+    };
+    enforce_the_keys();
+    int forms = 0;
+    for (const auto& [what, defaults, then, row, shown, left, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), ("new_order_below" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        if (then != Then::saved_with_her) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        }
+        new_order_13(row);
+        if (then == Then::her_save_rolled_back) dbms({"rollback"});
+        EXPECT_EQ(values_of("order_no"), shown);
+        ASSERT_NO_FATAL_FAILURE(
+            save_and_commit(then == Then::saved_alone ? "save orders" : "save", then == Then::saved_alone ? 1 : 2));
+        EXPECT_EQ(values_of("order_no"), left);
+        EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|" + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
