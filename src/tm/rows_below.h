@@ -45,7 +45,8 @@ struct RowsLeftToDatabase {
     std::vector<Row> rows;                      // its rows on the form that name the row
     std::vector<NewName> new_names;             // where the statement renames the row
     // Where it does, the rows further below these to which the database's keys give the new values in turn, level by
-    // level. They are not looked for: these rows show that the database sees to its keys. Their `naming` is empty.
+    // level. Their tables are asked about them too, by the values that they name the row above them by (`naming`,
+    // bound to that row's before images: `above`, `above_row`).
     std::vector<RowsLeftToDatabase> further;
     // Where the statement renames the row and the key's rule gives them their columns' defaults: they name another row,
     // and leave the form with the save, as rows below a deleted row do. Until then they show the defaults, where the
@@ -57,6 +58,10 @@ struct RowsLeftToDatabase {
     // that stay below it take from it through the link (a row added there is inserted under it), whatever the key's
     // rule gives the rows of the table.
     std::vector<NewName> followed;
+    // For rows further below: the table view of the row above them, compared and found again before use, and that
+    // row, which it follows as rows before it come and go.
+    const tm_table_view_rec* above = nullptr;
+    Row above_row;
 };
 
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
@@ -86,8 +91,9 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
-// name the row so, also where the question cannot be asked. Nothing when the database saw to them all. `seeing` is
-// the cursor that ran the statement, where only it may see what the statement changed (save_connection_holds_row).
+// name the row so, or, at the levels further below, that name a row above them by its old values, also where the
+// question cannot be asked. Nothing when the database saw to them all. `seeing` is the cursor that ran the statement,
+// where only it may see what the statement changed (save_connection_holds_row).
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
 // Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found

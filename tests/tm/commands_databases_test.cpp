@@ -4852,6 +4852,36 @@ TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsDeletedBelowARenumberedRowSho
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
+// Where the database describes the lines' key to their orders as following a renumbering but does not (its check is
+// off, as a source may describe a rule that it does not enforce), while it does renumber her orders, the lines still
+// name their orders by her old number once her row's statement ran: the save is refused and rolled back, as it is for
+// orders that the database left naming her old number, and the form keeps her new number to be saved once the lines
+// are seen to. Before, the save went through, and the form showed the lines under her new number while the database
+// held them under her old one.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseTheSave) {
+    if (GetParam() == "Sqlite") {
+        dbms({"autocommit on", "sql pragma foreign_keys = off", "autocommit off",
+              "sql create trigger her_orders after update of cust_id on customer begin update orders set cust_id = "
+              "new.cust_id where cust_id = old.cust_id; end",
+              "commit"});
+    } else {
+        dbms({"sql alter table orders disable trigger all", "commit"});
+    }
+    for (const char* const command : {"save", "save cust tv_only"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+        EXPECT_EQ(values_of("cust_id"), "5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // An order added below a renumbered customer is inserted under her new number, where the database gives her orders
 // that number (a cascade) or its column's default: in the save that renumbers her, or after the application rolled
 // back a save of her row alone that did, which shows her orders again where the database gave them the default, the
