@@ -39,6 +39,7 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
+#include "rw/output/raise.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
 #include "rw/viewer/char_presenter.h"
@@ -690,10 +691,18 @@ TEST_F(ViewerTest, ACopyThatFailsSaysSoAndDoesNotShowThePageAsCopied) {
 }
 
 // A save as PDF without the plug-in, or a print to a file whose driver cannot open, leaves no file of its own behind
-// and keeps the one it was to replace.
+// and keeps the one it was to replace. The PDF driver binds its plug-in at its first open for the rest of the process,
+// so one that an earlier test loaded would still be there: the driver stands in for itself, failing its open as it
+// does without the plug-in.
 TEST_F(ViewerTest, ASaveOrPrintToFileThatCannotOpenLeavesTheFilesAsTheyWere) {
     const std::string path = stored();
-    const ScopedValue plugin(rw_pdf_library, std::string("no-such-plugin.dll"));
+    static rw_driver_entry pdf_driver = nullptr;
+    pdf_driver = rw_driver_register("pdf", [](rw_device_rec* device, int operation, void* argument) {
+        if (operation != static_cast<int>(DriverOp::open)) return pdf_driver(device, operation, argument);
+        rw_output_raise(rw_error(ErrorContext::general, RwMessage::pdf_library_missing));
+        return 1;
+    });
+    const ScopeExit unregister([] { rw_driver_register("pdf", pdf_driver); });
     // Printed output meant for a procedure that is not installed.
     ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
     const std::vector<std::string> arguments{"device", directory.path() + "/proc.dev", "proc.toml"};
