@@ -31,7 +31,7 @@ namespace kov::test {
 namespace {
 
 // The status line's texts over the customers and over the orders.
-constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
+constexpr const char* in_customers = "Double-click or press Enter to open the customer";
 constexpr const char* in_orders = "Double-click or press Enter to open an order";
 
 // The example takes a line of its own, so that the box never breaks its sentence.
@@ -1281,11 +1281,11 @@ proc check()
               "17 Bayview Dental Care 1\r\n");
 }
 
-// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders and back
-// to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens that row.
+// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
+// and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
+// that row.
 TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
@@ -1311,7 +1311,11 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(closes(order));
 
     press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Lists the customers"));
+    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
     const HWND again = opened_by(VK_RETURN, "Order 16");
@@ -2114,7 +2118,7 @@ proc check()
 
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
-// sales left the status line empty.
+// sales left the status line empty; then it told to click a heading, which a keyboard cannot.
 TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItIsFor) {
     // Reached by Tab from the name, which a new customer must be given before the cursor may leave it.
     static constexpr std::string_view address_card[] = {
@@ -2157,7 +2161,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 
     ASSERT_TRUE(sales_by_f6());
-    EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
+    EXPECT_TRUE(status_says("What each product has sold in the kept orders; F6 counts again"));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
@@ -2616,7 +2620,6 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     const SIZE customers_list = size_of(lists().front());
     const SIZE orders_list = size_of(lists().back());
     press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
     for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
@@ -3052,19 +3055,17 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Tab goes round the customers, their orders, the search and Find, and comes back to the customer selected. Before, it
-// came back to the list's first row and selected it, so that F4 would have taken an order for another customer.
+// Tab goes from the search to the customers, then round their orders, Find and the search, and comes back to the
+// customer selected. Before, it came back to the list's first row and selected it, so that F4 would have taken an
+// order for another customer; later, Tab from the search went to Find first, so that the lists took two.
 TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Lists the customers"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Double-click or press Enter to open;"));
+    ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
-    for (const char* status : {"Double-click or press Enter to open an order", "Type part of a name",
-                               "Lists the customers", "Double-click or press Enter to open;"}) {
+    for (const char* status : {in_orders, "Lists the customers", "Type part of a name", in_customers}) {
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(status_says(status));
     }
