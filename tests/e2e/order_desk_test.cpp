@@ -1984,6 +1984,33 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
               "6175550111 al@tern.example\r\n");
 }
 
+// Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
+// form. Before, every customer was to get invoices by e-mail, and none had an address.
+TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("lakeshore", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 12");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Lakeshore Credit Union"));
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    EXPECT_TRUE(focus_shows("ben.carter@lakeshorecu.example"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars sent, without
+    dbms alias sent
+    sql select count(*) from customers where by_email = 1
+    dbms alias without
+    sql select count(*) from customers where by_email = 1 and (email is null or email not like '%@%.%')
+    dbms alias
+    call report(sent ## " " ## without)
+)"),
+              "16 0\r\n");
+}
+
 // A save that a field refuses puts the cursor in that field, on the card that holds it: here a phone typed short and
 // left for the account card with Ctrl+Tab, which checks no field. Before, the refusal named the phone while the cursor
 // stayed in the date on the account card, where the phone does not show, and what was typed next went into the date.
