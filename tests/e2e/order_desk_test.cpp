@@ -2186,7 +2186,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_TRUE(status_says("Month/day/year"));
     ASSERT_TRUE(each_says(account_card));
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Keep the customer (Ctrl+T)"));
+    ASSERT_TRUE(status_says("Keep the customer (Ctrl T)"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Leave the customer without saving (Esc)"));
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
@@ -3351,8 +3351,9 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key.
-TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
+// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
+// names the keys as the menus label them: "ShF4" and "ShF2", where it said "Shift+F4" and "Shift+F2".
+TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     // The texts of the desk's menus, one a line, as a library loaded into a program in the desk's folder writes them:
     // no other program can read them.
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
@@ -3372,10 +3373,13 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
     SetEnvironmentVariableA("SMINITKPL", nullptr);
     const std::string menus = "\n" + read_file("menus.txt").value_or("");
     EXPECT_NE(menus.find("\n&Using the Order Desk\tF1\n"), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\n&Delete Order...\tShF4\n"), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\nDelete Cus&tomer...\tShF2\n"), std::string::npos) << menus;
 
     ASSERT_NO_FATAL_FAILURE(start());
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
+    EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
