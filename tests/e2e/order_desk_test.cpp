@@ -1332,7 +1332,8 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 }
 
 // An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
-// Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
+// Ctrl+T saves. Ctrl+End goes to the last product, as the guide says. F8, the form's Preview, says that an order not
+// yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = new_order();
@@ -1346,11 +1347,18 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
+    // WB100, the last.
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$985.23"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
-                                    "order_no = 41 and code = 'DK100' and quantity = 2"),
-              "90720 1\r\n");
+                                    "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
+              "98523 2\r\n");
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
