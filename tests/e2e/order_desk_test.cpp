@@ -357,11 +357,14 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(full);
     ASSERT_TRUE(closes(full)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
-                           "where customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock "
-                           "before noon, and call an hour ahead.%'\n    dbms alias\n"
-                           "    call report(kept)\n"),
-              "1\r\n");
+    const std::string saved = ask_database(
+        "proc check()\n    vars kept, saved_note\n    dbms alias kept\n    sql select count(*) from customers where "
+        "customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock before noon, and call an "
+        "hour ahead.%'\n    dbms alias saved_note\n    sql select note from customers where customer_no = 14\n"
+        "    dbms alias\n    call report(kept)\n    call report(saved_note)\n");
+    // The count, then the note as it was saved.
+    EXPECT_TRUE(saved.starts_with("1\r\n"))
+        << "the note saved is not the lines pasted before its own: " << saved.substr(saved.find('\n') + 1);
 }
 
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
