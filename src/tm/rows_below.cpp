@@ -842,6 +842,9 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             kept.images.remove(*image);
             break;
         }
+        // What saves on other connections keep of the row goes with it, to be settled by their transactions' ends.
+        std::ranges::move(bi_take_kept_elsewhere(record, row.occurrence, connection),
+                          std::back_inserter(row.kept_elsewhere));
         // The rows below it leave with it, and come back as the database holds them again too.
         for (bi_dropped_view_rec& below : row.below) {
             if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
@@ -953,6 +956,7 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
             record.images.add(std::move(image));
         }
         if (row.fetched) bi_range_add(record.images.ranges, at);
+        bi_keep_again(record, at, row.kept_elsewhere);
         for (const bi_dropped_view_rec& below : row.below) {
             tm_table_view_rec* const view = record_again(*record.transaction, below.record);
             if (!view || !view->object || view->parenting_occurrence != 0) continue;
