@@ -262,6 +262,13 @@ tm_table_view_rec* record_again(const tm_context_rec& transaction, const tm_tabl
     return nullptr;
 }
 
+// The columns bound as `naming_columns` binds them, for the row at another occurrence.
+std::vector<BoundColumn> naming_at(std::vector<BoundColumn> naming, int occurrence) {
+    const std::string at = "[" + std::to_string(occurrence) + "]";
+    for (BoundColumn& column : naming) column.value = column.value.substr(0, column.value.rfind('[')) + at;
+    return naming;
+}
+
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
 std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record);
 
@@ -696,17 +703,27 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, given, refused);
             if (refused) return further;
             if (leave_form) deeper.clear();
-            further.push_back({other.name,
-                               other.table,
-                               {},
-                               &other,
-                               std::move(found),
-                               std::move(taken),
-                               std::move(deeper),
-                               leave_form});
+            further.push_back({other.name, other.table, naming_columns(below.names, row.occurrence), &other,
+                               std::move(found), std::move(taken), std::move(deeper), leave_form});
+            further.back().followed = names_taken_from(record, below.names, renamed, KeyRule::cascade);
+            further.back().above = &record;
+            further.back().above_row = row;
         }
     }
     return further;
+}
+
+// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
+// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
+// it is no longer on the form, the question cannot be asked, and they count as still naming it.
+bool still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
+    if (!below.above) return table_holds_rows_naming(below.table, below.naming, seeing);
+    tm_context_rec* const transaction = tm_current();
+    tm_table_view_rec* const above = transaction ? record_again(*transaction, below.above) : nullptr;
+    const std::vector<int> now = above ? rows_now(*above, std::span(&below.above_row, 1)) : std::vector<int>();
+    if (now.empty()) return true;
+    const ScopedValue binding_its_images(transaction->current, above);
+    return table_holds_rows_naming(below.table, naming_at(below.naming, now.front()), seeing);
 }
 
 void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDatabase> renamed,
@@ -721,6 +738,11 @@ void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDa
             for (const std::string& widget : members_showing(*record, name.child_column)) {
                 for (const int row : rows) rename_member(*record, row, widget, old, value, waiting);
             }
+        }
+        for (const RowsLeftToDatabase::NewName& name : below.followed) {
+            if (name.text == name.old_text) continue;
+            bi_rename_joined(*record, waiting ? waiting->connection : nullptr, waiting ? waiting->cursor : "",
+                             {name.child_column, name.parent_widget, name.old_text, name.text});
         }
         rename_rows(transaction, below.further, waiting);
     }
@@ -879,6 +901,7 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
             if (leave_form) further.clear();
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
+            left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
             continue;
         }
         return RowsBelowRefusal{other.name};
@@ -888,7 +911,8 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
 
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {
     for (const RowsLeftToDatabase& below : left) {
-        if (table_holds_rows_naming(below.table, below.naming, seeing)) return below.child;
+        if (still_named(below, seeing)) return below.child;
+        if (std::optional<std::string> deeper = tv_child_still_below(below.further, seeing)) return deeper;
     }
     return std::nullopt;
 }

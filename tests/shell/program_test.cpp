@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -282,17 +283,19 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
     EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
 }
 
-// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes.
+// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes. The keys go through the
+// keyboard, since Wine lets go of a Shift sent by SendInput when the pointer that the double click moved makes it bring
+// its keys into line with the X server's.
 TEST_F(Shell, SecondKeysCutAndPaste) {
     start(two_fields_screen("moved", "a ## '|' ## b"));
     const HWND form = screen("Main");
     ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
     double_click(program().focus(), {12, 8});
-    press_key(VK_DELETE, {VK_SHIFT});
-    press_key(VK_TAB);
-    press_key(VK_INSERT, {VK_SHIFT});
-    press_key(VK_F5);
-    EXPECT_TRUE(frame_title_becomes("|moved")) << window_text(frame());
+    press_on_keyboard(VK_DELETE, {VK_SHIFT});
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_INSERT, {VK_SHIFT});
+    press_on_keyboard(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("|moved")) << "the fields hold " << window_text(frame());
 }
 
 TEST_F(Shell, FrameStartsMaximized) {

@@ -4827,6 +4827,119 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
+
+// Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted
+// her, her orders and their lines, which the database deleted with her, are on the form again with what the database
+// did to them in the first save undone: they show and hold her old number, as the database does again. A change of an
+// order and of a line is then saved as their updates, and the next save deletes her and them again.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsDeletedBelowARenumberedRowShowItsOldNumberAgain) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10,11|100,101");
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+
+    sm_i_putfield("quantity", 1, "9");
+    sm_i_putfield("item", 1, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+    EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 9,11 1 P2 1,12 2 P1 5|1 10 100 Z,1 10 101 B,1 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
+}
+
+// Where the database describes the lines' key to their orders as following a renumbering but does not (its check is
+// off, as a source may describe a rule that it does not enforce), while it does renumber her orders, the lines still
+// name their orders by her old number once her row's statement ran: the save is refused and rolled back, as it is for
+// orders that the database left naming her old number, and the form keeps her new number to be saved once the lines
+// are seen to. Before, the save went through, and the form showed the lines under her new number while the database
+// held them under her old one.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseTheSave) {
+    if (GetParam() == "Sqlite") {
+        dbms({"autocommit on", "sql pragma foreign_keys = off", "autocommit off",
+              "sql create trigger her_orders after update of cust_id on customer begin update orders set cust_id = "
+              "new.cust_id where cust_id = old.cust_id; end",
+              "commit"});
+    } else {
+        dbms({"sql alter table orders disable trigger all", "commit"});
+    }
+    for (const char* const command : {"save", "save cust tv_only"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+        EXPECT_EQ(values_of("cust_id"), "5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// An order added below a renumbered customer is inserted under her new number, where the database gives her orders
+// that number (a cascade) or its column's default: in the save that renumbers her, or after the application rolled
+// back a save of her row alone that did, which shows her orders again where the database gave them the default, the
+// new one after them; also where the orders are saved alone after that save, before its commit. Before, the order's
+// INSERT named her by her old number, which the orders' key refused.
+TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnderHerNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const auto new_order_13 = [](int row) {
+        sm_i_putfield("order_no", row, "13");
+        sm_i_putfield("product", row, "P2");
+        sm_i_putfield("quantity", row, "3");
+    };
+    enum class Then : std::uint8_t { saved_with_her, her_save_rolled_back, saved_alone };
+    const std::string cascaded = "10 5 P1 2,11 5 P2 1,12 2 P1 5,13 5 P2 3";
+    const std::string defaulted = "10 2 P1 2,11 2 P2 1,12 2 P1 5,13 5 P2 3";
+    const struct {
+        const char* what;
+        bool defaults;
+        Then then;
+        int row;             // where the user types the new order
+        const char* shown;   // the orders on the form before the last save
+        const char* left;    // and after it
+        std::string orders;  // in the table then
+    } cases[] = {
+        {"cascading, in the same save", false, Then::saved_with_her, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, after a rollback", false, Then::her_save_rolled_back, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, saved alone", false, Then::saved_alone, 3, "10,11,13", "10,11,13", cascaded},
+        {"defaults, in the same save", true, Then::saved_with_her, 3, "10,11,13", "13", defaulted},
+        {"defaults, after a rollback", true, Then::her_save_rolled_back, 1, "10,11,13", "13", defaulted},
+        {"defaults, saved alone", true, Then::saved_alone, 1, "13", "13", defaulted},
+    };
+    enforce_the_keys();
+    int forms = 0;
+    for (const auto& [what, defaults, then, row, shown, left, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), ("new_order_below" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        if (then != Then::saved_with_her) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        }
+        new_order_13(row);
+        if (then == Then::her_save_rolled_back) dbms({"rollback"});
+        EXPECT_EQ(values_of("order_no"), shown);
+        ASSERT_NO_FATAL_FAILURE(
+            save_and_commit(then == Then::saved_alone ? "save orders" : "save", then == Then::saved_alone ? 1 : 2));
+        EXPECT_EQ(values_of("order_no"), left);
+        EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|" + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
