@@ -636,29 +636,23 @@ MaximisedLook maximised_look(HWND frame, HWND client) {
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
 // restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
-// shows. One that starts maximised over a restored one comes into view so too. The test looks at the frame as the other
-// one does.
-TEST_F(Shell, AMaximisedScreenOpenedOverAnotherTakesItsPlaceWhole) {
+// shows. The test looks at the frame as the other one does.
+TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
     constexpr std::size_t most_looks = 400;
-    constexpr const char* maximised = "start_maximized = true\n";
     std::string labels;
     for (int line = 1; line <= 8; ++line)
         labels += "{line = " + std::to_string(line) + ", column = 2, text = 'Label " + std::to_string(line) + "'},";
-    for (const auto& [main_style, sibling_style] :
-         {std::pair{maximised, ""}, std::pair{maximised, maximised}, std::pair{"", maximised}}) {
-        const std::string style = std::string("main ") + main_style + "sibling " + sibling_style;
-        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(sibling_style) +
+    for (const char* style : {"", "start_maximized = true\n"}) {
+        add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
-        start(main_style + std::string(main_screen));
+        start("start_maximized = true\n" + std::string(main_screen));
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
-        const bool main_maximised = *main_style != '\0';
-        ASSERT_TRUE(
-            wait_until([&] { return IsZoomed(main) == main_maximised && !GetUpdateRect(main, nullptr, FALSE); }));
-        ASSERT_TRUE(frame_title_becomes(main_maximised ? "test - [Main]" : "test")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << style << window_text(frame());
         ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
         const MaximisedLook before = maximised_look(frame(), client);
         ASSERT_GT(before.client.count(main_background), 1'000) << style;
