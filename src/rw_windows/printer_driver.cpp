@@ -641,8 +641,8 @@ bool from_dialog(MswState& state, bool defaults) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
     } else if (dialog_error == 0) {
         // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no
-        // failure.
-        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+        // failure, and nothing to tell.
+        rw_output_cancel_quietly();
     } else {
         refuse_printer({});
     }
