@@ -4152,6 +4152,44 @@ TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithThei
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Her deletion saved alone on a second connection while a save of her orders on the first waits for its commit: her
+// DELETE, with which the database deletes her orders, waits for the first connection's hold on the order it wrote, and
+// the save is refused once the wait is stopped. Nothing leaves the form, and no row counts as deleted; once the first
+// connection has ended, the next save deletes her and them.
+TEST_P(CommandsOnOdbcStores, HerDeletionWaitingOnAnotherConnectionsSaveOfHerOrdersIsRefusedAndDropsNothing) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "beside_another_connection");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* end : {"commit", "rollback"}) {
+        SCOPED_TRACE(end);
+        // The second connection waits for the first's hold a short while.
+        if (GetParam() == "Sqlite") {
+            dbms({"declare d connection with " + login_of(GetParam()) + ", conn_string='Timeout=300'"});
+        } else {
+            dbms({"declare d connection with " + login_of(GetParam()), "with connection d sql set lock_timeout = 300",
+                  "with connection d commit"});
+        }
+        dbms({"connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("lock")));
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,4");
+        EXPECT_EQ(sm_prop_get_int(sm_prop_id("order_no"), PR_NUM_DEL_IMAGES), 0);
+        dbms({"connection c", end, "close connection d", "connection c"});
+        // Rolled back, the order's change is to be saved again: put back as the table holds it, it is not.
+        if (std::string_view(end) == "rollback") sm_i_putfield("quantity", 2, "1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
 // commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
 // rollback leaves them gone, as the database has them.
