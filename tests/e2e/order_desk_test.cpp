@@ -2709,7 +2709,6 @@ TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
     press_on_keyboard('C');
     ASSERT_TRUE(wait_until([&] { return shown_rows(customer_grid()) < 12; }));
     press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
     for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
     struct Rename {
