@@ -4152,6 +4152,44 @@ TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithThei
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Her deletion saved alone on a second connection while a save of her orders on the first waits for its commit: her
+// DELETE, with which the database deletes her orders, waits for the first connection's hold on the order it wrote, and
+// the save is refused once the wait is stopped. Nothing leaves the form, and no row counts as deleted; once the first
+// connection has ended, the next save deletes her and them.
+TEST_P(CommandsOnOdbcStores, HerDeletionWaitingOnAnotherConnectionsSaveOfHerOrdersIsRefusedAndDropsNothing) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "beside_another_connection");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* end : {"commit", "rollback"}) {
+        SCOPED_TRACE(end);
+        // The second connection waits for the first's hold a short while.
+        if (GetParam() == "Sqlite") {
+            dbms({"declare d connection with " + login_of(GetParam()) + ", conn_string='Timeout=300'"});
+        } else {
+            dbms({"declare d connection with " + login_of(GetParam()), "with connection d sql set lock_timeout = 300",
+                  "with connection d commit"});
+        }
+        dbms({"connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("lock")));
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,4");
+        EXPECT_EQ(sm_prop_get_int(sm_prop_id("order_no"), PR_NUM_DEL_IMAGES), 0);
+        dbms({"connection c", end, "close connection d", "connection c"});
+        // Rolled back, the order's change is to be saved again: put back as the table holds it, it is not.
+        if (std::string_view(end) == "rollback") sm_i_putfield("quantity", 2, "1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
 // commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
 // rollback leaves them gone, as the database has them.
@@ -4968,6 +5006,62 @@ TEST_P(CommandsOnOdbcStores, AnOrderSavedAloneAfterHerRenumberingWasRolledBackGo
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
         EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The orders form whose products' prices, beside the orders in one server view, are kept too: their UPDATEs and
+// INSERTs write them. Their array is tied into the orders' group, or said not to be synchronised.
+std::string orders_form_keeping_prices(bool price_outside_the_group) {
+    std::string form = orders_form_updating_her_number();
+    const std::string price = "column_name = \"price\"\nuse_in_select = true\n";
+    form.replace(form.find(price), price.size(),
+                 price + "use_in_update = true\nuse_in_insert = true\n" +
+                     (price_outside_the_group ? "synchronization = false\n" : ""));
+    const std::string products = "name = \"products\"\nmembers = [\"price\"]\ntable = \"products\"\n";
+    form.replace(form.find(products), products.size(), products + "primary_key = [\"code\"]\nupdatable = true\n");
+    return form;
+}
+
+// Where the products' prices are kept beside the orders, the orders that the database deleted with their customer take
+// their products' rows off the form with them, none of which is to be deleted: the database keeps the products. After
+// the application's rollback of her deletion, saved alone, they come back with the orders as fetched rows, and a
+// change of a quantity and of a price is saved as their two updates. After her deletion is committed, a new customer's
+// order of a new product typed where they stood is saved as new, its product inserted. Before, a later save deleted
+// the products of her orders, or, where their array was not in the orders' group, took the new product for one of
+// them and found no row to update.
+TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("prices_kept" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        dbms({"rollback"});
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("price", 2, "8");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(her_orders_shown(), "|||");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P3");
+        sm_i_putfield("quantity", 1, "1");
+        sm_i_putfield("price", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
     }
 }
 
