@@ -4978,6 +4978,37 @@ TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnder
     }
 }
 
+// After the application rolled back a save of her row alone that renumbered her, an order added below her and saved
+// alone is inserted under her old number, which the database holds again, whether it had given her orders her new
+// number or their column's default. Before the rollback gave the link its old value back, the order named a customer
+// that is not there.
+TEST_P(CommandsOnOdbcStores, AnOrderSavedAloneAfterHerRenumberingWasRolledBackGoesUnderHerOldNumber) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    enforce_the_keys();
+    int forms = 0;
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "defaults" : "cascading");
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), ("rolled_back_then_alone" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        dbms({"rollback"});
+        EXPECT_EQ(values_of("order_no"), "10,11");
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "3");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // The orders form whose products' prices, beside the orders in one server view, are kept too: their UPDATEs and
 // INSERTs write them. Their array is tied into the orders' group, or said not to be synchronised.
 std::string orders_form_keeping_prices(bool price_outside_the_group) {
