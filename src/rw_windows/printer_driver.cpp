@@ -570,7 +570,7 @@ bool from_printer_name(MswState& state, const std::string& given) {
         } else {
             // A printer named on the FILE port, with no file to print into, is refused without a word: nothing is
             // printed, and the output layer says nothing of a failure either.
-            rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+            rw_output_cancel_quietly();
             refused_quietly = true;
         }
     }
@@ -641,8 +641,8 @@ bool from_dialog(MswState& state, bool defaults) {
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::no_default_printer));
     } else if (dialog_error == 0) {
         // The user who cancels the dialog asked for nothing to be printed: as for a print to file cancelled, no
-        // failure.
-        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+        // failure, and nothing to tell.
+        rw_output_cancel_quietly();
     } else {
         refuse_printer({});
     }
@@ -657,12 +657,12 @@ bool prints_to_file_port(const MswState& state) {
 }
 
 // A job for the FILE port that names no output file writes the file that the user names now, as a print to file from
-// the viewer does, rather than one named after the port. False, quietly, when the user gives no name or will not have
-// the file overwritten.
+// the viewer does, rather than one named after the port. False when the user gives no name, quietly, or will not have
+// an existing file overwritten, which warns as it does wherever the user names a file.
 bool name_print_file(MswState& state) {
-    std::optional<std::string> file = rw_print_ask_output_file();
-    if (!file) {
-        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+    std::optional<std::string> file = rw_print_ask_output_name();
+    if (!file || !rw_output_file_accepted(*file)) {
+        rw_output_cancel_quietly();
         return false;
     }
     state.document_output = std::move(*file);

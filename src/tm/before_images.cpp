@@ -698,6 +698,22 @@ void show_as_before_renamed(tm_table_view_rec& record, int occurrence, const std
     }
 }
 
+// The joined entries of the record for the column that the row above supplies from `source`.
+std::vector<tv_column_rec*> joined_entries(tm_table_view_rec& record, std::string_view column,
+                                           std::string_view source) {
+    std::vector<tv_column_rec*> entries;
+    for (ColumnList* const list : {&record.key_list, &record.insert_list}) {
+        for (tv_column_rec& entry : *list) {
+            if (entry.flags.has_all({ColumnFlag::joined, ColumnFlag::widget}) &&
+                entry.value_kind == ValueKind::other_source && entry.reference_occurrence == 0 &&
+                entry.widget == source && equals_caseless(entry.column, column)) {
+                entries.push_back(&entry);
+            }
+        }
+    }
+    return entries;
+}
+
 // After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
 // them again: a row they deleted is a deleted row of the form once more, numbered after those it holds, and a row they
 // inserted and the form deleted since is gone. The record's other images stay, rows saved elsewhere among them. Rows
@@ -736,6 +752,11 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
         images.add(std::move(restored));
     }
     for (const bi_image_rec* const image : renamed) show_as_before_renamed(record, image->occurrence, image->renamed);
+    for (const bi_joined_rename_rec& joined : std::views::reverse(kept.joined_renamed)) {
+        for (tv_column_rec* const entry : joined_entries(record, joined.column, joined.source)) {
+            if (entry->value_text == joined.after) entry->value_text = joined.before;
+        }
+    }
     if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
         int& parenting = child->parenting_occurrence;
@@ -892,6 +913,14 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
         kept->images.add(std::move(held));
     }
     kept->images.live(occurrence)->renamed.push_back(std::move(renamed));
+}
+
+void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                      bi_joined_rename_rec renamed) {
+    const std::vector<tv_column_rec*> entries = joined_entries(record, renamed.column, renamed.source);
+    if (entries.empty()) return;
+    for (tv_column_rec* const entry : entries) entry->value_text = renamed.after;
+    if (connection) kept_for(record.uncommitted, connection, cursor)->joined_renamed.push_back(std::move(renamed));
 }
 
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,

@@ -30,6 +30,16 @@ struct bi_renamed_rec {
     std::string after;
 };
 
+// A value that a table view's rows take through a link from the row above them (a joined column), which the database
+// gave that row anew in a transaction that has not ended: the column, the row's member that supplies it, and its texts
+// before and after.
+struct bi_joined_rename_rec {
+    std::string column;
+    std::string source;
+    std::string before;
+    std::string after;
+};
+
 struct bi_image_rec {
     std::int32_t status = BI_UNDETERMINED;   // recorded once computed, until a change of the occurrence
     std::int32_t occurrence = 0;             // for a BI_DELETED image: its deletion number
@@ -49,6 +59,14 @@ struct bi_dropped_view_rec {
     std::vector<bi_dropped_row_rec> rows;
 };
 
+// The same row of another table view of a server view, which left the form with the row of the first: its record
+// (compared, and found again before it is used), its image and whether it came from the database.
+struct bi_dropped_beside_rec {
+    const tm_table_view_rec* record = nullptr;
+    std::optional<bi_image_rec> image;
+    bool fetched = false;
+};
+
 // A row below a deleted row that the database deleted with it, or below a renamed row that it gave its columns'
 // defaults, and that the form dropped, in a transaction that has not ended: where it stood, what the members of its
 // server view showed, in their order, its image and whether it came from the database, and the rows below it that went
@@ -61,6 +79,8 @@ struct bi_dropped_row_rec {
     std::vector<bi_dropped_view_rec> below;
     // The row left below a renamed row, which gave it its columns' defaults, not below a deleted one.
     bool below_renamed = false;
+    // The row of each other updatable table view of its server view.
+    std::vector<bi_dropped_beside_rec> beside;
 };
 
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
@@ -151,6 +171,9 @@ struct bi_uncommitted_rec {
     // Rows of this table view that the database deleted with their parent row, which the saves deleted: a rollback
     // shows them again where the table view names that row again.
     std::vector<bi_dropped_row_rec> dropped;
+    // Values that the rows take from the row above, which the database renamed since: a rollback gives them back, the
+    // last first.
+    std::vector<bi_joined_rename_rec> joined_renamed;
 };
 
 // A row that a save wrote: its record (compared, and found again before it is used), its occurrence (negative: a
@@ -231,6 +254,12 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
 // the saves inserted, which a rollback makes the form's own again.
 void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* connection, std::string_view cursor,
                      bi_renamed_rec renamed);
+// The database gave the row above the record's rows a new value for a joined column, whose foreign key follows it, in
+// the transaction of `connection` (null where nothing waits for a commit), whose commit `cursor` waits for: the rows
+// take `renamed.after` from now on, so that a row inserted below it names it so, and until the transaction ends a
+// rollback gives them `renamed.before` back.
+void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::string_view cursor,
+                      bi_joined_rename_rec renamed);
 // The database deleted the rows of the record with their parent row, or gave them their columns' defaults where it
 // renamed that row, in the transaction of `connection`, whose commit the statement's `cursor` waits for, and the form
 // drops them: until the transaction ends they are kept, and a rollback shows them again, as they were, where the record

@@ -45,7 +45,8 @@ struct RowsLeftToDatabase {
     std::vector<Row> rows;                      // its rows on the form that name the row
     std::vector<NewName> new_names;             // where the statement renames the row
     // Where it does, the rows further below these to which the database's keys give the new values in turn, level by
-    // level. They are not looked for: these rows show that the database sees to its keys. Their `naming` is empty.
+    // level. Their tables are asked about them too, by the values that they name the row above them by (`naming`,
+    // bound to that row's before images: `above`, `above_row`).
     std::vector<RowsLeftToDatabase> further;
     // Where the statement renames the row and the key's rule gives them their columns' defaults: they name another row,
     // and leave the form with the save, as rows below a deleted row do. Until then they show the defaults, where the
@@ -53,6 +54,14 @@ struct RowsLeftToDatabase {
     bool leave_form = false;
     // Once the row's statement ran: the cursor that ran it.
     std::string ran;
+    // Where the statement renames the row: the values that the rows below name it by, old and new, which the rows
+    // that stay below it take from it through the link (a row added there is inserted under it), whatever the key's
+    // rule gives the rows of the table.
+    std::vector<NewName> followed;
+    // For rows further below: the table view of the row above them, compared and found again before use, and that
+    // row, which it follows as rows before it come and go.
+    const tm_table_view_rec* above = nullptr;
+    Row above_row;
 };
 
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
@@ -82,8 +91,9 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
-// name the row so, also where the question cannot be asked. Nothing when the database saw to them all. `seeing` is
-// the cursor that ran the statement, where only it may see what the statement changed (save_connection_holds_row).
+// name the row so, or, at the levels further below, that name a row above them by its old values, also where the
+// question cannot be asked. Nothing when the database saw to them all. `seeing` is the cursor that ran the statement,
+// where only it may see what the statement changed (save_connection_holds_row).
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
 // Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found
@@ -108,7 +118,8 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
 // database holds, not the old values back. Until the save's transaction ends, the rows that came from the database
 // keep their old values and images for its rollback, which gives them back (bi_keep_renamed); its commit keeps the
 // new ones; where each cursor has a connection of its own, that of the cursor that `ran` the row's statement (empty:
-// the save cursor). The noting of changes is off meanwhile.
+// the save cursor). The noting of changes is off meanwhile. So too the values that the rows below take through the
+// link from the row above (`followed`): a row added below it is inserted under its new value.
 void tv_rename_rows_below(std::span<const RowsLeftToDatabase> renamed, std::string_view ran = {});
 
 // Of the rows below a renamed row that the database saw to, at every level, those that its keys gave their columns'

@@ -308,20 +308,24 @@ TEST_P(OdbcDatabases, AKeyRefersToAnUnquotedTableWrittenInAnyCase) {
 }
 
 // The default that a key gives a column where it sets the column's default is read as the value that the database
-// gives: a number, a text (without its quotes, a doubled quote as one, PostgreSQL's cast left out), none for NULL and
-// where the column has no default. One that is an expression or a function's result is not known, nor is a column that
-// the table does not have.
+// gives: a number, a text (without its quotes, a doubled quote as one, PostgreSQL's cast left out; also one that holds
+// blanks, or reads as NULL or as an expression), none for NULL and where the column has no default. One that is an
+// expression or a function's result is not known (a text tested is one), nor is a column that the table does not
+// have.
 TEST_P(OdbcDatabases, AColumnsDefaultIsKnownWhereItIsAPlainValue) {
     dbms(
         {"sql create table d (n int default 2, m int default -7, r real default 1.5, t varchar(8) default 'it''s', "
          "c char(3) default 'P1', z int default null, w int, e int default (1 + 1), "
-         "f timestamp default current_timestamp)",
+         "f timestamp default current_timestamp, b varchar(8) default 'a b', s varchar(8) default 'NULL', "
+         "g varchar(8) default '(1 + 1)', q varchar(8) default ' ''q'' ', v boolean default ('x' is not null))",
          "commit"});
     const struct {
         const char* column;
         std::optional<std::string> value;
-    } cases[] = {{"n", "2"}, {"m", "-7"},         {"r", "1.5"},        {"t", "it's"},       {"c", "P1"}, {"z", ""},
-                 {"w", ""},  {"e", std::nullopt}, {"f", std::nullopt}, {"x", std::nullopt}, {"N", "2"}};
+    } cases[] = {{"n", "2"},          {"m", "-7"},         {"r", "1.5"},   {"t", "it's"},
+                 {"c", "P1"},         {"z", ""},           {"w", ""},      {"e", std::nullopt},
+                 {"f", std::nullopt}, {"x", std::nullopt}, {"N", "2"},     {"b", "a b"},
+                 {"s", "NULL"},       {"g", "(1 + 1)"},    {"q", " 'q' "}, {"v", std::nullopt}};
     for (const auto& [column, value] : cases) EXPECT_EQ(dm_odb_column_default("d", column), value) << column;
 }
 
@@ -346,6 +350,23 @@ TEST_P(PostgresDatabases, AKeyIsToldFromThoseOfTablesNamedAlikeInAnotherCaseOrSc
     EXPECT_EQ(rule("cased", "\"Keyed\""), KeyRule::cascade);
     EXPECT_EQ(rule("cased", "keyed"), KeyRule::none);
     EXPECT_EQ(rule("cased", "\"KEYED\""), KeyRule::none);
+}
+
+// PostgreSQL writes a text default with a cast to its type, and maybe a collation, which leave the value as it is; a
+// value cast and then tested or moved to a time zone is an expression.
+TEST_P(PostgresDatabases, AColumnsDefaultCastToItsTypeIsKnown) {
+    // The database manager's statements take "::" for a colon: the casts are written out.
+    dbms(
+        {"sql create table d (w text default (cast('x' as text) collate \"C\"), u varchar(5) default "
+         "cast('x' as varchar(5)), v boolean default (cast('x' as text) is not null), "
+         "n boolean default (cast(null as text) is null), "
+         "t timestamp default (cast('2020-01-01 10:00' as timestamp) at time zone 'UTC'))",
+         "commit"});
+    const struct {
+        const char* column;
+        std::optional<std::string> value;
+    } cases[] = {{"w", "x"}, {"u", "x"}, {"v", std::nullopt}, {"n", std::nullopt}, {"t", std::nullopt}};
+    for (const auto& [column, value] : cases) EXPECT_EQ(dm_odb_column_default("d", column), value) << column;
 }
 
 // Columns whose quoted names differ in case only are two. A key is told by the column it names, written quoted or not,

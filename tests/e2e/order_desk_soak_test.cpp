@@ -37,7 +37,7 @@ constexpr int answer_timeout_ms = 20000;
 constexpr size_t events_remembered = 40;
 constexpr int most_steps_to_rest = 12;
 constexpr std::string_view reference_help = "The customer's own number";
-constexpr std::string_view customer_help = "Double-click or press Enter to open; click a heading";
+constexpr std::string_view customer_help = "Double-click or press Enter to open the customer";
 constexpr std::string_view desk_first_item = "Add a customer";
 constexpr std::string_view system_first_item = "Open a screen by name";
 

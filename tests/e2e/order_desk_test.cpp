@@ -31,7 +31,7 @@ namespace kov::test {
 namespace {
 
 // The status line's texts over the customers and over the orders.
-constexpr const char* in_customers = "Double-click or press Enter to open; click a heading";
+constexpr const char* in_customers = "Double-click or press Enter to open the customer";
 constexpr const char* in_orders = "Double-click or press Enter to open an order";
 
 // The example takes a line of its own, so that the box never breaks its sentence.
@@ -357,11 +357,14 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(full);
     ASSERT_TRUE(closes(full)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
-                           "where customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock "
-                           "before noon, and call an hour ahead.%'\n    dbms alias\n"
-                           "    call report(kept)\n"),
-              "1\r\n");
+    const std::string saved = ask_database(
+        "proc check()\n    vars kept, saved_note\n    dbms alias kept\n    sql select count(*) from customers where "
+        "customer_no = 14 and note like 'line 1%line 20%line 21%Deliver to the loading dock before noon, and call an "
+        "hour ahead.%'\n    dbms alias saved_note\n    sql select note from customers where customer_no = 14\n"
+        "    dbms alias\n    call report(kept)\n    call report(saved_note)\n");
+    // The count, then the note as it was saved.
+    EXPECT_TRUE(saved.starts_with("1\r\n"))
+        << "the note saved is not the lines pasted before its own: " << saved.substr(saved.find('\n') + 1);
 }
 
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
@@ -1281,11 +1284,11 @@ proc check()
               "17 Bayview Dental Care 1\r\n");
 }
 
-// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders and back
-// to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens that row.
+// A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
+// and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
+// that row.
 TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard(VK_TAB);
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
@@ -1311,7 +1314,11 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(closes(order));
 
     press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("Lists the customers"));
+    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Type part of a name"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Lists the customers"));
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says(in_orders));
     const HWND again = opened_by(VK_RETURN, "Order 16");
@@ -1328,7 +1335,8 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
 }
 
 // An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
-// Ctrl+T saves. F8, the form's Preview, says that an order not yet kept has no invoice.
+// Ctrl+T saves. Ctrl+End goes to the last product, as the guide says. F8, the form's Preview, says that an order not
+// yet kept has no invoice.
 TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = new_order();
@@ -1342,11 +1350,18 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(retyped("2"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
+    // WB100, the last.
+    const HWND products = opened_by(VK_F7, "Products");
+    ASSERT_TRUE(products);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(shows(form, "$985.23"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
-                                    "order_no = 41 and code = 'DK100' and quantity = 2"),
-              "90720 1\r\n");
+                                    "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
+              "98523 2\r\n");
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
@@ -1941,9 +1956,9 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
 }
 
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
-// without its @. The status line says what each takes, and so does each refusal. Before, eight digits were kept, and
-// listed as bare digits; then the refusals said only "The field must be filled completely." and "The entry does not
-// have the required form.", naming no field.
+// without its @, or whose place has no dot in its name. The status line says what each takes, and so does each
+// refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only "The field must be
+// filled completely." and "The entry does not have the required form.", naming no field; and "al@tern" was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
@@ -1965,12 +1980,46 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
                          "name@example.com: al.tern.example is not one.",
                          "&OK"));
     ASSERT_TRUE(focus_shows("al.tern.example"));
+    ASSERT_TRUE(retyped("al@tern"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(
+        message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
+                         "name@example.com: al@tern is not one.",
+                         "&OK"));
+    ASSERT_TRUE(focus_shows("al@tern"));
     ASSERT_TRUE(retyped("al@tern.example"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars phone(10), email(40)\n    dbms alias phone, email\n    sql select "
                            "phone, email from customers where name = 'Tern Books'\n    dbms alias\n    call "
                            "report(phone ## \" \" ## email)\n"),
               "6175550111 al@tern.example\r\n");
+}
+
+// Every customer whose invoices go by e-mail has an address to send them to, as Lakeshore Credit Union shows on their
+// form. Before, every customer was to get invoices by e-mail, and none had an address.
+TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("lakeshore", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 12");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Lakeshore Credit Union"));
+    for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    EXPECT_TRUE(focus_shows("ben.carter@lakeshorecu.example"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars sent, without
+    dbms alias sent
+    sql select count(*) from customers where by_email = 1
+    dbms alias without
+    sql select count(*) from customers where by_email = 1 and (email is null or email not like '%@%.%')
+    dbms alias
+    call report(sent ## " " ## without)
+)"),
+              "16 0\r\n");
 }
 
 // A save that a field refuses puts the cursor in that field, on the card that holds it: here a phone typed short and
@@ -2114,7 +2163,7 @@ proc check()
 
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
-// sales left the status line empty.
+// sales left the status line empty; then it told to click a heading, which a keyboard cannot.
 TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItIsFor) {
     // Reached by Tab from the name, which a new customer must be given before the cursor may leave it.
     static constexpr std::string_view address_card[] = {
@@ -2148,7 +2197,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_TRUE(status_says("Month/day/year"));
     ASSERT_TRUE(each_says(account_card));
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Keep the customer (Ctrl+T)"));
+    ASSERT_TRUE(status_says("Keep the customer (Ctrl T)"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("Leave the customer without saving (Esc)"));
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
@@ -2157,7 +2206,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
         [&] { EXPECT_TRUE(status_says("Double-click a product, or select it and press Enter, to add it")); }));
 
     ASSERT_TRUE(sales_by_f6());
-    EXPECT_TRUE(status_says("What each product has sold in the kept orders; click a heading to sort, F6 counts again"));
+    EXPECT_TRUE(status_says("What each product has sold in the kept orders; F6 counts again"));
 }
 
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
@@ -2625,7 +2674,6 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     const SIZE customers_list = size_of(lists().front());
     const SIZE orders_list = size_of(lists().back());
     press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
     for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Pinecrest Veterinary"));
@@ -3061,19 +3109,17 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Tab goes round the customers, their orders, the search and Find, and comes back to the customer selected. Before, it
-// came back to the list's first row and selected it, so that F4 would have taken an order for another customer.
+// Tab goes from the search to the customers, then round their orders, Find and the search, and comes back to the
+// customer selected. Before, it came back to the list's first row and selected it, so that F4 would have taken an
+// order for another customer; later, Tab from the search went to Find first, so that the lists took two.
 TEST_F(OrderDesk, TabRoundTheListComesBackToTheCustomerSelected) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Lists the customers"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("Double-click or press Enter to open;"));
+    ASSERT_TRUE(status_says(in_customers));
     press_on_keyboard(VK_DOWN);
     press_on_keyboard(VK_DOWN);
     ASSERT_TRUE(shows(customers(), "Orders of Cedar Ridge School"));
-    for (const char* status : {"Double-click or press Enter to open an order", "Type part of a name",
-                               "Lists the customers", "Double-click or press Enter to open;"}) {
+    for (const char* status : {in_orders, "Lists the customers", "Type part of a name", in_customers}) {
         press_on_keyboard(VK_TAB);
         ASSERT_TRUE(status_says(status));
     }
@@ -3325,8 +3371,9 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key.
-TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
+// The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
+// names the keys as the menus label them: "ShF4" and "ShF2", where it said "Shift+F4" and "Shift+F2".
+TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     // The texts of the desk's menus, one a line, as a library loaded into a program in the desk's folder writes them:
     // no other program can read them.
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
@@ -3346,10 +3393,13 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuide) {
     SetEnvironmentVariableA("SMINITKPL", nullptr);
     const std::string menus = "\n" + read_file("menus.txt").value_or("");
     EXPECT_NE(menus.find("\n&Using the Order Desk\tF1\n"), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\n&Delete Order...\tShF4\n"), std::string::npos) << menus;
+    EXPECT_NE(menus.find("\nDelete Cus&tomer...\tShF2\n"), std::string::npos) << menus;
 
     ASSERT_NO_FATAL_FAILURE(start());
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
+    EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});

@@ -39,6 +39,7 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
+#include "rw/output/raise.h"
 #include "rw/report_fixture.h"
 #include "rw/report_tables.h"
 #include "rw/viewer/char_presenter.h"
@@ -690,10 +691,18 @@ TEST_F(ViewerTest, ACopyThatFailsSaysSoAndDoesNotShowThePageAsCopied) {
 }
 
 // A save as PDF without the plug-in, or a print to a file whose driver cannot open, leaves no file of its own behind
-// and keeps the one it was to replace.
+// and keeps the one it was to replace. The PDF driver binds its plug-in at its first open for the rest of the process,
+// so one that an earlier test loaded would still be there: the driver stands in for itself, failing its open as it
+// does without the plug-in.
 TEST_F(ViewerTest, ASaveOrPrintToFileThatCannotOpenLeavesTheFilesAsTheyWere) {
     const std::string path = stored();
-    const ScopedValue plugin(rw_pdf_library, std::string("no-such-plugin.dll"));
+    static rw_driver_entry pdf_driver = nullptr;
+    pdf_driver = rw_driver_register("pdf", [](rw_device_rec* device, int operation, void* argument) {
+        if (operation != static_cast<int>(DriverOp::open)) return pdf_driver(device, operation, argument);
+        rw_output_raise(rw_error(ErrorContext::general, RwMessage::pdf_library_missing));
+        return 1;
+    });
+    const ScopeExit unregister([] { rw_driver_register("pdf", pdf_driver); });
     // Printed output meant for a procedure that is not installed.
     ScratchDirectory::write("proc.toml", "procedure = \"not_there\"\n");
     const std::vector<std::string> arguments{"device", directory.path() + "/proc.dev", "proc.toml"};
@@ -1063,20 +1072,24 @@ TEST_F(ViewerTest, ALiveRunThatNobodyTouchesNeverWaitsForTheKeyboard) {
     while (sm_keyhit(0)) sm_getkey();
 }
 
-// A window that a key typed as a live run's first page opens over the viewer, and that takes its own keys until it
-// closes (here the page set-up), stays while the user is in it: the wait for keys between pages, which ends once the
-// user leaves the keyboard alone, waits while it is open. Before, the window went after half a second, as the wait
-// ended under it.
+// A window that a key typed as a live run's first page opens over the viewer stays while the user is in it: the wait
+// for keys between pages, which ends once the user leaves the keyboard alone, waits while it is open. Here F1 opens,
+// within the wait's own input, the help screen that the application gives the viewer as the key comes, which any key
+// closes. Before, the help went after half a second, as the wait's idle key closed it.
 TEST_F(ViewerTest, AWindowOpenedOverALiveViewerStaysUntilAKey) {
-    sm_putjctrl(PF8, "^sm_rw_view_page_setup", 1);
-    const ScopeExit unbind([] { sm_putjctrl(PF8, "", 1); });
+    install_single_hook(HookKind::key_change, hook_row(
+                                                  "help", +[](int key) {
+                                                      if (key == HELP) sm_prop_set_str(0, PR_HELP_SCREEN, "kmviewhl");
+                                                      return key;
+                                                  }));
+    const ScopeExit unhook([] { remove_single_hook(HookKind::key_change); });
     std::string shown_over_the_viewer;
-    terminal.press(PF8).pause(20).then([&] {
+    terminal.press(HELP).pause(20).then([&] {
         if (current_screen) shown_over_the_viewer = current_screen->name;
         terminal.press(EXIT);
     });
     EXPECT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
-    EXPECT_EQ(shown_over_the_viewer, "rwviewpl");
+    EXPECT_EQ(shown_over_the_viewer, "kmviewhl");
     EXPECT_EQ(rw_viewer_current().last_page, 5);
     ASSERT_TRUE(current_screen);
     EXPECT_EQ(current_screen->name, rw_viewer_screen);

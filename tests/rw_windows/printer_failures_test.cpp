@@ -338,7 +338,8 @@ TEST_F(PrinterFailures, ACopyCutShortByTheProgramsEndLetsItsPageGo) {
 }
 
 // A print dialog that is not confirmed may still hand back the blocks of the printer it showed: the program does not
-// keep them, when the dialog is the print command's or the job's own, and keeps the request as it was.
+// keep them, when the dialog is the print command's or the job's own, and keeps the request as it was. The job's own
+// dialog cancelled says nothing, also where warnings are shown.
 TEST_F(PrinterFailures, ACancelledPrintDialogKeepsNoBlocksItHandedBack) {
     calls_->print_dialog = dialog_cancelled_with_blocks;
 
@@ -355,8 +356,10 @@ TEST_F(PrinterFailures, ACancelledPrintDialogKeepsNoBlocksItHandedBack) {
     job.driver = "windows";
     job.printer = "?";
     job.layout = twips_of("210 x 297mm", 0);
+    rw_error_set_threshold(static_cast<int>(ErrorClass::warning));
     EXPECT_EQ(rw_device_open(nullptr, job), nullptr);
     EXPECT_EQ(rw_error_lowest_class(), 0) << "cancelled, no failure";
+    EXPECT_FALSE(rw_error_shown()) << rw_error_last_text();
     ASSERT_NE(shown_mode, nullptr);
     EXPECT_TRUE(is_freed(shown_mode));
     EXPECT_TRUE(is_freed(shown_names));

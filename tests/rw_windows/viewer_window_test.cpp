@@ -1966,6 +1966,53 @@ void ViewerWindow::view_live_report(const std::string& report) {
     viewer_ = GetParent(text);
 }
 
+// A print asked while a viewed run that shows its warnings writes, on a printer on the FILE port, treats the file
+// named in "Print To File" as a print to file does: one that the user will not have replaced warns "Output canceled."
+// and stays as it was, and the screen left without a name says nothing. Before, the refusal said nothing: the print
+// took an error state of its own, which showed no warnings.
+TEST_F(ViewerWindow, APrintOnTheFilePortToAFileThatTheUserWillNotReplaceWarns) {
+    add_screen("long", long_report("", R"p([{area = "row"}])p", 2000000));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(R"(PF2 = '^sm_rw_runreport("long view showwarnings")')")));
+    ASSERT_TRUE(screen("Ready"));
+    const FilePortPrinter printer;
+    ASSERT_TRUE(printer) << "the prefix takes no printer on the FILE port";
+    ScratchDirectory::write("kept.ps", "kept");
+    // Prints page 1 on the printer on the FILE port, once the run has ended: the viewer closed, which ends it, brings
+    // "Print To File" up.
+    const auto print_on_the_file_port = [&] {
+        ASSERT_TRUE(screen("Ready"));
+        press_key(VK_F2);
+        ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Long row 1") != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(print_page(FilePortPrinter::name, "1"));
+        // Closed by a key that types no character, which would land in "Print To File".
+        press_key(VK_F4, {VK_CONTROL});
+    };
+
+    ASSERT_NO_FATAL_FAILURE(print_on_the_file_port());
+    const HWND file_screen = screen("Print To File");
+    ASSERT_TRUE(file_screen);
+    type_text("kept.ps");
+    ASSERT_TRUE(field_comes_to_hold(file_screen, "kept.ps"));
+    press_key(VK_RETURN);
+    HWND box = nullptr;
+    std::string text;
+    ASSERT_TRUE(wait_until([&] { return (text = box_text(box)).find("Overwrite existing file") != std::string::npos; }))
+        << text;
+    click(child_with_text(box, "&No"));
+    ASSERT_TRUE(wait_until([&] { return (text = box_text(box)).find("Output canceled.") != std::string::npos; }))
+        << text;
+    keep_picture("file_port_file_not_replaced_warns");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(screen("Ready"));
+    EXPECT_EQ(read_file("kept.ps").value_or("<none>"), "kept");
+
+    ASSERT_NO_FATAL_FAILURE(print_on_the_file_port());
+    ASSERT_NO_FATAL_FAILURE(cancel_print_to_file());
+    ASSERT_TRUE(screen("Ready"));
+    EXPECT_EQ(box_text(box), "") << "a screen left without a name says nothing";
+    EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "nothing goes to the queue";
+}
+
 // A long report whose row 150 runs another report with view from its KPL, as a print action may, and puts the answer
 // in the frame's title; its last row adds that it got there.
 const std::string nesting_report = long_report(R"kpl(    if counter == 150

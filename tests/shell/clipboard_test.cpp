@@ -12,6 +12,7 @@
 #include "shell/two_fields.h"
 #include "support/session_test.h"
 #include "support/windows/com_unknown.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -145,16 +146,18 @@ TEST(DataObject, AnswersForItsOwnInterfacesAndCountsItsReferences) {
 
 using ClipboardKeys = KovrunTest;
 
+// The keys go through the keyboard: Wine lets go of a Ctrl sent by SendInput when it brings its keys into line with
+// the X server's, as the pointer that the double click moved can make it do, and the letter then comes without it.
 TEST_F(ClipboardKeys, CopyAndPasteASelection) {
-    start(two_fields_screen("copied", "b"));
+    start(two_fields_screen("copied", "a ## '|' ## b"));
     const HWND form = screen("Main");
     ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
     double_click(program().focus(), {12, 8});
-    press_key('C', {VK_CONTROL});
-    press_key(VK_TAB);
-    press_key('V', {VK_CONTROL});
-    press_key(VK_F5);
-    EXPECT_TRUE(frame_title_becomes("copied")) << window_text(frame());
+    press_on_keyboard('C', {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard('V', {VK_CONTROL});
+    press_on_keyboard(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("copied|copied")) << "the fields hold " << window_text(frame());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -282,17 +283,19 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
     EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
 }
 
-// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes.
+// The accelerators' older keys of the Edit commands: Shift+Del cuts, Shift+Ins pastes. The keys go through the
+// keyboard, since Wine lets go of a Shift sent by SendInput when the pointer that the double click moved makes it bring
+// its keys into line with the X server's.
 TEST_F(Shell, SecondKeysCutAndPaste) {
     start(two_fields_screen("moved", "a ## '|' ## b"));
     const HWND form = screen("Main");
     ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
     double_click(program().focus(), {12, 8});
-    press_key(VK_DELETE, {VK_SHIFT});
-    press_key(VK_TAB);
-    press_key(VK_INSERT, {VK_SHIFT});
-    press_key(VK_F5);
-    EXPECT_TRUE(frame_title_becomes("|moved")) << window_text(frame());
+    press_on_keyboard(VK_DELETE, {VK_SHIFT});
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_INSERT, {VK_SHIFT});
+    press_on_keyboard(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("|moved")) << "the fields hold " << window_text(frame());
 }
 
 TEST_F(Shell, FrameStartsMaximized) {
@@ -611,10 +614,29 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
+// What the frame shows of its maximised screen: its caption, which names the screen, and the client that it fills.
+struct MaximisedLook {
+    Picture caption;
+    Picture client;
+    bool operator==(const MaximisedLook&) const = default;
+};
+MaximisedLook maximised_look(HWND frame, HWND client) {
+    const Picture whole = Picture::of_screen(frame);
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(frame, &outer);
+    GetWindowRect(client, &inner);
+    POINT origin{};
+    ClientToScreen(frame, &origin);
+    OffsetRect(&inner, -outer.left, -outer.top);
+    const RECT caption{0, 0, outer.right - outer.left, origin.y - outer.top - GetSystemMetrics(SM_CYMENU)};
+    return {whole.part(caption), whole.part(inner)};
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
-// restored in between (the client restores it as the new one maximises). The test looks at the client as the other
-// one does.
+// restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
+// shows. The test looks at the frame as the other one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
@@ -630,9 +652,10 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture before = Picture::of_screen(client);
-        ASSERT_GT(before.count(main_background), 1'000) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook before = maximised_look(frame(), client);
+        ASSERT_GT(before.client.count(main_background), 1'000) << style;
 
         HWND sibling = nullptr;
         const auto painted = [&] {
@@ -642,30 +665,64 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
                                 [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
         };
         press_key(VK_F3);
-        std::vector<Picture> looks;
+        std::vector<MaximisedLook> looks;
         for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
             const HeldThread held(frame());
             if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
             if (looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(client));
+            looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
         ASSERT_TRUE(painted()) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture after = Picture::of_screen(client);
-        ASSERT_EQ(after.count(main_background), 0) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook after = maximised_look(frame(), client);
+        ASSERT_EQ(after.client.count(main_background), 0) << style;
         for (std::size_t look = 0; look < looks.size(); ++look) {
-            EXPECT_TRUE(looks[look] == before || looks[look] == after)
+            const bool shows_before = looks[look].client == before.client;
+            EXPECT_TRUE(shows_before || looks[look].client == after.client)
                 << style << "look " << look << " of " << looks.size()
                 << " shows neither the screen before, maximised, nor the new one whole";
+            EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
+                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+                << (shows_before ? "new one over the screen before" : "screen before over the new one");
         }
+    }
+}
+
+// The first screen, started maximised, comes into view named in the frame's caption: no look shows it drawn under the
+// frame's own title alone.
+TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
+    constexpr std::size_t most_looks = 400;
+    start("start_maximized = true\n" + std::string(main_screen));
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    ASSERT_TRUE(client);
+    HWND main = nullptr;
+    const auto named = [&] {
+        if (!main) main = FindWindowExA(client, nullptr, "kovform", "Main");
+        return main && IsZoomed(main) && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) &&
+               window_text(frame()) == "test - [Main]";
+    };
+    std::vector<MaximisedLook> looks;
+    for (const DWORD start = GetTickCount(); !named() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() < most_looks) looks.push_back(maximised_look(frame(), client));
+    }
+    ASSERT_TRUE(named()) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook after = maximised_look(frame(), client);
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        if (looks[look].client != after.client) continue;
+        EXPECT_TRUE(looks[look].caption == after.caption)
+            << "look " << look << " of " << looks.size() << " shows the screen before the frame's caption names it";
     }
 }
 
 // A maximised screen closed over a maximised one gives its place back at once: the client shows the closing one until
 // it shows the one below maximised and whole, never the one below restored in between (the client restores it as the
-// closing one goes). The test looks at the client as the one above does.
+// closing one goes), and the frame's caption names the one that shows. The test looks at the frame as the one above
+// does.
 TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr COLORREF sibling_background = RGB(200, 30, 200);
@@ -689,9 +746,10 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
             sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
             return sibling && IsWindowVisible(sibling) && IsZoomed(sibling) && !GetUpdateRect(sibling, nullptr, FALSE);
         })) << style;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture shown = Picture::of_screen(client);
-        ASSERT_GT(shown.count(sibling_background), 1'000) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook shown = maximised_look(frame(), client);
+        ASSERT_GT(shown.client.count(sibling_background), 1'000) << style;
 
         const auto back = [&] {
             if (IsWindow(sibling) || !IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE))
@@ -701,30 +759,91 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
                                 [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
         };
         press_key(VK_ESCAPE);
-        std::vector<Picture> looks;
+        std::vector<MaximisedLook> looks;
         for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
             const HeldThread held(frame());
             if (looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(client));
+            looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
         ASSERT_TRUE(wait_until(back)) << style << "the closing screen " << (IsWindow(sibling) ? "is there" : "has gone")
                                       << "; the one below is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture after = Picture::of_screen(client);
-        ASSERT_GT(after.count(main_background), 1'000) << style;
         EXPECT_TRUE(wait_until([&] { return window_text(frame()) == main_title; }))
             << style << window_text(frame()) << " not " << main_title;
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook after = maximised_look(frame(), client);
+        ASSERT_GT(after.client.count(main_background), 1'000) << style;
         // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
-        const auto closing = [&](const Picture& look) {
-            return look.count(sibling_background) == shown.count(sibling_background);
+        const auto closing = [&](const MaximisedLook& look) {
+            return look.client.count(sibling_background) == shown.client.count(sibling_background);
         };
         for (std::size_t look = 0; look < looks.size(); ++look) {
-            ASSERT_TRUE(closing(looks[look]) || looks[look] == after)
+            const bool shows_closing = closing(looks[look]);
+            ASSERT_TRUE(shows_closing || looks[look].client == after.client)
                 << style << "look " << look << " of " << looks.size()
                 << " shows neither the closing screen, maximised, nor the one below maximised and whole";
+            EXPECT_TRUE(looks[look].caption == (shows_closing ? shown : after).caption)
+                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+                << (shows_closing ? "one below over the closing screen" : "closing screen over the one below");
         }
+    }
+}
+
+// A screen on show, restored behind the maximised one, that takes the input again is maximised by the client, which
+// restores the maximised one first: the frame shows the one before, still maximised and named in its caption, until it
+// shows the one selected maximised, drawn whole and named, never the two restored in between nor the name of one
+// over the other. The test looks at the frame as the ones above do.
+TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nlines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
+               "label = [{line = 2, column = 2, text = 'Sibling'}]\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"first\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    start("start_maximized = true\n" + std::string(main_screen));
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    press_key(VK_F3);
+    HWND sibling = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+        return sibling && IsZoomed(sibling) && !IsZoomed(main) && IsWindowVisible(main) &&
+               !GetUpdateRect(sibling, nullptr, FALSE);
+    }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook before = maximised_look(frame(), client);
+    ASSERT_EQ(before.client.count(main_background), 0);
+
+    const auto drawn = [&] {
+        if (!IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(main);
+        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    press_key(VK_F11);
+    std::vector<MaximisedLook> looks;
+    for (const DWORD start = GetTickCount(); !drawn() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() == most_looks) continue;
+        looks.push_back(maximised_look(frame(), client));
+        if (looks.size() == 1) Sleep(held_ms);
+    }
+    ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
+    ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook after = maximised_look(frame(), client);
+    ASSERT_GT(after.client.count(main_background), 1'000);
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        const bool shows_before = looks[look].client == before.client;
+        EXPECT_TRUE(shows_before || looks[look].client == after.client)
+            << "look " << look << " of " << looks.size()
+            << " shows neither the screen before, maximised, nor the one selected whole";
+        EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
+            << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+            << (shows_before ? "one selected over the screen before" : "screen before over the one selected");
     }
 }
 

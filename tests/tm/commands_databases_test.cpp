@@ -4152,6 +4152,44 @@ TEST_P(CommandsOnOdbcStores, AfterACommitTheOrdersThatTheDatabaseDeletedWithThei
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Her deletion saved alone on a second connection while a save of her orders on the first waits for its commit: her
+// DELETE, with which the database deletes her orders, waits for the first connection's hold on the order it wrote, and
+// the save is refused once the wait is stopped. Nothing leaves the form, and no row counts as deleted; once the first
+// connection has ended, the next save deletes her and them.
+TEST_P(CommandsOnOdbcStores, HerDeletionWaitingOnAnotherConnectionsSaveOfHerOrdersIsRefusedAndDropsNothing) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    open_window(orders_form_updating_her_number(), "beside_another_connection");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    for (const char* end : {"commit", "rollback"}) {
+        SCOPED_TRACE(end);
+        // The second connection waits for the first's hold a short while.
+        if (GetParam() == "Sqlite") {
+            dbms({"declare d connection with " + login_of(GetParam()) + ", conn_string='Timeout=300'"});
+        } else {
+            dbms({"declare d connection with " + login_of(GetParam()), "with connection d sql set lock_timeout = 300",
+                  "with connection d commit"});
+        }
+        dbms({"connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("quantity", 2, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr("lock")));
+        EXPECT_EQ(shown(), "10,11|P1,P2|2,4");
+        EXPECT_EQ(sm_prop_get_int(sm_prop_id("order_no"), PR_NUM_DEL_IMAGES), 0);
+        dbms({"connection c", end, "close connection d", "connection c"});
+        // Rolled back, the order's change is to be saved again: put back as the table holds it, it is not.
+        if (std::string_view(end) == "rollback") sm_i_putfield("quantity", 2, "1");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+        EXPECT_EQ(shown(), "||");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
 // commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
 // rollback leaves them gone, as the database has them.
@@ -4827,6 +4865,175 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
 // Orders kept in another schema than the current one, which the search path reaches, are described by their own
 // foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
 // not found and the save was refused.
+
+// Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted
+// her, her orders and their lines, which the database deleted with her, are on the form again with what the database
+// did to them in the first save undone: they show and hold her old number, as the database does again. A change of an
+// order and of a line is then saved as their updates, and the next save deletes her and them again.
+TEST_P(CascadesTwoLevelsDown, AfterARollbackTheRowsDeletedBelowARenumberedRowShowItsOldNumberAgain) {
+    ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(owners_shown_and_kept(), "5,5 5,5|5,5 5,5");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    dbms({"rollback"});
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10,11|100,101");
+    EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+
+    sm_i_putfield("quantity", 1, "9");
+    sm_i_putfield("item", 1, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+    EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 9,11 1 P2 1,12 2 P1 5|1 10 100 Z,1 10 101 B,1 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
+}
+
+// Where the database describes the lines' key to their orders as following a renumbering but does not (its check is
+// off, as a source may describe a rule that it does not enforce), while it does renumber her orders, the lines still
+// name their orders by her old number once her row's statement ran: the save is refused and rolled back, as it is for
+// orders that the database left naming her old number, and the form keeps her new number to be saved once the lines
+// are seen to. Before, the save went through, and the form showed the lines under her new number while the database
+// held them under her old one.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseTheSave) {
+    if (GetParam() == "Sqlite") {
+        dbms({"autocommit on", "sql pragma foreign_keys = off", "autocommit off",
+              "sql create trigger her_orders after update of cust_id on customer begin update orders set cust_id = "
+              "new.cust_id where cust_id = old.cust_id; end",
+              "commit"});
+    } else {
+        dbms({"sql alter table orders disable trigger all", "commit"});
+    }
+    for (const char* const command : {"save", "save cust tv_only"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
+        EXPECT_EQ(values_of("cust_id"), "5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// An order added below a renumbered customer is inserted under her new number, where the database gives her orders
+// that number (a cascade) or its column's default: in the save that renumbers her, or after the application rolled
+// back a save of her row alone that did, which shows her orders again where the database gave them the default, the
+// new one after them; also where the orders are saved alone after that save, before its commit. Before, the order's
+// INSERT named her by her old number, which the orders' key refused.
+TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnderHerNewNumber) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    const auto new_order_13 = [](int row) {
+        sm_i_putfield("order_no", row, "13");
+        sm_i_putfield("product", row, "P2");
+        sm_i_putfield("quantity", row, "3");
+    };
+    enum class Then : std::uint8_t { saved_with_her, her_save_rolled_back, saved_alone };
+    const std::string cascaded = "10 5 P1 2,11 5 P2 1,12 2 P1 5,13 5 P2 3";
+    const std::string defaulted = "10 2 P1 2,11 2 P2 1,12 2 P1 5,13 5 P2 3";
+    const struct {
+        const char* what;
+        bool defaults;
+        Then then;
+        int row;             // where the user types the new order
+        const char* shown;   // the orders on the form before the last save
+        const char* left;    // and after it
+        std::string orders;  // in the table then
+    } cases[] = {
+        {"cascading, in the same save", false, Then::saved_with_her, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, after a rollback", false, Then::her_save_rolled_back, 3, "10,11,13", "10,11,13", cascaded},
+        {"cascading, saved alone", false, Then::saved_alone, 3, "10,11,13", "10,11,13", cascaded},
+        {"defaults, in the same save", true, Then::saved_with_her, 3, "10,11,13", "13", defaulted},
+        {"defaults, after a rollback", true, Then::her_save_rolled_back, 1, "10,11,13", "13", defaulted},
+        {"defaults, saved alone", true, Then::saved_alone, 1, "13", "13", defaulted},
+    };
+    enforce_the_keys();
+    int forms = 0;
+    for (const auto& [what, defaults, then, row, shown, left, orders_then] : cases) {
+        SCOPED_TRACE(what);
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), ("new_order_below" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        if (then != Then::saved_with_her) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        }
+        new_order_13(row);
+        if (then == Then::her_save_rolled_back) dbms({"rollback"});
+        EXPECT_EQ(values_of("order_no"), shown);
+        ASSERT_NO_FATAL_FAILURE(
+            save_and_commit(then == Then::saved_alone ? "save orders" : "save", then == Then::saved_alone ? 1 : 2));
+        EXPECT_EQ(values_of("order_no"), left);
+        EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|" + orders_then);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The orders form whose products' prices, beside the orders in one server view, are kept too: their UPDATEs and
+// INSERTs write them. Their array is tied into the orders' group, or said not to be synchronised.
+std::string orders_form_keeping_prices(bool price_outside_the_group) {
+    std::string form = orders_form_updating_her_number();
+    const std::string price = "column_name = \"price\"\nuse_in_select = true\n";
+    form.replace(form.find(price), price.size(),
+                 price + "use_in_update = true\nuse_in_insert = true\n" +
+                     (price_outside_the_group ? "synchronization = false\n" : ""));
+    const std::string products = "name = \"products\"\nmembers = [\"price\"]\ntable = \"products\"\n";
+    form.replace(form.find(products), products.size(), products + "primary_key = [\"code\"]\nupdatable = true\n");
+    return form;
+}
+
+// Where the products' prices are kept beside the orders, the orders that the database deleted with their customer take
+// their products' rows off the form with them, none of which is to be deleted: the database keeps the products. After
+// the application's rollback of her deletion, saved alone, they come back with the orders as fetched rows, and a
+// change of a quantity and of a price is saved as their two updates. After her deletion is committed, a new customer's
+// order of a new product typed where they stood is saved as new, its product inserted. Before, a later save deleted
+// the products of her orders, or, where their array was not in the orders' group, took the new product for one of
+// them and found no row to update.
+TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("prices_kept" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        dbms({"rollback"});
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("price", 2, "8");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(her_orders_shown(), "|||");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P3");
+        sm_i_putfield("quantity", 1, "1");
+        sm_i_putfield("price", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "

@@ -17,6 +17,9 @@ constexpr const char* postgres_schema_reached =
     "select n.nspname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
     "where c.relname = ? and pg_catalog.pg_table_is_visible(c.oid)";
 
+// The columns of a table and their defaults, as its definition wrote them.
+constexpr const char* sqlite_written_defaults = "select name, dflt_value from pragma_table_info(?, ?)";
+
 std::string postgres_lock_wait_bound(std::chrono::milliseconds longest) {
     const std::string bound = std::to_string(longest.count());
     return "select set_config('lock_timeout', '" + bound + "', true) from pg_settings where name = 'lock_timeout' " +
@@ -128,6 +131,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.lock_wait_passed_code = sqlite_busy;
         source.functions_may_write = false;
         source.commit_waits_for_readers = true;
+        source.written_defaults = sqlite_written_defaults;
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;

@@ -61,6 +61,11 @@ struct DataSource {
     // where the catalog functions look for such a name in the current schema alone and the source's SQL finds it
     // further on (PostgreSQL's search path); null where they find it as the SQL does.
     const char* schema_reached = nullptr;
+    // A query that lists the columns of a table, given its name and its schema (NULL for none) as its parameters, each
+    // by its name and its default as the source's SQL writes it, where the catalog functions give a default otherwise
+    // (SQLite's driver leaves out a text's quotes, which no longer tells it from an expression or from NULL); null
+    // where they give it so.
+    const char* written_defaults = nullptr;
     Dialect dialect;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dm/engine.h"
+#include "dm/odbc/column_default.h"
 #include "dm/odbc/connection.h"
 #include "dm/odbc/driver.h"
 #include "dm/tokens.h"
@@ -174,95 +175,25 @@ KeyRule rule_of(SQLSMALLINT rule) {
 // The columns of a row of SQLColumns that are read here.
 constexpr SQLUSMALLINT columns_table_column = 3, columns_name_column = 4, columns_default_column = 13;
 
-// What the catalog may write after a default's value: nothing, or casts to a type ("::integer", "::character
-// varying(6)", PostgreSQL's), with no operator that would make the value an expression.
-bool only_a_cast(std::string_view rest) {
-    constexpr std::string_view type_characters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_ (),.\"[]:";
-    return rest.empty() ||
-           (rest.starts_with("::") && rest.find_first_not_of(type_characters) == std::string_view::npos);
-}
-
-// The length of the number that the text begins with: a sign, digits with a point among them or after them, and an
-// exponent; 0 where it begins with none.
-std::size_t number_length(std::string_view text) {
-    const auto digits_from = [&](std::size_t at) {
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-        return at;
-    };
-    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const std::size_t first = at;
-    at = digits_from(at);
-    std::size_t digits = at - first;
-    if (at < text.size() && text[at] == '.') {
-        const std::size_t after = digits_from(at + 1);
-        digits += after - at - 1;
-        at = after;
-    }
-    if (digits == 0) return 0;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        std::size_t exponent = at + 1;
-        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
-        if (const std::size_t end = digits_from(exponent); end > exponent) at = end;
-    }
-    return at;
-}
-
-// Words that a default may be written as that stand for values given only when the row is: the date and time, the
-// user, truth values.
-constexpr std::string_view value_words[] = {
-    "CURRENT_CATALOG",   "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME",
-    "CURRENT_TIMESTAMP", "CURRENT_USER", "FALSE",        "LOCALTIME",      "LOCALTIMESTAMP",
-    "SESSION_USER",      "SYSDATE",      "SYSTIMESTAMP", "TRUE",           "USER",
-};
-
-// A text default that the catalog writes without its quotes (SQLite's), each quote inside still doubled: where it is a
-// single word of letters, digits, points and underscores, and none of the words above. Nothing for any other: it may
-// be an expression that was written in parentheses.
-std::optional<std::string> unquoted_text(std::string_view written) {
-    std::string text;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        const char c = written[i];
-        if (c == '\'') {
-            if (i + 1 >= written.size() || written[i + 1] != '\'') return std::nullopt;
-            ++i;
-        } else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                     c == '.')) {
-            return std::nullopt;
-        }
-        text += c;
-    }
-    const auto names = [&](std::string_view word) { return equals_caseless(word, text); };
-    if (std::ranges::any_of(value_words, names)) return std::nullopt;
-    return text;
-}
-
-// A default as the catalog writes it, as a value: a number, or a text in quotes (a quote doubled inside them stands for
-// one), either maybe in parentheses or followed by a cast to a type ("'P1'::bpchar"), or a single word that is a text
-// whose quotes the catalog left out; NULL as none, an empty text. Nothing for any other expression.
-std::optional<std::string> plain_default(std::string_view written) {
-    written = trim(written);
-    while (written.size() >= 2 && written.front() == '(' && written.back() == ')')
-        written = trim(written.substr(1, written.size() - 2));
-    if (written.empty()) return std::string();
-    if (written.front() == '\'') {
-        std::string text;
-        for (std::size_t i = 1; i < written.size(); ++i) {
-            if (written[i] != '\'') {
-                text += written[i];
-            } else if (i + 1 < written.size() && written[i + 1] == '\'') {
-                text += written[++i];
-            } else {
-                return only_a_cast(written.substr(i + 1)) ? std::optional(text) : std::nullopt;
-            }
-        }
+// The default of the table's column as the source's own query for them writes it (written_defaults): nothing where it
+// has none, or the query failed.
+std::optional<std::string> written_default(const odbc_conn_rec& data, const std::string& schema,
+                                           const std::string& table, const std::string& column) {
+    StatementHandle statement;
+    if (!succeeded(statement.allocate(data.handle))) return std::nullopt;
+    SQLLEN table_length = SQL_NTS, schema_length = schema.empty() ? SQL_NULL_DATA : SQL_NTS;
+    if (!succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, longest_catalog_name, 0,
+                                    sql_text(table), 0, &table_length)) ||
+        !succeeded(SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, longest_catalog_name, 0,
+                                    sql_text(schema), 0, &schema_length)) ||
+        !succeeded(SQLExecDirect(statement, sql_text(data.source.written_defaults), SQL_NTS))) {
         return std::nullopt;
     }
-    if (starts_with_caseless(written, "NULL") && only_a_cast(written.substr(4))) return std::string();
-    const std::size_t end = number_length(written);
-    if (end == 0) return unquoted_text(written);
-    if (!only_a_cast(written.substr(end))) return std::nullopt;
-    return std::string(written.substr(0, end));
+    while (succeeded(SQLFetch(statement))) {
+        if (same_catalog_name(catalog_text(statement, 1), column, data.source.identifier_case))
+            return catalog_text(statement, 2);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -300,6 +231,10 @@ std::optional<std::string> dm_odb_column_default(std::string_view table, std::st
     auto [schema, name] = schema_and_name(table, identifier_case);
     if (schema.empty()) schema = schema_reached_by(*data, name);
     const std::string wanted = catalog_name(column, identifier_case);
+    if (data->source.written_defaults) {
+        const std::optional<std::string> written = written_default(*data, schema, name, wanted);
+        return written ? plain_default(*written) : std::nullopt;
+    }
     StatementHandle statement;
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
     if (!succeeded(statement.allocate(data->handle)) ||

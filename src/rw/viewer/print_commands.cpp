@@ -331,8 +331,10 @@ void make_print(PrintOrder& order, ReplayProgress progress) {
     rw_metafile_reader* metafile = rw_viewer_metafile();
     if (!metafile) return;
     // Done while a run is in progress (in its last notice, or from a key read between its pages): the print's errors
-    // are its own.
+    // are its own, and the user who asked the run to show its warnings hears of the print's too.
+    const int threshold = rw_error_threshold();
     const rw_error_scope own_errors;
+    rw_error_set_threshold(threshold);
     rw_print_settings_rec& print = order.settings();
     rw_output_request request;
     if (progress == ReplayProgress::none) request.nocancel = 1;
@@ -429,7 +431,7 @@ int rw_page_setup_entry(char*, int flags) {
 
 }  // namespace
 
-std::optional<std::string> rw_print_ask_output_file() { return ask_output_file(); }
+std::optional<std::string> rw_print_ask_output_name() { return ask_output_name(); }
 
 bool rw_output_file_accepted(const std::string& path) {
     if (rw_confirm_overwrite(path)) return true;
@@ -441,6 +443,12 @@ bool rw_output_file_accepted(const std::string& path) {
                     path);
     rw_error_flush();
     return false;
+}
+
+void rw_output_cancel_quietly() {
+    const int threshold = rw_error_set_threshold(1);
+    rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled));
+    rw_error_set_threshold(threshold);
 }
 
 rw_page_spec rw_print_default_page() {

@@ -18,14 +18,17 @@ void rw_print_commands_start();
 // for it is removed.
 void rw_print_commands_shutdown();
 
-// Asks the user for the file that a print to file writes ("rwviewfn"), and whether an existing one may be
-// overwritten: the name, or none when the user gave none or will not have the file overwritten.
-std::optional<std::string> rw_print_ask_output_file();
+// Asks the user for the name of the file that a print to file writes ("rwviewfn"): none when the user gave none.
+std::optional<std::string> rw_print_ask_output_name();
 
 // Whether the output file `path` that the user named may be written: an existing one that the user will not have
 // overwritten cancels the output, with the warning "Output canceled.". The error state of a run under way stays as it
 // was; its display threshold applies.
 bool rw_output_file_accepted(const std::string& path);
+
+// Tells the output layer that the device being opened fails because the user asked for nothing to be written, which
+// is no failure to report; nothing is shown, whatever the display threshold.
+void rw_output_cancel_quietly();
 
 // The page the settings describe, in thousandths with unit bits, as a report's own layout would be.
 rw_page_spec rw_print_default_page();

@@ -31,7 +31,7 @@ constexpr KeyName key_names[] = {
     {VK_TAB, "Tab"},      {VK_RETURN, "Return"}, {VK_ESCAPE, "Escape"},   {VK_BACK, "BackSpace"}, {VK_DELETE, "Delete"},
     {VK_HOME, "Home"},    {VK_END, "End"},       {VK_LEFT, "Left"},       {VK_RIGHT, "Right"},    {VK_UP, "Up"},
     {VK_DOWN, "Down"},    {VK_PRIOR, "Prior"},   {VK_NEXT, "Next"},       {VK_SPACE, "space"},    {VK_SHIFT, "shift"},
-    {VK_CONTROL, "ctrl"}, {VK_MENU, "alt"},      {VK_OEM_MINUS, "minus"},
+    {VK_CONTROL, "ctrl"}, {VK_MENU, "alt"},      {VK_OEM_MINUS, "minus"}, {VK_INSERT, "Insert"},
 };
 
 std::string name_of(int virtual_key) {
