@@ -2709,6 +2709,55 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// In a window too low for the whole list, customers far down it are renamed one after the other. The list is read
+// again from its top and scrolls down to each, and shows them as saved. Before, a row that the grid's window still
+// showed while the list was read kept the name and contact that it showed before.
+TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('C');
+    ASSERT_TRUE(wait_until([&] { return shown_rows(customer_grid()) < 12; }));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
+    struct Rename {
+        int up;  // from the customer renamed before
+        const char* number;
+        const char* name;  // as the heading's label has it, its & doubled
+    };
+    for (const Rename& rename : {Rename{0, "16", "Pinecrest Veterinary"}, Rename{1, "15", "O'Brien && Daughters"},
+                                 Rename{0, "15", "O'Brien && Daughters Group"}, Rename{2, "13", "Meridian Travel"}}) {
+        SCOPED_TRACE(std::string("customer ") + rename.number);
+        for (int up = 0; up < rename.up; ++up) press_on_keyboard(VK_UP);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + rename.name));
+        const HWND form = opened_by(VK_F3, std::string("Customer ") + rename.number);
+        ASSERT_TRUE(form);
+        press_on_keyboard(VK_END);
+        type_on_keyboard(" Group");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(retyped(std::string("Contact ") + rename.number));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + rename.name + " Group"));
+        ASSERT_TRUE(went_idle(program(), "once the customer was saved"));
+
+        // What the list shows, once it has painted what waited and the display shows the same twice running, is what
+        // it paints anew.
+        const HWND grid = customer_grid();
+        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Picture shown = Picture::of_screen(grid);
+        ASSERT_TRUE(wait_until([&] {
+            Picture now = Picture::of_screen(grid);
+            const bool settled = now == shown;
+            shown = std::move(now);
+            return settled;
+        }));
+        RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == Picture::of_screen(grid)) << "the list shows rows as they were before";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The data source "postgres" names a server that is not running here.
 TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     use_odbc("postgres");
