@@ -847,6 +847,25 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     }
 }
 
+// A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    ASSERT_TRUE(split);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    press_key(VK_F11);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
+}
+
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
