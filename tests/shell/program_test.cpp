@@ -673,7 +673,8 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
             looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
-        ASSERT_TRUE(painted()) << style;
+        // Once it is on show whole, its screen may have it paint again.
+        ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
         ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
