@@ -59,6 +59,14 @@ struct bi_dropped_view_rec {
     std::vector<bi_dropped_row_rec> rows;
 };
 
+// The same row of another table view of a server view, which left the form with the row of the first: its record
+// (compared, and found again before it is used), its image and whether it came from the database.
+struct bi_dropped_beside_rec {
+    const tm_table_view_rec* record = nullptr;
+    std::optional<bi_image_rec> image;
+    bool fetched = false;
+};
+
 // A row below a deleted row that the database deleted with it, or below a renamed row that it gave its columns'
 // defaults, and that the form dropped, in a transaction that has not ended: where it stood, what the members of its
 // server view showed, in their order, its image and whether it came from the database, and the rows below it that went
@@ -71,6 +79,8 @@ struct bi_dropped_row_rec {
     std::vector<bi_dropped_view_rec> below;
     // The row left below a renamed row, which gave it its columns' defaults, not below a deleted one.
     bool below_renamed = false;
+    // The row of each other updatable table view of its server view.
+    std::vector<bi_dropped_beside_rec> beside;
 };
 
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
