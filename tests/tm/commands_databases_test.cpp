@@ -5065,6 +5065,36 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
     }
 }
 
+// A price and a quantity saved, then her deletion saved alone, both taken back by the application's rollback: her
+// orders and their products' rows come back as the form held them, each with the image that the first save kept, so
+// the next save writes both again. Before, the product's row came back with the image of what the first save wrote,
+// and the price was taken as saved: the database kept the old one while the save said it was done.
+TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("prices_saved_before" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("price", 2, "8");
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        dbms({"rollback"});
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|4,1|3,8");
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
