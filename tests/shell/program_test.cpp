@@ -673,7 +673,8 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
             looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
-        ASSERT_TRUE(painted()) << style;
+        // Once it is on show whole, its screen may have it paint again.
+        ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
         ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
@@ -845,6 +846,25 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
             << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
             << (shows_before ? "one selected over the screen before" : "screen before over the one selected");
     }
+}
+
+// A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    ASSERT_TRUE(split);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    press_key(VK_F11);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
