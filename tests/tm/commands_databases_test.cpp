@@ -5156,6 +5156,47 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
     }
 }
 
+// A price saved on the first connection, whose commit waits, and her deletion saved alone on a second, which does not
+// wait for it (the price is in no row of hers): the database deletes her orders with her, and the form drops them with
+// the prices beside them. Where both connections roll back, in either order, the orders come back with the price that
+// the table holds again, and the first save's change is written again; where her deletion is committed, the price stays
+// as the table holds it. Before, the price came back as saved, and no save wrote it.
+TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIsWrittenAgainAfterBothRollbacks) {
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    const struct {
+        const char* first;  // what ends first, then what ends second
+        const char* second;
+        const char* shown;
+        int written;
+    } cases[] = {
+        {"with connection d rollback", "with connection c rollback", "10,11|P1,P2|2,1|3,8", 1},
+        {"with connection c rollback", "with connection d rollback", "10,11|P1,P2|2,1|3,8", 1},
+        {"with connection c rollback", "with connection d commit", "|||", 0},
+    };
+    open_window(orders_form_keeping_prices(false), "price_elsewhere");
+    for (const auto& [first, second, shown, written] : cases) {
+        SCOPED_TRACE(std::string(first) + ", then " + second);
+        dbms({"declare d connection with " + login_of(GetParam()), "connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("price", 2, "8");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(her_orders_shown(), "|||");
+        dbms({first, second, "close connection d", "connection c"});
+        EXPECT_EQ(her_orders_shown(), shown);
+        EXPECT_EQ(prices(), "P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(prices(), written == 1 ? "P1,P2 3,8" : "P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
+}
+
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
