@@ -4923,10 +4923,6 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
     EXPECT_EQ(shown(), "|||");
 }
 
-// Orders kept in another schema than the current one, which the search path reaches, are described by their own
-// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
-// not found and the save was refused.
-
 // Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted
 // her, her orders and their lines, which the database deleted with her, are on the form again with what the database
 // did to them in the first save undone: they show and hold her old number, as the database does again. A change of an
@@ -5197,6 +5193,9 @@ TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIs
     }
 }
 
+// Orders kept in another schema than the current one, which the search path reaches, are described by their own
+// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
+// not found and the save was refused.
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
