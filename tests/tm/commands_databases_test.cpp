@@ -3688,6 +3688,16 @@ protected:
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     }
+    // The products' codes and prices in the table, as "P1,P2 3,7".
+    std::string prices() {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    }
+    // The products as the table held them at the start.
+    void put_the_first_products_back() {
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
@@ -5088,10 +5098,6 @@ std::string orders_form_keeping_prices(bool price_outside_the_group) {
 // them and found no row to update.
 TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5117,8 +5123,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
@@ -5128,10 +5133,6 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
 // and the price was taken as saved: the database kept the old one while the save said it was done.
 TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5147,8 +5148,7 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
@@ -5158,10 +5158,6 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
 // the table holds again, and the first save's change is written again; where her deletion is committed, the price stays
 // as the table holds it. Before, the price came back as saved, and no save wrote it.
 TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIsWrittenAgainAfterBothRollbacks) {
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     const struct {
         const char* first;  // what ends first, then what ends second
         const char* second;
@@ -5188,8 +5184,7 @@ TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIs
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
         EXPECT_EQ(prices(), written == 1 ? "P1,P2 3,8" : "P1,P2 3,7");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
