@@ -190,10 +190,22 @@ int mw_form_activate(px_form_rec* form) {
 
     HWND window = outermost_window(record->window);
     mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
+    record->flags.clear(ScreenWindowFlag::left_restored);
     if (window == record->window && mw_mdi_client_held_for() == window) show_held_child(*record);
     // A screen without controls takes the keys itself.
     if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
     return px_ok;
+}
+
+// The one that goes is restored first, the client keeping its picture meanwhile.
+bool mw_form_let_maximised_child_go(HWND window) {
+    if (!IsZoomed(window) || active_mdi_child() != window || mw_mdi_client_held_for()) return false;
+    HWND next = child_taking_input(window);
+    const mw_screen_window_rec* record = next ? mw_screen_window(next) : nullptr;
+    if (!record || !record->has(ScreenWindowFlag::left_restored) || IsZoomed(next)) return false;
+    mw_mdi_client_hold(nullptr);
+    SendMessageA(mw_context().client_wnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+    return true;
 }
 
 void mw_disable_screen_windows() {
