@@ -3635,6 +3635,133 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
 }
 
+// In the update mode, a new customer and a new order typed below her are saved with the order under the number typed
+// for her: a row inserted below a new row names it as the form shows it. So it is where the form held a customer whose
+// deletion was saved, where the selection found nobody, and in the new mode; where the save was first refused at the
+// order and then corrected; and where her row was first saved alone, then her order alone, or her row's save alone was
+// rolled back by the application before the whole save. Before, the order's INSERT bound the value that the link had
+// when the orders were last selected, none or the number searched for, and the order went under no customer.
+TEST_P(CommandsOnDatabases, AnOrderTypedBelowANewCustomerIsSavedUnderTheNumberTypedForHer) {
+    const auto her_deletion_saved = [this] {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    };
+    const auto nobody_found = [this] {
+        sm_i_putfield("cust_id", 1, "9");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        EXPECT_EQ(values_of("name") + values_of("order_no"), "");
+    };
+    const auto new_mode = [this] { ASSERT_EQ(sm_tm_command("new"), 0) << last_message(); };
+    enum class Then : std::uint8_t { saved, refused_first, her_row_alone_first, her_row_alone_rolled_back };
+    const std::string all = "1,2,3 Ann,Bea,Cid|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P2 3";
+    const std::string without_her = "2,3 Bea,Cid|12 2 P1 5,13 3 P2 3";
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        Then then;
+        std::string rows;  // the customers and orders in the tables then
+    } cases[] = {
+        {"after her deletion was saved", her_deletion_saved, Then::saved, without_her},
+        {"after a selection that found nobody", nobody_found, Then::saved, all},
+        {"in the new mode", new_mode, Then::saved, all},
+        {"after a refused save", her_deletion_saved, Then::refused_first, without_her},
+        {"saved alone, then her order", nobody_found, Then::her_row_alone_first, all},
+        {"after her row's save alone was rolled back", her_deletion_saved, Then::her_row_alone_rolled_back,
+         without_her},
+    };
+    for (const auto& [what, before, then, rows] : cases) {
+        SCOPED_TRACE(what);
+        // A data source whose commits close cursors ends the save in the initial mode, where nothing is typed.
+        if (GetParam() == "PostgresDeclareFetch" && rows == without_her) continue;
+        ASSERT_NO_FATAL_FAILURE(before());
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, then == Then::refused_first ? "12" : "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        int written = 2;
+        switch (then) {
+            case Then::saved: break;
+            case Then::refused_first:
+                EXPECT_EQ(sm_tm_command("save"), -1);
+                sm_i_putfield("order_no", 1, "13");
+                break;
+            case Then::her_row_alone_first:
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                written = 1;
+                break;
+            case Then::her_row_alone_rolled_back:
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                dbms({"rollback"});
+                break;
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(then == Then::her_row_alone_first ? "save orders" : "save", written));
+        EXPECT_EQ(customers() + "|" + orders(), rows);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// So are the lines typed below the new order of a new customer, whether their order's number is part of their key or
+// only their link: each level inserted below a new row names it as typed. Before, the lines went under no order, and
+// where the number was part of their key the save was refused.
+TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        SCOPED_TRACE(key);
+        open_window(order_lines_form(key) + std::string(orders_form),
+                    ("lines_below_new" + std::to_string(++forms)).c_str());
+        sm_i_putfield("cust_id", 1, "9");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        sm_i_putfield("line_no", 1, "1");
+        sm_i_putfield("item", 1, "X");
+        sm_i_putfield("line_no", 2, "2");
+        sm_i_putfield("item", 2, "Y");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from lines", "commit"});
+    }
+}
+
+// A note kept beside each order, in the orders' server view, takes its number from the order in its own row: a new
+// order typed in the third row with its note, in the update mode, is saved with the note under the new order's number,
+// not under that of the orders' current row, the first.
+TEST_P(CommandsOnDatabases, ANoteTypedBesideANewOrderIsSavedUnderThatOrder) {
+    const std::string key = GetParam() == "Kdb" ? "" : " primary key";
+    dbms({"sql create table notes (order_no int not null" + key + ", note char(10))",
+          "sql insert into notes values (10, 'a')", "sql insert into notes values (11, 'b')", "commit"});
+    open_window(
+        "[[field]]\nname = \"note\"\nline = 2\ncolumn = 40\nlength = 6\nmax_occurrences = 6\n"
+        "column_name = \"note\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\n"
+        "parent = \"orders\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SERVER\"\n"
+        "relations = [\"order_no order_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note\"]\ntable = \"notes\"\n"
+        "primary_key = [\"order_no\"]\nupdatable = true\n" +
+            std::string(orders_form),
+        "noted");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("note"), "a,b");
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P1");
+    sm_i_putfield("quantity", 3, "1");
+    sm_i_putfield("note", 3, "n");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P1 1");
+    run("global seen_note_order[9], seen_note[9](10)");
+    EXPECT_EQ(rows_of("sql select order_no, note from notes order by order_no", {"seen_note_order", "seen_note"}),
+              "10 a,11 b,13 n");
+}
+
 // The stores reached through ODBC, whose columns hold dates and exact numbers.
 struct KeyInTwoFormats;
 
