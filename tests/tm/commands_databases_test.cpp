@@ -4066,6 +4066,12 @@ protected:
               "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
         put_the_lines_back();
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+        open_window(owned_lines_form(), "owned_lines");
+        update_keys(true);
+    }
+    ~CascadesTwoLevelsDown() override { update_keys(false); }
+
+    static std::string owned_lines_form() {
         std::string lines = order_lines_form("\"order_no\", \"line_no\"");
         for (const auto& [from, to] :
              {std::pair<std::string, std::string>{R"(members = ["line_no", "item"])",
@@ -4076,14 +4082,10 @@ protected:
         }
         const std::string inserted = "use_in_insert = true\n";
         lines.insert(lines.find(inserted, lines.find("name = \"item\"")) + inserted.size(), "use_in_update = true\n");
-        open_window(
-            "[[field]]\nname = \"line_owner\"\nline = 10\ncolumn = 14\nlength = 6\nmax_occurrences = 3\n"
-            "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
-                lines + orders_form_showing_their_owner(),
-            "owned_lines");
-        update_keys(true);
+        return "[[field]]\nname = \"line_owner\"\nline = 10\ncolumn = 14\nlength = 6\nmax_occurrences = 3\n"
+               "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+               lines + orders_form_showing_their_owner();
     }
-    ~CascadesTwoLevelsDown() override { update_keys(false); }
 
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
     void put_the_lines_back() {
@@ -4115,6 +4117,38 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(On, CascadesTwoLevelsDown, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
+
+// An order renumbered where the form writes its number, while a line below it, which its number keys, was changed: the
+// database gives the lines the order's new number, and the line's UPDATE finds it by that number, in the same save or
+// in a later one. Where the application rolls back the save of the orders alone, the lines are under the old number
+// again, and the next save finds them there. Before, the line's image kept the old number and its UPDATE found no row.
+TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrdersNewNumber) {
+    std::string form = owned_lines_form();
+    const std::string inserted = "use_in_insert = true\n";
+    form.insert(form.find(inserted, form.find("name = \"order_no\"")) + inserted.size(), "use_in_update = true\n");
+    open_window(form, "renumbered_orders");
+    enum class Line : std::uint8_t { changed_first, changed_after, changed_first_rolled_back };
+    for (const Line line : {Line::changed_first, Line::changed_after, Line::changed_first_rolled_back}) {
+        SCOPED_TRACE(static_cast<int>(line));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+        sm_i_putfield("order_no", 1, "15");
+        if (line != Line::changed_after) sm_i_putfield("item", 1, "Z");
+        if (line == Line::changed_first_rolled_back) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+            dbms({"rollback"});
+            EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", line == Line::changed_after ? 1 : 2));
+        if (line == Line::changed_after) {
+            sm_i_putfield("item", 1, "Z");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        }
+        EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 Z,1 15 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    }
+}
 
 // A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
 // it and hold it in their images once the save is kept, also where her row's table view alone was saved: a later save
