@@ -865,11 +865,30 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
     }
 }
 
+// The same row of another table view of the server view, as the database holds it again after a rollback of the
+// transaction of `connection`: where a set kept for it holds an image of the row (the saves wrote it), the row has that
+// image, which goes with it, as the row's own does.
+void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_rec& beside, int occurrence,
+                           const void* connection) {
+    tm_table_view_rec* const other = record_again(transaction, beside.record);
+    if (!other) return;
+    for (bi_uncommitted_rec& kept : other->uncommitted) {
+        bi_image_rec* const image = kept.connection == connection ? kept.images.live(occurrence) : nullptr;
+        if (!image) continue;
+        beside.image = *image;
+        beside.image->renamed.clear();
+        if (image->status == BI_INSERTED) beside.fetched = false;
+        kept.images.remove(*image);
+        return;
+    }
+}
+
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
 // where a set kept for it holds an image of one (the saves wrote the row, or the database renamed members of it), the
 // row has that image, and the members that the database renamed show what they showed before; the kept image goes
-// with the row, which a rollback is not to take for a row that the form deleted; so for the rows below them that leave
-// with them. `below_renamed`: they leave below a renamed row.
+// with the row, which a rollback is not to take for a row that the form deleted; so for the same row of the other
+// table views of the server view, and for the rows below them that leave with them. `below_renamed`: they leave below
+// a renamed row.
 void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
                     bool below_renamed) {
     const std::vector<field_rec*> members = members_of_server_view(record);
@@ -893,6 +912,11 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             kept.images.remove(*image);
             break;
         }
+        // What saves on other connections keep of the row goes with it, to be settled by their transactions' ends.
+        std::ranges::move(bi_take_kept_elsewhere(record, row.occurrence, connection),
+                          std::back_inserter(row.kept_elsewhere));
+        for (bi_dropped_beside_rec& beside : row.beside)
+            beside_as_held_before(*record.transaction, beside, row.occurrence, connection);
         // The rows below it leave with it, and come back as the database holds them again too.
         for (bi_dropped_view_rec& below : row.below) {
             if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
@@ -1005,6 +1029,7 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
         }
         if (row.fetched) bi_range_add(record.images.ranges, at);
         for (const bi_dropped_beside_rec& beside : row.beside) put_back_beside(*record.transaction, beside, at);
+        bi_keep_again(record, at, row.kept_elsewhere);
         for (const bi_dropped_view_rec& below : row.below) {
             tm_table_view_rec* const view = record_again(*record.transaction, below.record);
             if (!view || !view->object || view->parenting_occurrence != 0) continue;

@@ -673,7 +673,8 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
             looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
-        ASSERT_TRUE(painted()) << style;
+        // Once it is on show whole, its screen may have it paint again.
+        ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
         ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
@@ -845,6 +846,25 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
             << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
             << (shows_before ? "one selected over the screen before" : "screen before over the one selected");
     }
+}
+
+// A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    ASSERT_TRUE(split);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    press_key(VK_F11);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
@@ -1055,6 +1075,65 @@ card = "first_card"
                     << options << ": look " << look << " of " << looks.size() << " shows the " << kind << " at "
                     << place.left << "," << place.top << " otherwise than it ends up";
             }
+        }
+    }
+}
+
+// A screen split into panes comes into view with its panes' screens drawn: no look that shows the window with its
+// splitter's bar shows a pane still blank, or the list in it otherwise than it ends up (inside its frame). Before,
+// each pane's screen came into view on its own after the window, and a blank pane had the window erased first.
+TEST_F(Shell, ASplitScreenComesIntoViewWithItsPanes) {
+    constexpr std::size_t most_looks = 300;
+    constexpr int bar_pixels = 200;
+    add_screen("inner", R"toml(
+title = "Inner"
+lines = 6
+columns = 20
+bg_color_name = "30/30/200"
+label = [{line = 0, column = 1, text = "In the pane"}]
+field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"},
+         {name = "pick", type = "list_box", line = 1, column = 1, length = 10, elements = 3, text = ["one", "two", "three"]}]
+)toml");
+    add_screen("dialog", split_screen("border = true", "inner", R"(pane_width = ["30", "20"])"));
+    const COLORREF bar = GetSysColor(COLOR_BTNFACE);
+    // In the window's client area, where the splitter's bar stands beside the panes.
+    const auto inside_of = [](HWND split) {
+        RECT client{};
+        GetClientRect(split, &client);
+        MapWindowPoints(split, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT outer{};
+        GetWindowRect(split, &outer);
+        OffsetRect(&client, -outer.left, -outer.top);
+        return client;
+    };
+    // Where the window shows, the main screen does not show through.
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    const auto on_show = [&](HWND split, const Picture& look) {
+        const Picture inside = look.part(inside_of(split));
+        return inside.count(bar) >= bar_pixels && inside.count(main_background) == 0;
+    };
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        const ComingIntoView view = opened_into_view(options, "Split", most_looks, on_show);
+        const HWND split = view.screen;
+        ASSERT_TRUE(split) << options;
+        ASSERT_TRUE(view.painted) << options;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(split) == Picture::of_screen(split); }));
+        const Picture whole = Picture::of_screen(split);
+        const std::vector<HWND> lists = child_windows(split, "ListBox");
+        ASSERT_EQ(lists.size(), 1U) << options;
+        RECT list{};
+        GetClientRect(lists.front(), &list);
+        MapWindowPoints(lists.front(), nullptr, reinterpret_cast<POINT*>(&list), 2);
+        RECT outer{};
+        GetWindowRect(split, &outer);
+        OffsetRect(&list, -outer.left, -outer.top);
+        ASSERT_TRUE(std::ranges::any_of(view.looks, [&](const Picture& look) { return on_show(split, look); }))
+            << options;
+        for (std::size_t look = 0; look < view.looks.size(); ++look) {
+            if (!on_show(split, view.looks[look])) continue;
+            ASSERT_TRUE(view.looks[look].part(list) == whole.part(list))
+                << options << ": look " << look << " of " << view.looks.size()
+                << " shows the window with its pane's list otherwise than it ends up";
         }
     }
 }

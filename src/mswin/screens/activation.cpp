@@ -45,10 +45,14 @@ void enable_unblocked_windows() {
     }
 }
 
+// A pane's screen shares the window of the split screen around it, which stays uppermost with it.
 void order_siblings_behind(const screen_rec& screen, HWND window) {
+    const HWND selected = window;
     for (const screen_rec* upper = &screen; upper->has(ScreenFlag::sibling) && upper->below; upper = upper->below) {
         HWND lower = mw_object_window(*upper->below);
-        if (!lower || GetParent(lower) != mw_context().client_wnd || lower == window || IsIconic(lower)) continue;
+        if (!lower || GetParent(lower) != mw_context().client_wnd || lower == window || lower == selected ||
+            IsIconic(lower))
+            continue;
         if (GetWindow(window, GW_HWNDNEXT) != lower) SetWindowPos(lower, window, 0, 0, 0, 0, order_only);
         window = lower;
     }

@@ -280,7 +280,10 @@ void mw_mdi_client_release() {
     // Named while the frame draws nothing, the window that shows next is never seen under another's name.
     mw_frame_title_refresh();
     if (std::exchange(frame_held, false)) SendMessageA(frame, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    // The frame's bars paint over what the display kept, unerased, so that they never show blank; the client's windows
+    // have changed under them.
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(mw_context().client_wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void mw_frame_draw_bars() { RedrawWindow(mw_context().frame_wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN); }
