@@ -1332,6 +1332,41 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSaved
     save_beside_a_cascading_key(false, true);
 }
 
+// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted. Where the
+// database deletes her orders with her (PostgreSQL's key), the whole save deletes her, writes nothing more of the
+// orders that went with her, and the orders leave the form. Where it does not, the orders that stay on the form refuse
+// the save, as unchanged ones do, and with both deleted the save deletes them all. Before, the orders' own UPDATE or
+// DELETE ran after hers, found no row, and the save was refused with "No row was found."
+TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    const bool sees_to = GetParam().starts_with("Postgres");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int written;  // where the database deletes her orders with her; -1: refused
+        const char* shown_when_refused;
+    } cases[] = {
+        {"one changed", [] { sm_i_putfield("quantity", 1, "9"); }, 2, "|10,11"},
+        {"one deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }, 2, "|11"},
+        {"both deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2); }, 3, nullptr},
+    };
+    for (const auto& [what, changing, written, shown_when_refused] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (sees_to || !shown_when_refused) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(values_of("order_no"), "");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, "rollback", shown_when_refused));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    }
+}
+
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
 // end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
 // back. KDB's are refused before it.
