@@ -211,8 +211,9 @@ std::optional<RowChange> change_below(int comparison) {
 }
 
 void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child,
-                           bool changed_under_defaults = false) {
+                           bool changed_under_defaults = false, bool moved_away = false) {
     const int message = changed_under_defaults         ? DM_TM_DEFAULT_ROWS_BELOW
+                        : moved_away                   ? DM_TM_MOVED_ROWS_BELOW
                         : change == RowChange::deleted ? DM_TM_ROWS_BELOW
                         : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
                                                        : DM_TM_LINK_ROWS_BELOW;
@@ -236,7 +237,7 @@ bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     const std::optional<RowsBelowRefusal> refused =
         tv_child_left_below(*record, record->occurrence, *change, left_to_database);
     if (!refused) return false;
-    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults);
+    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults, refused->moved_away);
     return true;
 }
 

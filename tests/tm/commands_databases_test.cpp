@@ -1367,6 +1367,27 @@ TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer
     }
 }
 
+// An order given to the other customer while Ann is deleted, with her other order: a save's DELETEs come before its
+// UPDATEs, so where the database is said to delete her orders with her (PostgreSQL's key, and SQLite's, which this
+// source does not enforce), the moved order would go with her before its UPDATE. The save is refused before it writes,
+// saying to save the move first. KDB, which has no foreign keys, saves it all. Before, PostgreSQL's save deleted the
+// order with her and was then refused with "No row was found."
+TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    open_window(orders_form_showing_their_owner(), "moving");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("owner", 1, "2");
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    if (GetParam() == "Kdb") {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
+    } else {
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
+        EXPECT_EQ(values_of("owner"), "2");
+    }
+}
+
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
 // end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
 // back. KDB's are refused before it.
