@@ -1664,7 +1664,15 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { guide_shows_and_goes("the products"); }));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] {
+        guide_shows_and_goes("the products");
+        // The order under the list still shows in front of the frame.
+        HWND order = window_titled("New Order");
+        ASSERT_TRUE(order);
+        HWND below = order;
+        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
+        EXPECT_EQ(below, frame()) << "the order form has gone behind the frame";
+    }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1956,9 +1964,10 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
 }
 
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
-// without its @, or whose place has no dot in its name. The status line says what each takes, and so does each
-// refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only "The field must be
-// filled completely." and "The entry does not have the required form.", naming no field; and "al@tern" was kept.
+// without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
+// and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
+// "The field must be filled completely." and "The entry does not have the required form.", naming no field; and
+// "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
@@ -1980,13 +1989,17 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
                          "name@example.com: al.tern.example is not one.",
                          "&OK"));
     ASSERT_TRUE(focus_shows("al.tern.example"));
-    ASSERT_TRUE(retyped("al@tern"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(
-        message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
-                         "name@example.com: al@tern is not one.",
-                         "&OK"));
-    ASSERT_TRUE(focus_shows("al@tern"));
+    // The place's name without a dot, and with a part left empty.
+    for (const std::string_view refused : {"al@tern", "al@tern..example"}) {
+        ASSERT_TRUE(retyped(refused));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(
+            message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
+                             "name@example.com: " +
+                                 std::string(refused) + " is not one.",
+                             "&OK"));
+        ASSERT_TRUE(focus_shows(refused));
+    }
     ASSERT_TRUE(retyped("al@tern.example"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars phone(10), email(40)\n    dbms alias phone, email\n    sql select "
