@@ -279,8 +279,11 @@ Answer SmSplitterWnd::on_blank_pane_message(HWND pane, const Message& message) {
         return SendMessageA(form_window_, message.id, message.wparam, MAKELPARAM(point.x, point.y));
     }
     if (message.id != WM_ERASEBKGND) return std::nullopt;
+    // Printed onto a sheet, it keeps what the sheet shows there, the screen's window printed beneath it.
+    const auto dc = reinterpret_cast<HDC>(message.wparam);
+    if (WindowFromDC(dc) != pane) return TRUE;
     RECT area{};
-    GetClipBox(reinterpret_cast<HDC>(message.wparam), &area);
+    GetClipBox(dc, &area);
     area = mapped(area, pane, form_window_);
     RedrawWindow(form_window_, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
     return TRUE;

@@ -929,12 +929,50 @@ void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::str
     std::ranges::move(rows, std::back_inserter(kept_for(record.uncommitted, connection, cursor)->dropped));
 }
 
+std::vector<bi_kept_elsewhere_rec> bi_take_kept_elsewhere(tm_table_view_rec& record, int occurrence,
+                                                          const void* connection) {
+    std::vector<bi_kept_elsewhere_rec> taken;
+    for (bi_uncommitted_rec& kept : record.uncommitted) {
+        bi_image_rec* const image = kept.connection != connection ? kept.images.live(occurrence) : nullptr;
+        if (!image) continue;
+        taken.push_back({kept.connection, kept.cursor, *image});
+        kept.images.remove(*image);
+    }
+    return taken;
+}
+
+void bi_keep_again(tm_table_view_rec& record, int occurrence, std::vector<bi_kept_elsewhere_rec> kept) {
+    for (bi_kept_elsewhere_rec& image : kept) {
+        image.image.occurrence = occurrence;
+        kept_for(record.uncommitted, image.connection, image.cursor)->images.add(std::move(image.image));
+    }
+}
+
 void bi_parent_found(const tm_table_view_rec& child) {
     if (!child.parent) return;
     for (bi_uncommitted_rec& kept : child.parent->uncommitted) kept.parents_deleted.erase(&child);
 }
 
 namespace {
+
+// The transaction of `connection` ended while rows that its saves wrote are off the form, kept for another
+// transaction's rollback: a commit leaves them as they are; a rollback gives them the images that it kept, as
+// give_back gives rows on the form theirs, so that a row that its saves inserted is one to insert again.
+void settle_kept_elsewhere(std::vector<bi_dropped_row_rec>& rows, const void* connection,
+                           const std::function<bool(std::string_view cursor)>& committed) {
+    for (bi_dropped_row_rec& row : rows) {
+        std::erase_if(row.kept_elsewhere, [&](bi_kept_elsewhere_rec& kept) {
+            if (kept.connection != connection) return false;
+            if (!committed(kept.cursor)) {
+                row.fetched = row.fetched && kept.image.status != BI_INSERTED;
+                row.image = std::move(kept.image);
+                row.image->renamed.clear();
+            }
+            return true;
+        });
+        for (bi_dropped_view_rec& below : row.below) settle_kept_elsewhere(below.rows, connection, committed);
+    }
+}
 
 // The live rows whose images a rollback gives back, by table view and occurrence: the rows dropped below a renamed row
 // come back where their table view is still below one of them.
@@ -974,6 +1012,13 @@ void bi_transaction_ended(const void* connection,
     // Rows dropped below a deleted row come back once every parent's images did, below the parents given back.
     std::vector<std::pair<tm_table_view_rec*, std::vector<bi_dropped_row_rec>>> dropped;
     RowsGivenBack given_back;
+    for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
+        const auto committed_by = [&](std::string_view cursor) { return committed(*transaction, cursor); };
+        for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
+            for (bi_uncommitted_rec& kept : record->uncommitted)
+                settle_kept_elsewhere(kept.dropped, connection, committed_by);
+        }
+    }
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             std::vector<bi_uncommitted_rec>& sets = record->uncommitted;

@@ -52,11 +52,28 @@ struct bi_image_rec {
 
 struct bi_dropped_row_rec;
 
+// An image that saves on another connection than that of the statement after which the form dropped a row keep of the
+// row, for their own transaction's rollback: it went with the row, whose transaction keeps it (compared, never
+// followed), and the cursor whose commit it waits for.
+struct bi_kept_elsewhere_rec {
+    const void* connection = nullptr;
+    std::string cursor;
+    bi_image_rec image;
+};
+
 // The rows of a table view below a row that the form dropped with it: its record (compared, and found again before it
 // is used) and the rows.
 struct bi_dropped_view_rec {
     const tm_table_view_rec* record = nullptr;
     std::vector<bi_dropped_row_rec> rows;
+};
+
+// The same row of another table view of a server view, which left the form with the row of the first: its record
+// (compared, and found again before it is used), its image and whether it came from the database.
+struct bi_dropped_beside_rec {
+    const tm_table_view_rec* record = nullptr;
+    std::optional<bi_image_rec> image;
+    bool fetched = false;
 };
 
 // A row below a deleted row that the database deleted with it, or below a renamed row that it gave its columns'
@@ -71,6 +88,11 @@ struct bi_dropped_row_rec {
     std::vector<bi_dropped_view_rec> below;
     // The row left below a renamed row, which gave it its columns' defaults, not below a deleted one.
     bool below_renamed = false;
+    // The row of each other updatable table view of its server view.
+    std::vector<bi_dropped_beside_rec> beside;
+    // What saves on other connections keep of the row: their transaction's end settles it while the row is off the
+    // form (a rollback makes it the row's image), and where the row comes back it goes back to their kept images.
+    std::vector<bi_kept_elsewhere_rec> kept_elsewhere;
 };
 
 // Occurrences that hold rows from the database; changes inside them are updates, outside them inserts.
@@ -256,6 +278,13 @@ void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::st
 // names the parent row again (its image given back: a deleted row's, or a renamed one's still above the record).
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                      std::vector<bi_dropped_row_rec> rows);
+// The row at `occurrence` leaves the form after a statement on `connection` (the database deleted it with its parent
+// row), kept for that transaction's rollback: the images that saves on other connections keep of it leave their kept
+// images, to go with the row.
+std::vector<bi_kept_elsewhere_rec> bi_take_kept_elsewhere(tm_table_view_rec& record, int occurrence,
+                                                          const void* connection);
+// A dropped row came back at `occurrence`: what saves on other connections kept of it goes back to their kept images.
+void bi_keep_again(tm_table_view_rec& record, int occurrence, std::vector<bi_kept_elsewhere_rec> kept);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);

@@ -396,53 +396,71 @@ bool is_word_wrapped(const field_rec& member) {
 // its lines are no rows.
 bool holds_row(const field_rec& member, int row) { return row == 1 || !is_word_wrapped(member); }
 
-// The arrays of a server view that no group ties together, each of which a row goes into or out of apart: the first
-// of each table view that holds the row is heard by the transaction manager, which moves that table view's images and
-// the rows below it once; the others follow unheard, as do the arrays that scroll with one moved already. Where a group
-// ties the others, the arrays it leaves out follow it unheard.
+// The arrays of a server view that no group ties together, each of which a row goes into or out of apart. Each table
+// view's images and the rows below it move once, with the first of its arrays that the transaction manager hears take
+// the change; a heard change of a grouped array moves those of every table view with an array in its group. So each
+// table view whose images no heard change has moved yet hears its first array that holds the row; every other array
+// follows unheard, as do the arrays that scroll with one moved already.
 class UngroupedArrays {
 public:
-    // Answers whether the record's own first array took the change; a member of another table view that refuses it is
-    // left as it is.
-    bool each(tm_table_view_rec& record, int row, const std::function<bool(field_rec&, bool heard)>& change) {
-        for (const tm_table_view_rec* const view : server_view_of(record)) {
+    using Change = std::function<bool(field_rec&, bool heard)>;
+
+    // Where no group ties the record's arrays. Answers whether the record's own first array took the change; a member
+    // of another table view that refuses it is left as it is.
+    bool each(tm_table_view_rec& record, int row, const Change& change) { return move(record, row, change); }
+    // The arrays of the record's server view that the group of `grouped` does not tie, after a row went into or out of
+    // that group (heard there).
+    void outside_group(tm_table_view_rec& record, int row, const field_rec& grouped, const Change& change) {
+        const sync_group_rec* const group = fld_sync_group_of(grouped);
+        for (const field_rec* const member : members_of_server_view(record)) {
+            if (fld_sync_group_of(*member) == group) note_moved(*member, true);
+        }
+        move(record, row, change);
+    }
+
+private:
+    bool move(tm_table_view_rec& record, int row, const Change& change) {
+        const std::vector<const tm_table_view_rec*> views = server_view_of(record);
+        for (const tm_table_view_rec* const view : views) {
+            if (std::ranges::find(shifted_, view->object) != shifted_.end()) continue;
             const std::vector<field_rec*>& members = view->object->members;
-            const auto heard =
-                std::ranges::find_if(members, [row](const field_rec* member) { return holds_row(*member, row); });
-            if (heard == members.end()) continue;
-            if (!once(**heard, true, change) && view == &record) return false;
-            const ScopedValue unheard(database_hook, DatabaseHook{});
-            for (field_rec* const member : members) {
-                if (member != *heard && holds_row(*member, row)) once(*member, false, change);
+            const auto heard = std::ranges::find_if(
+                members, [&](const field_rec* member) { return holds_row(*member, row) && !moved(*member); });
+            if (heard != members.end() && !once(**heard, true, change) && view == &record) return false;
+        }
+        const ScopedValue unheard(database_hook, DatabaseHook{});
+        for (const tm_table_view_rec* const view : views) {
+            for (field_rec* const member : view->object->members) {
+                if (holds_row(*member, row)) once(*member, false, change);
             }
         }
         return true;
     }
-    // The arrays of the record's server view that the group of `grouped` does not tie, after a row went into or out
-    // of that group (heard there): each takes the change unheard.
-    void outside_group(tm_table_view_rec& record, const field_rec& grouped,
-                       const std::function<bool(field_rec&, bool heard)>& change) {
-        const sync_group_rec* const group = fld_sync_group_of(grouped);
-        const std::vector<field_rec*> members = members_of_server_view(record);
-        for (const field_rec* const member : members) {
-            if (fld_sync_group_of(*member) == group && member->scroll)
-                std::ranges::copy(scrl_ring(*member->scroll), std::back_inserter(moved_));
-        }
-        const ScopedValue unheard(database_hook, DatabaseHook{});
-        for (field_rec* const member : members) {
-            if (fld_sync_group_of(*member) != group) once(*member, false, change);
-        }
-    }
-
-private:
-    bool once(field_rec& member, bool heard, const std::function<bool(field_rec&, bool heard)>& change) {
-        if (member.scroll && std::ranges::find(moved_, member.scroll) != moved_.end()) return false;
+    bool once(field_rec& member, bool heard, const Change& change) {
+        if (moved(member)) return false;
         const bool changed = change(member, heard);
-        if (member.scroll) std::ranges::copy(scrl_ring(*member.scroll), std::back_inserter(moved_));
+        note_moved(member, heard);
         return changed;
+    }
+    bool moved(const field_rec& member) const {
+        return std::ranges::find(moved_fields_, &member) != moved_fields_.end() ||
+               (member.scroll && std::ranges::find(moved_, member.scroll) != moved_.end());
+    }
+    // The member and the arrays that scroll with it have moved; heard, so have the images of its table view and of
+    // each table view with an array in its group.
+    void note_moved(const field_rec& member, bool heard) {
+        moved_fields_.push_back(&member);
+        if (member.scroll) std::ranges::copy(scrl_ring(*member.scroll), std::back_inserter(moved_));
+        if (!heard) return;
+        shifted_.push_back(member.table_view);
+        if (const sync_group_rec* const group = fld_sync_group_of(member)) {
+            for (const field_rec* const other : group->members) shifted_.push_back(other->table_view);
+        }
     }
 
     std::vector<const scroll_rec*> moved_;
+    std::vector<const field_rec*> moved_fields_;
+    std::vector<const table_view_rec*> shifted_;  // whose images have moved
 };
 
 // A word-wrapped member's text goes whole with its row; heard, as a row deleted from it.
@@ -471,7 +489,7 @@ bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
 // does not tie. Whether the row was dropped.
 bool drop_grouped_row(tm_table_view_rec& record, int row, const field_rec& grouped) {
     if (sm_o_doccur(grouped.number(), row, 1) < 1) return false;
-    UngroupedArrays().outside_group(record, grouped, dropping(row));
+    UngroupedArrays().outside_group(record, row, grouped, dropping(row));
     return true;
 }
 
@@ -487,17 +505,10 @@ void forget_numbers_dropped(tm_table_view_rec& record, std::int32_t numbered) {
     images.deleted_count = std::min(images.deleted_count, numbered);
 }
 
-// A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
-// Its arrays move as one, grouped for their server view, or each where they are not.
-void drop_row(tm_table_view_rec& record, int row) {
-    const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
-    const auto member = std::ranges::find_if(record.object->members, grouped);
-    const std::int32_t numbered = record.images.deleted_count;
-    if (member == record.object->members.end() ? !drop_ungrouped_row(record, row)
-                                               : !drop_grouped_row(record, row, **member)) {
-        return;
-    }
-    // Deleting the row from the form made it a row to delete, under the next deletion number: the database has.
+// Deleting rows of the record from the form made them rows to delete, under the deletion numbers after `numbered`:
+// the database has seen to them, or, for a table view beside the one whose rows it deleted in a server view, keeps
+// them. Nothing is left to delete of them, and the rows below them go too.
+void forget_rows_dropped(tm_table_view_rec& record, std::int32_t numbered) {
     for (std::int32_t number = numbered + 1; number <= record.images.deleted_count; ++number) {
         if (const bi_image_rec* const image = record.images.deleted(number)) record.images.remove(*image);
         for (tm_table_view_rec* const child : tv_child_records(record)) {
@@ -509,6 +520,24 @@ void drop_row(tm_table_view_rec& record, int row) {
         }
     }
     forget_numbers_dropped(record, numbered);
+}
+
+// A row of the record dropped from the form, with what it leaves below it: the rows of its own child table views.
+// Its arrays move as one, grouped for their server view, or each where they are not; so does the same row of each
+// other table view of the server view.
+void drop_row(tm_table_view_rec& record, int row) {
+    const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
+    const auto member = std::ranges::find_if(record.object->members, grouped);
+    std::vector<std::pair<tm_table_view_rec*, std::int32_t>> numbered;
+    for (const tm_table_view_rec* const view : server_view_of(record)) {
+        if (tm_table_view_rec* const found = record_again(*record.transaction, view))
+            numbered.emplace_back(found, found->images.deleted_count);
+    }
+    if (member == record.object->members.end() ? !drop_ungrouped_row(record, row)
+                                               : !drop_grouped_row(record, row, **member)) {
+        return;
+    }
+    for (const auto& [view, count] : numbered) forget_rows_dropped(*view, count);
 }
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows) {
@@ -774,6 +803,14 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
         bi_dropped_row_rec kept{.occurrence = row, .fetched = bi_in_ranges(record.images.ranges, row)};
         for (const field_rec* const member : members) kept.texts.push_back(text_of_row(*member, row));
         if (const bi_image_rec* const image = record.images.live(row)) kept.image = *image;
+        for (const tm_table_view_rec* const view : server_view_of(record)) {
+            tm_table_view_rec* const other = view == &record ? nullptr : record_again(*record.transaction, view);
+            if (!other || !other->updatable) continue;
+            bi_dropped_beside_rec& beside = kept.beside.emplace_back();
+            beside.record = other;
+            beside.fetched = bi_in_ranges(other->images.ranges, row);
+            if (const bi_image_rec* const image = other->images.live(row)) beside.image = *image;
+        }
         for (const ViewBelow& below : views_below(record, row)) {
             std::vector<int> held;
             for (int at = 1, count = tv_rows_held(*below.view->object); at <= count; ++at) {
@@ -798,8 +835,22 @@ bool insert_row(tm_table_view_rec& record, int at) {
     };
     if (member == record.object->members.end()) return UngroupedArrays().each(record, at, inserting);
     if (sm_o_ioccur((*member)->number(), at, 1) < 1) return false;
-    UngroupedArrays().outside_group(record, **member, inserting);
+    UngroupedArrays().outside_group(record, at, **member, inserting);
     return true;
+}
+
+// The image and the fetched row of another table view of the server view, for a row shown again at `at`.
+void put_back_beside(const tm_context_rec& transaction, const bi_dropped_beside_rec& beside, int at) {
+    tm_table_view_rec* const other = record_again(transaction, beside.record);
+    if (!other) return;
+    if (const bi_image_rec* const newer = other->images.live(at)) other->images.remove(*newer);
+    if (beside.image) {
+        bi_image_rec image = *beside.image;
+        image.occurrence = at;
+        image.status = BI_UNDETERMINED;
+        other->images.add(std::move(image));
+    }
+    if (beside.fetched) bi_range_add(other->images.ranges, at);
 }
 
 // Puts the member's text of a row shown again (text_of_row).
@@ -814,11 +865,30 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
     }
 }
 
+// The same row of another table view of the server view, as the database holds it again after a rollback of the
+// transaction of `connection`: where a set kept for it holds an image of the row (the saves wrote it), the row has that
+// image, which goes with it, as the row's own does.
+void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_rec& beside, int occurrence,
+                           const void* connection) {
+    tm_table_view_rec* const other = record_again(transaction, beside.record);
+    if (!other) return;
+    for (bi_uncommitted_rec& kept : other->uncommitted) {
+        bi_image_rec* const image = kept.connection == connection ? kept.images.live(occurrence) : nullptr;
+        if (!image) continue;
+        beside.image = *image;
+        beside.image->renamed.clear();
+        if (image->status == BI_INSERTED) beside.fetched = false;
+        kept.images.remove(*image);
+        return;
+    }
+}
+
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
 // where a set kept for it holds an image of one (the saves wrote the row, or the database renamed members of it), the
 // row has that image, and the members that the database renamed show what they showed before; the kept image goes
-// with the row, which a rollback is not to take for a row that the form deleted; so for the rows below them that leave
-// with them. `below_renamed`: they leave below a renamed row.
+// with the row, which a rollback is not to take for a row that the form deleted; so for the same row of the other
+// table views of the server view, and for the rows below them that leave with them. `below_renamed`: they leave below
+// a renamed row.
 void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
                     bool below_renamed) {
     const std::vector<field_rec*> members = members_of_server_view(record);
@@ -842,6 +912,11 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             kept.images.remove(*image);
             break;
         }
+        // What saves on other connections keep of the row goes with it, to be settled by their transactions' ends.
+        std::ranges::move(bi_take_kept_elsewhere(record, row.occurrence, connection),
+                          std::back_inserter(row.kept_elsewhere));
+        for (bi_dropped_beside_rec& beside : row.beside)
+            beside_as_held_before(*record.transaction, beside, row.occurrence, connection);
         // The rows below it leave with it, and come back as the database holds them again too.
         for (bi_dropped_view_rec& below : row.below) {
             if (tm_table_view_rec* const view = record_again(*record.transaction, below.record))
@@ -953,6 +1028,8 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
             record.images.add(std::move(image));
         }
         if (row.fetched) bi_range_add(record.images.ranges, at);
+        for (const bi_dropped_beside_rec& beside : row.beside) put_back_beside(*record.transaction, beside, at);
+        bi_keep_again(record, at, row.kept_elsewhere);
         for (const bi_dropped_view_rec& below : row.below) {
             tm_table_view_rec* const view = record_again(*record.transaction, below.record);
             if (!view || !view->object || view->parenting_occurrence != 0) continue;

@@ -2430,19 +2430,24 @@ TEST_F(OrderDesk, AltSpaceOpensTheSystemMenuOfTheWindowInFront) {
 
 // Alt+- opens the menu of the inner window whose field has the keyboard: the maximised Customers' from the first entry
 // of the frame's bar, and, restored, its own below its caption; what is chosen there is done to Customers. Before, it
-// opened nothing while the field had the keyboard.
+// opened nothing while the field had the keyboard. The maximised one's is a menu of the bar: Right moves on to the
+// bar's next menu and Left back to it, as on the bar; before, they left the user in it.
 TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // A menu is shown with its top left corner near that point, on the display.
-    const auto menu_drops_at = [](POINT corner) {
-        constexpr LONG reach = 24;
+    // The bar's next menu drops right of the window's icon, which stands first on the bar.
+    constexpr LONG reach = 8;
+    // The one menu shown drops with its top left corner near that point, or, with `beside`, right of it.
+    const auto only_menu_drops_at = [](POINT corner, bool beside = false) {
         return wait_until([&] {
-            return std::ranges::any_of(child_windows(nullptr, "#32768"), [&](HWND menu) {
+            std::vector<RECT> shown;
+            for (HWND menu : child_windows(nullptr, "#32768")) {
                 RECT dropped{};
-                GetWindowRect(menu, &dropped);
-                return IsWindowVisible(menu) && std::abs(dropped.left - corner.x) < reach &&
-                       std::abs(dropped.top - corner.y) < reach;
-            });
+                if (IsWindowVisible(menu) && GetWindowRect(menu, &dropped)) shown.push_back(dropped);
+            }
+            if (shown.size() != 1) return false;
+            const LONG across = shown.front().left - corner.x;
+            return std::abs(shown.front().top - corner.y) < reach &&
+                   (beside ? across > reach : std::abs(across) < reach);
         });
     };
     const auto field_has_keyboard = [&] { return wait_until([&] { return IsChild(customers(), program().focus()); }); };
@@ -2455,13 +2460,17 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     ASSERT_TRUE(field_has_keyboard());
     // Below the frame's bar, where its client begins; the frame's own menu would drop over the bar.
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
-    EXPECT_TRUE(menu_drops_at(client_corner(frame())));
+    EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
+    press_on_keyboard(VK_RIGHT);
+    EXPECT_TRUE(only_menu_drops_at(client_corner(frame()), true)) << "Right did not move on to the bar's next menu";
+    press_on_keyboard(VK_LEFT);
+    EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
     press_on_keyboard('R');
     ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); })) << desk_state(program());
 
     ASSERT_TRUE(field_has_keyboard());
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
-    EXPECT_TRUE(menu_drops_at(client_corner(customers())));
+    EXPECT_TRUE(only_menu_drops_at(client_corner(customers())));
     press_on_keyboard('X');
     ASSERT_TRUE(wait_until([&] { return IsZoomed(customers()); })) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -2697,6 +2706,55 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         << fills_window();
     EXPECT_TRUE(heading_shows_whole());
     EXPECT_TRUE(last_customer_is_selected());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// In a window too low for the whole list, customers far down it are renamed one after the other. The list is read
+// again from its top and scrolls down to each, and shows them as saved. Before, a row that the grid's window still
+// showed while the list was read kept the name and contact that it showed before.
+TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('C');
+    ASSERT_TRUE(wait_until([&] { return shown_rows(customer_grid()) < 12; }));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says(in_customers));
+    for (int row = 1; row < 16; ++row) press_on_keyboard(VK_DOWN);
+    struct Rename {
+        int up;  // from the customer renamed before
+        const char* number;
+        const char* name;  // as the heading's label has it, its & doubled
+    };
+    for (const Rename& rename : {Rename{0, "16", "Pinecrest Veterinary"}, Rename{1, "15", "O'Brien && Daughters"},
+                                 Rename{0, "15", "O'Brien && Daughters Group"}, Rename{2, "13", "Meridian Travel"}}) {
+        SCOPED_TRACE(std::string("customer ") + rename.number);
+        for (int up = 0; up < rename.up; ++up) press_on_keyboard(VK_UP);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + rename.name));
+        const HWND form = opened_by(VK_F3, std::string("Customer ") + rename.number);
+        ASSERT_TRUE(form);
+        press_on_keyboard(VK_END);
+        type_on_keyboard(" Group");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(retyped(std::string("Contact ") + rename.number));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + rename.name + " Group"));
+        ASSERT_TRUE(went_idle(program(), "once the customer was saved"));
+
+        // What the list shows, once it has painted what waited and the display shows the same twice running, is what
+        // it paints anew.
+        const HWND grid = customer_grid();
+        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Picture shown = Picture::of_screen(grid);
+        ASSERT_TRUE(wait_until([&] {
+            Picture now = Picture::of_screen(grid);
+            const bool settled = now == shown;
+            shown = std::move(now);
+            return settled;
+        }));
+        RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == Picture::of_screen(grid)) << "the list shows rows as they were before";
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -296,6 +296,53 @@ field = [{name = "top", type = "single_line_text", line = 0, column = 1, length 
     keep_picture("sized_from_kpl");
 }
 
+// A screen made smaller in cells after the user dragged its window wider: the window takes the screen's new size, and
+// the list that followed the window gives back the room that it took, as if the window had never been dragged.
+// Before, the list kept part of that room, grew taller, and the window came out a line too tall.
+TEST_F(LayoutOnScreen, AScreenMadeSmallerAfterItsWindowWasDraggedWiderGivesBackTheRoom) {
+    open(R"(
+title = "Smaller"
+lines = 10
+columns = 44
+kpl = '''
+proc smaller
+    @screen("@current")->width = 30
+    @screen("@current")->height = 7
+    call sm_adjust_area()
+    return 0
+'''
+keys = {PF2 = "^smaller"}
+field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, elements = 3, text = ["one", "two", "three"], auto_horiz_resize = true, auto_vert_resize = true},
+         {name = "ok", type = "push_button", line = 5, column = 1, text = "OK"}]
+)",
+         "Smaller");
+    const std::vector<HWND> lists = child_windows(form_, "listbox");
+    ASSERT_EQ(lists.size(), 1u);
+    const RECT list = rect_of(lists.front());
+    const RECT start = client();
+    ASSERT_EQ(width(start) % 44, 0);
+    ASSERT_EQ(height(start) % 10, 0);
+    const SIZE cell{width(start) / 44, height(start) / 10};
+
+    RECT outer;
+    GetWindowRect(form_, &outer);
+    const HWND parent = GetParent(form_);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
+    drag(parent, {outer.right - 2, outer.top + height(outer) / 2}, {outer.right + 98, outer.top + height(outer) / 2});
+    ASSERT_TRUE(wait_until([&] { return width(rect_of(lists.front())) > width(list); }));
+    ASSERT_EQ(height(rect_of(lists.front())), height(list));
+
+    press_key(VK_F2);
+    EXPECT_TRUE(wait_until([&] { return width(client()) == 30 * cell.cx && height(client()) == 7 * cell.cy; }))
+        << width(client()) << "x" << height(client()) << " for " << 30 * cell.cx << "x" << 7 * cell.cy;
+    EXPECT_TRUE(wait_until([&] {
+        const RECT now = rect_of(lists.front());
+        return width(now) == width(list) && height(now) == height(list);
+    })) << "the list is "
+        << width(rect_of(lists.front())) << "x" << height(rect_of(lists.front())) << ", was " << width(list) << "x"
+        << height(list);
+}
+
 // A form shown in a pane: its objects that follow the window follow the pane from the first layout, down to their
 // least size where the pane is smaller than the form, without growing again as the form is laid out once more (F2),
 // and on when the splitter's bar is dragged, across only (a drag after F2 gives the height no second share). An object

@@ -614,10 +614,29 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
+// What the frame shows of its maximised screen: its caption, which names the screen, and the client that it fills.
+struct MaximisedLook {
+    Picture caption;
+    Picture client;
+    bool operator==(const MaximisedLook&) const = default;
+};
+MaximisedLook maximised_look(HWND frame, HWND client) {
+    const Picture whole = Picture::of_screen(frame);
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(frame, &outer);
+    GetWindowRect(client, &inner);
+    POINT origin{};
+    ClientToScreen(frame, &origin);
+    OffsetRect(&inner, -outer.left, -outer.top);
+    const RECT caption{0, 0, outer.right - outer.left, origin.y - outer.top - GetSystemMetrics(SM_CYMENU)};
+    return {whole.part(caption), whole.part(inner)};
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
-// restored in between (the client restores it as the new one maximises). The test looks at the client as the other
-// one does.
+// restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
+// shows. The test looks at the frame as the other one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr int held_ms = 120;
@@ -633,9 +652,10 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture before = Picture::of_screen(client);
-        ASSERT_GT(before.count(main_background), 1'000) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook before = maximised_look(frame(), client);
+        ASSERT_GT(before.client.count(main_background), 1'000) << style;
 
         HWND sibling = nullptr;
         const auto painted = [&] {
@@ -645,30 +665,65 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
                                 [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
         };
         press_key(VK_F3);
-        std::vector<Picture> looks;
+        std::vector<MaximisedLook> looks;
         for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
             const HeldThread held(frame());
             if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
             if (looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(client));
+            looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
-        ASSERT_TRUE(painted()) << style;
+        // Once it is on show whole, its screen may have it paint again.
+        ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture after = Picture::of_screen(client);
-        ASSERT_EQ(after.count(main_background), 0) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook after = maximised_look(frame(), client);
+        ASSERT_EQ(after.client.count(main_background), 0) << style;
         for (std::size_t look = 0; look < looks.size(); ++look) {
-            EXPECT_TRUE(looks[look] == before || looks[look] == after)
+            const bool shows_before = looks[look].client == before.client;
+            EXPECT_TRUE(shows_before || looks[look].client == after.client)
                 << style << "look " << look << " of " << looks.size()
                 << " shows neither the screen before, maximised, nor the new one whole";
+            EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
+                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+                << (shows_before ? "new one over the screen before" : "screen before over the new one");
         }
+    }
+}
+
+// The first screen, started maximised, comes into view named in the frame's caption: no look shows it drawn under the
+// frame's own title alone.
+TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
+    constexpr std::size_t most_looks = 400;
+    start("start_maximized = true\n" + std::string(main_screen));
+    const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
+    ASSERT_TRUE(client);
+    HWND main = nullptr;
+    const auto named = [&] {
+        if (!main) main = FindWindowExA(client, nullptr, "kovform", "Main");
+        return main && IsZoomed(main) && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) &&
+               window_text(frame()) == "test - [Main]";
+    };
+    std::vector<MaximisedLook> looks;
+    for (const DWORD start = GetTickCount(); !named() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() < most_looks) looks.push_back(maximised_look(frame(), client));
+    }
+    ASSERT_TRUE(named()) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook after = maximised_look(frame(), client);
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        if (looks[look].client != after.client) continue;
+        EXPECT_TRUE(looks[look].caption == after.caption)
+            << "look " << look << " of " << looks.size() << " shows the screen before the frame's caption names it";
     }
 }
 
 // A maximised screen closed over a maximised one gives its place back at once: the client shows the closing one until
 // it shows the one below maximised and whole, never the one below restored in between (the client restores it as the
-// closing one goes). The test looks at the client as the one above does.
+// closing one goes), and the frame's caption names the one that shows. The test looks at the frame as the one above
+// does.
 TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr COLORREF sibling_background = RGB(200, 30, 200);
@@ -692,9 +747,10 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
             sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
             return sibling && IsWindowVisible(sibling) && IsZoomed(sibling) && !GetUpdateRect(sibling, nullptr, FALSE);
         })) << style;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture shown = Picture::of_screen(client);
-        ASSERT_GT(shown.count(sibling_background), 1'000) << style;
+        ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook shown = maximised_look(frame(), client);
+        ASSERT_GT(shown.client.count(sibling_background), 1'000) << style;
 
         const auto back = [&] {
             if (IsWindow(sibling) || !IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE))
@@ -704,31 +760,111 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
                                 [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
         };
         press_key(VK_ESCAPE);
-        std::vector<Picture> looks;
+        std::vector<MaximisedLook> looks;
         for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
             const HeldThread held(frame());
             if (looks.size() == most_looks) continue;
-            looks.push_back(Picture::of_screen(client));
+            looks.push_back(maximised_look(frame(), client));
             if (looks.size() == 1) Sleep(held_ms);
         }
         ASSERT_TRUE(wait_until(back)) << style << "the closing screen " << (IsWindow(sibling) ? "is there" : "has gone")
                                       << "; the one below is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(client) == Picture::of_screen(client); }));
-        const Picture after = Picture::of_screen(client);
-        ASSERT_GT(after.count(main_background), 1'000) << style;
         EXPECT_TRUE(wait_until([&] { return window_text(frame()) == main_title; }))
             << style << window_text(frame()) << " not " << main_title;
+        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+        const MaximisedLook after = maximised_look(frame(), client);
+        ASSERT_GT(after.client.count(main_background), 1'000) << style;
         // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
-        const auto closing = [&](const Picture& look) {
-            return look.count(sibling_background) == shown.count(sibling_background);
+        const auto closing = [&](const MaximisedLook& look) {
+            return look.client.count(sibling_background) == shown.client.count(sibling_background);
         };
         for (std::size_t look = 0; look < looks.size(); ++look) {
-            ASSERT_TRUE(closing(looks[look]) || looks[look] == after)
+            const bool shows_closing = closing(looks[look]);
+            ASSERT_TRUE(shows_closing || looks[look].client == after.client)
                 << style << "look " << look << " of " << looks.size()
                 << " shows neither the closing screen, maximised, nor the one below maximised and whole";
+            EXPECT_TRUE(looks[look].caption == (shows_closing ? shown : after).caption)
+                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+                << (shows_closing ? "one below over the closing screen" : "closing screen over the one below");
         }
     }
+}
+
+// A screen on show, restored behind the maximised one, that takes the input again is maximised by the client, which
+// restores the maximised one first: the frame shows the one before, still maximised and named in its caption, until it
+// shows the one selected maximised, drawn whole and named, never the two restored in between nor the name of one
+// over the other. The test looks at the frame as the ones above do.
+TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nlines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
+               "label = [{line = 2, column = 2, text = 'Sibling'}]\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"first\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    start("start_maximized = true\n" + std::string(main_screen));
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    press_key(VK_F3);
+    HWND sibling = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+        return sibling && IsZoomed(sibling) && !IsZoomed(main) && IsWindowVisible(main) &&
+               !GetUpdateRect(sibling, nullptr, FALSE);
+    }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook before = maximised_look(frame(), client);
+    ASSERT_EQ(before.client.count(main_background), 0);
+
+    const auto drawn = [&] {
+        if (!IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE)) return false;
+        const std::vector<HWND> parts = child_windows(main);
+        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+    };
+    press_key(VK_F11);
+    std::vector<MaximisedLook> looks;
+    for (const DWORD start = GetTickCount(); !drawn() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() == most_looks) continue;
+        looks.push_back(maximised_look(frame(), client));
+        if (looks.size() == 1) Sleep(held_ms);
+    }
+    ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
+    ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook after = maximised_look(frame(), client);
+    ASSERT_GT(after.client.count(main_background), 1'000);
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        const bool shows_before = looks[look].client == before.client;
+        EXPECT_TRUE(shows_before || looks[look].client == after.client)
+            << "look " << look << " of " << looks.size()
+            << " shows neither the screen before, maximised, nor the one selected whole";
+        EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
+            << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
+            << (shows_before ? "one selected over the screen before" : "screen before over the one selected");
+    }
+}
+
+// A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
+    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    ASSERT_TRUE(split);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    press_key(VK_F11);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
@@ -939,6 +1075,65 @@ card = "first_card"
                     << options << ": look " << look << " of " << looks.size() << " shows the " << kind << " at "
                     << place.left << "," << place.top << " otherwise than it ends up";
             }
+        }
+    }
+}
+
+// A screen split into panes comes into view with its panes' screens drawn: no look that shows the window with its
+// splitter's bar shows a pane still blank, or the list in it otherwise than it ends up (inside its frame). Before,
+// each pane's screen came into view on its own after the window, and a blank pane had the window erased first.
+TEST_F(Shell, ASplitScreenComesIntoViewWithItsPanes) {
+    constexpr std::size_t most_looks = 300;
+    constexpr int bar_pixels = 200;
+    add_screen("inner", R"toml(
+title = "Inner"
+lines = 6
+columns = 20
+bg_color_name = "30/30/200"
+label = [{line = 0, column = 1, text = "In the pane"}]
+field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"},
+         {name = "pick", type = "list_box", line = 1, column = 1, length = 10, elements = 3, text = ["one", "two", "three"]}]
+)toml");
+    add_screen("dialog", split_screen("border = true", "inner", R"(pane_width = ["30", "20"])"));
+    const COLORREF bar = GetSysColor(COLOR_BTNFACE);
+    // In the window's client area, where the splitter's bar stands beside the panes.
+    const auto inside_of = [](HWND split) {
+        RECT client{};
+        GetClientRect(split, &client);
+        MapWindowPoints(split, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT outer{};
+        GetWindowRect(split, &outer);
+        OffsetRect(&client, -outer.left, -outer.top);
+        return client;
+    };
+    // Where the window shows, the main screen does not show through.
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    const auto on_show = [&](HWND split, const Picture& look) {
+        const Picture inside = look.part(inside_of(split));
+        return inside.count(bar) >= bar_pixels && inside.count(main_background) == 0;
+    };
+    for (const char* options : {"FrameTitle=test", "StackedWindowType=MDI"}) {
+        const ComingIntoView view = opened_into_view(options, "Split", most_looks, on_show);
+        const HWND split = view.screen;
+        ASSERT_TRUE(split) << options;
+        ASSERT_TRUE(view.painted) << options;
+        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(split) == Picture::of_screen(split); }));
+        const Picture whole = Picture::of_screen(split);
+        const std::vector<HWND> lists = child_windows(split, "ListBox");
+        ASSERT_EQ(lists.size(), 1U) << options;
+        RECT list{};
+        GetClientRect(lists.front(), &list);
+        MapWindowPoints(lists.front(), nullptr, reinterpret_cast<POINT*>(&list), 2);
+        RECT outer{};
+        GetWindowRect(split, &outer);
+        OffsetRect(&list, -outer.left, -outer.top);
+        ASSERT_TRUE(std::ranges::any_of(view.looks, [&](const Picture& look) { return on_show(split, look); }))
+            << options;
+        for (std::size_t look = 0; look < view.looks.size(); ++look) {
+            if (!on_show(split, view.looks[look])) continue;
+            ASSERT_TRUE(view.looks[look].part(list) == whole.part(list))
+                << options << ": look " << look << " of " << view.looks.size()
+                << " shows the window with its pane's list otherwise than it ends up";
         }
     }
 }

@@ -4190,6 +4190,67 @@ TEST_P(CommandsOnOdbcStores, HerDeletionWaitingOnAnotherConnectionsSaveOfHerOrde
     }
 }
 
+// A server whose foreign keys may be checked at the commit: there one connection inserts below a row that another then
+// deletes without waiting for it (SQLite lets one writer in at a time).
+class CommandsWithDeferredKeys : public CommandsOnOdbcStores {
+protected:
+    CommandsWithDeferredKeys() {
+        dbms({"sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+              "on delete cascade deferrable initially deferred, product char(6), quantity int)",
+              "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+              "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
+    }
+};
+INSTANTIATE_TEST_SUITE_P(On, CommandsWithDeferredKeys, testing::Values("Postgres"),
+                         [](const auto& row) { return row.param; });
+
+// A new order of hers saved alone on the first connection, whose key is checked at its commit, and her deletion saved
+// on a second, which does not wait for the first: the database deletes her other orders with her, and the form drops
+// all three, counting none as deleted. Where the first connection's rollback takes the new order back and the
+// second's brings the orders back, in either order, the new one is to be inserted again. Before, it came back as saved,
+// and no save wrote it; and the form counted a deleted row until the first connection ended.
+TEST_P(CommandsWithDeferredKeys, AnOrderSavedOnAnotherConnectionComesBackToBeInsertedAfterBothRollbacks) {
+    open_window(orders_form_updating_her_number(), "deferred_key");
+    const auto shown = [] { return values_of("order_no") + "|" + values_of("product") + "|" + values_of("quantity"); };
+    const std::string all_four = "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3";
+    const struct {
+        const char* deletion;  // the save that deletes her on the second connection
+        const char* first;     // what ends first, then what ends second
+        const char* second;
+        const char* shown;
+        int written;
+        std::string rows;
+    } cases[] = {
+        {"save cust tv_only", "with connection d commit", "with connection c rollback", "||", 0, "2 Bea|12 2 P1 5"},
+        {"save cust tv_only", "with connection d rollback", "with connection c rollback", "10,11,13|P1,P2,P2|2,1,3", 1,
+         all_four},
+        {"save cust tv_only", "with connection c rollback", "with connection d rollback", "10,11,13|P1,P2,P2|2,1,3", 1,
+         all_four},
+        {"save cust tv_only", "with connection d rollback", "with connection c commit", "10,11,13|P1,P2,P2|2,1,3", 0,
+         all_four},
+        // A whole save commits her deletion itself.
+        {"save", "with connection c rollback", "with connection d commit", "||", 0, "2 Bea|12 2 P1 5"},
+    };
+    for (const auto& [deletion, first, second, shown_then, written, rows] : cases) {
+        SCOPED_TRACE(std::string(deletion) + ": " + first + ", then " + second);
+        dbms({"declare d connection with " + login_of(GetParam()), "connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        put_new_order_13();
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_quietly(deletion, 1));
+        EXPECT_EQ(shown(), "||");
+        EXPECT_EQ(sm_prop_get_int(sm_prop_id("order_no"), PR_NUM_DEL_IMAGES), 0);
+        dbms({first, second, "close connection d", "connection c"});
+        EXPECT_EQ(shown(), shown_then);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(customers() + "|" + orders(), rows);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the form's code takes the commit of a save of her row's table view alone that deleted her: where it leaves the
 // commit to the application, a rollback shows her orders again; where it commits itself, nothing waits, and the
 // rollback leaves them gone, as the database has them.
@@ -4975,6 +5036,123 @@ TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnder
         EXPECT_EQ(values_of("order_no"), left);
         EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|" + orders_then);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// After the application rolled back a save of her row alone that renumbered her, an order added below her and saved
+// alone is inserted under her old number, which the database holds again, whether it had given her orders her new
+// number or their column's default. Before the rollback gave the link its old value back, the order named a customer
+// that is not there.
+TEST_P(CommandsOnOdbcStores, AnOrderSavedAloneAfterHerRenumberingWasRolledBackGoesUnderHerOldNumber) {
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    const ScopeExit restore([] { update_keys(false); });
+    enforce_the_keys();
+    int forms = 0;
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "defaults" : "cascading");
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), ("rolled_back_then_alone" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+        dbms({"rollback"});
+        EXPECT_EQ(values_of("order_no"), "10,11");
+        sm_i_putfield("order_no", 3, "13");
+        sm_i_putfield("product", 3, "P2");
+        sm_i_putfield("quantity", 3, "3");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The orders form whose products' prices, beside the orders in one server view, are kept too: their UPDATEs and
+// INSERTs write them. Their array is tied into the orders' group, or said not to be synchronised.
+std::string orders_form_keeping_prices(bool price_outside_the_group) {
+    std::string form = orders_form_updating_her_number();
+    const std::string price = "column_name = \"price\"\nuse_in_select = true\n";
+    form.replace(form.find(price), price.size(),
+                 price + "use_in_update = true\nuse_in_insert = true\n" +
+                     (price_outside_the_group ? "synchronization = false\n" : ""));
+    const std::string products = "name = \"products\"\nmembers = [\"price\"]\ntable = \"products\"\n";
+    form.replace(form.find(products), products.size(), products + "primary_key = [\"code\"]\nupdatable = true\n");
+    return form;
+}
+
+// Where the products' prices are kept beside the orders, the orders that the database deleted with their customer take
+// their products' rows off the form with them, none of which is to be deleted: the database keeps the products. After
+// the application's rollback of her deletion, saved alone, they come back with the orders as fetched rows, and a
+// change of a quantity and of a price is saved as their two updates. After her deletion is committed, a new customer's
+// order of a new product typed where they stood is saved as new, its product inserted. Before, a later save deleted
+// the products of her orders, or, where their array was not in the orders' group, took the new product for one of
+// them and found no row to update.
+TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("prices_kept" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        dbms({"rollback"});
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("price", 2, "8");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(her_orders_shown(), "|||");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P3");
+        sm_i_putfield("quantity", 1, "1");
+        sm_i_putfield("price", 1, "9");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
+}
+
+// A price and a quantity saved, then her deletion saved alone, both taken back by the application's rollback: her
+// orders and their products' rows come back as the form held them, each with the image that the first save kept, so
+// the next save writes both again. Before, the product's row came back with the image of what the first save wrote,
+// and the price was taken as saved: the database kept the old one while the save said it was done.
+TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    const auto prices = [this] {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    };
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("prices_saved_before" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("price", 2, "8");
+        sm_i_putfield("quantity", 1, "4");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        dbms({"rollback"});
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|4,1|3,8");
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
+        EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
     }
 }
 

@@ -11,6 +11,7 @@
 #include "mswin/screens/scrolling.h"
 #include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
+#include "px/forms/sync.h"
 #include "px/opcodes.h"
 #include "runtime/scope_guard.h"
 
@@ -44,13 +45,24 @@ void enable_unblocked_windows() {
     }
 }
 
+// A pane's screen shares the window of the split screen around it, which stays uppermost with it.
 void order_siblings_behind(const screen_rec& screen, HWND window) {
+    const HWND selected = window;
     for (const screen_rec* upper = &screen; upper->has(ScreenFlag::sibling) && upper->below; upper = upper->below) {
         HWND lower = mw_object_window(*upper->below);
-        if (!lower || GetParent(lower) != mw_context().client_wnd || lower == window || IsIconic(lower)) continue;
+        if (!lower || GetParent(lower) != mw_context().client_wnd || lower == window || lower == selected ||
+            IsIconic(lower))
+            continue;
         if (GetWindow(window, GW_HWNDNEXT) != lower) SetWindowPos(lower, window, 0, 0, 0, 0, order_only);
         window = lower;
     }
+}
+
+// Whether the client will maximise this child as it takes the input: it is on show, but not maximised, while the
+// others are. (While the client is held, its windows count as hidden: their own style tells.)
+bool takes_maximised_place(HWND window) {
+    const bool shows = (GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE) && !IsIconic(window);
+    return shows && !IsZoomed(window) && mw_mdi_children_maximised();
 }
 
 void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
@@ -59,6 +71,10 @@ void activate_mdi_child(mw_screen_window_rec& record, HWND window) {
     const bool had_input = std::exchange(context.child_at_front, nullptr) == window;
     EnableWindow(context.frame_wnd, TRUE);
     if (active_mdi_child() != window) {
+        // The client maximises a child on show that takes the input over the maximised one, and restores that one
+        // first, which would show restored, and this one laid out for its old size, until both have painted again: the
+        // client keeps the picture it had until this one comes into view whole.
+        if (takes_maximised_place(window)) mw_mdi_client_hold(window);
         SendMessageA(context.client_wnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
     }
     if (GetTopWindow(context.client_wnd) != window) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
@@ -135,11 +151,12 @@ void hide_maximised_child(HWND window) {
 
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 void show_held_child(mw_screen_window_rec& record) {
+    // Maximised as it took the input, it is laid out for its new size before it is drawn, not after.
+    if (!record.form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*record.form);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
-    // Held, the client had the frame's title left without the maximised child's name.
-    mw_frame_title_refresh();
     mw_form_paint_whole(record);
+    mw_frame_draw_bars();
     mw_form_end_whole_paint(record);
 }
 
@@ -195,9 +212,9 @@ void mw_form_show(mw_screen_window_rec& record) {
     const std::optional<PixelPoint> icon_place =
         IsIconic(window) ? std::optional(mw_window_corner(window)) : std::nullopt;
     // A child that comes up maximised has the client restore the maximised one first, which would show restored, laid
-    // out for its smaller size, until this one is drawn over it: the client keeps the picture it had until then.
-    if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window) && mw_mdi_children_maximised())
-        mw_mdi_client_hold(window);
+    // out for its smaller size, until this one is drawn over it: the client keeps the picture it had until then. Held,
+    // the frame's title comes to name it as it comes into view, not after.
+    if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window)) mw_mdi_client_hold(window);
     mw_form_begin_whole_paint(record);
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
@@ -217,7 +234,10 @@ void mw_form_show(mw_screen_window_rec& record) {
     // Left to the messages, the controls would paint one by one, and only once the keys typed ahead had been dealt
     // with; even painted at once they paint one by one, and a loaded machine would show the form half made meanwhile,
     // its frame empty or its buttons blank. It comes into view drawn whole.
-    if (!was_visible) mw_form_paint_whole(record);
+    if (!was_visible) {
+        mw_form_paint_whole(record);
+        if (mw_is_mdi_child(window)) mw_frame_draw_bars();
+    }
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
     if (!was_visible) mw_form_end_whole_paint(record);
     if (mw_is_mdi_child(window)) mw_frame_title_refresh();

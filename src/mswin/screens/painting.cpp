@@ -106,16 +106,24 @@ enum class Printed {
     by_itself,
 };
 
-// Whether a printed window's picture is all that its painting would draw.
-bool prints_as_it_paints(HWND window, Printed around) {
+// Whether a printed window's picture is all that its painting would draw, by its record (null for none).
+bool prints_as_it_paints(const mw_window_rec* record, Printed around) {
     if (around == Printed::partly) return false;
-    const mw_window_rec* record = mw_window_identify(window);
     return record ? record->prints_as_it_paints() : around == Printed::within_whole;
 }
 
+// A screen in a pane of the window that was shown while the window was hidden: it comes into view in the window's
+// picture, drawn as its own whole paint would draw it, whatever lies around it (a splitter paints only its bars, never
+// over its panes). Null for any other window.
+mw_screen_window_rec* held_in_pane(mw_window_rec* record) {
+    if (!record || !record->is_screen()) return nullptr;
+    auto* screen = static_cast<mw_screen_window_rec*>(record);
+    return screen->has(ScreenWindowFlag::whole_paint_due) ? screen : nullptr;
+}
+
 // A control's frame, then its background and contents, then those of the windows within it, onto the canvas of the
-// form's client area. The windows whose picture is whole go into `whole`. (A screen window in a pane, which comes into
-// view on its own, never is, nor is what lies in it.)
+// form's client area. The windows whose picture is whole go into `whole`. (A screen window in a pane that comes into
+// view on its own, after the window, never is, nor is what lies in it.)
 void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vector<HWND>& whole) {
     const RECT outer = place_in(control, form);
     POINT corner{};
@@ -133,9 +141,12 @@ void print_control(HWND control, HWND form, HDC canvas, Printed around, std::vec
         SendMessageA(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(inside.dc()), 0);
         SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(inside.dc()), PRF_CLIENT);
     }
-    const bool prints = prints_as_it_paints(control, around);
+    mw_window_rec* record = mw_window_identify(control);
+    mw_screen_window_rec* pane = held_in_pane(record);
+    const bool prints = pane || prints_as_it_paints(record, around);
     if (prints) whole.push_back(control);
-    const Printed within = prints ? Printed::within_whole : Printed::partly;
+    if (pane) pane->flags.clear(ScreenWindowFlag::whole_paint_due);
+    const Printed within = pane ? Printed::by_itself : prints ? Printed::within_whole : Printed::partly;
     for_each_shown_child(control, [&](HWND inner) { print_control(inner, form, canvas, within, whole); });
 }
 
@@ -217,6 +228,8 @@ void mw_form_paint(mw_screen_window_rec& record) {
         mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) { mw_form_paint_part(record, dc); });
     }
     EndPaint(record.window, &paint);
+    // Drawn whole at its first erase, a pane's window has no end of that paint but this.
+    if (record.form->has(FormFlag::in_pane)) record.flags.clear(ScreenWindowFlag::drawn_whole);
 }
 
 void mw_form_print(mw_screen_window_rec& record, HDC dc) {
@@ -238,13 +251,17 @@ void mw_form_paint_whole(mw_screen_window_rec& record) {
 }
 
 void mw_form_end_whole_paint(mw_screen_window_rec& record) {
+    // Shown in a window that is still hidden (a pane's), it is drawn whole with that window, at its first erase.
+    if (!IsWindowVisible(record.window)) return;
     record.flags.clear(ScreenWindowFlag::whole_paint_due);
     RedrawWindow(record.window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     record.flags.clear(ScreenWindowFlag::drawn_whole);
 }
 
 void mw_form_erase_background(mw_screen_window_rec& record, HDC dc) {
-    if (record.has(ScreenWindowFlag::whole_paint_due) && draw_whole(record, dc)) return;
+    // Printed on another window's sheet, it draws as it always does: its whole paint is that window's.
+    const bool on_display = WindowFromDC(dc) == record.window;
+    if (on_display && record.has(ScreenWindowFlag::whole_paint_due) && draw_whole(record, dc)) return;
     const bool is_covered = record.wallpaper && !record.has(ScreenWindowFlag::wallpaper_centred);
     if (is_covered || record.has(ScreenWindowFlag::closing)) return;
 

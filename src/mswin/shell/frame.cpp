@@ -12,6 +12,7 @@
 #include "mswin/input/keyboard.h"
 #include "mswin/input/mouse.h"
 #include "mswin/input/type_ahead.h"
+#include "mswin/menus/window_menu.h"
 #include "mswin/monitors.h"
 #include "mswin/services/help.h"
 #include "mswin/shell/frame_placement.h"
@@ -40,6 +41,8 @@ struct MenuLoop {
     DWORD last_activity = 0;
     WPARAM selected_item = 0;
     HMENU selected_menu = nullptr;
+    // The menu of the last entry chosen in the loop, which the notice of the closing menu does not clear.
+    HMENU entry_menu = nullptr;
 };
 MenuLoop menu_loop;
 
@@ -90,14 +93,19 @@ Answer on_menu(const WindowMessage& event) {
         case WM_COMMAND: return on_command(event);
         case WM_INITMENU: mw_hooks.edit_menu_update(reinterpret_cast<HMENU>(event.wparam)); return 0;
         case WM_MENUSELECT:
-            menu_loop = {GetTickCount(), event.wparam, reinterpret_cast<HMENU>(event.lparam)};
+            menu_loop = {GetTickCount(), event.wparam, reinterpret_cast<HMENU>(event.lparam),
+                         event.lparam ? reinterpret_cast<HMENU>(event.lparam) : menu_loop.entry_menu};
             return answer_if(mw_hooks.menu_select(event), 0);
         case WM_MENUCHAR: return on_menu_character(event);
         case WM_ENTERMENULOOP:
+            menu_loop.entry_menu = nullptr;
             SetTimer(event.window, timer_id, check_interval, check_menu_timeout);
             mw_type_ahead_set_aside();
             break;
-        case WM_EXITMENULOOP: KillTimer(event.window, timer_id); break;
+        case WM_EXITMENULOOP:
+            KillTimer(event.window, timer_id);
+            mw_window_menu_loop_ended(menu_loop.entry_menu);
+            break;
         case frame_help_message: show_help(event); return 0;
         default: break;
     }

@@ -31,6 +31,8 @@ WNDPROC standard_procedure = nullptr;
 bool fit_pending = false;
 HWND held_for = nullptr;
 bool client_held = false;
+// Whether the hold keeps the frame from drawing: only one that shows, which the release would show else.
+bool frame_held = false;
 
 // The extent of the client's windows and the client's whole area, bars included, when the client last showed or took
 // away a bar.
@@ -135,10 +137,11 @@ std::wstring text_of(HWND window) {
     return text;
 }
 
-// The uppermost window that shows: the one that fills the client, when it is maximised.
+// The uppermost window that shows, or will once the client is let go: the one that fills the client, when it is
+// maximised.
 HWND uppermost_shown(HWND client) {
     HWND shown = GetTopWindow(client);
-    while (shown && (!IsWindowVisible(shown) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
+    while (shown && (!(GetWindowStyle(shown) & WS_VISIBLE) || IsIconic(shown))) shown = GetWindow(shown, GW_HWNDNEXT);
     return shown;
 }
 
@@ -263,7 +266,9 @@ void mw_load_client_wallpaper() {
 void mw_mdi_client_hold(HWND shown_next) {
     held_for = shown_next;
     if (std::exchange(client_held, true)) return;
-    SendMessageA(mw_context().client_wnd, WM_SETREDRAW, FALSE, 0);
+    HWND frame = mw_context().frame_wnd;
+    frame_held = IsWindowVisible(frame) != 0;
+    if (frame_held) SendMessageA(frame, WM_SETREDRAW, FALSE, 0);
 }
 
 HWND mw_mdi_client_held_for() { return client_held ? held_for : nullptr; }
@@ -271,10 +276,17 @@ HWND mw_mdi_client_held_for() { return client_held ? held_for : nullptr; }
 void mw_mdi_client_release() {
     held_for = nullptr;
     if (!std::exchange(client_held, false)) return;
-    HWND client = mw_context().client_wnd;
-    SendMessageA(client, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    HWND frame = mw_context().frame_wnd;
+    // Named while the frame draws nothing, the window that shows next is never seen under another's name.
+    mw_frame_title_refresh();
+    if (std::exchange(frame_held, false)) SendMessageA(frame, WM_SETREDRAW, TRUE, 0);
+    // The frame's bars paint over what the display kept, unerased, so that they never show blank; the client's windows
+    // have changed under them.
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(mw_context().client_wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
+
+void mw_frame_draw_bars() { RedrawWindow(mw_context().frame_wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN); }
 
 bool mw_mdi_children_maximised() {
     BOOL maximised = FALSE;

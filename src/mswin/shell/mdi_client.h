@@ -14,10 +14,14 @@ void mw_client_window_placed(HWND window, const WINDOWPOS& position);
 // Whether the client's active child is maximised; while it is, so is any child that becomes active.
 bool mw_mdi_children_maximised();
 
-// While the client is held, it and its windows draw nothing, and the display keeps what it showed; they count as
-// hidden meanwhile. It is held for the window that is to show next; let go, it is drawn again as it is then.
+// While the client is held, the frame and every window in it draw nothing, and the display keeps what it showed, the
+// frame's caption and menu bar too; they count as hidden meanwhile. It is held for the window that is to show next;
+// let go, the frame is drawn again as it is then, its title naming the maximised window that then shows.
 void mw_mdi_client_hold(HWND shown_next);
 void mw_mdi_client_release();
+// Draws the frame's caption and menu bar now, if they are due, so that a window drawn whole just before comes into view
+// with them.
+void mw_frame_draw_bars();
 // The window that the client is held for; null while it is not held.
 HWND mw_mdi_client_held_for();
 

@@ -253,7 +253,12 @@ bool px_array_occ_shown(px_array_rec& array, int occurrence) {
     if (array.is_grid_column()) {
         const int top = fld_occurrence_of_element(array.field->first()) - 1;
         // The window may show a part of one more row.
-        return occurrence >= top && occurrence <= top + array.field->element_count();
+        if (occurrence >= top && occurrence <= top + array.field->element_count()) return true;
+        // The grid's window may still show rows that the elements have scrolled away from, until it scrolls to
+        // where they went: a row that changes meanwhile must be painted anew there.
+        FieldRange range{&array.first()};
+        return px_send(PX_OP_FIELD_VISIBLE_RANGE, 0, range) == px_ok && occurrence >= range.top &&
+               occurrence < range.top + range.count;
     }
     if (!array.flags.has(ArrayFlag::range_known)) {
         px_occ_set_scroll(array.first(), -1, 0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 
+#include "menus/splitters/panes.h"
 #include "menus/splitters/splitter_hook.h"
 #include "px/fields/array.h"
 #include "px/fields/caret.h"
@@ -103,6 +104,29 @@ void show_window(px_form_rec& form) {
     form.flags.clear(FormFlag::held_hidden);
 }
 
+bool lies_in_panes_of(const px_form_rec& pane, const px_form_rec& form) {
+    return &pane != &form && pane.has(FormFlag::in_pane) && pane.screen && form.screen &&
+           &splitter_top_screen(*pane.screen) == form.screen;
+}
+
+// The screens waiting to show in the window's panes are shown first, while it is still hidden, so that they come into
+// view with it, drawn in its picture, rather than each on its own a moment after it.
+void show_panes_first(px_form_rec& form) {
+    if (form.has(FormFlag::in_pane) || !form.screen) return;
+    FormList& waiting = list_of(FormRequest::show);
+    for (auto entry = waiting.begin(); entry != waiting.end();) {
+        const std::shared_ptr<px_form_rec> pane = *entry;
+        if (!lies_in_panes_of(*pane, form) || pane->has({FormFlag::busy, FormFlag::updating})) {
+            ++entry;
+            continue;
+        }
+        entry = waiting.erase(entry);
+        pane->flags.set(FormFlag::busy);
+        if (pane->is_live()) show_window(*pane);
+        pane->flags.clear(FormFlag::busy);
+    }
+}
+
 void carry_out(FormRequest request, px_form_rec& form) {
     if (request == FormRequest::create) return px_form_create_window(form);
     if (request == FormRequest::destroy) return px_form_destroy_window(form);
@@ -113,7 +137,10 @@ void carry_out(FormRequest request, px_form_rec& form) {
         case FormRequest::status_line: px_status_apply(form); break;
         case FormRequest::geometry: place_window(form); break;
         case FormRequest::callback: run_callbacks(form); break;
-        default: show_window(form); break;
+        default:
+            show_panes_first(form);
+            show_window(form);
+            break;
     }
 }
 

@@ -256,19 +256,30 @@ int window_delta(int old_size, int new_size, int contents, int smallest, bool sc
     return std::max(delta, smallest - contents);
 }
 
-PixelSize contents_delta(px_form_rec& form, const std::vector<Band>& bands, PixelSize old_size, PixelSize new_size) {
+// The size of the contents once the objects that follow the window have given way as far as they can.
+PixelSize smallest_contents(px_form_rec& form, const std::vector<Band>& bands) {
     const PixelSize extent = px_form_content_extent(form).value_or(form.client_size);
     const PixelSize give = give_of(bands);
+    return {std::max(extent.width - give.width, 1), std::max(extent.height - give.height, 1)};
+}
+
+PixelSize contents_delta(px_form_rec& form, const std::vector<Band>& bands, PixelSize old_size, PixelSize new_size) {
+    const PixelSize smallest = smallest_contents(form, bands);
     const PixelPoint scroll = px_form_scroll_position(form);
     PixelSize delta;
     for (const Axis axis : both_axes) {
-        const int smallest = std::max(extent[axis] - give[axis], 1);
-        delta[axis] = window_delta(old_size[axis], new_size[axis], form.client_size[axis], smallest, scroll[axis] != 0);
+        delta[axis] =
+            window_delta(old_size[axis], new_size[axis], form.client_size[axis], smallest[axis], scroll[axis] != 0);
     }
     return delta;
 }
 
 }  // namespace
+
+PixelSize px_form_smallest_contents(px_form_rec& form) {
+    std::vector<Resizable> all = collect(form);
+    return smallest_contents(form, bands_of(all));
+}
 
 bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_size) {
     // Until the layout runs, the objects keep the rectangles and the contents the size that the last layout gave

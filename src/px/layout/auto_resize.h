@@ -18,4 +18,7 @@ struct RowsHeldBack {
 // bands of equal top and height: one that does not cancels it. True when any object was resized.
 bool px_form_auto_resize(px_form_rec& form, PixelSize old_size, PixelSize new_size);
 
+// The size that the contents come to when the objects that follow the window give way as far as they can.
+PixelSize px_form_smallest_contents(px_form_rec& form);
+
 }  // namespace kov

@@ -6,6 +6,7 @@
 #include "px/forms/form_window.h"
 #include "px/forms/sync.h"
 #include "px/forms/window_geometry.h"
+#include "px/layout/auto_resize.h"
 #include "px/layout/object_geometry.h"
 #include "px/settings/stored.h"
 #include "px/widgets/widget.h"
@@ -53,8 +54,12 @@ void px_form_apply_requested_size(px_form_rec& form) {
         const Measure measure = px_parse_size(std::exchange(form.requested_size[axis], {}));
         if (const int pixels = px_size_to_pixels(form, measure, axis).value_or(0)) request.size[axis] = pixels;
     }
-    // As if the user had done it, so that the objects that follow the window do.
-    px_send(PX_OP_FORM_RESIZE, px_resize_by_user, request);
+    // As if the user had done it, so that the objects that follow the window do. Where they can give way far enough
+    // for the contents to fit the size asked for, the window needs no room for scroll bars: with it, the window would
+    // come out larger than asked, and the objects would take that room once the contents fitted.
+    const PixelSize smallest = px_form_smallest_contents(form);
+    const bool fits = smallest.width <= request.size.width && smallest.height <= request.size.height;
+    px_send(PX_OP_FORM_RESIZE, px_resize_by_user | (fits ? px_resize_with_bars : 0), request);
     record_window_size(form, request.size);
     px_form_changed(form, FormChange::layout);
 }
