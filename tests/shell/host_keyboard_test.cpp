@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -20,10 +21,12 @@ constexpr UINT keep_busy = WM_APP;
 constexpr int window_size = 200;
 
 // A window on a thread of its own, whose program can be kept busy: it then reads none of its events until a message
-// is sent to it.
+// is sent to it. One that watches the keyboard is sent such a message as each key goes down, and once it has let the
+// key go on it reads its events: a program that comes back for them just as a chord's modifier has gone down.
 class BusyWindow {
 public:
-    BusyWindow() : thread_([this] { run(); }) {
+    explicit BusyWindow(bool watches_keyboard = false)
+        : watches_keyboard_(watches_keyboard), thread_([this] { run(); }) {
         EXPECT_TRUE(wait_until([&] { return window_.load() != nullptr; })) << "the busy window never opened";
     }
     BusyWindow(const BusyWindow&) = delete;
@@ -56,6 +59,10 @@ private:
         return DefWindowProcA(window, message, w, l);
     }
 
+    static LRESULT CALLBACK watch_keyboard(int code, WPARAM message, LPARAM key) {
+        return CallNextHookEx(nullptr, code, message, key);
+    }
+
     void run() {
         const WNDCLASSA kind{.lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "Busy"};
         RegisterClassA(&kind);
@@ -63,12 +70,17 @@ private:
                                           nullptr, kind.hInstance, nullptr);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         ShowWindow(window, SW_SHOWNOACTIVATE);
+        const HHOOK watch =
+            watches_keyboard_ ? SetWindowsHookExA(WH_KEYBOARD_LL, watch_keyboard, kind.hInstance, 0) : nullptr;
+        EXPECT_EQ(watch != nullptr, watches_keyboard_) << "the keyboard cannot be watched";
         window_ = window;
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        if (watch) UnhookWindowsHookEx(watch);
         DestroyWindow(window);
     }
 
+    const bool watches_keyboard_;
     std::atomic<HWND> window_ = nullptr;
     std::atomic<bool> busy_ = false;
     std::thread thread_;
@@ -96,19 +108,15 @@ public:
     KeyWindow& operator=(const KeyWindow&) = delete;
     ~KeyWindow() { DestroyWindow(window_); }
 
-    // The key that went down, once it has come.
+    // The first of that key that went down and was not taken yet, once it has come.
     Key pressed(WPARAM key) {
-        const auto found = [&] {
-            for (const Key& pressed : keys_) {
-                if (pressed.key == key) return true;
-            }
-            return false;
-        };
-        EXPECT_TRUE(wait_until(found)) << "the key " << key << " never came";
-        for (const Key& pressed : keys_) {
-            if (pressed.key == key) return pressed;
-        }
-        return {};
+        const auto first = [&] { return std::ranges::find(keys_, key, &Key::key); };
+        EXPECT_TRUE(wait_until([&] { return first() != keys_.end(); })) << "the key " << key << " never came";
+        const auto found = first();
+        if (found == keys_.end()) return {};
+        const Key pressed = *found;
+        keys_.erase(found);
+        return pressed;
     }
 
 private:
@@ -144,13 +152,16 @@ TEST(HostKeyboard, AHeldModifierOutlastsAProgramThatReadsTheKeyboardLate) {
     EXPECT_EQ(keys.pressed('A').message, static_cast<UINT>(WM_SYSKEYDOWN)) << "Alt was let go before the key came";
 }
 
+// The program reads its events as Alt goes down, racing the chord's key: the chord goes several times.
 TEST(HostKeyboard, AChordArrivesWholeWhileAProgramReadsTheKeyboardLate) {
-    BusyWindow busy;
+    constexpr int chords = 8;
+    BusyWindow busy(true);
     KeyWindow keys;
-    busy.make_busy();
-    press_on_keyboard('F', {VK_MENU});
-    lets_go(busy.window());
-    EXPECT_EQ(keys.pressed('F').message, static_cast<UINT>(WM_SYSKEYDOWN)) << "F came without its Alt";
+    for (int chord = 0; chord < chords; ++chord) {
+        busy.make_busy();
+        press_on_keyboard('F', {VK_MENU});
+        EXPECT_EQ(keys.pressed('F').message, static_cast<UINT>(WM_SYSKEYDOWN)) << "F came without its Alt";
+    }
 }
 
 }  // namespace

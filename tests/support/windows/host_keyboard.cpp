@@ -109,7 +109,8 @@ void send_through_x(std::vector<std::string> arguments) {
 // A program that takes longer than this to answer is busy; its events wait with it.
 constexpr DWORD answer_ms = 1000;
 // A program's first answer can come before it has read its events: it reads them the next time it finds nothing
-// else to do, which it does before its second unless that message is already there; so each is sent after a pause.
+// else to do, which it does before its second unless that message is already there. So each is sent after a short
+// pause, which only makes that likelier: nothing rests on it, since wine_agrees checks what the rounds came to.
 constexpr int answers = 2;
 constexpr DWORD pause_ms = 10;
 // How often Wine's idea of the modifiers is put right before the keys give up.
