@@ -955,21 +955,32 @@ void bi_parent_found(const tm_table_view_rec& child) {
 
 namespace {
 
+using CommittedBy = std::function<bool(std::string_view cursor)>;
+
+// What the saves of `connection` kept of a row that is off the form, once their transaction ended: a commit leaves the
+// row as it is; a rollback gives it the image that they kept, as give_back gives rows on the form theirs, so that a
+// row that they inserted is one to insert again.
+void settle_kept(std::vector<bi_kept_elsewhere_rec>& kept_elsewhere, std::optional<bi_image_rec>& image, bool& fetched,
+                 const void* connection, const CommittedBy& committed) {
+    std::erase_if(kept_elsewhere, [&](bi_kept_elsewhere_rec& kept) {
+        if (kept.connection != connection) return false;
+        if (!committed(kept.cursor)) {
+            fetched = fetched && kept.image.status != BI_INSERTED;
+            image = std::move(kept.image);
+            image->renamed.clear();
+        }
+        return true;
+    });
+}
+
 // The transaction of `connection` ended while rows that its saves wrote are off the form, kept for another
-// transaction's rollback: a commit leaves them as they are; a rollback gives them the images that it kept, as
-// give_back gives rows on the form theirs, so that a row that its saves inserted is one to insert again.
+// transaction's rollback: each row, the same row of the table views beside it, and the rows below it.
 void settle_kept_elsewhere(std::vector<bi_dropped_row_rec>& rows, const void* connection,
-                           const std::function<bool(std::string_view cursor)>& committed) {
+                           const CommittedBy& committed) {
     for (bi_dropped_row_rec& row : rows) {
-        std::erase_if(row.kept_elsewhere, [&](bi_kept_elsewhere_rec& kept) {
-            if (kept.connection != connection) return false;
-            if (!committed(kept.cursor)) {
-                row.fetched = row.fetched && kept.image.status != BI_INSERTED;
-                row.image = std::move(kept.image);
-                row.image->renamed.clear();
-            }
-            return true;
-        });
+        settle_kept(row.kept_elsewhere, row.image, row.fetched, connection, committed);
+        for (bi_dropped_beside_rec& beside : row.beside)
+            settle_kept(beside.kept_elsewhere, beside.image, beside.fetched, connection, committed);
         for (bi_dropped_view_rec& below : row.below) settle_kept_elsewhere(below.rows, connection, committed);
     }
 }

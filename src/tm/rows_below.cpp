@@ -839,10 +839,12 @@ bool insert_row(tm_table_view_rec& record, int at) {
     return true;
 }
 
-// The image and the fetched row of another table view of the server view, for a row shown again at `at`.
+// The image and the fetched row of another table view of the server view, for a row shown again at `at`; what saves
+// on other connections kept of it goes back to their kept images.
 void put_back_beside(const tm_context_rec& transaction, const bi_dropped_beside_rec& beside, int at) {
     tm_table_view_rec* const other = record_again(transaction, beside.record);
     if (!other) return;
+    bi_keep_again(*other, at, beside.kept_elsewhere);
     if (const bi_image_rec* const newer = other->images.live(at)) other->images.remove(*newer);
     if (beside.image) {
         bi_image_rec image = *beside.image;
@@ -867,11 +869,13 @@ void put_row_text(const field_rec& member, int row, const std::string& text) {
 
 // The same row of another table view of the server view, as the database holds it again after a rollback of the
 // transaction of `connection`: where a set kept for it holds an image of the row (the saves wrote it), the row has that
-// image, which goes with it, as the row's own does.
+// image, which goes with it, as the row's own does; so does what saves on other connections keep of it.
 void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_rec& beside, int occurrence,
                            const void* connection) {
     tm_table_view_rec* const other = record_again(transaction, beside.record);
     if (!other) return;
+    std::ranges::move(bi_take_kept_elsewhere(*other, occurrence, connection),
+                      std::back_inserter(beside.kept_elsewhere));
     for (bi_uncommitted_rec& kept : other->uncommitted) {
         bi_image_rec* const image = kept.connection == connection ? kept.images.live(occurrence) : nullptr;
         if (!image) continue;

@@ -1664,7 +1664,15 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { guide_shows_and_goes("the products"); }));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] {
+        guide_shows_and_goes("the products");
+        // The order under the list still shows in front of the frame.
+        HWND order = window_titled("New Order");
+        ASSERT_TRUE(order);
+        HWND below = order;
+        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
+        EXPECT_EQ(below, frame()) << "the order form has gone behind the frame";
+    }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -560,6 +560,35 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
+TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
+    constexpr const char* dialog_lines = "border = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n";
+    add_screen("guide", std::string(dialog_lines) + "title = 'Guide'");
+    add_screen("inner", std::string(dialog_lines) + "title = 'Inner'\nhelp_screen = 'guide'");
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true\n[keys]\nPF2 = '&inner'",
+                                 VK_F2, "Dialog");
+    ASSERT_TRUE(dialog);
+    press_key(VK_F2);
+    HWND inner = screen("Inner");
+    ASSERT_TRUE(inner);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == inner; }));
+    press_key(VK_F1);
+    HWND guide = screen("Guide");
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == guide; }));
+
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(closes(guide));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == inner && program().focus() == inner; }));
+    std::vector<HWND> front_to_back;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window == inner || window == dialog || window == frame()) front_to_back.push_back(window);
+    }
+    EXPECT_EQ(front_to_back, (std::vector<HWND>{inner, dialog, frame()}))
+        << "inner " << inner << ", dialog " << dialog << ", frame " << frame();
+    EXPECT_FALSE(IsWindowEnabled(frame()));
+}
+
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The

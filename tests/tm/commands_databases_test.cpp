@@ -3688,6 +3688,16 @@ protected:
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     }
+    // The products' codes and prices in the table, as "P1,P2 3,7".
+    std::string prices() {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    }
+    // The products as the table held them at the start.
+    void put_the_first_products_back() {
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
+    }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
@@ -4923,10 +4933,6 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
     EXPECT_EQ(shown(), "|||");
 }
 
-// Orders kept in another schema than the current one, which the search path reaches, are described by their own
-// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
-// not found and the save was refused.
-
 // Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted
 // her, her orders and their lines, which the database deleted with her, are on the form again with what the database
 // did to them in the first save undone: they show and hold her old number, as the database does again. A change of an
@@ -5092,10 +5098,6 @@ std::string orders_form_keeping_prices(bool price_outside_the_group) {
 // them and found no row to update.
 TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5121,8 +5123,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
@@ -5132,10 +5133,6 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
 // and the price was taken as saved: the database kept the old one while the save said it was done.
 TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5151,11 +5148,49 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
+// A price saved on the first connection, whose commit waits, and her deletion saved alone on a second, which does not
+// wait for it (the price is in no row of hers): the database deletes her orders with her, and the form drops them with
+// the prices beside them. Where both connections roll back, in either order, the orders come back with the price that
+// the table holds again, and the first save's change is written again; where her deletion is committed, the price stays
+// as the table holds it. Before, the price came back as saved, and no save wrote it.
+TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIsWrittenAgainAfterBothRollbacks) {
+    const struct {
+        const char* first;  // what ends first, then what ends second
+        const char* second;
+        const char* shown;
+        int written;
+    } cases[] = {
+        {"with connection d rollback", "with connection c rollback", "10,11|P1,P2|2,1|3,8", 1},
+        {"with connection c rollback", "with connection d rollback", "10,11|P1,P2|2,1|3,8", 1},
+        {"with connection c rollback", "with connection d commit", "|||", 0},
+    };
+    open_window(orders_form_keeping_prices(false), "price_elsewhere");
+    for (const auto& [first, second, shown, written] : cases) {
+        SCOPED_TRACE(std::string(first) + ", then " + second);
+        dbms({"declare d connection with " + login_of(GetParam()), "connection c"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("price", 2, "8");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        dbms({"connection d"});
+        ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
+        EXPECT_EQ(her_orders_shown(), "|||");
+        dbms({first, second, "close connection d", "connection c"});
+        EXPECT_EQ(her_orders_shown(), shown);
+        EXPECT_EQ(prices(), "P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
+        EXPECT_EQ(prices(), written == 1 ? "P1,P2 3,8" : "P1,P2 3,7");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        put_the_first_products_back();
+    }
+}
+
+// Orders kept in another schema than the current one, which the search path reaches, are described by their own
+// foreign key: a customer whom it deletes them with is saved, and they leave the form with her. Before, the key was
+// not found and the save was refused.
 TEST_P(CommandsOnAServer, OrdersInASchemaThatTheSearchPathReachesAreDeletedWithTheirCustomer) {
     dbms({"sql drop table orders", "sql create schema shop",
           "sql create table shop.orders (order_no int not null primary key, cust_id int references public.customer "
