@@ -4187,7 +4187,8 @@ INSTANTIATE_TEST_SUITE_P(On, CascadesTwoLevelsDown, testing::Values("Sqlite", "P
 // An order renumbered where the form writes its number, while a line below it, which its number keys, was changed: the
 // database gives the lines the order's new number, and the line's UPDATE finds it by that number, in the same save or
 // in a later one. Where the application rolls back the save of the orders alone, the lines are under the old number
-// again, and the next save finds them there. Before, the line's image kept the old number and its UPDATE found no row.
+// again, and the next save finds them there, also a line changed between that save and the rollback, whose image took
+// the new number. Before, the line's image kept the old number and its UPDATE found no row.
 TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrdersNewNumber) {
     std::string form = owned_lines_form();
     const std::string inserted = "use_in_insert = true\n";
@@ -4214,6 +4215,14 @@ TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrd
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
     }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    sm_i_putfield("item", 2, "Y");
+    dbms({"rollback"});
+    sm_i_putfield("order_no", 1, "10");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Y,1 11 101 C");
 }
 
 // A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
