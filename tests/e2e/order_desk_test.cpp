@@ -1628,6 +1628,54 @@ TEST_F(OrderDesk, TheChartFillsItsPaneAsTheSalesOpenMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Success once what the desk's MDI client shows has settled and is what it and its windows paint: the same as once
+// they have all painted again. The window that has the keyboard is left out, as its caret blinks. A failure says how
+// many pixels differ and where the first of them lies.
+::testing::AssertionResult client_shows_as_it_paints(const Program& program, HWND frame) {
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    const std::optional<Picture> shown = settled_picture(program, client);
+    if (!shown) return ::testing::AssertionFailure() << "the client did not settle";
+    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    const std::optional<Picture> painted = settled_picture(program, client);
+    if (!painted) return ::testing::AssertionFailure() << "the client did not settle once painted again";
+    RECT caret{};
+    GetWindowRect(program.focus(), &caret);
+    RECT outer{};
+    GetWindowRect(client, &outer);
+    OffsetRect(&caret, -outer.left, -outer.top);
+    int differing = 0;
+    POINT first{};
+    for (LONG y = 0; y < shown->height(); ++y) {
+        for (LONG x = 0; x < shown->width(); ++x) {
+            const POINT point{x, y};
+            if (PtInRect(&caret, point) || shown->at(point) == painted->at(point)) continue;
+            if (differing++ == 0) first = point;
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing
+                                         << " pixels of the client show otherwise than it paints, the first at "
+                                         << first.x << ", " << first.y;
+}
+
+// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back.
+// Before, a strip of the sales' list stayed over the customers for good: the client restored the sales with their
+// drawing off before it maximised the customers, and the customers were moved along with what the sales had left.
+TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    ASSERT_TRUE(IsZoomed(sales_window(frame())));
+    ASSERT_TRUE(client_shows_as_it_paints(program(), frame()));
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return IsChild(customers(), program().focus()); })) << desk_state(program());
+    EXPECT_TRUE(IsZoomed(customers()));
+    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
+    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -1964,9 +2012,10 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
 }
 
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
-// without its @, or whose place has no dot in its name. The status line says what each takes, and so does each
-// refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only "The field must be
-// filled completely." and "The entry does not have the required form.", naming no field; and "al@tern" was kept.
+// without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
+// and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
+// "The field must be filled completely." and "The entry does not have the required form.", naming no field; and
+// "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
@@ -1988,13 +2037,17 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
                          "name@example.com: al.tern.example is not one.",
                          "&OK"));
     ASSERT_TRUE(focus_shows("al.tern.example"));
-    ASSERT_TRUE(retyped("al@tern"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(
-        message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
-                         "name@example.com: al@tern is not one.",
-                         "&OK"));
-    ASSERT_TRUE(focus_shows("al@tern"));
+    // The place's name without a dot, and with a part left empty.
+    for (const std::string_view refused : {"al@tern", "al@tern..example"}) {
+        ASSERT_TRUE(retyped(refused));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(
+            message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
+                             "name@example.com: " +
+                                 std::string(refused) + " is not one.",
+                             "&OK"));
+        ASSERT_TRUE(focus_shows(refused));
+    }
     ASSERT_TRUE(retyped("al@tern.example"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars phone(10), email(40)\n    dbms alias phone, email\n    sql select "

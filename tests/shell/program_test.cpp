@@ -1167,6 +1167,47 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
     }
 }
 
+// The first screen, drawn whole as the frame comes into view with it, paints as any other once it has: given another
+// background, it shows it behind its transparent labels too. Before, the window went on sparing the places of the
+// controls it had been drawn with, as if they were still to paint themselves, and kept the old colour behind them.
+TEST_F(Shell, TheFirstScreenPaintsBehindItsControlsOnceItHasComeIntoView) {
+    start(R"toml(
+title = "Main"
+border = true
+lines = 6
+columns = 40
+bg_color_name = "10/200/30"
+entry_function = "on_entry"
+label = [{line = 2, column = 2, text = "A label that shows the screen behind it"}]
+kpl = '''
+proc on_entry(screen, flags)
+    @app()->transparent_labels = PV_YES
+proc recolour
+    @screen("first")->bg_color_name = "200/30/30"
+    @app()->title = "recoloured"
+'''
+keys = {PF2 = "^recolour"})toml");
+    const HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const std::vector<HWND> labels = child_windows(main, "Static");
+    ASSERT_EQ(labels.size(), 1U);
+    RECT label{};
+    GetWindowRect(labels.front(), &label);
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    OffsetRect(&label, -outer.left, -outer.top);
+    constexpr COLORREF before = RGB(10, 200, 30), after = RGB(200, 30, 30);
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main).part(label).count(before) > 0; }));
+
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("recoloured"));
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main).count(after) > 1'000; }));
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main) == Picture::of_screen(main); }));
+    const Picture behind = Picture::of_screen(main).part(label);
+    EXPECT_EQ(behind.count(before), 0) << "the label still shows the old background";
+    EXPECT_GT(behind.count(after), 0) << "the label does not show the new background";
+}
+
 // A pipe of the test's from which a screen's procedure reads a line: until the test writes it, the program does
 // nothing else and answers no message, so the test asks only the window system meanwhile.
 class HeldPipe {
