@@ -332,7 +332,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        EXPECT_TRUE(status_says("Enter starts a new line and Tab indents"));
+        EXPECT_TRUE(status_says("Enter starts a new line, Tab indents"));
         put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
@@ -2025,7 +2025,7 @@ proc check()
 // past the cards' tabs both ways; Ctrl+Tab turns the cards. Before, Shift+Tab stopped on the tabs, and Tab from the
 // name always went to the contact, turning the account card back to the address.
 TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
-    static constexpr std::string_view name = "The name that the invoices and lists show";
+    static constexpr std::string_view name = "The name on invoices and lists";
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(form);
@@ -2256,6 +2256,76 @@ proc check()
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
 }
 
+// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
+// read. The bar writes it into memory of its own program.
+RECT status_part(HWND bar, int part) {
+    RECT rect{};
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(bar, &process_id);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (!process) return rect;
+    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
+    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
+        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
+        rect = {};
+    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return rect;
+}
+
+// In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
+// for messages beside the database and the time, as they do in the maximised frame, where each is measured: the last
+// column of the part that its letters darken. Before, the customer's name said "...no two customers share" and
+// stopped.
+TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const HWND bar = bars.front();
+    std::vector<std::pair<std::string, LONG>> ends;
+    const auto measure = [&](std::string_view text) {
+        ASSERT_TRUE(status_says(text));
+        ASSERT_TRUE(painted(bar));
+        const RECT part = status_part(bar, 0);
+        ASSERT_GT(part.right, part.left) << "no rectangle of the message part";
+        const ClientPicture picture(bar);
+        LONG end = part.left;
+        for (LONG x = part.left; x < part.right; ++x) {
+            for (LONG y = part.top; y < part.bottom; ++y) {
+                if (is_dark(picture.at(x, y))) end = x;
+            }
+        }
+        ends.emplace_back(text, end);
+    };
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(measure("Enter starts a new line"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    // The keyboard is back on Find, and Shift+Tab goes on to the orders.
+    ASSERT_NO_FATAL_FAILURE(measure("Lists the customers whose name, contact or city"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(measure("Double-click or press Enter to open an order"));
+    const HWND added = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(added);
+    ASSERT_NO_FATAL_FAILURE(measure("The name"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(added));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { measure("Double-click a product"); }));
+    ASSERT_TRUE(sales_by_f6());
+    ASSERT_NO_FATAL_FAILURE(measure("What each product has sold"));
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+    RECT outer{};
+    GetWindowRect(frame(), &outer);
+    ASSERT_EQ(outer.right - outer.left, 800);
+    ASSERT_TRUE(painted(bar));
+    const RECT part = status_part(bar, 0);
+    for (const auto& [text, end] : ends) EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty; then it told to click a heading, which a keyboard cannot.
@@ -2285,7 +2355,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The name that the invoices and lists show; no two customers share one"));
+    ASSERT_TRUE(status_says("The name on invoices and lists; no two customers share one"));
     type_on_keyboard("Tern Books");
     ASSERT_TRUE(each_says(address_card));
     press_on_keyboard(VK_TAB, {VK_CONTROL});

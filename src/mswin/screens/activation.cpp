@@ -202,12 +202,24 @@ int mw_form_activate(px_form_rec* form) {
 
     HWND window = outermost_window(record->window);
     mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
+    record->flags.clear(ScreenWindowFlag::left_restored);
     if (mw_screen_window_rec* outer = mw_screen_window(window); outer && mw_mdi_client_held_for() == window) {
         show_held_child(*outer);
     }
     // A screen without controls takes the keys itself.
     if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
     return px_ok;
+}
+
+// The one that goes is restored first, the client keeping its picture meanwhile.
+bool mw_form_let_maximised_child_go(HWND window) {
+    if (!IsZoomed(window) || active_mdi_child() != window || mw_mdi_client_held_for()) return false;
+    HWND next = child_taking_input(window);
+    const mw_screen_window_rec* record = next ? mw_screen_window(next) : nullptr;
+    if (!record || !record->has(ScreenWindowFlag::left_restored) || IsZoomed(next)) return false;
+    mw_mdi_client_hold(nullptr);
+    SendMessageA(mw_context().client_wnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+    return true;
 }
 
 void mw_disable_screen_windows() {
@@ -252,6 +264,7 @@ void mw_form_show(mw_screen_window_rec& record) {
     // it. The client keeps the picture it had until that activation shows it drawn whole.
     const bool comes_with_it = window != to_come && mw_is_mdi_child(outermost_window(window));
     const bool maximised_later = window == to_come && *command == SW_SHOWNOACTIVATE && mw_mdi_children_maximised() &&
+                                 !record.has(ScreenWindowFlag::left_restored) &&
                                  !px_form_style_flags(form).has(FormStyle::no_maximize);
     if (!was_visible && to_come && (comes_with_it || maximised_later)) {
         mw_mdi_client_hold(to_come);
