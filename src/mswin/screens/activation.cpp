@@ -262,7 +262,8 @@ void mw_form_show(mw_screen_window_rec& record) {
     // Shown before the window that is to take the input, below it or in its panes, a window comes into view with it;
     // and that one, shown while the others are maximised, would show restored over them until its activation maximises
     // it. The client keeps the picture it had until that activation shows it drawn whole.
-    const bool comes_with_it = window != to_come && mw_is_mdi_child(outermost_window(window));
+    const bool comes_with_it =
+        window != to_come && *command != SW_SHOWMINIMIZED && mw_is_mdi_child(outermost_window(window));
     const bool maximised_later = window == to_come && *command == SW_SHOWNOACTIVATE && mw_mdi_children_maximised() &&
                                  !record.has(ScreenWindowFlag::left_restored) &&
                                  !px_form_style_flags(form).has(FormStyle::no_maximize);
