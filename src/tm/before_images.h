@@ -69,11 +69,13 @@ struct bi_dropped_view_rec {
 };
 
 // The same row of another table view of a server view, which left the form with the row of the first: its record
-// (compared, and found again before it is used), its image and whether it came from the database.
+// (compared, and found again before it is used), its image and whether it came from the database, and what saves on
+// other connections keep of it, as for the row (bi_dropped_row_rec::kept_elsewhere).
 struct bi_dropped_beside_rec {
     const tm_table_view_rec* record = nullptr;
     std::optional<bi_image_rec> image;
     bool fetched = false;
+    std::vector<bi_kept_elsewhere_rec> kept_elsewhere;
 };
 
 // A row below a deleted row that the database deleted with it, or below a renamed row that it gave its columns'
