@@ -10,6 +10,7 @@
 #include <list>
 #include <ranges>
 #include <set>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -714,6 +715,27 @@ std::vector<tv_column_rec*> joined_entries(tm_table_view_rec& record, std::strin
     return entries;
 }
 
+// The record's images that name the row above by the renamed value of one of `entries` name it by `to` instead: the
+// rows below hold it as the database gave it to them (or, after a rollback, gave back).
+void rename_in_images(tm_table_view_rec& record, std::span<tv_column_rec* const> entries, const std::string& from,
+                      const std::string& to) {
+    const auto renamed = [&](const tv_column_rec& entry) {
+        return std::ranges::find(entries, &entry) != entries.end();
+    };
+    for (auto& [serial, image] : record.images) {
+        (void)serial;
+        std::size_t value = 0;
+        for (const tv_column_rec& entry : record.key_list) {
+            if (!takes_key_value(entry)) continue;
+            if (renamed(entry) && value < image.key_values.size() && image.key_values[value] == from) {
+                image.key_values[value] = to;
+                if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
+            }
+            ++value;
+        }
+    }
+}
+
 // After a rollback the rows that the kept saves wrote are as the kept images say, and the form's rows compare with
 // them again: a row they deleted is a deleted row of the form once more, numbered after those it holds, and a row they
 // inserted and the form deleted since is gone. The record's other images stay, rows saved elsewhere among them. Rows
@@ -753,9 +775,11 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
     }
     for (const bi_image_rec* const image : renamed) show_as_before_renamed(record, image->occurrence, image->renamed);
     for (const bi_joined_rename_rec& joined : std::views::reverse(kept.joined_renamed)) {
-        for (tv_column_rec* const entry : joined_entries(record, joined.column, joined.source)) {
+        const std::vector<tv_column_rec*> entries = joined_entries(record, joined.column, joined.source);
+        for (tv_column_rec* const entry : entries) {
             if (entry->value_text == joined.after) entry->value_text = joined.before;
         }
+        rename_in_images(record, entries, joined.after, joined.before);
     }
     if (tm_command.saving) tm_command.given_back.push_back(&record);
     for (tm_table_view_rec* const child : tv_child_records(record)) {
@@ -920,6 +944,7 @@ void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::st
     const std::vector<tv_column_rec*> entries = joined_entries(record, renamed.column, renamed.source);
     if (entries.empty()) return;
     for (tv_column_rec* const entry : entries) entry->value_text = renamed.after;
+    rename_in_images(record, entries, renamed.before, renamed.after);
     if (connection) kept_for(record.uncommitted, connection, cursor)->joined_renamed.push_back(std::move(renamed));
 }
 

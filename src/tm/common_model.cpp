@@ -211,8 +211,9 @@ std::optional<RowChange> change_below(int comparison) {
 }
 
 void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child,
-                           bool changed_under_defaults = false) {
+                           bool changed_under_defaults = false, bool moved_away = false) {
     const int message = changed_under_defaults         ? DM_TM_DEFAULT_ROWS_BELOW
+                        : moved_away                   ? DM_TM_MOVED_ROWS_BELOW
                         : change == RowChange::deleted ? DM_TM_ROWS_BELOW
                         : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
                                                        : DM_TM_LINK_ROWS_BELOW;
@@ -236,7 +237,7 @@ bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     const std::optional<RowsBelowRefusal> refused =
         tv_child_left_below(*record, record->occurrence, *change, left_to_database);
     if (!refused) return false;
-    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults);
+    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults, refused->moved_away);
     return true;
 }
 
@@ -337,6 +338,19 @@ bool refuses_unwritten_key() {
     return true;
 }
 
+// A row below a row that the form deleted, which the database deleted with that row earlier in the save (a deleting
+// foreign key, where the deleted row came first): its own DELETE, or its UPDATE, would find no row, and nothing of it
+// is left to write. The question may take the save cursor, where only it sees what the save changed; its statement is
+// then declared again.
+bool went_with_row_above() {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || record->parenting_occurrence >= 0) return false;
+    const bool went = tv_row_went_with_row_above(*record, record->occurrence, model.save_cursor);
+    model.last_kind = 0;
+    model.last_table_view.clear();
+    return went;
+}
+
 // DELETE, UPDATE and INSERT act on the rows whose comparison asks for them. A save that application code refused in
 // the middle of the row (by ending its transaction) writes no more rows, and no hook hears of this one again.
 int save_request(int request, int handling, int declare, int execute) {
@@ -352,6 +366,7 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request != TM_INSERT) {
+        if (went_with_row_above()) return 0;
         if (const int refusal = refusal_of_orphaning_left_to_database()) return refusal;
     }
     if (!model.declared) model.last_kind = 0;

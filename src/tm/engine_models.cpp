@@ -678,6 +678,13 @@ void note_rows_changed_by_application(std::string_view statement) {
 
 }  // namespace
 
+std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
+                                                  std::string_view seeing) {
+    const std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, EXEC_DELETE_OCC);
+    if (!key) return std::nullopt;
+    return save_connection_holds_row(record.table, *key, seeing);
+}
+
 int save_statement_of(int request) {
     const int comparison = sm_bi_compare();
     // A changed key is saved by an UPDATE where keys may be updated, else by a DELETE and an INSERT.

@@ -63,6 +63,12 @@ struct BoundColumn {
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
                                               std::string_view seeing = {});
 
+// Whether the table of the record, as save_connection_holds_row sees it, still holds the record's row at the occurrence
+// (a deleted one by its negative number) by the old key of its image, as its DELETE names it. Nothing where the
+// question cannot be asked: the key is an expression, or empty.
+std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
+                                                  std::string_view seeing = {});
+
 // The connection that the running save writes on, while it is open; else the current one.
 const void* save_connection();
 // As writes_wait_for_commit, on the running save's connection.

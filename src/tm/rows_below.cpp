@@ -212,6 +212,20 @@ std::vector<int> rows_left_below(tm_table_view_rec& child, const std::vector<Par
     return left;
 }
 
+// Whether the save's UPDATE gives a row of the child on the form another parent row than the one `names` name.
+bool rows_moved_by_update(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+    for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
+        const int status = bi_status(child, row);
+        if (status != BI_UPDATED && (status != BI_KEY_CHANGED || !tm_settings.primary_key_update)) continue;
+        if (std::ranges::any_of(names, [&](const ParentName& name) {
+                return save_moves_child(child, row, name.child_column, column_text(name.parent_widget, name.old_text));
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The child's columns for `names`, bound from the parent's row at the occurrence as its own DELETE binds its old key.
 std::vector<BoundColumn> naming_columns(const std::vector<ParentName>& names, int occurrence) {
     const std::string at = "[" + std::to_string(occurrence) + "]";
@@ -943,6 +957,16 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
         });
         if (change != RowChange::deleted && !renamed) continue;
         tm_table_view_rec& other = *below.view;
+        std::optional<KeyRule> described;
+        const auto rule = [&] {
+            if (!described)
+                described = left_to_database ? database_sees_to(record, other, names, change) : KeyRule::none;
+            return *described;
+        };
+        // The save's DELETEs come before its UPDATEs: a row moved to another row above would go with this one first.
+        if (change == RowChange::deleted && rows_moved_by_update(other, names) && rule() == KeyRule::cascade) {
+            return RowsBelowRefusal{.child = other.name, .moved_away = true};
+        }
         const std::vector<int> rows = rows_left_below(other, names);
         if (rows.empty()) continue;
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
@@ -953,12 +977,11 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                                      cursor_of_applications_changes(*record.transaction, other.table))) {
             continue;
         }
-        if (const KeyRule rule = left_to_database ? database_sees_to(record, other, names, change) : KeyRule::none;
-            rule != KeyRule::none) {
+        if (rule() != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
-            std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule, occurrence);
+            std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule(), occurrence);
             bool leave_form = false;
-            if (change != RowChange::deleted && rule == KeyRule::set_default) {
+            if (change != RowChange::deleted && rule() == KeyRule::set_default) {
                 new_names =
                     defaults_taken(other, names, new_names_of(names, change, KeyRule::cascade, occurrence), leave_form);
             }
@@ -986,6 +1009,31 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
         return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
+}
+
+bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
+    tm_table_view_rec* const parent = record.parent;
+    const tm_context_rec* const transaction = record.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!parent || record.parenting_occurrence >= 0 || !screen || occurrence == 0) return false;
+    for (field_rec* const link : screen_links(*screen)) {
+        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
+        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0 ||
+            link_child_of(parent->name, *link) != record.name) {
+            continue;
+        }
+        const std::vector<ParentName> names = names_of_row(*link, *parent, record.parenting_occurrence);
+        if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade)
+            return false;
+        const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
+                               return save_moves_child(record, occurrence, name.child_column,
+                                                       column_text(name.parent_widget, name.old_text));
+                           });
+        if (moved) return false;
+        const std::optional<bool> holds = save_connection_holds_old_row(record, occurrence, seeing);
+        return holds && !*holds;
+    }
+    return false;
 }
 
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {

@@ -66,10 +66,12 @@ struct RowsLeftToDatabase {
 
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
 // changed, to which the database's key gives their columns' defaults when the row is renamed, which their own
-// statements in the save would not follow (else they would name a row no longer there).
+// statements in the save would not follow (else they would name a row no longer there), or rows that the save's
+// UPDATE gives another row above while the database's key deletes them with the deleted row, before that UPDATE.
 struct RowsBelowRefusal {
     std::string child;
     bool changed_under_defaults = false;
+    bool moved_away = false;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -86,9 +88,17 @@ struct RowsBelowRefusal {
 // - Where `left_to_database` is given, a table below whose foreign key to the row's table the database describes as
 //   seeing to its rows in the change (deleting them, giving them the row's new key, making them name none or giving
 //   them their columns' defaults) is not answered but added to it, to be looked for once the row's statement ran;
-//   unless the save would write rows of it, given defaults, with values that the database no longer holds.
+//   unless the save would write rows of it, given defaults, with values that the database no longer holds, or, for
+//   a deleted row, would give rows of it another row above by their UPDATE, which runs after the row's DELETE.
 std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
+
+// Whether the record's row at the occurrence (a deleted one by its negative number), below a row that the form deleted,
+// went with that row: the database describes a foreign key of the record's table on the link's columns that deletes
+// the rows naming a deleted row with it, and, asked on the save's connection by the row's old key (`seeing`, as
+// save_connection_holds_row), no longer holds the row. Its own DELETE or UPDATE would find nothing, and has nothing
+// left to write. Not a row whose UPDATE gives it another row above: a save that moves it would not keep it.
+bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing = {});
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that
 // name the row so, or, at the levels further below, that name a row above them by its old values, also where the

@@ -45,6 +45,10 @@ SaveRowAccess gen_default_row_access() {
         return (kind == SaveKind::insert_row ? tm_regenerate_insert_sql(-1) : tm_regenerate_update_sql(-1)) == 1;
     };
     rows.new_mode = [] { return current_mode() == TM_NEW_MODE; };
+    rows.named_as_shown = [](tm_table_view_rec& record, int occurrence) {
+        if (record.select_mode != SelectMode::update || occurrence < 1) return false;
+        return !bi_in_ranges(record.images.ranges, occurrence) || !record.images.live(occurrence);
+    };
     return rows;
 }
 

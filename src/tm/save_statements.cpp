@@ -262,6 +262,22 @@ int declare(const Statement& statement, const StatementSink& send) {
     return send(text);
 }
 
+// The occurrence of the row above that a joined column of the row's INSERT names as the form shows it; 0 where it is
+// named by its before image. A row of the same server view is the row's own occurrence there. Rows below a deleted row
+// whose deletion waits for its commit name that row; rows below a row whose deletion was kept name none, and a row
+// typed in its place is theirs.
+int row_above(const tv_column_rec& entry, const Statement& statement) {
+    tm_table_view_rec* const related = entry.related;
+    if (statement.kind != SaveKind::insert_row || !related || !statement.rows.named_as_shown) return 0;
+    const int parenting = related == statement.record.parent ? statement.record.parenting_occurrence : 0;
+    if (parenting < 0) return 0;
+    const int above = entry.reference_occurrence > 0                    ? entry.reference_occurrence
+                      : entry.value_kind == ValueKind::same_server_view ? statement.occurrence
+                      : parenting > 0                                   ? parenting
+                                                                        : related->current_occurrence;
+    return statement.rows.named_as_shown(*related, above) ? above : 0;
+}
+
 // The field reference that a bound column of the row's INSERT or UPDATE takes its value from.
 std::string value_reference(const tv_column_rec& entry, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
@@ -276,6 +292,10 @@ std::string value_reference(const tv_column_rec& entry, const Statement& stateme
         return entry.value + (!named.empty()                                    ? named
                               : entry.value_kind == ValueKind::same_server_view ? occurrence
                                                                                 : "[1]");
+    }
+    // A row inserted below a new row names it as it is inserted, not by the empty image it had before it was typed.
+    if (const int above = row_above(entry, statement); above > 0) {
+        return entry.value + "[" + std::to_string(above) + "]";
     }
     return "@bi(" + entry.value + named + ")" + occurrence;
 }

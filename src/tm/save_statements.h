@@ -41,6 +41,10 @@ struct SaveRowAccess {
     // The application's regenerate_insert_sql or regenerate_update_sql.
     std::function<bool(SaveKind kind)> application_regenerates;
     std::function<bool()> new_mode;  // the transaction is in TM_NEW_MODE
+    // Whether rows inserted below the row of `record` at the occurrence name it by what the form shows: a new row, or
+    // one untouched since it was fetched or saved. A changed row from the database is named by its before image.
+    // Unset: every row is named by its before image.
+    std::function<bool(tm_table_view_rec& record, int occurrence)> named_as_shown;
 };
 SaveRowAccess gen_default_row_access();
 

@@ -80,6 +80,16 @@ TEST_F(ConnectionTest, ClosingCompletesAndReportsAFailedDisconnect) {
     EXPECT_THAT(events, ElementsAre(DatabaseEvent::connected, DatabaseEvent::disconnected));
 }
 
+// A closed connection is current no more: a statement without a prefix then runs on the default connection; where the
+// default was the one closed, on none, until a statement names another.
+TEST_F(ConnectionTest, AfterAClosePlainStatementsRunOnTheDefaultConnection) {
+    dbms({"declare c connection", "declare d connection", "close connection d", "commit"});
+    EXPECT_EQ(one.last(DM_OP_COMMIT), "c/");
+    dbms({"declare e connection", "connection e", "close connection e"});
+    expect_codes({{"commit", DM_NOCONNECTION}, {"connection c", 0}, {"commit", 0}});
+    EXPECT_EQ(one.count(DM_OP_COMMIT), 2);
+}
+
 TEST_F(ConnectionTest, APooledConnectionIsOutOfReachUntilItIsReused) {
     EXPECT_EQ(dm_set_conn_pool_size(1), 1);
     dbms({"declare c1 connection for user u", "close connection c1"});

@@ -332,7 +332,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         EXPECT_TRUE(opened);
         press_on_keyboard(VK_TAB, {VK_CONTROL});
         press_on_keyboard(VK_TAB, {VK_CONTROL});
-        EXPECT_TRUE(status_says("Enter starts a new line and Tab indents"));
+        EXPECT_TRUE(status_says("Enter starts a new line, Tab indents"));
         put_on_clipboard(text);
         press_on_keyboard('V', {VK_CONTROL});
         press_on_keyboard('T', {VK_CONTROL});
@@ -1628,6 +1628,54 @@ TEST_F(OrderDesk, TheChartFillsItsPaneAsTheSalesOpenMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Success once what the desk's MDI client shows has settled and is what it and its windows paint: the same as once
+// they have all painted again. The window that has the keyboard is left out, as its caret blinks. A failure says how
+// many pixels differ and where the first of them lies.
+::testing::AssertionResult client_shows_as_it_paints(const Program& program, HWND frame) {
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    const std::optional<Picture> shown = settled_picture(program, client);
+    if (!shown) return ::testing::AssertionFailure() << "the client did not settle";
+    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    const std::optional<Picture> painted = settled_picture(program, client);
+    if (!painted) return ::testing::AssertionFailure() << "the client did not settle once painted again";
+    RECT caret{};
+    GetWindowRect(program.focus(), &caret);
+    RECT outer{};
+    GetWindowRect(client, &outer);
+    OffsetRect(&caret, -outer.left, -outer.top);
+    int differing = 0;
+    POINT first{};
+    for (LONG y = 0; y < shown->height(); ++y) {
+        for (LONG x = 0; x < shown->width(); ++x) {
+            const POINT point{x, y};
+            if (PtInRect(&caret, point) || shown->at(point) == painted->at(point)) continue;
+            if (differing++ == 0) first = point;
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing
+                                         << " pixels of the client show otherwise than it paints, the first at "
+                                         << first.x << ", " << first.y;
+}
+
+// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back.
+// Before, a strip of the sales' list stayed over the customers for good: the client restored the sales with their
+// drawing off before it maximised the customers, and the customers were moved along with what the sales had left.
+TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    ASSERT_TRUE(IsZoomed(sales_window(frame())));
+    ASSERT_TRUE(client_shows_as_it_paints(program(), frame()));
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return IsChild(customers(), program().focus()); })) << desk_state(program());
+    EXPECT_TRUE(IsZoomed(customers()));
+    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
+    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -1664,7 +1712,15 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
     ASSERT_NO_FATAL_FAILURE(guide_shows_and_goes("the sales"));
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
-    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { guide_shows_and_goes("the products"); }));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] {
+        guide_shows_and_goes("the products");
+        // The order under the list still shows in front of the frame.
+        HWND order = window_titled("New Order");
+        ASSERT_TRUE(order);
+        HWND below = order;
+        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
+        EXPECT_EQ(below, frame()) << "the order form has gone behind the frame";
+    }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1935,7 +1991,7 @@ proc check()
 // past the cards' tabs both ways; Ctrl+Tab turns the cards. Before, Shift+Tab stopped on the tabs, and Tab from the
 // name always went to the contact, turning the account card back to the address.
 TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
-    static constexpr std::string_view name = "The name that the invoices and lists show";
+    static constexpr std::string_view name = "The name on invoices and lists";
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(form);
@@ -1956,9 +2012,10 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
 }
 
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
-// without its @, or whose place has no dot in its name. The status line says what each takes, and so does each
-// refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only "The field must be
-// filled completely." and "The entry does not have the required form.", naming no field; and "al@tern" was kept.
+// without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
+// and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
+// "The field must be filled completely." and "The entry does not have the required form.", naming no field; and
+// "al@tern", later "al@tern..example", was kept.
 TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
@@ -1980,13 +2037,17 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
                          "name@example.com: al.tern.example is not one.",
                          "&OK"));
     ASSERT_TRUE(focus_shows("al.tern.example"));
-    ASSERT_TRUE(retyped("al@tern"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(
-        message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
-                         "name@example.com: al@tern is not one.",
-                         "&OK"));
-    ASSERT_TRUE(focus_shows("al@tern"));
+    // The place's name without a dot, and with a part left empty.
+    for (const std::string_view refused : {"al@tern", "al@tern..example"}) {
+        ASSERT_TRUE(retyped(refused));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(
+            message_box_says("An e-mail address is a name, an @ and the name of its place, such as "
+                             "name@example.com: " +
+                                 std::string(refused) + " is not one.",
+                             "&OK"));
+        ASSERT_TRUE(focus_shows(refused));
+    }
     ASSERT_TRUE(retyped("al@tern.example"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(ask_database("proc check()\n    vars phone(10), email(40)\n    dbms alias phone, email\n    sql select "
@@ -2161,6 +2222,76 @@ proc check()
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
 }
 
+// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
+// read. The bar writes it into memory of its own program.
+RECT status_part(HWND bar, int part) {
+    RECT rect{};
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(bar, &process_id);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (!process) return rect;
+    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
+    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
+        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
+        rect = {};
+    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return rect;
+}
+
+// In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
+// for messages beside the database and the time, as they do in the maximised frame, where each is measured: the last
+// column of the part that its letters darken. Before, the customer's name said "...no two customers share" and
+// stopped.
+TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    const HWND bar = bars.front();
+    std::vector<std::pair<std::string, LONG>> ends;
+    const auto measure = [&](std::string_view text) {
+        ASSERT_TRUE(status_says(text));
+        ASSERT_TRUE(painted(bar));
+        const RECT part = status_part(bar, 0);
+        ASSERT_GT(part.right, part.left) << "no rectangle of the message part";
+        const ClientPicture picture(bar);
+        LONG end = part.left;
+        for (LONG x = part.left; x < part.right; ++x) {
+            for (LONG y = part.top; y < part.bottom; ++y) {
+                if (is_dark(picture.at(x, y))) end = x;
+            }
+        }
+        ends.emplace_back(text, end);
+    };
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(measure("Enter starts a new line"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    // The keyboard is back on Find, and Shift+Tab goes on to the orders.
+    ASSERT_NO_FATAL_FAILURE(measure("Lists the customers whose name, contact or city"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_NO_FATAL_FAILURE(measure("Double-click or press Enter to open an order"));
+    const HWND added = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(added);
+    ASSERT_NO_FATAL_FAILURE(measure("The name"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(added));
+    ASSERT_NO_FATAL_FAILURE(over_products_of_a_new_order([&] { measure("Double-click a product"); }));
+    ASSERT_TRUE(sales_by_f6());
+    ASSERT_NO_FATAL_FAILURE(measure("What each product has sold"));
+
+    PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
+    RECT outer{};
+    GetWindowRect(frame(), &outer);
+    ASSERT_EQ(outer.right - outer.left, 800);
+    ASSERT_TRUE(painted(bar));
+    const RECT part = status_part(bar, 0);
+    for (const auto& [text, end] : ends) EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Each place of the customer form, of the list of products and of the sales says on the status line what it takes or
 // does, as the cursor comes to it: Tab goes through the address card, Ctrl+Tab turns to the account card. Before, the
 // sales left the status line empty; then it told to click a heading, which a keyboard cannot.
@@ -2190,7 +2321,7 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("The name that the invoices and lists show; no two customers share one"));
+    ASSERT_TRUE(status_says("The name on invoices and lists; no two customers share one"));
     type_on_keyboard("Tern Books");
     ASSERT_TRUE(each_says(address_card));
     press_on_keyboard(VK_TAB, {VK_CONTROL});

@@ -6,6 +6,7 @@
 
 #include "kpl/functions/registry.h"
 #include "px/forms/form.h"
+#include "px/forms/splitters.h"
 #include "px/input/callback.h"
 #include "px/input/mouse.h"
 #include "px/menus/menus.h"
@@ -393,6 +394,51 @@ TEST_F(Forms, ASettingGivenTwiceTakesItsLaterText) {
     add(PxSetting::flag_bytes, flags_with({PxFlag::multiline_label}));
     EXPECT_TRUE(px_read_memo(field).multiline_label);
     EXPECT_FALSE(px_read_memo(field).field_box);
+}
+
+// The screens in the panes of a split screen are shown before it, and showing each runs window procedures, which may
+// ask meanwhile for other screens to be shown or hidden: each is shown or hidden as last asked. Before, the list of
+// screens waiting to show was walked on while such requests changed it.
+TEST_F(Forms, ScreensAskedForWhilePanesAreShownShowAsLastAsked) {
+    px_install_widget_handler();
+    define_screen("a", two_fields);
+    define_screen("b", two_fields);
+    define_screen("split",
+                  "lines = 10\ncolumns = 40\n[[splitter]]\nname = 'halves'\nrows = 1\ncolumns = 2\n"
+                  "pane = [{row = 0, column = 0, screen = 'a'}, {row = 0, column = 1, screen = 'b'}]");
+    open_form(two_fields);
+    constexpr int others = 200;
+    std::vector<px_form_rec*> other_forms;
+    for (int number = 0; number < others; ++number) {
+        other_forms.push_back(px_form_of_object(&open_window(two_fields, "other" + std::to_string(number))));
+    }
+    px_sync();
+    ASSERT_EQ(sm_r_window("split", 1, 1), 0);
+    const auto named = [](std::string_view name) -> screen_rec& {
+        for (screen_rec* screen = stack_top; screen; screen = screen->below) {
+            if (screen->name == name) return *screen;
+        }
+        throw std::runtime_error("no screen " + std::string(name));
+    };
+    const auto shows = [](const px_form_rec* form) {
+        return form && form->wdata && static_cast<const FakeWindow&>(*form->wdata).visible;
+    };
+    px_form_rec* const a = px_form_of_object(&named("a"));
+    px_form_rec* const b = px_form_of_object(&named("b"));
+    // The first pane to show holds the other one hidden, and asks for the other windows to be shown again.
+    bool a_showed = false;
+    window_procedure = [&](unsigned opcode, int) {
+        if (opcode != PX_OP_FORM_SHOW.code) return;
+        a_showed = a_showed || shows(a);
+        if (!shows(b) || a->has(FormFlag::held_hidden)) return;
+        send_notice(PX_EV_FORM_CLOSE, 1, a->screen);
+        for (px_form_rec* other : other_forms) send_notice(PX_EV_FORM_OPEN, 0, other->screen);
+    };
+    px_sync();
+    EXPECT_FALSE(a_showed || shows(a)) << "the pane held hidden showed";
+    EXPECT_TRUE(shows(b));
+    EXPECT_TRUE(shows(px_form_of_object(&named("split"))));
+    EXPECT_TRUE(std::ranges::all_of(other_forms, shows));
 }
 
 }  // namespace

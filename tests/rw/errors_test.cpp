@@ -149,9 +149,15 @@ TEST_F(ErrorsTest, AnErrorScopeWithinAnotherGivesEachStateBackWhole) {
     EXPECT_EQ(rw_error_threshold(), 16);
     EXPECT_EQ(rw_error_lowest_class(), 0);
     EXPECT_NE(std::string(sm_rw_error_message()).find("copy.rpt"), std::string::npos) << "the newest text stays";
+    {
+        // Work asked of the run shows what the run shows.
+        const rw_error_scope asked(ScopeThreshold::kept);
+        EXPECT_EQ(rw_error_threshold(), 16);
+        EXPECT_EQ(rw_error_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled)), 1);
+    }
     EXPECT_EQ(rw_error_raise(write_error), 1);
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_NE(messages[2].find("orders.rpt"), std::string::npos) << messages[2];
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_NE(messages[3].find("orders.rpt"), std::string::npos) << messages[3];
 }
 
 // While a stop is held, a reset as work starts clears it, so that the work goes; its flush at the end, or the end of a

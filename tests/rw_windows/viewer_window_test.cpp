@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -810,6 +811,51 @@ TEST_F(ViewerWindow, ScreensMinimisedSideBySideUnderTheViewerKeepTheirIconsPlace
         EXPECT_TRUE(viewer_maximised);
         ASSERT_NO_FATAL_FAILURE(
             icons_stand("under_a_maximised_viewer_" + std::to_string(time), ready_place, second_place));
+    }
+}
+
+// Two screens tiled side by side come back tiled once the viewer closes, as the user left them, also when the user has
+// maximised the viewer meanwhile, and under a viewer that then opens maximised, as the last one closed.
+TEST_F(ViewerWindow, ScreensTiledUnderAViewerMaximisedMeanwhileComeBackTiled) {
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 3));
+    add_screen("second", keyed_screen("Second", "g", view_key));
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF3 = \"&&second\"")));
+    const HWND ready = screen("Ready");
+    ASSERT_TRUE(ready);
+    press_key(VK_F3);
+    const HWND second = screen("Second");
+    ASSERT_TRUE(second);
+    SendMessageA(GetParent(ready), WM_MDITILE, MDITILE_VERTICAL, 0);
+    const auto place = [](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return std::tuple(rect.left, rect.top, rect.right, rect.bottom);
+    };
+    const auto tiled = std::pair(place(ready), place(second));
+    // Until kovrun's thread has answered twice, so that what the last change asked of its windows has been done.
+    const auto settled = [&] {
+        for (int turn = 0; turn < 2; ++turn) {
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutA(ready, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) return false;
+        }
+        return true;
+    };
+    for (const std::string_view viewer_opens : {"restored", "maximised"}) {
+        press_key(VK_F2);
+        HWND page_text = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (page_text = child_with_text(frame(), text_at(1, 0, 0))) != nullptr; }))
+            << viewer_opens;
+        const HWND window = sized_window(page_text);
+        EXPECT_EQ(IsZoomed(window) != FALSE, viewer_opens == "maximised");
+        if (!IsZoomed(window)) PostMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsZoomed(window) != FALSE; })) << viewer_opens;
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] {
+            return !child_with_text(frame(), text_at(1, 0, 0)) && IsWindowVisible(ready) && IsWindowVisible(second);
+        })) << viewer_opens;
+        ASSERT_TRUE(settled());
+        EXPECT_FALSE(IsZoomed(ready) || IsZoomed(second)) << "under a viewer that opened " << viewer_opens;
+        EXPECT_EQ(std::pair(place(ready), place(second)), tiled) << "under a viewer that opened " << viewer_opens;
     }
 }
 

@@ -560,6 +560,35 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
+TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
+    constexpr const char* dialog_lines = "border = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n";
+    add_screen("guide", std::string(dialog_lines) + "title = 'Guide'");
+    add_screen("inner", std::string(dialog_lines) + "title = 'Inner'\nhelp_screen = 'guide'");
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true\n[keys]\nPF2 = '&inner'",
+                                 VK_F2, "Dialog");
+    ASSERT_TRUE(dialog);
+    press_key(VK_F2);
+    HWND inner = screen("Inner");
+    ASSERT_TRUE(inner);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == inner; }));
+    press_key(VK_F1);
+    HWND guide = screen("Guide");
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == guide; }));
+
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(closes(guide));
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == inner && program().focus() == inner; }));
+    std::vector<HWND> front_to_back;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (window == inner || window == dialog || window == frame()) front_to_back.push_back(window);
+    }
+    EXPECT_EQ(front_to_back, (std::vector<HWND>{inner, dialog, frame()}))
+        << "inner " << inner << ", dialog " << dialog << ", frame " << frame();
+    EXPECT_FALSE(IsWindowEnabled(frame()));
+}
+
 // A screen comes into view whole, a window of its own or an MDI child: the display never shows its frame with some of
 // its controls still blank, however slowly the program paints. The test holds the program as soon as the window is on
 // show, as a loaded machine would, then lets it go on a little at a time, looking at the display in between. (The
@@ -1136,6 +1165,47 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
                 << " shows the window with its pane's list otherwise than it ends up";
         }
     }
+}
+
+// The first screen, drawn whole as the frame comes into view with it, paints as any other once it has: given another
+// background, it shows it behind its transparent labels too. Before, the window went on sparing the places of the
+// controls it had been drawn with, as if they were still to paint themselves, and kept the old colour behind them.
+TEST_F(Shell, TheFirstScreenPaintsBehindItsControlsOnceItHasComeIntoView) {
+    start(R"toml(
+title = "Main"
+border = true
+lines = 6
+columns = 40
+bg_color_name = "10/200/30"
+entry_function = "on_entry"
+label = [{line = 2, column = 2, text = "A label that shows the screen behind it"}]
+kpl = '''
+proc on_entry(screen, flags)
+    @app()->transparent_labels = PV_YES
+proc recolour
+    @screen("first")->bg_color_name = "200/30/30"
+    @app()->title = "recoloured"
+'''
+keys = {PF2 = "^recolour"})toml");
+    const HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const std::vector<HWND> labels = child_windows(main, "Static");
+    ASSERT_EQ(labels.size(), 1U);
+    RECT label{};
+    GetWindowRect(labels.front(), &label);
+    RECT outer{};
+    GetWindowRect(main, &outer);
+    OffsetRect(&label, -outer.left, -outer.top);
+    constexpr COLORREF before = RGB(10, 200, 30), after = RGB(200, 30, 30);
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main).part(label).count(before) > 0; }));
+
+    press_key(VK_F2);
+    ASSERT_TRUE(frame_title_becomes("recoloured"));
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main).count(after) > 1'000; }));
+    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main) == Picture::of_screen(main); }));
+    const Picture behind = Picture::of_screen(main).part(label);
+    EXPECT_EQ(behind.count(before), 0) << "the label still shows the old background";
+    EXPECT_GT(behind.count(after), 0) << "the label does not show the new background";
 }
 
 // A pipe of the test's from which a screen's procedure reads a line: until the test writes it, the program does

@@ -1332,6 +1332,62 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSaved
     save_beside_a_cascading_key(false, true);
 }
 
+// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted. Where the
+// database deletes her orders with her (PostgreSQL's key), the whole save deletes her, writes nothing more of the
+// orders that went with her, and the orders leave the form. Where it does not, the orders that stay on the form refuse
+// the save, as unchanged ones do, and with both deleted the save deletes them all. Before, the orders' own UPDATE or
+// DELETE ran after hers, found no row, and the save was refused with "No row was found."
+TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    const bool sees_to = GetParam().starts_with("Postgres");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int written;  // where the database deletes her orders with her; -1: refused
+        const char* shown_when_refused;
+    } cases[] = {
+        {"one changed", [] { sm_i_putfield("quantity", 1, "9"); }, 2, "|10,11"},
+        {"one deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }, 2, "|11"},
+        {"both deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2); }, 3, nullptr},
+    };
+    for (const auto& [what, changing, written, shown_when_refused] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (sees_to || !shown_when_refused) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
+            EXPECT_EQ(values_of("order_no"), "");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, "rollback", shown_when_refused));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    }
+}
+
+// An order given to the other customer while Ann is deleted, with her other order: a save's DELETEs come before its
+// UPDATEs, so where the database is said to delete her orders with her (PostgreSQL's key, and SQLite's, which this
+// source does not enforce), the moved order would go with her before its UPDATE. The save is refused before it writes,
+// saying to save the move first. KDB, which has no foreign keys, saves it all. Before, PostgreSQL's save deleted the
+// order with her and was then refused with "No row was found."
+TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    open_window(orders_form_showing_their_owner(), "moving");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("owner", 1, "2");
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    if (GetParam() == "Kdb") {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
+    } else {
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
+        EXPECT_EQ(values_of("owner"), "2");
+    }
+}
+
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
 // end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
 // back. KDB's are refused before it.
@@ -3635,6 +3691,133 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
 }
 
+// In the update mode, a new customer and a new order typed below her are saved with the order under the number typed
+// for her: a row inserted below a new row names it as the form shows it. So it is where the form held a customer whose
+// deletion was saved, where the selection found nobody, and in the new mode; where the save was first refused at the
+// order and then corrected; and where her row was first saved alone, then her order alone, or her row's save alone was
+// rolled back by the application before the whole save. Before, the order's INSERT bound the value that the link had
+// when the orders were last selected, none or the number searched for, and the order went under no customer.
+TEST_P(CommandsOnDatabases, AnOrderTypedBelowANewCustomerIsSavedUnderTheNumberTypedForHer) {
+    const auto her_deletion_saved = [this] {
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    };
+    const auto nobody_found = [this] {
+        sm_i_putfield("cust_id", 1, "9");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        EXPECT_EQ(values_of("name") + values_of("order_no"), "");
+    };
+    const auto new_mode = [this] { ASSERT_EQ(sm_tm_command("new"), 0) << last_message(); };
+    enum class Then : std::uint8_t { saved, refused_first, her_row_alone_first, her_row_alone_rolled_back };
+    const std::string all = "1,2,3 Ann,Bea,Cid|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 3 P2 3";
+    const std::string without_her = "2,3 Bea,Cid|12 2 P1 5,13 3 P2 3";
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        Then then;
+        std::string rows;  // the customers and orders in the tables then
+    } cases[] = {
+        {"after her deletion was saved", her_deletion_saved, Then::saved, without_her},
+        {"after a selection that found nobody", nobody_found, Then::saved, all},
+        {"in the new mode", new_mode, Then::saved, all},
+        {"after a refused save", her_deletion_saved, Then::refused_first, without_her},
+        {"saved alone, then her order", nobody_found, Then::her_row_alone_first, all},
+        {"after her row's save alone was rolled back", her_deletion_saved, Then::her_row_alone_rolled_back,
+         without_her},
+    };
+    for (const auto& [what, before, then, rows] : cases) {
+        SCOPED_TRACE(what);
+        // A data source whose commits close cursors ends the save in the initial mode, where nothing is typed.
+        if (GetParam() == "PostgresDeclareFetch" && rows == without_her) continue;
+        ASSERT_NO_FATAL_FAILURE(before());
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, then == Then::refused_first ? "12" : "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        int written = 2;
+        switch (then) {
+            case Then::saved: break;
+            case Then::refused_first:
+                EXPECT_EQ(sm_tm_command("save"), -1);
+                sm_i_putfield("order_no", 1, "13");
+                break;
+            case Then::her_row_alone_first:
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                written = 1;
+                break;
+            case Then::her_row_alone_rolled_back:
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                dbms({"rollback"});
+                break;
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit(then == Then::her_row_alone_first ? "save orders" : "save", written));
+        EXPECT_EQ(customers() + "|" + orders(), rows);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// So are the lines typed below the new order of a new customer, whether their order's number is part of their key or
+// only their link: each level inserted below a new row names it as typed. Before, the lines went under no order, and
+// where the number was part of their key the save was refused.
+TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        SCOPED_TRACE(key);
+        open_window(order_lines_form(key) + std::string(orders_form),
+                    ("lines_below_new" + std::to_string(++forms)).c_str());
+        sm_i_putfield("cust_id", 1, "9");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "3");
+        sm_i_putfield("name", 1, "Cid");
+        sm_i_putfield("order_no", 1, "13");
+        sm_i_putfield("product", 1, "P2");
+        sm_i_putfield("quantity", 1, "3");
+        sm_i_putfield("line_no", 1, "1");
+        sm_i_putfield("item", 1, "X");
+        sm_i_putfield("line_no", 2, "2");
+        sm_i_putfield("item", 2, "Y");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from lines", "commit"});
+    }
+}
+
+// A note kept beside each order, in the orders' server view, takes its number from the order in its own row: a new
+// order typed in the third row with its note, in the update mode, is saved with the note under the new order's number,
+// not under that of the orders' current row, the first.
+TEST_P(CommandsOnDatabases, ANoteTypedBesideANewOrderIsSavedUnderThatOrder) {
+    const std::string key = GetParam() == "Kdb" ? "" : " primary key";
+    dbms({"sql create table notes (order_no int not null" + key + ", note char(10))",
+          "sql insert into notes values (10, 'a')", "sql insert into notes values (11, 'b')", "commit"});
+    open_window(
+        "[[field]]\nname = \"note\"\nline = 2\ncolumn = 40\nlength = 6\nmax_occurrences = 6\n"
+        "column_name = \"note\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\n"
+        "parent = \"orders\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SERVER\"\n"
+        "relations = [\"order_no order_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note\"]\ntable = \"notes\"\n"
+        "primary_key = [\"order_no\"]\nupdatable = true\n" +
+            std::string(orders_form),
+        "noted");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("note"), "a,b");
+    sm_i_putfield("order_no", 3, "13");
+    sm_i_putfield("product", 3, "P1");
+    sm_i_putfield("quantity", 3, "1");
+    sm_i_putfield("note", 3, "n");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P1 1");
+    run("global seen_note_order[9], seen_note[9](10)");
+    EXPECT_EQ(rows_of("sql select order_no, note from notes order by order_no", {"seen_note_order", "seen_note"}),
+              "10 a,11 b,13 n");
+}
+
 // The stores reached through ODBC, whose columns hold dates and exact numbers.
 struct KeyInTwoFormats;
 
@@ -3687,6 +3870,16 @@ protected:
     // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    }
+    // The products' codes and prices in the table, as "P1,P2 3,7".
+    std::string prices() {
+        run("global seen_price[9]");
+        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
+    }
+    // The products as the table held them at the start.
+    void put_the_first_products_back() {
+        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
+              "sql insert into products values ('P2', 7)", "commit"});
     }
 };
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
@@ -3939,6 +4132,12 @@ protected:
               "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
         put_the_lines_back();
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+        open_window(owned_lines_form(), "owned_lines");
+        update_keys(true);
+    }
+    ~CascadesTwoLevelsDown() override { update_keys(false); }
+
+    static std::string owned_lines_form() {
         std::string lines = order_lines_form("\"order_no\", \"line_no\"");
         for (const auto& [from, to] :
              {std::pair<std::string, std::string>{R"(members = ["line_no", "item"])",
@@ -3949,14 +4148,10 @@ protected:
         }
         const std::string inserted = "use_in_insert = true\n";
         lines.insert(lines.find(inserted, lines.find("name = \"item\"")) + inserted.size(), "use_in_update = true\n");
-        open_window(
-            "[[field]]\nname = \"line_owner\"\nline = 10\ncolumn = 14\nlength = 6\nmax_occurrences = 3\n"
-            "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
-                lines + orders_form_showing_their_owner(),
-            "owned_lines");
-        update_keys(true);
+        return "[[field]]\nname = \"line_owner\"\nline = 10\ncolumn = 14\nlength = 6\nmax_occurrences = 3\n"
+               "column_name = \"cust_id\"\nuse_in_select = true\nuse_in_update = true\n" +
+               lines + orders_form_showing_their_owner();
     }
-    ~CascadesTwoLevelsDown() override { update_keys(false); }
 
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
     void put_the_lines_back() {
@@ -3988,6 +4183,47 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(On, CascadesTwoLevelsDown, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
+
+// An order renumbered where the form writes its number, while a line below it, which its number keys, was changed: the
+// database gives the lines the order's new number, and the line's UPDATE finds it by that number, in the same save or
+// in a later one. Where the application rolls back the save of the orders alone, the lines are under the old number
+// again, and the next save finds them there, also a line changed between that save and the rollback, whose image took
+// the new number. Before, the line's image kept the old number and its UPDATE found no row.
+TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrdersNewNumber) {
+    std::string form = owned_lines_form();
+    const std::string inserted = "use_in_insert = true\n";
+    form.insert(form.find(inserted, form.find("name = \"order_no\"")) + inserted.size(), "use_in_update = true\n");
+    open_window(form, "renumbered_orders");
+    enum class Line : std::uint8_t { changed_first, changed_after, changed_first_rolled_back };
+    for (const Line line : {Line::changed_first, Line::changed_after, Line::changed_first_rolled_back}) {
+        SCOPED_TRACE(static_cast<int>(line));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
+        sm_i_putfield("order_no", 1, "15");
+        if (line != Line::changed_after) sm_i_putfield("item", 1, "Z");
+        if (line == Line::changed_first_rolled_back) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
+            dbms({"rollback"});
+            EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 B,1 11 101 C");
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", line == Line::changed_after ? 1 : 2));
+        if (line == Line::changed_after) {
+            sm_i_putfield("item", 1, "Z");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        }
+        EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 Z,1 15 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    sm_i_putfield("item", 2, "Y");
+    dbms({"rollback"});
+    sm_i_putfield("order_no", 1, "10");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Y,1 11 101 C");
+}
 
 // A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
 // it and hold it in their images once the save is kept, also where her row's table view alone was saved: a later save
@@ -5088,10 +5324,6 @@ std::string orders_form_keeping_prices(bool price_outside_the_group) {
 // them and found no row to update.
 TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5117,8 +5349,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
@@ -5128,10 +5359,6 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
 // and the price was taken as saved: the database kept the old one while the save said it was done.
 TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     int forms = 0;
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
@@ -5147,8 +5374,7 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 
@@ -5158,10 +5384,6 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
 // the table holds again, and the first save's change is written again; where her deletion is committed, the price stays
 // as the table holds it. Before, the price came back as saved, and no save wrote it.
 TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIsWrittenAgainAfterBothRollbacks) {
-    const auto prices = [this] {
-        run("global seen_price[9]");
-        return products() + " " + rows_of("sql select price from products order by code", {"seen_price"});
-    };
     const struct {
         const char* first;  // what ends first, then what ends second
         const char* second;
@@ -5188,8 +5410,7 @@ TEST_P(CommandsWithDeferredKeys, APriceSavedOnAnotherConnectionBesideHerOrdersIs
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", written));
         EXPECT_EQ(prices(), written == 1 ? "P1,P2 3,8" : "P1,P2 3,7");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
-              "sql insert into products values ('P2', 7)", "commit"});
+        put_the_first_products_back();
     }
 }
 

@@ -160,6 +160,21 @@ void show_held_child(mw_screen_window_rec& record) {
     mw_form_end_whole_paint(record);
 }
 
+// The form whose window takes the input as this one is hidden: the current screen's, unless that is a dialog or a
+// window of its own that is the one hidden, when the uppermost screen below it that shows takes it, as it will once
+// this one has closed. Were the frame made active meanwhile, the window system could put it in front of the dialogs
+// that it owns and that stay open.
+px_form_rec* form_taking_input(const mw_screen_window_rec& hidden) {
+    if (!current_screen || current_screen != hidden.form->screen || mw_is_mdi_child(hidden.window))
+        return px_form_of_object(current_screen);
+    for (const screen_rec* screen = current_screen->below; screen; screen = screen->below) {
+        px_form_rec* form = px_form_of_object(screen);
+        const mw_screen_window_rec* record = mw_screen_window(form);
+        if (record && record->window && !record->has(ScreenWindowFlag::kept_inactive)) return form;
+    }
+    return px_form_of_object(current_screen);
+}
+
 }  // namespace
 
 int mw_form_activate(px_form_rec* form) {
@@ -175,10 +190,22 @@ int mw_form_activate(px_form_rec* form) {
 
     HWND window = outermost_window(record->window);
     mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
+    record->flags.clear(ScreenWindowFlag::left_restored);
     if (window == record->window && mw_mdi_client_held_for() == window) show_held_child(*record);
     // A screen without controls takes the keys itself.
     if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
     return px_ok;
+}
+
+// The one that goes is restored first, the client keeping its picture meanwhile.
+bool mw_form_let_maximised_child_go(HWND window) {
+    if (!IsZoomed(window) || active_mdi_child() != window || mw_mdi_client_held_for()) return false;
+    HWND next = child_taking_input(window);
+    const mw_screen_window_rec* record = next ? mw_screen_window(next) : nullptr;
+    if (!record || !record->has(ScreenWindowFlag::left_restored) || IsZoomed(next)) return false;
+    mw_mdi_client_hold(nullptr);
+    SendMessageA(mw_context().client_wnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+    return true;
 }
 
 void mw_disable_screen_windows() {
@@ -256,8 +283,7 @@ void mw_form_hide(mw_screen_window_rec& record) {
     record.flags.set(ScreenWindowFlag::kept_inactive);
     record.flags.clear(ScreenWindowFlag::placed);
 
-    if (GetActiveWindow() == window || active_mdi_child() == window)
-        mw_form_activate(px_form_of_object(current_screen));
+    if (GetActiveWindow() == window || active_mdi_child() == window) mw_form_activate(form_taking_input(record));
     if (mw_is_mdi_child(window) && IsZoomed(window) && active_mdi_child() == window) {
         hide_maximised_child(window);
     } else {

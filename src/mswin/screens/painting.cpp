@@ -228,8 +228,6 @@ void mw_form_paint(mw_screen_window_rec& record) {
         mw_paint_per_monitor(paint, [&](HDC dc, const RECT&) { mw_form_paint_part(record, dc); });
     }
     EndPaint(record.window, &paint);
-    // Drawn whole at its first erase, a pane's window has no end of that paint but this.
-    if (record.form->has(FormFlag::in_pane)) record.flags.clear(ScreenWindowFlag::drawn_whole);
 }
 
 void mw_form_print(mw_screen_window_rec& record, HDC dc) {
@@ -251,7 +249,8 @@ void mw_form_paint_whole(mw_screen_window_rec& record) {
 }
 
 void mw_form_end_whole_paint(mw_screen_window_rec& record) {
-    // Shown in a window that is still hidden (a pane's), it is drawn whole with that window, at its first erase.
+    // Shown in a window that is still hidden (the frame, or the window around a pane), it is drawn whole as that one
+    // shows, at its first erase, which posts the end.
     if (!IsWindowVisible(record.window)) return;
     record.flags.clear(ScreenWindowFlag::whole_paint_due);
     RedrawWindow(record.window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -261,7 +260,12 @@ void mw_form_end_whole_paint(mw_screen_window_rec& record) {
 void mw_form_erase_background(mw_screen_window_rec& record, HDC dc) {
     // Printed on another window's sheet, it draws as it always does: its whole paint is that window's.
     const bool on_display = WindowFromDC(dc) == record.window;
-    if (on_display && record.has(ScreenWindowFlag::whole_paint_due) && draw_whole(record, dc)) return;
+    if (on_display && record.has(ScreenWindowFlag::whole_paint_due) && draw_whole(record, dc)) {
+        // The erase may have come as the frame or the window around it showed, and no end of that paint then follows
+        // but this one (after an end, it finds nothing to do).
+        PostMessageA(record.window, mw_whole_paint_end_message, 0, 0);
+        return;
+    }
     const bool is_covered = record.wallpaper && !record.has(ScreenWindowFlag::wallpaper_centred);
     if (is_covered || record.has(ScreenWindowFlag::closing)) return;
 

@@ -23,7 +23,10 @@ void mw_form_print(mw_screen_window_rec& record, HDC dc);
 // painting does, then has nothing left to paint inside its frame, so that none paints the same picture again, or
 // blinks as it erases first. mw_form_end_whole_paint has the rest paint as they always do: the frames and scroll bars,
 // and the controls that draw themselves only on the display, which keep the form's background until then; until then,
-// the window's own painting spares the controls' places.
+// the window's own painting spares the controls' places. A window drawn whole at its first erase, which may come as
+// the frame or the window around it shows, is posted mw_whole_paint_end_message, on which its procedure ends the whole
+// paint once the messages are taken.
+inline constexpr UINT mw_whole_paint_end_message = WM_APP + 2;
 void mw_form_begin_whole_paint(mw_screen_window_rec& record);
 void mw_form_paint_whole(mw_screen_window_rec& record);
 void mw_form_end_whole_paint(mw_screen_window_rec& record);

@@ -182,6 +182,7 @@ Answer on_drawing(mw_screen_window_rec& record, const WindowMessage& event) {
         case WM_ERASEBKGND: mw_form_erase_background(record, reinterpret_cast<HDC>(event.wparam)); return TRUE;
         case WM_DRAWITEM: return on_draw_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));
         case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(record.icon.mw_window_icon());
+        case mw_whole_paint_end_message: mw_form_end_whole_paint(record); return 0;
         case WM_SETREDRAW:
             // Turning drawing back on would show the window, which is to stay hidden.
             return answer_if(

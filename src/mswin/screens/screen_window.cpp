@@ -188,7 +188,9 @@ void mw_form_destroy_window(mw_screen_window_rec& record) {
 
     if (!mw_hooks.pane_window_destroy(record)) {
         if (mw_is_mdi_child(window)) {
+            const bool held = mw_form_let_maximised_child_go(window);
             SendMessageA(mw_context().client_wnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+            if (held) mw_mdi_client_release();
         } else {
             // Else Windows, finding the frame disabled, would activate another application.
             if (GetActiveWindow() == window) mw_form_activate(px_form_of_object(current_screen));

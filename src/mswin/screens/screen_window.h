@@ -22,7 +22,8 @@ enum class ScreenWindowFlag : unsigned {
     closing = 0x4,  // nothing is painted any more
     three_d = 0x8,
     kept_inactive = 0x10,  // hidden; it is not given the focus
-    left_restored = 0x20,  // hidden while shown and nothing was maximised: it comes back so, not as it starts
+    left_restored = 0x20,  // hidden while shown and nothing was maximised: it comes back so, not as it starts, and
+                           // stays so until it has been activated
     wallpaper_centred = 0x40,
     keep_content_size = 0x80,  // during a restore or maximise from the system menu
     whole_paint_due = 0x100,   // coming into view: its first erase draws it whole, controls and all
@@ -69,6 +70,10 @@ void mw_form_hide(mw_screen_window_rec& record);
 void mw_form_destroy_window(mw_screen_window_rec& record);
 // Brings a form's window to the front and lets the windows that it does not block take input again.
 int mw_form_activate(px_form_rec* form);
+// Before a maximised child goes: the client would hand its maximised state to the child that takes the input in its
+// place, and leaves it so unless that one came back restored from being hidden, as it was left. True when it holds the
+// client for that, which the caller lets go once the child has gone.
+bool mw_form_let_maximised_child_go(HWND window);
 // Disables the windows of all screens, for a modal dialog; activating a form ends that.
 void mw_disable_screen_windows();
 

@@ -171,6 +171,27 @@ bool another_child_to_activate(HWND client, HWND from) {
     return false;
 }
 
+HWND active_child(HWND client) { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); }
+
+// Switching from a maximised child, the system restores it with its drawing switched off and then maximises the next
+// over it: the display keeps what the first showed where the next comes to stand, and the system takes that for the
+// next one's own painting and moves it along as the next one grows: parts of the first stayed over the next for good.
+// So the client is held across the switch, for the child that takes the input: its screen's activation shows it drawn
+// whole, or the next wait for input lets the client go.
+LRESULT switch_held(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!mw_mdi_children_maximised()) return CallWindowProcA(standard_procedure, client, message, wparam, lparam);
+    const HWND from = active_child(client);
+    const bool was_held = client_held;
+    mw_mdi_client_hold(held_for);
+    const LRESULT result = CallWindowProcA(standard_procedure, client, message, wparam, lparam);
+    if (const HWND to = active_child(client); to != from) {
+        mw_mdi_client_hold(to);
+    } else if (!was_held) {
+        mw_mdi_client_release();
+    }
+    return result;
+}
+
 LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         const ShellContext& context = mw_context();
@@ -191,8 +212,9 @@ LRESULT CALLBACK client_procedure(HWND client, UINT message, WPARAM wparam, LPAR
                 HWND from = wparam ? reinterpret_cast<HWND>(wparam)
                                    : reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
                 if (!another_child_to_activate(client, from)) return 0;
-                break;
+                return switch_held(client, message, wparam, lparam);
             }
+            case WM_MDIACTIVATE: return switch_held(client, message, wparam, lparam);
             case WM_HSCROLL:
             case WM_VSCROLL:
                 if (context.wallpaper) InvalidateRect(client, nullptr, context.has(ShellFlag::wallpaper_centred));

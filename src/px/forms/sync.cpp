@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <vector>
 
 #include "menus/splitters/panes.h"
 #include "menus/splitters/splitter_hook.h"
@@ -110,17 +111,22 @@ bool lies_in_panes_of(const px_form_rec& pane, const px_form_rec& form) {
 }
 
 // The screens waiting to show in the window's panes are shown first, while it is still hidden, so that they come into
-// view with it, drawn in its picture, rather than each on its own a moment after it.
+// view with it, drawn in its picture, rather than each on its own a moment after it. Each is found anew and taken out
+// of the list before it is shown: showing a window runs window procedures, which may ask for others to be shown or
+// hidden meanwhile. Each shows once here; one asked for again waits for the next round.
 void show_panes_first(px_form_rec& form) {
     if (form.has(FormFlag::in_pane) || !form.screen) return;
     FormList& waiting = list_of(FormRequest::show);
-    for (auto entry = waiting.begin(); entry != waiting.end();) {
+    std::vector<const px_form_rec*> shown;
+    const auto is_next = [&](const std::shared_ptr<px_form_rec>& pane) {
+        return lies_in_panes_of(*pane, form) && !pane->has({FormFlag::busy, FormFlag::updating}) &&
+               std::ranges::find(shown, pane.get()) == shown.end();
+    };
+    for (auto entry = std::ranges::find_if(waiting, is_next); entry != waiting.end();
+         entry = std::ranges::find_if(waiting, is_next)) {
         const std::shared_ptr<px_form_rec> pane = *entry;
-        if (!lies_in_panes_of(*pane, form) || pane->has({FormFlag::busy, FormFlag::updating})) {
-            ++entry;
-            continue;
-        }
-        entry = waiting.erase(entry);
+        waiting.erase(entry);
+        shown.push_back(pane.get());
         pane->flags.set(FormFlag::busy);
         if (pane->is_live()) show_window(*pane);
         pane->flags.clear(FormFlag::busy);

@@ -288,7 +288,10 @@ const char* rw_error_last_text() {
 RwMessage rw_error_last_message() { return facility().last_message; }
 void rw_error_forget_last_message() { facility().last_message = RwMessage::none; }
 
-rw_error_scope::rw_error_scope() : saved_(std::make_unique<rw_error_state>(facility())) { rw_error_reset(); }
+rw_error_scope::rw_error_scope(ScopeThreshold threshold) : saved_(std::make_unique<rw_error_state>(facility())) {
+    rw_error_reset();
+    if (threshold == ScopeThreshold::kept) facility().threshold = saved_->threshold;
+}
 
 rw_error_scope::~rw_error_scope() {
     rw_error_state& state = facility();

@@ -208,14 +208,18 @@ private:
 
 struct rw_error_state;
 
+// What a scope's own error state shows: only errors, as after a reset, or what the run under way would show too, for
+// work that the user asked of that run (its warnings heard where the run's are).
+enum class ScopeThreshold { reset, kept };
+
 // Gives work done while a run may be under way (the viewer saving, copying or printing what a live run has written so
 // far) an error state of its own: the run's slots, lowest class, threshold and pending text are set aside, the state
-// starts as after rw_error_reset, and the run's state comes back whole when the scope ends. The last text shown stays
-// the newest, the work's own when it showed one. What it raises is shown at once, whatever display holds are in force
-// outside it.
+// starts as after rw_error_reset (keeping the run's threshold when asked), and the run's state comes back whole when
+// the scope ends. The last text shown stays the newest, the work's own when it showed one. What it raises is shown at
+// once, whatever display holds are in force outside it.
 class [[nodiscard]] rw_error_scope {
 public:
-    rw_error_scope();
+    explicit rw_error_scope(ScopeThreshold threshold = ScopeThreshold::reset);
     ~rw_error_scope();
     rw_error_scope(const rw_error_scope&) = delete;
     rw_error_scope& operator=(const rw_error_scope&) = delete;

@@ -332,9 +332,7 @@ void make_print(PrintOrder& order, ReplayProgress progress) {
     if (!metafile) return;
     // Done while a run is in progress (in its last notice, or from a key read between its pages): the print's errors
     // are its own, and the user who asked the run to show its warnings hears of the print's too.
-    const int threshold = rw_error_threshold();
-    const rw_error_scope own_errors;
-    rw_error_set_threshold(threshold);
+    const rw_error_scope own_errors(ScopeThreshold::kept);
     rw_print_settings_rec& print = order.settings();
     rw_output_request request;
     if (progress == ReplayProgress::none) request.nocancel = 1;
@@ -436,9 +434,7 @@ std::optional<std::string> rw_print_ask_output_name() { return ask_output_name()
 bool rw_output_file_accepted(const std::string& path) {
     if (rw_confirm_overwrite(path)) return true;
     // The user who asked a run under way to show its warnings hears of this one too, though its errors are its own.
-    const int threshold = rw_error_threshold();
-    const rw_error_scope own_errors;
-    rw_error_set_threshold(threshold);
+    const rw_error_scope own_errors(ScopeThreshold::kept);
     rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::general, RwMessage::output_canceled), ErrorSlot::file,
                     path);
     rw_error_flush();

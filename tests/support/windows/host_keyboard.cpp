@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,18 +100,103 @@ void send_through_x(std::vector<std::string> arguments) {
     run_key_sender(arguments);
 }
 
+// Under Wine every program reads the X server's keyboard with the focus and pointer events of its own windows, and
+// sets the key state that all programs share to what the event says, whenever it gets round to it. A program that
+// reads such an event late, after a modifier went down, lets the modifier go: the next key then comes without it.
+// So a chord's modifiers go down on their own, every program reads what waits for it, any modifier let go meanwhile
+// is pressed again for Wine alone, and only then does the key go.
+
+// A program that takes longer than this to answer is busy; its events wait with it.
+constexpr DWORD answer_ms = 1000;
+// A program's first answer can come before it has read its events: it reads them the next time it finds nothing
+// else to do, which it does before its second unless that message is already there. So each is sent after a short
+// pause, which only makes that likelier: nothing rests on it, since wine_agrees checks what the rounds came to.
+constexpr int answers = 2;
+constexpr DWORD pause_ms = 10;
+// How often Wine's idea of the modifiers is put right before the keys give up.
+constexpr int repairs = 3;
+
+// Each thread with a window shown on the display, the desktop's and this one among them, reads what the X server has
+// sent it.
+void let_programs_read_events() {
+    std::vector<HWND> windows{GetDesktopWindow()};
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+            auto& others = *reinterpret_cast<std::vector<HWND>*>(found);
+            const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+            const auto same_thread = [&](HWND other) { return GetWindowThreadProcessId(other, nullptr) == thread; };
+            if (IsWindowVisible(window) && thread != GetCurrentThreadId() && std::ranges::none_of(others, same_thread))
+                others.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (int answer = 0; answer < answers; ++answer) {
+        pump_messages();
+        Sleep(pause_ms);
+        // One that does not answer is left out of the next round.
+        std::erase_if(windows, [](HWND window) {
+            return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, answer_ms, nullptr) == 0;
+        });
+    }
+}
+
+bool is_down(int virtual_key) { return GetAsyncKeyState(virtual_key) < 0; }
+
+std::string chord_of(std::span<const int> modifiers) {
+    std::string chord;
+    for (const int modifier : modifiers) chord += (chord.empty() ? "" : "+") + name_of(modifier);
+    return chord;
+}
+
+// Brings Wine's idea of the modifiers into line with the X server's, which holds them down or has let them go. It
+// must hold over two rounds in a row: a program that a loaded machine holds back between two answers, or that answers
+// from within reading its events, reads them after its last answer.
+::testing::AssertionResult wine_agrees(std::span<const int> modifiers, bool down) {
+    constexpr int rounds_agreed = 2;
+    int agreed = 0;
+    for (int repair = 0; agreed < rounds_agreed;) {
+        let_programs_read_events();
+        std::vector<int> wrong;
+        std::ranges::copy_if(modifiers, std::back_inserter(wrong), [&](int key) { return is_down(key) != down; });
+        if (wrong.empty()) {
+            ++agreed;
+            continue;
+        }
+        agreed = 0;
+        if (repair++ == repairs) {
+            return ::testing::AssertionFailure()
+                   << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
+        }
+        for (const int key : wrong) {
+            INPUT input{.type = INPUT_KEYBOARD};
+            input.ki = {.wVk = static_cast<WORD>(key),
+                        .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
+                        .dwFlags = static_cast<DWORD>(down ? 0 : KEYEVENTF_KEYUP)};
+            SendInput(1, &input, sizeof input);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool needs_shift(char character) { return (HIBYTE(VkKeyScanA(character)) & 1) != 0; }
+
 }  // namespace
 
 void type_on_keyboard(std::string_view text, CalledFrom) {
     if (!under_wine()) return type_text(text);
+    // The key sender holds Shift for each such character alone, too briefly to be put right.
+    if (std::ranges::any_of(text, needs_shift)) let_programs_read_events();
     send_through_x({"type", "--delay", "0", "--", std::string(text)});
 }
 
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers, CalledFrom) {
     if (!under_wine()) return press_key(virtual_key, modifiers);
-    std::string chord;
-    for (const int modifier : modifiers) chord += name_of(modifier) + "+";
-    send_through_x({"key", "--delay", "0", chord + name_of(virtual_key)});
+    if (modifiers.size() == 0) return send_through_x({"key", "--delay", "0", name_of(virtual_key)});
+    const std::span<const int> held(modifiers.begin(), modifiers.size());
+    send_through_x({"keydown", "--delay", "0", chord_of(held)});
+    EXPECT_TRUE(wine_agrees(held, true)) << "before " << name_of(virtual_key);
+    send_through_x({"key", "--delay", "0", name_of(virtual_key), "keyup", "--delay", "0", chord_of(held)});
+    EXPECT_TRUE(wine_agrees(held, false)) << "after " << name_of(virtual_key);
 }
 
 void give_display_focus(HWND window, CalledFrom) {
@@ -122,24 +209,14 @@ HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers, CalledFrom)
         held_.emplace(modifiers);
         return;
     }
-    send_through_x({"keydown", "--delay", "0", chord()});
-    EXPECT_TRUE(wait_until([&] { return are_down(true); })) << "the keyboard's keys never came down";
+    send_through_x({"keydown", "--delay", "0", chord_of(modifiers_)});
+    EXPECT_TRUE(wine_agrees(modifiers_, true));
 }
 
 HeldOnKeyboard::~HeldOnKeyboard() {
     if (held_) return;
-    send_through_x({"keyup", "--delay", "0", chord()});
-    EXPECT_TRUE(wait_until([&] { return are_down(false); })) << "the keyboard's keys never came up";
-}
-
-std::string HeldOnKeyboard::chord() const {
-    std::string chord;
-    for (const int modifier : modifiers_) chord += (chord.empty() ? "" : "+") + name_of(modifier);
-    return chord;
-}
-
-bool HeldOnKeyboard::are_down(bool down) const {
-    return std::ranges::all_of(modifiers_, [&](int key) { return (GetAsyncKeyState(key) < 0) == down; });
+    send_through_x({"keyup", "--delay", "0", chord_of(modifiers_)});
+    EXPECT_TRUE(wine_agrees(modifiers_, false));
 }
 
 }  // namespace kov::test

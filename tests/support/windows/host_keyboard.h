@@ -16,7 +16,9 @@
 namespace kov::test {
 
 void type_on_keyboard(std::string_view text, CalledFrom = {});
-// Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges.
+// Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges. The modifiers go down
+// first, and the key only once Wine knows them down: a program that reads the keyboard's state late can let them go
+// for Wine, and such a modifier is pressed again for Wine alone. On return Wine knows them up again.
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {}, CalledFrom = {});
 // Under Wine, gives the X server's keyboard focus to the window, as its program does when it takes the focus itself;
 // on Windows it does nothing. For tests of where the keys go.
@@ -25,7 +27,7 @@ void give_display_focus(HWND window, CalledFrom = {});
 // Keeps modifiers such as VK_CONTROL down until the scope ends, for clicks and drags that another program must see
 // with them. Held by SendInput, Wine lets them go whenever it reads the X server's keyboard, and a click may then come
 // without them; so under Wine the X server holds them, and the object waits until Wine knows them down (and, at its
-// end, up).
+// end, up), as press_on_keyboard does for a chord.
 class [[nodiscard]] HeldOnKeyboard {
 public:
     explicit HeldOnKeyboard(std::initializer_list<int> modifiers, CalledFrom = {});
@@ -34,9 +36,6 @@ public:
     ~HeldOnKeyboard();
 
 private:
-    std::string chord() const;  // as the X server's key sender names it
-    bool are_down(bool down) const;
-
     std::vector<int> modifiers_;
     std::optional<HeldKeys> held_;  // on Windows
 };
