@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <dlgs.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -899,6 +900,29 @@ int copy_settings(rw_print_request_rec& request) {
     return 1;
 }
 
+// Whether the print dialog's Print to file box was ticked as the user confirmed the dialog. A dialog asked to show the
+// box ticked may hand back the flag that asked for it though the user cleared the box: the box itself tells.
+struct PrintToFileBox {
+    std::optional<bool> ticked;
+};
+
+constexpr const char* print_to_file_box_property = "kov.print_to_file";
+
+UINT_PTR CALLBACK watch_print_to_file_box(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        const auto* asked = reinterpret_cast<const PRINTDLGA*>(lparam);
+        SetPropA(dialog, print_to_file_box_property, reinterpret_cast<HANDLE>(asked->lCustData));
+        return TRUE;  // the dialog gives its first control the keyboard
+    }
+    if (message == WM_DESTROY) {
+        RemovePropA(dialog, print_to_file_box_property);
+    } else if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        auto* box = static_cast<PrintToFileBox*>(GetPropA(dialog, print_to_file_box_property));
+        if (box && GetDlgItem(dialog, chx1)) box->ticked = IsDlgButtonChecked(dialog, chx1) == BST_CHECKED;
+    }
+    return 0;
+}
+
 int print_dialog(rw_print_request_rec& request) {
     PRINTDLGA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -918,6 +942,12 @@ int print_dialog(rw_print_request_rec& request) {
     if (request.flags & rw_print_flag::setup) dialog.Flags |= PD_PRINTSETUP;
     if (request.flags & rw_print_flag::defaults) dialog.Flags |= PD_RETURNDEFAULT;
     if (request.flags & rw_print_flag::to_file) dialog.Flags |= PD_PRINTTOFILE;
+    PrintToFileBox to_file_box;
+    if (!(request.flags & rw_print_flag::setup)) {
+        dialog.Flags |= PD_ENABLEPRINTHOOK;
+        dialog.lpfnPrintHook = watch_print_to_file_box;
+        dialog.lCustData = reinterpret_cast<LPARAM>(&to_file_box);
+    }
     if (Locked<DEVMODEA> dm(dialog.hDevMode); dm) {
         rw_device_mode mode = read_mode(*dm.get());
         rw_page_spec layout;
@@ -964,7 +994,7 @@ int print_dialog(rw_print_request_rec& request) {
     if (dialog.hDC) DeleteDC(dialog.hDC);
     request.from_page = dialog.nFromPage;
     request.to_page = dialog.nToPage;
-    if (dialog.Flags & PD_PRINTTOFILE)
+    if (to_file_box.ticked.value_or((dialog.Flags & PD_PRINTTOFILE) != 0))
         request.flags |= rw_print_flag::to_file;
     else
         request.flags &= ~rw_print_flag::to_file;

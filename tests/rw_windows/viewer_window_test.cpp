@@ -1420,6 +1420,33 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
     print_into("named.ps");
 }
 
+// Print to file, ticked for one print and cleared for the next, leaves that one to the printer: the dialog's box says
+// where it goes, though the dialog hands back the flag that showed it ticked. Before, every print after the first to a
+// file asked for a file again.
+TEST_F(ViewerWindow, PrintToFileClearedAgainPrintsOnThePrinter) {
+    ASSERT_NO_FATAL_FAILURE(show(2, 5));
+    const auto status = [&] { return status_bar_text(frame()); };
+    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
+    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
+    ASSERT_NO_FATAL_FAILURE(print_into("named.ps"));
+
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED);
+    click(to_file);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    click(child_with_text(dialog, "OK"));
+    const auto asks_for_file = [&] {
+        return child_with_text(frame(), "Print To File") || child_with_text(nullptr, "Print To File");
+    };
+    const auto printed = [] { return read_file(printed_file()).value_or("").find("%%EOF") != std::string::npos; };
+    EXPECT_TRUE(wait_until([&] { return printed() || asks_for_file(); }));
+    EXPECT_FALSE(asks_for_file()) << "it asks for a file";
+    EXPECT_TRUE(printed()) << "the printer has nothing";
+}
+
 // A run's own print dialog (printer=?) with Print to file ticked asks for the file in "Print To File", as File > Print
 // does. Cancelled there, the run prints nothing and says nothing. Named there, the printer's output goes to that file,
 // not to the queue nor to a file named after the printer's port.
