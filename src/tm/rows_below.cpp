@@ -261,6 +261,11 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
                            child.table, parent.table, columns);
 }
 
+bool keys_enforced_on_save_connection() {
+    const OnSaveConnection on_own;
+    return dm_odb_keys_enforced();
+}
+
 // The cursor through which application code last deleted or updated rows of the table, where the question whether it
 // saw to the rows below may be asked through it (save_connection_holds_row): the connection's default cursor, which
 // runs the statements sent without one. Not the save cursor, whose declared statement the question would take.
@@ -964,7 +969,9 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
             return *described;
         };
         // The save's DELETEs come before its UPDATEs: a row moved to another row above would go with this one first.
-        if (change == RowChange::deleted && rows_moved_by_update(other, names) && rule() == KeyRule::cascade) {
+        // Not where the connection leaves the key that the source describes unenforced.
+        if (change == RowChange::deleted && rows_moved_by_update(other, names) && rule() == KeyRule::cascade &&
+            keys_enforced_on_save_connection()) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
         const std::vector<int> rows = rows_left_below(other, names);

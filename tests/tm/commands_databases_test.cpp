@@ -317,6 +317,23 @@ protected:
         }
     }
 
+    // The first order given to the other customer while Ann is deleted, with her other order, on the form that shows
+    // each order's owner: saved, or, where `refused`, refused before anything is written for the moved order.
+    void move_an_order_away_from_her(bool refused, CalledFrom = {}) {
+        open_window(orders_form_showing_their_owner(), "moving");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("owner", 1, "2");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (refused) {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
+            EXPECT_EQ(values_of("owner"), "2");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
+        }
+    }
+
     // Closes the form, whatever it holds, and gives the tables back the customers and orders that they first held,
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
@@ -1368,24 +1385,13 @@ TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer
 }
 
 // An order given to the other customer while Ann is deleted, with her other order: a save's DELETEs come before its
-// UPDATEs, so where the database is said to delete her orders with her (PostgreSQL's key, and SQLite's, which this
-// source does not enforce), the moved order would go with her before its UPDATE. The save is refused before it writes,
-// saying to save the move first. KDB, which has no foreign keys, saves it all. Before, PostgreSQL's save deleted the
+// UPDATEs, so where the database deletes her orders with her (PostgreSQL's key), the moved order would go with her
+// before its UPDATE. The save is refused before it writes, saying to save the move first. KDB, which has no foreign
+// keys, and SQLite, whose key this connection leaves unenforced, save it all. Before, PostgreSQL's save deleted the
 // order with her and was then refused with "No row was found."
 TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    open_window(orders_form_showing_their_owner(), "moving");
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("owner", 1, "2");
-    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    if (GetParam() == "Kdb") {
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
-    } else {
-        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
-        EXPECT_EQ(values_of("owner"), "2");
-    }
+    ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(GetParam().starts_with("Postgres")));
 }
 
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
@@ -3882,6 +3888,13 @@ protected:
               "sql insert into products values ('P2', 7)", "commit"});
     }
 };
+// The moved order of AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave, where SQLite's
+// connection enforces the key too: her DELETE would take it, and the save is refused before it writes.
+TEST_P(CommandsOnOdbcStores, AnOrderMovedAwayFromADeletedCustomerWhoseKeptKeyTakesHerOrdersRefusesTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(true));
+}
+
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
