@@ -1394,6 +1394,59 @@ TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWit
     ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(GetParam().starts_with("Postgres")));
 }
 
+// Ann deleted while the save writes one of her orders again by an INSERT (her other order deleted from the form): one
+// given a new number, which keys not updated save as a DELETE and an INSERT, under her or given to Bea, and a new one
+// typed under her. Her deletion is refused before anything is written: where her orders go with her (PostgreSQL's
+// key), the INSERT would name her after her DELETE, or the DELETE of the moved one would find it gone; elsewhere the
+// row stays under a customer no longer there. KDB, without foreign keys, and SQLite, whose connection leaves them
+// unenforced, save the moved one. Before, PostgreSQL's save wrote her DELETE and was refused by the database's key, or
+// with "No row was found.".
+TEST_P(CommandsOnDatabases, OrdersWrittenAgainBelowADeletedCustomerWhoseOrdersGoWithHerRefuseTheSave) {
+    const bool unenforced = !GetParam().starts_with("Postgres");
+    std::string written_again = orders_form_showing_their_owner();
+    const std::string owner = "column_name = \"cust_id\"\nuse_in_select = true\n";
+    written_again.insert(written_again.find(owner) + owner.size(), "use_in_insert = true\n");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int refusal;  // 0: saved
+        const char* shown;
+    } cases[] = {
+        {"renumbered under her", [] { sm_i_putfield("order_no", 1, "15"); }, DM_TM_ROWS_BELOW, "|15"},
+        {"renumbered and given to Bea",
+         [] {
+             sm_i_putfield("order_no", 1, "15");
+             sm_i_putfield("owner", 1, "2");
+         },
+         unenforced ? 0 : DM_TM_MOVED_ROWS_BELOW, "|15"},
+        {"typed under her",
+         [] {
+             sm_i_putfield("order_no", 2, "16");
+             sm_i_putfield("product", 2, "P1");
+             sm_i_putfield("quantity", 2, "4");
+             sm_i_putfield("owner", 2, "1");
+         },
+         DM_TM_ROWS_BELOW, "|10,16"},
+    };
+    for (const auto& [what, changing, refusal, shown] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        open_window(written_again, "written_again");
+        ASSERT_NO_FATAL_FAILURE(update_keys(false));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (refusal == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5,15 2 P1 2");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, "rollback", shown));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the form's code runs her DELETE itself in the model's place, the orders are looked for all the same, at the
 // end of the save: SQLite's, which the key's rule does not delete, refuse the save, and its rollback takes her DELETE
 // back. KDB's are refused before it.
