@@ -1029,27 +1029,19 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
 
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
     tm_table_view_rec* const parent = record.parent;
-    const tm_context_rec* const transaction = record.transaction;
-    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
-    if (!parent || record.parenting_occurrence >= 0 || !screen || occurrence == 0) return false;
-    for (field_rec* const link : screen_links(*screen)) {
-        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
-        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0 ||
-            link_child_of(parent->name, *link) != record.name) {
-            continue;
-        }
-        const std::vector<ParentName> names = names_of_row(*link, *parent, record.parenting_occurrence);
-        if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade)
-            return false;
-        const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
-                               return save_moves_child(record, occurrence, name.child_column,
-                                                       column_text(name.parent_widget, name.old_text));
-                           });
-        if (moved) return false;
-        const std::optional<bool> holds = save_connection_holds_old_row(record, occurrence, seeing);
-        return holds && !*holds;
-    }
-    return false;
+    if (!parent || record.parenting_occurrence >= 0 || occurrence == 0) return false;
+    const std::vector<ViewBelow> below = views_below(*parent, record.parenting_occurrence);
+    const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
+    if (hanging == below.end()) return false;
+    const std::vector<ParentName>& names = hanging->names;
+    if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade) return false;
+    const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
+                           return save_moves_child(record, occurrence, name.child_column,
+                                                   column_text(name.parent_widget, name.old_text));
+                       });
+    if (moved) return false;
+    const std::optional<bool> holds = save_connection_holds_old_row(record, occurrence, seeing);
+    return holds && !*holds;
 }
 
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {

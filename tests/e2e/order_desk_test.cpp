@@ -2282,10 +2282,14 @@ TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     ASSERT_NO_FATAL_FAILURE(measure("What each product has sold"));
 
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
-    RECT outer{};
-    GetWindowRect(frame(), &outer);
-    ASSERT_EQ(outer.right - outer.left, 800);
+    // The style changes before the frame has its restored size.
+    const auto width = [&] {
+        RECT outer{};
+        GetWindowRect(frame(), &outer);
+        return outer.right - outer.left;
+    };
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && width() == 800; }))
+        << "the frame is " << width() << " wide";
     ASSERT_TRUE(painted(bar));
     const RECT part = status_part(bar, 0);
     for (const auto& [text, end] : ends) EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit";
@@ -2794,10 +2798,10 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         RECT place{};
         GetWindowRect(lists().front(), &upper);
         GetWindowRect(heading(), &place);
-        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (place.top < upper.bottom || !painted(customers())) return false;
         const Picture shown = Picture::of_screen(heading());
-        RedrawWindow(heading(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        return place.top >= upper.bottom && shown == Picture::of_screen(heading());
+        RedrawWindow(heading(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        return painted(heading()) && shown == Picture::of_screen(heading());
     };
     ASSERT_TRUE(wait_until(fills_window));
     ASSERT_NE(heading(), nullptr);
@@ -2871,20 +2875,10 @@ TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
         ASSERT_TRUE(shows(customers(), std::string("Orders of ") + rename.name + " Group"));
         ASSERT_TRUE(went_idle(program(), "once the customer was saved"));
-
-        // What the list shows, once it has painted what waited and the display shows the same twice running, is what
-        // it paints anew.
-        const HWND grid = customer_grid();
-        RedrawWindow(customers(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Picture shown = Picture::of_screen(grid);
-        ASSERT_TRUE(wait_until([&] {
-            Picture now = Picture::of_screen(grid);
-            const bool settled = now == shown;
-            shown = std::move(now);
-            return settled;
-        }));
-        RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        EXPECT_TRUE(shown == Picture::of_screen(grid)) << "the list shows rows as they were before";
+        // The list has scrolled to the customer once it shows a row selected; until then it may show the rows it
+        // scrolls from, with none selected.
+        ASSERT_TRUE(wait_until([&] { return current_row(customer_grid()).has_value(); }));
+        EXPECT_TRUE(shows_what_a_repaint_shows(customer_grid())) << "the list shows rows as they were before";
     }
     ASSERT_NO_FATAL_FAILURE(quit());
 }

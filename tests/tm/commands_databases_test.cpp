@@ -3926,6 +3926,24 @@ protected:
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
     }
+    // Her orders' key made to give them her new number (a cascade) or, where `defaults`, its column's default; the
+    // orders form that writes her number opened as `window`, and Ann selected and renumbered 5.
+    void open_and_renumber_ann(bool defaults, std::string_view window, CalledFrom = {}) {
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), window);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+    }
+    // Order 13, of one P2, typed at the row of the orders.
+    static void type_order_13(int row) {
+        sm_i_putfield("order_no", row, "13");
+        sm_i_putfield("product", row, "P2");
+        sm_i_putfield("quantity", row, "3");
+    }
     // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
@@ -5287,11 +5305,6 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
 TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnderHerNewNumber) {
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
-    const auto new_order_13 = [](int row) {
-        sm_i_putfield("order_no", row, "13");
-        sm_i_putfield("product", row, "P2");
-        sm_i_putfield("quantity", row, "3");
-    };
     enum class Then : std::uint8_t { saved_with_her, her_save_rolled_back, saved_alone };
     const std::string cascaded = "10 5 P1 2,11 5 P2 1,12 2 P1 5,13 5 P2 3";
     const std::string defaulted = "10 2 P1 2,11 2 P2 1,12 2 P1 5,13 5 P2 3";
@@ -5315,18 +5328,11 @@ TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnder
     int forms = 0;
     for (const auto& [what, defaults, then, row, shown, left, orders_then] : cases) {
         SCOPED_TRACE(what);
-        if (defaults) {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        }
-        open_window(orders_form_updating_her_number(), ("new_order_below" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(open_and_renumber_ann(defaults, "new_order_below" + std::to_string(++forms)));
         if (then != Then::saved_with_her) {
             ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
         }
-        new_order_13(row);
+        type_order_13(row);
         if (then == Then::her_save_rolled_back) dbms({"rollback"});
         EXPECT_EQ(values_of("order_no"), shown);
         ASSERT_NO_FATAL_FAILURE(
@@ -5348,20 +5354,11 @@ TEST_P(CommandsOnOdbcStores, AnOrderSavedAloneAfterHerRenumberingWasRolledBackGo
     int forms = 0;
     for (const bool defaults : {false, true}) {
         SCOPED_TRACE(defaults ? "defaults" : "cascading");
-        if (defaults) {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        }
-        open_window(orders_form_updating_her_number(), ("rolled_back_then_alone" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(open_and_renumber_ann(defaults, "rolled_back_then_alone" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
         dbms({"rollback"});
         EXPECT_EQ(values_of("order_no"), "10,11");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        type_order_13(3);
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
         EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
