@@ -212,11 +212,12 @@ std::vector<int> rows_left_below(tm_table_view_rec& child, const std::vector<Par
     return left;
 }
 
-// Whether the save's UPDATE gives a row of the child on the form another parent row than the one `names` name.
-bool rows_moved_by_update(tm_table_view_rec& child, const std::vector<ParentName>& names) {
+// Whether the save gives a row of the child on the form that the database holds another parent row than the one
+// `names` name: by its UPDATE, or by the INSERT that follows its DELETE where its key is saved so.
+bool rows_moved_away(tm_table_view_rec& child, const std::vector<ParentName>& names) {
     for (int row = 1, rows = tv_rows_held(*child.object); row <= rows; ++row) {
         const int status = bi_status(child, row);
-        if (status != BI_UPDATED && (status != BI_KEY_CHANGED || !tm_settings.primary_key_update)) continue;
+        if (status != BI_UPDATED && status != BI_KEY_CHANGED) continue;
         if (std::ranges::any_of(names, [&](const ParentName& name) {
                 return save_moves_child(child, row, name.child_column, column_text(name.parent_widget, name.old_text));
             })) {
@@ -259,6 +260,11 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
     const OnSaveConnection on_own;
     return dm_odb_key_rule(change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed,
                            child.table, parent.table, columns);
+}
+
+bool keys_enforced_on_save_connection() {
+    const OnSaveConnection on_own;
+    return dm_odb_keys_enforced();
 }
 
 // The cursor through which application code last deleted or updated rows of the table, where the question whether it
@@ -963,12 +969,22 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                 described = left_to_database ? database_sees_to(record, other, names, change) : KeyRule::none;
             return *described;
         };
-        // The save's DELETEs come before its UPDATEs: a row moved to another row above would go with this one first.
-        if (change == RowChange::deleted && rows_moved_by_update(other, names) && rule() == KeyRule::cascade) {
+        // The save's DELETEs come before its UPDATEs and INSERTs: a row moved to another row above would go with this
+        // one first. Not where the connection leaves the key that the source describes unenforced.
+        if (change == RowChange::deleted && rows_moved_away(other, names) && rule() == KeyRule::cascade &&
+            keys_enforced_on_save_connection()) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
         const std::vector<int> rows = rows_left_below(other, names);
         if (rows.empty()) continue;
+        // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an
+        // INSERT) would name a row no longer there, whatever the database does with the others.
+        if (change == RowChange::deleted && std::ranges::any_of(rows, [&](int row) {
+                const int status = bi_status(other, row);
+                return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+            })) {
+            return RowsBelowRefusal{other.name};
+        }
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
         // below itself, say) may have seen to them: the database tells.
         const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
@@ -1013,27 +1029,19 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
 
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
     tm_table_view_rec* const parent = record.parent;
-    const tm_context_rec* const transaction = record.transaction;
-    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
-    if (!parent || record.parenting_occurrence >= 0 || !screen || occurrence == 0) return false;
-    for (field_rec* const link : screen_links(*screen)) {
-        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
-        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0 ||
-            link_child_of(parent->name, *link) != record.name) {
-            continue;
-        }
-        const std::vector<ParentName> names = names_of_row(*link, *parent, record.parenting_occurrence);
-        if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade)
-            return false;
-        const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
-                               return save_moves_child(record, occurrence, name.child_column,
-                                                       column_text(name.parent_widget, name.old_text));
-                           });
-        if (moved) return false;
-        const std::optional<bool> holds = save_connection_holds_old_row(record, occurrence, seeing);
-        return holds && !*holds;
-    }
-    return false;
+    if (!parent || record.parenting_occurrence >= 0 || occurrence == 0) return false;
+    const std::vector<ViewBelow> below = views_below(*parent, record.parenting_occurrence);
+    const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
+    if (hanging == below.end()) return false;
+    const std::vector<ParentName>& names = hanging->names;
+    if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade) return false;
+    const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
+                           return save_moves_child(record, occurrence, name.child_column,
+                                                   column_text(name.parent_widget, name.old_text));
+                       });
+    if (moved) return false;
+    const std::optional<bool> holds = save_connection_holds_old_row(record, occurrence, seeing);
+    return holds && !*holds;
 }
 
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {

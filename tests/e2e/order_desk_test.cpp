@@ -2316,10 +2316,14 @@ TEST_F(OrderDesk, TheLongestStatusTextsShowWholeInAFrameOfTheNormalSize) {
     ASSERT_NO_FATAL_FAILURE(measure("What each product has sold"));
 
     PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()); }));
-    RECT outer{};
-    GetWindowRect(frame(), &outer);
-    ASSERT_EQ(outer.right - outer.left, 800);
+    // The style changes before the frame has its restored size.
+    const auto width = [&] {
+        RECT outer{};
+        GetWindowRect(frame(), &outer);
+        return outer.right - outer.left;
+    };
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(frame()) && width() == 800; }))
+        << "the frame is " << width() << " wide";
     ASSERT_TRUE(painted(bar));
     const RECT part = status_part(bar, 0);
     for (const auto& [text, end] : ends) EXPECT_LT(end, part.right - 2) << '"' << text << "...\" does not fit";

@@ -90,6 +90,17 @@ protected:
         return rect;
     }
 
+    // The form's window, its frame included, in its parent's client coordinates, as MoveWindow places it.
+    RECT placement() const {
+        RECT rect;
+        GetWindowRect(form_, &rect);
+        MapWindowPoints(HWND_DESKTOP, GetParent(form_), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    // A drag with the mouse between two points of the form's parent, as placement() gives them.
+    void drag_in_parent(POINT from, POINT to) const { drag(GetParent(form_), from, to); }
+
     // No two of the windows with these texts, nor the text fields, overlap.
     void expect_apart(std::initializer_list<std::string_view> texts) const {
         std::vector<RECT> rects = text_fields();
@@ -221,11 +232,8 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     const RECT list = rect_of(lists.front());
     const int gap = rect_of("OK").top - list.bottom;
 
-    RECT outer;
-    GetWindowRect(form_, &outer);
-    const HWND parent = GetParent(form_);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
-    drag(parent, {outer.right - 2, outer.bottom - 2}, {outer.right + 38, outer.bottom + 28});
+    const RECT outer = placement();
+    drag_in_parent({outer.right - 2, outer.bottom - 2}, {outer.right + 38, outer.bottom + 28});
     ASSERT_TRUE(wait_until([&] { return width(rect_of(lists.front())) > width(list); }));
     const RECT grown = rect_of(lists.front());
     EXPECT_LE(width(grown), 300);
@@ -244,9 +252,7 @@ field = [{name = "near", type = "single_line_text", length = 6, text = "near"},
          {name = "far", type = "single_line_text", line = 40, length = 6, text = "far"}]
 )",
          "Long");
-    RECT outer;
-    GetWindowRect(form_, &outer);
-    MapWindowPoints(HWND_DESKTOP, GetParent(form_), reinterpret_cast<POINT*>(&outer), 2);
+    const RECT outer = placement();
     MoveWindow(form_, outer.left, outer.top, 260, 160, TRUE);
     ASSERT_TRUE(wait_until([&] { return !encloses(client(), text_field(1)); }));
     press_key(VK_TAB);
@@ -275,11 +281,8 @@ field = [{name = "top", type = "single_line_text", line = 0, column = 1, length 
 )",
          "Sized");
     const RECT start = client();
-    RECT outer;
-    GetWindowRect(form_, &outer);
-    const HWND parent = GetParent(form_);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
-    drag(parent, {outer.right - 2, outer.bottom - 2}, {outer.right - 90, outer.bottom - 50});
+    const RECT outer = placement();
+    drag_in_parent({outer.right - 2, outer.bottom - 2}, {outer.right - 90, outer.bottom - 50});
     ASSERT_TRUE(wait_until([&] { return width(client()) < width(start) && height(client()) < height(start); }));
 
     // Eight lines and forty columns, less the room of the bars that the laid-out contents may still call for.
@@ -324,11 +327,8 @@ field = [{name = "list", type = "list_box", line = 1, column = 1, length = 20, e
     ASSERT_EQ(height(start) % 10, 0);
     const SIZE cell{width(start) / 44, height(start) / 10};
 
-    RECT outer;
-    GetWindowRect(form_, &outer);
-    const HWND parent = GetParent(form_);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&outer), 2);
-    drag(parent, {outer.right - 2, outer.top + height(outer) / 2}, {outer.right + 98, outer.top + height(outer) / 2});
+    const RECT outer = placement();
+    drag_in_parent({outer.right - 2, outer.top + height(outer) / 2}, {outer.right + 98, outer.top + height(outer) / 2});
     ASSERT_TRUE(wait_until([&] { return width(rect_of(lists.front())) > width(list); }));
     ASSERT_EQ(height(rect_of(lists.front())), height(list));
 

@@ -662,14 +662,34 @@ MaximisedLook maximised_look(HWND frame, HWND client) {
     return {whole.part(caption), whole.part(inner)};
 }
 
+// The window and its controls are on show with nothing left to paint.
+bool drawn_whole(HWND window) {
+    if (!IsWindowVisible(window) || GetUpdateRect(window, nullptr, FALSE)) return false;
+    return std::ranges::none_of(child_windows(window), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+}
+
+// The frame's looks at its maximised screen, taken while its program is held as a loaded machine would hold it, from
+// now until `done`; the first look is held a while longer.
+template <typename Done>
+std::vector<MaximisedLook> maximised_looks_until(HWND frame, HWND client, Done done) {
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    std::vector<MaximisedLook> looks;
+    for (const DWORD start = GetTickCount(); !done() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (looks.size() == most_looks) continue;
+        looks.push_back(maximised_look(frame, client));
+        if (looks.size() == 1) Sleep(held_ms);
+    }
+    return looks;
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
 // restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
 // shows. The test looks at the frame as the other one does.
 TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    constexpr int held_ms = 120;
-    constexpr std::size_t most_looks = 400;
     std::string labels;
     for (int line = 1; line <= 8; ++line)
         labels += "{line = " + std::to_string(line) + ", column = 2, text = 'Label " + std::to_string(line) + "'},";
@@ -688,20 +708,11 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 
         HWND sibling = nullptr;
         const auto painted = [&] {
-            if (!sibling || !IsWindowVisible(sibling) || GetUpdateRect(sibling, nullptr, FALSE)) return false;
-            const std::vector<HWND> parts = child_windows(sibling);
-            return std::none_of(parts.begin(), parts.end(),
-                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
+            if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            return sibling && drawn_whole(sibling);
         };
         press_key(VK_F3);
-        std::vector<MaximisedLook> looks;
-        for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
-            const HeldThread held(frame());
-            if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
-            if (looks.size() == most_looks) continue;
-            looks.push_back(maximised_look(frame(), client));
-            if (looks.size() == 1) Sleep(held_ms);
-        }
+        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, painted);
         // Once it is on show whole, its screen may have it paint again.
         ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
@@ -756,8 +767,6 @@ TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
 TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     constexpr COLORREF sibling_background = RGB(200, 30, 200);
-    constexpr int held_ms = 120;
-    constexpr std::size_t most_looks = 400;
     for (const char* style : {"", "start_maximized = true\n"}) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
@@ -781,21 +790,9 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         const MaximisedLook shown = maximised_look(frame(), client);
         ASSERT_GT(shown.client.count(sibling_background), 1'000) << style;
 
-        const auto back = [&] {
-            if (IsWindow(sibling) || !IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE))
-                return false;
-            const std::vector<HWND> parts = child_windows(main);
-            return std::none_of(parts.begin(), parts.end(),
-                                [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-        };
+        const auto back = [&] { return !IsWindow(sibling) && IsZoomed(main) && drawn_whole(main); };
         press_key(VK_ESCAPE);
-        std::vector<MaximisedLook> looks;
-        for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
-            const HeldThread held(frame());
-            if (looks.size() == most_looks) continue;
-            looks.push_back(maximised_look(frame(), client));
-            if (looks.size() == 1) Sleep(held_ms);
-        }
+        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, back);
         ASSERT_TRUE(wait_until(back)) << style << "the closing screen " << (IsWindow(sibling) ? "is there" : "has gone")
                                       << "; the one below is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
@@ -826,8 +823,6 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
 // over the other. The test looks at the frame as the ones above do.
 TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    constexpr int held_ms = 120;
-    constexpr std::size_t most_looks = 400;
     add_screen("sibling",
                "title = 'Sibling'\nborder = true\nlines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
                "label = [{line = 2, column = 2, text = 'Sibling'}]\n"
@@ -848,19 +843,9 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     const MaximisedLook before = maximised_look(frame(), client);
     ASSERT_EQ(before.client.count(main_background), 0);
 
-    const auto drawn = [&] {
-        if (!IsZoomed(main) || !IsWindowVisible(main) || GetUpdateRect(main, nullptr, FALSE)) return false;
-        const std::vector<HWND> parts = child_windows(main);
-        return std::none_of(parts.begin(), parts.end(), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
-    };
+    const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
     press_key(VK_F11);
-    std::vector<MaximisedLook> looks;
-    for (const DWORD start = GetTickCount(); !drawn() && GetTickCount() - start < patience_ms;) {
-        const HeldThread held(frame());
-        if (looks.size() == most_looks) continue;
-        looks.push_back(maximised_look(frame(), client));
-        if (looks.size() == 1) Sleep(held_ms);
-    }
+    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
     ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
     ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
     ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));

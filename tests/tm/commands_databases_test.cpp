@@ -317,6 +317,23 @@ protected:
         }
     }
 
+    // The first order given to the other customer while Ann is deleted, with her other order, on the form that shows
+    // each order's owner: saved, or, where `refused`, refused before anything is written for the moved order.
+    void move_an_order_away_from_her(bool refused, CalledFrom = {}) {
+        open_window(orders_form_showing_their_owner(), "moving");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("owner", 1, "2");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (refused) {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
+            EXPECT_EQ(values_of("owner"), "2");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
+        }
+    }
+
     // Closes the form, whatever it holds, and gives the tables back the customers and orders that they first held,
     // for the next case.
     void put_the_first_rows_back(CalledFrom = {}) {
@@ -1368,23 +1385,65 @@ TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer
 }
 
 // An order given to the other customer while Ann is deleted, with her other order: a save's DELETEs come before its
-// UPDATEs, so where the database is said to delete her orders with her (PostgreSQL's key, and SQLite's, which this
-// source does not enforce), the moved order would go with her before its UPDATE. The save is refused before it writes,
-// saying to save the move first. KDB, which has no foreign keys, saves it all. Before, PostgreSQL's save deleted the
+// UPDATEs, so where the database deletes her orders with her (PostgreSQL's key), the moved order would go with her
+// before its UPDATE. The save is refused before it writes, saying to save the move first. KDB, which has no foreign
+// keys, and SQLite, whose key this connection leaves unenforced, save it all. Before, PostgreSQL's save deleted the
 // order with her and was then refused with "No row was found."
 TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-    open_window(orders_form_showing_their_owner(), "moving");
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("owner", 1, "2");
-    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-    if (GetParam() == "Kdb") {
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-        EXPECT_EQ(customers() + "|" + orders(), "2 Bea|10 2 P1 2,12 2 P1 5");
-    } else {
-        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_MOVED_ROWS_BELOW, "rollback", "|10"));
-        EXPECT_EQ(values_of("owner"), "2");
+    ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(GetParam().starts_with("Postgres")));
+}
+
+// Ann deleted while the save writes one of her orders again by an INSERT (her other order deleted from the form): one
+// given a new number, which keys not updated save as a DELETE and an INSERT, under her or given to Bea, and a new one
+// typed under her. Her deletion is refused before anything is written: where her orders go with her (PostgreSQL's
+// key), the INSERT would name her after her DELETE, or the DELETE of the moved one would find it gone; elsewhere the
+// row stays under a customer no longer there. KDB, without foreign keys, and SQLite, whose connection leaves them
+// unenforced, save the moved one. Before, PostgreSQL's save wrote her DELETE and was refused by the database's key, or
+// with "No row was found.".
+TEST_P(CommandsOnDatabases, OrdersWrittenAgainBelowADeletedCustomerWhoseOrdersGoWithHerRefuseTheSave) {
+    const bool unenforced = !GetParam().starts_with("Postgres");
+    std::string written_again = orders_form_showing_their_owner();
+    const std::string owner = "column_name = \"cust_id\"\nuse_in_select = true\n";
+    written_again.insert(written_again.find(owner) + owner.size(), "use_in_insert = true\n");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int refusal;  // 0: saved
+        const char* shown;
+    } cases[] = {
+        {"renumbered under her", [] { sm_i_putfield("order_no", 1, "15"); }, DM_TM_ROWS_BELOW, "|15"},
+        {"renumbered and given to Bea",
+         [] {
+             sm_i_putfield("order_no", 1, "15");
+             sm_i_putfield("owner", 1, "2");
+         },
+         unenforced ? 0 : DM_TM_MOVED_ROWS_BELOW, "|15"},
+        {"typed under her",
+         [] {
+             sm_i_putfield("order_no", 2, "16");
+             sm_i_putfield("product", 2, "P1");
+             sm_i_putfield("quantity", 2, "4");
+             sm_i_putfield("owner", 2, "1");
+         },
+         DM_TM_ROWS_BELOW, "|10,16"},
+    };
+    for (const auto& [what, changing, refusal, shown] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        open_window(written_again, "written_again");
+        ASSERT_NO_FATAL_FAILURE(update_keys(false));
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(changing());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (refusal == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5,15 2 P1 2");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, "rollback", shown));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
 
@@ -3867,6 +3926,24 @@ protected:
               "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
               "sql insert into orders values (12, 2, 'P1', 5)", "commit"});
     }
+    // Her orders' key made to give them her new number (a cascade) or, where `defaults`, its column's default; the
+    // orders form that writes her number opened as `window`, and Ann selected and renumbered 5.
+    void open_and_renumber_ann(bool defaults, std::string_view window, CalledFrom = {}) {
+        if (defaults) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(orders_form_updating_her_number(), window);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("cust_id", 1, "5");
+    }
+    // Order 13, of one P2, typed at the row of the orders.
+    static void type_order_13(int row) {
+        sm_i_putfield("order_no", row, "13");
+        sm_i_putfield("product", row, "P2");
+        sm_i_putfield("quantity", row, "3");
+    }
     // SQLite told to enforce the foreign keys; it takes the setting outside a transaction only.
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
@@ -3882,6 +3959,13 @@ protected:
               "sql insert into products values ('P2', 7)", "commit"});
     }
 };
+// The moved order of AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave, where SQLite's
+// connection enforces the key too: her DELETE would take it, and the save is refused before it writes.
+TEST_P(CommandsOnOdbcStores, AnOrderMovedAwayFromADeletedCustomerWhoseKeptKeyTakesHerOrdersRefusesTheSave) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(true));
+}
+
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
 
@@ -5221,11 +5305,6 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
 TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnderHerNewNumber) {
     ASSERT_NO_FATAL_FAILURE(update_keys(true));
     const ScopeExit restore([] { update_keys(false); });
-    const auto new_order_13 = [](int row) {
-        sm_i_putfield("order_no", row, "13");
-        sm_i_putfield("product", row, "P2");
-        sm_i_putfield("quantity", row, "3");
-    };
     enum class Then : std::uint8_t { saved_with_her, her_save_rolled_back, saved_alone };
     const std::string cascaded = "10 5 P1 2,11 5 P2 1,12 2 P1 5,13 5 P2 3";
     const std::string defaulted = "10 2 P1 2,11 2 P2 1,12 2 P1 5,13 5 P2 3";
@@ -5249,18 +5328,11 @@ TEST_P(CommandsOnOdbcStores, AnOrderAddedBelowARenumberedCustomerIsInsertedUnder
     int forms = 0;
     for (const auto& [what, defaults, then, row, shown, left, orders_then] : cases) {
         SCOPED_TRACE(what);
-        if (defaults) {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        }
-        open_window(orders_form_updating_her_number(), ("new_order_below" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(open_and_renumber_ann(defaults, "new_order_below" + std::to_string(++forms)));
         if (then != Then::saved_with_her) {
             ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
         }
-        new_order_13(row);
+        type_order_13(row);
         if (then == Then::her_save_rolled_back) dbms({"rollback"});
         EXPECT_EQ(values_of("order_no"), shown);
         ASSERT_NO_FATAL_FAILURE(
@@ -5282,20 +5354,11 @@ TEST_P(CommandsOnOdbcStores, AnOrderSavedAloneAfterHerRenumberingWasRolledBackGo
     int forms = 0;
     for (const bool defaults : {false, true}) {
         SCOPED_TRACE(defaults ? "defaults" : "cascading");
-        if (defaults) {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_default_owner());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        }
-        open_window(orders_form_updating_her_number(), ("rolled_back_then_alone" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("cust_id", 1, "5");
+        ASSERT_NO_FATAL_FAILURE(open_and_renumber_ann(defaults, "rolled_back_then_alone" + std::to_string(++forms)));
         ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
         dbms({"rollback"});
         EXPECT_EQ(values_of("order_no"), "10,11");
-        sm_i_putfield("order_no", 3, "13");
-        sm_i_putfield("product", 3, "P2");
-        sm_i_putfield("quantity", 3, "3");
+        type_order_13(3);
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
         EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 3");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());

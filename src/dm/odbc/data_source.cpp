@@ -20,6 +20,9 @@ constexpr const char* postgres_schema_reached =
 // The columns of a table and their defaults, as its definition wrote them.
 constexpr const char* sqlite_written_defaults = "select name, dflt_value from pragma_table_info(?, ?)";
 
+// Whether the connection enforces the foreign keys of its tables: 1 or 0.
+constexpr const char* sqlite_keys_enforced = "pragma foreign_keys";
+
 std::string postgres_lock_wait_bound(std::chrono::milliseconds longest) {
     const std::string bound = std::to_string(longest.count());
     return "select set_config('lock_timeout', '" + bound + "', true) from pg_settings where name = 'lock_timeout' " +
@@ -132,6 +135,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.functions_may_write = false;
         source.commit_waits_for_readers = true;
         source.written_defaults = sqlite_written_defaults;
+        source.keys_enforced = sqlite_keys_enforced;
     } else if (name.starts_with("PostgreSQL")) {
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;

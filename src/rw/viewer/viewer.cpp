@@ -26,7 +26,6 @@
 
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
-#include "objects/ids.h"
 #include "objects/presentation.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
@@ -160,8 +159,6 @@ struct ViewerState {
     std::optional<Viewport> viewport;  // none until first read
     // The window was maximised when it was last closed.
     bool maximised = false;
-    // A window under it stood maximised as it opened.
-    bool over_maximised = false;
     // The window's pixel size and scroll position, for a window that the window system measures in pixels.
     std::optional<WindowViewport> pixels;
     Landing landing = Landing::top_left;
@@ -389,25 +386,6 @@ void keep_place() {
 // Whether the window has just opened with no page drawn yet (for a run that has written nothing, or empty).
 enum class Opening { other, before_page };
 
-// Whether one of the windows on show stands maximised.
-bool a_window_shows_maximised() {
-    if (!display_hook) return false;
-    for (screen_rec* screen : win_open_screens()) {
-        const int id = obj_id_of(*screen);
-        if (sm_prop_get_int(id, PR_HIDDEN) != 1 && sm_prop_get_int(id, PR_WINDOW_STATE) == PV_MAXIMIZED) return true;
-    }
-    return false;
-}
-
-// Opens the viewer's window; 0 when it opened. Closed maximised, it opens maximised again over a window that stands
-// maximised, as the window system would maximise it in the first place. Over windows that the user has arranged
-// side by side it comes at its first size, not maximised: once closed so, it would leave the window that then takes
-// the input maximised, and the arrangement gone.
-int open_viewer_window() {
-    viewer.over_maximised = a_window_shows_maximised();
-    return rw_screen_open(rw_viewer_screen, window_flags);
-}
-
 void apply_viewport(Opening opening = Opening::other) {
     if (!current_screen) return;
     if (!viewer.viewport) {
@@ -416,7 +394,7 @@ void apply_viewport(Opening opening = Opening::other) {
             sm_prop_set_str(screen, PR_GUI_WIDTH, "6in");
             sm_prop_set_str(screen, PR_GUI_HEIGHT, "4in");
             sm_viewport(0, 0, 0, 0, 0, 0);
-            if (viewer.maximised && viewer.over_maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
+            if (viewer.maximised) sm_prop_set_int(screen, PR_WINDOW_STATE, PV_MAXIMIZED);
         }
         read_viewport();
         return;
@@ -826,7 +804,7 @@ bool bring_window_back() {
         retitle_for_new_document();
         win_unlink(*viewer.parked_window);
     } else if (!viewer.parked_window) {
-        if (open_viewer_window() != 0 || !current_screen) return false;
+        if (rw_screen_open(rw_viewer_screen, window_flags) != 0 || !current_screen) return false;
         if (viewer.file_name) {
             const std::string title = win_build_title(*current_screen);
             if (!title.empty()) {
@@ -1186,7 +1164,7 @@ void run_ended() {
         // Under the runs' windows, it came up as they closed; under others, it comes to the front.
         if (!is_current_screen(viewer.window)) win_select_screen(*open);
     } else {
-        if (open_viewer_window() == 0) apply_viewport();
+        if (rw_screen_open(rw_viewer_screen, window_flags) == 0) apply_viewport();
         return;
     }
     if (is_current_screen(viewer.window))
@@ -1552,7 +1530,7 @@ int rw_viewer_show_document(std::string_view file, int mode, rw_viewer_range ran
         if (win_select_screen(*open) >= 0) sm_ungetkey(update_key);
         return has_document() || file.empty() ? viewer_shown : viewer_failed;
     }
-    if (open_viewer_window() != 0) return viewer_failed;
+    if (rw_screen_open(rw_viewer_screen, window_flags) != 0) return viewer_failed;
     apply_viewport(file.empty() ? Opening::before_page : Opening::other);
     return viewer_shown;
 }
