@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,137 @@ TEST(HostKeyboard, AChordArrivesWholeWhileAProgramReadsTheKeyboardLate) {
         busy.make_busy();
         press_on_keyboard('F', {VK_MENU});
         EXPECT_EQ(keys.pressed('F').message, static_cast<UINT>(WM_SYSKEYDOWN)) << "F came without its Alt";
+    }
+}
+
+// A program that answers the messages sent to it long before it reads its keys, as one does while it waits for a
+// window of another program: from the moment a chord's Ctrl reaches it, it answers from within such a wait, and reads
+// nothing more until it has answered the rounds that find Ctrl down and the first after the chord's key was sent.
+// Wine's idea of Ctrl, put right in its queue meanwhile, would go ahead of the key, which would come without Ctrl.
+class LateReader {
+public:
+    LateReader() : blocker_thread_([this] { run_blocker(); }), thread_([this] { run(); }) {
+        EXPECT_TRUE(wait_until([&] { return window_.load() != nullptr; })) << "the window never opened";
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window_.load(); }));
+    }
+    LateReader(const LateReader&) = delete;
+    LateReader& operator=(const LateReader&) = delete;
+    ~LateReader() {
+        SendNotifyMessageA(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+        SendNotifyMessageA(blocker_, WM_CLOSE, 0, 0);
+        blocker_thread_.join();
+    }
+
+    // The next press of Ctrl, a chord's, starts a wait.
+    void reads_next_chord_late() { armed_ = true; }
+
+    // Whether Ctrl came with the next key of that kind.
+    bool with_control(WPARAM key) {
+        EXPECT_TRUE(wait_until([&] {
+            const std::lock_guard lock(mutex_);
+            return std::ranges::find(keys_, key, &Pressed::key) != keys_.end();
+        })) << "the key "
+            << key << " never came";
+        const std::lock_guard lock(mutex_);
+        const auto found = std::ranges::find(keys_, key, &Pressed::key);
+        if (found == keys_.end()) return false;
+        const bool control = found->with_control;
+        keys_.erase(found);
+        return control;
+    }
+
+private:
+    struct Pressed {
+        WPARAM key;
+        bool with_control;
+    };
+
+    static constexpr UINT wait_for_peer = WM_APP;
+    // Counted from the moment it reads Ctrl: at most one answer of the round that finds Ctrl down, the next round that
+    // finds it so too, the round after the key was sent, and one more.
+    static constexpr int answers_before_reading = 6;
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+        auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self && message == WM_KEYDOWN) {
+            if (w == VK_CONTROL && self->armed_.exchange(false)) {
+                self->answered_ = 0;
+                SendMessageA(self->blocker_, wait_for_peer, 0, 0);
+                return 0;
+            }
+            const std::lock_guard lock(self->mutex_);
+            self->keys_.push_back({w, GetKeyState(VK_CONTROL) < 0});
+            return 0;
+        }
+        if (self && message == WM_NULL && InSendMessage() && ++self->answered_ == answers_before_reading)
+            PostMessageA(self->blocker_, WM_NULL, 0, 0);
+        if (message == WM_CLOSE) PostQuitMessage(0);
+        return DefWindowProcA(window, message, w, l);
+    }
+
+    // The peer's window answers a wait only once the program has answered enough.
+    static LRESULT CALLBACK blocker_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (message == wait_for_peer) {
+            auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+            MSG next;
+            while (self->answered_ < answers_before_reading && GetMessageA(&next, nullptr, 0, 0) > 0)
+                DispatchMessageA(&next);
+            return 0;
+        }
+        if (message == WM_CLOSE) PostQuitMessage(0);
+        return DefWindowProcA(window, message, w, l);
+    }
+
+    void run_blocker() {
+        const WNDCLASSA kind{
+            .lpfnWndProc = blocker_procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "Peer"};
+        RegisterClassA(&kind);
+        const HWND window =
+            CreateWindowA("Peer", "peer", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, kind.hInstance, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        blocker_ = window;
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        DestroyWindow(window);
+    }
+
+    void run() {
+        EXPECT_TRUE(wait_until([&] { return blocker_.load() != nullptr; }));
+        const WNDCLASSA kind{
+            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "LateReader"};
+        RegisterClassA(&kind);
+        const HWND window = CreateWindowA("LateReader", "late", WS_OVERLAPPEDWINDOW, window_size, window_size,
+                                          window_size, window_size, nullptr, nullptr, kind.hInstance, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        window_ = window;
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        DestroyWindow(window);
+    }
+
+    std::atomic<HWND> window_ = nullptr;
+    std::atomic<HWND> blocker_ = nullptr;
+    std::atomic<int> answered_ = 0;
+    std::atomic<bool> armed_ = false;
+    std::mutex mutex_;
+    std::vector<Pressed> keys_;
+    std::thread blocker_thread_;
+    std::thread thread_;
+};
+
+TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
+    constexpr int chords = 3;
+    LateReader program;
+    for (int chord = 0; chord < chords; ++chord) {
+        program.reads_next_chord_late();
+        press_on_keyboard('A', {VK_CONTROL});
+        EXPECT_TRUE(program.with_control('A')) << "A came without its Ctrl";
     }
 }
 

@@ -167,7 +167,14 @@ std::string chord_of(std::span<const int> modifiers) {
             return ::testing::AssertionFailure()
                    << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
         }
+        // Wine is put right in the queue of the program in front, at once. So a modifier that it keeps down goes up
+        // on the X server, behind the keys that a program has not read yet, which it would overtake: a chord's key
+        // would come without its modifier. Alt is the exception, as it alone would open the menu bar.
         for (const int key : wrong) {
+            if (!down && key != VK_MENU) {
+                run_key_sender({"keydown", "--delay", "0", name_of(key), "keyup", "--delay", "0", name_of(key)});
+                continue;
+            }
             INPUT input{.type = INPUT_KEYBOARD};
             input.ki = {.wVk = static_cast<WORD>(key),
                         .wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)),
