@@ -1676,6 +1676,40 @@ TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The customer list in the report viewer, opened over the maximised sales and closed, gives the sales back maximised:
+// while the viewer goes, the display shows neither the customers on their own, below the sales that are still to
+// come back, nor the sales restored over them until they are maximised again. Before, it showed each in turn.
+TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(sales && IsZoomed(sales));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(wait_until([&] {
+        const HWND viewer = child_with_text(frame(), "Report Viewer");
+        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
+    }));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('C');
+    std::string seen;
+    const auto back = [&] {
+        return IsWindowVisible(sales) && IsZoomed(sales) && !GetUpdateRect(sales, nullptr, FALSE);
+    };
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        const auto note = [&](const char* shown) {
+            if (seen.find(shown) == std::string::npos) seen += std::string(seen.empty() ? "" : ", ") + shown;
+        };
+        if (IsWindowVisible(customers()) && !IsWindowVisible(sales)) note("the customers alone");
+        if (IsWindowVisible(sales) && !IsZoomed(sales)) note("the sales restored");
+    }
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    EXPECT_EQ(seen, "") << "the display showed that on the way";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {

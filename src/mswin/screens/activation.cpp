@@ -175,6 +175,18 @@ px_form_rec* form_taking_input(const mw_screen_window_rec& hidden) {
     return px_form_of_object(current_screen);
 }
 
+// The MDI child of the screen that takes the input while it is still to come into view, hidden; null for any other.
+// The windows shown before it, below it or in its panes, come into view with it.
+HWND child_to_come_with_input() {
+    const mw_screen_window_rec* current = mw_screen_window(px_form_of_object(current_screen));
+    if (!current || !current->window) return nullptr;
+    HWND window = outermost_window(current->window);
+    const mw_screen_window_rec* outer = mw_screen_window(window);
+    const bool hidden = !(GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE);
+    const bool to_come = outer && outer->form->screen && !px_screen_is_hidden(*outer->form->screen);
+    return mw_is_mdi_child(window) && hidden && to_come ? window : nullptr;
+}
+
 }  // namespace
 
 int mw_form_activate(px_form_rec* form) {
@@ -191,7 +203,9 @@ int mw_form_activate(px_form_rec* form) {
     HWND window = outermost_window(record->window);
     mw_is_mdi_child(window) ? activate_mdi_child(*record, window) : activate_top_level(window);
     record->flags.clear(ScreenWindowFlag::left_restored);
-    if (window == record->window && mw_mdi_client_held_for() == window) show_held_child(*record);
+    if (mw_screen_window_rec* outer = mw_screen_window(window); outer && mw_mdi_client_held_for() == window) {
+        show_held_child(*outer);
+    }
     // A screen without controls takes the keys itself.
     if (GetFocus() != record->window && !IsChild(record->window, GetFocus())) SetFocus(record->window);
     return px_ok;
@@ -217,9 +231,12 @@ void mw_disable_screen_windows() {
 void mw_form_show(mw_screen_window_rec& record) {
     px_form_rec& form = *record.form;
     HWND window = record.window;
-    // Held for another window, the client would have this one count as hidden.
-    if (mw_mdi_client_held_for() != window) mw_mdi_client_release();
-    const ScopeExit release_client(mw_mdi_client_release);
+    const HWND to_come = child_to_come_with_input();
+    // Held for another window, the client would have this one count as hidden; but the one that is to take the input
+    // keeps it held while the windows that come into view with it are shown.
+    const HWND held_for = mw_mdi_client_held_for();
+    if (held_for != window && (!held_for || held_for != to_come)) mw_mdi_client_release();
+    ScopeExit release_client(mw_mdi_client_release);
     const bool was_hidden = record.has(ScreenWindowFlag::kept_inactive);
     record.flags.clear(ScreenWindowFlag::kept_inactive);
     if (form.has(FormFlag::loading) || !form.screen) return;
@@ -242,6 +259,23 @@ void mw_form_show(mw_screen_window_rec& record) {
     // out for its smaller size, until this one is drawn over it: the client keeps the picture it had until then. Held,
     // the frame's title comes to name it as it comes into view, not after.
     if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window)) mw_mdi_client_hold(window);
+    // Shown before the window that is to take the input, below it or in its panes, a window comes into view with it;
+    // and that one, shown while the others are maximised, would show restored over them until its activation maximises
+    // it. The client keeps the picture it had until that activation shows it drawn whole.
+    const bool comes_with_it =
+        window != to_come && *command != SW_SHOWMINIMIZED && mw_is_mdi_child(outermost_window(window));
+    const bool maximised_later = window == to_come && *command == SW_SHOWNOACTIVATE && mw_mdi_children_maximised() &&
+                                 !record.has(ScreenWindowFlag::left_restored) &&
+                                 !px_form_style_flags(form).has(FormStyle::no_maximize);
+    if (!was_visible && to_come && (comes_with_it || maximised_later)) {
+        mw_mdi_client_hold(to_come);
+        mw_form_begin_whole_paint(record);
+        ShowWindow(window, *command);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, order_only);
+        release_client.dismiss();
+        mw_frame_menu_redraw_later();
+        return;
+    }
     mw_form_begin_whole_paint(record);
     ShowWindow(window, *command);
     // Shown minimised, a child takes the place of the client's active one, and the client maximises it when that one
