@@ -908,7 +908,7 @@ struct PrintToFileBox {
 
 constexpr const char* print_to_file_box_property = "kov.print_to_file";
 
-UINT_PTR CALLBACK watch_print_to_file_box(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+UINT_PTR CALLBACK watch_print_to_file_box(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) try {
     if (message == WM_INITDIALOG) {
         const auto* asked = reinterpret_cast<const PRINTDLGA*>(lparam);
         SetPropA(dialog, print_to_file_box_property, reinterpret_cast<HANDLE>(asked->lCustData));
@@ -921,6 +921,8 @@ UINT_PTR CALLBACK watch_print_to_file_box(HWND dialog, UINT message, WPARAM wpar
         if (box && GetDlgItem(dialog, chx1)) box->ticked = IsDlgButtonChecked(dialog, chx1) == BST_CHECKED;
     }
     return 0;
+} catch (...) {
+    return 0;  // the dialog goes on as it would without the hook
 }
 
 int print_dialog(rw_print_request_rec& request) {

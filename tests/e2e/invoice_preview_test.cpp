@@ -731,30 +731,43 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
 }
 
 // The viewer puts the other windows aside while it is open. Closing it brings Customers and Sales back as the user
-// had cascaded them: Customers, which starts maximised, is not maximised again, nor Sales with it.
-TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
+// had cascaded or tiled them: Customers, which starts maximised, is not maximised again, nor Sales with it. The
+// viewer, last closed maximised over the maximised Customers, comes maximised over the arranged windows too, and
+// closing it does not hand its maximised state to Sales, which takes the input.
+TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    const HWND first = viewer_window();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(first); }));
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(sales_by_f6());
     const HWND sales = sales_window(frame());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('C');
-    RECT customers_place{};
-    RECT sales_place{};
-    // Cascaded, Sales stands below and to the right of Customers, as large as it. Before the cascade is done, the two
-    // can stand so as they come back from being maximised, each as large as it was left.
-    ASSERT_TRUE(wait_until([&] {
-        return !IsZoomed(customers()) && !IsZoomed(sales) && GetWindowRect(customers(), &customers_place) &&
-               GetWindowRect(sales, &sales_place) && sales_place.left > customers_place.left &&
-               sales_place.top > customers_place.top &&
-               sales_place.right - sales_place.left == customers_place.right - customers_place.left &&
-               sales_place.bottom - sales_place.top == customers_place.bottom - customers_place.top;
-    }));
-    const auto stands_at = [](HWND window, const RECT& place) {
-        RECT now{};
-        return IsWindowVisible(window) && !IsZoomed(window) && GetWindowRect(window, &now) && EqualRect(&now, &place);
-    };
-    const auto both_shown = [&] { return stands_at(customers(), customers_place) && stands_at(sales, sales_place); };
 
+    const auto same_size = [](const RECT& one, const RECT& other) {
+        return one.right - one.left == other.right - other.left && one.bottom - one.top == other.bottom - other.top;
+    };
+    struct Arrangement {
+        const char* name;
+        char key;
+        // Whether the windows, neither maximised, stand so. Before the arrangement is done, they can stand as they
+        // come back from being maximised, each as large as it was left.
+        std::function<bool(const RECT& customers, const RECT& sales)> done;
+    };
+    const std::vector<Arrangement> arrangements = {
+        {"cascaded", 'C',
+         [&](const RECT& customers, const RECT& sales) {
+             // Sales below and to the right of Customers, as large as it.
+             return sales.left > customers.left && sales.top > customers.top && same_size(customers, sales);
+         }},
+        {"tiled", 'T',
+         [](const RECT& customers, const RECT& sales) {
+             RECT common{};
+             return !IntersectRect(&common, &customers, &sales) && customers.top == sales.top;
+         }},
+    };
     const auto state = [](HWND window) {
         RECT now{};
         GetWindowRect(window, &now);
@@ -762,16 +775,38 @@ TEST_F(InvoicePreview, TheCascadedWindowsComeBackAsTheyWere) {
                " at " + std::to_string(now.left) + "," + std::to_string(now.top) + " " +
                std::to_string(now.right - now.left) + "x" + std::to_string(now.bottom - now.top);
     };
-    const std::string before = state(customers()) + "; " + state(sales);
+    const auto stands_at = [](HWND window, const RECT& place) {
+        RECT now{};
+        return IsWindowVisible(window) && !IsZoomed(window) && GetWindowRect(window, &now) && EqualRect(&now, &place);
+    };
+    for (const Arrangement& arrangement : arrangements) {
+        SCOPED_TRACE(arrangement.name);
+        press_on_keyboard('W', {VK_MENU});
+        press_on_keyboard(arrangement.key);
+        RECT customers_place{};
+        RECT sales_place{};
+        ASSERT_TRUE(wait_until([&] {
+            return !IsZoomed(customers()) && !IsZoomed(sales) && GetWindowRect(customers(), &customers_place) &&
+                   GetWindowRect(sales, &sales_place) && arrangement.done(customers_place, sales_place);
+        })) << state(customers())
+            << "; " << state(sales);
+        const auto both_shown = [&] {
+            return stands_at(customers(), customers_place) && stands_at(sales, sales_place);
+        };
+        const std::string before = state(customers()) + "; " + state(sales);
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
-    ASSERT_TRUE(status_says("Page 1 of 1"));
-    ASSERT_TRUE(page_shows("Customers by city"));
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('L');
+        ASSERT_TRUE(status_says("Page 1 of 1"));
+        ASSERT_TRUE(page_shows("Customers by city"));
+        const HWND viewer = viewer_window();
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(wait_until([&] { return IsZoomed(viewer); })) << "the viewer comes at its first size";
 
-    ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(wait_until(both_shown)) << "Customers and Sales were " << before << ", and are " << state(customers())
-                                        << "; " << state(sales);
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+        ASSERT_TRUE(wait_until(both_shown))
+            << "Customers and Sales were " << before << ", and are " << state(customers()) << "; " << state(sales);
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -1396,42 +1396,46 @@ TEST_P(CommandsOnDatabases, AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWit
 
 // Ann deleted while the save writes one of her orders again by an INSERT (her other order deleted from the form): one
 // given a new number, which keys not updated save as a DELETE and an INSERT, under her or given to Bea, and a new one
-// typed under her. Her deletion is refused before anything is written: where her orders go with her (PostgreSQL's
-// key), the INSERT would name her after her DELETE, or the DELETE of the moved one would find it gone; elsewhere the
-// row stays under a customer no longer there. KDB, without foreign keys, and SQLite, whose connection leaves them
-// unenforced, save the moved one. Before, PostgreSQL's save wrote her DELETE and was refused by the database's key, or
-// with "No row was found.".
+// typed under her, whose INSERT writes her number from its own member or takes it from her row. Her deletion is refused
+// before anything is written: where her orders go with her (PostgreSQL's key), the INSERT would name her after her
+// DELETE, or the DELETE of the moved one would find it gone; elsewhere the row stays under a customer no longer there.
+// KDB, without foreign keys, and SQLite, whose connection leaves them unenforced, save the moved one. Before,
+// PostgreSQL's save wrote her DELETE and was refused by the database's key, or with "No row was found.", or, where the
+// INSERT took her number from her row, inserted the new order naming no customer and said it was done.
 TEST_P(CommandsOnDatabases, OrdersWrittenAgainBelowADeletedCustomerWhoseOrdersGoWithHerRefuseTheSave) {
     const bool unenforced = !GetParam().starts_with("Postgres");
     std::string written_again = orders_form_showing_their_owner();
     const std::string owner = "column_name = \"cust_id\"\nuse_in_select = true\n";
     written_again.insert(written_again.find(owner) + owner.size(), "use_in_insert = true\n");
+    const std::string taking_hers = orders_form_showing_their_owner();
+    const auto type_order_16 = [](const char* owner_typed) {
+        sm_i_putfield("order_no", 2, "16");
+        sm_i_putfield("product", 2, "P1");
+        sm_i_putfield("quantity", 2, "4");
+        sm_i_putfield("owner", 2, owner_typed);
+    };
     const struct {
         const char* what;
+        const std::string& form;
         std::function<void()> changing;
         int refusal;  // 0: saved
         const char* shown;
     } cases[] = {
-        {"renumbered under her", [] { sm_i_putfield("order_no", 1, "15"); }, DM_TM_ROWS_BELOW, "|15"},
-        {"renumbered and given to Bea",
+        {"renumbered under her", written_again, [] { sm_i_putfield("order_no", 1, "15"); }, DM_TM_ROWS_BELOW, "|15"},
+        {"renumbered and given to Bea", written_again,
          [] {
              sm_i_putfield("order_no", 1, "15");
              sm_i_putfield("owner", 1, "2");
          },
          unenforced ? 0 : DM_TM_MOVED_ROWS_BELOW, "|15"},
-        {"typed under her",
-         [] {
-             sm_i_putfield("order_no", 2, "16");
-             sm_i_putfield("product", 2, "P1");
-             sm_i_putfield("quantity", 2, "4");
-             sm_i_putfield("owner", 2, "1");
-         },
-         DM_TM_ROWS_BELOW, "|10,16"},
+        {"typed under her", written_again, [&] { type_order_16("1"); }, DM_TM_ROWS_BELOW, "|10,16"},
+        {"typed under her, her number taken from her row", taking_hers, [&] { type_order_16(""); }, DM_TM_ROWS_BELOW,
+         "|10,16"},
     };
-    for (const auto& [what, changing, refusal, shown] : cases) {
+    for (const auto& [what, form, changing, refusal, shown] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
-        open_window(written_again, "written_again");
+        open_window(form, "written_again");
         ASSERT_NO_FATAL_FAILURE(update_keys(false));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
@@ -3959,6 +3963,7 @@ protected:
               "sql insert into products values ('P2', 7)", "commit"});
     }
 };
+
 // The moved order of AnOrderMovedAwayFromADeletedCustomerWhoseOrdersGoWithHerRefusesTheSave, where SQLite's
 // connection enforces the key too: her DELETE would take it, and the save is refused before it writes.
 TEST_P(CommandsOnOdbcStores, AnOrderMovedAwayFromADeletedCustomerWhoseKeptKeyTakesHerOrdersRefusesTheSave) {
