@@ -261,6 +261,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(print_to_file(dialog, to_file));
     }
 
+    std::string viewer_status() { return status_bar_text(frame()); }
+
+    // Two pages on show, at the first, and File > Print with Print to file ticked.
+    void print_to_file_at_the_first_of_two_pages() {
+        ASSERT_NO_FATAL_FAILURE(show(2, 5));
+        ASSERT_TRUE(wait_until([&] { return viewer_status().starts_with("Page 1 of 2"); })) << viewer_status();
+        ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
+    }
+
+    // File > Print once more: the dialog's Print to file is `ticked` as the last print left it.
+    void print_dialog_again(HWND& dialog, HWND& to_file, LRESULT ticked) {
+        menu('F', 'P');
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), ticked) << "the dialog keeps the choice";
+    }
+
     // Cancels "Print To File", which the print asks for, and waits until it has gone; `picture`, where given, keeps
     // what it showed.
     void cancel_print_to_file(const char* picture = nullptr) {
@@ -1401,21 +1417,16 @@ TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
 // prints nothing and says nothing: the viewer goes on taking keys. Named there, the next time, the printer's output
 // goes to that file and not to the queue.
 TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
-    ASSERT_NO_FATAL_FAILURE(show(2, 5));
-    const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_at_the_first_of_two_pages());
     ASSERT_NO_FATAL_FAILURE(cancel_print_to_file("viewer_print_to_file_asked"));
     press_key(VK_NEXT);
-    EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 2"); })) << status();
+    EXPECT_TRUE(wait_until([&] { return viewer_status().starts_with("Page 2 of 2"); })) << viewer_status();
     EXPECT_FALSE(program().window("#32770")) << "no box";
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "");
 
-    menu('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    EXPECT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED) << "the dialog keeps the choice";
+    ASSERT_NO_FATAL_FAILURE(print_dialog_again(dialog, to_file, BST_CHECKED));
     click(child_with_text(dialog, "OK"));
     print_into("named.ps");
 }
@@ -1424,17 +1435,12 @@ TEST_F(ViewerWindow, APrintToFileThatTheUserCancelsPrintsNothingQuietly) {
 // where it goes, though the dialog hands back the flag that showed it ticked. Before, every print after the first to a
 // file asked for a file again.
 TEST_F(ViewerWindow, PrintToFileClearedAgainPrintsOnThePrinter) {
-    ASSERT_NO_FATAL_FAILURE(show(2, 5));
-    const auto status = [&] { return status_bar_text(frame()); };
-    ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
-    ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
+    ASSERT_NO_FATAL_FAILURE(print_to_file_at_the_first_of_two_pages());
     ASSERT_NO_FATAL_FAILURE(print_into("named.ps"));
 
-    menu('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
-    ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_NO_FATAL_FAILURE(print_dialog_again(dialog, to_file, BST_CHECKED));
     click(to_file);
     ASSERT_TRUE(wait_until([&] { return SendMessageA(to_file, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
     click(child_with_text(dialog, "OK"));

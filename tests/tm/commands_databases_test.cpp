@@ -3754,6 +3754,15 @@ TEST_P(CommandsOnDatabases, OneFieldFeedsTwoColumnsFromTheOccurrencesItsReferenc
     EXPECT_EQ(rows(), "20,21,30 12,12,12 11,11,11");
 }
 
+// A new customer, Cid (number 3), typed at the first row, with a first order of `quantity` of `product` below her.
+void type_cid_with_an_order(const char* order, const char* product, const char* quantity) {
+    sm_i_putfield("cust_id", 1, "3");
+    sm_i_putfield("name", 1, "Cid");
+    sm_i_putfield("order_no", 1, order);
+    sm_i_putfield("product", 1, product);
+    sm_i_putfield("quantity", 1, quantity);
+}
+
 // In the update mode, a new customer and a new order typed below her are saved with the order under the number typed
 // for her: a row inserted below a new row names it as the form shows it. So it is where the form held a customer whose
 // deletion was saved, where the selection found nobody, and in the new mode; where the save was first refused at the
@@ -3795,11 +3804,7 @@ TEST_P(CommandsOnDatabases, AnOrderTypedBelowANewCustomerIsSavedUnderTheNumberTy
         // A data source whose commits close cursors ends the save in the initial mode, where nothing is typed.
         if (GetParam() == "PostgresDeclareFetch" && rows == without_her) continue;
         ASSERT_NO_FATAL_FAILURE(before());
-        sm_i_putfield("cust_id", 1, "3");
-        sm_i_putfield("name", 1, "Cid");
-        sm_i_putfield("order_no", 1, then == Then::refused_first ? "12" : "13");
-        sm_i_putfield("product", 1, "P2");
-        sm_i_putfield("quantity", 1, "3");
+        type_cid_with_an_order(then == Then::refused_first ? "12" : "13", "P2", "3");
         int written = 2;
         switch (then) {
             case Then::saved: break;
@@ -3834,11 +3839,7 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderI
                     ("lines_below_new" + std::to_string(++forms)).c_str());
         sm_i_putfield("cust_id", 1, "9");
         ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        sm_i_putfield("cust_id", 1, "3");
-        sm_i_putfield("name", 1, "Cid");
-        sm_i_putfield("order_no", 1, "13");
-        sm_i_putfield("product", 1, "P2");
-        sm_i_putfield("quantity", 1, "3");
+        type_cid_with_an_order("13", "P2", "3");
         sm_i_putfield("line_no", 1, "1");
         sm_i_putfield("item", 1, "X");
         sm_i_putfield("line_no", 2, "2");
@@ -5408,11 +5409,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
         EXPECT_EQ(her_orders_shown(), "|||");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 0));
-        sm_i_putfield("cust_id", 1, "3");
-        sm_i_putfield("name", 1, "Cid");
-        sm_i_putfield("order_no", 1, "13");
-        sm_i_putfield("product", 1, "P3");
-        sm_i_putfield("quantity", 1, "1");
+        type_cid_with_an_order("13", "P3", "1");
         sm_i_putfield("price", 1, "9");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
