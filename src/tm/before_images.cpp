@@ -455,6 +455,14 @@ field_rec* field_by_number(int field_number) { return current_screen ? current_s
 
 // --- Statuses and images ---
 
+bool bi_saved_by_update(int status) {
+    return status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
+}
+
+bool bi_saved_by_insert(int status) {
+    return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+}
+
 int bi_status(tm_table_view_rec& record, int occurrence) {
     bi_image_rec* const image = occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
     if (!image) return BI_UNCHANGED;
@@ -1080,11 +1088,8 @@ namespace {
 // The version column of a saved row takes the value its save gave it in the database.
 int refresh_version(tm_table_view_rec& record, const bi_image_rec& image) {
     const int status = bi_status(record, image.occurrence);
-    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted. A row whose key
-    // was emptied was only deleted.
-    const bool key_update = tm_settings.primary_key_update;
-    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && key_update);
-    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !key_update);
+    const bool updated = bi_saved_by_update(status);
+    const bool inserted = bi_saved_by_insert(status);
     const ColumnList& list = updated ? record.update_list : record.insert_list;
     if (!updated && !inserted) return 0;
     for (const tv_column_rec& entry : list) {

@@ -187,8 +187,8 @@ bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
 // then names another parent row, or the parent's new value, and no longer the old one.
 bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, const ColumnText& old) {
     const int status = bi_status(child, row);
-    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
-    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+    const bool updated = bi_saved_by_update(status);
+    const bool inserted = bi_saved_by_insert(status);
     if (!updated && !inserted) return false;
     const tv_column_rec* const written =
         tv_column_find(ColumnMatch::column, column, updated ? child.update_list : child.insert_list);
@@ -735,7 +735,7 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
                               std::span<const RowsLeftToDatabase::NewName> defaults) {
     const int status = bi_status(child, row);
     if (status != BI_UPDATED && status != BI_KEY_CHANGED) return false;
-    const bool updated = status == BI_UPDATED || tm_settings.primary_key_update;
+    const bool updated = bi_saved_by_update(status);
     return std::ranges::any_of(names, [&](const ParentName& name) {
         return std::ranges::any_of(std::array{&child.key_list, updated ? &child.update_list : &child.insert_list},
                                    [&](const ColumnList* list) {
@@ -1019,10 +1019,8 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
         if (rows.empty()) continue;
         // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an
         // INSERT) would name a row no longer there, whatever the database does with the others.
-        if (change == RowChange::deleted && std::ranges::any_of(rows, [&](int row) {
-                const int status = bi_status(other, row);
-                return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
-            })) {
+        if (change == RowChange::deleted &&
+            std::ranges::any_of(rows, [&](int row) { return bi_saved_by_insert(bi_status(other, row)); })) {
             return RowsBelowRefusal{other.name};
         }
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
