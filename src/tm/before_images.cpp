@@ -725,22 +725,25 @@ std::vector<tv_column_rec*> joined_entries(tm_table_view_rec& record, std::strin
 
 // The record's images that name the row above by the renamed value of one of `entries` name it by `to` instead: the
 // rows below hold it as the database gave it to them (or, after a rollback, gave back).
+void rename_in_image(const tm_table_view_rec& record, std::span<tv_column_rec* const> entries, const std::string& from,
+                     const std::string& to, bi_image_rec& image) {
+    std::size_t value = 0;
+    for (const tv_column_rec& entry : record.key_list) {
+        if (!takes_key_value(entry)) continue;
+        if (std::ranges::find(entries, &entry) != entries.end() && value < image.key_values.size() &&
+            image.key_values[value] == from) {
+            image.key_values[value] = to;
+            if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
+        }
+        ++value;
+    }
+}
+
 void rename_in_images(tm_table_view_rec& record, std::span<tv_column_rec* const> entries, const std::string& from,
                       const std::string& to) {
-    const auto renamed = [&](const tv_column_rec& entry) {
-        return std::ranges::find(entries, &entry) != entries.end();
-    };
     for (auto& [serial, image] : record.images) {
         (void)serial;
-        std::size_t value = 0;
-        for (const tv_column_rec& entry : record.key_list) {
-            if (!takes_key_value(entry)) continue;
-            if (renamed(entry) && value < image.key_values.size() && image.key_values[value] == from) {
-                image.key_values[value] = to;
-                if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
-            }
-            ++value;
-        }
+        rename_in_image(record, entries, from, to, image);
     }
 }
 
@@ -954,6 +957,16 @@ void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::st
     for (tv_column_rec* const entry : entries) entry->value_text = renamed.after;
     rename_in_images(record, entries, renamed.before, renamed.after);
     if (connection) kept_for(record.uncommitted, connection, cursor)->joined_renamed.push_back(std::move(renamed));
+}
+
+void bi_joined_as_before(tm_table_view_rec& record, const void* connection, bi_image_rec& image) {
+    for (const bi_uncommitted_rec& kept : std::views::reverse(record.uncommitted)) {
+        if (kept.connection != connection) continue;
+        for (const bi_joined_rename_rec& joined : std::views::reverse(kept.joined_renamed)) {
+            const std::vector<tv_column_rec*> entries = joined_entries(record, joined.column, joined.source);
+            rename_in_image(record, entries, joined.after, joined.before, image);
+        }
+    }
 }
 
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,

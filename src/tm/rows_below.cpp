@@ -943,8 +943,9 @@ void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_
         beside.image->renamed.clear();
         if (image->status == BI_INSERTED) beside.fetched = false;
         kept.images.remove(*image);
-        return;
+        break;
     }
+    if (beside.image) bi_joined_as_before(*other, connection, *beside.image);
 }
 
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
@@ -976,6 +977,7 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             kept.images.remove(*image);
             break;
         }
+        if (row.image) bi_joined_as_before(record, connection, *row.image);
         // What saves on other connections keep of the row goes with it, to be settled by their transactions' ends.
         std::ranges::move(bi_take_kept_elsewhere(record, row.occurrence, connection),
                           std::back_inserter(row.kept_elsewhere));

@@ -4315,6 +4315,35 @@ TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrd
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Y,1 11 101 C");
 }
 
+// Her first order renumbered where the form writes its number, its table view alone saved (the database gives its
+// lines the new number), then her deletion saved alone (the database deletes her orders and their lines with her):
+// the application's rollback undoes both, and her orders and the lines below the first come back where they stood, as
+// they were before either save, the lines naming their order by its old number, as the database does again. A change
+// of a line saved alone finds it there; the next save of the orders renumbers the order again, and its lines with it.
+// Before, the lines came back naming the order's new number, and their UPDATE found no row.
+TEST_P(CascadesTwoLevelsDown, LinesThatComeBackBelowTheirOrderAfterARollbackNameItAsBeforeTheSaves) {
+    std::string form = owned_lines_form();
+    const std::string inserted = "use_in_insert = true\n";
+    form.insert(form.find(inserted, form.find("name = \"order_no\"")) + inserted.size(), "use_in_update = true\n");
+    open_window(form, "renumbered_and_deleted");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders tv_only", 1));
+    EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 A,1 15 101 B");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    dbms({"rollback"});
+    EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item"), "15,11|100,101 A,B");
+
+    sm_i_putfield("item", 2, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Z,1 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 A,1 15 101 Z");
+}
+
 // A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
 // it and hold it in their images once the save is kept, also where her row's table view alone was saved: a later save
 // of a line writes her new number. Before, only the orders took it, and the line's save wrote her old number back,
