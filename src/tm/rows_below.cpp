@@ -666,7 +666,9 @@ struct ViewBelow {
     tm_table_view_rec* view = nullptr;
 };
 
-std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
+// The table views below the record's row at the occurrence that show its rows below it; `elsewhere`: those that show
+// the rows below another of its rows, or none, so that the rows below this one are not on the form.
+std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence, bool elsewhere = false) {
     std::vector<ViewBelow> below;
     const tm_context_rec* const transaction = record.transaction;
     const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
@@ -678,7 +680,7 @@ std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
         if (!child) continue;
         const std::vector<ParentName> names = names_of_row(*link, record, occurrence);
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
-            if (other->name == *child && other->parenting_occurrence == occurrence && other->object)
+            if (other->name == *child && (other->parenting_occurrence == occurrence) != elsewhere && other->object)
                 below.push_back({names, other.get()});
         }
     }
@@ -747,6 +749,28 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
     });
 }
 
+// Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
+// another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
+// table sees to them, and, asked on the save's connection by the row's old values, the table holds some. `taken`
+// tells whether a value that they name it by is one taken away. Application code that changed rows of their table
+// during the command may see to them.
+std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
+                                                               RowChange change,
+                                                               const std::function<bool(const ParentName&)>& taken) {
+    for (const ViewBelow& below : views_below(record, occurrence, true)) {
+        tm_table_view_rec& other = *below.view;
+        if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
+            application_changed_rows_of(other.table) ||
+            database_sees_to(record, other, below.names, change) != KeyRule::none) {
+            continue;
+        }
+        const ScopedValue binding_its_images(record.transaction->current, &record);
+        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
+            return RowsBelowRefusal{other.name};
+    }
+    return std::nullopt;
+}
+
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
 // values: those to which a foreign key of theirs gives the new values in turn, and so on below them. Where no key of
 // theirs follows the update, they would name a row no longer there: `refused` then names their table view, unless
@@ -757,12 +781,28 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                                                       std::optional<RowsBelowRefusal>& refused) {
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
+        const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed) != nullptr; };
+        if (renamed.empty()) {
+            // The database deletes the row, or makes it name none: the rows below it name it no more.
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::deleted,
+                                                     [](const ParentName&) { return true; });
+        } else {
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming);
+        }
+        if (refused) return further;
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
             if (left.empty()) continue;
+            if (renamed.empty()) {
+                if (database_sees_to(record, other, below.names, RowChange::deleted) == KeyRule::none &&
+                    !application_changed_rows_of(other.table)) {
+                    refused = RowsBelowRefusal{other.name};
+                    return further;
+                }
+                continue;
+            }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
-            const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed); };
             if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
                 !application_changed_rows_of(other.table)) {
                 refused = RowsBelowRefusal{other.name};

@@ -4698,8 +4698,11 @@ TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCod
 
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, or their column's default, the lines would name orders no longer there, lost from them without a
-// word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
-// goes through where the orders take it.
+// word. The save is refused, naming them, and writes nothing; also where the lines on the form are given her new number
+// too, while her second order's line, which the form does not show, keeps her old one. It goes through, where the
+// orders take her number, once no line names her old one. So for her deletion, where the database deletes her orders
+// with her: their lines, on the form or not, refuse it until none is left. Before, a line that the form did not show
+// was left naming an order no longer there.
 TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
     for (const char* const rule :
          {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
@@ -4724,9 +4727,44 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
 
         sm_i_putfield("line_owner", 1, "5");
         sm_i_putfield("line_owner", 2, "5");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback", "sql update lines set cust_id = 5 where order_no = 11", "commit"});
+        EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,5 11 101 C");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     }
+
+    update_keys(false);
+    dbms({"sql drop table lines", "sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+          "primary key (order_no, line_no))",
+          "commit"});
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    for (const bool lines_cleared : {false, true}) {
+        SCOPED_TRACE(lines_cleared ? "her first order's lines cleared" : "her first order's lines on the form");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (lines_cleared) {
+            ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+    dbms({"sql delete from lines where order_no = 11", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
