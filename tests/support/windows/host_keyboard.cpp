@@ -148,6 +148,25 @@ std::string chord_of(std::span<const int> modifiers) {
     return chord;
 }
 
+// Waits until the program with the X server's keyboard focus has read the keys sent to it so far: a key sent after
+// them then reaches Wine. That key is Shift, or Ctrl while Wine keeps Shift down, pressed and let go again: no program
+// acts on either alone.
+::testing::AssertionResult keys_sent_read() {
+    const int mark = is_down(VK_SHIFT) ? VK_CONTROL : VK_SHIFT;
+    const auto wine_sees = [&](bool down) {
+        return wait_until([&] {
+            let_programs_read_events();
+            return is_down(mark) == down;
+        });
+    };
+    run_key_sender({"keydown", "--delay", "0", name_of(mark)});
+    const bool read = wine_sees(true);
+    run_key_sender({"keyup", "--delay", "0", name_of(mark)});
+    if (!wine_sees(false)) return ::testing::AssertionFailure() << "Wine keeps " << name_of(mark) << " down";
+    if (!read) return ::testing::AssertionFailure() << "the keys sent are not read";
+    return ::testing::AssertionSuccess();
+}
+
 // Brings Wine's idea of the modifiers into line with the X server's, which holds them down or has let them go. It
 // must hold over two rounds in a row: a program that a loaded machine holds back between two answers, or that answers
 // from within reading its events, reads them after its last answer.
@@ -167,13 +186,18 @@ std::string chord_of(std::span<const int> modifiers) {
             return ::testing::AssertionFailure()
                    << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
         }
-        // Wine is put right in the queue of the program in front, at once. So a modifier that it keeps down goes up
-        // on the X server, behind the keys that a program has not read yet, which it would overtake: a chord's key
-        // would come without its modifier. Alt is the exception, as it alone would open the menu bar.
+        // Wine is put right in the queue of the program in front, at once. So a modifier that it keeps down goes
+        // down and up again on the X server, behind the keys that a program has not read yet, which it would overtake:
+        // a chord's key would come without its modifier. Alt would open the menu bar, or close the menu that its chord
+        // opened: it is let go in the queue once the keys before have been read, if it is still down then.
         for (const int key : wrong) {
             if (!down && key != VK_MENU) {
                 run_key_sender({"keydown", "--delay", "0", name_of(key), "keyup", "--delay", "0", name_of(key)});
                 continue;
+            }
+            if (!down) {
+                if (const ::testing::AssertionResult read = keys_sent_read(); !read) return read;
+                if (!is_down(key)) continue;
             }
             INPUT input{.type = INPUT_KEYBOARD};
             input.ki = {.wVk = static_cast<WORD>(key),
