@@ -896,8 +896,10 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
     ASSERT_TRUE(sibling);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
-    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-    const MaximisedLook before = maximised_look(frame(), client);
+    const std::optional<MaximisedLook> still_before =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_before) << "the frame does not hold still";
+    const MaximisedLook& before = *still_before;
     ASSERT_GT(before.client.count(sibling_background), 1'000);
 
     const auto drawn = [&] { return IsZoomed(split) && drawn_whole(split); };
@@ -907,8 +909,10 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
         << "the uppermost window is " << window_text(GetTopWindow(client));
     EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
     ASSERT_TRUE(wait_until(drawn));
-    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-    const MaximisedLook after = maximised_look(frame(), client);
+    const std::optional<MaximisedLook> still_after =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_after) << "the frame does not hold still";
+    const MaximisedLook& after = *still_after;
     ASSERT_EQ(after.client.count(sibling_background), 0);
     // The caption is drawn as the client has come to show the split screen: a look may catch the old one over it.
     for (std::size_t look = 0; look < looks.size(); ++look) {
