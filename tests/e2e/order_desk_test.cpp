@@ -1781,6 +1781,31 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
+// a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
+TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
 TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
