@@ -863,22 +863,48 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
 }
 
 // A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
-// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own. It comes
+// into view drawn whole, its splitter's bars and edges too, and no look at the frame shows its name over the screen
+// before. Before, the bars were left to paint after the frame's caption had come to name it, and the split screen
+// showed without them meanwhile. The test looks at the frame as the ones above do.
 TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    constexpr COLORREF sibling_background = RGB(200, 30, 200);
     add_screen("sibling",
                "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "bg_color_name = '200/30/200'\n"
                "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
     HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
     ASSERT_TRUE(split);
+    const HWND client = GetParent(split);
     press_key(VK_F3);
     HWND sibling = screen("Sibling");
     ASSERT_TRUE(sibling);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook before = maximised_look(frame(), client);
+    ASSERT_GT(before.client.count(sibling_background), 1'000);
+
+    const auto drawn = [&] { return IsZoomed(split) && drawn_whole(split); };
     press_key(VK_F11);
-    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
-        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(client) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(client));
     EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
+    ASSERT_TRUE(wait_until(drawn));
+    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
+    const MaximisedLook after = maximised_look(frame(), client);
+    ASSERT_EQ(after.client.count(sibling_background), 0);
+    // The caption is drawn as the client has come to show the split screen: a look may catch the old one over it.
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        const bool shows_before = looks[look].client == before.client;
+        EXPECT_TRUE(shows_before || looks[look].client == after.client)
+            << "look " << look << " of " << looks.size()
+            << " shows neither the screen before, maximised, nor the split screen whole";
+        EXPECT_TRUE(!shows_before || looks[look].caption == before.caption)
+            << "look " << look << " of " << looks.size()
+            << " shows the frame's caption naming the split screen over the screen before";
+    }
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
