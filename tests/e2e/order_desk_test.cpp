@@ -2281,23 +2281,6 @@ proc check()
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
 }
 
-// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
-// read. The bar writes it into memory of its own program.
-RECT status_part(HWND bar, int part) {
-    RECT rect{};
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(bar, &process_id);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-    if (!process) return rect;
-    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
-    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
-        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
-        rect = {};
-    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return rect;
-}
-
 // In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
 // for messages beside the database and the time, as they do in the maximised frame, where each is measured: the last
 // column of the part that its letters darken. Before, the customer's name said "...no two customers share" and
