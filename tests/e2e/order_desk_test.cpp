@@ -1781,6 +1781,31 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
+// a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
+TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
 TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2254,23 +2279,6 @@ proc check()
     call report(day ## " " ## lines ## " " ## since ## " " ## limit)
 )"),
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
-}
-
-// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
-// read. The bar writes it into memory of its own program.
-RECT status_part(HWND bar, int part) {
-    RECT rect{};
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(bar, &process_id);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-    if (!process) return rect;
-    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
-    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
-        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
-        rect = {};
-    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return rect;
 }
 
 // In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
