@@ -42,6 +42,7 @@
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
+#include "tm/walks.h"
 
 namespace kov {
 namespace {
@@ -103,6 +104,15 @@ bool row_holds_data(const table_view_rec& view, int row) {
         }
     }
     return false;
+}
+
+// The rows held on the form by a table view's members, those that hold data.
+std::vector<int> rows_holding_data(const table_view_rec& view) {
+    std::vector<int> held;
+    for (int at = 1, count = tv_rows_held(view); at <= count; ++at) {
+        if (row_holds_data(view, at)) held.push_back(at);
+    }
+    return held;
 }
 
 // A text of a link's column as a number, where it is one whole ("01", "1.0"); nothing for any other text.
@@ -912,11 +922,7 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
             if (const bi_image_rec* const image = other->images.live(row)) beside.image = *image;
         }
         for (const ViewBelow& below : views_below(record, row)) {
-            std::vector<int> held;
-            for (int at = 1, count = tv_rows_held(*below.view->object); at <= count; ++at) {
-                if (row_holds_data(*below.view->object, at)) held.push_back(at);
-            }
-            kept.below.push_back({below.view, rows_as_shown(*below.view, held)});
+            kept.below.push_back({below.view, rows_as_shown(*below.view, rows_holding_data(*below.view->object))});
         }
         shown.push_back(std::move(kept));
     }
@@ -1031,10 +1037,51 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
     }
 }
 
-}  // namespace
+// The first table view with a changed row, which the running save does not write, that leaves the form with the
+// record's row at `row`, where the database keeps it: the same row of a table view beside the record's in its server
+// view or scrolling in one ring with it, and the rows below those; the record's own row, and the rows below it, only
+// where the database keeps them too (`own_kept`: it gives them other values), for it deletes them otherwise.
+std::optional<std::string> unsaved_change_leaving(tm_table_view_rec& record, int row, bool own_kept, int depth = 0) {
+    if (depth > tm_max_walk_depth) return std::nullopt;
+    for (const tm_table_view_rec* const view : views_moving_with(record)) {
+        tm_table_view_rec* const other = record_again(*record.transaction, view);
+        if (!other || !other->object) continue;
+        const bool kept = other != &record || own_kept;
+        if (kept && other->updatable && !tm_save_writes(*other) && bi_status(*other, row) != BI_UNCHANGED)
+            return other->name;
+        for (const ViewBelow& below : views_below(*other, row)) {
+            for (const int at : rows_holding_data(*below.view->object)) {
+                if (std::optional<std::string> found = unsaved_change_leaving(*below.view, at, kept, depth + 1))
+                    return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
-std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
-                                                    std::vector<RowsLeftToDatabase>* left_to_database) {
+// Of the rows that the database is said to see to, those that leave the form with the save (all of them where the row
+// above is deleted, `leaving`): the first table view with a changed row among them or among those that leave with
+// them, which the save would take off the form unsaved.
+std::optional<std::string> unsaved_change_leaving(std::span<const RowsLeftToDatabase> left, bool leaving) {
+    for (const RowsLeftToDatabase& below : left) {
+        tm_table_view_rec* const record =
+            below.record ? record_again(*below.record->transaction, below.record) : nullptr;
+        if (!record) continue;
+        if (leaving || below.leave_form) {
+            for (const Row& row : below.rows) {
+                if (std::optional<std::string> found =
+                        unsaved_change_leaving(*record, row.occurrence, below.leave_form))
+                    return found;
+            }
+        } else if (std::optional<std::string> found = unsaved_change_leaving(below.further, false)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                 std::vector<RowsLeftToDatabase>* left_to_database) {
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
@@ -1104,6 +1151,19 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
         }
         return RowsBelowRefusal{other.name};
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                    std::vector<RowsLeftToDatabase>* left_to_database) {
+    const std::size_t known = left_to_database ? left_to_database->size() : 0;
+    std::optional<RowsBelowRefusal> refused = child_left_below(record, occurrence, change, left_to_database);
+    if (refused || !left_to_database) return refused;
+    const auto added = std::span(*left_to_database).subspan(known);
+    if (std::optional<std::string> unsaved = unsaved_change_leaving(added, change == RowChange::deleted))
+        return RowsBelowRefusal{.child = std::move(*unsaved), .unsaved = true};
     return std::nullopt;
 }
 

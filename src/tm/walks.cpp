@@ -1,7 +1,9 @@
 // The request walk and the steps that the transaction commands are made of.
 #include "tm/walks.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <kov/dm.h>
 #include <kov/fields.h>
@@ -15,6 +17,7 @@
 #include "objects/groups.h"
 #include "runtime/boundary.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "tm/before_images.h"
 #include "tm/common_model.h"
 #include "tm/engine_models.h"
@@ -39,6 +42,8 @@ struct WalkState {
     bool array_seen = false;
     bool pending_fast_clear = false;
     bool clear_no_select = true;
+    // The table views whose rows the running save's DELETE, UPDATE and INSERT walks act on; empty outside a save.
+    std::vector<const tm_table_view_rec*> saved_views;
 };
 WalkState walk;
 
@@ -619,10 +624,27 @@ int do_close(int command) {
     return status();
 }
 
+// The table views that the ordered walks of a save from the current table view act on, by the scope.
+std::vector<const tm_table_view_rec*> views_saved() {
+    const tm_table_view_rec* const start = record();
+    const tm_context_rec* const transaction = tm_current();
+    std::vector<const tm_table_view_rec*> views;
+    TvWalkList list;
+    if (!start || !transaction || tv_walk_by_order(list, start->name, start->link, WalkOrder::update_order) != 0)
+        return views;
+    for (const tv_walk_node& node : list.nodes()) {
+        if (!selects(transaction->scope, node.name == start->name)) continue;
+        if (const tm_table_view_rec* const view = find_tv(node.name)) views.push_back(view);
+    }
+    return views;
+}
+
 int do_save() {
     tm_context_rec* transaction = tm_current();
     if (!transaction) return 0;
     transaction->save_count = 0;
+    walk.saved_views = views_saved();
+    const ScopeExit forget([] { walk.saved_views.clear(); });
     int result = do_general(TM_SAVE, WalkKind::server_views, walk_plain);
     if (result == 0) result = do_general(TM_DELETE, WalkKind::delete_order, do_deletes);
     if (result == 0) result = do_general(TM_UPDATE, WalkKind::update_order, do_updates);
@@ -634,6 +656,10 @@ int do_save() {
         transaction->value = -1;
     }
     return result;
+}
+
+bool tm_save_writes(const tm_table_view_rec& view) {
+    return std::ranges::find(walk.saved_views, &view) != walk.saved_views.end();
 }
 
 int fetcher(int scope) {

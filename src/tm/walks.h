@@ -5,6 +5,7 @@
 namespace kov {
 
 struct table_view_rec;
+struct tm_table_view_rec;
 
 // What a walk visits, from the current table view down.
 enum class WalkKind {
@@ -30,6 +31,9 @@ int do_continue(int event, WalkKind kind, int depth);
 // The close step of a command that leaves the rows: asks, discards or saves. TM_STATUS.
 int do_close(int command);
 int do_save();
+// While a save runs: whether its DELETE, UPDATE and INSERT walks act on the table view's rows, as its table-view word
+// and scope choose them.
+bool tm_save_writes(const tm_table_view_rec& view);
 int fetcher(int scope);
 // -1 saves and -2 restores the select modes of the current server view; TM_FETCH copies their fetched images.
 int for_server_view(int op);
