@@ -1137,9 +1137,16 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
                 }
             }
             // Rows that leave the form take the rows below them with them; those that no key follows still tell
-            // where rows further below are left naming a row no longer there.
+            // where rows further below are left naming a row no longer there. Rows that a deleted row's key makes
+            // name none, or another, are updated, not deleted: the rows below them go by the update rule of their own
+            // key, as rows below renamed rows do.
+            const bool updated_by_deletion =
+                change == RowChange::deleted && (rule() == KeyRule::set_null || rule() == KeyRule::set_default);
             const std::vector<RowsLeftToDatabase::NewName> given =
-                leave_form ? new_names_of(names, change, KeyRule::set_null, occurrence) : new_names;
+                leave_form || updated_by_deletion
+                    ? new_names_of(names, updated_by_deletion ? RowChange::renamed : change, KeyRule::set_null,
+                                   occurrence)
+                    : new_names;
             std::optional<RowsBelowRefusal> refused;
             std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, refused);
             if (refused) return refused;

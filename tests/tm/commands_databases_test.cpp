@@ -4887,6 +4887,50 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
 }
+// Her orders, whose key makes them name no customer once she is deleted, are updated by the database, not deleted: the
+// lines below them, which name them by her number too, go by their own key's rule for an update. Where it gives them
+// the orders' new values, her deletion is saved, her orders and their lines leave the form, and the tables hold them
+// under no customer; where it gives them nothing, the save is refused before it writes. Before, the lines' rule for a
+// deletion was consulted: the first save was refused, and the second went through to the database's own refusal.
+TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTheirKeysRuleForAnUpdate) {
+    const struct {
+        const char* rules;
+        bool saved;
+    } cases[] = {{"on delete no action on update cascade", true}, {"on delete cascade on update no action", false}};
+    for (const auto& [rules, saved] : cases) {
+        SCOPED_TRACE(rules);
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+              "on delete set null on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
+              std::string("sql create table lines (line_no int not null, cust_id int, order_no int not null, item "
+                          "char(6), primary key (order_no, line_no), foreign key (cust_id, order_no) references "
+                          "orders (cust_id, order_no) ") +
+                  rules + ")",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (saved) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            run("global seen_lines[9]");
+            EXPECT_EQ(customers() + "|" + orders() + "|" +
+                          rows_of("sql select order_no from lines where cust_id is null order by order_no, line_no",
+                                  {"seen_lines"}),
+                      "2 Bea|10  P1 2,11  P2 1,12 2 P1 5|10,10,11");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                      "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
 // the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
 // later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
