@@ -759,19 +759,96 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
     });
 }
 
+// What the database's key does to the rows below a row that the row's statement changes so: a key that deletes them
+// with a deleted row deletes them; any other that sees to them updates them.
+RowChange change_by(KeyRule rule, RowChange change) {
+    return change == RowChange::deleted && rule == KeyRule::cascade ? RowChange::deleted : RowChange::renamed;
+}
+
+// Rows of a table below `view` that name the rows of `view` which name a row of `named` by `names`, where they name
+// them by some of those same values: the values that they name the row of `named` by in turn (those of `names` that
+// their link's columns take), and the link's own columns, by which the database describes their key on `view`.
+struct NamesThrough {
+    tm_table_view_rec* view = nullptr;
+    std::vector<ParentName> names;
+    std::vector<ParentName> own;
+};
+
+std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std::vector<ParentName>& names) {
+    std::vector<NamesThrough> through;
+    const tm_context_rec* const transaction = view.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen) return through;
+    for (field_rec* const link : screen_links(*screen)) {
+        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
+        const std::optional<std::string> child = link_child_of(view.name, *link);
+        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0 || !child) continue;
+        NamesThrough below;
+        for (int n = 0;; ++n) {
+            const std::optional<std::string> text = link_prop_text(*link, DM_RELATIONS, n);
+            if (!text) break;
+            const std::optional<Relation> relation = tm_split_relation(*text);
+            if (!relation || relation->op != "join" || relation->parent_kind != ParentSide::column) continue;
+            const auto named = std::ranges::find_if(
+                names, [&](const ParentName& name) { return equals_caseless(name.child_column, relation->parent); });
+            if (named == names.end()) continue;
+            below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
+            below.own.push_back({relation->child, relation->parent, {}, {}});
+        }
+        if (below.names.empty()) continue;
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name == *child && other->object) below.view = other.get();
+        }
+        if (below.view) through.push_back(std::move(below));
+    }
+    return through;
+}
+
+// Rows further below rows that are not on the form, which the database sees to when the record's row at the
+// occurrence changes (`change`: what it does to them): rows of the tables below them that name them by values of
+// that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked on the
+// save's connection for rows that name the row so, by its old values.
+std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
+    tm_table_view_rec& record, int occurrence, const tm_table_view_rec& view, const std::vector<ParentName>& names,
+    RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
+    if (depth > tm_max_walk_depth) return std::nullopt;
+    for (NamesThrough& below : names_through(view, names)) {
+        tm_table_view_rec& other = *below.view;
+        if (std::ranges::none_of(below.names, taken) || application_changed_rows_of(other.table)) continue;
+        const KeyRule rule = database_sees_to(view, other, below.own, change);
+        if (rule != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
+                    record, occurrence, other, below.names, change_by(rule, change), taken, depth + 1)) {
+                return refused;
+            }
+            continue;
+        }
+        const ScopedValue binding_its_images(record.transaction->current, &record);
+        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
+            return RowsBelowRefusal{other.name};
+    }
+    return std::nullopt;
+}
+
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
 // another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
-// table sees to them, and, asked on the save's connection by the row's old values, the table holds some. `taken`
-// tells whether a value that they name it by is one taken away. Application code that changed rows of their table
-// during the command may see to them.
+// table sees to them, and, asked on the save's connection by the row's old values, the table holds some; and so, level
+// by level, for the rows below those that a key sees to. `taken` tells whether a value that they name it by is one
+// taken away. Application code that changed rows of their table during the command may see to them.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
         if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
-            application_changed_rows_of(other.table) ||
-            database_sees_to(record, other, below.names, change) != KeyRule::none) {
+            application_changed_rows_of(other.table)) {
+            continue;
+        }
+        if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
+                    record, occurrence, other, below.names, change_by(rule, change), taken)) {
+                return refused;
+            }
             continue;
         }
         const ScopedValue binding_its_images(record.transaction->current, &record);
@@ -805,10 +882,16 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             const std::vector<int> left = rows_left_below(other, below.names);
             if (left.empty()) continue;
             if (renamed.empty()) {
-                if (database_sees_to(record, other, below.names, RowChange::deleted) == KeyRule::none &&
-                    !application_changed_rows_of(other.table)) {
+                const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
+                if (rule == KeyRule::none && !application_changed_rows_of(other.table)) {
                     refused = RowsBelowRefusal{other.name};
                     return further;
+                }
+                // The database deletes them with it: the rows below them, on the form and off it, are asked for in
+                // turn.
+                if (rule == KeyRule::cascade) {
+                    renamed_further_below(other, rows_with_images(other, left), {}, refused);
+                    if (refused) return further;
                 }
                 continue;
             }

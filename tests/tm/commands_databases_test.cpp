@@ -4887,6 +4887,53 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
 }
+// Notes below the lines, shown for the line on the form's first row, naming it by its customer's number and its own
+// number, with no key to follow them, while the database renumbers or deletes her orders and their lines with her. A
+// note below a line that the form does not show (a line of her other order, or her first order's second line) would
+// go on naming a line no longer there: the save is refused, as for lines left naming their order. Before, the rows
+// off the form were asked for one level below the orders only, and the save went through.
+TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRefuseTheSave) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(
+        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+        "primary_key = [\"note_no\"]\nupdatable = true\n" +
+            owned_lines_form(),
+        "noted_lines");
+    dbms({"sql insert into lines values (102, 1, 11, 'D')", "commit"});
+    const struct {
+        const char* what;
+        bool deleted;  // her row deleted, else renumbered
+        int line;      // whose note
+        int refusal;
+    } cases[] = {
+        {"renumbered, a note of her other order's line", false, 102, DM_TM_KEY_ROWS_BELOW},
+        {"deleted, a note of her other order's line", true, 102, DM_TM_ROWS_BELOW},
+        {"deleted, a note of her first order's second line", true, 101, DM_TM_ROWS_BELOW},
+        {"deleted, a note shown below her first order's first line", true, 100, DM_TM_ROWS_BELOW},
+    };
+    for (const auto& [what, deleted, line, refusal] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from notes", "sql insert into notes values (7, 1, " + std::to_string(line) + ")", "commit"});
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "notes")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + lines_owned(), "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 11 101 C,1 11 102 D");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Her orders, whose key makes them name no customer once she is deleted, are updated by the database, not deleted: the
 // lines below them, which name them by her number too, go by their own key's rule for an update. Where it gives them
 // the orders' new values, her deletion is saved, her orders and their lines leave the form, and the tables hold them
