@@ -765,9 +765,9 @@ RowChange change_by(KeyRule rule, RowChange change) {
     return change == RowChange::deleted && rule == KeyRule::cascade ? RowChange::deleted : RowChange::renamed;
 }
 
-// Rows of a table below `view` that name the rows of `view` which name a row of `named` by `names`, where they name
-// them by some of those same values: the values that they name the row of `named` by in turn (those of `names` that
-// their link's columns take), and the link's own columns, by which the database describes their key on `view`.
+// Rows of a table below `view` that name the rows of `view` which name a row above by `names`, where they name them by
+// some of those same values: the values that they name that row by in turn (those of `names` that their link's
+// columns take), and all of the link's own columns, by which the database describes their key on `view`.
 struct NamesThrough {
     tm_table_view_rec* view = nullptr;
     std::vector<ParentName> names;
@@ -789,11 +789,11 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
             if (!text) break;
             const std::optional<Relation> relation = tm_split_relation(*text);
             if (!relation || relation->op != "join" || relation->parent_kind != ParentSide::column) continue;
+            below.own.push_back({relation->child, relation->parent, {}, {}});
             const auto named = std::ranges::find_if(
                 names, [&](const ParentName& name) { return equals_caseless(name.child_column, relation->parent); });
-            if (named == names.end()) continue;
-            below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
-            below.own.push_back({relation->child, relation->parent, {}, {}});
+            if (named != names.end())
+                below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
         }
         if (below.names.empty()) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
@@ -1151,9 +1151,9 @@ std::optional<std::string> unsaved_change_leaving(std::span<const RowsLeftToData
             below.record ? record_again(*below.record->transaction, below.record) : nullptr;
         if (!record) continue;
         if (leaving || below.leave_form) {
+            const bool kept = below.leave_form || below.kept_by_database;
             for (const Row& row : below.rows) {
-                if (std::optional<std::string> found =
-                        unsaved_change_leaving(*record, row.occurrence, below.leave_form))
+                if (std::optional<std::string> found = unsaved_change_leaving(*record, row.occurrence, kept))
                     return found;
             }
         } else if (std::optional<std::string> found = unsaved_change_leaving(below.further, false)) {
@@ -1237,6 +1237,7 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
             left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
+            left_to_database->back().kept_by_database = updated_by_deletion;
             continue;
         }
         return RowsBelowRefusal{other.name};

@@ -52,6 +52,9 @@ struct RowsLeftToDatabase {
     // and leave the form with the save, as rows below a deleted row do. Until then they show the defaults, where the
     // database describes them (`new_names`), so that their own statements in the save write what it holds.
     bool leave_form = false;
+    // Where the statement deletes the row and the key's rule makes them name none or their defaults: the database
+    // updates them, and keeps them, as they leave the form.
+    bool kept_by_database = false;
     // Once the row's statement ran: the cursor that ran it.
     std::string ran;
     // Where the statement renames the row: the values that the rows below name it by, old and new, which the rows

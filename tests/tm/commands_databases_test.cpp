@@ -4959,6 +4959,15 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         if (saved) {
+            // Her first order's quantity changed: the orders, which the database keeps, would leave the form with
+            // it unsaved after a save of her row alone.
+            sm_i_putfield("quantity", 1, "9");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "orders")));
+            dbms({"rollback"});
+            sm_i_putfield("quantity", 1, "2");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
             EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
             run("global seen_lines[9]");
