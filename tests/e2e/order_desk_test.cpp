@@ -580,6 +580,24 @@ TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
     ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(2, "DK200", "$643.68", "2 SH100 4,   ,   ; PO-4620 64368"));
 }
 
+// ShCtrl Del takes the line with the cursor out of the order, and the totals leave it out at once; the line after it
+// takes its place, keeping its own number. Before, the totals counted the line taken out until the order was saved.
+TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("SH100"));
+    EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
@@ -3616,6 +3634,8 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
     EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
+    // It names the key that takes a line out of an order, which no menu has.
+    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the line with the cursor out of the order."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
