@@ -2042,6 +2042,38 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// ShCtrl Del in a new order takes the whole line out: the lines below move up with their descriptions, and the row
+// that the last of them leaves shows nothing. Before, the descriptions stayed where they were, each beside the product
+// of the line below, and the emptied row kept the last one.
+TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    type_on_keyboard("PO-13\t\tch100\t1\tch200\t1\tdk100\t1\t");
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$759.78"));
+    press_on_keyboard(VK_UP);
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("CH200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(shows(form, "$657.72"));
+    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
+    // product would empty the row.
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    RECT editor{};
+    GetWindowRect(program().focus(), &editor);
+    MapWindowPoints(nullptr, grids.front(), reinterpret_cast<POINT*>(&editor), 2);
+    const LONG row = editor.bottom - editor.top + 1;
+    click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+        << "the row that the last line left shows a description";
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {
