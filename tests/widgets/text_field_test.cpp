@@ -30,6 +30,7 @@ proc relabel
 proc refill
     who = "abcd"
     total = "abcd"
+    @app()->title = "refilled"
 '''
 field = [
     {name = "who", line = 1, column = 10, length = 12},
@@ -337,7 +338,11 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
         for (int from_end = 0; from_end < 3; ++from_end) {
             for (const Key& key : keys) {
                 copy("XY");
+                // Delete, Backspace and Cut leave the same value: the answer to each key comes after the refill's,
+                // so the one before is not taken for it while the key still waits, and a cut still to come cannot
+                // replace the next copy.
                 press_key(VK_F7);
+                ASSERT_TRUE(frame_title_becomes("refilled")) << window_text(frame());
                 click(fields[field], {3, 8});
                 ASSERT_TRUE(has_focus(field));
                 ASSERT_TRUE(shows(field, "abcd"));
