@@ -580,6 +580,24 @@ TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
     ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(2, "DK200", "$643.68", "2 SH100 4,   ,   ; PO-4620 64368"));
 }
 
+// ShCtrl Del takes the line with the cursor out of the order, and the totals leave it out at once; the line after it
+// takes its place, keeping its own number. Before, the totals counted the line taken out until the order was saved.
+TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("SH100"));
+    EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
@@ -1871,6 +1889,31 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
+// a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
+TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
 TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -2085,6 +2128,38 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// ShCtrl Del in a new order takes the whole line out: the lines below move up with their descriptions, and the row
+// that the last of them leaves shows nothing. Before, the descriptions stayed where they were, each beside the product
+// of the line below, and the emptied row kept the last one.
+TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    type_on_keyboard("PO-13\t\tch100\t1\tch200\t1\tdk100\t1\t");
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$759.78"));
+    press_on_keyboard(VK_UP);
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("CH200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(shows(form, "$657.72"));
+    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
+    // product would empty the row.
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    RECT editor{};
+    GetWindowRect(program().focus(), &editor);
+    MapWindowPoints(nullptr, grids.front(), reinterpret_cast<POINT*>(&editor), 2);
+    const LONG row = editor.bottom - editor.top + 1;
+    click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+        << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -2344,23 +2419,6 @@ proc check()
     call report(day ## " " ## lines ## " " ## since ## " " ## limit)
 )"),
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
-}
-
-// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
-// read. The bar writes it into memory of its own program.
-RECT status_part(HWND bar, int part) {
-    RECT rect{};
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(bar, &process_id);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-    if (!process) return rect;
-    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
-    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
-        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
-        rect = {};
-    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return rect;
 }
 
 // In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
@@ -3698,6 +3756,8 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
     EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
+    // It names the key that takes a line out of an order, which no menu has.
+    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the line with the cursor out of the order."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
