@@ -1818,6 +1818,50 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The frame's tool bar row and the text of its status line.
+std::pair<Picture, Picture> frame_bars(HWND frame) {
+    const FrameLook look = frame_look(frame);
+    return {look.tool_bar, look.status};
+}
+
+// The sales closed over the maximised customers leave the frame's tool bar and status line drawn all along: each look
+// shows them as they were before or as they are after. Before, the frame, held while the customers came back, had
+// its bars erased as it was let go, and they showed blank until they painted again; and then its tool bar and status
+// line, laid out again meanwhile, were left to paint after the customers had come into view.
+TEST_F(OrderDesk, SalesClosedOverTheMaximisedCustomersLeaveTheFramesBarsDrawn) {
+    constexpr std::size_t most_looks = 400;
+    constexpr int looks_once_idle = 50;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(IsZoomed(sales));
+    ASSERT_TRUE(went_idle(program(), "with the sales open"));
+    ASSERT_TRUE(wait_until([&] { return frame_bars(frame()) == frame_bars(frame()); }));
+    const std::pair<Picture, Picture> before = frame_bars(frame());
+    const auto back = [&] {
+        return !IsWindow(sales) && IsZoomed(customers()) && IsChild(customers(), program().focus());
+    };
+    press_on_keyboard(VK_F4, {VK_CONTROL});
+    std::vector<std::pair<Picture, Picture>> looks;
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() < most_looks) looks.push_back(frame_bars(frame()));
+    }
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    // Bars erased wait to be painted again until after the program has gone idle.
+    ASSERT_TRUE(went_idle(program(), "with the sales closed"));
+    for (int look = 0; look < looks_once_idle; ++look) looks.push_back(frame_bars(frame()));
+    ASSERT_TRUE(wait_until([&] { return frame_bars(frame()) == frame_bars(frame()); }));
+    const std::pair<Picture, Picture> after = frame_bars(frame());
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        EXPECT_TRUE(looks[look].first == before.first || looks[look].first == after.first)
+            << "look " << look << " of " << looks.size() << " shows the tool bar neither as before nor as after";
+        EXPECT_TRUE(looks[look].second == before.second || looks[look].second == after.second)
+            << "look " << look << " of " << looks.size() << " shows the status line neither as before nor as after";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
