@@ -251,6 +251,8 @@ Answer SmSplitterWnd::on_message(const Message& message) {
         case WM_SIZE: lay_out(); return 0;
         case WM_ERASEBKGND: return TRUE;
         case WM_PAINT: paint(Painting(handle())); return 0;
+        // Printed with the screen's window, the bars come into view with it.
+        case WM_PRINTCLIENT: paint(reinterpret_cast<HDC>(message.wparam)); return 0;
         case WM_NCHITTEST: return is_fixed() ? HTNOWHERE : HTCLIENT;
         case WM_SETCURSOR: return on_set_cursor(message);
         case WM_LBUTTONDOWN:

@@ -455,6 +455,19 @@ field_rec* field_by_number(int field_number) { return current_screen ? current_s
 
 // --- Statuses and images ---
 
+bool bi_saved_by_update(int status) {
+    return status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
+}
+
+bool bi_saved_by_insert(int status) {
+    return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+}
+
+bool bi_saved_by_delete(int status) {
+    return status == BI_DELETED || status == BI_KEY_NULLED ||
+           (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+}
+
 int bi_status(tm_table_view_rec& record, int occurrence) {
     bi_image_rec* const image = occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
     if (!image) return BI_UNCHANGED;
@@ -717,22 +730,25 @@ std::vector<tv_column_rec*> joined_entries(tm_table_view_rec& record, std::strin
 
 // The record's images that name the row above by the renamed value of one of `entries` name it by `to` instead: the
 // rows below hold it as the database gave it to them (or, after a rollback, gave back).
+void rename_in_image(const tm_table_view_rec& record, std::span<tv_column_rec* const> entries, const std::string& from,
+                     const std::string& to, bi_image_rec& image) {
+    std::size_t value = 0;
+    for (const tv_column_rec& entry : record.key_list) {
+        if (!takes_key_value(entry)) continue;
+        if (std::ranges::find(entries, &entry) != entries.end() && value < image.key_values.size() &&
+            image.key_values[value] == from) {
+            image.key_values[value] = to;
+            if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
+        }
+        ++value;
+    }
+}
+
 void rename_in_images(tm_table_view_rec& record, std::span<tv_column_rec* const> entries, const std::string& from,
                       const std::string& to) {
-    const auto renamed = [&](const tv_column_rec& entry) {
-        return std::ranges::find(entries, &entry) != entries.end();
-    };
     for (auto& [serial, image] : record.images) {
         (void)serial;
-        std::size_t value = 0;
-        for (const tv_column_rec& entry : record.key_list) {
-            if (!takes_key_value(entry)) continue;
-            if (renamed(entry) && value < image.key_values.size() && image.key_values[value] == from) {
-                image.key_values[value] = to;
-                if (image.status != BI_DELETED) image.status = BI_UNDETERMINED;
-            }
-            ++value;
-        }
+        rename_in_image(record, entries, from, to, image);
     }
 }
 
@@ -948,6 +964,16 @@ void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::st
     if (connection) kept_for(record.uncommitted, connection, cursor)->joined_renamed.push_back(std::move(renamed));
 }
 
+void bi_joined_as_before(tm_table_view_rec& record, const void* connection, bi_image_rec& image) {
+    for (const bi_uncommitted_rec& kept : std::views::reverse(record.uncommitted)) {
+        if (kept.connection != connection) continue;
+        for (const bi_joined_rename_rec& joined : std::views::reverse(kept.joined_renamed)) {
+            const std::vector<tv_column_rec*> entries = joined_entries(record, joined.column, joined.source);
+            rename_in_image(record, entries, joined.after, joined.before, image);
+        }
+    }
+}
+
 void bi_keep_dropped(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                      std::vector<bi_dropped_row_rec> rows) {
     if (rows.empty()) return;
@@ -1080,11 +1106,8 @@ namespace {
 // The version column of a saved row takes the value its save gave it in the database.
 int refresh_version(tm_table_view_rec& record, const bi_image_rec& image) {
     const int status = bi_status(record, image.occurrence);
-    // A changed key saved as an UPDATE counts as updated; saved as a DELETE and an INSERT, as inserted. A row whose key
-    // was emptied was only deleted.
-    const bool key_update = tm_settings.primary_key_update;
-    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && key_update);
-    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !key_update);
+    const bool updated = bi_saved_by_update(status);
+    const bool inserted = bi_saved_by_insert(status);
     const ColumnList& list = updated ? record.update_list : record.insert_list;
     if (!updated && !inserted) return 0;
     for (const tv_column_rec& entry : list) {

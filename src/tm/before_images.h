@@ -223,6 +223,11 @@ bool bi_in_ranges(const std::vector<bi_range_rec>& ranges, int occurrence);
 
 // The status of an occurrence of a record (a negative occurrence names a deleted row), computing it when needed.
 int bi_status(tm_table_view_rec& record, int occurrence);
+// Whether a save writes a row of that status by its UPDATE, by an INSERT, or deletes it: a changed key is saved as the
+// row's UPDATE where keys are updated, else as a DELETE and an INSERT. A row whose key was emptied is only deleted.
+bool bi_saved_by_update(int status);
+bool bi_saved_by_insert(int status);
+bool bi_saved_by_delete(int status);
 // Takes the image of an occurrence on its first change. 0 or a failure code.
 int save_bi(tm_table_view_rec& record, int occurrence);
 // The first key column whose text at the occurrence differs from its image and that `written` (the columns a
@@ -274,6 +279,10 @@ void bi_keep_renamed(tm_table_view_rec& record, int occurrence, const void* conn
 // rollback gives them `renamed.before` back.
 void bi_rename_joined(tm_table_view_rec& record, const void* connection, std::string_view cursor,
                       bi_joined_rename_rec renamed);
+// A row of the record that leaves the form, kept for the rollback of the transaction of `connection`: its image names
+// the row above it by the values that it had before the database gave that row new ones in that transaction
+// (bi_rename_joined), as the rollback gives them back to the record's rows on the form.
+void bi_joined_as_before(tm_table_view_rec& record, const void* connection, bi_image_rec& image);
 // The database deleted the rows of the record with their parent row, or gave them their columns' defaults where it
 // renamed that row, in the transaction of `connection`, whose commit the statement's `cursor` waits for, and the form
 // drops them: until the transaction ends they are kept, and a rollback shows them again, as they were, where the record

@@ -99,16 +99,6 @@ void shift_children(const tm_table_view_rec& record, int at, int count, const st
     }
 }
 
-void shift_record(tm_table_view_rec& record, int at, int count) {
-    if (!record.updatable || record.select_mode != SelectMode::update) return;
-    if (count > 0) {
-        bi_rows_inserted(record, at, count);
-        shift_children(record, at, count, {});
-    } else {
-        shift_children(record, at, count, bi_rows_deleted(record, at, -count));
-    }
-}
-
 // Clears the word-wrapped arrays of the field's server view before rows are deleted from it.
 void clear_wrapped_arrays(const field_rec& field) {
     if (!field.table_view) return;
@@ -146,7 +136,7 @@ int rows_moved(int count, field_rec& field, int occurrence) {
         const table_view_rec* const view = moved->table_view;
         if (!view || std::find(handled.begin(), handled.end(), view) != handled.end()) continue;
         handled.push_back(view);
-        if (tm_table_view_rec* const record = tv_record_of_object(*view)) shift_record(*record, occurrence, count);
+        if (tm_table_view_rec* const record = tv_record_of_object(*view)) tm_rows_moved(*record, occurrence, count);
     }
     return 0;
 }
@@ -304,6 +294,16 @@ int notice(DatabaseEvent event, int value, int field_number, int occurrence, con
 int run_command(const std::string& text) { return sm_tm_command(text.c_str()); }
 
 }  // namespace
+
+void tm_rows_moved(tm_table_view_rec& record, int at, int count) {
+    if (!record.updatable || record.select_mode != SelectMode::update) return;
+    if (count > 0) {
+        bi_rows_inserted(record, at, count);
+        shift_children(record, at, count, {});
+    } else {
+        shift_children(record, at, count, bi_rows_deleted(record, at, -count));
+    }
+}
 
 void tm_hooks_install(bool install) {
     database_hook = install ? notice : nullptr;

@@ -4,6 +4,13 @@
 
 namespace kov {
 
+struct tm_table_view_rec;
+
+// Occurrences of the record inserted at `at` (a positive count) or deleted there (negative), as a heard insertion or
+// deletion moves its images, copied ranges and the parenting occurrences of its child table views: a deleted row that
+// came from the database is to be deleted. Nothing unless the record holds rows for update.
+void tm_rows_moved(tm_table_view_rec& record, int at, int count);
+
 // Fills the screen manager's database hook (or empties it) and resets the tracking switches.
 void tm_hooks_install(bool install);
 // Whether changes are being noted.

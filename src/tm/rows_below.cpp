@@ -187,8 +187,8 @@ bool may_name_same_row(const ColumnText& one, const ColumnText& other) {
 // then names another parent row, or the parent's new value, and no longer the old one.
 bool save_moves_child(tm_table_view_rec& child, int row, std::string_view column, const ColumnText& old) {
     const int status = bi_status(child, row);
-    const bool updated = status == BI_UPDATED || (status == BI_KEY_CHANGED && tm_settings.primary_key_update);
-    const bool inserted = status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+    const bool updated = bi_saved_by_update(status);
+    const bool inserted = bi_saved_by_insert(status);
     if (!updated && !inserted) return false;
     const tv_column_rec* const written =
         tv_column_find(ColumnMatch::column, column, updated ? child.update_list : child.insert_list);
@@ -290,7 +290,7 @@ std::vector<BoundColumn> naming_at(std::vector<BoundColumn> naming, int occurren
 }
 
 void drop_rows(tm_table_view_rec& record, std::vector<int> rows);
-std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record);
+std::vector<field_rec*> members_moving_with(const tm_table_view_rec& record);
 
 using Row = RowsLeftToDatabase::Row;
 
@@ -407,6 +407,29 @@ std::vector<const tm_table_view_rec*> server_view_of(const tm_table_view_rec& re
     return views;
 }
 
+// The record's server view, then the other table views of its transaction whose arrays scroll in one ring with an
+// array of one of those, or of such a view in turn (a group that the form ties them into): a row that goes into or out
+// of the server view's arrays takes their row at that occurrence with it, and their images must follow, as rows
+// leaving the form or coming back to it, never as rows deleted or inserted.
+std::vector<const tm_table_view_rec*> views_moving_with(const tm_table_view_rec& record) {
+    std::vector<const tm_table_view_rec*> views = server_view_of(record);
+    for (std::size_t next = 0; next < views.size(); ++next) {
+        if (!views[next]->object) continue;
+        for (const field_rec* const member : views[next]->object->members) {
+            if (!member->scroll) continue;
+            for (const scroll_rec* const in_ring : scrl_ring(*member->scroll)) {
+                const table_view_rec* const view = in_ring->field ? in_ring->field->table_view : nullptr;
+                if (!view || std::ranges::any_of(views, [&](const auto* known) { return known->object == view; }))
+                    continue;
+                for (const std::unique_ptr<tm_table_view_rec>& other : record.transaction->table_views) {
+                    if (other->object == view) views.push_back(other.get());
+                }
+            }
+        }
+    }
+    return views;
+}
+
 bool is_word_wrapped(const field_rec& member) {
     const std::optional<reference_rec> reference = ref_from_field(member, 1);
     return reference && reference->is_word_wrapped();
@@ -421,9 +444,16 @@ bool holds_row(const field_rec& member, int row) { return row == 1 || !is_word_w
 // the change; a heard change of a grouped array moves those of every table view with an array in its group. So each
 // table view whose images no heard change has moved yet hears its first array that holds the row; every other array
 // follows unheard, as do the arrays that scroll with one moved already.
+//
+// The table views whose arrays scroll in one ring with the server view's (views_moving_with) lose or take the row too.
+// Their arrays move unheard, for a heard change of one would move again the images of the table views in its group
+// that moved already; their images then move once (`shift`: -1 for a row that goes, 1 for one that comes), unless a
+// heard change of a group that they are in moved them. A row of theirs that goes is forgotten by drop_row.
 class UngroupedArrays {
 public:
     using Change = std::function<bool(field_rec&, bool heard)>;
+
+    explicit UngroupedArrays(int shift) : shift_(shift) {}
 
     // Where no group ties the record's arrays. Answers whether the record's own first array took the change; a member
     // of another table view that refuses it is left as it is.
@@ -432,7 +462,7 @@ public:
     // that group (heard there).
     void outside_group(tm_table_view_rec& record, int row, const field_rec& grouped, const Change& change) {
         const sync_group_rec* const group = fld_sync_group_of(grouped);
-        for (const field_rec* const member : members_of_server_view(record)) {
+        for (const field_rec* const member : members_moving_with(record)) {
             if (fld_sync_group_of(*member) == group) note_moved(*member, true);
         }
         move(record, row, change);
@@ -440,7 +470,9 @@ public:
 
 private:
     bool move(tm_table_view_rec& record, int row, const Change& change) {
-        const std::vector<const tm_table_view_rec*> views = server_view_of(record);
+        const std::vector<const tm_table_view_rec*> moving = views_moving_with(record);
+        const auto beside = moving.begin() + static_cast<std::ptrdiff_t>(server_view_of(record).size());
+        const std::span<const tm_table_view_rec* const> views(moving.begin(), beside);
         for (const tm_table_view_rec* const view : views) {
             if (std::ranges::find(shifted_, view->object) != shifted_.end()) continue;
             const std::vector<field_rec*>& members = view->object->members;
@@ -449,10 +481,16 @@ private:
             if (heard != members.end() && !once(**heard, true, change) && view == &record) return false;
         }
         const ScopedValue unheard(database_hook, DatabaseHook{});
-        for (const tm_table_view_rec* const view : views) {
+        for (const tm_table_view_rec* const view : moving) {
             for (field_rec* const member : view->object->members) {
                 if (holds_row(*member, row)) once(*member, false, change);
             }
+        }
+        for (const tm_table_view_rec* const view : std::span(beside, moving.end())) {
+            if (std::ranges::find(shifted_, view->object) != shifted_.end()) continue;
+            shifted_.push_back(view->object);
+            if (tm_table_view_rec* const other = record_again(*record.transaction, view))
+                tm_rows_moved(*other, row, shift_);
         }
         return true;
     }
@@ -478,6 +516,7 @@ private:
         }
     }
 
+    int shift_;
     std::vector<const scroll_rec*> moved_;
     std::vector<const field_rec*> moved_fields_;
     std::vector<const table_view_rec*> shifted_;  // whose images have moved
@@ -502,14 +541,14 @@ std::function<bool(field_rec&, bool heard)> dropping(int row) {
 // A row of the record's server view whose arrays no group ties together, dropped from each array (UngroupedArrays).
 // Nothing where the record's first array refuses. Whether the row was dropped.
 bool drop_ungrouped_row(tm_table_view_rec& record, int row) {
-    return UngroupedArrays().each(record, row, dropping(row));
+    return UngroupedArrays(-1).each(record, row, dropping(row));
 }
 
 // A row of the record's server view dropped from the group that ties its arrays, and from each array that the group
 // does not tie. Whether the row was dropped.
 bool drop_grouped_row(tm_table_view_rec& record, int row, const field_rec& grouped) {
     if (sm_o_doccur(grouped.number(), row, 1) < 1) return false;
-    UngroupedArrays().outside_group(record, row, grouped, dropping(row));
+    UngroupedArrays(-1).outside_group(record, row, grouped, dropping(row));
     return true;
 }
 
@@ -549,7 +588,7 @@ void drop_row(tm_table_view_rec& record, int row) {
     const auto grouped = [](const field_rec* member) { return fld_sync_group_of(*member) != nullptr; };
     const auto member = std::ranges::find_if(record.object->members, grouped);
     std::vector<std::pair<tm_table_view_rec*, std::int32_t>> numbered;
-    for (const tm_table_view_rec* const view : server_view_of(record)) {
+    for (const tm_table_view_rec* const view : views_moving_with(record)) {
         if (tm_table_view_rec* const found = record_again(*record.transaction, view))
             numbered.emplace_back(found, found->images.deleted_count);
     }
@@ -627,7 +666,9 @@ struct ViewBelow {
     tm_table_view_rec* view = nullptr;
 };
 
-std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
+// The table views below the record's row at the occurrence that show its rows below it; `elsewhere`: those that show
+// the rows below another of its rows, or none, so that the rows below this one are not on the form.
+std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence, bool elsewhere = false) {
     std::vector<ViewBelow> below;
     const tm_context_rec* const transaction = record.transaction;
     const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
@@ -639,7 +680,7 @@ std::vector<ViewBelow> views_below(tm_table_view_rec& record, int occurrence) {
         if (!child) continue;
         const std::vector<ParentName> names = names_of_row(*link, record, occurrence);
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
-            if (other->name == *child && other->parenting_occurrence == occurrence && other->object)
+            if (other->name == *child && (other->parenting_occurrence == occurrence) != elsewhere && other->object)
                 below.push_back({names, other.get()});
         }
     }
@@ -696,7 +737,7 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
                               std::span<const RowsLeftToDatabase::NewName> defaults) {
     const int status = bi_status(child, row);
     if (status != BI_UPDATED && status != BI_KEY_CHANGED) return false;
-    const bool updated = status == BI_UPDATED || tm_settings.primary_key_update;
+    const bool updated = bi_saved_by_update(status);
     return std::ranges::any_of(names, [&](const ParentName& name) {
         return std::ranges::any_of(std::array{&child.key_list, updated ? &child.update_list : &child.insert_list},
                                    [&](const ColumnList* list) {
@@ -706,6 +747,28 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
                                               (entry->flags.has(ColumnFlag::joined) || defaults.empty());
                                    });
     });
+}
+
+// Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
+// another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
+// table sees to them, and, asked on the save's connection by the row's old values, the table holds some. `taken`
+// tells whether a value that they name it by is one taken away. Application code that changed rows of their table
+// during the command may see to them.
+std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
+                                                               RowChange change,
+                                                               const std::function<bool(const ParentName&)>& taken) {
+    for (const ViewBelow& below : views_below(record, occurrence, true)) {
+        tm_table_view_rec& other = *below.view;
+        if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
+            application_changed_rows_of(other.table) ||
+            database_sees_to(record, other, below.names, change) != KeyRule::none) {
+            continue;
+        }
+        const ScopedValue binding_its_images(record.transaction->current, &record);
+        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
+            return RowsBelowRefusal{other.name};
+    }
+    return std::nullopt;
 }
 
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
@@ -718,12 +781,28 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                                                       std::optional<RowsBelowRefusal>& refused) {
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
+        const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed) != nullptr; };
+        if (renamed.empty()) {
+            // The database deletes the row, or makes it name none: the rows below it name it no more.
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::deleted,
+                                                     [](const ParentName&) { return true; });
+        } else {
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming);
+        }
+        if (refused) return further;
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
             if (left.empty()) continue;
+            if (renamed.empty()) {
+                if (database_sees_to(record, other, below.names, RowChange::deleted) == KeyRule::none &&
+                    !application_changed_rows_of(other.table)) {
+                    refused = RowsBelowRefusal{other.name};
+                    return further;
+                }
+                continue;
+            }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
-            const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed); };
             if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
                 !application_changed_rows_of(other.table)) {
                 refused = RowsBelowRefusal{other.name};
@@ -797,10 +876,11 @@ void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDa
     }
 }
 
-// The members of the record's server view, the record's first: the arrays that a row of it spans.
-std::vector<field_rec*> members_of_server_view(const tm_table_view_rec& record) {
+// The members of the table views that move with the record's rows (views_moving_with), the record's first: the arrays
+// that a row of it spans.
+std::vector<field_rec*> members_moving_with(const tm_table_view_rec& record) {
     std::vector<field_rec*> members;
-    for (const tm_table_view_rec* const view : server_view_of(record)) {
+    for (const tm_table_view_rec* const view : views_moving_with(record)) {
         if (view->object) std::ranges::copy(view->object->members, std::back_inserter(members));
     }
     return members;
@@ -817,13 +897,13 @@ std::string text_of_row(const field_rec& member, int row) {
 
 // The record's rows at `rows` as the form shows them, with the rows below each of them.
 std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const std::vector<int>& rows) {
-    const std::vector<field_rec*> members = members_of_server_view(record);
+    const std::vector<field_rec*> members = members_moving_with(record);
     std::vector<bi_dropped_row_rec> shown;
     for (const int row : rows) {
         bi_dropped_row_rec kept{.occurrence = row, .fetched = bi_in_ranges(record.images.ranges, row)};
         for (const field_rec* const member : members) kept.texts.push_back(text_of_row(*member, row));
         if (const bi_image_rec* const image = record.images.live(row)) kept.image = *image;
-        for (const tm_table_view_rec* const view : server_view_of(record)) {
+        for (const tm_table_view_rec* const view : views_moving_with(record)) {
             tm_table_view_rec* const other = view == &record ? nullptr : record_again(*record.transaction, view);
             if (!other || !other->updatable) continue;
             bi_dropped_beside_rec& beside = kept.beside.emplace_back();
@@ -853,9 +933,9 @@ bool insert_row(tm_table_view_rec& record, int at) {
         if (!holds_row(member, at) || (is_word_wrapped(member) && !heard)) return true;
         return sm_o_ioccur(member.number(), at, 1) >= 1;
     };
-    if (member == record.object->members.end()) return UngroupedArrays().each(record, at, inserting);
+    if (member == record.object->members.end()) return UngroupedArrays(1).each(record, at, inserting);
     if (sm_o_ioccur((*member)->number(), at, 1) < 1) return false;
-    UngroupedArrays().outside_group(record, at, **member, inserting);
+    UngroupedArrays(1).outside_group(record, at, **member, inserting);
     return true;
 }
 
@@ -903,8 +983,9 @@ void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_
         beside.image->renamed.clear();
         if (image->status == BI_INSERTED) beside.fetched = false;
         kept.images.remove(*image);
-        return;
+        break;
     }
+    if (beside.image) bi_joined_as_before(*other, connection, *beside.image);
 }
 
 // Rows about to leave the form, as the database holds them again after a rollback of the transaction of `connection`:
@@ -915,7 +996,7 @@ void beside_as_held_before(const tm_context_rec& transaction, bi_dropped_beside_
 // a renamed row.
 void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& rows, const void* connection,
                     bool below_renamed) {
-    const std::vector<field_rec*> members = members_of_server_view(record);
+    const std::vector<field_rec*> members = members_moving_with(record);
     for (bi_dropped_row_rec& row : rows) {
         row.below_renamed = below_renamed;
         for (bi_uncommitted_rec& kept : record.uncommitted) {
@@ -936,6 +1017,7 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
             kept.images.remove(*image);
             break;
         }
+        if (row.image) bi_joined_as_before(record, connection, *row.image);
         // What saves on other connections keep of the row goes with it, to be settled by their transactions' ends.
         std::ranges::move(bi_take_kept_elsewhere(record, row.occurrence, connection),
                           std::back_inserter(row.kept_elsewhere));
@@ -979,10 +1061,8 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
         if (rows.empty()) continue;
         // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an
         // INSERT) would name a row no longer there, whatever the database does with the others.
-        if (change == RowChange::deleted && std::ranges::any_of(rows, [&](int row) {
-                const int status = bi_status(other, row);
-                return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
-            })) {
+        if (change == RowChange::deleted &&
+            std::ranges::any_of(rows, [&](int row) { return bi_saved_by_insert(bi_status(other, row)); })) {
             return RowsBelowRefusal{other.name};
         }
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
@@ -1074,7 +1154,7 @@ void tv_show_dropped_rows_again(tm_table_view_rec& record, std::span<const bi_dr
     if (!record.object) return;
     const bool tracking = tm_set_tracking(false);
     const ScopeExit restore([tracking] { tm_set_tracking(tracking); });
-    const std::vector<field_rec*> members = members_of_server_view(record);
+    const std::vector<field_rec*> members = members_moving_with(record);
     for (const bi_dropped_row_rec& row : rows) {
         const int at = std::min(row.occurrence, tv_rows_held(*record.object) + 1);
         if (row.texts.size() != members.size() || !insert_row(record, at)) continue;

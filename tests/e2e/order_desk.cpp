@@ -1,5 +1,7 @@
 #include "order_desk.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -48,6 +50,21 @@ HWND none_because(const ::testing::AssertionResult& why) {
                << ", in vain; it is " << program.state();
     return ::testing::AssertionFailure() << "could not wait for the program to handle all it was sent " << when
                                          << " (error " << error << "); it is " << program.state();
+}
+
+RECT status_part(HWND bar, int part) {
+    RECT rect{};
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(bar, &process_id);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (!process) return rect;
+    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
+    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
+        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
+        rect = {};
+    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return rect;
 }
 
 bool is_dark(COLORREF pixel) {

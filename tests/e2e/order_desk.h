@@ -269,6 +269,9 @@ struct ClientPicture {
     LONG width = 0;
 };
 
+// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
+// read. The bar writes it into memory of its own program.
+RECT status_part(HWND bar, int part);
 // Whether a pixel is as dark as the lines between a grid's columns.
 bool is_dark(COLORREF pixel);
 // Where the grid's columns end along the line at that height, on a row that shows no text: the x of each run of dark

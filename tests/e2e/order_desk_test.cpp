@@ -580,6 +580,24 @@ TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
     ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(2, "DK200", "$643.68", "2 SH100 4,   ,   ; PO-4620 64368"));
 }
 
+// ShCtrl Del takes the line with the cursor out of the order, and the totals leave it out at once; the line after it
+// takes its place, keeping its own number. Before, the totals counted the line taken out until the order was saved.
+TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("SH100"));
+    EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
@@ -1710,6 +1728,96 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// What the frame shows around and in its client: its caption, its menu bar, its tool bar row, its status line's text
+// (the line's left half: its right end holds a clock) and the client.
+struct FrameLook {
+    Picture caption;
+    Picture menu_bar;
+    Picture tool_bar;
+    Picture status;
+    Picture client;
+    bool operator==(const FrameLook&) const = default;
+};
+FrameLook frame_look(HWND frame, const Picture& desktop) {
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    RECT outer{};
+    RECT inner{};
+    RECT area{};
+    GetWindowRect(frame, &outer);
+    GetWindowRect(client, &inner);
+    GetClientRect(frame, &area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    // A maximised frame's edges lie beyond the display.
+    const LONG menu_top = area.top - GetSystemMetrics(SM_CYMENU);
+    const LONG top = std::max(outer.top, LONG{0});
+    return {desktop.part({area.left, top, area.right, menu_top}),
+            desktop.part({area.left, menu_top, area.right, area.top}),
+            desktop.part({area.left, area.top, area.right, inner.top}),
+            desktop.part({area.left, inner.bottom, (area.left + area.right) / 2, area.bottom}), desktop.part(inner)};
+}
+FrameLook frame_look(HWND frame) { return frame_look(frame, Picture::of_screen()); }
+
+// The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
+// shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
+// of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
+// viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
+// blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
+// their own painted after.
+TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
+    constexpr std::size_t most_looks = 400;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(sales && IsZoomed(sales));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    HWND viewer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        viewer = child_with_text(frame(), "Report Viewer");
+        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
+    }));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
+    const FrameLook before = frame_look(frame());
+    // The menu opened on the way to its Close is no look of the viewer's bars.
+    press_on_keyboard('F', {VK_MENU});
+    Picture opened;
+    ASSERT_TRUE(wait_until([&] { return (opened = frame_look(frame()).menu_bar) != before.menu_bar; }));
+    press_on_keyboard('C');
+    const auto back = [&] {
+        return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
+    };
+    std::vector<Picture> pictures;
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
+    }
+    std::vector<FrameLook> looks;
+    for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
+    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
+    const FrameLook after = frame_look(frame());
+    ASSERT_NE(after.tool_bar, before.tool_bar);
+    ASSERT_NE(after.menu_bar, before.menu_bar);
+    // The looks from the one that shows the menu gone on.
+    const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    for (auto look = first; look != looks.end(); ++look) {
+        const std::string which =
+            "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
+        const bool shows_viewer = look->client == before.client;
+        EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+            << which << " shows the tool bar row neither as the viewer's nor as the sales'";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
+            << which << " shows the menu bar neither as the viewer's nor as the sales'";
+        if (!shows_viewer) continue;
+        EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar) << which << " shows another menu bar over the viewer";
+        EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -1776,6 +1884,31 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
         ASSERT_TRUE(focus_shows(refused));
     }
     ASSERT_TRUE(retyped("2"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
+// A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
+// a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
+TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -1995,6 +2128,38 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// ShCtrl Del in a new order takes the whole line out: the lines below move up with their descriptions, and the row
+// that the last of them leaves shows nothing. Before, the descriptions stayed where they were, each beside the product
+// of the line below, and the emptied row kept the last one.
+TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    type_on_keyboard("PO-13\t\tch100\t1\tch200\t1\tdk100\t1\t");
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$759.78"));
+    press_on_keyboard(VK_UP);
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("CH200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(shows(form, "$657.72"));
+    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
+    // product would empty the row.
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    RECT editor{};
+    GetWindowRect(program().focus(), &editor);
+    MapWindowPoints(nullptr, grids.front(), reinterpret_cast<POINT*>(&editor), 2);
+    const LONG row = editor.bottom - editor.top + 1;
+    click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+        << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -2254,23 +2419,6 @@ proc check()
     call report(day ## " " ## lines ## " " ## since ## " " ## limit)
 )"),
               "11/02/2026 00:00:00 1 03/14/2025 00:00:00 7500\r\n");
-}
-
-// The rectangle of a part of another program's status bar, in the bar's client coordinates; empty when it cannot be
-// read. The bar writes it into memory of its own program.
-RECT status_part(HWND bar, int part) {
-    RECT rect{};
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(bar, &process_id);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-    if (!process) return rect;
-    void* place = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
-    if (place && SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(place)) &&
-        !ReadProcessMemory(process, place, &rect, sizeof rect, nullptr))
-        rect = {};
-    if (place) VirtualFreeEx(process, place, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return rect;
 }
 
 // In a frame of the desk's normal size, 800 pixels wide, the longest things that the status line says fit its part
@@ -3608,6 +3756,8 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
     EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
+    // It names the key that takes a line out of an order, which no menu has.
+    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the line with the cursor out of the order."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
@@ -3765,6 +3915,11 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         const LONG longer = ink_width(1), eleven = ink_width(2);
         EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
     }
+    // The customers' first row and their heading above it, taken while the first row shows selected, as it does until
+    // the clicks below. The highlight can move a moment after the label below the list names the customer selected:
+    // taken after the search again, they could come from the row selected before it, and the click meant for the
+    // heading then went to a customer.
+    const LONG first_row = current_row(customer_grid())->y, heading = current_row(customer_grid(), -1)->y;
 
     const HWND refused = take("PO-93", "CH100", "$189.00");
     ASSERT_TRUE(refused);
@@ -3808,8 +3963,10 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
               "written\r\n");
     ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
-    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
-    const LONG heading = current_row(customer_grid(), -1)->y;
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<POINT> selected = current_row(customer_grid());
+        return selected && selected->y == first_row;
+    })) << "the first row does not show selected";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     click(customer_grid(), {20, heading});

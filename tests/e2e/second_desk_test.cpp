@@ -106,6 +106,26 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_NE(window_text(bars.front()).find("orders.db (read only)"), std::string::npos) << window_text(bars.front());
     EXPECT_EQ(status_line().find("read only"), std::string::npos) << status_line();
+    // The part that says so shows it whole, and takes no more of the status line's columns than the text has: the
+    // clock's 16 columns give their width. Before, it took two more, some 24 pixels that the messages lost.
+    ASSERT_TRUE(painted(bars.front()));
+    const RECT part = status_part(bars.front(), 1);
+    const RECT clock = status_part(bars.front(), 2);
+    ASSERT_GT(part.right, part.left) << "no rectangle of the database's part";
+    ASSERT_GT(clock.right, clock.left) << "no rectangle of the clock's part";
+    const ClientPicture picture(bars.front());
+    LONG ink_end = part.left;
+    for (LONG x = part.left; x < part.right; ++x) {
+        for (LONG y = part.top; y < part.bottom; ++y) {
+            if (is_dark(picture.at(x, y))) ink_end = x;
+        }
+    }
+    EXPECT_LT(ink_end, part.right - 2) << "the text reaches the part's edge";
+    constexpr LONG clock_columns = 16;
+    constexpr LONG text_columns = std::string_view("orders.db (read only)").size();
+    const LONG column = (clock.right - clock.left) / clock_columns;
+    EXPECT_LT(part.right - part.left, (text_columns + 1) * column)
+        << "the part is " << part.right - part.left << " wide, the clock " << clock.right - clock.left;
 }
 
 // The second desk's save is refused in the database's words, and the form says that saving again is of no use on

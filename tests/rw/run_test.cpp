@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <kov/fields.h>
@@ -115,6 +116,24 @@ const std::string customer_list_printed =
     "All           119.75\r\n";
 
 TEST_F(RunTest, GroupsPrintHeadersFootersAndTotals) { EXPECT_EQ(run_report("custlist"), customer_list_printed); }
+
+// Lines wider than the page lose what passes its edge. The user is told so, once for the output, without asking for
+// warnings; a run that wants no warnings hears nothing of it. Before, it was never told.
+TEST_F(RunTest, LinesCutAtThePagesEdgeAreToldUnlessTheRunWantsNoWarnings) {
+    const auto told = [this] {
+        return std::ranges::count_if(messages, [](const std::string& shown) {
+            return shown.find("Truncating lines in report.") != std::string::npos;
+        });
+    };
+    const std::string cut = run_report("custlist columns=14");
+    EXPECT_EQ(cut.substr(0, cut.find("Last")), "Berlin\r\n  Anna\r\n  Bernd\r\n");
+    EXPECT_EQ(told(), 1) << testing::PrintToString(messages);
+    EXPECT_NE(last_message().find("Page Size = "), std::string::npos) << last_message();
+    messages.clear();
+    EXPECT_EQ(run_report("custlist columns=14 nowarnings"), cut);
+    EXPECT_EQ(run_report("custlist"), customer_list_printed);
+    EXPECT_EQ(told(), 0) << testing::PrintToString(messages);
+}
 
 // A total that names no node to start in starts in the Group whose footer prints it, and adds up that Group's rows.
 TEST_F(RunTest, ATotalThatNamesNoNodeStartsInTheGroupWhoseFooterPrintsIt) {

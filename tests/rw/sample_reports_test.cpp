@@ -5,6 +5,23 @@
 namespace kov::test {
 namespace {
 
+// The sample's reports stand five columns in from the page's left edge: the text with that many blanks before each
+// line that holds anything, after a page's form feed.
+std::string five_in(const std::string& text) {
+    std::string indented;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end + 2;
+        std::string line = text.substr(start, end - start);
+        const size_t content = line.starts_with('\f') ? 1 : 0;
+        if (line.size() > content + 2) line.insert(content, 5, ' ');
+        indented += line;
+        start = end;
+    }
+    return indented;
+}
+
 class SampleReports : public ReportTest {
 protected:
     SampleReports() {
@@ -33,25 +50,24 @@ protected:
 // The order's date without a time, and each figure ending where its heading does.
 TEST_F(SampleReports, TheInvoiceAddsUpItsLines) {
     const std::string invoice = run_report("invoice(1001) lines=20");
-    EXPECT_EQ(invoice,
-              "INVOICE                                           Order 1001\r\n"
-              "                                                  03/02/2026\r\n"
-              "                                                  PO-17\r\n"
-              "\r\n"
-              "Alder Ltd\r\n"
-              "1 High Street\r\n"
-              "Bristol\r\n"
-              "\r\n" +
-                  std::string(68, '-') +
-                  "\r\n"
-                  "Item                              Quantity       Price        Amount\r\n"
-                  "Task chair                               2      189.00        378.00\r\n"
-                  "Desk                                     1      462.00        462.00\r\n"
-                  "                                        Net                   840.00\r\n"
-                  "                                        Tax                    67.20\r\n"
-                  "                                        Total                $907.20\r\n"
-                  "\r\n\r\n\r\n\r\n"
-                  "                                                        Page 1\r\n");
+    EXPECT_EQ(invoice, five_in("INVOICE                                           Order 1001\r\n"
+                               "                                                  03/02/2026\r\n"
+                               "                                                  PO-17\r\n"
+                               "\r\n"
+                               "Alder Ltd\r\n"
+                               "1 High Street\r\n"
+                               "Bristol\r\n"
+                               "\r\n" +
+                               std::string(68, '-') +
+                               "\r\n"
+                               "Item                              Quantity       Price        Amount\r\n"
+                               "Task chair                               2      189.00        378.00\r\n"
+                               "Desk                                     1      462.00        462.00\r\n"
+                               "                                        Net                   840.00\r\n"
+                               "                                        Tax                    67.20\r\n"
+                               "                                        Total                $907.20\r\n"
+                               "\r\n\r\n\r\n\r\n"
+                               "                                                        Page 1\r\n"));
 }
 
 // A long order runs over pages: every line keeps its amount, the last one of a page too, and each page ends with its
@@ -96,7 +112,7 @@ long column_where_ends(const std::string& text, const std::string& figure) {
 // eleven customers who may each owe the most that the desk allows. Before, the total showed as 1496290.32 and the
 // credits as 10999989.00 and 11008489.00.
 TEST_F(SampleReports, SumsOfMillionsShowWholeAndFormatted) {
-    constexpr long figures_end = 68;
+    constexpr long figures_end = 73;
     for (int line = 3; line <= 5; ++line) {
         sql({"sql insert into order_lines values (1001, " + std::to_string(line) + ", 'DK200', 999, 462)"});
     }
@@ -127,20 +143,19 @@ TEST_F(SampleReports, AnOrderWithoutItsCustomerLeavesTheInvoiceUnwritten) {
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
     sql({"sql insert into customers values (4, 'Dove Cottage', '4 Lane', '', 500)"});
     const std::string list = run_report("customer_list lines=40");
-    EXPECT_EQ(list,
-              "Customers by city                                           Page 1\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "No city given\r\n"
-              "  Dove Cottage                                                500.00\r\n"
-              "  1 customer                                                  500.00\r\n"
-              "Bristol\r\n"
-              "  Alder Ltd                                                 5,000.00\r\n"
-              "  Birch and Sons                                            2,500.00\r\n"
-              "  2 customers                                               7,500.00\r\n"
-              "Leeds\r\n"
-              "  Cedar Works                                               1,000.00\r\n"
-              "  1 customer                                                1,000.00\r\n"
-              "  4 customers in all                                        9,000.00\r\n");
+    EXPECT_EQ(list, five_in("Customers by city                                           Page 1\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "No city given\r\n"
+                            "  Dove Cottage                                                500.00\r\n"
+                            "  1 customer                                                  500.00\r\n"
+                            "Bristol\r\n"
+                            "  Alder Ltd                                                 5,000.00\r\n"
+                            "  Birch and Sons                                            2,500.00\r\n"
+                            "  2 customers                                               7,500.00\r\n"
+                            "Leeds\r\n"
+                            "  Cedar Works                                               1,000.00\r\n"
+                            "  1 customer                                                1,000.00\r\n"
+                            "  4 customers in all                                        9,000.00\r\n"));
 }
 
 // A city that goes on to another page has its head again at the top of it, below the page's headings, named by the
@@ -152,37 +167,36 @@ TEST_F(SampleReports, ACityGoingOnToAnotherPageHasItsHeadThereToo) {
     for (const char* name : {"Hazel Court", "Ivy House"})
         sql({std::string("sql insert into customers values (5, '") + name + "', '5 Row', 'Bristol', 100)"});
     const std::string list = run_report("customer_list lines=6");
-    EXPECT_EQ(list,
-              "Customers by city                                           Page 1\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "No city given\r\n"
-              "  Dove Cottage                                                500.00\r\n"
-              "  Elm Farm                                                    500.00\r\n"
-              "  Fir Lodge                                                   500.00\r\n"
-              "\fCustomers by city                                           Page 2\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "No city given\r\n"
-              "  Gorse Hill                                                  500.00\r\n"
-              "  4 customers                                               2,000.00\r\n"
-              "Bristol\r\n"
-              "\fCustomers by city                                           Page 3\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "Bristol\r\n"
-              "  Alder Ltd                                                 5,000.00\r\n"
-              "  Birch and Sons                                            2,500.00\r\n"
-              "  Hazel Court                                                 100.00\r\n"
-              "\fCustomers by city                                           Page 4\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "Bristol\r\n"
-              "  Ivy House                                                   100.00\r\n"
-              "  4 customers                                               7,700.00\r\n"
-              "Leeds\r\n"
-              "\fCustomers by city                                           Page 5\r\n"
-              "  Customer                                              Credit limit\r\n"
-              "Leeds\r\n"
-              "  Cedar Works                                               1,000.00\r\n"
-              "  1 customer                                                1,000.00\r\n"
-              "  9 customers in all                                       10,700.00\r\n");
+    EXPECT_EQ(list, five_in("Customers by city                                           Page 1\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "No city given\r\n"
+                            "  Dove Cottage                                                500.00\r\n"
+                            "  Elm Farm                                                    500.00\r\n"
+                            "  Fir Lodge                                                   500.00\r\n"
+                            "\fCustomers by city                                           Page 2\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "No city given\r\n"
+                            "  Gorse Hill                                                  500.00\r\n"
+                            "  4 customers                                               2,000.00\r\n"
+                            "Bristol\r\n"
+                            "\fCustomers by city                                           Page 3\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "Bristol\r\n"
+                            "  Alder Ltd                                                 5,000.00\r\n"
+                            "  Birch and Sons                                            2,500.00\r\n"
+                            "  Hazel Court                                                 100.00\r\n"
+                            "\fCustomers by city                                           Page 4\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "Bristol\r\n"
+                            "  Ivy House                                                   100.00\r\n"
+                            "  4 customers                                               7,700.00\r\n"
+                            "Leeds\r\n"
+                            "\fCustomers by city                                           Page 5\r\n"
+                            "  Customer                                              Credit limit\r\n"
+                            "Leeds\r\n"
+                            "  Cedar Works                                               1,000.00\r\n"
+                            "  1 customer                                                1,000.00\r\n"
+                            "  9 customers in all                                       10,700.00\r\n"));
 }
 
 }  // namespace

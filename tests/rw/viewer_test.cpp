@@ -2808,6 +2808,40 @@ TEST_F(GraphicViewerTest, OnlyATextsOwnBackgroundCoversThePageUnderIt) {
                                             testing::Pair("red", Look{"255/0/0", true})));
 }
 
+// What passes the page's right edge is not on the paper, nor on the page on show: a text across the edge ends there,
+// and one beyond it is left out. Before, both showed past the edge.
+TEST_F(GraphicViewerTest, WhatPassesThePagesEdgeIsCutThere) {
+    const std::string path = directory.path() + "/wide.rwm";
+    ASSERT_TRUE(
+        write_metafile(path, "20 x 10", 1, 1, 240, [&](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+            rw_output_item items[] = {page_text(0, "inside", "", 240), page_text(16, "across the edge", "", 240),
+                                      page_text(24, "beyond", "", 240)};
+            for (rw_output_item& item : items) rw_device_put_item(device, item, twips);
+        }));
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+    sm_rw_view_update();
+    while (sm_keyhit(0)) sm_getkey();
+    // The page's frame ends there.
+    double page_right = 0;
+    for (const auto& box : current_screen->boxes) {
+        if (box->hidden == HiddenState::shown)
+            page_right = std::max(page_right, sm_prop_get_dbl(obj_id_of(*box), PR_GUI_END_COLUMN));
+    }
+    std::map<std::string, std::pair<double, double>> shown;  // where each text starts and ends, in cells
+    for (const auto& label : current_screen->labels) {
+        const int id = obj_id_of(*label);
+        const double start = sm_prop_get_dbl(id, PR_GUI_START_COLUMN);
+        shown[label->text] = {start, start + sm_prop_get_dbl(id, PR_GUI_WIDTH)};
+    }
+    ASSERT_TRUE(shown.contains("inside") && shown.contains("across the edge")) << testing::PrintToString(shown);
+    EXPECT_LT(shown["inside"].second, page_right);
+    EXPECT_LT(shown["across the edge"].first, page_right);
+    // Rounded up to the next pixel at most.
+    EXPECT_LE(shown["across the edge"].second, page_right + 1.0 / 8) << page_right;
+    EXPECT_FALSE(shown.contains("beyond"));
+}
+
 TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {
     const std::string path = directory.path() + "/names.rwm";
     ASSERT_EQ(sm_rw_runreport(("names driver=rwmetafile overwrite output=" + path).c_str()), 0);

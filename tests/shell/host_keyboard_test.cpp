@@ -166,29 +166,33 @@ TEST(HostKeyboard, AChordArrivesWholeWhileAProgramReadsTheKeyboardLate) {
 }
 
 // A program that answers the messages sent to it long before it reads its keys, as one does while it waits for a
-// window of another program: from the moment a chord's Ctrl reaches it, it answers from within such a wait, and reads
-// nothing more until it has answered the rounds that find Ctrl down and the first after the chord's key was sent.
-// Wine's idea of Ctrl, put right in its queue meanwhile, would go ahead of the key, which would come without Ctrl.
+// window of another program: from the moment a chord's modifier reaches it, it answers from within such a wait, and
+// reads nothing more until it has answered the rounds that find the modifier down and the first after the chord's key
+// was sent. Wine's idea of the modifier, put right in its queue meanwhile, would go ahead of the key, which would come
+// without it. Its window has a menu bar with a File menu, which Alt with F opens; Alt pressed and let go alone would
+// open the menu bar: such a tap is counted.
 class LateReader {
 public:
-    LateReader() : blocker_thread_([this] { run_blocker(); }), thread_([this] { run(); }) {
+    explicit LateReader(int modifier)
+        : modifier_(modifier), blocker_thread_([this] { run_blocker(); }), thread_([this] { run(); }) {
         EXPECT_TRUE(wait_until([&] { return window_.load() != nullptr; })) << "the window never opened";
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window_.load(); }));
     }
     LateReader(const LateReader&) = delete;
     LateReader& operator=(const LateReader&) = delete;
     ~LateReader() {
+        PostMessageA(window_, WM_CANCELMODE, 0, 0);  // ends a menu's wait
         SendNotifyMessageA(window_, WM_CLOSE, 0, 0);
         thread_.join();
         SendNotifyMessageA(blocker_, WM_CLOSE, 0, 0);
         blocker_thread_.join();
     }
 
-    // The next press of Ctrl, a chord's, starts a wait.
+    // The next press of the modifier, a chord's, starts a wait.
     void reads_next_chord_late() { armed_ = true; }
 
-    // Whether Ctrl came with the next key of that kind.
-    bool with_control(WPARAM key) {
+    // Whether the modifier came with the next key of that kind.
+    bool with_modifier(WPARAM key) {
         EXPECT_TRUE(wait_until([&] {
             const std::lock_guard lock(mutex_);
             return std::ranges::find(keys_, key, &Pressed::key) != keys_.end();
@@ -197,32 +201,63 @@ public:
         const std::lock_guard lock(mutex_);
         const auto found = std::ranges::find(keys_, key, &Pressed::key);
         if (found == keys_.end()) return false;
-        const bool control = found->with_control;
+        const bool held = found->with_modifier;
         keys_.erase(found);
-        return control;
+        return held;
+    }
+
+    // Once it has read a last key sent behind all before: how often Alt alone opened the menu bar, and whether the
+    // File menu is open.
+    struct Menus {
+        int taps;
+        bool open;
+    };
+    Menus menus() {
+        press_on_keyboard(VK_F2);
+        with_modifier(VK_F2);
+        return {menu_taps_, in_menu_};
     }
 
 private:
     struct Pressed {
         WPARAM key;
-        bool with_control;
+        bool with_modifier;
     };
 
     static constexpr UINT wait_for_peer = WM_APP;
-    // Counted from the moment it reads Ctrl: at most one answer of the round that finds Ctrl down, the next round that
-    // finds it so too, the round after the key was sent, and one more.
+    // Counted from the moment it reads the modifier: at most one answer of the round that finds it down, the next round
+    // that finds it so too, the round after the key was sent, and one more.
     static constexpr int answers_before_reading = 6;
+
+    void note(WPARAM key) {
+        const std::lock_guard lock(mutex_);
+        keys_.push_back({key, GetKeyState(modifier_) < 0});
+    }
+
+    // An open menu reads the keys itself.
+    static LRESULT CALLBACK in_menu(int code, WPARAM w, LPARAM l) {
+        const auto* message = reinterpret_cast<const MSG*>(l);
+        if (code == MSGF_MENU && message->message == WM_KEYDOWN) {
+            if (auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(message->hwnd, GWLP_USERDATA)))
+                self->note(message->wParam);
+        }
+        return CallNextHookEx(nullptr, code, w, l);
+    }
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
         auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self && message == WM_KEYDOWN) {
-            if (w == VK_CONTROL && self->armed_.exchange(false)) {
+        if (self && (message == WM_ENTERMENULOOP || message == WM_EXITMENULOOP))
+            self->in_menu_ = message == WM_ENTERMENULOOP;
+        if (self && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
+            if (static_cast<int>(w) == self->modifier_ && self->armed_.exchange(false)) {
                 self->answered_ = 0;
                 SendMessageA(self->blocker_, wait_for_peer, 0, 0);
-                return 0;
+            } else {
+                self->note(w);
             }
-            const std::lock_guard lock(self->mutex_);
-            self->keys_.push_back({w, GetKeyState(VK_CONTROL) < 0});
+        }
+        if (self && message == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU && l == 0) {
+            ++self->menu_taps_;
             return 0;
         }
         if (self && message == WM_NULL && InSendMessage() && ++self->answered_ == answers_before_reading)
@@ -262,9 +297,14 @@ private:
         const WNDCLASSA kind{
             .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = "LateReader"};
         RegisterClassA(&kind);
+        const HMENU file = CreatePopupMenu();
+        AppendMenuA(file, MF_STRING, 1, "&Open");
+        const HMENU bar = CreateMenu();
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
         const HWND window = CreateWindowA("LateReader", "late", WS_OVERLAPPEDWINDOW, window_size, window_size,
-                                          window_size, window_size, nullptr, nullptr, kind.hInstance, nullptr);
+                                          window_size, window_size, nullptr, bar, kind.hInstance, nullptr);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        const HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, in_menu, nullptr, GetCurrentThreadId());
         ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
         window_ = window;
@@ -273,26 +313,47 @@ private:
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
+        UnhookWindowsHookEx(hook);
         DestroyWindow(window);
     }
 
+    const int modifier_;
     std::atomic<HWND> window_ = nullptr;
     std::atomic<HWND> blocker_ = nullptr;
     std::atomic<int> answered_ = 0;
     std::atomic<bool> armed_ = false;
+    std::atomic<int> menu_taps_ = 0;
+    std::atomic<bool> in_menu_ = false;
     std::mutex mutex_;
     std::vector<Pressed> keys_;
     std::thread blocker_thread_;
     std::thread thread_;
 };
 
+// Alt with F opens the File menu, and Alt's repair, pressed and let go again, would close it.
 TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
     constexpr int chords = 3;
-    LateReader program;
-    for (int chord = 0; chord < chords; ++chord) {
-        program.reads_next_chord_late();
-        press_on_keyboard('A', {VK_CONTROL});
-        EXPECT_TRUE(program.with_control('A')) << "A came without its Ctrl";
+    struct Chord {
+        int modifier;
+        int key;
+        const char* name;
+        bool opens_menu;
+    };
+    for (const Chord& chord : {Chord{VK_CONTROL, 'A', "Ctrl+A", false}, Chord{VK_MENU, 'A', "Alt+A", false},
+                               Chord{VK_MENU, 'F', "Alt+F", true}}) {
+        LateReader program(chord.modifier);
+        for (int time = 0; time < chords; ++time) {
+            program.reads_next_chord_late();
+            press_on_keyboard(chord.key, {chord.modifier});
+            EXPECT_TRUE(program.with_modifier(chord.key)) << chord.name << ": the key came alone";
+            const LateReader::Menus menus = program.menus();
+            EXPECT_EQ(menus.taps, 0) << chord.name << ": the menu bar was opened by Alt alone";
+            EXPECT_EQ(menus.open, chord.opens_menu) << chord.name;
+            if (!menus.open) continue;
+            press_on_keyboard(VK_ESCAPE);
+            press_on_keyboard(VK_ESCAPE);
+            EXPECT_FALSE(program.menus().open) << "Escape leaves the menu open";
+        }
     }
 }
 

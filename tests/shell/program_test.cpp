@@ -616,8 +616,9 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
-        const Picture whole = Picture::of_screen(dialog);
+        const std::optional<Picture> still = look_once_still(dialog, [&] { return Picture::of_screen(dialog); });
+        ASSERT_TRUE(still) << "the picture does not hold still";
+        const Picture& whole = *still;
         ASSERT_GT(whole.count(background), 1'000) << options;
         RECT outer{};
         GetWindowRect(dialog, &outer);
@@ -702,8 +703,10 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
         ASSERT_TRUE(frame_title_becomes("test - [Main]")) << style << window_text(frame());
-        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-        const MaximisedLook before = maximised_look(frame(), client);
+        const std::optional<MaximisedLook> still_before =
+            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+        ASSERT_TRUE(still_before) << "the frame does not hold still";
+        const MaximisedLook& before = *still_before;
         ASSERT_GT(before.client.count(main_background), 1'000) << style;
 
         HWND sibling = nullptr;
@@ -717,8 +720,10 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
-        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-        const MaximisedLook after = maximised_look(frame(), client);
+        const std::optional<MaximisedLook> still_after =
+            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+        ASSERT_TRUE(still_after) << "the frame does not hold still";
+        const MaximisedLook& after = *still_after;
         ASSERT_EQ(after.client.count(main_background), 0) << style;
         for (std::size_t look = 0; look < looks.size(); ++look) {
             const bool shows_before = looks[look].client == before.client;
@@ -751,8 +756,10 @@ TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
         if (looks.size() < most_looks) looks.push_back(maximised_look(frame(), client));
     }
     ASSERT_TRUE(named()) << window_text(frame());
-    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-    const MaximisedLook after = maximised_look(frame(), client);
+    const std::optional<MaximisedLook> still_after =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_after) << "the frame does not hold still";
+    const MaximisedLook& after = *still_after;
     for (std::size_t look = 0; look < looks.size(); ++look) {
         if (looks[look].client != after.client) continue;
         EXPECT_TRUE(looks[look].caption == after.caption)
@@ -786,8 +793,10 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
             return sibling && IsWindowVisible(sibling) && IsZoomed(sibling) && !GetUpdateRect(sibling, nullptr, FALSE);
         })) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
-        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-        const MaximisedLook shown = maximised_look(frame(), client);
+        const std::optional<MaximisedLook> still_shown =
+            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+        ASSERT_TRUE(still_shown) << "the frame does not hold still";
+        const MaximisedLook& shown = *still_shown;
         ASSERT_GT(shown.client.count(sibling_background), 1'000) << style;
 
         const auto back = [&] { return !IsWindow(sibling) && IsZoomed(main) && drawn_whole(main); };
@@ -798,8 +807,10 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
         EXPECT_TRUE(wait_until([&] { return window_text(frame()) == main_title; }))
             << style << window_text(frame()) << " not " << main_title;
-        ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-        const MaximisedLook after = maximised_look(frame(), client);
+        const std::optional<MaximisedLook> still_after =
+            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+        ASSERT_TRUE(still_after) << "the frame does not hold still";
+        const MaximisedLook& after = *still_after;
         ASSERT_GT(after.client.count(main_background), 1'000) << style;
         // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
         const auto closing = [&](const MaximisedLook& look) {
@@ -839,8 +850,10 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
                !GetUpdateRect(sibling, nullptr, FALSE);
     }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
-    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-    const MaximisedLook before = maximised_look(frame(), client);
+    const std::optional<MaximisedLook> still_before =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_before) << "the frame does not hold still";
+    const MaximisedLook& before = *still_before;
     ASSERT_EQ(before.client.count(main_background), 0);
 
     const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
@@ -848,8 +861,10 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
     ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
     ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
-    ASSERT_TRUE(wait_until([&] { return maximised_look(frame(), client) == maximised_look(frame(), client); }));
-    const MaximisedLook after = maximised_look(frame(), client);
+    const std::optional<MaximisedLook> still_after =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_after) << "the frame does not hold still";
+    const MaximisedLook& after = *still_after;
     ASSERT_GT(after.client.count(main_background), 1'000);
     for (std::size_t look = 0; look < looks.size(); ++look) {
         const bool shows_before = looks[look].client == before.client;
@@ -863,22 +878,52 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
 }
 
 // A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
-// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own.
+// the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own. It comes
+// into view drawn whole, its splitter's bars and edges too, and no look at the frame shows its name over the screen
+// before. Before, the bars were left to paint after the frame's caption had come to name it, and the split screen
+// showed without them meanwhile. The test looks at the frame as the ones above do.
 TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
+    constexpr COLORREF sibling_background = RGB(200, 30, 200);
     add_screen("sibling",
                "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
+               "bg_color_name = '200/30/200'\n"
                "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
     HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
     ASSERT_TRUE(split);
+    const HWND client = GetParent(split);
     press_key(VK_F3);
     HWND sibling = screen("Sibling");
     ASSERT_TRUE(sibling);
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && IsWindowVisible(sibling); }));
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
+    const std::optional<MaximisedLook> still_before =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_before) << "the frame does not hold still";
+    const MaximisedLook& before = *still_before;
+    ASSERT_GT(before.client.count(sibling_background), 1'000);
+
+    const auto drawn = [&] { return IsZoomed(split) && drawn_whole(split); };
     press_key(VK_F11);
-    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(GetParent(split)) == split; }))
-        << "the uppermost window is " << window_text(GetTopWindow(GetParent(split)));
+    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(client) == split; }))
+        << "the uppermost window is " << window_text(GetTopWindow(client));
     EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
+    ASSERT_TRUE(wait_until(drawn));
+    const std::optional<MaximisedLook> still_after =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_after) << "the frame does not hold still";
+    const MaximisedLook& after = *still_after;
+    ASSERT_EQ(after.client.count(sibling_background), 0);
+    // The caption is drawn as the client has come to show the split screen: a look may catch the old one over it.
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        const bool shows_before = looks[look].client == before.client;
+        EXPECT_TRUE(shows_before || looks[look].client == after.client)
+            << "look " << look << " of " << looks.size()
+            << " shows neither the screen before, maximised, nor the split screen whole";
+        EXPECT_TRUE(!shows_before || looks[look].caption == before.caption)
+            << "look " << look << " of " << looks.size()
+            << " shows the frame's caption naming the split screen over the screen before";
+    }
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
@@ -916,8 +961,9 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(gallery) << options;
         ASSERT_TRUE(painted(gallery)) << options;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(gallery) == Picture::of_screen(gallery); }));
-        const Picture whole = Picture::of_screen(gallery);
+        const std::optional<Picture> still = look_once_still(gallery, [&] { return Picture::of_screen(gallery); });
+        ASSERT_TRUE(still) << "the picture does not hold still";
+        const Picture& whole = *still;
         ASSERT_TRUE(on_show(gallery, whole)) << options;
         const auto shown = std::ranges::find_if(looks, [&](const Picture& look) { return on_show(gallery, look); });
         ASSERT_NE(shown, looks.end()) << options;
@@ -1062,8 +1108,9 @@ card = "first_card"
         const HWND dialog = view.screen;
         const std::vector<Picture>& looks = view.looks;
         ASSERT_TRUE(view.painted) << options;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(dialog) == Picture::of_screen(dialog); }));
-        const Picture whole = Picture::of_screen(dialog);
+        const std::optional<Picture> still = look_once_still(dialog, [&] { return Picture::of_screen(dialog); });
+        ASSERT_TRUE(still) << "the picture does not hold still";
+        const Picture& whole = *still;
         RECT outer{};
         GetWindowRect(dialog, &outer);
         RECT focused{};
@@ -1131,8 +1178,9 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
         const HWND split = view.screen;
         ASSERT_TRUE(split) << options;
         ASSERT_TRUE(view.painted) << options;
-        ASSERT_TRUE(wait_until([&] { return Picture::of_screen(split) == Picture::of_screen(split); }));
-        const Picture whole = Picture::of_screen(split);
+        const std::optional<Picture> still = look_once_still(split, [&] { return Picture::of_screen(split); });
+        ASSERT_TRUE(still) << "the picture does not hold still";
+        const Picture& whole = *still;
         const std::vector<HWND> lists = child_windows(split, "ListBox");
         ASSERT_EQ(lists.size(), 1U) << options;
         RECT list{};
@@ -1187,8 +1235,9 @@ keys = {PF2 = "^recolour"})toml");
     press_key(VK_F2);
     ASSERT_TRUE(frame_title_becomes("recoloured"));
     ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main).count(after) > 1'000; }));
-    ASSERT_TRUE(wait_until([&] { return Picture::of_screen(main) == Picture::of_screen(main); }));
-    const Picture behind = Picture::of_screen(main).part(label);
+    const std::optional<Picture> still = look_once_still(main, [&] { return Picture::of_screen(main); });
+    ASSERT_TRUE(still) << "the picture does not hold still";
+    const Picture behind = still->part(label);
     EXPECT_EQ(behind.count(before), 0) << "the label still shows the old background";
     EXPECT_GT(behind.count(after), 0) << "the label does not show the new background";
 }

@@ -4315,6 +4315,35 @@ TEST_P(CascadesTwoLevelsDown, ALineKeyedByItsRenumberedOrderIsUpdatedUnderTheOrd
     EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Y,1 11 101 C");
 }
 
+// Her first order renumbered where the form writes its number, its table view alone saved (the database gives its
+// lines the new number), then her deletion saved alone (the database deletes her orders and their lines with her):
+// the application's rollback undoes both, and her orders and the lines below the first come back where they stood, as
+// they were before either save, the lines naming their order by its old number, as the database does again. A change
+// of a line saved alone finds it there; the next save of the orders renumbers the order again, and its lines with it.
+// Before, the lines came back naming the order's new number, and their UPDATE found no row.
+TEST_P(CascadesTwoLevelsDown, LinesThatComeBackBelowTheirOrderAfterARollbackNameItAsBeforeTheSaves) {
+    std::string form = owned_lines_form();
+    const std::string inserted = "use_in_insert = true\n";
+    form.insert(form.find(inserted, form.find("name = \"order_no\"")) + inserted.size(), "use_in_update = true\n");
+    open_window(form, "renumbered_and_deleted");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "15");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders tv_only", 1));
+    EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 A,1 15 101 B");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    dbms({"rollback"});
+    EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no") + " " + values_of("item"), "15,11|100,101 A,B");
+
+    sm_i_putfield("item", 2, "Z");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save lines", 1));
+    EXPECT_EQ(lines_owned(), "1 10 100 A,1 10 101 Z,1 11 101 C");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 1));
+    EXPECT_EQ(lines_owned(), "1 11 101 C,1 15 100 A,1 15 101 Z");
+}
+
 // A renumbered customer's orders and their lines, to which the database gives her new number level by level, all show
 // it and hold it in their images once the save is kept, also where her row's table view alone was saved: a later save
 // of a line writes her new number. Before, only the orders took it, and the line's save wrote her old number back,
@@ -4669,8 +4698,11 @@ TEST_P(CommandsOnOdbcStores, OrdersDeletedWithHerInAWholeSaveWhoseEndTheFormsCod
 
 // Lines that name their order by her number, with no key of their own to follow it: once the database gave her orders
 // her new number, or their column's default, the lines would name orders no longer there, lost from them without a
-// word. The save is refused, naming them, and writes nothing; with the lines on the form given her new number too, it
-// goes through where the orders take it.
+// word. The save is refused, naming them, and writes nothing; also where the lines on the form are given her new number
+// too, while her second order's line, which the form does not show, keeps her old one. It goes through, where the
+// orders take her number, once no line names her old one. So for her deletion, where the database deletes her orders
+// with her: their lines, on the form or not, refuse it until none is left. Before, a line that the form did not show
+// was left naming an order no longer there.
 TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefuseTheSave) {
     for (const char* const rule :
          {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
@@ -4695,9 +4727,44 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
 
         sm_i_putfield("line_owner", 1, "5");
         sm_i_putfield("line_owner", 2, "5");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback", "sql update lines set cust_id = 5 where order_no = 11", "commit"});
+        EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,5 11 101 C");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,1 11 101 C");
+        EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     }
+
+    update_keys(false);
+    dbms({"sql drop table lines", "sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+          "primary key (order_no, line_no))",
+          "commit"});
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    for (const bool lines_cleared : {false, true}) {
+        SCOPED_TRACE(lines_cleared ? "her first order's lines cleared" : "her first order's lines on the form");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (lines_cleared) {
+            ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+    dbms({"sql delete from lines where order_no = 11", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
@@ -5247,6 +5314,105 @@ TEST_P(CommandsOnOdbcStores, OrdersThatTheDatabaseDeletedLeaveTheArrayThatTheirG
     EXPECT_EQ(shown(), "10,11|2,1|2,1|3,7");
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
     EXPECT_EQ(shown(), "|||");
+}
+
+// Her payments, below her beside her orders, shown on the rows of her first order's lines: the form ties the payments'
+// arrays and the lines' into one group, which scrolls them together. Where `synchronisation` is on, the group holds
+// only the lines' item and the payments' members, which say that they are not synchronised: a selection groups the
+// lines' number by itself.
+std::string payments_on_the_lines_rows(bool synchronisation) {
+    const std::string own = synchronisation ? "synchronization = false\n" : "";
+    std::string lines = order_lines_form("\"order_no\", \"line_no\"");
+    const std::string item = "name = \"item\"\n";
+    lines.insert(lines.find(item) + item.size(), own);
+    const auto member = [&](const std::string& name, int column, const std::string& uses) {
+        return "[[field]]\nname = \"" + name + "\"\nline = 10\ncolumn = " + std::to_string(column) +
+               "\nlength = 4\nmax_occurrences = 3\ncolumn_name = \"" + name + "\"\n" + uses + own;
+    };
+    return member("pay_no", 20, "use_in_select = true\nuse_in_insert = true\n") +
+           member("amount", 26, "use_in_select = true\nuse_in_insert = true\nuse_in_update = true\n") +
+           "[[field]]\nname = \"pay_link\"\ntype = \"link\"\nline = 9\ncolumn = 8\nlength = 1\nparent = \"cust\"\n"
+           "child = \"payments\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\nrelations = [\"cust_id cust_id join\"]\n"
+           "[[table_view]]\nname = \"payments\"\nmembers = [\"pay_no\", \"amount\"]\ntable = \"payments\"\n"
+           "primary_key = [\"pay_no\"]\nupdatable = true\n"
+           "[[sync]]\nmembers = [" +
+           (synchronisation ? "" : "\"line_no\", ") + "\"item\", \"pay_no\", \"amount\"]\n" + lines +
+           std::string(orders_form);
+}
+
+// Order 10 deleted while the form shows its lines, which the database deletes with it (SQLite told to enforce the
+// key), on the rows of her payments, whose arrays scroll in one group with the lines'. The lines that leave the form
+// take the payments on their rows off the form with them, none of which is deleted: the database keeps them. The
+// payment left on the form is its own row, which a change updates. A payment changed before it left goes as a changed
+// row beside rows that the database deleted goes: the whole save writes it first; after a save of the orders alone,
+// the application's commit leaves it as the table holds it, and its rollback puts the lines back, and the payments on
+// their rows as they were, the change to be saved. KDB, without foreign keys, refuses the save for the lines and leaves
+// the payments alone. Before, a later save deleted the payments that left the form, or, where the group moved their
+// arrays unheard, updated the one left on the form from the image of the first.
+TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDeletedAreNotDeletedNorWrittenOver) {
+    const bool kdb = GetParam() == "Kdb";
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
+    dbms({kdb ? "sql create table lines (line_no int not null, order_no int not null, item char(6))"
+              : "sql create table lines (line_no int not null, order_no int not null references orders (order_no) "
+                "on delete cascade, item char(6), primary key (order_no, line_no))",
+          std::string("sql create table payments (pay_no int not null") + (kdb ? "" : " primary key") +
+              ", cust_id int, amount int)",
+          "commit"});
+    const auto payments = [this] {
+        run("global seen_pay[9], seen_amount[9]");
+        return rows_of("sql select pay_no, amount from payments order by pay_no", {"seen_pay", "seen_amount"});
+    };
+    const auto shown = [] { return values_of("line_no") + "|" + values_of("pay_no") + "|" + values_of("amount"); };
+    const struct {
+        const char* what;
+        const char* save;  // that deletes order 10
+        int written;
+        const char* then;  // what the application does after it
+        const char* payments;
+        const char* shown;
+        const char* saved;  // the payments once the first on the form is given 45 and saved
+    } cases[] = {
+        {"a whole save", "save", 2, "commit", "500 25,501 30,502 40", "|502|40", "500 25,501 30,502 45"},
+        {"the orders saved alone", "save orders", 1, "commit", "500 20,501 30,502 40", "|502|40",
+         "500 20,501 30,502 45"},
+        {"the orders saved alone and rolled back", "save orders", 1, "rollback", "500 20,501 30,502 40",
+         "100,101|500,501,502|25,30,40", "500 45,501 30,502 40"},
+    };
+    int forms = 0;
+    for (const bool synchronisation : {false, true}) {
+        SCOPED_TRACE(synchronisation ? "synchronisation on" : "synchronisation off");
+        ASSERT_EQ(sm_tm_synchronization(synchronisation ? 1 : 0), synchronisation ? 1 : 0);
+        const ScopeExit restore([] { sm_tm_synchronization(1); });
+        for (const auto& [what, save, written, then, payments_then, shown_then, saved] : cases) {
+            SCOPED_TRACE(what);
+            open_window(payments_on_the_lines_rows(synchronisation), ("paid" + std::to_string(++forms)).c_str());
+            dbms({"sql delete from payments", "sql insert into payments values (500, 1, 20)",
+                  "sql insert into payments values (501, 1, 30)", "sql insert into payments values (502, 1, 40)"});
+            ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
+            EXPECT_EQ(shown(), "100,101|500,501,502|20,30,40");
+            sm_i_putfield("amount", 1, "25");
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            if (kdb) {
+                messages.clear();
+                EXPECT_EQ(sm_tm_command(save), -1);
+                EXPECT_THAT(messages,
+                            testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
+                EXPECT_EQ(shown(), "100,101|500,501,502|25,30,40");
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save payments", 1));
+                EXPECT_EQ(payments(), "500 25,501 30,502 40");
+            } else {
+                ASSERT_NO_FATAL_FAILURE(save_quietly(save, written));
+                dbms({then});
+                EXPECT_EQ(payments(), payments_then);
+                EXPECT_EQ(shown(), shown_then);
+                sm_i_putfield("amount", 1, "45");
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save payments", 1));
+                EXPECT_EQ(payments(), saved);
+            }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
 }
 
 // Where the application rolls back a save of her row's table view alone that renumbered her, and then one that deleted

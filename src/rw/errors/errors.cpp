@@ -27,6 +27,7 @@ struct rw_error_state {
     std::string pending;
     int lowest = 0;
     int threshold = 1;
+    bool warnings_off = false;
     bool shown = false;
     std::optional<std::string> last_text;
     RwMessage last_message = RwMessage::none;
@@ -244,6 +245,14 @@ int rw_error_tell(rw_error_code code) {
     return 1;
 }
 
+int rw_error_tell_loss(rw_error_code code) {
+    return facility().warnings_off ? rw_error_raise(code) : rw_error_tell(code);
+}
+
+bool rw_error_set_warnings_off(bool off) { return std::exchange(facility().warnings_off, off); }
+
+bool rw_error_warnings_off() { return facility().warnings_off; }
+
 void rw_error_reset() {
     rw_error_state& state = facility();
     state.node = state.call_node = nullptr;
@@ -253,6 +262,7 @@ void rw_error_reset() {
     state.lowest = 0;
     state.shown = false;
     state.threshold = 1;
+    state.warnings_off = false;
 }
 
 void rw_error_flush() {

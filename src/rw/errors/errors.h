@@ -131,6 +131,13 @@ int rw_error_raise(rw_error_code code);
 // came through, its document made and stored (a font replaced by another), which the user is told of and which fails
 // nothing. Its text is the last text shown until the call it came from succeeds, as a warning's is.
 int rw_error_tell(rw_error_code code);
+// For a part of the report that its output had to leave out (lines cut at the page's edge): shown as rw_error_tell
+// shows, whatever the threshold, unless the run turned its warnings off; then only raised. 1 when it was shown.
+int rw_error_tell_loss(rw_error_code code);
+// Turns the warnings of the run under way off (its nowarnings option) or on again; answers the previous setting.
+// They are on after a reset.
+bool rw_error_set_warnings_off(bool off);
+bool rw_error_warnings_off();
 // Clears the slots, the pending text, the lowest class and the shown flag; the threshold becomes 1. The last shown
 // text survives.
 void rw_error_reset();

@@ -221,7 +221,10 @@ void justify_and_cut(rw_device_rec& device, rw_buffered_line& line, const rw_pag
     if (width <= 0 || right_edge + move <= width) return;
     if (!device.truncation_warned) {
         device.truncation_warned = true;
-        rw_output_raise(rw_error(ErrorClass::warning, ErrorContext::layout, RwMessage::truncating_lines));
+        // What passes the page's edge is lost from the page: the user hears of it, unless the run wants no warnings.
+        rw_error_arg(ErrorSlot::page, &layout);
+        rw_error_tell_loss(rw_error(ErrorClass::warning, ErrorContext::layout, RwMessage::truncating_lines));
+        rw_error_arg(ErrorSlot::page, static_cast<const rw_page_spec*>(nullptr));
     }
     for (auto it = line.items.rbegin(); it != line.items.rend(); ++it) {
         rw_output_item& item = **it;

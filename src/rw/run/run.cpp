@@ -244,6 +244,11 @@ int threshold_for(const rw_invocation_rec& invocation) {
     return rw_error_threshold();
 }
 
+// Whether the run hears of nothing but errors: its own nowarnings, else as the run around it does.
+bool warnings_off_for(const rw_invocation_rec& invocation) {
+    return invocation.nowarnings == -1 ? rw_error_warnings_off() : invocation.nowarnings == 1;
+}
+
 // Runs the report on its open output; true when it failed without a word. The run counts as in progress until it is
 // freed, whichever way it ends, and before its output closes, which tells a viewer following it that the run is over.
 bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode mode, bool select) {
@@ -268,9 +273,11 @@ bool run_on(rw_output_rec* output, const rw_invocation_rec& invocation, RunMode 
         report_step([&] { started = start_report(run, invocation.report_name); });
         if (started) {
             const int threshold = threshold_for(invocation);
+            const bool warnings_off = rw_error_set_warnings_off(warnings_off_for(invocation));
             report_step([&] { rw_exec_report(started, arguments); });
             report_step([&] { end_report(started); });
             rw_error_set_threshold(threshold);
+            rw_error_set_warnings_off(warnings_off);
         }
     }
     rw_output_finish(output);
@@ -397,9 +404,11 @@ int rw_run_subreport(rw_handle run_handle, const char* text, rw_node_rec* node) 
             set_up = true;
         });
         const int threshold = threshold_for(invocation);
+        const bool warnings_off = rw_error_set_warnings_off(warnings_off_for(invocation));
         if (set_up) report_step([&] { rw_exec_report(started, arguments); });
         report_step([&] { end_report(started); });
         rw_error_set_threshold(threshold);
+        rw_error_set_warnings_off(warnings_off);
     }
     if (created) free_run(created);
     report_step([&] {

@@ -62,6 +62,8 @@ struct Display {
     double cell_h = 16;
     double off_x = 0;
     double off_y = 0;
+    // The right edge of the page on show, in pixels: what lies beyond it is not on the paper either.
+    double page_right = 0;
     Zoom mode = Zoom::none;
     // The window's size when it last showed, in pixels: a page laid out while the window is minimised fits that.
     std::optional<WindowViewport> shown_window;
@@ -236,7 +238,8 @@ struct PageDrawer {
         const int line = std::clamp(static_cast<int>(row), 0, max_screen_size - 1);
         const int column = std::clamp(static_cast<int>(x_pixels / display.cell_w), 0, max_screen_size - 1);
         const std::string shown = text->text.substr(0, static_cast<size_t>(std::max(item.printed_width, 0)));
-        if (shown.empty()) return;
+        const double room = display.page_right - x_pixels;
+        if (shown.empty() || room <= 0) return;
         label_rec& label =
             scr_label_create(screen, line, column, static_cast<int>(shown.size()), page_attribute, shown);
         // A text on paper leaves the lines under it in sight; only a background of its own covers them.
@@ -245,7 +248,8 @@ struct PageDrawer {
         set_number(label, PR_GUI_START_ROW, row);
         // A proportional face at a small size draws its last letter past the text's advance: the window takes the
         // text's width, rounded up, and room for that overhang.
-        const double width_pixels = std::ceil(measure(item, font) * display.base_x) + overhang_pixels;
+        const double width_pixels =
+            std::min(std::ceil(measure(item, font) * display.base_x) + overhang_pixels, std::ceil(room));
         set_number(label, PR_GUI_WIDTH, width_pixels / display.cell_w);
         // A text that names no colour is printed in black; the page attribute's own black is the display's grey.
         constexpr uint8_t ink[] = {0, 0, 0};
@@ -295,8 +299,10 @@ struct PageDrawer {
         rw_item_borders(*object.item, object.band_y, [this](int32_t x, int32_t y, int32_t length, bool horizontal) {
             const double px = x * display.scale_x + display.off_x;
             const double py = y * display.scale_y + display.off_y;
+            const double room = display.page_right - px;
+            if (room < 0) return;
             if (horizontal)
-                draw_rectangle(screen, px, py, length * display.scale_x, 0, false);
+                draw_rectangle(screen, px, py, std::min(length * display.scale_x, room), 0, false);
             else
                 draw_rectangle(screen, px, py, 0, length * display.scale_y, false);
         });
@@ -419,6 +425,7 @@ int show_page(rw_metafile_reader& metafile, PresenterState* state) {
     draw_rectangle(screen, display.off_x, display.off_y + hp, wp, 0, false);
     draw_rectangle(screen, display.off_x, display.off_y, 0, hp, false);
     draw_rectangle(screen, display.off_x + wp, display.off_y, 0, hp, false);
+    display.page_right = display.off_x + page_width * display.scale_x;
     display.off_x += std::trunc(metafile.info(MetaInfo::left) * display.scale_x);
     display.off_y += std::trunc(metafile.info(MetaInfo::top) * display.scale_y);
 

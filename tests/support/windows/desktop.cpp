@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/windows/picture.h"
+
 namespace kov::test {
 namespace {
 
@@ -283,6 +285,11 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
+bool answers(HWND window) {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer) != 0;
+}
+
 ::testing::AssertionResult painted(HWND window) {
     const auto nothing_invalid = [&] {
         if (GetUpdateRect(window, nullptr, FALSE)) return false;
@@ -291,13 +298,11 @@ HWND child_with_text(HWND parent, std::string_view text) {
     };
     if (!wait_until(nothing_invalid)) return ::testing::AssertionFailure() << "the window still has something to paint";
     // An update region is emptied as its painting begins, and the window's thread reads no message before it ends;
-    // what it painted reaches the display once it comes back for messages again.
-    constexpr int rounds = 2;
-    for (int round = 0; round < rounds; ++round) {
-        DWORD_PTR answer = 0;
-        if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer))
-            return ::testing::AssertionFailure() << "the window's program does not answer";
-    }
+    // what it painted goes to the display as it comes back for messages again, and the display may show it a moment
+    // later.
+    if (!answers(window)) return ::testing::AssertionFailure() << "the window's program does not answer";
+    if (!look_once_still(window, [&] { return Picture::of_screen(window); }))
+        return ::testing::AssertionFailure() << "the window's picture does not hold still";
     return ::testing::AssertionSuccess();
 }
 

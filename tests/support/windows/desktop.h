@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kov::test {
@@ -66,9 +69,32 @@ HWND child_with_text(HWND parent, std::string_view text);
 // a failure that quotes what the window reads when it still does not after wait_until's time.
 [[nodiscard]] ::testing::AssertionResult text_becomes(HWND window, std::string_view text);
 
+// Whether the window's program answers a message within wait_until's time. It answers once it is back for its
+// messages, and what it painted before then is on its way to the display.
+[[nodiscard]] bool answers(HWND window);
+
+// The look, such as a picture of the window, once it holds still: looks are taken until two in a row are alike, the
+// window's program having answered between them, so that what it had painted by the first has reached the display by
+// the second. Nothing when they still differ, or the program stops answering, within wait_until's time.
+template <typename Look>
+[[nodiscard]] std::optional<std::invoke_result_t<Look&>> look_once_still(HWND window, Look look) {
+    std::optional<std::invoke_result_t<Look&>> last;
+    bool answered = true;
+    const bool still = wait_until([&] {
+        if (!(answered = answers(window))) return true;
+        auto now = look();
+        const bool alike = last && *last == now;
+        last = std::move(now);
+        return alike;
+    });
+    if (!still || !answered) last.reset();
+    return last;
+}
+
 // Waits until the window and every window within it have nothing left to paint, a painting that had begun has ended,
-// and what it painted has reached the display: a picture taken then shows what the program means to show. A failure
-// that says which did not come within wait_until's time.
+// and what it painted has reached the display: a picture taken then shows what the program means to show, and the
+// display shows it still after another answer of the program. A failure that says which did not come within
+// wait_until's time.
 //
 // It holds for what the program has marked for painting by the time it is called, and for nothing that the program
 // has still to do: messages posted to it, input that it has not read yet, keys its screen manager has read but not

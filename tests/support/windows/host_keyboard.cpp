@@ -115,6 +115,8 @@ constexpr int answers = 2;
 constexpr DWORD pause_ms = 10;
 // How often Wine's idea of the modifiers is put right before the keys give up.
 constexpr int repairs = 3;
+// How many rounds of answers a program is given to read the keys sent before it counts as reading them late.
+constexpr int rounds_to_read = 4;
 
 // Each thread with a window shown on the display, the desktop's and this one among them, reads what the X server has
 // sent it.
@@ -148,6 +150,23 @@ std::string chord_of(std::span<const int> modifiers) {
     return chord;
 }
 
+// Whether the program with the X server's keyboard focus reads the keys sent to it so far within a few rounds of
+// answers: a key sent after them then reaches Wine. That key is Shift, or Ctrl while Wine keeps Shift down, pressed and
+// let go again: no program acts on either alone. One that reads nothing meanwhile, such as a program that a test holds
+// while it types ahead, reads them later, if at all. A failure when Wine keeps that key down.
+::testing::AssertionResult read_keys_sent(bool& read) {
+    const int mark = is_down(VK_SHIFT) ? VK_CONTROL : VK_SHIFT;
+    run_key_sender({"keydown", "--delay", "0", name_of(mark)});
+    for (int round = 0; !(read = is_down(mark)) && round < rounds_to_read; ++round) let_programs_read_events();
+    run_key_sender({"keyup", "--delay", "0", name_of(mark)});
+    const auto let_go = [&] {
+        let_programs_read_events();
+        return !is_down(mark);
+    };
+    if (read && !wait_until(let_go)) return ::testing::AssertionFailure() << "Wine keeps " << name_of(mark) << " down";
+    return ::testing::AssertionSuccess();
+}
+
 // Brings Wine's idea of the modifiers into line with the X server's, which holds them down or has let them go. It
 // must hold over two rounds in a row: a program that a loaded machine holds back between two answers, or that answers
 // from within reading its events, reads them after its last answer.
@@ -167,13 +186,20 @@ std::string chord_of(std::span<const int> modifiers) {
             return ::testing::AssertionFailure()
                    << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
         }
-        // Wine is put right in the queue of the program in front, at once. So a modifier that it keeps down goes up
-        // on the X server, behind the keys that a program has not read yet, which it would overtake: a chord's key
-        // would come without its modifier. Alt is the exception, as it alone would open the menu bar.
+        // Wine is put right in the queue of the program in front, at once. So a modifier that it keeps down goes
+        // down and up again on the X server, behind the keys that a program has not read yet, which it would overtake:
+        // a chord's key would come without its modifier. Alt would open the menu bar, or close the menu that its chord
+        // opened: it is let go in the queue once the keys before have been read, if it is still down then, or else
+        // ahead of them, as the program reads them late.
         for (const int key : wrong) {
             if (!down && key != VK_MENU) {
                 run_key_sender({"keydown", "--delay", "0", name_of(key), "keyup", "--delay", "0", name_of(key)});
                 continue;
+            }
+            if (!down) {
+                bool read = false;
+                if (const ::testing::AssertionResult let_go = read_keys_sent(read); !let_go) return let_go;
+                if (read && !is_down(key)) continue;
             }
             INPUT input{.type = INPUT_KEYBOARD};
             input.ki = {.wVk = static_cast<WORD>(key),
