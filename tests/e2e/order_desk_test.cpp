@@ -1728,6 +1728,96 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// What the frame shows around and in its client: its caption, its menu bar, its tool bar row, its status line's text
+// (the line's left half: its right end holds a clock) and the client.
+struct FrameLook {
+    Picture caption;
+    Picture menu_bar;
+    Picture tool_bar;
+    Picture status;
+    Picture client;
+    bool operator==(const FrameLook&) const = default;
+};
+FrameLook frame_look(HWND frame, const Picture& desktop) {
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    RECT outer{};
+    RECT inner{};
+    RECT area{};
+    GetWindowRect(frame, &outer);
+    GetWindowRect(client, &inner);
+    GetClientRect(frame, &area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    // A maximised frame's edges lie beyond the display.
+    const LONG menu_top = area.top - GetSystemMetrics(SM_CYMENU);
+    const LONG top = std::max(outer.top, LONG{0});
+    return {desktop.part({area.left, top, area.right, menu_top}),
+            desktop.part({area.left, menu_top, area.right, area.top}),
+            desktop.part({area.left, area.top, area.right, inner.top}),
+            desktop.part({area.left, inner.bottom, (area.left + area.right) / 2, area.bottom}), desktop.part(inner)};
+}
+FrameLook frame_look(HWND frame) { return frame_look(frame, Picture::of_screen()); }
+
+// The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
+// shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
+// of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
+// viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
+// blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
+// their own painted after.
+TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
+    constexpr std::size_t most_looks = 400;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(sales && IsZoomed(sales));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    HWND viewer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        viewer = child_with_text(frame(), "Report Viewer");
+        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
+    }));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
+    const FrameLook before = frame_look(frame());
+    // The menu opened on the way to its Close is no look of the viewer's bars.
+    press_on_keyboard('F', {VK_MENU});
+    Picture opened;
+    ASSERT_TRUE(wait_until([&] { return (opened = frame_look(frame()).menu_bar) != before.menu_bar; }));
+    press_on_keyboard('C');
+    const auto back = [&] {
+        return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
+    };
+    std::vector<Picture> pictures;
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
+    }
+    std::vector<FrameLook> looks;
+    for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
+    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
+    const FrameLook after = frame_look(frame());
+    ASSERT_NE(after.tool_bar, before.tool_bar);
+    ASSERT_NE(after.menu_bar, before.menu_bar);
+    // The looks from the one that shows the menu gone on.
+    const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    for (auto look = first; look != looks.end(); ++look) {
+        const std::string which =
+            "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
+        const bool shows_viewer = look->client == before.client;
+        EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+            << which << " shows the tool bar row neither as the viewer's nor as the sales'";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
+            << which << " shows the menu bar neither as the viewer's nor as the sales'";
+        if (!shows_viewer) continue;
+        EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar) << which << " shows another menu bar over the viewer";
+        EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -3825,6 +3915,11 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         const LONG longer = ink_width(1), eleven = ink_width(2);
         EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
     }
+    // The customers' first row and their heading above it, taken while the first row shows selected, as it does until
+    // the clicks below. The highlight can move a moment after the label below the list names the customer selected:
+    // taken after the search again, they could come from the row selected before it, and the click meant for the
+    // heading then went to a customer.
+    const LONG first_row = current_row(customer_grid())->y, heading = current_row(customer_grid(), -1)->y;
 
     const HWND refused = take("PO-93", "CH100", "$189.00");
     ASSERT_TRUE(refused);
@@ -3868,8 +3963,10 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
               "written\r\n");
     ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
-    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
-    const LONG heading = current_row(customer_grid(), -1)->y;
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<POINT> selected = current_row(customer_grid());
+        return selected && selected->y == first_row;
+    })) << "the first row does not show selected";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     click(customer_grid(), {20, heading});
