@@ -3959,6 +3959,11 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         const LONG longer = ink_width(1), eleven = ink_width(2);
         EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
     }
+    // The customers' first row and their heading above it, taken while the first row shows selected, as it does until
+    // the clicks below. The highlight can move a moment after the label below the list names the customer selected:
+    // taken after the search again, they could come from the row selected before it, and the click meant for the
+    // heading then went to a customer.
+    const LONG first_row = current_row(customer_grid())->y, heading = current_row(customer_grid(), -1)->y;
 
     const HWND refused = take("PO-93", "CH100", "$189.00");
     ASSERT_TRUE(refused);
@@ -4002,8 +4007,10 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
               "written\r\n");
     ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
-    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
-    const LONG heading = current_row(customer_grid(), -1)->y;
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<POINT> selected = current_row(customer_grid());
+        return selected && selected->y == first_row;
+    })) << "the first row does not show selected";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     click(customer_grid(), {20, heading});
