@@ -463,6 +463,11 @@ bool bi_saved_by_insert(int status) {
     return status == BI_INSERTED || (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
 }
 
+bool bi_saved_by_delete(int status) {
+    return status == BI_DELETED || status == BI_KEY_NULLED ||
+           (status == BI_KEY_CHANGED && !tm_settings.primary_key_update);
+}
+
 int bi_status(tm_table_view_rec& record, int occurrence) {
     bi_image_rec* const image = occurrence < 0 ? record.images.deleted(-occurrence) : record.images.live(occurrence);
     if (!image) return BI_UNCHANGED;

@@ -223,10 +223,11 @@ bool bi_in_ranges(const std::vector<bi_range_rec>& ranges, int occurrence);
 
 // The status of an occurrence of a record (a negative occurrence names a deleted row), computing it when needed.
 int bi_status(tm_table_view_rec& record, int occurrence);
-// Whether a save writes a row of that status by its UPDATE, or by an INSERT: a changed key is saved as the row's UPDATE
-// where keys are updated, else as a DELETE and an INSERT. A row whose key was emptied is only deleted.
+// Whether a save writes a row of that status by its UPDATE, by an INSERT, or deletes it: a changed key is saved as the
+// row's UPDATE where keys are updated, else as a DELETE and an INSERT. A row whose key was emptied is only deleted.
 bool bi_saved_by_update(int status);
 bool bi_saved_by_insert(int status);
+bool bi_saved_by_delete(int status);
 // Takes the image of an occurrence on its first change. 0 or a failure code.
 int save_bi(tm_table_view_rec& record, int occurrence);
 // The first key column whose text at the occurrence differs from its image and that `written` (the columns a

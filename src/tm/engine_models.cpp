@@ -687,17 +687,10 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 
 int save_statement_of(int request) {
     const int comparison = sm_bi_compare();
-    // A changed key is saved by an UPDATE where keys may be updated, else by a DELETE and an INSERT.
-    const bool key_update = sm_tm_update_pkey() == 1;
-    const bool changed_key = comparison == BI_KEY_CHANGED;
     switch (request) {
-        case TM_DELETE:
-            if (comparison == BI_DELETED || comparison == BI_KEY_NULLED || (changed_key && !key_update)) {
-                return delete_statement();
-            }
-            return 0;
-        case TM_UPDATE: return comparison == BI_UPDATED || (changed_key && key_update) ? EXEC_UPDATE : 0;
-        case TM_INSERT: return comparison == BI_INSERTED || (changed_key && !key_update) ? EXEC_INSERT : 0;
+        case TM_DELETE: return bi_saved_by_delete(comparison) ? delete_statement() : 0;
+        case TM_UPDATE: return bi_saved_by_update(comparison) ? EXEC_UPDATE : 0;
+        case TM_INSERT: return bi_saved_by_insert(comparison) ? EXEC_INSERT : 0;
         default: return 0;
     }
 }

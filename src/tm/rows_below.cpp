@@ -759,6 +759,22 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
     });
 }
 
+// Whether the table of `below`, asked by the old values of the record's row at the occurrence, holds rows that name it
+// so: on the save's connection, or through the cursor of application code that changed rows of that table during the
+// command, where only it may see what that code did (cursor_of_applications_changes).
+bool rows_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    const std::string_view table = below.view->table;
+    const ScopedValue binding_its_images(record.transaction->current, &record);
+    return table_holds_rows_naming(table, naming_columns(below.names, occurrence),
+                                   cursor_of_applications_changes(*record.transaction, table));
+}
+
+// Whether application code that deleted or updated rows of the table of `below` during the command saw to those that
+// name the record's row at the occurrence: the table holds none of them now (rows_still_naming).
+bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    return application_changed_rows_of(below.view->table) && !rows_still_naming(record, occurrence, below);
+}
+
 // What the database's key does to the rows below a row that the row's statement changes so: a key that deletes them
 // with a deleted row deletes them; any other that sees to them updates them.
 RowChange change_by(KeyRule rule, RowChange change) {
@@ -806,15 +822,15 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
 
 // Rows further below rows that are not on the form, which the database sees to when the record's row at the
 // occurrence changes (`change`: what it does to them): rows of the tables below them that name them by values of
-// that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked on the
-// save's connection for rows that name the row so, by its old values.
+// that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked for rows
+// that name the row so, by its old values, as rows_still_naming asks.
 std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
     tm_table_view_rec& record, int occurrence, const tm_table_view_rec& view, const std::vector<ParentName>& names,
     RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
     if (depth > tm_max_walk_depth) return std::nullopt;
     for (NamesThrough& below : names_through(view, names)) {
         tm_table_view_rec& other = *below.view;
-        if (std::ranges::none_of(below.names, taken) || application_changed_rows_of(other.table)) continue;
+        if (std::ranges::none_of(below.names, taken)) continue;
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
@@ -824,26 +840,24 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
             continue;
         }
         const ScopedValue binding_its_images(record.transaction->current, &record);
-        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
+        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence),
+                                    cursor_of_applications_changes(*record.transaction, other.table))) {
             return RowsBelowRefusal{other.name};
+        }
     }
     return std::nullopt;
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
 // another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
-// table sees to them, and, asked on the save's connection by the row's old values, the table holds some; and so, level
-// by level, for the rows below those that a key sees to. `taken` tells whether a value that they name it by is one
-// taken away. Application code that changed rows of their table during the command may see to them.
+// table sees to them, and the table holds some (rows_still_naming); and so, level by level, for the rows below those
+// that a key sees to. `taken` tells whether a value that they name it by is one taken away.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
-        if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
-            application_changed_rows_of(other.table)) {
-            continue;
-        }
+        if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
         if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
                     record, occurrence, other, below.names, change_by(rule, change), taken)) {
@@ -851,9 +865,7 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
             }
             continue;
         }
-        const ScopedValue binding_its_images(record.transaction->current, &record);
-        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
-            return RowsBelowRefusal{other.name};
+        if (rows_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
 }
@@ -861,8 +873,9 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
 // values: those to which a foreign key of theirs gives the new values in turn, and so on below them. Where no key of
 // theirs follows the update, they would name a row no longer there: `refused` then names their table view, unless
-// application code changed rows of their table during the command, which may have seen to them; so it does where a key
-// gives them their columns' defaults, which the save's statements of changed rows among them would not follow.
+// application code that changed rows of their table during the command saw to them (application_saw_to); so it does
+// where a key gives them their columns' defaults, which the save's statements of changed rows among them would not
+// follow.
 std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record, std::span<const Row> rows,
                                                       std::span<const RowsLeftToDatabase::NewName> renamed,
                                                       std::optional<RowsBelowRefusal>& refused) {
@@ -883,7 +896,7 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             if (left.empty()) continue;
             if (renamed.empty()) {
                 const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
-                if (rule == KeyRule::none && !application_changed_rows_of(other.table)) {
+                if (rule == KeyRule::none && !application_saw_to(record, row.occurrence, below)) {
                     refused = RowsBelowRefusal{other.name};
                     return further;
                 }
@@ -897,7 +910,7 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
             if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
-                !application_changed_rows_of(other.table)) {
+                !application_saw_to(record, row.occurrence, below)) {
                 refused = RowsBelowRefusal{other.name};
                 return further;
             }

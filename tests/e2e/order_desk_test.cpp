@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -578,6 +579,24 @@ TEST_P(OrderChange, LosesItsLastLineTakenAway) {
 // The first line, its product taken away, leaves the order, and the line after it keeps its own number.
 TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
     ASSERT_NO_FATAL_FAILURE(line_of_order_40_taken_away(2, "DK200", "$643.68", "2 SH100 4,   ,   ; PO-4620 64368"));
+}
+
+// ShCtrl Del takes the line with the cursor out of the order, and the totals leave it out at once; the line after it
+// takes its place, keeping its own number. Before, the totals counted the line taken out until the order was saved.
+TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("SH100"));
+    EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
 }
 
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
@@ -1710,6 +1729,149 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// What the frame shows around and in its client: its caption, its menu bar, its tool bar row, its status line's text
+// (the line's left half: its right end holds a clock) and the client.
+struct FrameLook {
+    Picture caption;
+    Picture menu_bar;
+    Picture tool_bar;
+    Picture status;
+    Picture client;
+    bool operator==(const FrameLook&) const = default;
+};
+FrameLook frame_look(HWND frame, const Picture& desktop) {
+    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    RECT outer{};
+    RECT inner{};
+    RECT area{};
+    GetWindowRect(frame, &outer);
+    GetWindowRect(client, &inner);
+    GetClientRect(frame, &area);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    // A maximised frame's edges lie beyond the display.
+    const LONG menu_top = area.top - GetSystemMetrics(SM_CYMENU);
+    const LONG top = std::max(outer.top, LONG{0});
+    return {desktop.part({area.left, top, area.right, menu_top}),
+            desktop.part({area.left, menu_top, area.right, area.top}),
+            desktop.part({area.left, area.top, area.right, inner.top}),
+            desktop.part({area.left, inner.bottom, (area.left + area.right) / 2, area.bottom}), desktop.part(inner)};
+}
+FrameLook frame_look(HWND frame) { return frame_look(frame, Picture::of_screen()); }
+
+// Takes the look, as `take` gives it, once the window holds still (look_once_still); a failure when it does not.
+template <typename Take>
+::testing::AssertionResult held_still(HWND window, std::invoke_result_t<Take&>& look, Take take) {
+    auto still = look_once_still(window, take);
+    if (!still) return ::testing::AssertionFailure() << "the frame does not hold still";
+    look = std::move(*still);
+    return ::testing::AssertionSuccess();
+}
+
+// The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
+// shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
+// of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
+// viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
+// blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
+// their own painted after.
+TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
+    constexpr std::size_t most_looks = 400;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(sales && IsZoomed(sales));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    HWND viewer = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        viewer = child_with_text(frame(), "Report Viewer");
+        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
+    }));
+    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    FrameLook before;
+    ASSERT_TRUE(held_still(frame(), before, [&] { return frame_look(frame()); }));
+    // The menu opened on the way to its Close is no look of the viewer's bars.
+    press_on_keyboard('F', {VK_MENU});
+    Picture opened;
+    ASSERT_TRUE(wait_until([&] { return (opened = frame_look(frame()).menu_bar) != before.menu_bar; }));
+    press_on_keyboard('C');
+    const auto back = [&] {
+        return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
+    };
+    std::vector<Picture> pictures;
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
+    }
+    std::vector<FrameLook> looks;
+    for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
+    FrameLook after;
+    ASSERT_TRUE(held_still(frame(), after, [&] { return frame_look(frame()); }));
+    ASSERT_NE(after.tool_bar, before.tool_bar);
+    ASSERT_NE(after.menu_bar, before.menu_bar);
+    // The looks from the one that shows the menu gone on.
+    const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    for (auto look = first; look != looks.end(); ++look) {
+        const std::string which =
+            "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
+        const bool shows_viewer = look->client == before.client;
+        EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+            << which << " shows the tool bar row neither as the viewer's nor as the sales'";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
+            << which << " shows the menu bar neither as the viewer's nor as the sales'";
+        if (!shows_viewer) continue;
+        EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
+        EXPECT_TRUE(look->menu_bar == before.menu_bar) << which << " shows another menu bar over the viewer";
+        EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The frame's tool bar row and the text of its status line.
+std::pair<Picture, Picture> frame_bars(HWND frame) {
+    const FrameLook look = frame_look(frame);
+    return {look.tool_bar, look.status};
+}
+
+// The sales closed over the maximised customers leave the frame's tool bar and status line drawn all along: each look
+// shows them as they were before or as they are after. Before, the frame, held while the customers came back, had
+// its bars erased as it was let go, and they showed blank until they painted again; and then its tool bar and status
+// line, laid out again meanwhile, were left to paint after the customers had come into view.
+TEST_F(OrderDesk, SalesClosedOverTheMaximisedCustomersLeaveTheFramesBarsDrawn) {
+    constexpr std::size_t most_looks = 400;
+    constexpr int looks_once_idle = 50;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    ASSERT_TRUE(IsZoomed(sales));
+    ASSERT_TRUE(went_idle(program(), "with the sales open"));
+    std::pair<Picture, Picture> before;
+    ASSERT_TRUE(held_still(frame(), before, [&] { return frame_bars(frame()); }));
+    const auto back = [&] {
+        return !IsWindow(sales) && IsZoomed(customers()) && IsChild(customers(), program().focus());
+    };
+    press_on_keyboard(VK_F4, {VK_CONTROL});
+    std::vector<std::pair<Picture, Picture>> looks;
+    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame());
+        if (looks.size() < most_looks) looks.push_back(frame_bars(frame()));
+    }
+    ASSERT_TRUE(wait_until(back)) << desk_state(program());
+    // Bars erased wait to be painted again until after the program has gone idle.
+    ASSERT_TRUE(went_idle(program(), "with the sales closed"));
+    for (int look = 0; look < looks_once_idle; ++look) looks.push_back(frame_bars(frame()));
+    std::pair<Picture, Picture> after;
+    ASSERT_TRUE(held_still(frame(), after, [&] { return frame_bars(frame()); }));
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        EXPECT_TRUE(looks[look].first == before.first || looks[look].first == after.first)
+            << "look " << look << " of " << looks.size() << " shows the tool bar neither as before nor as after";
+        EXPECT_TRUE(looks[look].second == before.second || looks[look].second == after.second)
+            << "look " << look << " of " << looks.size() << " shows the status line neither as before nor as after";
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // No line of a window's text comes nearer its right edge than its lines start from its left one. Before, the guide's
 // longest line touched its window's edge.
 void keeps_its_margins(HWND window) {
@@ -2020,6 +2182,38 @@ TEST_F(OrderDesk, LinesTypedEarlierShowTheirChanges) {
     press_on_keyboard(VK_UP);
     ASSERT_TRUE(line_taken_away(form, "CH100", "$2,079.00"));
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }));
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// ShCtrl Del in a new order takes the whole line out: the lines below move up with their descriptions, and the row
+// that the last of them leaves shows nothing. Before, the descriptions stayed where they were, each beside the product
+// of the line below, and the emptied row kept the last one.
+TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard(VK_F4);
+    type_on_keyboard("PO-13\t\tch100\t1\tch200\t1\tdk100\t1\t");
+    const HWND form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$759.78"));
+    press_on_keyboard(VK_UP);
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("CH200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("DK100"));
+    EXPECT_TRUE(shows(form, "$657.72"));
+    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
+    // product would empty the row.
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    RECT editor{};
+    GetWindowRect(program().focus(), &editor);
+    MapWindowPoints(nullptr, grids.front(), reinterpret_cast<POINT*>(&editor), 2);
+    const LONG row = editor.bottom - editor.top + 1;
+    click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
+        << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -3616,6 +3810,8 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
     EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
+    // It names the key that takes a line out of an order, which no menu has.
+    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the line with the cursor out of the order."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});
@@ -3773,6 +3969,11 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
         const LONG longer = ink_width(1), eleven = ink_width(2);
         EXPECT_GT(longer * 11, eleven * 13) << (grid == customer_grid() ? "customers" : "orders");
     }
+    // The customers' first row and their heading above it, taken while the first row shows selected, as it does until
+    // the clicks below. The highlight can move a moment after the label below the list names the customer selected:
+    // taken after the search again, they could come from the row selected before it, and the click meant for the
+    // heading then went to a customer.
+    const LONG first_row = current_row(customer_grid())->y, heading = current_row(customer_grid(), -1)->y;
 
     const HWND refused = take("PO-93", "CH100", "$189.00");
     ASSERT_TRUE(refused);
@@ -3816,8 +4017,10 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
               "written\r\n");
     ASSERT_TRUE(searched_again("quarry", "4 found"));
     ASSERT_TRUE(shows(customers(), "Orders of Quarry Hill Dairy"));
-    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
-    const LONG heading = current_row(customer_grid(), -1)->y;
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<POINT> selected = current_row(customer_grid());
+        return selected && selected->y == first_row;
+    })) << "the first row does not show selected";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
     click(customer_grid(), {20, heading});

@@ -177,6 +177,29 @@ TEST_F(Forms, AWindowProcedureThatSynchronisesLosesNoRequestOfTheFormInHand) {
     EXPECT_GE(times_sent(PX_OP_FORM_SHOW), 2);
 }
 
+// A screen that a window procedure opens while the windows of others are made or placed shows once its own window is
+// made. Before, its request to be shown came round before its window was made, and was dropped: it stayed hidden.
+TEST_F(Forms, AScreenOpenedByAWindowProcedureShowsOnceItsWindowIsMade) {
+    for (const Opcode<px_form_rec> opened_at : {PX_OP_FORM_CREATE, PX_OP_FORM_SHOW}) {
+        open_form(two_fields);
+        bool opened = false;
+        window_procedure = [&](unsigned opcode, int) {
+            if (opened || opcode != opened_at.code) return;
+            opened = true;
+            open_window(two_fields, "brief");
+        };
+        px_sync();
+        window_procedure = nullptr;
+        ASSERT_TRUE(opened);
+        px_sync();
+        EXPECT_EQ(current_screen->name, "brief");
+        EXPECT_TRUE(form_window().visible) << "opened at opcode " << opened_at.code;
+        sm_close_window();
+        sm_close_screen();
+        px_sync();
+    }
+}
+
 TEST_F(Forms, AResizeFromAWindowWithoutSizeKeepsTheScreensSize) {
     open_form(two_fields);
     px_sync();

@@ -100,6 +100,22 @@ TEST_F(TextControlTest, ScrollsByPagesNotchesAndTheCaret) {
     EXPECT_EQ(owner->tops, std::vector{3});
 }
 
+// The caret stands in the pixel before its character, where no letter draws: one that begins at the edge of its cell,
+// as a D's stem does, would hide it in its own stroke. Before, the caret at the start of a note that began with a D
+// showed nowhere.
+TEST_F(TextControlTest, TheCaretStandsJustBeforeItsCharacter) {
+    create(ES_MULTILINE);
+    for (const int column : {0, 4}) {
+        send(text_set_anchor, column, 1);
+        send(text_set_caret, column, 1);
+        send(text_place_caret);
+        POINT caret{};
+        ASSERT_TRUE(GetCaretPos(&caret));
+        EXPECT_EQ(caret.x, at(1, column).x - 1) << "column " << column;
+        EXPECT_EQ(caret.y, 2 + cell.cy) << "column " << column;
+    }
+}
+
 TEST_F(TextControlTest, DraggingSelectsAndScrollsAndADoubleClickTakesAWord) {
     create(ES_MULTILINE);
     drag(window, at(1, 6), at(1, 2));

@@ -308,7 +308,14 @@ void mw_mdi_client_release() {
     RedrawWindow(mw_context().client_wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-void mw_frame_draw_bars() { RedrawWindow(mw_context().frame_wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN); }
+void mw_frame_draw_bars() {
+    const ShellContext& context = mw_context();
+    RedrawWindow(context.frame_wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    // The tool bars and the status line, around the client.
+    for (HWND bar = GetWindow(context.frame_wnd, GW_CHILD); bar; bar = GetWindow(bar, GW_HWNDNEXT)) {
+        if (bar != context.client_wnd) RedrawWindow(bar, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
 
 bool mw_mdi_children_maximised() {
     BOOL maximised = FALSE;

@@ -19,8 +19,8 @@ bool mw_mdi_children_maximised();
 // let go, the frame is drawn again as it is then, its title naming the maximised window that then shows.
 void mw_mdi_client_hold(HWND shown_next);
 void mw_mdi_client_release();
-// Draws the frame's caption and menu bar now, if they are due, so that a window drawn whole just before comes into view
-// with them.
+// Draws the frame's caption, menu bar, tool bars and status line now, if they are due, so that a window drawn whole
+// just before comes into view with them.
 void mw_frame_draw_bars();
 // The window that the client is held for; null while it is not held.
 HWND mw_mdi_client_held_for();

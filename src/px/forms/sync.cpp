@@ -150,14 +150,21 @@ void carry_out(FormRequest request, px_form_rec& form) {
     }
 }
 
-// The forms that an outer synchronisation is working on stay in the list. True when anything was done.
+// A form opened while the windows were being made, by a window procedure say, is shown once its own window is made.
+bool waits_for_its_window(FormRequest request, const px_form_rec& form) {
+    return request == FormRequest::show && !form.has({FormFlag::has_window, FormFlag::closed}) &&
+           px_form_registry_has(form, FormRequest::create);
+}
+
+// The forms that an outer synchronisation is working on stay in the list, and so do those that wait for their window.
+// True when anything was done.
 bool work_through(FormRequest request) {
     FormList& list = list_of(request);
     bool worked = false;
     for (std::size_t left = list.size(); left > 0 && !list.empty(); --left) {
         const std::shared_ptr<px_form_rec> form = std::move(list.front());
         list.pop_front();
-        if (form->has({FormFlag::busy, FormFlag::updating})) {
+        if (form->has({FormFlag::busy, FormFlag::updating}) || waits_for_its_window(request, *form)) {
             list.push_back(form);
             continue;
         }

@@ -44,6 +44,10 @@ struct BarArea {
     menu_instance_rec* shown = nullptr;
     bool toolbar_shown = false;
     bool stale = false;
+    // The native bar and toolbar of a bar that went while it was shown here: they stay on show until the next bar
+    // takes their place, so that the rows they fill are never seen blank meanwhile.
+    void* retired_bar = nullptr;
+    void* retired_toolbar = nullptr;
 };
 
 struct MenuState {
@@ -137,6 +141,26 @@ void destroy_toolbar(menu_instance_rec& root) {
     root.px = std::make_unique<px_bar_rec>();
 }
 
+// Keeps the native bar and toolbar of a bar that goes while the area shows them, for the next bar to replace.
+void retire(BarArea& area, menu_instance_rec& root) {
+    const px_menu_rec* record = px_menu_of(*root.node);
+    area.retired_bar = record ? record->bar_handle : nullptr;
+    forget_handles(*root.node, &px_menu_rec::bar_handle);
+    if (px_bar_rec* bar = px_bar_of(root); bar && area.toolbar_shown)
+        area.retired_toolbar = std::exchange(bar->toolbar, nullptr);
+}
+
+void let_retired_go(BarArea& area) {
+    if (void* bar = std::exchange(area.retired_bar, nullptr)) px_send(PX_OP_MENU_DESTROY, true, bar);
+    if (void* toolbar = std::exchange(area.retired_toolbar, nullptr)) px_send(PX_OP_TOOLBAR_DESTROY, 0, toolbar);
+}
+
+BarArea* area_showing(const menu_instance_rec& root) {
+    if (state().frame.shown == &root) return &state().frame;
+    const auto area = std::ranges::find(state().forms, &root, &BarArea::shown);
+    return area != state().forms.end() ? &*area : nullptr;
+}
+
 void* native_bar(menu_instance_rec& root, px_form_rec* owner) {
     if (!root.node) return nullptr;
     if (!root.px) root.px = std::make_unique<px_bar_rec>();
@@ -158,6 +182,7 @@ void px_menu_install_bar(BarArea& area, menu_instance_rec* root) {
     if (std::exchange(area.toolbar_shown, toolbar != nullptr) || toolbar) {
         px_send(PX_OP_TOOLBAR_SHOW, 0, {.handle = toolbar, .owner = owner});
     }
+    let_retired_go(area);
 }
 
 void add_tool(menu_instance_rec& root, px_bar_rec& bar, const menu_item_rec& item) {
@@ -258,6 +283,10 @@ void px_menu_item_changed(int property, const MenuNotice& notice) {
 void px_menu_node_freed(const MenuNotice& notice) {
     const menu_node_rec& node = *notice.node;
     if (node.owner->parent) return;
+    if (BarArea* area = area_showing(*node.owner)) {
+        let_retired_go(*area);
+        retire(*area, *node.owner);
+    }
     destroy_toolbar(*node.owner);
     destroy_native_menu(node, &px_menu_rec::bar_handle);
     destroy_native_menu(node, &px_menu_rec::popup_handle);
@@ -268,7 +297,9 @@ void px_menu_node_freed(const MenuNotice& notice) {
 void px_menu_install_freed(const MenuNotice& notice) {
     for_each_area([&](BarArea& area) {
         std::erase(area.bars, notice.root);
-        if (area.shown == notice.root) area = {area.form, area.bars, nullptr, area.toolbar_shown, true};
+        if (area.shown != notice.root) return;
+        area.shown = nullptr;
+        area.stale = true;
     });
 }
 
@@ -294,7 +325,11 @@ void px_menu_show_toolbars(bool on) {
 void px_menu_request_redraw() { state().redraw = true; }
 
 void px_menu_sync() {
-    std::erase_if(state().forms, [](const BarArea& area) { return area.form.expired(); });
+    std::erase_if(state().forms, [](BarArea& area) {
+        if (!area.form.expired()) return false;
+        let_retired_go(area);
+        return true;
+    });
     for (BarArea& area : state().forms) {
         if (area.form.lock()->is_live()) px_menu_install_bar(area, area.bars.empty() ? nullptr : area.bars.back());
     }
@@ -302,6 +337,7 @@ void px_menu_sync() {
     px_menu_install_bar(state().frame, install ? &install->root : nullptr);
     for (const ItemChange& change : std::exchange(state().changes, {})) send_changes(change);
     if (std::exchange(state().redraw, false)) px_send(PX_OP_MENU_REDRAW);
+    px_menu_indexes_release();
 }
 
 }  // namespace kov

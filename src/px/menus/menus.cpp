@@ -21,6 +21,8 @@ namespace {
 struct MenuTables {
     std::vector<const menu_item_rec*> items;  // null where an index is free
     std::vector<int> free_indexes;
+    // Of items gone since the bars were last brought up to date: a bar still on show may send them until then.
+    std::vector<int> released_indexes;
     std::map<const px_menu_rec*, const menu_node_rec*> nodes;
     std::optional<MenuHelp> help;
 };
@@ -45,7 +47,7 @@ public:
     px_item_rec& operator=(const px_item_rec&) = delete;
     ~px_item_rec() override {
         tables().items[static_cast<std::size_t>(index_)] = nullptr;
-        tables().free_indexes.push_back(index_);
+        tables().released_indexes.push_back(index_);
     }
 
     int index() const { return index_; }
@@ -114,6 +116,12 @@ int px_menu_item_index(const menu_item_rec& item) {
     MenuAttachment& attachment = const_cast<menu_item_rec&>(item).px;
     if (!attachment) attachment = std::make_unique<px_item_rec>(item);
     return static_cast<px_item_rec&>(*attachment).index();
+}
+
+void px_menu_indexes_release() {
+    std::vector<int>& released = tables().released_indexes;
+    tables().free_indexes.insert(tables().free_indexes.end(), released.begin(), released.end());
+    released.clear();
 }
 
 const menu_item_rec* px_menu_table_get(int index) {

@@ -16,6 +16,8 @@ int px_menu_toolbar_fill(const px_menu_request_rec& request, void* toolbar);
 // Every item that has been shown has a small number of its own, for as long as it exists.
 int px_menu_item_index(const menu_item_rec& item);
 const menu_item_rec* px_menu_table_get(int index);
+// The indexes of the items gone since the last call may be given again: no bar that showed them is left.
+void px_menu_indexes_release();
 // The appearance of a menu that a native menu shows; null when it is none of ours.
 const menu_node_rec* px_menu_node_of_handle(const void* native_menu);
 

@@ -146,7 +146,9 @@ void TextControl::move_system_caret() {
     const int y = row >= 0 && row < rows_ ? text_rect_.top + row * line_height_ : -2 * line_height_;
     const int x = x_of(line_text(place.line), place.character);
     caret_point_ = {is_wrapped() ? std::min<int>(x, text_rect_.right) : x, y};
-    if (focused_) SetCaretPos(caret_point_.x, caret_point_.y);
+    // The caret stands in the pixel before its character, between two letters: a letter that begins at the edge of
+    // its cell, as a D's stem does, would hide a caret one pixel wide in its own stroke.
+    if (focused_) SetCaretPos(std::max<int>(caret_point_.x - 1, 0), caret_point_.y);
 }
 
 void TextControl::on_focus(bool focused) {
