@@ -749,24 +749,36 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
     });
 }
 
+// Whether the table of `below`, asked by the old values of the record's row at the occurrence, holds rows that name it
+// so: on the save's connection, or through the cursor of application code that changed rows of that table during the
+// command, where only it may see what that code did (cursor_of_applications_changes).
+bool rows_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    const std::string_view table = below.view->table;
+    const ScopedValue binding_its_images(record.transaction->current, &record);
+    return table_holds_rows_naming(table, naming_columns(below.names, occurrence),
+                                   cursor_of_applications_changes(*record.transaction, table));
+}
+
+// Whether application code that deleted or updated rows of the table of `below` during the command saw to those that
+// name the record's row at the occurrence: the table holds none of them now (rows_still_naming).
+bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    return application_changed_rows_of(below.view->table) && !rows_still_naming(record, occurrence, below);
+}
+
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
 // another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
-// table sees to them, and, asked on the save's connection by the row's old values, the table holds some. `taken`
-// tells whether a value that they name it by is one taken away. Application code that changed rows of their table
-// during the command may see to them.
+// table sees to them, and the table holds some (rows_still_naming). `taken` tells whether a value that they name it by
+// is one taken away.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
         if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
-            application_changed_rows_of(other.table) ||
             database_sees_to(record, other, below.names, change) != KeyRule::none) {
             continue;
         }
-        const ScopedValue binding_its_images(record.transaction->current, &record);
-        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence)))
-            return RowsBelowRefusal{other.name};
+        if (rows_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
 }
@@ -774,8 +786,9 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
 // Rows of the record that the database renames as `renamed` says, where the rows below them name them by the renamed
 // values: those to which a foreign key of theirs gives the new values in turn, and so on below them. Where no key of
 // theirs follows the update, they would name a row no longer there: `refused` then names their table view, unless
-// application code changed rows of their table during the command, which may have seen to them; so it does where a key
-// gives them their columns' defaults, which the save's statements of changed rows among them would not follow.
+// application code that changed rows of their table during the command saw to them (application_saw_to); so it does
+// where a key gives them their columns' defaults, which the save's statements of changed rows among them would not
+// follow.
 std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record, std::span<const Row> rows,
                                                       std::span<const RowsLeftToDatabase::NewName> renamed,
                                                       std::optional<RowsBelowRefusal>& refused) {
@@ -796,7 +809,7 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             if (left.empty()) continue;
             if (renamed.empty()) {
                 if (database_sees_to(record, other, below.names, RowChange::deleted) == KeyRule::none &&
-                    !application_changed_rows_of(other.table)) {
+                    !application_saw_to(record, row.occurrence, below)) {
                     refused = RowsBelowRefusal{other.name};
                     return further;
                 }
@@ -804,7 +817,7 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
             if (rule == KeyRule::none && std::ranges::any_of(below.names, renaming) &&
-                !application_changed_rows_of(other.table)) {
+                !application_saw_to(record, row.occurrence, below)) {
                 refused = RowsBelowRefusal{other.name};
                 return further;
             }

@@ -4767,6 +4767,65 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
+// Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of
+// hers touches her second order's line (an UPDATE that changes no value): the lines, on the form or not, still name
+// orders no longer there, and the save is refused as it is without the hook. Where the hook deletes that line itself,
+// it has seen to it, and her deletion goes through. Before, any change of the application's to the lines' table
+// during the save let it through unasked, leaving every line naming an order no longer there.
+TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseTheSave) {
+    const char* const touching = "sql update lines set item = item where order_no = 11";
+    const struct {
+        const char* what;
+        bool renumbered;
+        bool lines_cleared;
+        const char* hook;
+        int refusal;  // 0: saved
+    } cases[] = {
+        {"renumbered, lines on the form", true, false, touching, DM_TM_KEY_ROWS_BELOW},
+        {"renumbered, lines cleared", true, true, touching, DM_TM_KEY_ROWS_BELOW},
+        {"deleted, lines on the form", false, false, touching, DM_TM_ROWS_BELOW},
+        {"deleted, lines cleared", false, true, touching, DM_TM_ROWS_BELOW},
+        {"deleted, lines cleared, the hook deleting the line", false, true, "sql delete from lines where order_no = 11",
+         0},
+    };
+    for (const auto& [what, renumbered, lines_cleared, statement, refusal] : cases) {
+        SCOPED_TRACE(what);
+        update_keys(renumbered);
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              std::string("sql create table orders (order_no int not null primary key, cust_id int references "
+                          "customer (cust_id) ") +
+                  (renumbered ? "on update cascade" : "on delete cascade") +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no))",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (lines_cleared) {
+            ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        }
+        hear_mid_save({"cust"}, {{TM_PRE_SAVE}, {statement}});
+        if (renumbered) {
+            sm_i_putfield("cust_id", 1, "5");
+        } else {
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        }
+        if (refusal == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        }
+        unhook("cust");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Orders whose foreign key makes them name no customer when hers is renumbered (SQLite's told to enforce it) show none
 // once the save is kept: they do not take her new number, which a later save of one would write, giving it back to her.
 // Where the key gives them its column's default, which the form does not know, they name another customer, and leave
