@@ -167,9 +167,12 @@ protected:
     void SetUp() override {
         if (GetParam() == "Sqlite") use_odbc("sqlite");
         if (GetParam() == "Postgres") use_odbc("postgres");
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            desk_files.push_back(entry.path().filename());
     }
 
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
+    std::vector<std::filesystem::path> desk_files;  // what the desk's folder holds before its first start
     std::deque<std::string> recent;
     int restarts = 0;
     std::set<std::string> windows_seen;
@@ -273,6 +276,36 @@ protected:
         return text.str();
     }
 
+    // The file dialogs that the viewer's Open, Save and Save as PDF bring up are the system's own. Their list of files
+    // deletes, renames and moves the files picked in it when asked (Delete, F2, Ctrl+X, Ctrl+V and Ctrl+Z, its context
+    // menu), in any folder the dialog goes to: the desk's own, or, under Wine, the host's disk. The user who asks for
+    // that gets it, and the desk has no say. But random keys can go up to the folder above the desk's, pick its first
+    // entry, the desk's own folder, with Home, and delete it with Delete and a Yes: the desk's settings, its start-up
+    // script and its invoice's device file go, and the desk cannot start again. So while such a dialog is open the keys
+    // that act on the listed files are not sent, no click lands in the list, and a question of the dialog about a
+    // deletion is answered No. The rest of the dialog takes the random input as before: the name, the folders, the
+    // types, the buttons.
+    HWND file_list() const {
+        for (const HWND dialog : child_windows(nullptr, "#32770")) {
+            if (!belongs_to(dialog, program())) continue;
+            if (const std::vector<HWND> lists = child_windows(dialog, "SHELLDLL_DefView"); !lists.empty())
+                return lists.front();
+        }
+        return nullptr;
+    }
+
+    static bool acts_on_listed_files(int key, const std::vector<int>& modifiers) {
+        const int modifier = modifiers.empty() ? 0 : modifiers.front();
+        if (key == VK_DELETE || key == VK_F2 || key == VK_APPS) return true;
+        if (modifier == VK_SHIFT) return key == VK_F10;
+        return modifier == VK_CONTROL && (key == 'X' || key == 'V' || key == 'Z');
+    }
+
+    static bool asks_to_delete(HWND box) {
+        const std::string title = window_text(box);
+        return title.starts_with("Confirm") && title.find("deletion") != std::string::npos;
+    }
+
     void press_random_key() {
         const int key = keys[below(static_cast<int>(keys.size()))];
         std::vector<int> modifiers;
@@ -283,6 +316,11 @@ protected:
         std::ostringstream event;
         event << "key 0x" << std::hex << key;
         for (const int modifier : modifiers) event << " with 0x" << modifier;
+        if (file_list() && acts_on_listed_files(key, modifiers)) {
+            remember(event.str() + ", not sent to a file dialog");
+            ++tally["file dialog: key on its files not sent"];
+            return;
+        }
         remember(event.str());
         if (modifiers.empty()) {
             press_key(key);
@@ -427,10 +465,12 @@ protected:
         look_for_untexted_messages();
         const bool closing_question = shows_now(box, "Do you want to close the application?");
         HWND button = nullptr;
-        for (const char* label : closing_question ? std::vector<const char*>{"&No"}
-                                                  : std::vector<const char*>{"&Yes", "OK", "&OK", "Cancel", "&No"}) {
+        for (const char* label : closing_question || asks_to_delete(box)
+                                     ? std::vector<const char*>{"&No"}
+                                     : std::vector<const char*>{"&Yes", "OK", "&OK", "Cancel", "&No"}) {
             if (!button) button = child_with_text(box, label);
         }
+        if (asks_to_delete(box)) ++tally["file dialog: deletion asked"];
         remember(std::string("answer \"") + (button ? window_text(button) : "(close)") + '"');
         if (button) {
             click(button);
@@ -693,6 +733,14 @@ protected:
                               : "click")
               << " at " << point.x << ',' << point.y << " in \"" << window_text(window) << "\" ("
               << window_class(window) << ')';
+        POINT on_screen = point;
+        ClientToScreen(window, &on_screen);
+        const HWND list = file_list();
+        if (const HWND under = WindowFromPoint(on_screen); list && (under == list || IsChild(list, under))) {
+            remember(event.str() + ", not sent: in a file dialog's list");
+            ++tally["file dialog: click in its list not sent"];
+            return;
+        }
         remember(event.str());
         if (kind == 0) {
             click(window, point, Button::right);
@@ -756,6 +804,17 @@ proc check()
         return program().exit_code() == 0u;
     }
 
+    // The desk cannot start without the files it was installed with.
+    ::testing::AssertionResult desk_files_kept() const {
+        std::string gone;
+        for (const std::filesystem::path& file : desk_files) {
+            if (!std::filesystem::exists(file)) gone += ' ' + file.string();
+        }
+        if (gone.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the desk's own files are gone from its folder:" << gone << "; " << history();
+    }
+
     // The program still runs and its frame answers; one that ended by the user's wish is started again.
     ::testing::AssertionResult still_well() {
         DWORD_PTR result = 0;
@@ -769,6 +828,7 @@ proc check()
         if (const DWORD code = *program().exit_code(); code != 0)
             return ::testing::AssertionFailure() << "it ended with " << code << "; " << history();
         if (const auto whole = orders_whole(); !whole) return whole;
+        if (const auto kept = desk_files_kept(); !kept) return kept;
         remember("(it ended, and starts again)");
         ++restarts;
         start(false);
@@ -782,6 +842,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     look_for_buttons_without_captions();  // before the first key can clear one
     const int events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
+        if (const HWND box = message_box(); box && asks_to_delete(box)) answer(box);
         const int kind = below(40);
         ++tally[kind == 0 ? "event: errand" : kind < 20 ? "event: key" : kind < 24 ? "event: menu" : "event: click"];
         if (kind == 0) {
@@ -805,6 +866,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     EXPECT_FALSE(captioned_buttons.empty()) << "no push button showed a caption that the desk's screens give one";
     ASSERT_TRUE(close_the_desk()) << "it would not end; " << history();
     ASSERT_TRUE(orders_whole());
+    EXPECT_TRUE(desk_files_kept());
     std::cout << events << " keys and clicks; the user closed the desk " << restarts
               << " times; the viewer was up after " << viewer_events << " of them, a dialog after " << dialog_events
               << "; " << errands_begun << " of " << errands << " errands began at rest, " << previews

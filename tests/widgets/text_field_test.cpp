@@ -10,6 +10,7 @@
 #include "kovpack/compilers.h"
 #include "runtime/text.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -199,6 +200,24 @@ TEST_F(TextFieldTest, OvertypeWidensTheCaretToTheCharacterUnderIt) {
     type_text("a");
     press_key(VK_F2);
     EXPECT_TRUE(frame_title_becomes("<wal>")) << window_text(frame());
+}
+
+// The form's first picture goes over its fields, where the caret blinks on the display: the empty field that has the
+// focus shows nothing but its caret, which leaves no mark between its blinks.
+TEST_F(TextFieldTest, TheCaretOfTheFirstFieldLeavesNoMarkBetweenItsBlinks) {
+    constexpr int border = 3;
+    const auto blank = [&] {
+        const Picture shown = Picture::of_screen(fields[who]);
+        const Picture inside = shown.part({border, border, shown.width() - border, shown.height() - border});
+        return inside.count(inside.at({0, 0})) == inside.width() * inside.height();
+    };
+    EXPECT_TRUE(wait_until(blank));
+    type_text("ab");
+    ASSERT_TRUE(shows(who, "ab"));
+    press_key(VK_BACK);
+    press_key(VK_BACK);
+    ASSERT_TRUE(wait_until([&] { return window_text(fields[who]).find_first_not_of(' ') == std::string::npos; }));
+    EXPECT_TRUE(wait_until(blank));
 }
 
 TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {
@@ -590,7 +609,8 @@ protected:
 
 // Typed full, the field shows the caret after its last character, where the typing left it: Backspace takes that
 // character, and again the one before it; Delete takes nothing; Left steps back before the last character, from where
-// Backspace takes the one before it. Before, the caret stood on the last character, and Backspace took the one before.
+// Backspace takes the one before it; End, and Right from the last character, go after it again. Before, the caret
+// stood on the last character, and Backspace took the one before.
 TEST_F(FullFieldTest, BackspaceTakesTheLastCharacterTyped) {
     ASSERT_TRUE(typed_full());
     press_key(VK_BACK);
@@ -604,6 +624,20 @@ TEST_F(FullFieldTest, BackspaceTakesTheLastCharacterTyped) {
     press_key(VK_LEFT);
     press_key(VK_BACK);
     EXPECT_TRUE(shows("abd")) << window_text(word);
+
+    // End goes there too, as Right does from the last character.
+    type_text("e");
+    ASSERT_TRUE(shows("abed"));
+    press_key(VK_HOME);
+    press_key(VK_END);
+    press_key(VK_BACK);
+    EXPECT_TRUE(shows("abe")) << window_text(word);
+    type_text("f");
+    ASSERT_TRUE(shows("abef"));
+    press_key(VK_LEFT);
+    press_key(VK_RIGHT);
+    press_key(VK_BACK);
+    EXPECT_TRUE(shows("abe")) << window_text(word);
 }
 
 }  // namespace
