@@ -690,16 +690,29 @@ int tm_refuse_rings_across_server_views() {
         if (const std::optional<std::string> child = link_prop_text(*link, DM_CHTABLE))
             link_above.emplace(*child, link);
     }
+    // The head of a table view's server view: up through its server links.
+    const auto head_of = [&](std::string_view name) {
+        std::string head(name);
+        for (int depth = 0; depth <= tm_max_walk_depth; ++depth) {
+            const auto found = link_above.find(head);
+            if (found == link_above.end()) break;
+            const std::optional<std::string> type = link_prop_text(*found->second, DM_LTYPE);
+            if (type && rt_compare_caseless(*type, "seq") == 0) break;
+            head = link_prop_text(*found->second, DM_PTABLE).value_or(std::string());
+        }
+        return head;
+    };
     for (const std::unique_ptr<table_view_rec>& view : screen->table_views) {
         for (const field_rec* const member : view->members) {
             if (!member->scroll) continue;
             for (const scroll_rec* const in_ring : scrl_ring(*member->scroll)) {
                 const table_view_rec* const other = in_ring->field ? in_ring->field->table_view : nullptr;
                 if (!other || other == view.get()) continue;
-                const std::string_view name = view->object_name();
+                const std::string head = head_of(view->object_name());
+                const std::string other_head = head_of(other->object_name());
                 const std::string_view other_name = other->object_name();
-                if (below_across_server_views(link_above, name, other_name) ||
-                    below_across_server_views(link_above, other_name, name)) {
+                if (below_across_server_views(link_above, head, other_head) ||
+                    below_across_server_views(link_above, other_head, head)) {
                     note_server_view_out_of_line(other_name);
                     return -1;
                 }

@@ -40,10 +40,11 @@ int for_server_view(int op);
 int reprotect_views(WalkKind kind);
 // The styles of the current mode on the screen and, in update mode, on every table view's fetched rows.
 int apply_mode_protection();
-// Where the form ties a table view's arrays into one scrolling ring with those of a table view above or below it in
-// another server view (its parent's or its child's), a row put into or taken out of the one would move the other's
-// row with it, which its before images cannot follow: such a form is refused, as a server view that cannot be brought
-// in line with its table views is (DM_TM_SYNCH_SV naming the table view). 0, or -1 with the failure recorded.
+// Where the form ties a table view's arrays into one scrolling ring with those of a table view of a server view above
+// or below its own (its parent's or its child's, or one beside them), a row put into or taken out of the one would move
+// the other's row with it, which its before images cannot follow: such a form is refused, as a server view that cannot
+// be brought in line with its table views is (DM_TM_SYNCH_SV naming the table view). 0, or -1 with the failure
+// recorded.
 int tm_refuse_rings_across_server_views();
 // Resets the array grouping of the command walks and the skip depth; called as a command begins.
 void walks_reset();

@@ -5585,26 +5585,38 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
     }
 }
 
-// A form that ties the orders' arrays and their lines' into one scrolling ring: a line deleted from the form takes the
-// order on its row off the form with it, and a save would go on to delete orders that the user did not delete, from
-// images that no longer tell which rows changed. Such a form is refused at its first selection, as a server view
+std::string orders_form_keeping_prices(bool price_outside_the_group);
+
+// A form that ties the orders' arrays and their lines' into one scrolling ring, or the lines' and the products' price
+// beside the orders: a line deleted from the form takes the order or the product on its row off the form with it,
+// and a save would go on to delete rows that the user did not delete, from images that no longer tell which rows
+// changed. Such a form is refused at its first selection, as a server view
 // that cannot be brought in line with its table views is, whether the manager groups the arrays or not. Before, with
 // both lines deleted, both orders left the form too, and the save failed with "Exactly one row was expected.".
 TEST_P(CommandsOnDatabases, AFormThatScrollsOrdersAndTheirLinesInOneRingIsRefused) {
     dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
     const ScopeExit restore([] { sm_tm_synchronization(1); });
     int forms = 0;
-    for (const int synchronisation : {0, 1}) {
-        SCOPED_TRACE(synchronisation ? "synchronisation on" : "synchronisation off");
-        ASSERT_EQ(sm_tm_synchronization(synchronisation), synchronisation);
-        open_window(order_lines_form() +
-                        "[[sync]]\nmembers = [\"order_no\", \"product\", \"quantity\", \"line_no\", \"item\"]\n" +
-                        std::string(orders_form),
-                    ("ringed_lines" + std::to_string(++forms)).c_str());
-        messages.clear();
-        EXPECT_NE(select_by_anns_number(), 0);
-        EXPECT_THAT(messages, testing::ElementsAre(std::string(sm_msg_get(DM_TM_SYNCH_SV)) + ": orders"));
-        EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+    const struct {
+        const char* ring;
+        const char* named;
+    } cases[] = {
+        {R"("order_no", "product", "quantity", "line_no", "item")", "orders"},
+        // The products' price, beside the orders in their server view: deleting a line took its product's row with
+        // it, and the next save deleted the product.
+        {R"("price", "line_no", "item")", "products"},
+    };
+    for (const auto& [ring, named] : cases) {
+        for (const int synchronisation : {0, 1}) {
+            SCOPED_TRACE(std::string(ring) + (synchronisation ? ", synchronisation on" : ", synchronisation off"));
+            ASSERT_EQ(sm_tm_synchronization(synchronisation), synchronisation);
+            open_window(order_lines_form() + "[[sync]]\nmembers = [" + ring + "]\n" + orders_form_keeping_prices(false),
+                        ("ringed_lines" + std::to_string(++forms)).c_str());
+            messages.clear();
+            EXPECT_NE(select_by_anns_number(), 0);
+            EXPECT_THAT(messages, testing::ElementsAre(std::string(sm_msg_get(DM_TM_SYNCH_SV)) + ": " + named));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+        }
     }
 }
 
