@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -1757,6 +1758,15 @@ FrameLook frame_look(HWND frame, const Picture& desktop) {
 }
 FrameLook frame_look(HWND frame) { return frame_look(frame, Picture::of_screen()); }
 
+// Takes the look, as `take` gives it, once the window holds still (look_once_still); a failure when it does not.
+template <typename Take>
+::testing::AssertionResult held_still(HWND window, std::invoke_result_t<Take&>& look, Take take) {
+    auto still = look_once_still(window, take);
+    if (!still) return ::testing::AssertionFailure() << "the frame does not hold still";
+    look = std::move(*still);
+    return ::testing::AssertionSuccess();
+}
+
 // The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
 // shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
@@ -1777,8 +1787,8 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
         return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
     }));
     ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
-    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
-    const FrameLook before = frame_look(frame());
+    FrameLook before;
+    ASSERT_TRUE(held_still(frame(), before, [&] { return frame_look(frame()); }));
     // The menu opened on the way to its Close is no look of the viewer's bars.
     press_on_keyboard('F', {VK_MENU});
     Picture opened;
@@ -1796,8 +1806,8 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
     ASSERT_TRUE(wait_until(back)) << desk_state(program());
     ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
-    ASSERT_TRUE(wait_until([&] { return frame_look(frame()) == frame_look(frame()); }));
-    const FrameLook after = frame_look(frame());
+    FrameLook after;
+    ASSERT_TRUE(held_still(frame(), after, [&] { return frame_look(frame()); }));
     ASSERT_NE(after.tool_bar, before.tool_bar);
     ASSERT_NE(after.menu_bar, before.menu_bar);
     // The looks from the one that shows the menu gone on.
@@ -1836,8 +1846,8 @@ TEST_F(OrderDesk, SalesClosedOverTheMaximisedCustomersLeaveTheFramesBarsDrawn) {
     const HWND sales = sales_window(frame());
     ASSERT_TRUE(IsZoomed(sales));
     ASSERT_TRUE(went_idle(program(), "with the sales open"));
-    ASSERT_TRUE(wait_until([&] { return frame_bars(frame()) == frame_bars(frame()); }));
-    const std::pair<Picture, Picture> before = frame_bars(frame());
+    std::pair<Picture, Picture> before;
+    ASSERT_TRUE(held_still(frame(), before, [&] { return frame_bars(frame()); }));
     const auto back = [&] {
         return !IsWindow(sales) && IsZoomed(customers()) && IsChild(customers(), program().focus());
     };
@@ -1851,8 +1861,8 @@ TEST_F(OrderDesk, SalesClosedOverTheMaximisedCustomersLeaveTheFramesBarsDrawn) {
     // Bars erased wait to be painted again until after the program has gone idle.
     ASSERT_TRUE(went_idle(program(), "with the sales closed"));
     for (int look = 0; look < looks_once_idle; ++look) looks.push_back(frame_bars(frame()));
-    ASSERT_TRUE(wait_until([&] { return frame_bars(frame()) == frame_bars(frame()); }));
-    const std::pair<Picture, Picture> after = frame_bars(frame());
+    std::pair<Picture, Picture> after;
+    ASSERT_TRUE(held_still(frame(), after, [&] { return frame_bars(frame()); }));
     for (std::size_t look = 0; look < looks.size(); ++look) {
         EXPECT_TRUE(looks[look].first == before.first || looks[look].first == after.first)
             << "look " << look << " of " << looks.size() << " shows the tool bar neither as before nor as after";
