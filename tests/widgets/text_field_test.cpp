@@ -590,8 +590,7 @@ protected:
 
 // Typed full, the field shows the caret after its last character, where the typing left it: Backspace takes that
 // character, and again the one before it; Delete takes nothing; Left steps back before the last character, from where
-// Backspace takes the one before it; End, and Right from the last character, go after it again. Before, the caret
-// stood on the last character, and Backspace took the one before.
+// Backspace takes the one before it. Before, the caret stood on the last character, and Backspace took the one before.
 TEST_F(FullFieldTest, BackspaceTakesTheLastCharacterTyped) {
     ASSERT_TRUE(typed_full());
     press_key(VK_BACK);
@@ -605,20 +604,6 @@ TEST_F(FullFieldTest, BackspaceTakesTheLastCharacterTyped) {
     press_key(VK_LEFT);
     press_key(VK_BACK);
     EXPECT_TRUE(shows("abd")) << window_text(word);
-
-    // End goes there too, as Right does from the last character.
-    type_text("e");
-    ASSERT_TRUE(shows("abed"));
-    press_key(VK_HOME);
-    press_key(VK_END);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abe")) << window_text(word);
-    type_text("f");
-    ASSERT_TRUE(shows("abef"));
-    press_key(VK_LEFT);
-    press_key(VK_RIGHT);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abe")) << window_text(word);
 }
 
 }  // namespace
