@@ -136,11 +136,6 @@ void move_on_from_filled_field() {
 
 KeyResult inp_text_field_key(int& key) {
     if (key != 0 && key_is_character(key)) return edit_text(inp_enter_character, key);
-    // The caret after a full field's last character steps back before it.
-    if (key == LARR && inp_caret_after_last(*scr_current_element())) {
-        inp_end_caret_after_last();
-        return KeyResult::handled;
-    }
     // A grid of texts that take no typing is a list, whose line edges show nothing: Home and End go to its first and
     // last row, as Ctrl+Home and Ctrl+End do.
     if ((key == BOLN || key == EOLN) && scr_current_element()->field->grid &&
