@@ -206,6 +206,7 @@ int group_arrays(int command) {
     tm_context_rec* const current = transaction();
     const int scope = current ? current->scope : 0;
     reset_to_root();
+    if (tm_refuse_rings_across_server_views() != 0) return -1;
     if (sm_tm_synchronization(-1) == 1) {
         tm_command.synchronising = command;
         const int grouped = do_general(0, WalkKind::server_views, walk_plain);

@@ -211,9 +211,10 @@ std::optional<RowChange> change_below(int comparison) {
 }
 
 void refuse_for_rows_below(const std::string& table_view, RowChange change, const std::string& child,
-                           bool changed_under_defaults = false, bool moved_away = false) {
-    const int message = changed_under_defaults         ? DM_TM_DEFAULT_ROWS_BELOW
-                        : moved_away                   ? DM_TM_MOVED_ROWS_BELOW
+                           const RowsBelowRefusal& why = {}) {
+    const int message = why.unsaved                    ? DM_TM_UNSAVED_ROWS_LEAVE
+                        : why.changed_under_defaults   ? DM_TM_DEFAULT_ROWS_BELOW
+                        : why.moved_away               ? DM_TM_MOVED_ROWS_BELOW
                         : change == RowChange::deleted ? DM_TM_ROWS_BELOW
                         : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
                                                        : DM_TM_LINK_ROWS_BELOW;
@@ -237,7 +238,7 @@ bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     const std::optional<RowsBelowRefusal> refused =
         tv_child_left_below(*record, record->occurrence, *change, left_to_database);
     if (!refused) return false;
-    refuse_for_rows_below(record->name, *change, refused->child, refused->changed_under_defaults, refused->moved_away);
+    refuse_for_rows_below(record->name, *change, refused->child, *refused);
     return true;
 }
 

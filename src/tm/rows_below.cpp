@@ -42,6 +42,7 @@
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
+#include "tm/walks.h"
 
 namespace kov {
 namespace {
@@ -103,6 +104,15 @@ bool row_holds_data(const table_view_rec& view, int row) {
         }
     }
     return false;
+}
+
+// The rows held on the form by a table view's members, those that hold data.
+std::vector<int> rows_holding_data(const table_view_rec& view) {
+    std::vector<int> held;
+    for (int at = 1, count = tv_rows_held(view); at <= count; ++at) {
+        if (row_holds_data(view, at)) held.push_back(at);
+    }
+    return held;
 }
 
 // A text of a link's column as a number, where it is one whole ("01", "1.0"); nothing for any other text.
@@ -765,17 +775,94 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
     return application_changed_rows_of(below.view->table) && !rows_still_naming(record, occurrence, below);
 }
 
+// What the database's key does to the rows below a row that the row's statement changes so: a key that deletes them
+// with a deleted row deletes them; any other that sees to them updates them.
+RowChange change_by(KeyRule rule, RowChange change) {
+    return change == RowChange::deleted && rule == KeyRule::cascade ? RowChange::deleted : RowChange::renamed;
+}
+
+// Rows of a table below `view` that name the rows of `view` which name a row above by `names`, where they name them by
+// some of those same values: the values that they name that row by in turn (those of `names` that their link's
+// columns take), and all of the link's own columns, by which the database describes their key on `view`.
+struct NamesThrough {
+    tm_table_view_rec* view = nullptr;
+    std::vector<ParentName> names;
+    std::vector<ParentName> own;
+};
+
+std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std::vector<ParentName>& names) {
+    std::vector<NamesThrough> through;
+    const tm_context_rec* const transaction = view.transaction;
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen) return through;
+    for (field_rec* const link : screen_links(*screen)) {
+        const std::optional<std::string> link_type = link_prop_text(*link, DM_LTYPE);
+        const std::optional<std::string> child = link_child_of(view.name, *link);
+        if (!link_type || rt_compare_caseless(*link_type, "seq") != 0 || !child) continue;
+        NamesThrough below;
+        for (int n = 0;; ++n) {
+            const std::optional<std::string> text = link_prop_text(*link, DM_RELATIONS, n);
+            if (!text) break;
+            const std::optional<Relation> relation = tm_split_relation(*text);
+            if (!relation || relation->op != "join" || relation->parent_kind != ParentSide::column) continue;
+            below.own.push_back({relation->child, relation->parent, {}, {}});
+            const auto named = std::ranges::find_if(
+                names, [&](const ParentName& name) { return equals_caseless(name.child_column, relation->parent); });
+            if (named != names.end())
+                below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
+        }
+        if (below.names.empty()) continue;
+        for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
+            if (other->name == *child && other->object) below.view = other.get();
+        }
+        if (below.view) through.push_back(std::move(below));
+    }
+    return through;
+}
+
+// Rows further below rows that are not on the form, which the database sees to when the record's row at the
+// occurrence changes (`change`: what it does to them): rows of the tables below them that name them by values of
+// that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked for rows
+// that name the row so, by its old values, as rows_still_naming asks.
+std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
+    tm_table_view_rec& record, int occurrence, const tm_table_view_rec& view, const std::vector<ParentName>& names,
+    RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
+    if (depth > tm_max_walk_depth) return std::nullopt;
+    for (NamesThrough& below : names_through(view, names)) {
+        tm_table_view_rec& other = *below.view;
+        if (std::ranges::none_of(below.names, taken)) continue;
+        const KeyRule rule = database_sees_to(view, other, below.own, change);
+        if (rule != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
+                    record, occurrence, other, below.names, change_by(rule, change), taken, depth + 1)) {
+                return refused;
+            }
+            continue;
+        }
+        const ScopedValue binding_its_images(record.transaction->current, &record);
+        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence),
+                                    cursor_of_applications_changes(*record.transaction, other.table))) {
+            return RowsBelowRefusal{other.name};
+        }
+    }
+    return std::nullopt;
+}
+
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
 // another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
-// table sees to them, and the table holds some (rows_still_naming). `taken` tells whether a value that they name it by
-// is one taken away.
+// table sees to them, and the table holds some (rows_still_naming); and so, level by level, for the rows below those
+// that a key sees to. `taken` tells whether a value that they name it by is one taken away.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
-        if (below.names.empty() || std::ranges::none_of(below.names, taken) ||
-            database_sees_to(record, other, below.names, change) != KeyRule::none) {
+        if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
+        if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
+                    record, occurrence, other, below.names, change_by(rule, change), taken)) {
+                return refused;
+            }
             continue;
         }
         if (rows_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
@@ -808,10 +895,16 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             const std::vector<int> left = rows_left_below(other, below.names);
             if (left.empty()) continue;
             if (renamed.empty()) {
-                if (database_sees_to(record, other, below.names, RowChange::deleted) == KeyRule::none &&
-                    !application_saw_to(record, row.occurrence, below)) {
+                const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
+                if (rule == KeyRule::none && !application_saw_to(record, row.occurrence, below)) {
                     refused = RowsBelowRefusal{other.name};
                     return further;
+                }
+                // The database deletes them with it: the rows below them, on the form and off it, are asked for in
+                // turn.
+                if (rule == KeyRule::cascade) {
+                    renamed_further_below(other, rows_with_images(other, left), {}, refused);
+                    if (refused) return further;
                 }
                 continue;
             }
@@ -925,11 +1018,7 @@ std::vector<bi_dropped_row_rec> rows_as_shown(tm_table_view_rec& record, const s
             if (const bi_image_rec* const image = other->images.live(row)) beside.image = *image;
         }
         for (const ViewBelow& below : views_below(record, row)) {
-            std::vector<int> held;
-            for (int at = 1, count = tv_rows_held(*below.view->object); at <= count; ++at) {
-                if (row_holds_data(*below.view->object, at)) held.push_back(at);
-            }
-            kept.below.push_back({below.view, rows_as_shown(*below.view, held)});
+            kept.below.push_back({below.view, rows_as_shown(*below.view, rows_holding_data(*below.view->object))});
         }
         shown.push_back(std::move(kept));
     }
@@ -1044,10 +1133,51 @@ void as_held_before(tm_table_view_rec& record, std::vector<bi_dropped_row_rec>& 
     }
 }
 
-}  // namespace
+// The first table view with a changed row, which the running save does not write, that leaves the form with the
+// record's row at `row`, where the database keeps it: the same row of a table view beside the record's in its server
+// view or scrolling in one ring with it, and the rows below those; the record's own row, and the rows below it, only
+// where the database keeps them too (`own_kept`: it gives them other values), for it deletes them otherwise.
+std::optional<std::string> unsaved_change_leaving(tm_table_view_rec& record, int row, bool own_kept, int depth = 0) {
+    if (depth > tm_max_walk_depth) return std::nullopt;
+    for (const tm_table_view_rec* const view : views_moving_with(record)) {
+        tm_table_view_rec* const other = record_again(*record.transaction, view);
+        if (!other || !other->object) continue;
+        const bool kept = other != &record || own_kept;
+        if (kept && other->updatable && !tm_save_writes(*other) && bi_status(*other, row) != BI_UNCHANGED)
+            return other->name;
+        for (const ViewBelow& below : views_below(*other, row)) {
+            for (const int at : rows_holding_data(*below.view->object)) {
+                if (std::optional<std::string> found = unsaved_change_leaving(*below.view, at, kept, depth + 1))
+                    return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
-std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
-                                                    std::vector<RowsLeftToDatabase>* left_to_database) {
+// Of the rows that the database is said to see to, those that leave the form with the save (all of them where the row
+// above is deleted, `leaving`): the first table view with a changed row among them or among those that leave with
+// them, which the save would take off the form unsaved.
+std::optional<std::string> unsaved_change_leaving(std::span<const RowsLeftToDatabase> left, bool leaving) {
+    for (const RowsLeftToDatabase& below : left) {
+        tm_table_view_rec* const record =
+            below.record ? record_again(*below.record->transaction, below.record) : nullptr;
+        if (!record) continue;
+        if (leaving || below.leave_form) {
+            const bool kept = below.leave_form || below.kept_by_database;
+            for (const Row& row : below.rows) {
+                if (std::optional<std::string> found = unsaved_change_leaving(*record, row.occurrence, kept))
+                    return found;
+            }
+        } else if (std::optional<std::string> found = unsaved_change_leaving(below.further, false)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                 std::vector<RowsLeftToDatabase>* left_to_database) {
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
@@ -1103,9 +1233,16 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                 }
             }
             // Rows that leave the form take the rows below them with them; those that no key follows still tell
-            // where rows further below are left naming a row no longer there.
+            // where rows further below are left naming a row no longer there. Rows that a deleted row's key makes
+            // name none, or another, are updated, not deleted: the rows below them go by the update rule of their own
+            // key, as rows below renamed rows do.
+            const bool updated_by_deletion =
+                change == RowChange::deleted && (rule() == KeyRule::set_null || rule() == KeyRule::set_default);
             const std::vector<RowsLeftToDatabase::NewName> given =
-                leave_form ? new_names_of(names, change, KeyRule::set_null, occurrence) : new_names;
+                leave_form || updated_by_deletion
+                    ? new_names_of(names, updated_by_deletion ? RowChange::renamed : change, KeyRule::set_null,
+                                   occurrence)
+                    : new_names;
             std::optional<RowsBelowRefusal> refused;
             std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, refused);
             if (refused) return refused;
@@ -1113,10 +1250,24 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
             left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
                                          std::move(new_names), std::move(further), leave_form});
             left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
+            left_to_database->back().kept_by_database = updated_by_deletion;
             continue;
         }
         return RowsBelowRefusal{other.name};
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
+                                                    std::vector<RowsLeftToDatabase>* left_to_database) {
+    const std::size_t known = left_to_database ? left_to_database->size() : 0;
+    std::optional<RowsBelowRefusal> refused = child_left_below(record, occurrence, change, left_to_database);
+    if (refused || !left_to_database) return refused;
+    const auto added = std::span(*left_to_database).subspan(known);
+    if (std::optional<std::string> unsaved = unsaved_change_leaving(added, change == RowChange::deleted))
+        return RowsBelowRefusal{.child = std::move(*unsaved), .unsaved = true};
     return std::nullopt;
 }
 

@@ -52,6 +52,9 @@ struct RowsLeftToDatabase {
     // and leave the form with the save, as rows below a deleted row do. Until then they show the defaults, where the
     // database describes them (`new_names`), so that their own statements in the save write what it holds.
     bool leave_form = false;
+    // Where the statement deletes the row and the key's rule makes them name none or their defaults: the database
+    // updates them, and keeps them, as they leave the form.
+    bool kept_by_database = false;
     // Once the row's statement ran: the cursor that ran it.
     std::string ran;
     // Where the statement renames the row: the values that the rows below name it by, old and new, which the rows
@@ -67,11 +70,14 @@ struct RowsLeftToDatabase {
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save
 // changed, to which the database's key gives their columns' defaults when the row is renamed, which their own
 // statements in the save would not follow (else they would name a row no longer there), or rows that the save's
-// UPDATE gives another row above while the database's key deletes them with the deleted row, before that UPDATE.
+// UPDATE gives another row above while the database's key deletes them with the deleted row, before that UPDATE;
+// or (`unsaved`) the table view of changed rows that the save does not write and that would leave the form with the
+// rows that the database sees to, their changes lost.
 struct RowsBelowRefusal {
     std::string child;
     bool changed_under_defaults = false;
     bool moved_away = false;
+    bool unsaved = false;
 };
 
 // The first table view below the record through a sequential link whose rows on the form belong to the record's
@@ -89,7 +95,10 @@ struct RowsBelowRefusal {
 //   seeing to its rows in the change (deleting them, giving them the row's new key, making them name none or giving
 //   them their columns' defaults) is not answered but added to it, to be looked for once the row's statement ran;
 //   unless the save would write rows of it, given defaults, with values that the database no longer holds, or, for
-//   a deleted row, would give rows of it another row above by their UPDATE, which runs after the row's DELETE.
+//   a deleted row, would give rows of it another row above by their UPDATE, which runs after the row's DELETE; nor
+//   where rows that the save does not write, and that hold changes, would leave the form with the rows that the
+//   database sees to: rows beside them in their server view or in one ring with their arrays, rows below those, or
+//   the rows themselves where the database keeps them under other values. A whole save writes them before.
 std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 

@@ -1,7 +1,11 @@
 // The request walk and the steps that the transaction commands are made of.
 #include "tm/walks.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <kov/dm.h>
 #include <kov/fields.h>
@@ -10,11 +14,15 @@
 #include "fields/field_info.h"
 #include "fields/reference.h"
 #include "fields/sync_groups.h"
+#include "menus/arrays/scroll_rec.h"
 #include "objects/application.h"
 #include "objects/field.h"
 #include "objects/groups.h"
+#include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/messages.h"
+#include "runtime/scope_guard.h"
+#include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/common_model.h"
 #include "tm/engine_models.h"
@@ -39,6 +47,8 @@ struct WalkState {
     bool array_seen = false;
     bool pending_fast_clear = false;
     bool clear_no_select = true;
+    // The table views whose rows the running save's DELETE, UPDATE and INSERT walks act on; empty outside a save.
+    std::vector<const tm_table_view_rec*> saved_views;
 };
 WalkState walk;
 
@@ -149,6 +159,31 @@ int over_server_view(const std::string& node, Inner inner) {
     return result;
 }
 
+// The text that refuses to bring a server view in line with the table view named.
+void note_server_view_out_of_line(std::string_view name) {
+    const std::string message = sm_msg_get(DM_TM_SYNCH_SV);
+    if (message.size() >= 240) return;
+    std::string text = message + ": " + std::string(name);
+    if (text.size() > 252) text.resize(252);
+    sm_tm_command_msgset("tm: sync_array", -1, TM_EMSG, text.c_str());
+}
+
+// Whether `lower` hangs below `upper` through links of which one at least is sequential: in another server view.
+bool below_across_server_views(const std::unordered_map<std::string, field_rec*>& link_above, std::string_view upper,
+                               std::string_view lower) {
+    bool sequential = false;
+    std::string at(lower);
+    for (int depth = 0; depth <= tm_max_walk_depth; ++depth) {
+        const auto found = link_above.find(at);
+        if (found == link_above.end()) return false;
+        const std::optional<std::string> type = link_prop_text(*found->second, DM_LTYPE);
+        sequential = sequential || (type && rt_compare_caseless(*type, "seq") == 0);
+        at = link_prop_text(*found->second, DM_PTABLE).value_or(std::string());
+        if (at == upper) return sequential;
+    }
+    return false;
+}
+
 int sync_array(const tm_table_view_rec* node, bool report) {
     if (!node) {
         walk.single_field_seen = false;
@@ -189,14 +224,7 @@ int sync_array(const tm_table_view_rec* node, bool report) {
         sm_tm_command_msgset("tm: sync_array", -1, TM_EMSG, sm_msg_get(SM_MALLOC));
         return -1;
     }
-    if (report && !(last_use == 1 && !updatable)) {
-        const std::string message = sm_msg_get(DM_TM_SYNCH_SV);
-        if (message.size() < 240) {
-            std::string text = message + ": " + node->name;
-            if (text.size() > 252) text.resize(252);
-            sm_tm_command_msgset("tm: sync_array", -1, TM_EMSG, text.c_str());
-        }
-    }
+    if (report && !(last_use == 1 && !updatable)) note_server_view_out_of_line(node->name);
     return -1;
 }
 
@@ -619,10 +647,27 @@ int do_close(int command) {
     return status();
 }
 
+// The table views that the ordered walks of a save from the current table view act on, by the scope.
+std::vector<const tm_table_view_rec*> views_saved() {
+    const tm_table_view_rec* const start = record();
+    const tm_context_rec* const transaction = tm_current();
+    std::vector<const tm_table_view_rec*> views;
+    TvWalkList list;
+    if (!start || !transaction || tv_walk_by_order(list, start->name, start->link, WalkOrder::update_order) != 0)
+        return views;
+    for (const tv_walk_node& node : list.nodes()) {
+        if (!selects(transaction->scope, node.name == start->name)) continue;
+        if (const tm_table_view_rec* const view = find_tv(node.name)) views.push_back(view);
+    }
+    return views;
+}
+
 int do_save() {
     tm_context_rec* transaction = tm_current();
     if (!transaction) return 0;
     transaction->save_count = 0;
+    walk.saved_views = views_saved();
+    const ScopeExit forget([] { walk.saved_views.clear(); });
     int result = do_general(TM_SAVE, WalkKind::server_views, walk_plain);
     if (result == 0) result = do_general(TM_DELETE, WalkKind::delete_order, do_deletes);
     if (result == 0) result = do_general(TM_UPDATE, WalkKind::update_order, do_updates);
@@ -634,6 +679,38 @@ int do_save() {
         transaction->value = -1;
     }
     return result;
+}
+
+int tm_refuse_rings_across_server_views() {
+    const tm_context_rec* const transaction = tm_current();
+    const screen_rec* const screen = transaction ? find_screen(transaction->screen) : nullptr;
+    if (!screen) return 0;
+    std::unordered_map<std::string, field_rec*> link_above;
+    for (field_rec* const link : screen_links(*screen)) {
+        if (const std::optional<std::string> child = link_prop_text(*link, DM_CHTABLE))
+            link_above.emplace(*child, link);
+    }
+    for (const std::unique_ptr<table_view_rec>& view : screen->table_views) {
+        for (const field_rec* const member : view->members) {
+            if (!member->scroll) continue;
+            for (const scroll_rec* const in_ring : scrl_ring(*member->scroll)) {
+                const table_view_rec* const other = in_ring->field ? in_ring->field->table_view : nullptr;
+                if (!other || other == view.get()) continue;
+                const std::string_view name = view->object_name();
+                const std::string_view other_name = other->object_name();
+                if (below_across_server_views(link_above, name, other_name) ||
+                    below_across_server_views(link_above, other_name, name)) {
+                    note_server_view_out_of_line(other_name);
+                    return -1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+bool tm_save_writes(const tm_table_view_rec& view) {
+    return std::ranges::find(walk.saved_views, &view) != walk.saved_views.end();
 }
 
 int fetcher(int scope) {

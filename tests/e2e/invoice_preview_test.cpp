@@ -180,7 +180,10 @@ protected:
     void save_as_pdf() {
         const std::string saved = saved_pdf();
         ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
-        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }));
+        // A save that never ends says where it stands: the status line, the boxes up and what the desk does.
+        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }))
+            << read_file(saved).value_or("").size() << " bytes saved; the status line says \"" << status_line()
+            << "\"; " << boxes_and_front(program()) << "; the desk is " << desk_state(program());
         ASSERT_TRUE(status_says("File saved as PDF"));
     }
 

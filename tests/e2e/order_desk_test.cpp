@@ -378,11 +378,13 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = into_northfields_note();
     ASSERT_TRUE(form);
+    const HWND note_field = program().focus();
     // Saved by its key, which cannot overtake the keys typed before it, as a click can.
     type_on_keyboard("Ring first. ");
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(
-        message_box_says("A note holds at most 600 characters, and this one has 610: shorten it by 10.", "&OK"));
+    // Should keys go astray, the note's start tells which.
+    ASSERT_TRUE(message_box_says("A note holds at most 600 characters, and this one has 610: shorten it by 10.", "&OK"))
+        << "the note starts \"" << shown_text(note_field).substr(0, 24) << '"';
     ASSERT_TRUE(IsWindow(form));
     for (int key = 0; key < 10; ++key) press_on_keyboard(VK_BACK);
     press_on_keyboard('T', {VK_CONTROL});

@@ -4946,6 +4946,105 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
     EXPECT_EQ(values_of("order_no"), "");
     EXPECT_EQ(customers() + "|" + orders(), "2,5 Bea,Ann|10 2 P1 2,11 2 P2 4,12 2 P1 5");
 }
+// Notes below the lines, shown for the line on the form's first row, naming it by its customer's number and its own
+// number, with no key to follow them, while the database renumbers or deletes her orders and their lines with her. A
+// note below a line that the form does not show (a line of her other order, or her first order's second line) would
+// go on naming a line no longer there: the save is refused, as for lines left naming their order. Before, the rows
+// off the form were asked for one level below the orders only, and the save went through.
+TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRefuseTheSave) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(
+        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+        "primary_key = [\"note_no\"]\nupdatable = true\n" +
+            owned_lines_form(),
+        "noted_lines");
+    dbms({"sql insert into lines values (102, 1, 11, 'D')", "commit"});
+    const struct {
+        const char* what;
+        bool deleted;  // her row deleted, else renumbered
+        int line;      // whose note
+        int refusal;
+    } cases[] = {
+        {"renumbered, a note of her other order's line", false, 102, DM_TM_KEY_ROWS_BELOW},
+        {"deleted, a note of her other order's line", true, 102, DM_TM_ROWS_BELOW},
+        {"deleted, a note of her first order's second line", true, 101, DM_TM_ROWS_BELOW},
+        {"deleted, a note shown below her first order's first line", true, 100, DM_TM_ROWS_BELOW},
+    };
+    for (const auto& [what, deleted, line, refusal] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from notes", "sql insert into notes values (7, 1, " + std::to_string(line) + ")", "commit"});
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "notes")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + lines_owned(), "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 11 101 C,1 11 102 D");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// Her orders, whose key makes them name no customer once she is deleted, are updated by the database, not deleted: the
+// lines below them, which name them by her number too, go by their own key's rule for an update. Where it gives them
+// the orders' new values, her deletion is saved, her orders and their lines leave the form, and the tables hold them
+// under no customer; where it gives them nothing, the save is refused before it writes. Before, the lines' rule for a
+// deletion was consulted: the first save was refused, and the second went through to the database's own refusal.
+TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTheirKeysRuleForAnUpdate) {
+    const struct {
+        const char* rules;
+        bool saved;
+    } cases[] = {{"on delete no action on update cascade", true}, {"on delete cascade on update no action", false}};
+    for (const auto& [rules, saved] : cases) {
+        SCOPED_TRACE(rules);
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+              "on delete set null on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
+              std::string("sql create table lines (line_no int not null, cust_id int, order_no int not null, item "
+                          "char(6), primary key (order_no, line_no), foreign key (cust_id, order_no) references "
+                          "orders (cust_id, order_no) ") +
+                  rules + ")",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (saved) {
+            // Her first order's quantity changed: the orders, which the database keeps, would leave the form with
+            // it unsaved after a save of her row alone.
+            sm_i_putfield("quantity", 1, "9");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+            EXPECT_THAT(messages,
+                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "orders")));
+            dbms({"rollback"});
+            sm_i_putfield("quantity", 1, "2");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            run("global seen_lines[9]");
+            EXPECT_EQ(customers() + "|" + orders() + "|" +
+                          rows_of("sql select order_no from lines where cust_id is null order by order_no, line_no",
+                                  {"seen_lines"}),
+                      "2 Bea|10  P1 2,11  P2 1,12 2 P1 5|10,10,11");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                      "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
 
 // Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
 // the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
@@ -5402,12 +5501,13 @@ std::string payments_on_the_lines_rows(bool synchronisation) {
 // Order 10 deleted while the form shows its lines, which the database deletes with it (SQLite told to enforce the
 // key), on the rows of her payments, whose arrays scroll in one group with the lines'. The lines that leave the form
 // take the payments on their rows off the form with them, none of which is deleted: the database keeps them. The
-// payment left on the form is its own row, which a change updates. A payment changed before it left goes as a changed
-// row beside rows that the database deleted goes: the whole save writes it first; after a save of the orders alone,
-// the application's commit leaves it as the table holds it, and its rollback puts the lines back, and the payments on
-// their rows as they were, the change to be saved. KDB, without foreign keys, refuses the save for the lines and leaves
+// payment left on the form is its own row, which a change updates. A payment changed on a row that leaves is written
+// first by a whole save; a save of the orders alone would take it off the form unsaved, and is refused before it
+// writes, the form left as it was. After a save of the orders alone, the application's rollback puts the lines back,
+// and the payments on their rows as they were. KDB, without foreign keys, refuses the save for the lines and leaves
 // the payments alone. Before, a later save deleted the payments that left the form, or, where the group moved their
-// arrays unheard, updated the one left on the form from the image of the first.
+// arrays unheard, updated the one left on the form from the image of the first; and a save of the orders alone went
+// through, the changed payment's amount lost at the application's commit without a word.
 TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDeletedAreNotDeletedNorWrittenOver) {
     const bool kdb = GetParam() == "Kdb";
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
@@ -5425,52 +5525,86 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
     const auto shown = [] { return values_of("line_no") + "|" + values_of("pay_no") + "|" + values_of("amount"); };
     const struct {
         const char* what;
+        int changed;       // the payment's row given 25
         const char* save;  // that deletes order 10
-        int written;
+        int written;       // 0: refused
         const char* then;  // what the application does after it
         const char* payments;
         const char* shown;
         const char* saved;  // the payments once the first on the form is given 45 and saved
     } cases[] = {
-        {"a whole save", "save", 2, "commit", "500 25,501 30,502 40", "|502|40", "500 25,501 30,502 45"},
-        {"the orders saved alone", "save orders", 1, "commit", "500 20,501 30,502 40", "|502|40",
-         "500 20,501 30,502 45"},
-        {"the orders saved alone and rolled back", "save orders", 1, "rollback", "500 20,501 30,502 40",
+        {"a whole save", 1, "save", 2, "commit", "500 25,501 30,502 40", "|502|40", "500 25,501 30,502 45"},
+        {"the orders saved alone", 1, "save orders", 0, "commit", "500 20,501 30,502 40",
          "100,101|500,501,502|25,30,40", "500 45,501 30,502 40"},
+        {"the orders saved alone, the payment left changed", 3, "save orders", 1, "commit", "500 20,501 30,502 40",
+         "|502|25", "500 20,501 30,502 45"},
+        {"the orders saved alone and rolled back", 3, "save orders", 1, "rollback", "500 20,501 30,502 40",
+         "100,101|500,501,502|20,30,25", "500 45,501 30,502 25"},
     };
     int forms = 0;
     for (const bool synchronisation : {false, true}) {
         SCOPED_TRACE(synchronisation ? "synchronisation on" : "synchronisation off");
         ASSERT_EQ(sm_tm_synchronization(synchronisation ? 1 : 0), synchronisation ? 1 : 0);
         const ScopeExit restore([] { sm_tm_synchronization(1); });
-        for (const auto& [what, save, written, then, payments_then, shown_then, saved] : cases) {
+        for (const auto& [what, changed, save, written, then, payments_then, shown_then, saved] : cases) {
             SCOPED_TRACE(what);
             open_window(payments_on_the_lines_rows(synchronisation), ("paid" + std::to_string(++forms)).c_str());
             dbms({"sql delete from payments", "sql insert into payments values (500, 1, 20)",
                   "sql insert into payments values (501, 1, 30)", "sql insert into payments values (502, 1, 40)"});
             ASSERT_NO_FATAL_FAILURE(put_lines_below_two_orders());
             EXPECT_EQ(shown(), "100,101|500,501,502|20,30,40");
-            sm_i_putfield("amount", 1, "25");
+            sm_i_putfield("amount", changed, "25");
+            const std::string changed_shown =
+                changed == 1 ? "100,101|500,501,502|25,30,40" : "100,101|500,501,502|20,30,25";
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
-            if (kdb) {
+            if (kdb || written == 0) {
                 messages.clear();
                 EXPECT_EQ(sm_tm_command(save), -1);
                 EXPECT_THAT(messages,
-                            testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
-                EXPECT_EQ(shown(), "100,101|500,501,502|25,30,40");
+                            testing::ElementsAre(
+                                kdb ? format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")
+                                    : format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "orders", "payments")));
+                dbms({"commit"});
+                EXPECT_EQ(orders() + "|" + lines_by_order(),
+                          "10 1 P1 2,11 1 P2 1,12 2 P1 5|10 100 A,10 101 B,11 101 C");
+                EXPECT_EQ(payments(), "500 20,501 30,502 40");
+                EXPECT_EQ(shown(), changed_shown);
                 ASSERT_NO_FATAL_FAILURE(save_and_commit("save payments", 1));
-                EXPECT_EQ(payments(), "500 25,501 30,502 40");
+                EXPECT_EQ(payments(), changed == 1 ? "500 25,501 30,502 40" : "500 20,501 30,502 25");
             } else {
                 ASSERT_NO_FATAL_FAILURE(save_quietly(save, written));
                 dbms({then});
                 EXPECT_EQ(payments(), payments_then);
                 EXPECT_EQ(shown(), shown_then);
                 sm_i_putfield("amount", 1, "45");
-                ASSERT_NO_FATAL_FAILURE(save_and_commit("save payments", 1));
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save payments", std::string(then) == "rollback" ? 2 : 1));
                 EXPECT_EQ(payments(), saved);
             }
             ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         }
+    }
+}
+
+// A form that ties the orders' arrays and their lines' into one scrolling ring: a line deleted from the form takes the
+// order on its row off the form with it, and a save would go on to delete orders that the user did not delete, from
+// images that no longer tell which rows changed. Such a form is refused at its first selection, as a server view
+// that cannot be brought in line with its table views is, whether the manager groups the arrays or not. Before, with
+// both lines deleted, both orders left the form too, and the save failed with "Exactly one row was expected.".
+TEST_P(CommandsOnDatabases, AFormThatScrollsOrdersAndTheirLinesInOneRingIsRefused) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    const ScopeExit restore([] { sm_tm_synchronization(1); });
+    int forms = 0;
+    for (const int synchronisation : {0, 1}) {
+        SCOPED_TRACE(synchronisation ? "synchronisation on" : "synchronisation off");
+        ASSERT_EQ(sm_tm_synchronization(synchronisation), synchronisation);
+        open_window(order_lines_form() +
+                        "[[sync]]\nmembers = [\"order_no\", \"product\", \"quantity\", \"line_no\", \"item\"]\n" +
+                        std::string(orders_form),
+                    ("ringed_lines" + std::to_string(++forms)).c_str());
+        messages.clear();
+        EXPECT_NE(select_by_anns_number(), 0);
+        EXPECT_THAT(messages, testing::ElementsAre(std::string(sm_msg_get(DM_TM_SYNCH_SV)) + ": orders"));
+        EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
     }
 }
 
@@ -5663,6 +5797,34 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        put_the_first_products_back();
+    }
+}
+
+// A price changed beside her orders, then her deletion saved alone, the database deleting her orders with her: the
+// product's row would leave the form with them, its change unsaved, which the application's commit would lose. The
+// save is refused before it writes, and the form keeps every change; a whole save then writes the price and deletes
+// her. Before, the save of her row alone went through, and the price was lost at the commit without a word.
+TEST_P(CommandsOnOdbcStores, AChangedPriceBesideOrdersThatTheDatabaseDeletesRefusesASaveOfHerRowAlone) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+    int forms = 0;
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+        open_window(orders_form_keeping_prices(outside), ("price_unsaved" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("price", 1, "8");
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
+        EXPECT_THAT(messages,
+                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "products")));
+        dbms({"commit"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + prices(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
+        EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|8,7");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+        EXPECT_EQ(customers() + "|" + orders() + "|" + prices(), "2 Bea|12 2 P1 5|P1,P2 8,7");
+        EXPECT_EQ(her_orders_shown(), "|||");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         put_the_first_products_back();
     }

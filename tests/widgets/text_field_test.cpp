@@ -8,6 +8,7 @@
 #include "kovpack/compilers.h"
 #include "runtime/text.h"
 #include "support/windows/kovrun_test.h"
+#include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
 
 namespace kov::test {
@@ -197,6 +198,24 @@ TEST_F(TextFieldTest, OvertypeWidensTheCaretToTheCharacterUnderIt) {
     type_text("a");
     press_key(VK_F2);
     EXPECT_TRUE(frame_title_becomes("<wal>")) << window_text(frame());
+}
+
+// The form's first picture goes over its fields, where the caret blinks on the display: the empty field that has the
+// focus shows nothing but its caret, which leaves no mark between its blinks.
+TEST_F(TextFieldTest, TheCaretOfTheFirstFieldLeavesNoMarkBetweenItsBlinks) {
+    constexpr int border = 3;
+    const auto blank = [&] {
+        const Picture shown = Picture::of_screen(fields[who]);
+        const Picture inside = shown.part({border, border, shown.width() - border, shown.height() - border});
+        return inside.count(inside.at({0, 0})) == inside.width() * inside.height();
+    };
+    EXPECT_TRUE(wait_until(blank));
+    type_text("ab");
+    ASSERT_TRUE(shows(who, "ab"));
+    press_key(VK_BACK);
+    press_key(VK_BACK);
+    ASSERT_TRUE(wait_until([&] { return window_text(fields[who]).find_first_not_of(' ') == std::string::npos; }));
+    EXPECT_TRUE(wait_until(blank));
 }
 
 TEST_F(TextFieldTest, AClickEntersAFieldThatHoldsMoreThanItShows) {

@@ -182,7 +182,11 @@ bool draw_whole(mw_screen_window_rec& record, HDC dc) {
     std::vector<HWND> whole{window};
     for_each_shown_child(window,
                          [&](HWND control) { print_control(control, window, drawn, Printed::by_itself, whole); });
+    // The picture goes over the controls' places too, where the caret is drawn on the display and not on the sheet: a
+    // caret shown below it would come back inverted at its next blink, and leave a mark where it stood.
+    const bool caret_hidden = HideCaret(nullptr);
     BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    if (caret_hidden) ShowCaret(nullptr);
     // Painted again, each would draw the same; a control that erases first would show blank for a moment.
     std::ranges::for_each(whole, leave_client_painted);
     record.flags.set(ScreenWindowFlag::drawn_whole);
