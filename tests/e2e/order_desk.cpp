@@ -523,6 +523,20 @@ HWND OrderDesk::sales_by_f6(CalledFrom) const {
                         << "F6 gave the sales list no keyboard: " << desk_state(*program_));
 }
 
+void OrderDesk::open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    sales = sales_window(frame_);
+    ASSERT_TRUE(sales && IsZoomed(sales));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(wait_until([&] {
+        viewer = child_with_text(frame_, "Report Viewer");
+        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
+    }));
+    ASSERT_TRUE(went_idle(*program_, "once the viewer shows"));
+}
+
 HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }
 
 HWND sales_list(HWND frame) {

@@ -114,6 +114,9 @@ protected:
     // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
     // keyboard is.
     HWND sales_by_f6(CalledFrom = {}) const;
+    // Starts the desk, maximises the sales with F6 and opens the customer list over them in the report viewer, which
+    // comes maximised, until the desk is idle; gives both windows.
+    void open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom = {});
     // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
     // failure that says which did not come.
     HWND new_order(CalledFrom = {}) const;

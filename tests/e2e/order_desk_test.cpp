@@ -1701,17 +1701,9 @@ TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
 // while the viewer goes, the display shows neither the customers on their own, below the sales that are still to
 // come back, nor the sales restored over them until they are maximised again. Before, it showed each in turn.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    ASSERT_TRUE(sales && IsZoomed(sales));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
-    ASSERT_TRUE(wait_until([&] {
-        const HWND viewer = child_with_text(frame(), "Report Viewer");
-        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
-    }));
-    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    HWND sales = nullptr;
+    HWND viewer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('C');
     std::string seen;
@@ -1777,18 +1769,9 @@ template <typename Take>
 // their own painted after.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    ASSERT_TRUE(sales && IsZoomed(sales));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    HWND sales = nullptr;
     HWND viewer = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        viewer = child_with_text(frame(), "Report Viewer");
-        return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
-    }));
-    ASSERT_TRUE(went_idle(program(), "once the viewer shows"));
+    ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
     FrameLook before;
     ASSERT_TRUE(held_still(frame(), before, [&] { return frame_look(frame()); }));
     // The menu opened on the way to its Close is no look of the viewer's bars.

@@ -175,38 +175,6 @@ TEST_F(CursorTest, ArrowsObeyEveryMode) {
     }
 }
 
-// In a grid whose texts take no typing, a list, Home and End go to its first and last row, as Ctrl+Home and Ctrl+End
-// do; in a column that takes typing they keep to the line. Before, they did nothing that showed in a list.
-TEST_F(CursorTest, HomeAndEndInAListGoToItsFirstAndLastRow) {
-    open_screen(R"(
-        [[box]]
-        type = "grid"
-        line = 0
-        column = 0
-        lines = 6
-        columns = 20
-        members = ["code", "typed"]
-        [[field]]
-        name = "code"
-        type = "single_line_text"
-        length = 5
-        max_occurrences = 4
-        input_protection = true
-        text = ["a", "b", "c", "d"]
-        [[field]]
-        name = "typed"
-        type = "single_line_text"
-        length = 5
-        max_occurrences = 4
-        text = ["e", "f", "g", "h"])");
-    sm_n_gofield("code");
-    EXPECT_EQ(visits(EOLN, 1), Places{"code[4]"});
-    EXPECT_EQ(visits(BOLN, 1), Places{"code[1]"});
-    sm_o_gofield(field_named("typed").number(), 2);
-    EXPECT_EQ(visits(EOLN, 1), Places{"typed[2]"});
-    EXPECT_EQ(visits(BOLN, 1), Places{"typed[2]"});
-}
-
 TEST_F(CursorTest, ArrowsStopAtTheEdgesWithoutWrapping) {
     open_screen(
         R"(field = [{name = "a", line = 0, column = 0, length = 1}, {name = "b", line = 1, column = 0, length = 1}])");

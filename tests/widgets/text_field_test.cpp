@@ -4,8 +4,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <string_view>
-#include <vector>
 
 #include "kovpack/compilers.h"
 #include "runtime/text.h"
@@ -559,85 +557,6 @@ TEST_F(TextFieldTest, AClickOnTheTopLineOfScrolledNotesGoesToThatLine) {
 TEST_F(TextFieldTest, ADynamicLabelShowsWhatIsPutIntoIt) {
     press_key(VK_F6);
     EXPECT_TRUE(wait_until([&] { return child_with_text(window, "Saved") != nullptr; }));
-}
-
-// A field of four characters that waits for Tab when it is full, above another.
-constexpr const char* short_field_form = R"toml(
-title = "Short"
-lines = 4
-columns = 30
-field = [
-    {name = "word", line = 1, column = 10, length = 4, autotab = false},
-    {name = "next", line = 2, column = 10, length = 4},
-]
-)toml";
-
-class FullFieldTest : public KovrunTest {
-protected:
-    void SetUp() override {
-        start(short_field_form);
-        const HWND window = screen("Short");
-        ASSERT_TRUE(window);
-        std::vector<HWND> fields;
-        ASSERT_TRUE(wait_until([&] { return (fields = child_windows(window, text_window_class)).size() == 2; }));
-        std::ranges::sort(fields, {}, [](HWND child) {
-            RECT rect;
-            GetWindowRect(child, &rect);
-            return rect.top;
-        });
-        word = fields.front();
-        ASSERT_TRUE(wait_until([&] { return program().focus() == word; }));
-    }
-
-    // Types the field full, and waits until it shows the text.
-    testing::AssertionResult typed_full() const {
-        type_text("abcd");
-        if (wait_until([&] { return window_text(word) == "abcd"; })) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the field shows \"" << window_text(word) << '"';
-    }
-    // Whether the field comes to show the text, its padding aside.
-    bool shows(std::string_view text) const {
-        return wait_until([&] {
-            std::string shown = window_text(word);
-            shown.erase(shown.find_last_not_of(' ') + 1);
-            return shown == text;
-        });
-    }
-
-    HWND word = nullptr;
-};
-
-// Typed full, the field shows the caret after its last character, where the typing left it: Backspace takes that
-// character, and again the one before it; Delete takes nothing; Left steps back before the last character, from where
-// Backspace takes the one before it; End, and Right from the last character, go after it again. Before, the caret
-// stood on the last character, and Backspace took the one before.
-TEST_F(FullFieldTest, BackspaceTakesTheLastCharacterTyped) {
-    ASSERT_TRUE(typed_full());
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abc")) << window_text(word);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("ab")) << window_text(word);
-
-    type_text("cd");
-    ASSERT_TRUE(shows("abcd"));
-    press_key(VK_DELETE);
-    press_key(VK_LEFT);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abd")) << window_text(word);
-
-    // End goes there too, as Right does from the last character.
-    type_text("e");
-    ASSERT_TRUE(shows("abed"));
-    press_key(VK_HOME);
-    press_key(VK_END);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abe")) << window_text(word);
-    type_text("f");
-    ASSERT_TRUE(shows("abef"));
-    press_key(VK_LEFT);
-    press_key(VK_RIGHT);
-    press_key(VK_BACK);
-    EXPECT_TRUE(shows("abe")) << window_text(word);
 }
 
 }  // namespace

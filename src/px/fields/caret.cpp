@@ -52,8 +52,7 @@ CaretState caret;
 CaretPlace place_of(const screen_rec& screen) {
     const element_rec* element = screen.current_element;
     if (!element) return {screen.handle};
-    return {screen.handle, element->field_number, fld_occurrence_of_element(*element),
-            px_elem_text_column(*element) + (inp_caret_after_last(*element) ? 1 : 0)};
+    return {screen.handle, element->field_number, fld_occurrence_of_element(*element), px_elem_text_column(*element)};
 }
 
 Flags<CaretFlag> caret_flags() {
@@ -77,7 +76,7 @@ void px_caret_move(element_rec& element) {
         request.occurrence = fld_occurrence_of_element(element);
         if (px_field_is_wordwrap(element)) request.wrap_offset = scrl_wrap_cursor_offset(element);
     }
-    if ((px_field_is_right_aligned(element) && inp_insert_mode()) || inp_caret_after_last(element)) ++request.column;
+    if (px_field_is_right_aligned(element) && inp_insert_mode()) ++request.column;
     px_send(PX_OP_CARET_MOVE, request.field->kind_code(), request);
 }
 

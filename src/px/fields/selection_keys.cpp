@@ -14,7 +14,6 @@
 #include "px/fields/field_data.h"
 #include "px/fields/field_updates.h"
 #include "px/input/queue.h"
-#include "screen/cursor/current_field.h"
 #include "screen/input/input_state.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_reader.h"
@@ -70,8 +69,7 @@ public:
 
     TextPosition caret() const {
         if (wrapped_) return {0, scrl_wrap_cursor_offset(element_)};
-        const bool after = caret_after_cursor_ || inp_caret_after_last(element_);
-        return {fld_occurrence_of_element(element_) - 1, px_elem_text_column(element_) + (after ? 1 : 0)};
+        return {fld_occurrence_of_element(element_) - 1, px_elem_text_column(element_) + (caret_after_cursor_ ? 1 : 0)};
     }
 
     // The caret shown after the cursor's character cannot stand before the first one, where a selection that the
@@ -120,11 +118,6 @@ public:
         } else {
             const int column = caret_after_cursor_ ? std::max(to.character - 1, 0) : to.character;
             sm_o_off_gofield(element_.field_number, to.line + 1, column);
-            // Past the last character of a full field, where no position is, the caret stands after it.
-            const element_rec* current = scr_current_element();
-            if (!caret_after_cursor_ && !px_field_is_right_aligned(element_) && current &&
-                current->field == element_.field && to.character >= fld_onscreen_length(*element_.field))
-                inp_set_caret_after_last(*current);
         }
     }
 

@@ -178,7 +178,6 @@ void scr_update_cursor_position(screen_rec& screen) {
 }
 
 void inp_store_cursor_offset(field_rec& field, int offset) {
-    inp_end_caret_after_last();
     if (field.cursor_offset == offset) return;
     field.cursor_offset = static_cast<int16_t>(offset);
     field.owner->flags.set(ScreenFlag::cursor_moved);

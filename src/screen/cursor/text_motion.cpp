@@ -11,12 +11,10 @@
 #include "menus/arrays/scroll_keys.h"
 #include "menus/arrays/scroll_rec.h"
 #include "objects/screen.h"
-#include "runtime/display_hook.h"
 #include "screen/cursor/array_walk.h"
 #include "screen/cursor/current_field.h"
 #include "screen/cursor/cursor_keys.h"
 #include "screen/cursor/shifting.h"
-#include "screen/input/input_state.h"
 
 namespace kov {
 namespace {
@@ -140,15 +138,8 @@ void inp_line_edge(int key) {
     const ValueText text(*element);
     const int inwards = key == BOLN ? 1 : -1;
     const int edge = text.input_from(key == BOLN ? 0 : text.length() - 1, inwards);
-    const bool right = element->bits.has(ElementBit::right_justified);
-    const bool faces_padding = (key == BOLN) == right;
+    const bool faces_padding = (key == BOLN) == element->bits.has(ElementBit::right_justified);
     sm_off_gofield(element->field_number, faces_padding ? text.blank_beside_data(edge, inwards) : edge);
-    // The end of a full field is after its last character, where a window system shows the caret.
-    if (key != EOLN || right || !display_hook || inp_entered_is_protected(Protection::entry)) return;
-    if (const element_rec* reached = scr_current_element()) {
-        inp_set_caret_after_last(*reached);
-        if (!inp_caret_after_last(*reached)) inp_end_caret_after_last();
-    }
 }
 
 void inp_field_data_begin_end(int key) {

@@ -2,13 +2,11 @@
 
 #include <kov/keys.h>
 
-#include "fields/field_info.h"
 #include "fields/reference.h"
 #include "fields/text_edits.h"
 #include "objects/application.h"
 #include "objects/screen.h"
 #include "screen/cursor/current_field.h"
-#include "screen/cursor/shifting.h"
 #include "screen/display/marks.h"
 #include "screen/objects/field_text.h"
 
@@ -26,14 +24,6 @@ bool takes_text(WidgetKind kind) {
     return kind == WidgetKind::plain || kind == WidgetKind::single_line_text || kind == WidgetKind::multiline_text ||
            kind == WidgetKind::combo_box;
 }
-
-// The element whose caret stands after its last character: its screen, field and occurrence.
-struct CaretAfterLast {
-    ScreenHandle screen = no_screen_handle;
-    int field_number = 0;
-    int occurrence = 0;
-};
-CaretAfterLast caret_after_last;
 
 bool cursor_is_where_typing_starts(const element_rec& element) {
     const bool right = element.bits.has(ElementBit::right_justified);
@@ -62,22 +52,5 @@ bool inp_field_entry_check(element_rec& element) {
     const bool clicked = inp_last_key == MOUS && !app_flag(AppFlag::kov70_click_select_on_entry);
     return (clicked || cursor_is_where_typing_starts(element)) && !ref_get_text(reference).empty();
 }
-
-void inp_set_caret_after_last(const element_rec& element) {
-    caret_after_last = {element.field->owner->handle, element.field_number, fld_occurrence_of_element(element)};
-}
-
-bool inp_caret_after_last(const element_rec& element) {
-    const field_rec& field = *element.field;
-    if (caret_after_last.screen != field.owner->handle || caret_after_last.field_number != element.field_number ||
-        caret_after_last.occurrence != fld_occurrence_of_element(element) || &element != scr_current_element())
-        return false;
-    // The text may have changed under it since.
-    const int position = inp_value_offset(field);
-    return position == fld_onscreen_length(field) - 1 && static_cast<size_t>(position) < element.data.size() &&
-           element.data[static_cast<size_t>(position)] != ' ';
-}
-
-void inp_end_caret_after_last() { caret_after_last = {}; }
 
 }  // namespace kov

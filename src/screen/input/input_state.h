@@ -25,12 +25,4 @@ void inp_end_field_entry_state();
 // Whether the element is the current text field and typing would replace all its contents.
 bool inp_field_entry_check(element_rec& element);
 
-// A left-justified field typed to its full length keeps its cursor on the last position, which it cannot pass. With a
-// presentation interface the caret stands after that character, where it was typed, and the keys act from there:
-// backspace takes that character, and delete has nothing after it. Set for the current element as typing leaves it
-// so; any cursor put in place anew ends it.
-void inp_set_caret_after_last(const element_rec& element);
-bool inp_caret_after_last(const element_rec& element);
-void inp_end_caret_after_last();
-
 }  // namespace kov

@@ -142,9 +142,7 @@ private:
         reference_rec reference = ref_from_element(element);
         const bool stays =
             element.bits.has(ElementBit::no_auto_tab) || (right_ && inp_open_at_cursor(reference, false) == 0);
-        if (!stays) return inp_field_forward(key, true);
-        if (!right_ && display_hook) inp_set_caret_after_last(element);
-        return KeyResult::handled;
+        return stays ? KeyResult::handled : inp_field_forward(key, true);
     }
 
     const CursorWatch watch_;
@@ -174,13 +172,6 @@ KeyResult delete_at_cursor(element_rec& element, bool backspace) {
     if (right && inp_insert_mode()) return delete_beside_caret(element, backspace);
     const int last = last_position(element);
     int position = inp_value_offset(*element.field);
-
-    // With the caret after a field's last character, backspace takes that one, and delete has nothing to take.
-    if (inp_caret_after_last(element)) {
-        if (!backspace) return KeyResult::handled;
-        inp_end_caret_after_last();
-        backspace = false;
-    }
 
     // The overtype cursor stands on the character that typing would replace, in a right-justified field as in any:
     // delete takes that one and backspace the one before it.

@@ -136,27 +136,6 @@ void move_on_from_filled_field() {
 
 KeyResult inp_text_field_key(int& key) {
     if (key != 0 && key_is_character(key)) return edit_text(inp_enter_character, key);
-    // Right from a full field's last character goes after it, and Left from there back before it.
-    if (key == LARR && inp_caret_after_last(*scr_current_element())) {
-        inp_end_caret_after_last();
-        return KeyResult::handled;
-    }
-    if (key == RARR && display_hook && !scr_current_element()->bits.has(ElementBit::right_justified) &&
-        !inp_entered_is_protected(Protection::entry)) {
-        const element_rec& element = *scr_current_element();
-        if (!inp_caret_after_last(element)) {
-            inp_set_caret_after_last(element);
-            if (inp_caret_after_last(element)) return KeyResult::handled;
-            inp_end_caret_after_last();
-        }
-    }
-    // A grid of texts that take no typing is a list, whose line edges show nothing: Home and End go to its first and
-    // last row, as Ctrl+Home and Ctrl+End do.
-    if ((key == BOLN || key == EOLN) && scr_current_element()->field->grid &&
-        inp_entered_is_protected(Protection::entry)) {
-        key = key == BOLN ? BOFD : EOFD;
-        return KeyResult::unhandled;
-    }
     if (const int answer = send_notice(PX_EV_EDIT_SELECT_KEY, key, scr_current_element())) {
         return static_cast<KeyResult>(answer);
     }
