@@ -3885,6 +3885,8 @@ TEST_P(CommandsOnDatabases, ANoteTypedBesideANewOrderIsSavedUnderThatOrder) {
 // The stores reached through ODBC, whose columns hold dates and exact numbers.
 struct KeyInTwoFormats;
 
+std::string orders_form_keeping_prices(bool price_outside_the_group);
+
 class CommandsOnOdbcStores : public CommandsOnDatabases {
 protected:
     // The orders' cascading key, which SQLite is told to enforce.
@@ -3962,6 +3964,21 @@ protected:
     void put_the_first_products_back() {
         dbms({"sql delete from products", "sql insert into products values ('P1', 3)",
               "sql insert into products values ('P2', 7)", "commit"});
+    }
+    // On each of the two forms that show the products' prices beside her orders (in the orders' group, and not), opened
+    // over the kept cascading key with Ann selected: `body`, then the first rows and products put back.
+    template <typename Body>
+    void on_both_price_forms(const std::string& window, Body body) {
+        ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
+        int forms = 0;
+        for (const bool outside : {false, true}) {
+            SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
+            open_window(orders_form_keeping_prices(outside), (window + std::to_string(++forms)).c_str());
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_NO_FATAL_FAILURE(body());
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            put_the_first_products_back();
+        }
     }
 };
 
@@ -5763,12 +5780,7 @@ std::string orders_form_keeping_prices(bool price_outside_the_group) {
 // the products of her orders, or, where their array was not in the orders' group, took the new product for one of
 // them and found no row to update.
 TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveWithThemAndAreNotDeleted) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    int forms = 0;
-    for (const bool outside : {false, true}) {
-        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
-        open_window(orders_form_keeping_prices(outside), ("prices_kept" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
+    on_both_price_forms("prices_kept", [&] {
         ASSERT_NO_FATAL_FAILURE(save_her_deletion_alone());
         dbms({"rollback"});
         EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|3,7");
@@ -5784,9 +5796,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
         sm_i_putfield("price", 1, "9");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(customers() + "|" + prices(), "2,3 Bea,Cid|P1,P2,P3 3,8,9");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        put_the_first_products_back();
-    }
+    });
 }
 
 // A price and a quantity saved, then her deletion saved alone, both taken back by the application's rollback: her
@@ -5794,12 +5804,7 @@ TEST_P(CommandsOnOdbcStores, ProductsBesideTheOrdersThatTheDatabaseDeletedLeaveW
 // the next save writes both again. Before, the product's row came back with the image of what the first save wrote,
 // and the price was taken as saved: the database kept the old one while the save said it was done.
 TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheRollbackOfBoth) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    int forms = 0;
-    for (const bool outside : {false, true}) {
-        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
-        open_window(orders_form_keeping_prices(outside), ("prices_saved_before" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
+    on_both_price_forms("prices_saved_before", [&] {
         sm_i_putfield("price", 2, "8");
         sm_i_putfield("quantity", 1, "4");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 2));
@@ -5809,9 +5814,7 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save orders", 2));
         EXPECT_EQ(orders() + "|" + prices(), "10 1 P1 4,11 1 P2 1,12 2 P1 5|P1,P2 3,8");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        put_the_first_products_back();
-    }
+    });
 }
 
 // A price changed beside her orders, then her deletion saved alone, the database deleting her orders with her: the
@@ -5819,12 +5822,7 @@ TEST_P(CommandsOnOdbcStores, APriceSavedBeforeHerDeletionIsWrittenAgainAfterTheR
 // save is refused before it writes, and the form keeps every change; a whole save then writes the price and deletes
 // her. Before, the save of her row alone went through, and the price was lost at the commit without a word.
 TEST_P(CommandsOnOdbcStores, AChangedPriceBesideOrdersThatTheDatabaseDeletesRefusesASaveOfHerRowAlone) {
-    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_kept_cascading_key());
-    int forms = 0;
-    for (const bool outside : {false, true}) {
-        SCOPED_TRACE(outside ? "prices not synchronised" : "prices in the orders' group");
-        open_window(orders_form_keeping_prices(outside), ("price_unsaved" + std::to_string(++forms)).c_str());
-        ASSERT_NO_FATAL_FAILURE(select_ann());
+    on_both_price_forms("price_unsaved", [&] {
         sm_i_putfield("price", 1, "8");
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         messages.clear();
@@ -5837,9 +5835,7 @@ TEST_P(CommandsOnOdbcStores, AChangedPriceBesideOrdersThatTheDatabaseDeletesRefu
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
         EXPECT_EQ(customers() + "|" + orders() + "|" + prices(), "2 Bea|12 2 P1 5|P1,P2 8,7");
         EXPECT_EQ(her_orders_shown(), "|||");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        put_the_first_products_back();
-    }
+    });
 }
 
 // A price saved on the first connection, whose commit waits, and her deletion saved alone on a second, which does not
