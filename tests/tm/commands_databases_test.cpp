@@ -4266,6 +4266,25 @@ protected:
               "sql insert into lines values (101, 1, 10, 'B')", "sql insert into lines values (101, 1, 11, 'C')",
               "commit"});
     }
+    // The orders and their lines made anew, with the first rows and lines: the orders' customer column described by
+    // `customer` (its key to the customer, with its rules), and the lines' key to their order where `lines_rules`
+    // names that key's rules, else none.
+    void make_the_orders_and_lines_again(const std::string& customer, const std::string& lines_rules = {},
+                                         CalledFrom = {}) {
+        const std::string lines_key =
+            lines_rules.empty()
+                ? ""
+                : ", foreign key (cust_id, order_no) references orders (cust_id, order_no) " + lines_rules;
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " + customer +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no)" +
+                  lines_key + ")",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        put_the_lines_back();
+    }
     // Ann selected with her orders and her first order's lines, all showing her number, 1; then renumbered 5.
     void select_and_renumber_ann(CalledFrom = {}) {
         ASSERT_NO_FATAL_FAILURE(select_ann());
@@ -4725,15 +4744,8 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
          {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
         SCOPED_TRACE(rule);
         const bool cascades = std::string_view(rule) == "on update cascade";
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int " +
-                  std::string(cascades ? "references customer (cust_id) " : "") + rule +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(
+            make_the_orders_and_lines_again(std::string(cascades ? "references customer (cust_id) " : "") + rule));
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
         EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
@@ -4749,14 +4761,7 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
     }
 
     update_keys(false);
-    dbms({"sql drop table lines", "sql drop table orders", "commit",
-          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
-          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-          "primary key (order_no, line_no))",
-          "commit"});
-    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again("references customer (cust_id) on delete cascade"));
     for (const bool lines_cleared : {false, true}) {
         SCOPED_TRACE(lines_cleared ? "her first order's lines cleared" : "her first order's lines on the form");
         ASSERT_NO_FATAL_FAILURE(select_ann());
@@ -4800,16 +4805,8 @@ TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseT
     for (const auto& [what, renumbered, lines_cleared, statement, refusal] : cases) {
         SCOPED_TRACE(what);
         update_keys(renumbered);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              std::string("sql create table orders (order_no int not null primary key, cust_id int references "
-                          "customer (cust_id) ") +
-                  (renumbered ? "on update cascade" : "on delete cascade") +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            std::string("references customer (cust_id) ") + (renumbered ? "on update cascade" : "on delete cascade")));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         if (lines_cleared) {
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
@@ -5004,16 +5001,8 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     } cases[] = {{"on delete no action on update cascade", true}, {"on delete cascade on update no action", false}};
     for (const auto& [rules, saved] : cases) {
         SCOPED_TRACE(rules);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-              "on delete set null on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
-              std::string("sql create table lines (line_no int not null, cust_id int, order_no int not null, item "
-                          "char(6), primary key (order_no, line_no), foreign key (cust_id, order_no) references "
-                          "orders (cust_id, order_no) ") +
-                  rules + ")",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            "references customer (cust_id) on delete set null on update cascade", rules));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         if (saved) {
