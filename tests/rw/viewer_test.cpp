@@ -2392,7 +2392,7 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
 }
 
 // The document on show keeps the layout its run gave its pages, and a page set-up changed over it says what it serves:
-// the reports viewed or printed next, in their own orientation. One left as it was, or cancelled, says nothing, and
+// the reports viewed or printed next, each in its own orientation. One left as it was, or cancelled, says nothing, and
 // neither does one changed in an empty viewer.
 TEST_F(ViewerTest, APageSetUpChangedOverADocumentSaysWhatItServes) {
     const std::string path = stored();
@@ -2435,6 +2435,14 @@ TEST_F(ViewerTest, APageSetUpChangedOverADocumentSaysWhatItServes) {
     EXPECT_EQ(rw_print_settings.orientation, 1);
     EXPECT_EQ(rw_print_settings.left_margin, "1in");
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0) << "the document keeps its own";
+    // The next report viewed has the margin, in portrait, as it does not ask for landscape.
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(sm_rw_runreport("names view"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    ASSERT_TRUE(rw_viewer_metafile());
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::left), 1440);
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0);
 
     terminal.press(EXIT);
     work();
