@@ -334,6 +334,8 @@ std::optional<bool> save_statement_waits_for_commit() {
     return start_transaction_of_save() ? std::optional(true) : std::nullopt;
 }
 
+bool save_commits_as_it_runs() { return !save_writes_wait_for_commit() && !begins_transaction_of_save(); }
+
 void start_save() {
     tm_command.saving = true;
     tm_command.save_is_kept = false;

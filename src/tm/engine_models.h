@@ -77,6 +77,9 @@ bool save_writes_wait_for_commit();
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.
 std::optional<bool> save_statement_waits_for_commit();
+// Whether each statement of the running save commits as it runs: its writes wait for no commit, and this model would
+// begin no transaction for them. What a refusal comes after then stays written.
+bool save_commits_as_it_runs();
 
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
 // own connection whichever a hook made current meanwhile.

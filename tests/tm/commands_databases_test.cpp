@@ -1334,6 +1334,63 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
     }
 }
 
+// The same where the refusal is asked at a row that the save's walk comes to after another that it deletes: her row
+// deleted, with the orders' DELETEs walked first (as the link orders them) and one of her orders left on the form,
+// also where their key would delete them with her; or the first of two orders deleted from the form with its lines left
+// there, the second walked first. Nothing is written and the form keeps the changes. Before, the order deleted first
+// stayed deleted.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBeforeTheSaveWritesItsFirstRow) {
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        dbms({"alias seen_line", "sql select line_no from lines order by line_no", "alias"});
+        return values_of("seen_line");
+    };
+    const struct {
+        const char* what;
+        bool cascading = false;
+        bool lines = false;
+    } cases[] = {
+        {"her orders deleted first"},
+        {"her orders deleted first, their key deleting them with her", true},
+        {"the second order deleted first, the first keeping its lines", false, true},
+    };
+    std::string ordered(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    ordered.replace(ordered.find(relations), relations.size(), relations + "\ndelete_order = false");
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (110, 11, 'C')", "commit"});
+    int forms = 0;
+    for (const auto& [what, cascading, below] : cases) {
+        SCOPED_TRACE(what);
+        if (cascading) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(below ? order_lines_form("\"line_no\"") + std::string(orders_form) : ordered,
+                    ("walked" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        messages.clear();
+        if (below) {
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|100,101");
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+            EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10");
+        }
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "100,101,110");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
