@@ -900,12 +900,29 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                     refused = RowsBelowRefusal{other.name};
                     return further;
                 }
-                // The database deletes them with it: the rows below them, on the form and off it, are asked for in
-                // turn.
-                if (rule == KeyRule::cascade) {
-                    renamed_further_below(other, rows_with_images(other, left), {}, refused);
-                    if (refused) return further;
-                }
+                if (rule == KeyRule::none) continue;
+                // The database deletes them with it, or, where their key makes them name none or their defaults,
+                // updates them: the rows below them, on the form and off it, go in turn by the rule of their own key
+                // for a deletion or for an update, as the rows below a renamed row do. Once the row's statement ran,
+                // the table is asked whether they still name it.
+                const bool updated = rule == KeyRule::set_null || rule == KeyRule::set_default;
+                std::vector<Row> found = rows_with_images(other, left);
+                const std::vector<RowsLeftToDatabase::NewName> none =
+                    updated ? new_names_of(below.names, RowChange::renamed, KeyRule::set_null, row.occurrence)
+                            : std::vector<RowsLeftToDatabase::NewName>{};
+                std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, none, refused);
+                if (refused) return further;
+                further.push_back({other.name,
+                                   other.table,
+                                   naming_columns(below.names, row.occurrence),
+                                   &other,
+                                   std::move(found),
+                                   {},
+                                   std::move(deeper),
+                                   false});
+                further.back().kept_by_database = updated;
+                further.back().above = &record;
+                further.back().above_row = row;
                 continue;
             }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);

@@ -4317,6 +4317,18 @@ protected:
                lines + orders_form_showing_their_owner();
     }
 
+    // The same with the notes below each line, which name it by her number and its own.
+    static std::string noted_lines_form() {
+        return "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+               "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+               "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+               "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+               "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
+               "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+               "primary_key = [\"note_no\"]\nupdatable = true\n" +
+               owned_lines_form();
+    }
+
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
     void put_the_lines_back() {
         dbms({"sql delete from lines", "sql insert into lines values (100, 1, 10, 'A')",
@@ -5027,16 +5039,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
 // off the form were asked for one level below the orders only, and the save went through.
 TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRefuseTheSave) {
     dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
-    open_window(
-        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-        "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
-        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-        "primary_key = [\"note_no\"]\nupdatable = true\n" +
-            owned_lines_form(),
-        "noted_lines");
+    open_window(noted_lines_form(), "noted_lines");
     dbms({"sql insert into lines values (102, 1, 11, 'D')", "commit"});
     const struct {
         const char* what;
@@ -5125,6 +5128,54 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
 // later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
 // save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
 // on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+// Lines whose key makes them name no order once the database deletes their order with her are updated, not deleted:
+// the notes below them, which name them by her number and their own, go by their own key's rule for an update, on the
+// form and off it, and with no key to follow it they would name no line, so her deletion is refused before it writes.
+// Without notes it is saved, and the lines stay in the table under no order. Before, the notes were not looked at: the
+// save went through and left them behind.
+TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefuseTheSave) {
+    dbms({"sql drop table lines", "sql delete from orders where order_no = 11", "commit",
+          "sql create table lines (line_no int not null, cust_id int, order_no int, item char(6), foreign key "
+          "(cust_id, order_no) references orders (cust_id, order_no) on delete set null on update cascade)",
+          "sql insert into lines values (100, 1, 10, 'A')", "sql insert into lines values (101, 1, 10, 'B')",
+          "sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        int line;  // whose note; none where 0
+    } cases[] = {
+        {"a note shown below her order's first line", 100},
+        {"a note of her order's second line", 101},
+        {"no note", 0},
+    };
+    for (const auto& [what, line] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from notes", "commit"});
+        if (line != 0) dbms({"sql insert into notes values (7, 1, " + std::to_string(line) + ")", "commit"});
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10|100,101");
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (line == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            run("global seen_lines[9]");
+            EXPECT_EQ(customers() + "|" + orders() + "|" +
+                          rows_of("sql select line_no from lines where cust_id is null and order_no is null "
+                                  "order by line_no",
+                                  {"seen_lines"}),
+                      "2 Bea|12 2 P1 5|100,101");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                      "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
