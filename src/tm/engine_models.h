@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <kov/dm_driver.h>
 
@@ -62,6 +64,18 @@ struct BoundColumn {
 // Elsewhere, or where `seeing` names no cursor of the save's connection, a cursor of the question's own asks it.
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
                                               std::string_view seeing = {});
+
+// A table joined to the one before it in a question through several tables: pairs of its column and the column of the
+// table before it that it equals.
+struct JoinedTable {
+    std::string table;
+    std::vector<std::pair<std::string, std::string>> columns;
+};
+
+// As save_connection_holds_row, through several tables: whether the last holds a row joined, table by table, to a row
+// of the first in which every column of `where` equals its bound value.
+std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTable> tables,
+                                                      std::span<const BoundColumn> where, std::string_view seeing = {});
 
 // Whether the table of the record, as save_connection_holds_row sees it, still holds the record's row at the occurrence
 // (a deleted one by its negative number) by the old key of its image, as its DELETE names it. Nothing where the

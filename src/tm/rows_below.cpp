@@ -823,27 +823,33 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
 // Rows further below rows that are not on the form, which the database sees to when the record's row at the
 // occurrence changes (`change`: what it does to them): rows of the tables below them that name them by values of
 // that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked for rows
-// that name the row so, by its old values, as rows_still_naming asks.
+// that name those rows, the ones that the change reaches: `through` holds the tables from the first level below the
+// row's own rows down to `view`, joined by their links' columns, the first's rows named by the row's old values
+// (`naming`, as rows_still_naming names them). Rows that name other rows of those tables are left alone.
 std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
-    tm_table_view_rec& record, int occurrence, const tm_table_view_rec& view, const std::vector<ParentName>& names,
+    tm_table_view_rec& record, int occurrence, const std::vector<BoundColumn>& naming,
+    const std::vector<JoinedTable>& through, const tm_table_view_rec& view, const std::vector<ParentName>& names,
     RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
     if (depth > tm_max_walk_depth) return std::nullopt;
     for (NamesThrough& below : names_through(view, names)) {
         tm_table_view_rec& other = *below.view;
         if (std::ranges::none_of(below.names, taken)) continue;
+        std::vector<JoinedTable> joined = through;
+        JoinedTable& own = joined.emplace_back(JoinedTable{other.table, {}});
+        for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
-            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
-                    record, occurrence, other, below.names, change_by(rule, change), taken, depth + 1)) {
+            if (std::optional<RowsBelowRefusal> refused =
+                    rows_further_off_the_form_still_naming(record, occurrence, naming, joined, other, below.names,
+                                                           change_by(rule, change), taken, depth + 1)) {
                 return refused;
             }
             continue;
         }
         const ScopedValue binding_its_images(record.transaction->current, &record);
-        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence),
-                                    cursor_of_applications_changes(*record.transaction, other.table))) {
+        const std::string seeing = cursor_of_applications_changes(*record.transaction, other.table);
+        if (save_connection_holds_row_through(joined, naming, seeing).value_or(true))
             return RowsBelowRefusal{other.name};
-        }
     }
     return std::nullopt;
 }
@@ -860,7 +866,8 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
         if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
         if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
-                    record, occurrence, other, below.names, change_by(rule, change), taken)) {
+                    record, occurrence, naming_columns(below.names, occurrence), {JoinedTable{other.table, {}}}, other,
+                    below.names, change_by(rule, change), taken)) {
                 return refused;
             }
             continue;

@@ -5128,6 +5128,56 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
 // later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
 // save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
 // on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+// Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
+// the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
+// none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
+// by her number alone, which the note shown on the form has too, and the save was refused.
+TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLines) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)",
+          "sql insert into lines values (102, 1, 11, 'D')", "sql insert into notes values (7, 1, 100)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        bool deleted;     // her row deleted, else renumbered
+        bool other_note;  // a note of her other order's line 102 too
+    } cases[] = {
+        {"deleted", true, false},
+        {"renumbered", false, false},
+        {"deleted, with a note of her other order's line", true, true},
+    };
+    for (const auto& [what, deleted, other_note] : cases) {
+        SCOPED_TRACE(what);
+        if (other_note) dbms({"sql insert into notes values (8, 1, 102)", "commit"});
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        ASSERT_EQ(values_of("note_no"), "7");
+        ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
+        run("global seen_notes[9]");
+        if (other_note) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      "1,2 Ann,Bea|7,8");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+            EXPECT_EQ(customers() + "|" + lines_owned() + "|" +
+                          rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      deleted ? "2 Bea||" : "2,5 Bea,Ann|5 10 100 A,5 10 101 B,5 11 101 C,5 11 102 D|");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        dbms({"sql insert into lines values (102, 1, 11, 'D')", "sql delete from notes",
+              "sql insert into notes values (7, 1, 100)", "commit"});
+    }
+}
+
 // Lines whose key makes them name no order once the database deletes their order with her are updated, not deleted:
 // the notes below them, which name them by her number and their own, go by their own key's rule for an update, on the
 // form and off it, and with no key to follow it they would name no line, so her deletion is refused before it writes.
