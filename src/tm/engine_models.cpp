@@ -307,6 +307,20 @@ std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTabl
         execute += (bound ? ", " : "") + bind + " = " + test.value;
         bound = true;
     }
+    for (std::size_t at = 0; at < tables.size(); ++at) {
+        for (std::size_t row = 0; row < tables[at].unless.size(); ++row) {
+            std::string same;
+            for (std::size_t n = 0; n < tables[at].unless[row].size(); ++n) {
+                const BoundColumn& left_out = tables[at].unless[row][n];
+                const std::string bind =
+                    "u_" + std::to_string(at) + "_" + std::to_string(row) + "_" + std::to_string(n);
+                same += (n > 0 ? " and " : "") + in(at, left_out.column) + " = ::" + bind;
+                execute += (bound ? ", " : "") + bind + " = " + left_out.value;
+                bound = true;
+            }
+            if (!same.empty()) joins += " and not (" + same + ")";
+        }
+    }
     select += joins;
     if (!bound) execute = "with cursor " + cursor + " execute";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
@@ -699,6 +713,10 @@ void note_rows_changed_by_application(std::string_view statement) {
 }
 
 }  // namespace
+
+std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec& record, int occurrence) {
+    return row_key_values(record, occurrence, EXEC_INSERT);
+}
 
 std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
                                                   std::string_view seeing) {

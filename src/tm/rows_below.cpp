@@ -811,7 +811,7 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
             if (named != names.end())
                 below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
         }
-        if (below.names.empty()) continue;
+        if (below.own.empty()) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name == *child && other->object) below.view = other.get();
         }
@@ -833,7 +833,9 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
     if (depth > tm_max_walk_depth) return std::nullopt;
     for (NamesThrough& below : names_through(view, names)) {
         tm_table_view_rec& other = *below.view;
-        if (std::ranges::none_of(below.names, taken)) continue;
+        // Rows below rows that go name nothing, whatever they name them by; below rows that are renamed, only those
+        // that name them by a value taken away.
+        if (change != RowChange::deleted && std::ranges::none_of(below.names, taken)) continue;
         std::vector<JoinedTable> joined = through;
         JoinedTable& own = joined.emplace_back(JoinedTable{other.table, {}});
         for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
@@ -852,6 +854,27 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
             return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
+}
+
+// Rows of the child below the record's row at the occurrence that the form does not show (deleted from it, or never
+// fetched onto it), which the database sees to by `rule` when the row's statement makes `change`: the rows below them,
+// which go or are renamed with them in turn, are asked for in the database by way of them, as
+// rows_further_off_the_form_still_naming asks. The child's rows on the form are left out: the rows below those are
+// judged where they stand.
+std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& record, int occurrence,
+                                                          const tm_table_view_rec& child,
+                                                          const std::vector<ParentName>& names, RowChange change,
+                                                          KeyRule rule) {
+    JoinedTable table{child.table, {}, {}};
+    for (const int row : rows_holding_data(*child.object)) {
+        if (std::optional<std::vector<BoundColumn>> key = row_key_on_form(child, row))
+            table.unless.push_back(std::move(*key));
+    }
+    const auto taken = [&](const ParentName& name) {
+        return change == RowChange::deleted || name.old_text != text_at(name.parent_widget, occurrence);
+    };
+    return rows_further_off_the_form_still_naming(record, occurrence, naming_columns(names, occurrence),
+                                                  {std::move(table)}, child, names, change_by(rule, change), taken);
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
@@ -1223,6 +1246,13 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         if (change == RowChange::deleted && rows_moved_away(other, names) && rule() == KeyRule::cascade &&
             keys_enforced_on_save_connection()) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
+        }
+        // Its rows that the form does not show go by the key's rule as well, and take the rows below them with them.
+        if (rule() != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused =
+                    rows_below_rows_not_shown(record, occurrence, other, names, change, rule())) {
+                return refused;
+            }
         }
         const std::vector<int> rows = rows_left_below(other, names);
         if (rows.empty()) continue;

@@ -4853,6 +4853,56 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
+// Lines with no key of their own below orders that the database deletes with her, where the form does not show those
+// orders: one deleted from the form (the lines naming it by her number and its own, or by its own alone), or one that
+// the form never fetched (she has seven, the form shows six). Their lines would name orders no longer there, so her
+// deletion is refused, writing nothing. Before, only the orders that the form showed were asked about, and the save
+// left those lines behind.
+TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDeletion) {
+    update_keys(false);
+    dbms({"sql drop table lines", "sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6))", "commit"});
+    const struct {
+        const char* what;
+        bool unfetched;
+        bool by_number = false;  // the form's lines name their order by its number alone
+    } cases[] = {{"her second order deleted from the form", false},
+                 {"an order that the form never fetched", true},
+                 {"her second order deleted from the form, its lines naming it by its number", false, true}};
+    for (const auto& [what, unfetched, by_number] : cases) {
+        SCOPED_TRACE(what);
+        if (by_number) {
+            open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_showing_their_owner(),
+                        "lines_by_number");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+        std::string all_lines = "1 10 100 A,1 10 101 B,1 11 101 C";
+        if (unfetched) {
+            all_orders = give_ann_five_more_orders();
+            dbms({"sql delete from lines where order_no = 11", "sql insert into lines values (100, 1, 20, 'E')",
+                  "commit"});
+            all_lines = "1 10 100 A,1 10 101 B,1 20 100 E";
+        }
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), unfetched ? "10,11,16,17,18,19" : "10,11");
+        ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        if (!unfetched) {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of
 // hers touches her second order's line (an UPDATE that changes no value): the lines, on the form or not, still name
 // orders no longer there, and the save is refused as it is without the hook. Where the hook deletes that line itself,
