@@ -5137,11 +5137,6 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     }
 }
 
-// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
-// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
-// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
-// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
-// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 // Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
 // the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
 // none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
@@ -5240,6 +5235,11 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
     }
 }
 
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
