@@ -344,13 +344,13 @@ bool refuses_unwritten_key() {
     return true;
 }
 
-// A row below a row that the form deleted, which the database deleted with that row earlier in the save (a deleting
+// A row below a row that the save deletes, which the database deleted with that row earlier in the save (a deleting
 // foreign key, where the deleted row came first): its own DELETE, or its UPDATE, would find no row, and nothing of it
 // is left to write. The question may take the save cursor, where only it sees what the save changed; its statement is
 // then declared again.
 bool went_with_row_above() {
     tm_table_view_rec* const record = tv_current_record();
-    if (!record || record->parenting_occurrence >= 0) return false;
+    if (!record || !tv_row_above_goes(*record)) return false;
     const bool went = tv_row_went_with_row_above(*record, record->occurrence, model.save_cursor);
     model.last_kind = 0;
     model.last_table_view.clear();

@@ -1320,9 +1320,14 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
     return std::nullopt;
 }
 
+bool tv_row_above_goes(tm_table_view_rec& record) {
+    const int above = record.parenting_occurrence;
+    return record.parent && (above < 0 || (above > 0 && bi_status(*record.parent, above) == BI_KEY_NULLED));
+}
+
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
     tm_table_view_rec* const parent = record.parent;
-    if (!parent || record.parenting_occurrence >= 0 || occurrence == 0) return false;
+    if (!tv_row_above_goes(record) || occurrence == 0) return false;
     const std::vector<ViewBelow> below = views_below(*parent, record.parenting_occurrence);
     const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
     if (hanging == below.end()) return false;

@@ -1416,11 +1416,12 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSaved
     save_beside_a_cascading_key(false, true);
 }
 
-// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted. Where the
-// database deletes her orders with her (PostgreSQL's key), the whole save deletes her, writes nothing more of the
-// orders that went with her, and the orders leave the form. Where it does not, the orders that stay on the form refuse
-// the save, as unchanged ones do, and with both deleted the save deletes them all. Before, the orders' own UPDATE or
-// DELETE ran after hers, found no row, and the save was refused with "No row was found."
+// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted, or the form
+// cleared, which empties her and her orders. Where the database deletes her orders with her (PostgreSQL's key), the
+// whole save deletes her, writes nothing more of the orders that went with her, and the orders leave the form. Where it
+// does not, the orders that stay on the form refuse the save, as unchanged ones do, and with both deleted or cleared
+// the save deletes them all. Before, the orders' own UPDATE or DELETE ran after hers, found no row, and the save was
+// refused with "No row was found."; so it still was after a clear, whose emptied rows stay on the form.
 TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     const bool sees_to = GetParam().starts_with("Postgres");
@@ -1429,16 +1430,20 @@ TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer
         std::function<void()> changing;
         int written;  // where the database deletes her orders with her; -1: refused
         const char* shown_when_refused;
+        bool cleared = false;  // the form cleared, else her row deleted
     } cases[] = {
         {"one changed", [] { sm_i_putfield("quantity", 1, "9"); }, 2, "|10,11"},
         {"one deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }, 2, "|11"},
         {"both deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2); }, 3, nullptr},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message(); }, 3, nullptr, true},
     };
-    for (const auto& [what, changing, written, shown_when_refused] : cases) {
+    for (const auto& [what, changing, written, shown_when_refused, cleared] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(changing());
-        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (!cleared) {
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        }
         if (sees_to || !shown_when_refused) {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
             EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
