@@ -1210,12 +1210,7 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         }
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
         // below itself, say) may have seen to them: the database tells.
-        const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
-        if (application_changed_rows_of(other.table) &&
-            !table_holds_rows_naming(other.table, naming,
-                                     cursor_of_applications_changes(*record.transaction, other.table))) {
-            continue;
-        }
+        if (application_saw_to(record, occurrence, below)) continue;
         if (rule() != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule(), occurrence);
@@ -1247,8 +1242,8 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, refused);
             if (refused) return refused;
             if (leave_form) further.clear();
-            left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
-                                         std::move(new_names), std::move(further), leave_form});
+            left_to_database->push_back({other.name, other.table, naming_columns(names, occurrence), &other,
+                                         std::move(found), std::move(new_names), std::move(further), leave_form});
             left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
             left_to_database->back().kept_by_database = updated_by_deletion;
             continue;

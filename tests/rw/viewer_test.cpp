@@ -28,6 +28,7 @@
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
 #include "objects/box.h"
+#include "objects/fonts.h"
 #include "objects/ids.h"
 #include "objects/label.h"
 #include "objects/options.h"
@@ -2390,6 +2391,74 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     rw_print_settings = {};
 }
 
+// The document on show keeps the layout its run gave its pages, and a page set-up changed over it says what it serves:
+// the reports viewed or printed next, each in its own orientation. One left as it was, or cancelled, says nothing, and
+// neither does one changed in an empty viewer.
+TEST_F(ViewerTest, APageSetUpChangedOverADocumentSaysWhatItServes) {
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    const std::string page = terminal.status_line();
+    ASSERT_THAT(page, testing::StartsWith("Page 1 of"));
+    constexpr const char* later = "The page setup is for the next reports viewed or printed";
+    constexpr const char* own_orientation = "Each report keeps its own orientation";
+    // From the paper: the landscape button three fields on, the left margin five further.
+    const auto landscape = [&] { terminal.press({TAB, TAB, TAB}).press(' '); };
+    const auto margin = [&](bool from_landscape = false) {
+        if (!from_landscape) terminal.press({TAB, TAB, TAB});
+        terminal.press({TAB, TAB, TAB, TAB, TAB}).type("1in");
+    };
+    struct Case {
+        std::string name;
+        std::function<void()> typed;
+        int confirm;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, XMIT, page},
+        {"cancelled", landscape, EXIT, page},
+        {"landscape", landscape, XMIT, own_orientation},
+        {"a margin", [&] { margin(); }, XMIT, later},
+        {"both", [&] { landscape(), margin(true); }, XMIT,
+         "The page setup is for the next reports, in their own orientation"},
+    };
+    for (const Case& each : cases) {
+        rw_print_settings = {};
+        sm_rw_view_update();
+        each.typed();
+        terminal.press(each.confirm);
+        EXPECT_EQ(sm_rw_view_page_setup(), 0) << each.name;
+        ASSERT_TRUE(current_screen);
+        EXPECT_EQ(current_screen->name, rw_viewer_screen) << each.name;
+        EXPECT_EQ(terminal.status_line().substr(0, each.told.size()), each.told) << each.name;
+    }
+    EXPECT_EQ(rw_print_settings.orientation, 1);
+    EXPECT_EQ(rw_print_settings.left_margin, "1in");
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0) << "the document keeps its own";
+    // The next report viewed has the margin, in portrait, as it does not ask for landscape.
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(sm_rw_runreport("names view"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    ASSERT_TRUE(rw_viewer_metafile());
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::left), 1440);
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0);
+
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+    ASSERT_EQ(rw_viewer_show_document("", 0), 0);
+    sm_rw_view_update();
+    margin();
+    terminal.press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    EXPECT_EQ(rw_print_settings.left_margin, "1in");
+    EXPECT_THAT(terminal.status_line(), testing::Not(testing::StartsWith(later)));
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+}
+
 // Cancel on the output file screen closes it and prints nothing.
 TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
     rw_print_settings = {};
@@ -2840,6 +2909,47 @@ TEST_F(GraphicViewerTest, WhatPassesThePagesEdgeIsCutThere) {
     // Rounded up to the next pixel at most.
     EXPECT_LE(shown["across the edge"].second, page_right + 1.0 / 8) << page_right;
     EXPECT_FALSE(shown.contains("beyond"));
+}
+
+// The window system makes whole points: a page shown whole sizes its texts to the nearest one, and to one point at
+// least. Before, ten points on a page shown at 0.57 of its size came out at five, not six, and a page shown at a
+// hundredth of its size asked for none, which the window system takes for its own size.
+TEST_F(GraphicViewerTest, APageShownWholeSizesItsTextsToTheNearestWholePoint) {
+    const std::string path = directory.path() + "/total.rwm";
+    ASSERT_TRUE(
+        write_metafile(path, "20 x 10", 1, 1, 240, [&](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+            rw_output_item total = page_text(0, "$2,636.28", "", 240);
+            rw_device_put_item(device, total, twips);
+        }));
+    const auto size_shown = [] {
+        for (const auto& label : current_screen->labels)
+            if (label->text == "$2,636.28") return scr_font_of(*label).size;
+        return -1;
+    };
+    // The page is 2880 twips wide, 192 pixels at 96 an inch; the window's width less its margins takes from 0.55 to
+    // 0.58 of that, or hardly anything.
+    struct Case {
+        int window_width;
+        int tenths;
+    };
+    for (const Case& each : {Case{137, 60}, Case{30, 10}}) {
+        PixelWindow window{.width = each.window_width, .height = 2000};
+        pixel_window = &window;
+        recording = display_hook;
+        display_hook = pixel_window_hook;
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        sm_rw_view_update();
+        while (sm_keyhit(0)) sm_getkey();
+        EXPECT_EQ(size_shown(), each.tenths) << each.window_width << " pixels wide";
+        ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+        sm_rw_view_update();
+        EXPECT_EQ(size_shown(), 100) << "its own size at actual size";
+        ASSERT_EQ(sm_rw_view_menu("view_zoomfull"), 0);
+        ASSERT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        display_hook = recording;
+        pixel_window = nullptr;
+    }
 }
 
 TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {

@@ -572,15 +572,29 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
+    // `command` refused, the message `refusal` about the table views `above` and `below` its only word; then `then`
+    // (where one is named) ends the transaction. A failure tells what came instead.
+    testing::AssertionResult refused_saying(const char* command, int refusal, const char* above, const char* below,
+                                            const char* then = "rollback") {
+        messages.clear();
+        const int result = sm_tm_command(command);
+        const std::vector<std::string> said = messages;
+        const int ended = then ? dm_dbms(then) : 0;
+        const std::string expected = format_text(sm_msg_get(refusal), above, below);
+        if (result == -1 && said == std::vector{expected} && ended == 0) return testing::AssertionSuccess();
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << '"' << command << "\" gave " << result << " saying " << testing::PrintToString(said)
+                << ", not -1 saying \"" << expected << '"';
+        if (ended != 0) failure << "; then \"" << then << "\" gave " << ended << ": " << last_message();
+        return failure;
+    }
+
     // A save of Ann's row refused for the orders below her, `refusal` its only message, writing nothing: after `then`
     // (where one is named) the tables hold the first rows, and the form shows `shown`, her number and her orders' as
     // "cust_id|order_no".
     void refused_for_the_orders_below(int refusal, const char* then, std::string_view shown, CalledFrom = {}) {
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_TRUE(refused_saying("save", refusal, "cust", "orders", then));
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "orders")));
-        if (then) dbms({then});
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
@@ -1292,11 +1306,7 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
         sm_i_putfield("owner", 1, owner);
         sm_i_putfield("owner", 2, owner);
         if (refusal != 0) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(refusal), "regional", "regional_orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", refusal, "regional", "regional_orders"));
         } else {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         }
@@ -1657,10 +1667,7 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
     EXPECT_EQ(values_of("line_no"), "100,101");
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
     ASSERT_EQ(sm_tm_command("clear orders tv_only"), 0) << last_message();
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
-    if (!autocommit) dbms({"commit"});
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines", autocommit ? nullptr : "commit"));
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     EXPECT_EQ(lines(), "100,101,110");
@@ -4037,11 +4044,7 @@ TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhe
         sm_i_putfield("own_k", 2, "");
         run("global seen_below[9]");
         if (kdb || empty_as_zero) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "keyed", "below"));
             EXPECT_EQ(rows_of("sql select no from below where k = 0 order by no", {"seen_below"}), "10,11");
         } else {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
@@ -4098,10 +4101,7 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, false, "keyed" + std::to_string(++forms)));
         sm_i_putfield("note", 1, "c");
         sm_i_putfield("note", 2, "d");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "keyed", "below"));
 
         sm_i_putfield("own_k", 1, keys.typed_below);
         sm_i_putfield("own_k", 2, keys.typed_below);
@@ -4265,6 +4265,25 @@ protected:
         dbms({"sql delete from lines", "sql insert into lines values (100, 1, 10, 'A')",
               "sql insert into lines values (101, 1, 10, 'B')", "sql insert into lines values (101, 1, 11, 'C')",
               "commit"});
+    }
+    // The orders and their lines made anew, with the first rows and lines: the orders' customer column described by
+    // `customer` (its key to the customer, with its rules), and the lines' key to their order where `lines_rules`
+    // names that key's rules, else none.
+    void make_the_orders_and_lines_again(const std::string& customer, const std::string& lines_rules = {},
+                                         CalledFrom = {}) {
+        const std::string lines_key =
+            lines_rules.empty()
+                ? ""
+                : ", foreign key (cust_id, order_no) references orders (cust_id, order_no) " + lines_rules;
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " + customer +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no)" +
+                  lines_key + ")",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        put_the_lines_back();
     }
     // Ann selected with her orders and her first order's lines, all showing her number, 1; then renumbered 5.
     void select_and_renumber_ann(CalledFrom = {}) {
@@ -4725,43 +4744,24 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
          {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
         SCOPED_TRACE(rule);
         const bool cascades = std::string_view(rule) == "on update cascade";
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int " +
-                  std::string(cascades ? "references customer (cust_id) " : "") + rule +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(
+            make_the_orders_and_lines_again(std::string(cascades ? "references customer (cust_id) " : "") + rule));
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         if (!cascades) continue;
 
         sm_i_putfield("line_owner", 1, "5");
         sm_i_putfield("line_owner", 2, "5");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback", "sql update lines set cust_id = 5 where order_no = 11", "commit"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
+        dbms({"sql update lines set cust_id = 5 where order_no = 11", "commit"});
         EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,5 11 101 C");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     }
 
     update_keys(false);
-    dbms({"sql drop table lines", "sql drop table orders", "commit",
-          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
-          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-          "primary key (order_no, line_no))",
-          "commit"});
-    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again("references customer (cust_id) on delete cascade"));
     for (const bool lines_cleared : {false, true}) {
         SCOPED_TRACE(lines_cleared ? "her first order's lines cleared" : "her first order's lines on the form");
         ASSERT_NO_FATAL_FAILURE(select_ann());
@@ -4769,10 +4769,7 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
         }
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -4808,16 +4805,8 @@ TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseT
     for (const auto& [what, renumbered, lines_cleared, statement, refusal] : cases) {
         SCOPED_TRACE(what);
         update_keys(renumbered);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              std::string("sql create table orders (order_no int not null primary key, cust_id int references "
-                          "customer (cust_id) ") +
-                  (renumbered ? "on update cascade" : "on delete cascade") +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            std::string("references customer (cust_id) ") + (renumbered ? "on update cascade" : "on delete cascade")));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         if (lines_cleared) {
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
@@ -4832,10 +4821,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseT
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", refusal, "cust", "lines"));
             EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         }
         unhook("cust");
@@ -4921,11 +4907,7 @@ TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustome
         sm_i_putfield("cust_id", 1, "5");
         sm_i_putfield("quantity", 1, "9");
         if (refused) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_DEFAULT_ROWS_BELOW, "cust", "orders"));
             EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
             sm_i_putfield("quantity", 1, "2");
         }
@@ -5001,10 +4983,7 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRe
         } else {
             ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
         }
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "notes")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", refusal, "cust", "notes"));
         EXPECT_EQ(customers() + "|" + lines_owned(), "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 11 101 C,1 11 102 D");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -5022,27 +5001,15 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     } cases[] = {{"on delete no action on update cascade", true}, {"on delete cascade on update no action", false}};
     for (const auto& [rules, saved] : cases) {
         SCOPED_TRACE(rules);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-              "on delete set null on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
-              std::string("sql create table lines (line_no int not null, cust_id int, order_no int not null, item "
-                          "char(6), primary key (order_no, line_no), foreign key (cust_id, order_no) references "
-                          "orders (cust_id, order_no) ") +
-                  rules + ")",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            "references customer (cust_id) on delete set null on update cascade", rules));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         if (saved) {
             // Her first order's quantity changed: the orders, which the database keeps, would leave the form with
             // it unsaved after a save of her row alone.
             sm_i_putfield("quantity", 1, "9");
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save cust tv_only", DM_TM_UNSAVED_ROWS_LEAVE, "cust", "orders"));
             sm_i_putfield("quantity", 1, "2");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
             EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
@@ -5052,10 +5019,7 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
                                   {"seen_lines"}),
                       "2 Bea|10  P1 2,11  P2 1,12 2 P1 5|10,10,11");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                       "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         }
@@ -5085,11 +5049,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumbe
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
         if (line_changed) {
             sm_i_putfield("item", 1, "Z");
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_DEFAULT_ROWS_BELOW, "cust", "lines"));
             EXPECT_EQ(lines(), "1 10 100 A,1 10 101 B,1 11 101 C");
             sm_i_putfield("item", 1, "A");
         }
@@ -5575,13 +5535,8 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
                 changed == 1 ? "100,101|500,501,502|25,30,40" : "100,101|500,501,502|20,30,25";
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
             if (kdb || written == 0) {
-                messages.clear();
-                EXPECT_EQ(sm_tm_command(save), -1);
-                EXPECT_THAT(messages,
-                            testing::ElementsAre(
-                                kdb ? format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")
-                                    : format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "orders", "payments")));
-                dbms({"commit"});
+                EXPECT_TRUE(refused_saying(save, kdb ? DM_TM_ROWS_BELOW : DM_TM_UNSAVED_ROWS_LEAVE, "orders",
+                                           kdb ? "lines" : "payments", "commit"));
                 EXPECT_EQ(orders() + "|" + lines_by_order(),
                           "10 1 P1 2,11 1 P2 1,12 2 P1 5|10 100 A,10 101 B,11 101 C");
                 EXPECT_EQ(payments(), "500 20,501 30,502 40");
@@ -5679,10 +5634,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
     for (const char* const command : {"save", "save cust tv_only"}) {
         SCOPED_TRACE(command);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command(command), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying(command, DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                   "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
@@ -5825,11 +5777,7 @@ TEST_P(CommandsOnOdbcStores, AChangedPriceBesideOrdersThatTheDatabaseDeletesRefu
     on_both_price_forms("price_unsaved", [&] {
         sm_i_putfield("price", 1, "8");
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
-        EXPECT_THAT(messages,
-                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "products")));
-        dbms({"commit"});
+        EXPECT_TRUE(refused_saying("save cust tv_only", DM_TM_UNSAVED_ROWS_LEAVE, "cust", "products", "commit"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + prices(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
         EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|8,7");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
