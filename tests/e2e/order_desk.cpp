@@ -160,8 +160,10 @@ std::string OrderDesk::status_line() const {
         return texts;
     };
     std::string last = shown();
-    // A form that is still changing after so long is not at keys typed ahead.
-    constexpr DWORD most_ms = 10 * patience_ms;
+    // A form that is still changing after so long is not at keys typed ahead. The bound leaves the test's other steps
+    // their time within the three minutes that a run of the tests gives each test, after which the test is ended
+    // without a word of what the form showed.
+    constexpr DWORD most_ms = 3 * patience_ms;
     // Read that seldom, the form's texts take little of the desk's time from the keys.
     constexpr DWORD look_ms = 1000;
     for (const DWORD began = GetTickCount(); GetTickCount() - began < most_ms;) {

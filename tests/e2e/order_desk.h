@@ -51,7 +51,7 @@ protected:
     // The same for a state that keys typed ahead into `form` lead to, which a loaded machine can take the desk longer
     // than wait_until's time to reach: while what the form's controls show keeps changing, the desk is still at the
     // keys, and the wait goes on. It fails once the form has shown the same for wait_until's time, or still changes
-    // after ten times that, and quotes what the form shows and where the keyboard is.
+    // after three times that, and quotes what the form shows and where the keyboard is.
     [[nodiscard]] ::testing::AssertionResult status_says_once_read(HWND form, std::string_view start) const;
 
     // The program's top-level window with that title, once it shows; null when it does not.

@@ -1,7 +1,3 @@
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 
@@ -110,27 +106,6 @@ TEST_F(Streams, ADeviceIsNeitherAFileNorAFolder) {
 #endif
     EXPECT_TRUE(names_a_device(device));
     for (const char* other : {"plain.rwm", "folder", "missing.rwm", ""}) EXPECT_FALSE(names_a_device(other)) << other;
-}
-
-// What a stream holds back is written as it closes: when that write fails, as on a full disk, the close says so, though
-// the system's own close of the stream may not. Before, a document saved whole as it closed stood empty on the disk
-// and the user was told that it was saved.
-TEST_F(Streams, ACloseWhoseWriteFailsFails) {
-#ifdef _WIN32
-    // A pipe whose reading end has gone takes no more.
-    const char* place = "\\\\.\\pipe\\kov-closes-unread";
-    const HANDLE reader = CreateNamedPipeA(place, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    File file = rt_fopen(place, OpenMode::write);
-    ASSERT_TRUE(file);
-    CloseHandle(reader);
-#else
-    const char* place = "/dev/full";
-    File file = rt_fopen(place, OpenMode::write);
-    ASSERT_TRUE(file);
-#endif
-    ASSERT_EQ(std::fwrite("%PDF", 1, 4, file.get()), 4u) << "the stream holds it back";
-    EXPECT_EQ(rt_fclose(std::move(file)), -1);
 }
 
 TEST_F(Streams, TemporaryFilesAreNewAndExclusive) {

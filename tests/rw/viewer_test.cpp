@@ -2391,51 +2391,22 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     rw_print_settings = {};
 }
 
-// The document on show keeps the layout its run gave its pages, and a page set-up changed over it says what it serves:
-// the reports viewed or printed next, each in its own orientation. One left as it was, or cancelled, says nothing, and
-// neither does one changed in an empty viewer.
-TEST_F(ViewerTest, APageSetUpChangedOverADocumentSaysWhatItServes) {
+// A page set-up changed over a document on show leaves the document as its run laid it out; the next report viewed
+// takes the set-up's margin, in portrait, as it does not ask for landscape.
+TEST_F(ViewerTest, APageSetUpOverADocumentServesTheNextReportInItsOwnOrientation) {
+    rw_print_settings = {};
     const std::string path = stored();
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     sm_rw_view_update();
-    const std::string page = terminal.status_line();
-    ASSERT_THAT(page, testing::StartsWith("Page 1 of"));
-    constexpr const char* later = "The page setup is for the next reports viewed or printed";
-    constexpr const char* own_orientation = "Each report keeps its own orientation";
     // From the paper: the landscape button three fields on, the left margin five further.
-    const auto landscape = [&] { terminal.press({TAB, TAB, TAB}).press(' '); };
-    const auto margin = [&](bool from_landscape = false) {
-        if (!from_landscape) terminal.press({TAB, TAB, TAB});
-        terminal.press({TAB, TAB, TAB, TAB, TAB}).type("1in");
-    };
-    struct Case {
-        std::string name;
-        std::function<void()> typed;
-        int confirm;
-        std::string told;
-    };
-    const Case cases[] = {
-        {"nothing changed", [] {}, XMIT, page},
-        {"cancelled", landscape, EXIT, page},
-        {"landscape", landscape, XMIT, own_orientation},
-        {"a margin", [&] { margin(); }, XMIT, later},
-        {"both", [&] { landscape(), margin(true); }, XMIT,
-         "The page setup is for the next reports, in their own orientation"},
-    };
-    for (const Case& each : cases) {
-        rw_print_settings = {};
-        sm_rw_view_update();
-        each.typed();
-        terminal.press(each.confirm);
-        EXPECT_EQ(sm_rw_view_page_setup(), 0) << each.name;
-        ASSERT_TRUE(current_screen);
-        EXPECT_EQ(current_screen->name, rw_viewer_screen) << each.name;
-        EXPECT_EQ(terminal.status_line().substr(0, each.told.size()), each.told) << each.name;
-    }
+    terminal.press({TAB, TAB, TAB}).press(' ').press({TAB, TAB, TAB, TAB, TAB}).type("1in").press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
     EXPECT_EQ(rw_print_settings.orientation, 1);
     EXPECT_EQ(rw_print_settings.left_margin, "1in");
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0) << "the document keeps its own";
-    // The next report viewed has the margin, in portrait, as it does not ask for landscape.
+
     terminal.press(EXIT);
     work();
     EXPECT_EQ(sm_rw_runreport("names view"), 0);
@@ -2443,17 +2414,6 @@ TEST_F(ViewerTest, APageSetUpChangedOverADocumentSaysWhatItServes) {
     ASSERT_TRUE(rw_viewer_metafile());
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::left), 1440);
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0);
-
-    terminal.press(EXIT);
-    work();
-    rw_print_settings = {};
-    ASSERT_EQ(rw_viewer_show_document("", 0), 0);
-    sm_rw_view_update();
-    margin();
-    terminal.press(XMIT);
-    EXPECT_EQ(sm_rw_view_page_setup(), 0);
-    EXPECT_EQ(rw_print_settings.left_margin, "1in");
-    EXPECT_THAT(terminal.status_line(), testing::Not(testing::StartsWith(later)));
     terminal.press(EXIT);
     work();
     rw_print_settings = {};

@@ -1344,6 +1344,63 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
     }
 }
 
+// The same where the refusal is asked at a row that the save's walk comes to after another that it deletes: her row
+// deleted, with the orders' DELETEs walked first (as the link orders them) and one of her orders left on the form,
+// also where their key would delete them with her; or the first of two orders deleted from the form with its lines left
+// there, the second walked first. Nothing is written and the form keeps the changes. Before, the order deleted first
+// stayed deleted.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBeforeTheSaveWritesItsFirstRow) {
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        dbms({"alias seen_line", "sql select line_no from lines order by line_no", "alias"});
+        return values_of("seen_line");
+    };
+    const struct {
+        const char* what;
+        bool cascading = false;
+        bool lines = false;
+    } cases[] = {
+        {"her orders deleted first"},
+        {"her orders deleted first, their key deleting them with her", true},
+        {"the second order deleted first, the first keeping its lines", false, true},
+    };
+    std::string ordered(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    ordered.replace(ordered.find(relations), relations.size(), relations + "\ndelete_order = false");
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (110, 11, 'C')", "commit"});
+    int forms = 0;
+    for (const auto& [what, cascading, below] : cases) {
+        SCOPED_TRACE(what);
+        if (cascading) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(below ? order_lines_form("\"line_no\"") + std::string(orders_form) : ordered,
+                    ("walked" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        messages.clear();
+        if (below) {
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|100,101");
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+            EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10");
+        }
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "100,101,110");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
@@ -4260,6 +4317,18 @@ protected:
                lines + orders_form_showing_their_owner();
     }
 
+    // The same with the notes below each line, which name it by her number and its own.
+    static std::string noted_lines_form() {
+        return "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+               "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+               "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+               "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+               "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
+               "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+               "primary_key = [\"note_no\"]\nupdatable = true\n" +
+               owned_lines_form();
+    }
+
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
     void put_the_lines_back() {
         dbms({"sql delete from lines", "sql insert into lines values (100, 1, 10, 'A')",
@@ -4781,6 +4850,56 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
 }
 
+// Lines with no key of their own below orders that the database deletes with her, where the form does not show those
+// orders: one deleted from the form (the lines naming it by her number and its own, or by its own alone), or one that
+// the form never fetched (she has seven, the form shows six). Their lines would name orders no longer there, so her
+// deletion is refused, writing nothing. Before, only the orders that the form showed were asked about, and the save
+// left those lines behind.
+TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDeletion) {
+    update_keys(false);
+    dbms({"sql drop table lines", "sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6))", "commit"});
+    const struct {
+        const char* what;
+        bool unfetched;
+        bool by_number = false;  // the form's lines name their order by its number alone
+    } cases[] = {{"her second order deleted from the form", false},
+                 {"an order that the form never fetched", true},
+                 {"her second order deleted from the form, its lines naming it by its number", false, true}};
+    for (const auto& [what, unfetched, by_number] : cases) {
+        SCOPED_TRACE(what);
+        if (by_number) {
+            open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_showing_their_owner(),
+                        "lines_by_number");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+        std::string all_lines = "1 10 100 A,1 10 101 B,1 11 101 C";
+        if (unfetched) {
+            all_orders = give_ann_five_more_orders();
+            dbms({"sql delete from lines where order_no = 11", "sql insert into lines values (100, 1, 20, 'E')",
+                  "commit"});
+            all_lines = "1 10 100 A,1 10 101 B,1 20 100 E";
+        }
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), unfetched ? "10,11,16,17,18,19" : "10,11");
+        ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        if (!unfetched) {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of
 // hers touches her second order's line (an UPDATE that changes no value): the lines, on the form or not, still name
 // orders no longer there, and the save is refused as it is without the hook. Where the hook deletes that line itself,
@@ -4952,16 +5071,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
 // off the form were asked for one level below the orders only, and the save went through.
 TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRefuseTheSave) {
     dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
-    open_window(
-        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-        "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
-        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-        "primary_key = [\"note_no\"]\nupdatable = true\n" +
-            owned_lines_form(),
-        "noted_lines");
+    open_window(noted_lines_form(), "noted_lines");
     dbms({"sql insert into lines values (102, 1, 11, 'D')", "commit"});
     const struct {
         const char* what;
@@ -5032,6 +5142,104 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
 // later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
 // save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
 // on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+// Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
+// the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
+// none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
+// by her number alone, which the note shown on the form has too, and the save was refused.
+TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLines) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)",
+          "sql insert into lines values (102, 1, 11, 'D')", "sql insert into notes values (7, 1, 100)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        bool deleted;     // her row deleted, else renumbered
+        bool other_note;  // a note of her other order's line 102 too
+    } cases[] = {
+        {"deleted", true, false},
+        {"renumbered", false, false},
+        {"deleted, with a note of her other order's line", true, true},
+    };
+    for (const auto& [what, deleted, other_note] : cases) {
+        SCOPED_TRACE(what);
+        if (other_note) dbms({"sql insert into notes values (8, 1, 102)", "commit"});
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        ASSERT_EQ(values_of("note_no"), "7");
+        ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
+        run("global seen_notes[9]");
+        if (other_note) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      "1,2 Ann,Bea|7,8");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+            EXPECT_EQ(customers() + "|" + lines_owned() + "|" +
+                          rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      deleted ? "2 Bea||" : "2,5 Bea,Ann|5 10 100 A,5 10 101 B,5 11 101 C,5 11 102 D|");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        dbms({"sql insert into lines values (102, 1, 11, 'D')", "sql delete from notes",
+              "sql insert into notes values (7, 1, 100)", "commit"});
+    }
+}
+
+// Lines whose key makes them name no order once the database deletes their order with her are updated, not deleted:
+// the notes below them, which name them by her number and their own, go by their own key's rule for an update, on the
+// form and off it, and with no key to follow it they would name no line, so her deletion is refused before it writes.
+// Without notes it is saved, and the lines stay in the table under no order. Before, the notes were not looked at: the
+// save went through and left them behind.
+TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefuseTheSave) {
+    dbms({"sql drop table lines", "sql delete from orders where order_no = 11", "commit",
+          "sql create table lines (line_no int not null, cust_id int, order_no int, item char(6), foreign key "
+          "(cust_id, order_no) references orders (cust_id, order_no) on delete set null on update cascade)",
+          "sql insert into lines values (100, 1, 10, 'A')", "sql insert into lines values (101, 1, 10, 'B')",
+          "sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        int line;  // whose note; none where 0
+    } cases[] = {
+        {"a note shown below her order's first line", 100},
+        {"a note of her order's second line", 101},
+        {"no note", 0},
+    };
+    for (const auto& [what, line] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from notes", "commit"});
+        if (line != 0) dbms({"sql insert into notes values (7, 1, " + std::to_string(line) + ")", "commit"});
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10|100,101");
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (line == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            run("global seen_lines[9]");
+            EXPECT_EQ(customers() + "|" + orders() + "|" +
+                          rows_of("sql select line_no from lines where cust_id is null and order_no is null "
+                                  "order by line_no",
+                                  {"seen_lines"}),
+                      "2 Bea|12 2 P1 5|100,101");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                      "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -170,21 +169,6 @@ std::optional<std::string> ask_output_file() {
     std::optional<std::string> path = ask_output_name();
     if (!path || !rw_confirm_overwrite(*path)) return std::nullopt;
     return path;
-}
-
-// What the viewer says of a page set-up changed from `before` to `after` over a document on show, or null when it
-// describes the same page. The document keeps the layout its run gave its pages, printed and saved too. The paper, the
-// margins and the duplex mode serve the reports viewed or printed from now on that name none of their own; each
-// report is laid out in portrait unless it asks for landscape, whatever the set-up chose.
-const char* page_setup_told(const rw_page_spec& before, const rw_page_spec& after) {
-    const auto page = [](const rw_page_spec& layout) {
-        return std::tuple(layout.units, layout.duplex, layout.page_width, layout.page_height, layout.left, layout.right,
-                          layout.top, layout.bottom);
-    };
-    const bool turned = before.orientation != after.orientation;
-    if (page(before) == page(after)) return turned ? "Each report keeps its own orientation" : nullptr;
-    return turned ? "The page setup is for the next reports, in their own orientation"
-                  : "The page setup is for the next reports viewed or printed";
 }
 
 rw_page_spec default_page(const rw_print_settings_rec& print) {
@@ -586,10 +570,7 @@ KOV_BOUNDARY(0)
 int sm_rw_view_page_setup(void) try {
     // The window system's hook has no page dialog of its own.
     if (settings().windows_printing && rw_call_gui(GuiOp::page_setup) != 0) return 0;
-    const rw_page_spec before = rw_print_default_page();
     rw_browse_menu("rwviewpl");
-    if (!rw_viewer_metafile()) return 0;
-    if (const char* told = page_setup_told(before, rw_print_default_page())) rw_viewer_show_done(told);
     return 0;
 }
 KOV_BOUNDARY(0)
