@@ -149,6 +149,13 @@ void hide_maximised_child(HWND window) {
     mw_mdi_client_hold(next);
 }
 
+// Whether the maximised child stays as another takes the input: not one whose screen has closed, whose window is still
+// to go. (The one that takes the input is maximised by the client only while the maximised one stays.)
+bool maximised_child_stays() {
+    const mw_screen_window_rec* maximised = mw_screen_window(active_mdi_child());
+    return !maximised || maximised->form->screen;
+}
+
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 void show_held_child(mw_screen_window_rec& record) {
     // Maximised as it took the input, it is laid out for its new size before it is drawn, not after.
@@ -261,11 +268,12 @@ void mw_form_show(mw_screen_window_rec& record) {
     if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window)) mw_mdi_client_hold(window);
     // Shown before the window that is to take the input, below it or in its panes, a window comes into view with it;
     // and that one, shown while the others are maximised, would show restored over them until its activation maximises
-    // it. The client keeps the picture it had until that activation shows it drawn whole.
+    // it. The client keeps the picture it had until that activation shows it drawn whole. (One that comes back as the
+    // user left it, restored, stays so where the maximised one is going: that one is restored as it goes.)
     const bool comes_with_it =
         window != to_come && *command != SW_SHOWMINIMIZED && mw_is_mdi_child(outermost_window(window));
     const bool maximised_later = window == to_come && *command == SW_SHOWNOACTIVATE && mw_mdi_children_maximised() &&
-                                 !record.has(ScreenWindowFlag::left_restored) &&
+                                 (!record.has(ScreenWindowFlag::left_restored) || maximised_child_stays()) &&
                                  !px_form_style_flags(form).has(FormStyle::no_maximize);
     if (!was_visible && to_come && (comes_with_it || maximised_later)) {
         mw_mdi_client_hold(to_come);
