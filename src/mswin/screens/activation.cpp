@@ -1,6 +1,8 @@
 // Showing and activating screen windows, and which of them take input.
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "mswin/context.h"
 #include "mswin/menus/native_menus.h"
@@ -156,10 +158,25 @@ bool maximised_child_stays() {
     return !maximised || maximised->form->screen;
 }
 
+// Maximised as it took the input, the window is laid out for its new size before it is drawn, not after; and so are
+// the screens in its panes, which the new size has resized, their objects that follow their window too.
+void lay_out_for_new_size(const mw_screen_window_rec& record) {
+    std::vector<std::shared_ptr<px_form_rec>> forms{record.form->shared_from_this()};
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
+        px_form_rec* form = px_form_of_object(screen);
+        const mw_screen_window_rec* pane = mw_screen_window(form);
+        if (form != record.form && pane && pane->window && IsChild(record.window, pane->window) &&
+            px_form_registry_has(*form, FormRequest::update))
+            forms.push_back(form->shared_from_this());
+    }
+    for (const std::shared_ptr<px_form_rec>& form : forms) {
+        if (!form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*form);
+    }
+}
+
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 void show_held_child(mw_screen_window_rec& record) {
-    // Maximised as it took the input, it is laid out for its new size before it is drawn, not after.
-    if (!record.form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*record.form);
+    lay_out_for_new_size(record);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
     mw_form_paint_whole(record);
