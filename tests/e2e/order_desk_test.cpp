@@ -245,7 +245,9 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
     ASSERT_TRUE(focus_shows("13/45/2020"));
-    ASSERT_TRUE(retyped("03/17/2015"));
+    // The date typed next takes the refused one's place. Before, it was added after it.
+    type_on_keyboard("03/17/2015");
+    ASSERT_TRUE(focus_shows("03/17/2015"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
@@ -2264,7 +2266,7 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
     ASSERT_TRUE(focus_shows("(617) 555-01"));
-    press_on_keyboard('A', {VK_CONTROL});
+    // The number typed next takes the refused one's place, as a number typed into a full field does.
     type_on_keyboard("6175550111");
     ASSERT_TRUE(focus_shows("(617) 555-0111"));
     press_on_keyboard(VK_TAB);
