@@ -2251,6 +2251,23 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// F4 and F3 with the customers minimised bring them back as they were, maximised, under the form that opens for the
+// customer selected there. Before, the form came up over a list that showed only its title.
+TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto& [key, title] : {std::pair{VK_F4, "New Order"}, std::pair{VK_F3, "Customer 1"}}) {
+        SCOPED_TRACE(title);
+        PostMessageA(customers(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(customers()) != 0; }));
+        const HWND form = opened_by(key, title);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(wait_until([&] { return !IsIconic(customers()) && IsZoomed(customers()); }));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
 // without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
 // and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
