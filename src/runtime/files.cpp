@@ -52,8 +52,10 @@ File rt_fopen(std::string_view path, OpenMode mode) {
 
 int rt_fclose(File file) {
     if (!file) return -1;
+    // What the stream still holds is written first: a close that fails to write it may answer as if it had.
+    const bool flushed = std::fflush(file.get()) == 0;
     const bool failed_earlier = std::ferror(file.get()) != 0;
-    return result_of(std::fclose(file.release()) == 0 && !failed_earlier);
+    return result_of(std::fclose(file.release()) == 0 && flushed && !failed_earlier);
 }
 
 int rt_fseek(std::FILE* file, int64_t offset, int whence) { return result_of(os::seek(file, offset, whence)); }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "mswin/pictures/picture.h"
+#include "runtime/files.h"
 #include "rw_windows/plain_pictures.h"
 
 namespace kov {
@@ -160,10 +161,11 @@ int rw_gui_picture_bmp(rw_picture_arg* argument) {
     file += header;
     file.append(reinterpret_cast<const char*>(plain->bits.data()), plain->bits.size());
 
-    std::FILE* out = std::fopen(name, "wb");
+    // Closed through the run-time, which tells a write that fails only as the file closes.
+    File out = rt_fopen(name, OpenMode::write);
     if (!out) return 1;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written ? 0 : 1;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out.get()) == file.size();
+    return rt_fclose(std::move(out)) == 0 && written ? 0 : 1;
 }
 
 int rw_gui_picture_grey(rw_picture_arg* argument) {

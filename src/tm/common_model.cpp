@@ -284,6 +284,15 @@ int refusal_of_orphaning_left_to_database() {
     return refuses_what_commits_as_it_runs(*waits) ? TM_FAILURE : 0;
 }
 
+// Whether the model writes the current row's statement for the handling property (DM_DELETE_HANDLING ...), rather than
+// a function of the table view, or nothing.
+bool model_writes(int handling_property) {
+    const tm_table_view_rec* const record = tv_current_record();
+    if (!record || !record->object) return false;
+    const int handling = tm_prop_int(*record->object, handling_property);
+    return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
+}
+
 // The cursor through which a hook ran the row's statement in the model's place, where the check after it may ask its
 // question there: the one of the application's last statement that wrote the row's table, where the manager's own
 // statements use it too (the save cursor, or the connection's default cursor, which runs statements sent without
@@ -746,6 +755,18 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
     // later table view's end) are kept for a rollback, as at the model's own commit of a save of one table view.
     const bool waits = !tm_command.rows_written.empty();
     if (kept) tv_drop_rows_deleted_below(deleted, waits);
+}
+
+bool tm_refuses_for_rows_below_ahead() {
+    const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
+    const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
+    if (!deletes && !updates) return false;
+    std::vector<RowsLeftToDatabase> left;
+    if (refuses_orphaning(&left)) return true;
+    if (left.empty()) return false;
+    refuse_for_rows_below(tv_current_record()->name, change_below(sm_bi_compare()).value_or(RowChange::deleted),
+                          left.front().child);
+    return true;
 }
 
 }  // namespace kov

@@ -267,27 +267,61 @@ OnSaveConnection::~OnSaveConnection() {
 
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
                                               std::string_view seeing) {
+    const JoinedTable alone{std::string(table), {}};
+    return save_connection_holds_row_through(std::span(&alone, 1), where, seeing);
+}
+
+std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTable> tables,
+                                                      std::span<const BoundColumn> where, std::string_view seeing) {
     const OnSaveConnection on_own;
     const bool borrowed = sees_changes_of(seeing);
     const std::string cursor = borrowed ? std::string(seeing) : free_cursor_name("dm_tm_row");
-    if (cursor.empty() || where.empty()) return std::nullopt;
-    std::string select = "declare " + cursor + " cursor for select 1 from " + std::string(table) + " where ";
+    if (cursor.empty() || where.empty() || tables.empty()) return std::nullopt;
+    // One table is named as it stands; several are told apart by names of their place in the question.
+    const bool joined = tables.size() > 1;
+    const auto in = [joined](std::size_t at, const std::string& column) {
+        return joined ? "r" + std::to_string(at) + "." + column : column;
+    };
+    std::string select = "declare " + cursor + " cursor for select 1 from ";
+    std::string joins;
+    for (std::size_t at = tables.size(); at-- > 0;) {
+        select += tables[at].table + (joined ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
+        if (at == 0) continue;
+        for (const auto& [own, before] : tables[at].columns)
+            joins += " and " + in(at, own) + " = " + in(at - 1, before);
+    }
     std::string execute = "with cursor " + cursor + " execute using ";
     bool bound = false;
     for (std::size_t n = 0; n < where.size(); ++n) {
         const BoundColumn& test = where[n];
         const std::string bind = "k_" + std::to_string(n);
+        const std::string column = in(0, test.column);
         select += n > 0 ? " and " : "";
         if (test.empty == BoundColumn::Empty::null) {
-            select += test.column + " is NULL";
+            select += column + " is NULL";
             continue;
         }
         select += test.empty == BoundColumn::Empty::text_or_null
-                      ? "(" + test.column + " = ::" + bind + " or " + test.column + " is NULL)"
-                      : test.column + " = ::" + bind;
+                      ? "(" + column + " = ::" + bind + " or " + column + " is NULL)"
+                      : column + " = ::" + bind;
         execute += (bound ? ", " : "") + bind + " = " + test.value;
         bound = true;
     }
+    for (std::size_t at = 0; at < tables.size(); ++at) {
+        for (std::size_t row = 0; row < tables[at].unless.size(); ++row) {
+            std::string same;
+            for (std::size_t n = 0; n < tables[at].unless[row].size(); ++n) {
+                const BoundColumn& left_out = tables[at].unless[row][n];
+                const std::string bind =
+                    "u_" + std::to_string(at) + "_" + std::to_string(row) + "_" + std::to_string(n);
+                same += (n > 0 ? " and " : "") + in(at, left_out.column) + " = ::" + bind;
+                execute += (bound ? ", " : "") + bind + " = " + left_out.value;
+                bound = true;
+            }
+            if (!same.empty()) joins += " and not (" + same + ")";
+        }
+    }
+    select += joins;
     if (!bound) execute = "with cursor " + cursor + " execute";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
@@ -333,6 +367,8 @@ std::optional<bool> save_statement_waits_for_commit() {
     if (!begins_transaction_of_save()) return false;
     return start_transaction_of_save() ? std::optional(true) : std::nullopt;
 }
+
+bool save_commits_as_it_runs() { return !save_writes_wait_for_commit() && !begins_transaction_of_save(); }
 
 void start_save() {
     tm_command.saving = true;
@@ -677,6 +713,10 @@ void note_rows_changed_by_application(std::string_view statement) {
 }
 
 }  // namespace
+
+std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec& record, int occurrence) {
+    return row_key_values(record, occurrence, EXEC_INSERT);
+}
 
 std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
                                                   std::string_view seeing) {

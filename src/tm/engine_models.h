@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <kov/dm_driver.h>
 
@@ -63,6 +65,23 @@ struct BoundColumn {
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,
                                               std::string_view seeing = {});
 
+// A table joined to the one before it in a question through several tables: pairs of its column and the column of the
+// table before it that it equals. Rows of it whose columns equal the values of one of `unless` are left out.
+struct JoinedTable {
+    std::string table;
+    std::vector<std::pair<std::string, std::string>> columns;
+    std::vector<std::vector<BoundColumn>> unless;
+};
+
+// As save_connection_holds_row, through several tables: whether the last holds a row joined, table by table, to a row
+// of the first in which every column of `where` equals its bound value.
+std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTable> tables,
+                                                      std::span<const BoundColumn> where, std::string_view seeing = {});
+
+// The key of the record's row at the occurrence as the form shows it, bound to its members, without the columns that
+// it takes from the row above; nothing for a key that is an expression, or where a value is empty.
+std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec& record, int occurrence);
+
 // Whether the table of the record, as save_connection_holds_row sees it, still holds the record's row at the occurrence
 // (a deleted one by its negative number) by the old key of its image, as its DELETE names it. Nothing where the
 // question cannot be asked: the key is an expression, or empty.
@@ -77,6 +96,9 @@ bool save_writes_wait_for_commit();
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.
 std::optional<bool> save_statement_waits_for_commit();
+// Whether each statement of the running save commits as it runs: its writes wait for no commit, and this model would
+// begin no transaction for them. What a refusal comes after then stays written.
+bool save_commits_as_it_runs();
 
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
 // own connection whichever a hook made current meanwhile.

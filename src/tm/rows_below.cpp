@@ -811,7 +811,7 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
             if (named != names.end())
                 below.names.push_back({relation->child, named->parent_column, named->parent_widget, named->old_text});
         }
-        if (below.names.empty()) continue;
+        if (below.own.empty()) continue;
         for (const std::unique_ptr<tm_table_view_rec>& other : transaction->table_views) {
             if (other->name == *child && other->object) below.view = other.get();
         }
@@ -823,29 +823,58 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
 // Rows further below rows that are not on the form, which the database sees to when the record's row at the
 // occurrence changes (`change`: what it does to them): rows of the tables below them that name them by values of
 // that row (names_through) go by their own key's rule in turn, and where none sees to them, the table is asked for rows
-// that name the row so, by its old values, as rows_still_naming asks.
+// that name those rows, the ones that the change reaches: `through` holds the tables from the first level below the
+// row's own rows down to `view`, joined by their links' columns, the first's rows named by the row's old values
+// (`naming`, as rows_still_naming names them). Rows that name other rows of those tables are left alone.
 std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
-    tm_table_view_rec& record, int occurrence, const tm_table_view_rec& view, const std::vector<ParentName>& names,
+    tm_table_view_rec& record, int occurrence, const std::vector<BoundColumn>& naming,
+    const std::vector<JoinedTable>& through, const tm_table_view_rec& view, const std::vector<ParentName>& names,
     RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
     if (depth > tm_max_walk_depth) return std::nullopt;
     for (NamesThrough& below : names_through(view, names)) {
         tm_table_view_rec& other = *below.view;
-        if (std::ranges::none_of(below.names, taken)) continue;
+        // Rows below rows that go name nothing, whatever they name them by; below rows that are renamed, only those
+        // that name them by a value taken away.
+        if (change != RowChange::deleted && std::ranges::none_of(below.names, taken)) continue;
+        std::vector<JoinedTable> joined = through;
+        JoinedTable& own = joined.emplace_back(JoinedTable{other.table, {}});
+        for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
-            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
-                    record, occurrence, other, below.names, change_by(rule, change), taken, depth + 1)) {
+            if (std::optional<RowsBelowRefusal> refused =
+                    rows_further_off_the_form_still_naming(record, occurrence, naming, joined, other, below.names,
+                                                           change_by(rule, change), taken, depth + 1)) {
                 return refused;
             }
             continue;
         }
         const ScopedValue binding_its_images(record.transaction->current, &record);
-        if (table_holds_rows_naming(other.table, naming_columns(below.names, occurrence),
-                                    cursor_of_applications_changes(*record.transaction, other.table))) {
+        const std::string seeing = cursor_of_applications_changes(*record.transaction, other.table);
+        if (save_connection_holds_row_through(joined, naming, seeing).value_or(true))
             return RowsBelowRefusal{other.name};
-        }
     }
     return std::nullopt;
+}
+
+// Rows of the child below the record's row at the occurrence that the form does not show (deleted from it, or never
+// fetched onto it), which the database sees to by `rule` when the row's statement makes `change`: the rows below them,
+// which go or are renamed with them in turn, are asked for in the database by way of them, as
+// rows_further_off_the_form_still_naming asks. The child's rows on the form are left out: the rows below those are
+// judged where they stand.
+std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& record, int occurrence,
+                                                          const tm_table_view_rec& child,
+                                                          const std::vector<ParentName>& names, RowChange change,
+                                                          KeyRule rule) {
+    JoinedTable table{child.table, {}, {}};
+    for (const int row : rows_holding_data(*child.object)) {
+        if (std::optional<std::vector<BoundColumn>> key = row_key_on_form(child, row))
+            table.unless.push_back(std::move(*key));
+    }
+    const auto taken = [&](const ParentName& name) {
+        return change == RowChange::deleted || name.old_text != text_at(name.parent_widget, occurrence);
+    };
+    return rows_further_off_the_form_still_naming(record, occurrence, naming_columns(names, occurrence),
+                                                  {std::move(table)}, child, names, change_by(rule, change), taken);
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
@@ -860,7 +889,8 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
         if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
         if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
-                    record, occurrence, other, below.names, change_by(rule, change), taken)) {
+                    record, occurrence, naming_columns(below.names, occurrence), {JoinedTable{other.table, {}}}, other,
+                    below.names, change_by(rule, change), taken)) {
                 return refused;
             }
             continue;
@@ -900,12 +930,29 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                     refused = RowsBelowRefusal{other.name};
                     return further;
                 }
-                // The database deletes them with it: the rows below them, on the form and off it, are asked for in
-                // turn.
-                if (rule == KeyRule::cascade) {
-                    renamed_further_below(other, rows_with_images(other, left), {}, refused);
-                    if (refused) return further;
-                }
+                if (rule == KeyRule::none) continue;
+                // The database deletes them with it, or, where their key makes them name none or their defaults,
+                // updates them: the rows below them, on the form and off it, go in turn by the rule of their own key
+                // for a deletion or for an update, as the rows below a renamed row do. Once the row's statement ran,
+                // the table is asked whether they still name it.
+                const bool updated = rule == KeyRule::set_null || rule == KeyRule::set_default;
+                std::vector<Row> found = rows_with_images(other, left);
+                const std::vector<RowsLeftToDatabase::NewName> none =
+                    updated ? new_names_of(below.names, RowChange::renamed, KeyRule::set_null, row.occurrence)
+                            : std::vector<RowsLeftToDatabase::NewName>{};
+                std::vector<RowsLeftToDatabase> deeper = renamed_further_below(other, found, none, refused);
+                if (refused) return further;
+                further.push_back({other.name,
+                                   other.table,
+                                   naming_columns(below.names, row.occurrence),
+                                   &other,
+                                   std::move(found),
+                                   {},
+                                   std::move(deeper),
+                                   false});
+                further.back().kept_by_database = updated;
+                further.back().above = &record;
+                further.back().above_row = row;
                 continue;
             }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
@@ -1200,6 +1247,13 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             keys_enforced_on_save_connection()) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
+        // Its rows that the form does not show go by the key's rule as well, and take the rows below them with them.
+        if (rule() != KeyRule::none) {
+            if (std::optional<RowsBelowRefusal> refused =
+                    rows_below_rows_not_shown(record, occurrence, other, names, change, rule())) {
+                return refused;
+            }
+        }
         const std::vector<int> rows = rows_left_below(other, names);
         if (rows.empty()) continue;
         // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an
@@ -1210,12 +1264,7 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         }
         // Application code that deleted or updated rows of the child's table during the command (deleting the rows
         // below itself, say) may have seen to them: the database tells.
-        const std::vector<BoundColumn> naming = naming_columns(names, occurrence);
-        if (application_changed_rows_of(other.table) &&
-            !table_holds_rows_naming(other.table, naming,
-                                     cursor_of_applications_changes(*record.transaction, other.table))) {
-            continue;
-        }
+        if (application_saw_to(record, occurrence, below)) continue;
         if (rule() != KeyRule::none) {
             std::vector<Row> found = rows_with_images(other, rows);
             std::vector<RowsLeftToDatabase::NewName> new_names = new_names_of(names, change, rule(), occurrence);
@@ -1247,8 +1296,8 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             std::vector<RowsLeftToDatabase> further = renamed_further_below(other, found, given, refused);
             if (refused) return refused;
             if (leave_form) further.clear();
-            left_to_database->push_back({other.name, other.table, naming, &other, std::move(found),
-                                         std::move(new_names), std::move(further), leave_form});
+            left_to_database->push_back({other.name, other.table, naming_columns(names, occurrence), &other,
+                                         std::move(found), std::move(new_names), std::move(further), leave_form});
             left_to_database->back().followed = new_names_of(names, change, KeyRule::cascade, occurrence);
             left_to_database->back().kept_by_database = updated_by_deletion;
             continue;

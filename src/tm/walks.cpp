@@ -2,6 +2,7 @@
 #include "tm/walks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -432,6 +433,31 @@ int do_deletes(int event, WalkKind kind, int depth) {
     return do_updates(event, kind, depth);
 }
 
+// Where each statement of the save commits as it runs: whether a row that the save's DELETE walk visits at the current
+// table view, deleted ones first as do_deletes visits them, is refused for the rows below it (the refusal recorded).
+int refusal_for_rows_below_ahead(int, WalkKind, int) {
+    const std::string name = record_name();
+    const auto refused_at = [&](int occurrence) {
+        tm_context_rec* const transaction = tm_current();
+        tm_table_view_rec* const current = find_tv(name);
+        if (!transaction || !current) return false;
+        transaction->current = current;
+        current->occurrence = occurrence;
+        transaction->occurrence_type = sm_bi_compare();
+        return transaction->occurrence_type > 0 && tm_refuses_for_rows_below_ahead();
+    };
+    for (int k = bi_deleted_count(); k >= 1; --k) {
+        if (refused_at(-k)) return TM_FAILURE;
+    }
+    const std::optional<std::string> walk_name = bi_delta_open();
+    if (!walk_name) return sm_tm_command_errset("tm: do_updates", -1);
+    bool refused = false;
+    for (int occurrence = bi_delta_next(*walk_name); !refused && occurrence > 0; occurrence = bi_delta_next(*walk_name))
+        refused = refused_at(occurrence);
+    bi_delta_close(*walk_name);
+    return refused ? TM_FAILURE : status();
+}
+
 }  // namespace
 
 void walks_reset() {
@@ -669,6 +695,10 @@ int do_save() {
     walk.saved_views = views_saved();
     const ScopeExit forget([] { walk.saved_views.clear(); });
     int result = do_general(TM_SAVE, WalkKind::server_views, walk_plain);
+    // A refusal at a row that the walks come to late would leave written what the rows before it wrote, where each
+    // statement commits as it runs: every row's refusal for the rows below it is asked before the first is written.
+    if (result == 0 && save_commits_as_it_runs())
+        result = do_general(TM_DELETE, WalkKind::delete_order, refusal_for_rows_below_ahead);
     if (result == 0) result = do_general(TM_DELETE, WalkKind::delete_order, do_deletes);
     if (result == 0) result = do_general(TM_UPDATE, WalkKind::update_order, do_updates);
     if (result == 0) result = do_general(TM_INSERT, WalkKind::insert_order, do_updates);

@@ -153,6 +153,39 @@ std::string OrderDesk::status_line() const {
                                          << "...\"";
 }
 
+::testing::AssertionResult OrderDesk::status_says_once_read(HWND form, std::string_view start) const {
+    const auto shown = [&] {
+        std::string texts;
+        for (const HWND control : child_windows(form)) texts += '"' + shown_text(control) + "\" ";
+        return texts;
+    };
+    std::string last = shown();
+    // A form that is still changing after so long is not at keys typed ahead. The bound leaves the test's other steps
+    // their time within the three minutes that a run of the tests gives each test, after which the test is ended
+    // without a word of what the form showed.
+    constexpr DWORD most_ms = 3 * patience_ms;
+    // Read that seldom, the form's texts take little of the desk's time from the keys.
+    constexpr DWORD look_ms = 1000;
+    for (const DWORD began = GetTickCount(); GetTickCount() - began < most_ms;) {
+        bool changed = false;
+        DWORD looked = GetTickCount();
+        const bool ended = wait_until([&] {
+            if (status_line().starts_with(start)) return true;
+            if (GetTickCount() - looked < look_ms) return false;
+            looked = GetTickCount();
+            std::string now = shown();
+            changed = now != last;
+            last = std::move(now);
+            return changed;
+        });
+        if (!ended) break;
+        if (!changed) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the status line says \"" << status_line() << "\", not \"" << start
+                                         << "...\"; the form shows " << last << "; the desk is "
+                                         << desk_state(*program_);
+}
+
 void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.

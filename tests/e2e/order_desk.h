@@ -48,6 +48,11 @@ protected:
     std::string status_line() const;
     // Success once the status line starts with `start`; a failure that quotes the line when it does not.
     [[nodiscard]] ::testing::AssertionResult status_says(std::string_view start) const;
+    // The same for a state that keys typed ahead into `form` lead to, which a loaded machine can take the desk longer
+    // than wait_until's time to reach: while what the form's controls show keeps changing, the desk is still at the
+    // keys, and the wait goes on. It fails once the form has shown the same for wait_until's time, or still changes
+    // after three times that, and quotes what the form shows and where the keyboard is.
+    [[nodiscard]] ::testing::AssertionResult status_says_once_read(HWND form, std::string_view start) const;
 
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;

@@ -2121,7 +2121,7 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     type_on_keyboard(lines);
     const HWND form = window_titled("New Order");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(status_says("Choose a product from the list"));
+    ASSERT_TRUE(status_says_once_read(form, "Choose a product from the list"));
     // The last line's amount, worked out as the cursor leaves the list, shows.
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());

@@ -28,6 +28,7 @@
 #include "kovpack/command_line.h"
 #include "kpl/functions/registry.h"
 #include "objects/box.h"
+#include "objects/fonts.h"
 #include "objects/ids.h"
 #include "objects/label.h"
 #include "objects/options.h"
@@ -2390,6 +2391,34 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     rw_print_settings = {};
 }
 
+// A page set-up changed over a document on show leaves the document as its run laid it out; the next report viewed
+// takes the set-up's margin, in portrait, as it does not ask for landscape.
+TEST_F(ViewerTest, APageSetUpOverADocumentServesTheNextReportInItsOwnOrientation) {
+    rw_print_settings = {};
+    const std::string path = stored();
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    sm_rw_view_update();
+    // From the paper: the landscape button three fields on, the left margin five further.
+    terminal.press({TAB, TAB, TAB}).press(' ').press({TAB, TAB, TAB, TAB, TAB}).type("1in").press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    ASSERT_TRUE(current_screen);
+    EXPECT_EQ(current_screen->name, rw_viewer_screen);
+    EXPECT_EQ(rw_print_settings.orientation, 1);
+    EXPECT_EQ(rw_print_settings.left_margin, "1in");
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0) << "the document keeps its own";
+
+    terminal.press(EXIT);
+    work();
+    EXPECT_EQ(sm_rw_runreport("names view"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    ASSERT_TRUE(rw_viewer_metafile());
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::left), 1440);
+    EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0);
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+}
+
 // Cancel on the output file screen closes it and prints nothing.
 TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
     rw_print_settings = {};
@@ -2840,6 +2869,47 @@ TEST_F(GraphicViewerTest, WhatPassesThePagesEdgeIsCutThere) {
     // Rounded up to the next pixel at most.
     EXPECT_LE(shown["across the edge"].second, page_right + 1.0 / 8) << page_right;
     EXPECT_FALSE(shown.contains("beyond"));
+}
+
+// The window system makes whole points: a page shown whole sizes its texts to the nearest one, and to one point at
+// least. Before, ten points on a page shown at 0.57 of its size came out at five, not six, and a page shown at a
+// hundredth of its size asked for none, which the window system takes for its own size.
+TEST_F(GraphicViewerTest, APageShownWholeSizesItsTextsToTheNearestWholePoint) {
+    const std::string path = directory.path() + "/total.rwm";
+    ASSERT_TRUE(
+        write_metafile(path, "20 x 10", 1, 1, 240, [&](rw_device_rec* device, int, int, const rw_page_spec& twips) {
+            rw_output_item total = page_text(0, "$2,636.28", "", 240);
+            rw_device_put_item(device, total, twips);
+        }));
+    const auto size_shown = [] {
+        for (const auto& label : current_screen->labels)
+            if (label->text == "$2,636.28") return scr_font_of(*label).size;
+        return -1;
+    };
+    // The page is 2880 twips wide, 192 pixels at 96 an inch; the window's width less its margins takes from 0.55 to
+    // 0.58 of that, or hardly anything.
+    struct Case {
+        int window_width;
+        int tenths;
+    };
+    for (const Case& each : {Case{137, 60}, Case{30, 10}}) {
+        PixelWindow window{.width = each.window_width, .height = 2000};
+        pixel_window = &window;
+        recording = display_hook;
+        display_hook = pixel_window_hook;
+        ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+        sm_rw_view_update();
+        while (sm_keyhit(0)) sm_getkey();
+        EXPECT_EQ(size_shown(), each.tenths) << each.window_width << " pixels wide";
+        ASSERT_EQ(sm_rw_view_menu("view_actsize"), 0);
+        sm_rw_view_update();
+        EXPECT_EQ(size_shown(), 100) << "its own size at actual size";
+        ASSERT_EQ(sm_rw_view_menu("view_zoomfull"), 0);
+        ASSERT_EQ(sm_rw_view_menu("file_exit"), 0);
+        while (sm_keyhit(0)) sm_getkey();
+        display_hook = recording;
+        pixel_window = nullptr;
+    }
 }
 
 TEST_F(GraphicViewerTest, TheViewerOpensAsTheReportWritersOwnShownWindow) {

@@ -572,15 +572,29 @@ protected:
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 
+    // `command` refused, the message `refusal` about the table views `above` and `below` its only word; then `then`
+    // (where one is named) ends the transaction. A failure tells what came instead.
+    testing::AssertionResult refused_saying(const char* command, int refusal, const char* above, const char* below,
+                                            const char* then = "rollback") {
+        messages.clear();
+        const int result = sm_tm_command(command);
+        const std::vector<std::string> said = messages;
+        const int ended = then ? dm_dbms(then) : 0;
+        const std::string expected = format_text(sm_msg_get(refusal), above, below);
+        if (result == -1 && said == std::vector{expected} && ended == 0) return testing::AssertionSuccess();
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << '"' << command << "\" gave " << result << " saying " << testing::PrintToString(said)
+                << ", not -1 saying \"" << expected << '"';
+        if (ended != 0) failure << "; then \"" << then << "\" gave " << ended << ": " << last_message();
+        return failure;
+    }
+
     // A save of Ann's row refused for the orders below her, `refusal` its only message, writing nothing: after `then`
     // (where one is named) the tables hold the first rows, and the form shows `shown`, her number and her orders' as
     // "cust_id|order_no".
     void refused_for_the_orders_below(int refusal, const char* then, std::string_view shown, CalledFrom = {}) {
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_TRUE(refused_saying("save", refusal, "cust", "orders", then));
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "orders")));
-        if (then) dbms({then});
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
@@ -1292,11 +1306,7 @@ TEST_P(CommandsOnDatabases, OrdersMovedByOneColumnOfATwoColumnLinkLetTheirCustom
         sm_i_putfield("owner", 1, owner);
         sm_i_putfield("owner", 2, owner);
         if (refusal != 0) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(refusal), "regional", "regional_orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", refusal, "regional", "regional_orders"));
         } else {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         }
@@ -1330,6 +1340,63 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
         sm_i_putfield("cust_id", 1, "5");
         ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(refusal, "commit", "5|10"));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// The same where the refusal is asked at a row that the save's walk comes to after another that it deletes: her row
+// deleted, with the orders' DELETEs walked first (as the link orders them) and one of her orders left on the form,
+// also where their key would delete them with her; or the first of two orders deleted from the form with its lines left
+// there, the second walked first. Nothing is written and the form keeps the changes. Before, the order deleted first
+// stayed deleted.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBeforeTheSaveWritesItsFirstRow) {
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        dbms({"alias seen_line", "sql select line_no from lines order by line_no", "alias"});
+        return values_of("seen_line");
+    };
+    const struct {
+        const char* what;
+        bool cascading = false;
+        bool lines = false;
+    } cases[] = {
+        {"her orders deleted first"},
+        {"her orders deleted first, their key deleting them with her", true},
+        {"the second order deleted first, the first keeping its lines", false, true},
+    };
+    std::string ordered(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    ordered.replace(ordered.find(relations), relations.size(), relations + "\ndelete_order = false");
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (110, 11, 'C')", "commit"});
+    int forms = 0;
+    for (const auto& [what, cascading, below] : cases) {
+        SCOPED_TRACE(what);
+        if (cascading) {
+            ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+        }
+        open_window(below ? order_lines_form("\"line_no\"") + std::string(orders_form) : ordered,
+                    ("walked" + std::to_string(++forms)).c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        messages.clear();
+        if (below) {
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|100,101");
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+            EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10");
+        }
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines(), "100,101,110");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -1657,10 +1724,7 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
     EXPECT_EQ(values_of("line_no"), "100,101");
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
     ASSERT_EQ(sm_tm_command("clear orders tv_only"), 0) << last_message();
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
-    if (!autocommit) dbms({"commit"});
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines", autocommit ? nullptr : "commit"));
     EXPECT_EQ(customers(), "1,2 Ann,Bea");
     EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
     EXPECT_EQ(lines(), "100,101,110");
@@ -4037,11 +4101,7 @@ TEST_P(CommandsOnDatabases, RowsBelowThatClearTheirLinkStillNameARowKeyedZeroWhe
         sm_i_putfield("own_k", 2, "");
         run("global seen_below[9]");
         if (kdb || empty_as_zero) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "keyed", "below"));
             EXPECT_EQ(rows_of("sql select no from below where k = 0 order by no", {"seen_below"}), "10,11");
         } else {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
@@ -4098,10 +4158,7 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
         ASSERT_NO_FATAL_FAILURE(select_and_renumber(keys, false, "keyed" + std::to_string(++forms)));
         sm_i_putfield("note", 1, "c");
         sm_i_putfield("note", 2, "d");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "keyed", "below")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "keyed", "below"));
 
         sm_i_putfield("own_k", 1, keys.typed_below);
         sm_i_putfield("own_k", 2, keys.typed_below);
@@ -4260,11 +4317,42 @@ protected:
                lines + orders_form_showing_their_owner();
     }
 
+    // The same with the notes below each line, which name it by her number and its own.
+    static std::string noted_lines_form() {
+        return "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+               "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+               "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+               "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+               "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
+               "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+               "primary_key = [\"note_no\"]\nupdatable = true\n" +
+               owned_lines_form();
+    }
+
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
     void put_the_lines_back() {
         dbms({"sql delete from lines", "sql insert into lines values (100, 1, 10, 'A')",
               "sql insert into lines values (101, 1, 10, 'B')", "sql insert into lines values (101, 1, 11, 'C')",
               "commit"});
+    }
+    // The orders and their lines made anew, with the first rows and lines: the orders' customer column described by
+    // `customer` (its key to the customer, with its rules), and the lines' key to their order where `lines_rules`
+    // names that key's rules, else none.
+    void make_the_orders_and_lines_again(const std::string& customer, const std::string& lines_rules = {},
+                                         CalledFrom = {}) {
+        const std::string lines_key =
+            lines_rules.empty()
+                ? ""
+                : ", foreign key (cust_id, order_no) references orders (cust_id, order_no) " + lines_rules;
+        dbms({"sql drop table lines", "sql drop table orders", "commit",
+              "sql create table orders (order_no int not null primary key, cust_id int " + customer +
+                  ", product char(6), quantity int, unique (cust_id, order_no))",
+              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
+              "primary key (order_no, line_no)" +
+                  lines_key + ")",
+              "commit"});
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        put_the_lines_back();
     }
     // Ann selected with her orders and her first order's lines, all showing her number, 1; then renumbered 5.
     void select_and_renumber_ann(CalledFrom = {}) {
@@ -4725,43 +4813,24 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
          {"on update cascade", "default 2 references customer (cust_id) on update set default"}) {
         SCOPED_TRACE(rule);
         const bool cascades = std::string_view(rule) == "on update cascade";
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int " +
-                  std::string(cascades ? "references customer (cust_id) " : "") + rule +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(
+            make_the_orders_and_lines_again(std::string(cascades ? "references customer (cust_id) " : "") + rule));
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         if (!cascades) continue;
 
         sm_i_putfield("line_owner", 1, "5");
         sm_i_putfield("line_owner", 2, "5");
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback", "sql update lines set cust_id = 5 where order_no = 11", "commit"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
+        dbms({"sql update lines set cust_id = 5 where order_no = 11", "commit"});
         EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,5 11 101 C");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
         EXPECT_EQ(lines_owned(), "5 10 100 A,5 10 101 B,5 11 101 C");
     }
 
     update_keys(false);
-    dbms({"sql drop table lines", "sql drop table orders", "commit",
-          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
-          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-          "primary key (order_no, line_no))",
-          "commit"});
-    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+    ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again("references customer (cust_id) on delete cascade"));
     for (const bool lines_cleared : {false, true}) {
         SCOPED_TRACE(lines_cleared ? "her first order's lines cleared" : "her first order's lines on the form");
         ASSERT_NO_FATAL_FAILURE(select_ann());
@@ -4769,10 +4838,7 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
         }
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -4782,6 +4848,56 @@ TEST_P(CascadesTwoLevelsDown, LinesWithoutAKeyToFollowTheirOrdersRenumberingRefu
     ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
     EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
+}
+
+// Lines with no key of their own below orders that the database deletes with her, where the form does not show those
+// orders: one deleted from the form (the lines naming it by her number and its own, or by its own alone), or one that
+// the form never fetched (she has seven, the form shows six). Their lines would name orders no longer there, so her
+// deletion is refused, writing nothing. Before, only the orders that the form showed were asked about, and the save
+// left those lines behind.
+TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDeletion) {
+    update_keys(false);
+    dbms({"sql drop table lines", "sql drop table orders", "commit",
+          "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
+          "on delete cascade, product char(6), quantity int, unique (cust_id, order_no))",
+          "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6))", "commit"});
+    const struct {
+        const char* what;
+        bool unfetched;
+        bool by_number = false;  // the form's lines name their order by its number alone
+    } cases[] = {{"her second order deleted from the form", false},
+                 {"an order that the form never fetched", true},
+                 {"her second order deleted from the form, its lines naming it by its number", false, true}};
+    for (const auto& [what, unfetched, by_number] : cases) {
+        SCOPED_TRACE(what);
+        if (by_number) {
+            open_window(order_lines_form("\"order_no\", \"line_no\"") + orders_form_showing_their_owner(),
+                        "lines_by_number");
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        std::string all_orders = "10 1 P1 2,11 1 P2 1,12 2 P1 5";
+        std::string all_lines = "1 10 100 A,1 10 101 B,1 11 101 C";
+        if (unfetched) {
+            all_orders = give_ann_five_more_orders();
+            dbms({"sql delete from lines where order_no = 11", "sql insert into lines values (100, 1, 20, 'E')",
+                  "commit"});
+            all_lines = "1 10 100 A,1 10 101 B,1 20 100 E";
+        }
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), unfetched ? "10,11,16,17,18,19" : "10,11");
+        ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        if (!unfetched) {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
+        dbms({"rollback"});
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 // Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of
@@ -4808,16 +4924,8 @@ TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseT
     for (const auto& [what, renumbered, lines_cleared, statement, refusal] : cases) {
         SCOPED_TRACE(what);
         update_keys(renumbered);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              std::string("sql create table orders (order_no int not null primary key, cust_id int references "
-                          "customer (cust_id) ") +
-                  (renumbered ? "on update cascade" : "on delete cascade") +
-                  ", product char(6), quantity int, unique (cust_id, order_no))",
-              "sql create table lines (line_no int not null, cust_id int, order_no int not null, item char(6), "
-              "primary key (order_no, line_no))",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            std::string("references customer (cust_id) ") + (renumbered ? "on update cascade" : "on delete cascade")));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         if (lines_cleared) {
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
@@ -4832,10 +4940,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatApplicationCodeTouchedButLeftStillRefuseT
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "2 Bea|12 2 P1 5|");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", refusal, "cust", "lines"));
             EXPECT_EQ(orders() + "|" + lines_owned(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         }
         unhook("cust");
@@ -4921,11 +5026,7 @@ TEST_P(CommandsOnOdbcStores, AnOrderChangedInTheSaveThatGivesItItsDefaultCustome
         sm_i_putfield("cust_id", 1, "5");
         sm_i_putfield("quantity", 1, "9");
         if (refused) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_DEFAULT_ROWS_BELOW, "cust", "orders"));
             EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
             sm_i_putfield("quantity", 1, "2");
         }
@@ -4970,16 +5071,7 @@ TEST_P(CommandsOnOdbcStores, AfterARollbackTheOrdersThatTheDatabaseGaveTheirDefa
 // off the form were asked for one level below the orders only, and the save went through.
 TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRefuseTheSave) {
     dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
-    open_window(
-        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-        "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
-        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-        "primary_key = [\"note_no\"]\nupdatable = true\n" +
-            owned_lines_form(),
-        "noted_lines");
+    open_window(noted_lines_form(), "noted_lines");
     dbms({"sql insert into lines values (102, 1, 11, 'D')", "commit"});
     const struct {
         const char* what;
@@ -5001,10 +5093,7 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRe
         } else {
             ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
         }
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(refusal), "cust", "notes")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", refusal, "cust", "notes"));
         EXPECT_EQ(customers() + "|" + lines_owned(), "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 11 101 C,1 11 102 D");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -5022,27 +5111,15 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     } cases[] = {{"on delete no action on update cascade", true}, {"on delete cascade on update no action", false}};
     for (const auto& [rules, saved] : cases) {
         SCOPED_TRACE(rules);
-        dbms({"sql drop table lines", "sql drop table orders", "commit",
-              "sql create table orders (order_no int not null primary key, cust_id int references customer (cust_id) "
-              "on delete set null on update cascade, product char(6), quantity int, unique (cust_id, order_no))",
-              std::string("sql create table lines (line_no int not null, cust_id int, order_no int not null, item "
-                          "char(6), primary key (order_no, line_no), foreign key (cust_id, order_no) references "
-                          "orders (cust_id, order_no) ") +
-                  rules + ")",
-              "commit"});
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        ASSERT_NO_FATAL_FAILURE(make_the_orders_and_lines_again(
+            "references customer (cust_id) on delete set null on update cascade", rules));
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
         if (saved) {
             // Her first order's quantity changed: the orders, which the database keeps, would leave the form with
             // it unsaved after a save of her row alone.
             sm_i_putfield("quantity", 1, "9");
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "orders")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save cust tv_only", DM_TM_UNSAVED_ROWS_LEAVE, "cust", "orders"));
             sm_i_putfield("quantity", 1, "2");
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
             EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
@@ -5052,10 +5129,7 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
                                   {"seen_lines"}),
                       "2 Bea|10  P1 2,11  P2 1,12 2 P1 5|10,10,11");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                       "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         }
@@ -5068,6 +5142,104 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
 // later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
 // save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
 // on the form, the save is refused once, saying what to do, and goes through once the line is put back.
+// Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
+// the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
+// none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
+// by her number alone, which the note shown on the form has too, and the save was refused.
+TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLines) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)",
+          "sql insert into lines values (102, 1, 11, 'D')", "sql insert into notes values (7, 1, 100)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        bool deleted;     // her row deleted, else renumbered
+        bool other_note;  // a note of her other order's line 102 too
+    } cases[] = {
+        {"deleted", true, false},
+        {"renumbered", false, false},
+        {"deleted, with a note of her other order's line", true, true},
+    };
+    for (const auto& [what, deleted, other_note] : cases) {
+        SCOPED_TRACE(what);
+        if (other_note) dbms({"sql insert into notes values (8, 1, 102)", "commit"});
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        ASSERT_EQ(values_of("note_no"), "7");
+        ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
+        run("global seen_notes[9]");
+        if (other_note) {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      "1,2 Ann,Bea|7,8");
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+            EXPECT_EQ(customers() + "|" + lines_owned() + "|" +
+                          rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                      deleted ? "2 Bea||" : "2,5 Bea,Ann|5 10 100 A,5 10 101 B,5 11 101 C,5 11 102 D|");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        dbms({"sql insert into lines values (102, 1, 11, 'D')", "sql delete from notes",
+              "sql insert into notes values (7, 1, 100)", "commit"});
+    }
+}
+
+// Lines whose key makes them name no order once the database deletes their order with her are updated, not deleted:
+// the notes below them, which name them by her number and their own, go by their own key's rule for an update, on the
+// form and off it, and with no key to follow it they would name no line, so her deletion is refused before it writes.
+// Without notes it is saved, and the lines stay in the table under no order. Before, the notes were not looked at: the
+// save went through and left them behind.
+TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefuseTheSave) {
+    dbms({"sql drop table lines", "sql delete from orders where order_no = 11", "commit",
+          "sql create table lines (line_no int not null, cust_id int, order_no int, item char(6), foreign key "
+          "(cust_id, order_no) references orders (cust_id, order_no) on delete set null on update cascade)",
+          "sql insert into lines values (100, 1, 10, 'A')", "sql insert into lines values (101, 1, 10, 'B')",
+          "sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    const struct {
+        const char* what;
+        int line;  // whose note; none where 0
+    } cases[] = {
+        {"a note shown below her order's first line", 100},
+        {"a note of her order's second line", 101},
+        {"no note", 0},
+    };
+    for (const auto& [what, line] : cases) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from notes", "commit"});
+        if (line != 0) dbms({"sql insert into notes values (7, 1, " + std::to_string(line) + ")", "commit"});
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10|100,101");
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (line == 0) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            run("global seen_lines[9]");
+            EXPECT_EQ(customers() + "|" + orders() + "|" +
+                          rows_of("sql select line_no from lines where cust_id is null and order_no is null "
+                                  "order by line_no",
+                                  {"seen_lines"}),
+                      "2 Bea|12 2 P1 5|100,101");
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                      "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
@@ -5085,11 +5257,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumbe
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
         if (line_changed) {
             sm_i_putfield("item", 1, "Z");
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages,
-                        testing::ElementsAre(format_text(sm_msg_get(DM_TM_DEFAULT_ROWS_BELOW), "cust", "lines")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_DEFAULT_ROWS_BELOW, "cust", "lines"));
             EXPECT_EQ(lines(), "1 10 100 A,1 10 101 B,1 11 101 C");
             sm_i_putfield("item", 1, "A");
         }
@@ -5575,13 +5743,8 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
                 changed == 1 ? "100,101|500,501,502|25,30,40" : "100,101|500,501,502|20,30,25";
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
             if (kdb || written == 0) {
-                messages.clear();
-                EXPECT_EQ(sm_tm_command(save), -1);
-                EXPECT_THAT(messages,
-                            testing::ElementsAre(
-                                kdb ? format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")
-                                    : format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "orders", "payments")));
-                dbms({"commit"});
+                EXPECT_TRUE(refused_saying(save, kdb ? DM_TM_ROWS_BELOW : DM_TM_UNSAVED_ROWS_LEAVE, "orders",
+                                           kdb ? "lines" : "payments", "commit"));
                 EXPECT_EQ(orders() + "|" + lines_by_order(),
                           "10 1 P1 2,11 1 P2 1,12 2 P1 5|10 100 A,10 101 B,11 101 C");
                 EXPECT_EQ(payments(), "500 20,501 30,502 40");
@@ -5679,10 +5842,7 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
     for (const char* const command : {"save", "save cust tv_only"}) {
         SCOPED_TRACE(command);
         ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
-        messages.clear();
-        EXPECT_EQ(sm_tm_command(command), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying(command, DM_TM_KEY_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                   "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
@@ -5825,11 +5985,7 @@ TEST_P(CommandsOnOdbcStores, AChangedPriceBesideOrdersThatTheDatabaseDeletesRefu
     on_both_price_forms("price_unsaved", [&] {
         sm_i_putfield("price", 1, "8");
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save cust tv_only"), -1);
-        EXPECT_THAT(messages,
-                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_UNSAVED_ROWS_LEAVE), "cust", "products")));
-        dbms({"commit"});
+        EXPECT_TRUE(refused_saying("save cust tv_only", DM_TM_UNSAVED_ROWS_LEAVE, "cust", "products", "commit"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + prices(), "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|P1,P2 3,7");
         EXPECT_EQ(her_orders_shown(), "10,11|P1,P2|2,1|8,7");
         ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));

@@ -165,11 +165,20 @@ bool display_makes(const std::string& face, int size) {
     return known->second;
 }
 
+// The size of a text of `twips` shown at `size_scale`, in tenths of a point. The window system makes its fonts in whole
+// points, dropping the tenths, so the size is the nearest whole point: ten points on an A4 page shown whole are 5.7,
+// which would be drawn at five, six pixels at 96 an inch, too few for the letters to read. None at all would be drawn
+// at the window system's own size.
+int scaled_size(int twips, double size_scale) {
+    constexpr int tenths = 10;
+    // Twips to tenths of a point: a point is twenty twips.
+    const double points = twips * size_scale / 2 / tenths;
+    return std::max(1, static_cast<int>(std::lround(points))) * tenths;
+}
+
 screen_font_rec font_of(const rw_text_data& text, double size_scale) {
     screen_font_rec font;
-    const int size = text.height > 0 ? text.height : default_font_size;
-    // Twips to tenths of a point: a point is twenty twips.
-    font.size = std::max(1, static_cast<int>(size * size_scale) / 2);
+    font.size = scaled_size(text.height > 0 ? text.height : default_font_size, size_scale);
     if (display_makes(text.font, font.size)) font.face = text.font;
     font.bold = (text.style & rw_style::weight_mask) == rw_style::bold;
     font.italic = (text.style & rw_style::slant_mask) == rw_style::italic;
