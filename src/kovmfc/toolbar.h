@@ -43,6 +43,7 @@ private:
     void create_window();
     RECT borders() const;
     void paint_borders() const;
+    void paint_buttons() const;
     // Rows wrap so that they fit into `room`.
     void fill_buttons(int room);
     void size_buttons() const;

@@ -245,7 +245,9 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
     ASSERT_TRUE(focus_shows("13/45/2020"));
-    ASSERT_TRUE(retyped("03/17/2015"));
+    // The date typed next takes the refused one's place. Before, it was added after it.
+    type_on_keyboard("03/17/2015");
+    ASSERT_TRUE(focus_shows("03/17/2015"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
@@ -2270,6 +2272,23 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// F4 and F3 with the customers minimised bring them back as they were, maximised, under the form that opens for the
+// customer selected there. Before, the form came up over a list that showed only its title.
+TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto& [key, title] : {std::pair{VK_F4, "New Order"}, std::pair{VK_F3, "Customer 1"}}) {
+        SCOPED_TRACE(title);
+        PostMessageA(customers(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(customers()) != 0; }));
+        const HWND form = opened_by(key, title);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(wait_until([&] { return !IsIconic(customers()) && IsZoomed(customers()); }));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
 // without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
 // and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
@@ -2285,7 +2304,7 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
     ASSERT_TRUE(focus_shows("(617) 555-01"));
-    press_on_keyboard('A', {VK_CONTROL});
+    // The number typed next takes the refused one's place, as a number typed into a full field does.
     type_on_keyboard("6175550111");
     ASSERT_TRUE(focus_shows("(617) 555-0111"));
     press_on_keyboard(VK_TAB);
