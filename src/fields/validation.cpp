@@ -25,6 +25,7 @@
 #include "objects/java_hook.h"
 #include "objects/screen.h"
 #include "runtime/messages.h"
+#include "screen/input/input_state.h"
 #include "screen/messages/message_display.h"
 #include "screen/windows/extension_hooks.h"
 
@@ -34,10 +35,16 @@ namespace {
 // What a validation function answers to refuse a value when it has put the cursor where it wants it.
 constexpr int refused_keeping_cursor = 1;
 
+// A refused value waits in its field as the field was when the cursor came in: the cursor stands at its start and,
+// in a field that selects what it holds on entry, the value shows selected, so that what is typed next replaces it.
+// Within a word-wrapped field the cursor stays where it is.
 void go_to(const reference_rec& reference) {
     const element_rec* cursor = current_screen->current_element;
-    if (cursor && cursor == fld_shown_element(*reference.field, reference.occurrence)) return;
+    const element_rec* shown = fld_shown_element(*reference.field, reference.occurrence);
+    const bool is_there = cursor && cursor == shown;
+    if (is_there && shown->bits.has(ElementBit::word_wrap)) return;
     sm_o_gofield(reference.field->number(), reference.occurrence);
+    if (is_there) inp_begin_field_entry_state();
 }
 
 // The steps of validating one occurrence, whose screen is current. Each answers whether to go on.

@@ -214,15 +214,27 @@ void SMPxMwToolBar::paint_borders() const {
     HDC dc = GetWindowDC(handle());
     const ScopeExit release([&] { ReleaseDC(handle(), dc); });
     ExcludeClipRect(dc, widths.left, widths.top, whole.right - widths.right, whole.bottom - widths.bottom);
-    FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
-    if (!is_floating()) DrawEdge(dc, &whole, EDGE_ETCHED, may_float() ? BF_RECT : BF_BOTTOM);
-    if (may_float() && docked_side()) {
+    draw_at_once(dc, whole, [&](HDC sheet) {
+        FillRect(sheet, &whole, GetSysColorBrush(COLOR_BTNFACE));
+        if (!is_floating()) DrawEdge(sheet, &whole, EDGE_ETCHED, may_float() ? BF_RECT : BF_BOTTOM);
+        if (!may_float() || !docked_side()) return;
         for (const int start : ridge_starts) {
             RECT ridge = is_vertical() ? RECT{ridge_margin, start, whole.right - ridge_margin, start + ridge_width}
                                        : RECT{start, ridge_margin, start + ridge_width, whole.bottom - ridge_margin};
-            DrawEdge(dc, &ridge, BDR_RAISEDINNER, BF_RECT);
+            DrawEdge(sheet, &ridge, BDR_RAISEDINNER, BF_RECT);
         }
-    }
+    });
+}
+
+void SMPxMwToolBar::paint_buttons() const {
+    const Painting painting(handle());
+    draw_at_once(painting, client_rect(handle()), [&](HDC sheet) { print_buttons(sheet); });
+}
+
+void SMPxMwToolBar::print_buttons(HDC dc) const {
+    const RECT area = client_rect(handle());
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    pass_on({WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT});
 }
 
 void SMPxMwToolBar::follow_menu() {
@@ -258,10 +270,10 @@ Answer SMPxMwToolBar::on_message(const Message& message) {
             return 0;
         }
         case WM_NCPAINT: paint_borders(); return 0;
-        case WM_ERASEBKGND: {
-            const RECT area = client_rect(handle());
-            return FillRect(reinterpret_cast<HDC>(message.wparam), &area, GetSysColorBrush(COLOR_BTNFACE));
-        }
+        // The background is drawn with the buttons, at once: erased first, the row would show blank.
+        case WM_ERASEBKGND: return TRUE;
+        case WM_PAINT: paint_buttons(); return 0;
+        case WM_PRINTCLIENT: print_buttons(reinterpret_cast<HDC>(message.wparam)); return 0;
         case WM_MOUSEACTIVATE: {  // A click is never swallowed.
             const LRESULT usual = pass_on(message);
             return usual == MA_ACTIVATEANDEAT ? MA_ACTIVATE : usual == MA_NOACTIVATEANDEAT ? MA_NOACTIVATE : usual;

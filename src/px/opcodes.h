@@ -112,6 +112,7 @@ struct SelectionRequest {
 inline constexpr Opcode<SelectionRequest> PX_OP_CLIP_GET{0x200};
 inline constexpr Opcode<SelectionRequest> PX_OP_CLIP_FREE{0x201};
 inline constexpr Opcode<SelectionRequest> PX_OP_CLIP_PUT{0x202};
+inline constexpr int px_clipboard_refused = 1;  // what PX_OP_CLIP_PUT answers when the clipboard did not take it
 inline constexpr Opcode<SelectionRequest> PX_OP_SEL_GET{0x203};  // answers 1 when something is selected
 inline constexpr Opcode<SelectionRequest> PX_OP_SEL_SET{0x204};
 inline constexpr Opcode<SelectionRequest> PX_OP_SEL_CLEAR{0x205};

@@ -245,7 +245,9 @@ TEST_P(CustomerChange, IsRefusedABadDateSavedAndFoundAfterARestart) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says(bad_date, "OK"));
     ASSERT_TRUE(focus_shows("13/45/2020"));
-    ASSERT_TRUE(retyped("03/17/2015"));
+    // The date typed next takes the refused one's place. Before, it was added after it.
+    type_on_keyboard("03/17/2015");
+    ASSERT_TRUE(focus_shows("03/17/2015"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of O'Brien && Sons"));
@@ -1766,9 +1768,13 @@ template <typename Take>
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
 // viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
 // blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
-// their own painted after.
+// their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
+// pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
+// next synchronised its windows.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
+    constexpr int looks_once_painted = 20;
+    constexpr COLORREF bar_color = RGB(0, 0, 128);
     HWND sales = nullptr;
     HWND viewer = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
@@ -1782,8 +1788,18 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     const auto back = [&] {
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
     };
+    // The looks go on a while after the sales have come back, until their panes and what lies in them have painted.
     std::vector<Picture> pictures;
-    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+    std::optional<std::size_t> back_at;
+    int looks_after = 0;
+    const auto painted = [&] {
+        if (!back_at && back()) back_at = pictures.size();
+        return back_at &&
+               std::ranges::none_of(child_windows(sales),
+                                    [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); }) &&
+               ++looks_after > looks_once_painted;
+    };
+    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame());
         if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
     }
@@ -1797,10 +1813,17 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_NE(after.menu_bar, before.menu_bar);
     // The looks from the one that shows the menu gone on.
     const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    const int bars_after = after.client.count(bar_color);
+    ASSERT_GT(bars_after, 0) << "the chart shows no bars";
     for (auto look = first; look != looks.end(); ++look) {
         const std::string which =
             "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
         const bool shows_viewer = look->client == before.client;
+        if (!shows_viewer) {
+            EXPECT_EQ(look->client.count(bar_color), bars_after)
+                << which << " shows the chart's bars as they are not once the sales are back";
+        }
+        if (look - looks.begin() >= static_cast<std::ptrdiff_t>(back_at.value_or(looks.size()))) continue;
         EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
             << which << " shows the tool bar row neither as the viewer's nor as the sales'";
         EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
@@ -2249,6 +2272,23 @@ TEST_F(OrderDesk, TabAndShiftTabGoBetweenTheNameAndTheCardShownPastTheTabs) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// F4 and F3 with the customers minimised bring them back as they were, maximised, under the form that opens for the
+// customer selected there. Before, the form came up over a list that showed only its title.
+TEST_F(OrderDesk, TheCustomersComeBackUnderTheFormThatFourOrThreeOpens) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const auto& [key, title] : {std::pair{VK_F4, "New Order"}, std::pair{VK_F3, "Customer 1"}}) {
+        SCOPED_TRACE(title);
+        PostMessageA(customers(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(customers()) != 0; }));
+        const HWND form = opened_by(key, title);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(wait_until([&] { return !IsIconic(customers()) && IsZoomed(customers()); }));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A phone number typed short is refused as the cursor leaves it, and saved once it is whole; so is an e-mail address
 // without its @, or whose place has no dot in its name, or a part of it empty. The status line says what each takes,
 // and so does each refusal. Before, eight digits were kept, and listed as bare digits; then the refusals said only
@@ -2264,7 +2304,7 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
     ASSERT_TRUE(
         message_box_says("A phone number is the area code and the number, ten digits in all: this one has 8.", "&OK"));
     ASSERT_TRUE(focus_shows("(617) 555-01"));
-    press_on_keyboard('A', {VK_CONTROL});
+    // The number typed next takes the refused one's place, as a number typed into a full field does.
     type_on_keyboard("6175550111");
     ASSERT_TRUE(focus_shows("(617) 555-0111"));
     press_on_keyboard(VK_TAB);

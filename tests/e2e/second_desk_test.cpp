@@ -101,13 +101,19 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     ASSERT_EQ(grids.size(), 2u);
     EXPECT_TRUE(wait_until([&] { return shows_column_lines(grids.front(), customer_columns - 1); }));
     ASSERT_TRUE(message_box_says(second, reads_only, "&OK"));
-    // And it goes on saying so once the box is gone, where the desk names its database; the first desk writes.
+    // And it goes on saying so once the box is gone, in its title; the first desk writes. Both name their database in
+    // the status line. Before, the second said there that it only reads, and at 800 pixels the part took so many of
+    // the line's columns that the longest messages no longer fitted.
+    EXPECT_TRUE(wait_until([&] { return window_text(frame).starts_with("Order Desk (read only)"); }))
+        << window_text(frame);
+    EXPECT_TRUE(window_text(this->frame()).starts_with("Order Desk - ")) << window_text(this->frame());
     const std::vector<HWND> bars = child_windows(frame, "msctls_statusbar32");
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_NE(window_text(bars.front()).find("orders.db (read only)"), std::string::npos) << window_text(bars.front());
-    EXPECT_EQ(status_line().find("read only"), std::string::npos) << status_line();
-    // The part that says so shows it whole, and takes no more of the status line's columns than the text has: the
-    // clock's 16 columns give their width. Before, it took two more, some 24 pixels that the messages lost.
+    EXPECT_NE(window_text(bars.front()).find("orders.db"), std::string::npos) << window_text(bars.front());
+    EXPECT_EQ(window_text(bars.front()).find("read only"), std::string::npos) << window_text(bars.front());
+    // The part that names the database shows its name whole, and takes no more of the status line's columns than the
+    // name has: the clock's 16 columns give their width. Before, it took two more, some 24 pixels that the messages
+    // lost.
     ASSERT_TRUE(painted(bars.front()));
     const RECT part = status_part(bars.front(), 1);
     const RECT clock = status_part(bars.front(), 2);
@@ -122,7 +128,7 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
     }
     EXPECT_LT(ink_end, part.right - 2) << "the text reaches the part's edge";
     constexpr LONG clock_columns = 16;
-    constexpr LONG text_columns = std::string_view("orders.db (read only)").size();
+    constexpr LONG text_columns = std::string_view("orders.db").size();
     const LONG column = (clock.right - clock.left) / clock_columns;
     EXPECT_LT(part.right - part.left, (text_columns + 1) * column)
         << "the part is " << part.right - part.left << " wide, the clock " << clock.right - clock.left;

@@ -11,6 +11,7 @@
 
 #include "kpl/functions/registry.h"
 #include "runtime/format.h"
+#include "screen/keys/key_reader.h"
 #include "support/screens.h"
 #include "support/session_test.h"
 
@@ -112,6 +113,36 @@ TEST_F(Validation, BadInputKeepsTheCursorAndTheText) {
         EXPECT_STREQ(sm_fptr(1), c.typed);
         EXPECT_EQ(sm_bitop(1, BIT_TST, N_VALIDED), 0);
     }
+}
+
+// A refused value waits in its field as the field was when the cursor came in: the cursor at its start and, where the
+// field selects on entry, the value selected, so that what is typed next replaces it; so whether Tab or Save found
+// it, and whether the field's own check or its function refused it.
+TEST_F(Validation, WhatIsTypedAfterARefusalReplacesTheRefusedValue) {
+    const std::string date = R"(length = 10, date_format = "n%0m/%0d/%4y")";
+    const std::string checked = R"(length = 9, validation_func = "note")";
+    const struct {
+        std::string settings;
+        const char* typed;
+        int key;
+        const char* after;
+    } cases[] = {
+        {date + ", select_on_entry = true", "2/30/24", TAB, "7"},
+        {date + ", select_on_entry = true", "2/30/24", XMIT, "7"},
+        {checked + ", select_on_entry = true", "bad", TAB, "7"},
+        {checked + ", select_on_entry = true", "bad", XMIT, "7"},
+        {checked, "bad", TAB, "7bad"},
+    };
+    const bool inserting = inp_insert_mode();
+    if (!inserting) inp_toggle_insert_mode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.settings << (c.key == TAB ? " by Tab" : " by Save"));
+        open_field(c.settings);
+        terminal.type(c.typed).press(c.key).type("7").press(EXIT);
+        EXPECT_EQ(sm_input(IN_DATA), EXIT);
+        EXPECT_STREQ(sm_fptr(1), c.after);
+    }
+    if (!inserting) inp_toggle_insert_mode();
 }
 
 // The refusal goes on, on a line of its own, to say which values the field takes, each bound as the field shows a

@@ -160,5 +160,29 @@ TEST_F(ClipboardKeys, CopyAndPasteASelection) {
     EXPECT_TRUE(frame_title_becomes("copied|copied")) << "the fields hold " << window_text(frame());
 }
 
+// While another program holds the clipboard open, a copy or a cut does not happen, and the status line says so; the
+// selection stays. Before, nothing told the user.
+TEST_F(ClipboardKeys, ACopyOrCutThatTheClipboardRefusesIsTold) {
+    constexpr std::string_view told = "Another program is using the clipboard: nothing was copied.";
+    start(two_fields_screen("kept", "a ## '|' ## b"));
+    const HWND form = screen("Main");
+    ASSERT_TRUE(wait_until([&] { return program().focus() && IsChild(form, program().focus()); }));
+    const std::vector<HWND> bars = child_windows(frame(), "msctls_statusbar32");
+    ASSERT_EQ(bars.size(), 1u);
+    for (const int key : {'X', 'C'}) {
+        SCOPED_TRACE(key == 'X' ? "cut" : "copy");
+        double_click(program().focus(), {12, 8});
+        // What the cut told goes with the next key, as every message that waits for nothing.
+        ASSERT_TRUE(wait_until([&] { return window_text(bars.front()).find(told) == std::string::npos; }));
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        press_on_keyboard(key, {VK_CONTROL});
+        EXPECT_TRUE(wait_until([&] { return window_text(bars.front()).find(told) != std::string::npos; }))
+            << "the status line says " << window_text(bars.front());
+        CloseClipboard();
+    }
+    press_on_keyboard(VK_F5);
+    EXPECT_TRUE(frame_title_becomes("kept|")) << "the fields hold " << window_text(frame());
+}
+
 }  // namespace
 }  // namespace kov::test

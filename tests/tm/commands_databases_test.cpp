@@ -5856,6 +5856,33 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
     }
 }
 
+// Where the database deletes her orders with her but leaves their lines, whose key to their order it describes as
+// deleting them with it or making them name none (its check is off, as a source may describe a rule that it does not
+// enforce), the lines still name her first order once her row's statement ran: her deletion is refused and rolled back,
+// as it is where the orders are left naming her. Before, below her orders nothing was asked again after the statement,
+// and the save went through with the lines naming an order no longer there.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftBelowHerDeletedOrdersRefuseHerDeletion) {
+    const bool sqlite = GetParam() == "Sqlite";
+    if (sqlite) {
+        dbms({"autocommit on", "sql pragma foreign_keys = off", "autocommit off",
+              "sql create trigger her_orders after delete on customer begin delete from orders where cust_id = "
+              "old.cust_id; end",
+              "commit"});
+    }
+    for (const char* const rule : {"on delete cascade", "on delete set null"}) {
+        SCOPED_TRACE(rule);
+        ASSERT_NO_FATAL_FAILURE(
+            make_the_orders_and_lines_again("references customer (cust_id) on delete cascade", rule));
+        if (!sqlite) dbms({"sql alter table orders disable trigger all", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // An order added below a renumbered customer is inserted under her new number, where the database gives her orders
 // that number (a cascade) or its column's default: in the save that renumbers her, or after the application rolled
 // back a save of her row alone that did, which shows her orders again where the database gave them the default, the

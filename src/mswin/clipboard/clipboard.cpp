@@ -25,7 +25,6 @@
 namespace kov {
 namespace {
 
-constexpr int clipboard_refused = 1;
 constexpr std::size_t max_link_name = 31;
 constexpr std::size_t max_link_topic = 63;
 
@@ -88,7 +87,7 @@ int put_selection(const SelectionRequest& selection) {
         for (int line = selection.start.line; line <= selection.end.line; ++line)
             text += selected_part(selection, line);
     }
-    return mw_clip_set_text(text, &selection.field->field()) ? px_ok : clipboard_refused;
+    return mw_clip_set_text(text, &selection.field->field()) ? px_ok : px_clipboard_refused;
 }
 
 int get_text(SelectionRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <kov/fields.h>
 #include <kov/keys.h>
+#include <kov/messages.h>
 
 #include "fields/arrays.h"
 #include "fields/field_info.h"
@@ -13,6 +14,7 @@
 #include "px/forms/sync.h"
 #include "px/input/queue.h"
 #include "runtime/scope_guard.h"
+#include "screen/messages/message_display.h"
 #include "screen/objects/field_text.h"
 
 namespace kov {
@@ -217,7 +219,11 @@ int px_edit_copy(element_rec& element) {
     int result = px_ok;
     std::optional<SelectionRequest> selection = existing_selection(element, result);
     if (!selection) return result;
-    return px_send(PX_OP_CLIP_PUT, 0, *selection) == px_ok ? px_ok : px_system_failure;
+    const int answer = px_send(PX_OP_CLIP_PUT, 0, *selection);
+    // Another program may hold the clipboard open. The user is told on the status line, which waits for nothing: the
+    // command may come from inside a window procedure.
+    if (answer == px_clipboard_refused) msg_show_quietly(sm_msg_get(SM_CLIPBOARD_BUSY));
+    return answer == px_ok ? px_ok : px_system_failure;
 }
 
 int px_edit_cut(element_rec& element) {

@@ -10,6 +10,7 @@
 
 #include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"
@@ -129,14 +130,17 @@ std::optional<LRESULT> wc_statusbar_rec::handle_as_own_window(const WindowMessag
     const int number = static_cast<int>(event.wparam);
     int* numbers = reinterpret_cast<int*>(event.lparam);
     switch (event.message) {
-        case WM_ERASEBKGND:
-            SetBkColor(reinterpret_cast<HDC>(event.wparam), settings_.background);
-            mw_fill_rect_bkcolor(reinterpret_cast<HDC>(event.wparam), client_rect(window_));
-            return TRUE;
+        // The background is drawn with the panes, at once: erased first, the bar would show blank.
+        case WM_ERASEBKGND: return TRUE;
         case WM_PAINT: {
             PAINTSTRUCT painting;
             BeginPaint(window_, &painting);
-            mw_paint_per_monitor(painting, [&](HDC dc, const RECT&) { paint(dc); });
+            mw_paint_per_monitor(painting, [&](HDC dc, const RECT& area) {
+                draw_at_once(dc, area, [&](HDC sheet) {
+                    fill_background(sheet);
+                    paint(sheet);
+                });
+            });
             EndPaint(window_, &painting);
             return 0;
         }
@@ -172,16 +176,38 @@ std::optional<LRESULT> wc_statusbar_rec::paint_in_own_colors(const WindowMessage
     if (event.message != WM_PAINT) return std::nullopt;
     PAINTSTRUCT painting;
     BeginPaint(window_, &painting);
-    mw_paint_per_monitor(painting, [&](HDC dc, const RECT&) {
-        paint(dc);
-        if ((wc_window_style(window_) & SBARS_SIZEGRIP) == 0 || IsZoomed(GetParent(window_))) return;
-        const RECT area = client_rect(window_);
-        const int size = GetSystemMetrics(SM_CXVSCROLL);
-        RECT grip{area.right - size, area.bottom - size, area.right, area.bottom};
-        DrawFrameControl(dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    mw_paint_per_monitor(painting, [&](HDC dc, const RECT& painted) {
+        draw_at_once(dc, painted, [&](HDC sheet) {
+            fill_background(sheet);
+            paint(sheet);
+            if ((wc_window_style(window_) & SBARS_SIZEGRIP) == 0 || IsZoomed(GetParent(window_))) return;
+            const RECT area = client_rect(window_);
+            const int size = GetSystemMetrics(SM_CXVSCROLL);
+            RECT grip{area.right - size, area.bottom - size, area.right, area.bottom};
+            DrawFrameControl(sheet, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        });
     });
     EndPaint(window_, &painting);
     return 0;
+}
+
+// The common status bar fills its background itself as it paints, and has the parent draw the panes' text; on a
+// sheet, all of it reaches the display at once.
+std::optional<LRESULT> wc_statusbar_rec::paint_as_common_bar(const WindowMessage& event) const {
+    if (event.message == WM_ERASEBKGND) return TRUE;
+    if (event.message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT painting;
+    BeginPaint(window_, &painting);
+    draw_at_once(painting.hdc, client_rect(window_), [&](HDC sheet) {
+        CallWindowProcA(previous_, window_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(sheet), PRF_CLIENT);
+    });
+    EndPaint(window_, &painting);
+    return 0;
+}
+
+void wc_statusbar_rec::fill_background(HDC dc) const {
+    SetBkColor(dc, settings_.background);
+    mw_fill_rect_bkcolor(dc, client_rect(window_));
 }
 
 std::optional<LRESULT> wc_statusbar_rec::handle(const WindowMessage& event) {
@@ -189,6 +215,8 @@ std::optional<LRESULT> wc_statusbar_rec::handle(const WindowMessage& event) {
     if (const std::optional<LRESULT> answer = paints_itself() ? handle_as_own_window(event) : std::nullopt)
         return answer;
     if (const std::optional<LRESULT> answer = paint_in_own_colors(event)) return answer;
+    if (const std::optional<LRESULT> answer = paints_itself() ? std::nullopt : paint_as_common_bar(event))
+        return answer;
     if (event.message >= WM_LBUTTONDOWN && event.message <= WM_MBUTTONDBLCLK) report_mouse(event);
     switch (event.message) {
         case WM_SIZE:

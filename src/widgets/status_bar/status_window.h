@@ -64,6 +64,7 @@ private:
     std::optional<LRESULT> handle_private(const WindowMessage& event);
     std::optional<LRESULT> handle_as_own_window(const WindowMessage& event);
     std::optional<LRESULT> paint_in_own_colors(const WindowMessage& event);
+    std::optional<LRESULT> paint_as_common_bar(const WindowMessage& event) const;
     LRESULT pass_on(const WindowMessage& event) const;
     void set_control_height(int height) const;
     void report_mouse(const WindowMessage& event);
@@ -81,6 +82,7 @@ private:
     std::pair<std::string_view, int> pane_text(int pane) const;
 
     void paint(HDC dc) const;
+    void fill_background(HDC dc) const;
     void draw_frame(HDC dc, const RECT& outer) const;
     void draw_runs(HDC dc, int pane, const RECT& area) const;
 
