@@ -228,11 +228,13 @@ void SMPxMwToolBar::paint_borders() const {
 
 void SMPxMwToolBar::paint_buttons() const {
     const Painting painting(handle());
+    draw_at_once(painting, client_rect(handle()), [&](HDC sheet) { print_buttons(sheet); });
+}
+
+void SMPxMwToolBar::print_buttons(HDC dc) const {
     const RECT area = client_rect(handle());
-    draw_at_once(painting, area, [&](HDC sheet) {
-        FillRect(sheet, &area, GetSysColorBrush(COLOR_BTNFACE));
-        pass_on({WM_PRINTCLIENT, reinterpret_cast<WPARAM>(sheet), PRF_CLIENT});
-    });
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    pass_on({WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT});
 }
 
 void SMPxMwToolBar::follow_menu() {
@@ -271,6 +273,7 @@ Answer SMPxMwToolBar::on_message(const Message& message) {
         // The background is drawn with the buttons, at once: erased first, the row would show blank.
         case WM_ERASEBKGND: return TRUE;
         case WM_PAINT: paint_buttons(); return 0;
+        case WM_PRINTCLIENT: print_buttons(reinterpret_cast<HDC>(message.wparam)); return 0;
         case WM_MOUSEACTIVATE: {  // A click is never swallowed.
             const LRESULT usual = pass_on(message);
             return usual == MA_ACTIVATEANDEAT ? MA_ACTIVATE : usual == MA_NOACTIVATEANDEAT ? MA_NOACTIVATE : usual;

@@ -44,6 +44,8 @@ private:
     RECT borders() const;
     void paint_borders() const;
     void paint_buttons() const;
+    // Its background with the buttons.
+    void print_buttons(HDC dc) const;
     // Rows wrap so that they fit into `room`.
     void fill_buttons(int room);
     void size_buttons() const;

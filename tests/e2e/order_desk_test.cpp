@@ -1768,9 +1768,13 @@ template <typename Take>
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
 // viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
 // blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
-// their own painted after.
+// their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
+// pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
+// next synchronised its windows.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
+    constexpr int looks_once_painted = 20;
+    constexpr COLORREF bar_color = RGB(0, 0, 128);
     HWND sales = nullptr;
     HWND viewer = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
@@ -1784,8 +1788,18 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     const auto back = [&] {
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
     };
+    // The looks go on a while after the sales have come back, until their panes and what lies in them have painted.
     std::vector<Picture> pictures;
-    for (const DWORD start = GetTickCount(); !back() && GetTickCount() - start < patience_ms;) {
+    std::optional<std::size_t> back_at;
+    int looks_after = 0;
+    const auto painted = [&] {
+        if (!back_at && back()) back_at = pictures.size();
+        return back_at &&
+               std::ranges::none_of(child_windows(sales),
+                                    [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); }) &&
+               ++looks_after > looks_once_painted;
+    };
+    for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame());
         if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
     }
@@ -1799,10 +1813,17 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_NE(after.menu_bar, before.menu_bar);
     // The looks from the one that shows the menu gone on.
     const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    const int bars_after = after.client.count(bar_color);
+    ASSERT_GT(bars_after, 0) << "the chart shows no bars";
     for (auto look = first; look != looks.end(); ++look) {
         const std::string which =
             "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
         const bool shows_viewer = look->client == before.client;
+        if (!shows_viewer) {
+            EXPECT_EQ(look->client.count(bar_color), bars_after)
+                << which << " shows the chart's bars as they are not once the sales are back";
+        }
+        if (look - looks.begin() >= static_cast<std::ptrdiff_t>(back_at.value_or(looks.size()))) continue;
         EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
             << which << " shows the tool bar row neither as the viewer's nor as the sales'";
         EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)

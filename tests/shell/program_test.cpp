@@ -877,6 +877,55 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     }
 }
 
+// A screen that its application hid while no screen was maximised comes back as it was left; but selected while the
+// user keeps another maximised, it takes that one's place, maximised by the client as it takes the input: the frame
+// shows the maximised one until it shows the one that came back maximised and whole, never that one restored over it.
+// The test looks at the frame as the ones above do.
+TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    constexpr COLORREF sibling_background = RGB(200, 30, 200);
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nlines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
+               "label = [{line = 2, column = 2, text = 'Sibling'}]\n"
+               "kpl = '''\nproc away\n    @screen(\"first\")->hidden = 1\n"
+               "proc back\n    @screen(\"first\")->hidden = 0\n    call sm_n_wselect(\"first\")\n'''\n"
+               "[keys]\nPF11 = \"^away\"\nPF12 = \"^back\"\n");
+    start(main_screen, "FrameTitle=test\nHideHiddenWindows=Yes");
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    press_key(VK_F11);
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(main); }));
+    PostMessageA(sibling, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
+    const std::optional<MaximisedLook> still_before =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_before) << "the frame does not hold still";
+    const MaximisedLook& before = *still_before;
+    ASSERT_GT(before.client.count(sibling_background), 1'000);
+
+    const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
+    press_key(VK_F12);
+    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+    ASSERT_TRUE(wait_until(drawn)) << "the one shown again is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
+                                   << (IsWindowVisible(main) ? "shown" : "hidden");
+    const std::optional<MaximisedLook> still_after =
+        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
+    ASSERT_TRUE(still_after) << "the frame does not hold still";
+    const MaximisedLook& after = *still_after;
+    ASSERT_GT(after.client.count(main_background), 1'000);
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        EXPECT_TRUE(looks[look].client == before.client || looks[look].client == after.client)
+            << "look " << look << " of " << looks.size()
+            << " shows neither the screen before, maximised, nor the one shown again maximised and whole: "
+            << looks[look].client.count(sibling_background) << " points of the one before, "
+            << looks[look].client.count(main_background) << " of the one shown again";
+    }
+}
+
 // A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
 // the pane opened behind it, and the frame's caption names it as it does a screen with a window of its own. It comes
 // into view drawn whole, its splitter's bars and edges too, and no look at the frame shows its name over the screen

@@ -4891,10 +4891,7 @@ TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDel
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         }
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -5137,11 +5134,6 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     }
 }
 
-// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
-// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
-// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
-// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
-// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 // Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
 // the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
 // none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
@@ -5172,10 +5164,7 @@ TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLi
         ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
         run("global seen_notes[9]");
         if (other_note) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
                       "1,2 Ann,Bea|7,8");
         } else {
@@ -5229,10 +5218,7 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
                                   {"seen_lines"}),
                       "2 Bea|12 2 P1 5|100,101");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                       "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
         }
@@ -5240,6 +5226,11 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
     }
 }
 
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
@@ -5765,8 +5756,6 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
     }
 }
 
-std::string orders_form_keeping_prices(bool price_outside_the_group);
-
 // A form that ties the orders' arrays and their lines' into one scrolling ring, or the lines' and the products' price
 // beside the orders: a line deleted from the form takes the order or the product on its row off the form with it,
 // and a save would go on to delete rows that the user did not delete, from images that no longer tell which rows
@@ -5847,6 +5836,33 @@ TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftUnderTheOldNumberRefuseThe
                   "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         EXPECT_EQ(owners_shown_and_kept(), "1,1 1,1|1,1 1,1");
         EXPECT_EQ(values_of("cust_id"), "5");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// Where the database deletes her orders with her but leaves their lines, whose key to their order it describes as
+// deleting them with it or making them name none (its check is off, as a source may describe a rule that it does not
+// enforce), the lines still name her first order once her row's statement ran: her deletion is refused and rolled back,
+// as it is where the orders are left naming her. Before, below her orders nothing was asked again after the statement,
+// and the save went through with the lines naming an order no longer there.
+TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseLeftBelowHerDeletedOrdersRefuseHerDeletion) {
+    const bool sqlite = GetParam() == "Sqlite";
+    if (sqlite) {
+        dbms({"autocommit on", "sql pragma foreign_keys = off", "autocommit off",
+              "sql create trigger her_orders after delete on customer begin delete from orders where cust_id = "
+              "old.cust_id; end",
+              "commit"});
+    }
+    for (const char* const rule : {"on delete cascade", "on delete set null"}) {
+        SCOPED_TRACE(rule);
+        ASSERT_NO_FATAL_FAILURE(
+            make_the_orders_and_lines_again("references customer (cust_id) on delete cascade", rule));
+        if (!sqlite) dbms({"sql alter table orders disable trigger all", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }

@@ -1,6 +1,8 @@
 // Showing and activating screen windows, and which of them take input.
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "mswin/context.h"
 #include "mswin/menus/native_menus.h"
@@ -149,10 +151,32 @@ void hide_maximised_child(HWND window) {
     mw_mdi_client_hold(next);
 }
 
+// Whether the maximised child stays as another takes the input: not one whose screen has closed, whose window is still
+// to go. (The one that takes the input is maximised by the client only while the maximised one stays.)
+bool maximised_child_stays() {
+    const mw_screen_window_rec* maximised = mw_screen_window(active_mdi_child());
+    return !maximised || maximised->form->screen;
+}
+
+// Maximised as it took the input, the window is laid out for its new size before it is drawn, not after; and so are
+// the screens in its panes, which the new size has resized, their objects that follow their window too.
+void lay_out_for_new_size(const mw_screen_window_rec& record) {
+    std::vector<std::shared_ptr<px_form_rec>> forms{record.form->shared_from_this()};
+    for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
+        px_form_rec* form = px_form_of_object(screen);
+        const mw_screen_window_rec* pane = mw_screen_window(form);
+        if (form != record.form && pane && pane->window && IsChild(record.window, pane->window) &&
+            px_form_registry_has(*form, FormRequest::update))
+            forms.push_back(form->shared_from_this());
+    }
+    for (const std::shared_ptr<px_form_rec>& form : forms) {
+        if (!form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*form);
+    }
+}
+
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
 void show_held_child(mw_screen_window_rec& record) {
-    // Maximised as it took the input, it is laid out for its new size before it is drawn, not after.
-    if (!record.form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*record.form);
+    lay_out_for_new_size(record);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
     mw_form_paint_whole(record);
@@ -261,11 +285,12 @@ void mw_form_show(mw_screen_window_rec& record) {
     if (!was_visible && *command == SW_SHOWMAXIMIZED && mw_is_mdi_child(window)) mw_mdi_client_hold(window);
     // Shown before the window that is to take the input, below it or in its panes, a window comes into view with it;
     // and that one, shown while the others are maximised, would show restored over them until its activation maximises
-    // it. The client keeps the picture it had until that activation shows it drawn whole.
+    // it. The client keeps the picture it had until that activation shows it drawn whole. (One that comes back as the
+    // user left it, restored, stays so where the maximised one is going: that one is restored as it goes.)
     const bool comes_with_it =
         window != to_come && *command != SW_SHOWMINIMIZED && mw_is_mdi_child(outermost_window(window));
     const bool maximised_later = window == to_come && *command == SW_SHOWNOACTIVATE && mw_mdi_children_maximised() &&
-                                 !record.has(ScreenWindowFlag::left_restored) &&
+                                 (!record.has(ScreenWindowFlag::left_restored) || maximised_child_stays()) &&
                                  !px_form_style_flags(form).has(FormStyle::no_maximize);
     if (!was_visible && to_come && (comes_with_it || maximised_later)) {
         mw_mdi_client_hold(to_come);
