@@ -4896,10 +4896,7 @@ TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDel
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         }
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -5172,10 +5169,7 @@ TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLi
         ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
         run("global seen_notes[9]");
         if (other_note) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
                       "1,2 Ann,Bea|7,8");
         } else {
@@ -5229,10 +5223,7 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
                                   {"seen_lines"}),
                       "2 Bea|12 2 P1 5|100,101");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                       "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
         }
@@ -5769,8 +5760,6 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
         }
     }
 }
-
-std::string orders_form_keeping_prices(bool price_outside_the_group);
 
 // A form that ties the orders' arrays and their lines' into one scrolling ring, or the lines' and the products' price
 // beside the orders: a line deleted from the form takes the order or the product on its row off the form with it,
