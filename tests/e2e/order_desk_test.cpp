@@ -2065,6 +2065,39 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
         "271431 1\r\n");
 }
 
+// A product double-clicked in Add Product, its quantity typed, and then Save clicked once: the order is saved at that
+// click, with the quantity. Before, a
+// double click's release that came after the list had closed could stay unseen, and the click on Save only moved the
+// keyboard to it.
+TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$2,636.28"));
+    click(child_with_text(form, "Add Product..."));
+    const HWND products = window_titled("Products");
+    ASSERT_TRUE(products);
+    ASSERT_TRUE(went_idle(program(), "before a double click on the products"));
+    const std::vector<HWND> grids = child_windows(products, "KOVGRID");
+    ASSERT_EQ(grids.size(), 1u);
+    // The window system reports no release of the double click once the list has closed under it.
+    const std::optional<POINT> row = current_row(grids.front(), 3);
+    ASSERT_TRUE(row);
+    double_click_held(grids.front(), *row);
+    ASSERT_TRUE(closes(products));
+    ASSERT_TRUE(status_says("How many"));
+    type_on_keyboard("2");
+    ASSERT_TRUE(focus_shows("2"));
+    ASSERT_TRUE(went_idle(program(), "before the click on Save"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << status_line();
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    // The new line is counted into the order's total.
+    const std::string saved = order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and quantity = 2");
+    EXPECT_TRUE(saved.ends_with(" 1\r\n") && !saved.starts_with("263628 ")) << saved;
+}
+
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
 TEST_F(OrderDesk, ACustomerIsAbandonedOnlyWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -222,6 +222,15 @@ void double_click(HWND window, POINT point) {
     button_up();
 }
 
+void double_click_held(HWND window, POINT point) {
+    move_mouse(window, point);
+    await_no_owner_over(window);
+    queue_press(Button::left);
+    queue_release(Button::left, EventTime::with_press);
+    queue_press(Button::left, EventTime::with_press);
+    pump_messages();
+}
+
 void drag(HWND window, POINT from, POINT to) {
     move_mouse(window, from);
     button_down();

@@ -52,6 +52,8 @@ void button_up(Button button = Button::left);
 void click(HWND window, POINT point, Button button = Button::left);
 void click(HWND window);  // in its middle
 void double_click(HWND window, POINT point);
+// A double click whose second press is held until button_up().
+void double_click_held(HWND window, POINT point);
 void drag(HWND window, POINT from, POINT to);
 // Positive notches turn the wheel away from the user.
 void turn_wheel(int notches);
