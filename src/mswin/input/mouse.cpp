@@ -203,4 +203,11 @@ void mw_mouse_check_release() {
     if (is_held() && GetKeyState(VK_LBUTTON) >= 0) report_release();
 }
 
+void mw_mouse_end_press_in_closing_window() {
+    if (!is_held()) return;
+    report_release();
+    // Taken for a press, a move would start a click that the next press completes into a double click.
+    double_click_pending = true;
+}
+
 }  // namespace kov

@@ -17,5 +17,8 @@ void mw_screen_popup_request(px_form_rec* form);
 
 // Reports the release of a left button that went up where we could not see it.
 void mw_mouse_check_release();
+// A window that may hold the press of the left button is going: the press ends there. The window system need never
+// report its release, and the pointer moved with the button still down then drags nothing until the next press.
+void mw_mouse_end_press_in_closing_window();
 
 }  // namespace kov
