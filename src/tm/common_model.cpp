@@ -242,16 +242,21 @@ bool refuses_orphaning(std::vector<RowsLeftToDatabase>* left_to_database) {
     return true;
 }
 
+// Whether the model writes the current row's statement for the handling property (DM_DELETE_HANDLING ...), rather than
+// a function of the table view, or nothing.
+bool model_writes(int handling_property) {
+    const tm_table_view_rec* const record = tv_current_record();
+    if (!record || !record->object) return false;
+    const int handling = tm_prop_int(*record->object, handling_property);
+    return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
+}
+
 // A row that the save updates (a changed key, where keys are updated, or another value) is refused for the rows below
 // it at its DELETE request, before the save's DELETEs, as a row that it deletes is: a refusal that came only at its
 // UPDATE would come after them. What the database is said to see to waits for the row's UPDATE, and so does a row
 // whose update the table view hands to a function of its own.
 bool refuses_orphaning_before_update() {
-    if (save_statement_of(TM_UPDATE) != EXEC_UPDATE) return false;
-    const tm_table_view_rec* const record = tv_current_record();
-    if (!record || !record->object) return false;
-    const int handling = tm_prop_int(*record->object, DM_UPDATE_HANDLING);
-    if (handling == PV_HANDLING_FUNC || handling == PV_HANDLING_NOTHING) return false;
+    if (save_statement_of(TM_UPDATE) != EXEC_UPDATE || !model_writes(DM_UPDATE_HANDLING)) return false;
     std::vector<RowsLeftToDatabase> left_to_update;
     return refuses_orphaning(&left_to_update);
 }
@@ -282,15 +287,6 @@ int refusal_of_orphaning_left_to_database() {
         return TM_CHECK;
     }
     return refuses_what_commits_as_it_runs(*waits) ? TM_FAILURE : 0;
-}
-
-// Whether the model writes the current row's statement for the handling property (DM_DELETE_HANDLING ...), rather than
-// a function of the table view, or nothing.
-bool model_writes(int handling_property) {
-    const tm_table_view_rec* const record = tv_current_record();
-    if (!record || !record->object) return false;
-    const int handling = tm_prop_int(*record->object, handling_property);
-    return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
 }
 
 // The cursor through which a hook ran the row's statement in the model's place, where the check after it may ask its
@@ -348,13 +344,13 @@ bool refuses_unwritten_key() {
     return true;
 }
 
-// A row below a row that the form deleted, which the database deleted with that row earlier in the save (a deleting
+// A row below a row that the save deletes, which the database deleted with that row earlier in the save (a deleting
 // foreign key, where the deleted row came first): its own DELETE, or its UPDATE, would find no row, and nothing of it
 // is left to write. The question may take the save cursor, where only it sees what the save changed; its statement is
 // then declared again.
 bool went_with_row_above() {
     tm_table_view_rec* const record = tv_current_record();
-    if (!record || record->parenting_occurrence >= 0) return false;
+    if (!record || !tv_row_above_goes(*record)) return false;
     const bool went = tv_row_went_with_row_above(*record, record->occurrence, model.save_cursor);
     model.last_kind = 0;
     model.last_table_view.clear();

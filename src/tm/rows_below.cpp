@@ -759,14 +759,22 @@ bool written_without_defaults(tm_table_view_rec& child, int row, const std::vect
     });
 }
 
-// Whether the table of `below`, asked by the old values of the record's row at the occurrence, holds rows that name it
-// so: on the save's connection, or through the cursor of application code that changed rows of that table during the
-// command, where only it may see what that code did (cursor_of_applications_changes).
-bool rows_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
-    const std::string_view table = below.view->table;
+// Whether the last of `tables`, joined table by table to rows of the first that name the record's row by `naming`
+// (bound to its before images), holds such rows: on the save's connection, or through the cursor of application code
+// that changed rows of that table during the command, where only it may see what that code did
+// (cursor_of_applications_changes). Where the question cannot be asked or answered, it does.
+bool rows_still_naming_through(tm_table_view_rec& record, std::span<const JoinedTable> tables,
+                               std::span<const BoundColumn> naming) {
     const ScopedValue binding_its_images(record.transaction->current, &record);
-    return table_holds_rows_naming(table, naming_columns(below.names, occurrence),
-                                   cursor_of_applications_changes(*record.transaction, table));
+    const std::string seeing = cursor_of_applications_changes(*record.transaction, tables.back().table);
+    return save_connection_holds_row_through(tables, naming, seeing).value_or(true);
+}
+
+// Whether the table of `below`, asked by the old values of the record's row at the occurrence, holds rows that name it
+// so (rows_still_naming_through).
+bool rows_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    const JoinedTable table{below.view->table, {}};
+    return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
 }
 
 // Whether application code that deleted or updated rows of the table of `below` during the command saw to those that
@@ -848,10 +856,7 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
             }
             continue;
         }
-        const ScopedValue binding_its_images(record.transaction->current, &record);
-        const std::string seeing = cursor_of_applications_changes(*record.transaction, other.table);
-        if (save_connection_holds_row_through(joined, naming, seeing).value_or(true))
-            return RowsBelowRefusal{other.name};
+        if (rows_still_naming_through(record, joined, naming)) return RowsBelowRefusal{other.name};
     }
     return std::nullopt;
 }
@@ -1320,9 +1325,14 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
     return std::nullopt;
 }
 
+bool tv_row_above_goes(tm_table_view_rec& record) {
+    const int above = record.parenting_occurrence;
+    return record.parent && (above < 0 || (above > 0 && bi_status(*record.parent, above) == BI_KEY_NULLED));
+}
+
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
     tm_table_view_rec* const parent = record.parent;
-    if (!parent || record.parenting_occurrence >= 0 || occurrence == 0) return false;
+    if (!tv_row_above_goes(record) || occurrence == 0) return false;
     const std::vector<ViewBelow> below = views_below(*parent, record.parenting_occurrence);
     const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
     if (hanging == below.end()) return false;

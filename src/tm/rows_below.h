@@ -102,11 +102,14 @@ struct RowsBelowRefusal {
 std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
-// Whether the record's row at the occurrence (a deleted one by its negative number), below a row that the form deleted,
-// went with that row: the database describes a foreign key of the record's table on the link's columns that deletes
-// the rows naming a deleted row with it, and, asked on the save's connection by the row's old key (`seeing`, as
-// save_connection_holds_row), no longer holds the row. Its own DELETE or UPDATE would find nothing, and has nothing
-// left to write. Not a row whose UPDATE gives it another row above: a save that moves it would not keep it.
+// Whether the save deletes the row above the record's current rows: one deleted from the form, or one that a clear
+// emptied, which stays on it.
+bool tv_row_above_goes(tm_table_view_rec& record);
+// Whether the record's row at the occurrence (a deleted one by its negative number), below a row that the save deletes
+// (tv_row_above_goes), went with that row: the database describes a foreign key of the record's table on the link's
+// columns that deletes the rows naming a deleted row with it, and, asked on the save's connection by the row's old key
+// (`seeing`, as save_connection_holds_row), no longer holds the row. Its own DELETE or UPDATE would find nothing, and
+// has nothing left to write. Not a row whose UPDATE gives it another row above: a save that moves it would not keep it.
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing = {});
 
 // After the row's statement, on the save's connection: the first of the table views whose table still holds rows that

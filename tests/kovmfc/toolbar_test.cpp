@@ -9,6 +9,7 @@
 #include <kov/menus.h>
 
 #include "kovmfc/library_test.h"
+#include "mswin/gdi/handles.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -49,6 +50,17 @@ TEST_F(Toolbars, EachButtonShowsItsOwnPictureAndSendsItsCommand) {
     EXPECT_EQ(size_of(button_rect(bar, 2)).first, 8);
     EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 1))), red);
     EXPECT_EQ(Picture::of_client(bar).at(middle_of(button_rect(bar, 3))), blue);
+    // Printed, as a picture of the window is taken, the bar draws its background with the buttons.
+    constexpr COLORREF unpainted = RGB(1, 2, 3);
+    RECT area{};
+    GetClientRect(bar, &area);
+    const Picture printed = Picture::drawn(area.right, area.bottom, [&](HDC dc) {
+        const GdiObject<HBRUSH> left_as_it_was(CreateSolidBrush(unpainted));
+        FillRect(dc, &area, left_as_it_was.get());
+        SendMessageA(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    EXPECT_EQ(printed.count(unpainted), 0);
+    EXPECT_EQ(printed.at(middle_of(button_rect(bar, 1))), red);
     click(bar, middle_of(button_rect(bar, 3)));
     sm_PxMfcSetButtonActive(chain, 1, false);
     click(bar, middle_of(button_rect(bar, 1)));

@@ -2422,6 +2422,46 @@ TEST_F(ViewerWindow, ACopyWhileAnotherProgramKeepsTheClipboardSaysSo) {
     EXPECT_TRUE(wait_until([] { return IsClipboardFormatAvailable(CF_METAFILEPICT) != 0; }));
 }
 
+// Save As PDF takes every name that the file box gives, up to the longest its dialog takes; a name one longer fails in
+// the dialog, which is told, and nothing is saved.
+TEST_F(ViewerWindow, SaveAsPdfTakesTheLongestNameTheFileBoxGivesAndSaysWhenItGivesNone) {
+    ASSERT_NO_FATAL_FAILURE(show(1, 3));
+    ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }));
+    // The file box opens in the program's folder, and gives the whole path.
+    const std::string folder = std::filesystem::current_path().string();
+    const auto of_length = [&](size_t length) { return std::string(length - folder.size() - 5, 'n') + ".pdf"; };
+    const auto save_as = [&](const std::string& name) {
+        menu('F', 'D');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Save output as pdf")) != nullptr; }));
+        for (const HWND edit : child_windows(dialog, "Edit")) SetWindowTextA(edit, name.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+    };
+
+    const std::string longest = of_length(MAX_PATH - 1);
+    ASSERT_NO_FATAL_FAILURE(save_as(longest));
+    EXPECT_TRUE(wait_until([&] { return read_file(longest).value_or("").find("%%EOF") != std::string::npos; }));
+    EXPECT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("File saved as PDF"); }))
+        << status_bar_text(frame());
+
+    const std::string too_long = of_length(MAX_PATH);
+    ASSERT_NO_FATAL_FAILURE(save_as(too_long));
+    HWND box = nullptr;
+    std::string said;
+    ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); })) << "the failed dialog is told";
+    keep_picture("save_pdf_name_too_long");
+    EXPECT_NE(said.find("The file cannot be found or opened."), std::string::npos) << said;
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }))
+        << status_bar_text(frame());
+    int saved = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        saved += entry.path().extension() == ".pdf";
+    EXPECT_EQ(saved, 1) << "the name refused saves nothing";
+}
+
 // The report's KPL ends the program while the viewer follows the run, with the run's live file open and, in the second
 // case, a live file of a run viewed from inside it already written: the program ends at once with the code asked for,
 // and no live file stays behind.

@@ -1416,11 +1416,12 @@ TEST_P(CommandsOnDatabases, OrdersThatTheDatabaseDeletesOrRenumbersLetHerBeSaved
     save_beside_a_cascading_key(false, true);
 }
 
-// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted. Where the
-// database deletes her orders with her (PostgreSQL's key), the whole save deletes her, writes nothing more of the
-// orders that went with her, and the orders leave the form. Where it does not, the orders that stay on the form refuse
-// the save, as unchanged ones do, and with both deleted the save deletes them all. Before, the orders' own UPDATE or
-// DELETE ran after hers, found no row, and the save was refused with "No row was found."
+// Ann deleted on the form together with changes of her orders: one changed, one deleted, both deleted, or the form
+// cleared, which empties her and her orders. Where the database deletes her orders with her (PostgreSQL's key), the
+// whole save deletes her, writes nothing more of the orders that went with her, and the orders leave the form. Where it
+// does not, the orders that stay on the form refuse the save, as unchanged ones do, and with both deleted or cleared
+// the save deletes them all. Before, the orders' own UPDATE or DELETE ran after hers, found no row, and the save was
+// refused with "No row was found."; so it still was after a clear, whose emptied rows stay on the form.
 TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     const bool sees_to = GetParam().starts_with("Postgres");
@@ -1429,16 +1430,20 @@ TEST_P(CommandsOnDatabases, OrdersChangedOrDeletedBelowADeletedCustomerGoWithHer
         std::function<void()> changing;
         int written;  // where the database deletes her orders with her; -1: refused
         const char* shown_when_refused;
+        bool cleared = false;  // the form cleared, else her row deleted
     } cases[] = {
         {"one changed", [] { sm_i_putfield("quantity", 1, "9"); }, 2, "|10,11"},
         {"one deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1); }, 2, "|11"},
         {"both deleted", [] { ASSERT_EQ(sm_i_doccur("order_no", 1, 2), 2); }, 3, nullptr},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message(); }, 3, nullptr, true},
     };
-    for (const auto& [what, changing, written, shown_when_refused] : cases) {
+    for (const auto& [what, changing, written, shown_when_refused, cleared] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_NO_FATAL_FAILURE(changing());
-        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (!cleared) {
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        }
         if (sees_to || !shown_when_refused) {
             ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
             EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
@@ -4891,10 +4896,7 @@ TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDel
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
         }
         ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "lines")));
-        dbms({"rollback"});
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
@@ -5137,11 +5139,6 @@ TEST_P(CascadesTwoLevelsDown, LinesBelowOrdersThatHerDeletionMakesNameNoneGoByTh
     }
 }
 
-// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
-// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
-// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
-// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
-// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 // Notes below the lines of her other order, which the form does not show, are asked for by those lines, the rows that
 // the database deletes or renumbers with her: a note of a line shown on the form, which the user deletes with her, is
 // none of them, and her deletion or renumbering is saved; a note of such a line refuses it. Before, they were asked for
@@ -5172,10 +5169,7 @@ TEST_P(CascadesTwoLevelsDown, NotesOfTheLinesOfHerOtherOrderAreAskedForByThoseLi
         ASSERT_EQ(sm_i_doccur("note_no", 1, 1), 1);
         run("global seen_notes[9]");
         if (other_note) {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
                       "1,2 Ann,Bea|7,8");
         } else {
@@ -5229,10 +5223,7 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
                                   {"seen_lines"}),
                       "2 Bea|12 2 P1 5|100,101");
         } else {
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "notes")));
-            dbms({"rollback"});
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "notes"));
             EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
                       "1,2 Ann,Bea|10 1 P1 2,12 2 P1 5|1 10 100 A,1 10 101 B");
         }
@@ -5240,6 +5231,11 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatHerDeletionMakesNameNoOrderRefu
     }
 }
 
+// Lines whose own key to their order gives them its columns' defaults, Bea's order 12, where the database renumbers
+// the order with its customer: once the save is kept, they leave the form, as orders whose key does so leave it, and a
+// later save writes nothing of them. Before, they stayed below her first order showing her old number, and their next
+// save was refused by the key. Where a line was changed in the same save, whose UPDATE finds it by its order's number
+// on the form, the save is refused once, saying what to do, and goes through once the line is put back.
 TEST_P(CascadesTwoLevelsDown, LinesThatTheDatabaseGaveTheirDefaultsBelowARenumberedOrderLeaveTheForm) {
     dbms({"sql drop table lines", "commit",
           "sql create table lines (line_no int not null, cust_id int default 2, order_no int default 12, "
@@ -5764,8 +5760,6 @@ TEST_P(CommandsKeepingTheNewMode, PaymentsThatLeaveTheFormWithLinesTheDatabaseDe
         }
     }
 }
-
-std::string orders_form_keeping_prices(bool price_outside_the_group);
 
 // A form that ties the orders' arrays and their lines' into one scrolling ring, or the lines' and the products' price
 // beside the orders: a line deleted from the form takes the order or the product on its row off the form with it,

@@ -30,7 +30,9 @@ std::string filter_list(const std::vector<FileType>& types) {
     return list;
 }
 
-std::optional<std::string> run_file_dialog(int flags, const FileDialogRequest& request, FileCheckBoxes& check_boxes) {
+// The file chosen; nothing when the user cancelled or, with `failed` set, when the dialog ended in an error.
+std::optional<std::string> run_file_dialog(int flags, const FileDialogRequest& request, FileCheckBoxes& check_boxes,
+                                           bool& failed) {
     const std::vector<FileType> types = mw_file_types(request.filter);
     const std::string filters = filter_list(types);
     const std::string extension = mw_file_dialog_default_ext(types);
@@ -55,7 +57,9 @@ std::optional<std::string> run_file_dialog(int flags, const FileDialogRequest& r
     const bool saves = flags & FB_SAVE;
     if (!saves) dialog.Flags |= OFN_FILEMUSTEXIST;
     const bool chosen = saves ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-    return chosen ? std::optional<std::string>(file) : std::nullopt;
+    if (chosen) return std::string(file);
+    failed = CommDlgExtendedError() != 0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -63,10 +67,12 @@ std::optional<std::string> run_file_dialog(int flags, const FileDialogRequest& r
 int mw_file_dialog(int flags, FileDialogRequest& request) {
     sm_flush();
     FileCheckBoxes check_boxes(flags);
-    const std::optional<std::string> file = run_file_dialog(flags, request, check_boxes);
+    bool failed = false;
+    const std::optional<std::string> file = run_file_dialog(flags, request, check_boxes, failed);
     request.file = file.value_or("");
     request.directory = directory_part(request.file);
-    if (!file) return dialog_cancelled;
+    request.failed = failed;
+    if (!file) return failed ? dialog_failed : dialog_cancelled;
 
     request.checked = check_boxes.checked();
     sm_delay_cursor(delay_cursor_show);

@@ -241,6 +241,9 @@ public:
 
     std::size_t order_of(std::size_t taken) const { return order_of_[taken]; }
 
+    // How many times the places have moved since they were taken: a place read since the last move is still true.
+    std::size_t moves() const { return moves_; }
+
     Units at(std::size_t order) const {
         Units shift = 0;
         for (std::size_t index = order + 1; index > 0; index -= index & -index) shift += shifts_[index];
@@ -250,6 +253,7 @@ public:
     // The push moves forward (target beyond source) by a shift of 0 or more, or backward by one of 0 or less; or it is
     // a pull, forward by a shift of 0 or less and no longer than its stretch.
     void push(const Push& push) {
+        ++moves_;
         const bool forward = push.target > push.source;
         // Moved by the whole shift: beyond the target, and not on the near side of the source.
         const auto whole = [&](Units place) {
@@ -277,6 +281,7 @@ public:
     // Moves the places up to that at `place` of an item whose centre was `centre` back, and the rest forth: places that
     // are level stay in the order of their items' centres, since a push moves them alike.
     void part(Units place, Units centre, Units back, Units forth) {
+        ++moves_;
         std::size_t low = 0;
         std::size_t high = base_.size();
         while (low < high) {
@@ -314,6 +319,7 @@ private:
     std::vector<Units> centres_;
     std::vector<std::size_t> order_of_;
     std::vector<Units> shifts_;
+    std::size_t moves_ = 0;
 };
 
 // Values at places 0 to `count` - 1, none at first, with the largest below each node of a tree over them: finds those
@@ -566,10 +572,14 @@ private:
         }
         pushed_.emplace();
         pushed_->take(std::move(places));
+        settled_after_.assign(items_.size(), none_settled);
     }
 
     void settle(Item& item) const {
         if (!pushed_) return;
+        std::size_t& settled = settled_after_[index_of(item)];
+        if (settled == pushed_->moves()) return;
+        settled = pushed_->moves();
         const std::size_t first = first_place_[index_of(item)];
         LayoutAxis& a = item[axis_];
         const Units place = pushed_->at(pushed_->order_of(first));
@@ -1418,6 +1428,9 @@ private:
     std::size_t pushes_of_every_item_ = 0;
     std::optional<PushedPlaces> pushed_;
     std::vector<std::size_t> first_place_;  // in `pushed_`, by the item's index
+    // By the item's index, how many moves of `pushed_` its own places had seen when it was last brought up to date.
+    static constexpr std::size_t none_settled = std::numeric_limits<std::size_t>::max();
+    mutable std::vector<std::size_t> settled_after_;
 };
 
 }  // namespace

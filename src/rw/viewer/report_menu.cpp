@@ -26,6 +26,7 @@
 #include "rw/structure/node.h"
 #include "rw/viewer/viewer.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/dialogue/dialogue_loop.h"
 #include "screen/messages/status_line.h"
@@ -298,11 +299,9 @@ int sm_rw_browse_menu(const char* name) try { return rw_browse_menu(name ? name 
 KOV_BOUNDARY(-1)
 
 int sm_rw_browse_filebox(const char* pattern, const char* title) try {
-    std::array<char, 256> buffer{};
-    const int chosen =
-        sm_filebox(buffer.data(), static_cast<int>(buffer.size()), ".", pattern ? pattern : "*", title ? title : "", 0);
-    if (chosen > 0 && (chosen & 1) && buffer[0] != '\0') {
-        std::string name = buffer.data();
+    std::optional<FileBoxChoice> chosen = fbx_choose(".", pattern ? pattern : "*", title ? title : "", FB_OPEN);
+    if (chosen && !chosen->name.empty()) {
+        std::string name = std::move(chosen->name);
         if (name.find_first_of("/\\") == std::string::npos) {
             std::array<char, 512> directory{};
             if (sm_getcwd(directory.data(), static_cast<int>(directory.size())))

@@ -46,6 +46,7 @@
 #include "rw/viewer/pending_keys.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/dialogs/file_box.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_reader.h"
 #include "screen/messages/status_line.h"
@@ -634,10 +635,9 @@ void zoom(ViewCommand command) {
 
 // A name chosen in a file box, with `extension` added when it has none and names no device.
 std::optional<std::string> choose_file(const char* pattern, const char* title, int mode, const char* extension) {
-    std::array<char, 256> buffer{};
-    const int chosen = sm_filebox(buffer.data(), static_cast<int>(buffer.size()), ".", pattern, title, mode);
-    if (chosen <= 0 || (chosen & 1) == 0 || buffer[0] == '\0') return std::nullopt;
-    std::string name = buffer.data();
+    std::optional<FileBoxChoice> chosen = fbx_choose(".", pattern, title, mode);
+    if (!chosen || chosen->name.empty()) return std::nullopt;
+    std::string name = std::move(chosen->name);
     if (extension && !names_a_device(name)) {
         const size_t slash = name.find_last_of("/\\");
         const size_t dot = name.find_last_of('.');

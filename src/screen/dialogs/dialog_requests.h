@@ -47,6 +47,7 @@ struct FileDialogRequest {
     std::string file{};       // empty when none was chosen
     std::string directory{};  // where the user ended up; may stay empty
     int checked = 0;          // FB_BUTTON1 and FB_BUTTON2
+    bool failed = false;      // the dialog ended in an error, not by the user's choice, and gave no file
 };
 
 }  // namespace kov

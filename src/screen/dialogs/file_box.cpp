@@ -88,6 +88,23 @@ std::optional<reference_rec> find_target(std::string_view name) {
 
 const FileBoxChecks& scr_filebox_status_texts() { return memory().checks; }
 
+std::optional<FileBoxChoice> fbx_choose(std::string_view directory, std::string_view filter, std::string_view title,
+                                        int flags) {
+    FileDialogRequest request{.filter = std::string(filter), .title = std::string(title)};
+    const std::optional<std::string> start = start_directory(directory, request.filter);
+    if (!start) return std::nullopt;
+    request.start_directory = *start;
+
+    if (!run_dialog(request, flags)) return std::nullopt;
+    // A dialog that ended in an error is no cancel: the user asked for a file and is told that none came.
+    if (request.failed) {
+        sm_femsg(SM_NOFILE, nullptr);
+        return std::nullopt;
+    }
+    if (!request.directory.empty()) remember_directory(request.directory, request.filter);
+    return FileBoxChoice{request.file, request.checked & (FB_BUTTON1 | FB_BUTTON2)};
+}
+
 bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 const std::vector<std::string>& fbx_recent_directories() { return recent_directories(); }
@@ -105,16 +122,16 @@ KOV_BOUNDARY_VOID
 
 int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags) try {
     if (!buffer || size < 1) return -1;
-    FileDialogRequest request{.filter = std::string(text_view(filter)), .title = std::string(text_view(title))};
-    const std::optional<std::string> start = start_directory(text_view(directory), request.filter);
-    if (!start) return -1;
-    request.start_directory = *start;
-
-    if (!run_dialog(request, flags)) return -1;
-    if (!request.directory.empty()) remember_directory(request.directory, request.filter);
-    if (std::ssize(request.file) >= size) return -1;
-    copy_text({buffer, static_cast<size_t>(size)}, request.file);
-    return (request.file.empty() ? 0 : file_chosen) | (request.checked & (FB_BUTTON1 | FB_BUTTON2));
+    const std::optional<FileBoxChoice> choice =
+        fbx_choose(text_view(directory), text_view(filter), text_view(title), flags);
+    if (!choice) return -1;
+    // Refused, not cut short: a name cut short names another file.
+    if (std::ssize(choice->name) >= size) {
+        sm_femsg(SM_NOFILE, nullptr);
+        return -1;
+    }
+    copy_text({buffer, static_cast<size_t>(size)}, choice->name);
+    return (choice->name.empty() ? 0 : file_chosen) | choice->checked;
 }
 KOV_BOUNDARY(-1)
 

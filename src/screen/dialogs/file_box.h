@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,17 @@ const std::vector<std::string>& fbx_recent_directories();
 
 // At a shut-down: forgets the directories and the check boxes that the application's file boxes used.
 void fbx_forget();
+
+// What a file box gave: the name chosen, of any length, or an empty text when none was; the check boxes' bits,
+// FB_BUTTON1 and FB_BUTTON2, with a name.
+struct FileBoxChoice {
+    std::string name;
+    int checked = 0;
+};
+
+// sm_filebox without its buffer. Nothing when the box failed; it has told the user, or could not.
+std::optional<FileBoxChoice> fbx_choose(std::string_view directory, std::string_view filter, std::string_view title,
+                                        int flags);
 
 // Runs the dialog on the character display and fills in the request's answer. False when it could not be run.
 bool fbx_run_screen(FileDialogRequest& request, int flags);

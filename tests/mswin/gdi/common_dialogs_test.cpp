@@ -10,6 +10,8 @@
 #include "mswin/dialogs/file_types.h"
 #include "mswin/dialogs/print_screen.h"
 #include "mswin/gdi/handles.h"
+#include "runtime/display_hook.h"
+#include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 #include "screen/dialogs/dialog_requests.h"
 #include "support/scratch_directory.h"
@@ -56,6 +58,24 @@ protected:
         };
         SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
     }
+
+    // sm_filebox through the system's save dialog, in which `name` is typed and `button` pressed: its answer, and
+    // what its buffer of `size` then holds in `chosen`.
+    static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
+        display_hook = [](unsigned code, int flags, void* request) {
+            const bool file_dialog = code == PX_EV_MSGLINE_FORWARD_C02.code;
+            return file_dialog ? mw_file_dialog(flags, *static_cast<FileDialogRequest*>(request)) : 0;
+        };
+        const ScopeExit no_display([] { display_hook = nullptr; });
+        in_dialog("Save it", [name, button](HWND dialog) {
+            for (const HWND edit : test::child_windows(dialog, "Edit")) SetWindowTextA(edit, name.c_str());
+            PostMessageA(dialog, WM_COMMAND, button, 0);
+        });
+        std::vector<char> buffer(static_cast<size_t>(size), '\0');
+        const int result = sm_filebox(buffer.data(), size, nullptr, "*.pdf", "Save it", FB_SAVE);
+        chosen = buffer.data();
+        return result;
+    }
 };
 
 TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
@@ -78,6 +98,28 @@ TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
     in_dialog("Pick", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(mw_file_dialog(FB_SAVE, request), dialog_cancelled);
     EXPECT_EQ(request.file, "");
+}
+
+// A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, which is told as a
+// cancel is not. A name longer than the caller's buffer is refused with the same word, not cut short.
+TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
+    const std::string home = *rt_getcwd_alloc();
+    const auto of_length = [&](size_t length) { return std::string(length - home.size() - 5, 'n') + ".pdf"; };
+    std::string chosen;
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen), 1);
+    EXPECT_EQ(chosen, home + '\\' + of_length(MAX_PATH - 1));
+    EXPECT_THAT(messages, ElementsAre());
+
+    const char* const refused = "The file cannot be found or opened.";
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
+    EXPECT_THAT(messages, ElementsAre(refused));
+
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
+    EXPECT_EQ(chosen, "");
+    EXPECT_THAT(messages, ElementsAre(refused, refused));
+
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen, MAX_PATH, IDCANCEL), 0);
+    EXPECT_THAT(messages, ElementsAre(refused, refused)) << "a cancel says nothing";
 }
 
 TEST_F(CommonDialogs, AWindowPrintsAsItIsShown) {
