@@ -52,6 +52,30 @@ TEST_F(Input, APollSynchronisesOnceAndLooksForMessagesTwice) {
     EXPECT_EQ(raw_key(), 0);
 }
 
+// A click handled among the messages queues the cursor's move: the caret waits for the screen manager to read it, and
+// does not go meanwhile to the field that the cursor leaves, which would take the focus from the clicked control.
+TEST_F(Input, TheCaretWaitsForTheCursorMoveThatTheMessagesQueued) {
+    open_form(R"(
+title = "Orders"
+field = [{name = "a", type = "single_line_text", line = 1, column = 1, length = 8},
+         {name = "b", type = "single_line_text", line = 3, column = 1, length = 8}]
+)");
+    px_sync();
+    std::vector<const px_field_rec*> moves;
+    bool clicked = false;
+    window_procedure = [&](unsigned opcode, int) {
+        if (opcode == PX_OP_CARET_MOVE.code) moves.push_back(caret.field);
+        if (opcode != PX_OP_PROCESS_MESSAGES.code || std::exchange(clicked, true)) return;
+        px_caret_reset();
+        px_pkt_goto_field(*current_screen, field_named("b").number(), 0, -1);
+    };
+    EXPECT_EQ(wait(0), 1);
+    EXPECT_TRUE(moves.empty());
+    work();
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.front(), &record("b"));
+}
+
 TEST_F(Input, AKeyReadForThePacketsOwnReaderStaysANextOccurrence) {
     open_form(one_field);
     px_sync();

@@ -174,6 +174,38 @@ TEST_F(Controls, DropDownsChangeTheirFields) {
     EXPECT_TRUE(text_becomes(combo, "reddish"));
 }
 
+// The first click on a drop-down's arrow, made while the cursor is in another field, drops its list and keeps it. A
+// key handled just before leaves the click to the program's next look for messages, right after it has brought the
+// windows in line; the caret, placed then on the field being left, took the focus away and closed the list.
+TEST_F(Controls, AFirstClickOnADropDownsArrowKeepsItsListDown) {
+    const std::string choices =
+        "length = 10\ndrop_down_source = 'PV_CONSTANT_DATA'\ndrop_down_data = ['red', 'Red', 'Blue']\n";
+    open(field("since", "single_line_text", 1, "length = 10\ntext = '2026-12-31'") +
+             field("menu", "option_menu", 4, choices),
+         "menu");
+    const HWND menu = control("ComboBox");
+    RECT rect;
+    GetClientRect(menu, &rect);
+    ASSERT_NE(program().focus(), menu);
+    {
+        const HeldThread held(frame());
+        press_key(VK_END);
+        click(menu, {rect.right - 8, rect.bottom / 2});
+    }
+    // The arrow's release hands the mouse to the list, which it does only while the list is down.
+    const auto list_kept = [&] {
+        GUITHREADINFO thread{.cbSize = sizeof thread};
+        GetGUIThreadInfo(GetWindowThreadProcessId(menu, nullptr), &thread);
+        return ComboBox_GetDroppedState(menu) && program().focus() == menu &&
+               window_class(thread.hwndCapture) == "ComboLBox";
+    };
+    ASSERT_TRUE(wait_until(list_kept)) << "the list is " << (ComboBox_GetDroppedState(menu) ? "down" : "up")
+                                       << " and the focus is in " << window_class(program().focus());
+    click(menu, {10, rect.bottom + ComboBox_GetItemHeight(menu) * 2 + 6});
+    ASSERT_TRUE(wait_until([&] { return !ComboBox_GetDroppedState(menu); }));
+    EXPECT_TRUE(reports("Blue"));
+}
+
 constexpr const char* five_items =
     "length = 10\nelements = 3\nmax_occurrences = 'unlimited'\ntext = ['a', 'b', 'c', 'd', 'e']";
 

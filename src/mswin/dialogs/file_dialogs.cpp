@@ -72,7 +72,7 @@ int mw_file_dialog(int flags, FileDialogRequest& request) {
     request.file = file.value_or("");
     request.directory = directory_part(request.file);
     request.failed = failed;
-    if (!file) return failed ? dialog_failed : dialog_cancelled;
+    if (!file) return dialog_cancelled;
 
     request.checked = check_boxes.checked();
     sm_delay_cursor(delay_cursor_show);

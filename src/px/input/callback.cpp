@@ -20,7 +20,10 @@ bool timer_running() { return px_send(PX_OP_TIMER_PENDING) != 0; }
 void work_once(bool may_block) {
     px_sync();
     bool worked = px_send(PX_OP_PROCESS_MESSAGES, false);
-    px_caret_update();
+    // Input that those messages queued is about to move the cursor: the caret follows it at the next synchronisation.
+    // Placed now, on the field that the cursor is leaving, it would take the focus from the control that the user has
+    // just clicked, and close the list that the click dropped.
+    if (px_inq_empty()) px_caret_update();
     worked |= px_send(PX_OP_PROCESS_MESSAGES, false) != 0;
     // A message box that the synchronisation showed has queued its answer already.
     if (may_block && !worked && px_inq_empty()) px_send(PX_OP_PROCESS_MESSAGES, true);

@@ -59,12 +59,16 @@ protected:
         SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
     }
 
+    // What the system's file dialog last answered.
+    static inline int dialog_answer = 0;
+
     // sm_filebox through the system's save dialog, in which `name` is typed and `button` pressed: its answer, and
-    // what its buffer of `size` then holds in `chosen`.
+    // what its buffer of `size` then holds in `chosen`; the dialog's own answer in dialog_answer.
     static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
         display_hook = [](unsigned code, int flags, void* request) {
-            const bool file_dialog = code == PX_EV_MSGLINE_FORWARD_C02.code;
-            return file_dialog ? mw_file_dialog(flags, *static_cast<FileDialogRequest*>(request)) : 0;
+            if (code != PX_EV_MSGLINE_FORWARD_C02.code) return 0;
+            dialog_answer = mw_file_dialog(flags, *static_cast<FileDialogRequest*>(request));
+            return dialog_answer;
         };
         const ScopeExit no_display([] { display_hook = nullptr; });
         in_dialog("Save it", [name, button](HWND dialog) {
@@ -101,7 +105,8 @@ TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
 }
 
 // A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, which is told as a
-// cancel is not. A name longer than the caller's buffer is refused with the same word, not cut short.
+// cancel is not, though the dialog answers for both as for a cancel. A name longer than the caller's buffer is refused
+// with the same word, not cut short.
 TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
     const std::string home = *rt_getcwd_alloc();
     const auto of_length = [&](size_t length) { return std::string(length - home.size() - 5, 'n') + ".pdf"; };
@@ -112,6 +117,7 @@ TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
 
     const char* const refused = "The file cannot be found or opened.";
     EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
+    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a failed dialog";
     EXPECT_THAT(messages, ElementsAre(refused));
 
     EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
@@ -119,6 +125,7 @@ TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
     EXPECT_THAT(messages, ElementsAre(refused, refused));
 
     EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen, MAX_PATH, IDCANCEL), 0);
+    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a cancelled dialog";
     EXPECT_THAT(messages, ElementsAre(refused, refused)) << "a cancel says nothing";
 }
 
