@@ -718,9 +718,13 @@ std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec&
     return row_key_values(record, occurrence, EXEC_INSERT);
 }
 
+std::optional<std::vector<BoundColumn>> row_old_key(const tm_table_view_rec& record, int occurrence) {
+    return row_key_values(record, occurrence, EXEC_DELETE_OCC);
+}
+
 std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
                                                   std::string_view seeing) {
-    const std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, EXEC_DELETE_OCC);
+    const std::optional<std::vector<BoundColumn>> key = row_old_key(record, occurrence);
     if (!key) return std::nullopt;
     return save_connection_holds_row(record.table, *key, seeing);
 }
