@@ -1441,6 +1441,33 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
     }
 }
 
+// A customer whose deletion the table view's hook takes over, deleting her orders and her row itself, is left to it
+// where each statement commits as it runs, as she is inside a transaction: the refusals asked before the save's first
+// row are not asked for her row, whose orders stay on the form. Before, her save was refused up front. A row whose hook
+// leaves its deletion to the manager is still refused at its own request.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookTakesOverIsLeftToIt) {
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "left to the manager");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {TM_DELETE},
+                                                         .statements = {"sql delete from orders where cust_id = 1",
+                                                                        "sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE},
+                                                .table_views = {"cust"},
+                                                .written = 1,
+                                                .rows = "12 2 P1 5"}));
+            EXPECT_EQ(customers(), "2 Bea");
+        } else {
+            hear_mid_save({"cust"}, {});
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        }
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
