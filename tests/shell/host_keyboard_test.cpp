@@ -190,6 +190,12 @@ public:
 
     // The next press of the modifier, a chord's, starts a wait.
     void reads_next_chord_late() { armed_ = true; }
+    // The wait starts now, before the keys that come next.
+    void reads_late_from_now() {
+        waiting_ = false;
+        PostMessageA(window_, wait_now, 0, 0);
+        EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "the wait never started";
+    }
 
     // Whether the modifier came with the next key of that kind.
     bool with_modifier(WPARAM key) {
@@ -225,6 +231,7 @@ private:
     };
 
     static constexpr UINT wait_for_peer = WM_APP;
+    static constexpr UINT wait_now = WM_APP + 1;
     // Counted from the moment it reads the modifier: at most one answer of the round that finds it down, the next round
     // that finds it so too, the round after the key was sent, and one more.
     static constexpr int answers_before_reading = 6;
@@ -248,6 +255,11 @@ private:
         auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self && (message == WM_ENTERMENULOOP || message == WM_EXITMENULOOP))
             self->in_menu_ = message == WM_ENTERMENULOOP;
+        if (self && message == wait_now) {
+            self->answered_ = 0;
+            self->waiting_ = true;
+            SendMessageA(self->blocker_, wait_for_peer, 0, 0);
+        }
         if (self && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
             if (static_cast<int>(w) == self->modifier_ && self->armed_.exchange(false)) {
                 self->answered_ = 0;
@@ -322,6 +334,7 @@ private:
     std::atomic<HWND> blocker_ = nullptr;
     std::atomic<int> answered_ = 0;
     std::atomic<bool> armed_ = false;
+    std::atomic<bool> waiting_ = false;
     std::atomic<int> menu_taps_ = 0;
     std::atomic<bool> in_menu_ = false;
     std::mutex mutex_;
@@ -355,6 +368,19 @@ TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
             EXPECT_FALSE(program.menus().open) << "Escape leaves the menu open";
         }
     }
+}
+
+// Letters typed just before a chord, which the program has not read yet as the chord's modifier goes down, come
+// without it. Before, Ctrl, which Wine did not know down yet, was put right in the queue ahead of them, and a name
+// typed before Ctrl+T ended in Ctrl+R and Ctrl+Y.
+TEST(HostKeyboard, LettersTypedJustBeforeAChordComeWithoutItsModifier) {
+    LateReader program(VK_CONTROL);
+    program.reads_late_from_now();
+    type_on_keyboard("ry");
+    press_on_keyboard('T', {VK_CONTROL});
+    EXPECT_FALSE(program.with_modifier('R'));
+    EXPECT_FALSE(program.with_modifier('Y'));
+    EXPECT_TRUE(program.with_modifier('T')) << "the chord's key came alone";
 }
 
 }  // namespace

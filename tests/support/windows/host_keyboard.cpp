@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -150,12 +151,20 @@ std::string chord_of(std::span<const int> modifiers) {
     return chord;
 }
 
+// A key with which to see whether the keys sent so far have been read: Shift, or Ctrl, whichever the chord does not
+// hold and Wine does not keep down; no program acts on either pressed and let go alone. None for a chord of both.
+std::optional<int> free_mark(std::span<const int> chord) {
+    for (const int key : {VK_SHIFT, VK_CONTROL}) {
+        if (std::ranges::find(chord, key) == chord.end() && !is_down(key)) return key;
+    }
+    return std::nullopt;
+}
+
 // Whether the program with the X server's keyboard focus reads the keys sent to it so far within a few rounds of
-// answers: a key sent after them then reaches Wine. That key is Shift, or Ctrl while Wine keeps Shift down, pressed and
-// let go again: no program acts on either alone. One that reads nothing meanwhile, such as a program that a test holds
-// while it types ahead, reads them later, if at all. A failure when Wine keeps that key down.
-::testing::AssertionResult read_keys_sent(bool& read) {
-    const int mark = is_down(VK_SHIFT) ? VK_CONTROL : VK_SHIFT;
+// answers: the mark, pressed and let go again behind them, then reaches Wine. One that reads nothing meanwhile, such as
+// a program that a test holds while it types ahead, reads them later, if at all. A failure when Wine keeps the mark
+// down.
+::testing::AssertionResult read_keys_sent(int mark, bool& read) {
     run_key_sender({"keydown", "--delay", "0", name_of(mark)});
     for (int round = 0; !(read = is_down(mark)) && round < rounds_to_read; ++round) let_programs_read_events();
     run_key_sender({"keyup", "--delay", "0", name_of(mark)});
@@ -167,16 +176,32 @@ std::string chord_of(std::span<const int> modifiers) {
     return ::testing::AssertionSuccess();
 }
 
+// What comes behind modifiers that go down: keys through the X server, which reach a program behind them, or input put
+// into Wine's queue at once, such as a click, which finds them only once Wine knows them down.
+enum class Behind { display_keys, queued_input };
+
 // Brings Wine's idea of the modifiers into line with the X server's, which holds them down or has let them go. It
 // must hold over two rounds in a row: a program that a loaded machine holds back between two answers, or that answers
 // from within reading its events, reads them after its last answer.
-::testing::AssertionResult wine_agrees(std::span<const int> modifiers, bool down) {
+::testing::AssertionResult wine_agrees(std::span<const int> modifiers, bool down,
+                                       Behind behind = Behind::display_keys) {
     constexpr int rounds_agreed = 2;
     int agreed = 0;
     for (int repair = 0; agreed < rounds_agreed;) {
         let_programs_read_events();
         std::vector<int> wrong;
         std::ranges::copy_if(modifiers, std::back_inserter(wrong), [&](int key) { return is_down(key) != down; });
+        // A modifier that Wine does not know down yet may be on its way behind keys that the program has not read,
+        // such as the last letters typed before a chord. Put right in the queue it would overtake them, and they
+        // would come with it (Ctrl+R for an r); from the X server it comes in its place once the program reads them,
+        // in time for keys sent behind it. So it is put right only once the keys before it have been read, or when
+        // what comes behind it would overtake it as well.
+        const std::optional<int> mark = down && !wrong.empty() ? free_mark(modifiers) : std::nullopt;
+        if (mark) {
+            bool read = false;
+            if (const ::testing::AssertionResult let_go = read_keys_sent(*mark, read); !let_go) return let_go;
+            std::erase_if(wrong, [&](int key) { return read ? is_down(key) : behind == Behind::display_keys; });
+        }
         if (wrong.empty()) {
             ++agreed;
             continue;
@@ -198,7 +223,8 @@ std::string chord_of(std::span<const int> modifiers) {
             }
             if (!down) {
                 bool read = false;
-                if (const ::testing::AssertionResult let_go = read_keys_sent(read); !let_go) return let_go;
+                const int mark = free_mark({}).value_or(VK_CONTROL);
+                if (const ::testing::AssertionResult let_go = read_keys_sent(mark, read); !let_go) return let_go;
                 if (read && !is_down(key)) continue;
             }
             INPUT input{.type = INPUT_KEYBOARD};
@@ -243,7 +269,7 @@ HeldOnKeyboard::HeldOnKeyboard(std::initializer_list<int> modifiers, CalledFrom)
         return;
     }
     send_through_x({"keydown", "--delay", "0", chord_of(modifiers_)});
-    EXPECT_TRUE(wine_agrees(modifiers_, true));
+    EXPECT_TRUE(wine_agrees(modifiers_, true, Behind::queued_input));
 }
 
 HeldOnKeyboard::~HeldOnKeyboard() {

@@ -17,8 +17,9 @@ namespace kov::test {
 
 void type_on_keyboard(std::string_view text, CalledFrom = {});
 // Keys and modifiers as for press_key: letters, digits and the keys of the keyboard's edges. The modifiers go down
-// first, and the key only once Wine knows them down: a program that reads the keyboard's state late can let them go
-// for Wine, and such a modifier is pressed again for Wine alone. On return Wine knows them up again.
+// first, and the key only once Wine knows them down, or once they wait behind keys that the program has not read yet,
+// which they must not overtake: a program that reads the keyboard's state late can let them go for Wine, and such a
+// modifier is pressed again for Wine alone once the keys before it have been read. On return Wine knows them up again.
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {}, CalledFrom = {});
 // Under Wine, gives the X server's keyboard focus to the window, as its program does when it takes the focus itself;
 // on Windows it does nothing. For tests of where the keys go.
