@@ -2109,9 +2109,8 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
 }
 
 // A product double-clicked in Add Product, its quantity typed, and then Save clicked once: the order is saved at that
-// click, with the quantity. Before, a
-// double click's release that came after the list had closed could stay unseen, and the click on Save only moved the
-// keyboard to it.
+// click, with the quantity. Before, a double click's release that came after the list had closed could stay unseen,
+// and the click on Save only moved the keyboard to it.
 TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = open_order_40();
@@ -2123,7 +2122,8 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_TRUE(went_idle(program(), "before a double click on the products"));
     const std::vector<HWND> grids = child_windows(products, "KOVGRID");
     ASSERT_EQ(grids.size(), 1u);
-    // The window system reports no release of the double click once the list has closed under it.
+    // DK200, the fourth of the eight. The window system reports no release of the double click once the list has
+    // closed under it.
     const std::optional<POINT> row = current_row(grids.front(), 3);
     ASSERT_TRUE(row);
     double_click_held(grids.front(), *row);
@@ -2136,9 +2136,10 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_TRUE(closes(form)) << status_line();
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    // The new line is counted into the order's total.
-    const std::string saved = order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and quantity = 2");
-    EXPECT_TRUE(saved.ends_with(" 1\r\n") && !saved.starts_with("263628 ")) << saved;
+    // The new line, with the quantity typed, is counted into the order's total.
+    EXPECT_EQ(
+        order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'DK200' and quantity = 2"),
+        "396468 1\r\n");
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
