@@ -445,6 +445,9 @@ proc check()
 
 // An order over the customer's credit limit is refused, naming its total and the limit, and stays open as it was,
 // the cursor on its last quantity; made smaller, it is saved. Before, an order was taken whatever the customer's limit.
+// An order saved over the limit, as order 27 is, is saved again while its total does not go up: with another
+// reference, and with a line added and taken away again; with the line, its save is refused. Before, it could never
+// be saved again.
 TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
     ASSERT_NO_FATAL_FAILURE(start());
     // For Alder & Finch Architects, whom the list shows selected, whose limit is $15,000.00.
@@ -468,22 +471,48 @@ TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
     ASSERT_TRUE(shows(form, "$13,608.00"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
+
+    // The list shows 41, selected, 40 and 27.
+    HWND saved = order_opened(2, "Order 27");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(shows(saved, "$74,718.99"));
+    ASSERT_TRUE(retyped("PO-4451-B"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
+    saved = order_opened(0, "Order 27");
+    ASSERT_TRUE(saved);
+    // A chair more.
+    ASSERT_TRUE(took_by_f7(saved, 0, "$74,923.11"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $74,923.11 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.\n\nIt stays open",
+                         "&OK"));
+    ASSERT_TRUE(status_says("How many"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(line_taken_away(saved, "CH100", "$74,718.99"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 
     EXPECT_EQ(ask_database(R"(
 proc check()
-    vars orders, total, lines
+    vars orders, total, lines, renamed, kept
     dbms alias orders
     sql select count(*) from orders
     dbms alias total
     sql select total from orders where order_no = 41 and reference = 'PO-9003'
     dbms alias lines
     sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 30
+    dbms alias renamed
+    sql select count(*) from orders where order_no = 27 and reference = 'PO-4451-B'
+    dbms alias kept
+    sql select count(*) from order_lines where order_no = 27
     dbms alias
     total = total * 100
-    call report(orders ## " " ## total ## " " ## lines)
+    call report(orders ## " " ## total ## " " ## lines ## "; " ## renamed ## " " ## kept)
 )"),
-              "41 1360800 1\r\n");
+              "41 1360800 1; 1 60\r\n");
 }
 
 // The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
