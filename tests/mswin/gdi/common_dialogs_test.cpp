@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <gmock/gmock.h>
+#include <shlobj.h>
 
 #include <kov/common_dialogs.h>
 #include <kov/dialogs.h>
@@ -14,6 +15,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/dialogs/file_box.h"
 #include "support/scratch_directory.h"
 #include "support/session_test.h"
 #include "support/windows/desktop.h"
@@ -62,23 +64,36 @@ protected:
     // What the system's file dialog last answered.
     static inline int dialog_answer = 0;
 
-    // sm_filebox through the system's save dialog, in which `name` is typed and `button` pressed: its answer, and
-    // what its buffer of `size` then holds in `chosen`; the dialog's own answer in dialog_answer.
-    static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
+    // Has the next file box go through the system's save dialog, titled "Save it", in which `name` is typed and
+    // `button` pressed; the dialog's own answer goes to dialog_answer. Undone as the result goes.
+    [[nodiscard]] static ScopeExit<void (*)()> typed_into_save_dialog(const std::string& name, WPARAM button) {
         display_hook = [](unsigned code, int flags, void* request) {
             if (code != PX_EV_MSGLINE_FORWARD_C02.code) return 0;
             dialog_answer = mw_file_dialog(flags, *static_cast<FileDialogRequest*>(request));
             return dialog_answer;
         };
-        const ScopeExit no_display([] { display_hook = nullptr; });
         in_dialog("Save it", [name, button](HWND dialog) {
             for (const HWND edit : test::child_windows(dialog, "Edit")) SetWindowTextA(edit, name.c_str());
             PostMessageA(dialog, WM_COMMAND, button, 0);
         });
+        return ScopeExit<void (*)()>([] { display_hook = nullptr; });
+    }
+
+    // sm_filebox through the save dialog given `name`: its answer, and what its buffer of `size` then holds in
+    // `chosen`.
+    static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
+        const auto undo = typed_into_save_dialog(name, button);
         std::vector<char> buffer(static_cast<size_t>(size), '\0');
         const int result = sm_filebox(buffer.data(), size, nullptr, "*.pdf", "Save it", FB_SAVE);
         chosen = buffer.data();
         return result;
+    }
+
+    // The run-time's own file box, which takes names of up to `longest` characters, through the save dialog given
+    // `name`.
+    static std::optional<FileBoxChoice> own_file_box_given(const std::string& name, size_t longest) {
+        const auto undo = typed_into_save_dialog(name, IDOK);
+        return fbx_choose("", "*.pdf", "Save it", FB_SAVE, longest);
     }
 };
 
