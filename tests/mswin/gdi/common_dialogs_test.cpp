@@ -119,29 +119,68 @@ TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
     EXPECT_EQ(request.file, "");
 }
 
-// A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, which is told as a
-// cancel is not, though the dialog answers for both as for a cancel. A name longer than the caller's buffer is refused
-// with the same word, not cut short.
-TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
+// A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, though it answers as for
+// a cancel. Through the interface's file box, that name and one longer than the caller's buffer answer -1, the buffer
+// left as it was, and the caller, who asked, tells of it; the run-time's own file box refuses them and tells the user.
+// A cancel says nothing.
+TEST_F(CommonDialogs, ANameTooLongForTheDialogOrTheCallerIsRefusedNotCut) {
     const std::string home = *rt_getcwd_alloc();
     const auto of_length = [&](size_t length) { return std::string(length - home.size() - 5, 'n') + ".pdf"; };
     std::string chosen;
     EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen), 1);
     EXPECT_EQ(chosen, home + '\\' + of_length(MAX_PATH - 1));
+
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
+    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a failed dialog";
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
+    EXPECT_EQ(chosen, "");
     EXPECT_THAT(messages, ElementsAre());
 
     const char* const refused = "The file cannot be found or opened.";
-    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
-    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a failed dialog";
+    EXPECT_FALSE(own_file_box_given(of_length(MAX_PATH), MAX_PATH - 1).has_value());
     EXPECT_THAT(messages, ElementsAre(refused));
-
-    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
-    EXPECT_EQ(chosen, "");
+    EXPECT_FALSE(own_file_box_given(of_length(MAX_PATH - 1), MAX_PATH - 2).has_value());
     EXPECT_THAT(messages, ElementsAre(refused, refused));
 
     EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen, MAX_PATH, IDCANCEL), 0);
     EXPECT_EQ(dialog_answer, dialog_cancelled) << "a cancelled dialog";
     EXPECT_THAT(messages, ElementsAre(refused, refused)) << "a cancel says nothing";
+}
+
+// The folder chosen comes back as a path; a folder that has none, as My Computer has none, comes back as none, and the
+// user is told.
+TEST_F(CommonDialogs, TheFolderDialogGivesAPathOrSaysThereIsNone) {
+    const std::string home = *rt_getcwd_alloc();
+    in_dialog("Browse for Folder", [home](HWND dialog) {
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(home.c_str()));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    FileDialogRequest chosen{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(chosen), 1);
+    EXPECT_EQ(chosen.directory, home);
+    EXPECT_FALSE(chosen.failed);
+    EXPECT_THAT(messages, ElementsAre());
+
+    in_dialog("Browse for Folder", [](HWND dialog) {
+        PIDLIST_ABSOLUTE computer = nullptr;
+        ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+        SendMessageA(dialog, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
+        CoTaskMemFree(computer);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    FileDialogRequest pathless{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(pathless), 1);
+    EXPECT_EQ(pathless.directory, "");
+    EXPECT_TRUE(pathless.failed);
+    EXPECT_THAT(messages, ElementsAre("The folder My Computer has no path that can be used."));
+
+    in_dialog("Browse for Folder", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    FileDialogRequest cancelled{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(cancelled), 1);
+    EXPECT_EQ(cancelled.directory, "");
+    EXPECT_FALSE(cancelled.failed);
+    EXPECT_EQ(messages.size(), 1u) << "a cancel says nothing";
 }
 
 TEST_F(CommonDialogs, AWindowPrintsAsItIsShown) {
