@@ -8,6 +8,7 @@
 #include <kov/menus.h>
 
 #include "kovmfc/library.h"
+#include "mswin/gdi/draw_at_once.h"
 #include "mswin/gdi/handles.h"
 #include "runtime/scope_guard.h"
 

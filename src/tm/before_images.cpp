@@ -1326,11 +1326,16 @@ std::optional<std::string> bi_value_lookup(std::string_view name, int occurrence
 }
 
 // The database manager's binding: "@bi(field)[n]" is the image value of a live occurrence, else its current text;
-// "[-n]" the value of deleted row n.
+// "[-n]" the value of deleted row n. While the manager asks about rows below a row, a member of the record that the
+// question names is read from that record's images.
 std::optional<std::string> tm_binding_image(const reference_rec& reference, std::string_view name, int occurrence) {
     (void)name;
     if (!reference.field || !tm_current()) return std::nullopt;
-    std::optional<std::string> value = bi_value_lookup(*reference.field, occurrence, {}, subscript_of(reference));
+    const tm_table_view_rec* const own = tm_command.images_of_members;
+    const bool of_own = own && own->object && reference.field->table_view == own->object;
+    std::optional<std::string> value =
+        bi_value_lookup(*reference.field, occurrence, of_own ? std::string_view(own->name) : std::string_view(),
+                        subscript_of(reference));
     if (!value && occurrence >= 1) {
         std::optional<reference_rec> current = ref_from_field(*reference.field);
         if (current && ref_seek_occurrence(*current, occurrence)) value = ref_get_text(*current);

@@ -242,6 +242,93 @@ bool sees_changes_of(std::string_view cursor) {
     return found && found->connection == connection;
 }
 
+// A question whether the last of several tables holds a row joined, table by table, to a row of the first whose
+// columns equal bound values: its SQL and its USING list, as they are put together.
+class RowQuestion {
+public:
+    explicit RowQuestion(std::span<const JoinedTable> tables) : tables_(tables) {}
+
+    // The first table's columns equal their values; an empty value is looked for as NULL, or as an empty text.
+    void test(std::span<const BoundColumn> where) {
+        for (std::size_t n = 0; n < where.size(); ++n) {
+            const BoundColumn& test = where[n];
+            const std::string column = in(0, test.column);
+            if (test.empty == BoundColumn::Empty::null) {
+                add(column + " is NULL");
+                continue;
+            }
+            const std::string bound = bind("k_" + std::to_string(n), test.value);
+            add(test.empty == BoundColumn::Empty::text_or_null
+                    ? "(" + column + " = " + bound + " or " + column + " is NULL)"
+                    : column + " = " + bound);
+        }
+    }
+    // Each table's columns equal those of the table before it.
+    void join() {
+        for (std::size_t at = tables_.size(); at-- > 1;) {
+            for (const auto& [own, before] : tables_[at].columns) add(in(at, own) + " = " + in(at - 1, before));
+        }
+    }
+    // Rows of a table whose columns equal the values of one of its `unless` are left out.
+    void leave_out() {
+        for (std::size_t at = 0; at < tables_.size(); ++at) {
+            for (std::size_t row = 0; row < tables_[at].unless.size(); ++row) {
+                std::string same;
+                for (std::size_t n = 0; n < tables_[at].unless[row].size(); ++n) {
+                    const BoundColumn& left_out = tables_[at].unless[row][n];
+                    const std::string name =
+                        "u_" + std::to_string(at) + "_" + std::to_string(row) + "_" + std::to_string(n);
+                    same += (n > 0 ? " and " : "") + in(at, left_out.column) + " = " + bind(name, left_out.value);
+                }
+                if (!same.empty()) add("not (" + same + ")");
+            }
+        }
+    }
+
+    std::string declaration(const std::string& cursor) const {
+        std::string select = "declare " + cursor + " cursor for select 1 from ";
+        for (std::size_t at = tables_.size(); at-- > 0;)
+            select += tables_[at].table + (joined() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
+        return select + conditions_;
+    }
+    std::string execution(const std::string& cursor) const {
+        return "with cursor " + cursor + " execute" + (values_.empty() ? "" : " using " + values_);
+    }
+
+private:
+    bool joined() const { return tables_.size() > 1; }
+    // One table is named as it stands; several are told apart by names of their place in the question.
+    std::string in(std::size_t at, const std::string& column) const {
+        return joined() ? "r" + std::to_string(at) + "." + column : column;
+    }
+    void add(const std::string& condition) { conditions_ += (conditions_.empty() ? "" : " and ") + condition; }
+    // The bind name of the value, which the USING list gives it.
+    std::string bind(const std::string& name, const std::string& value) {
+        values_ += (values_.empty() ? "" : ", ") + name + " = " + value;
+        return "::" + name;
+    }
+
+    std::span<const JoinedTable> tables_;
+    std::string conditions_;
+    std::string values_;
+};
+
+// Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner.
+std::optional<bool> asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
+    const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
+    const ScopedValue generated(tm_command.executing_generated, true);
+    if (dm_dbms(question.declaration(cursor).c_str()) != 0) return std::nullopt;
+    // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
+    const ScopeExit close(
+        [&cursor, borrowed] { dm_dbms(("with cursor " + cursor + (borrowed ? " alias" : " close cursor")).c_str()); });
+    // A value may be a quoted text, which nothing expands.
+    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 ||
+        dm_dbms_noexp(question.execution(cursor).c_str()) != 0) {
+        return std::nullopt;
+    }
+    return sm_n_intval("@dmrowcount") != 0;
+}
+
 }  // namespace
 
 OnSaveConnection::OnSaveConnection() {
@@ -277,62 +364,11 @@ std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTabl
     const bool borrowed = sees_changes_of(seeing);
     const std::string cursor = borrowed ? std::string(seeing) : free_cursor_name("dm_tm_row");
     if (cursor.empty() || where.empty() || tables.empty()) return std::nullopt;
-    // One table is named as it stands; several are told apart by names of their place in the question.
-    const bool joined = tables.size() > 1;
-    const auto in = [joined](std::size_t at, const std::string& column) {
-        return joined ? "r" + std::to_string(at) + "." + column : column;
-    };
-    std::string select = "declare " + cursor + " cursor for select 1 from ";
-    std::string joins;
-    for (std::size_t at = tables.size(); at-- > 0;) {
-        select += tables[at].table + (joined ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
-        if (at == 0) continue;
-        for (const auto& [own, before] : tables[at].columns)
-            joins += " and " + in(at, own) + " = " + in(at - 1, before);
-    }
-    std::string execute = "with cursor " + cursor + " execute using ";
-    bool bound = false;
-    for (std::size_t n = 0; n < where.size(); ++n) {
-        const BoundColumn& test = where[n];
-        const std::string bind = "k_" + std::to_string(n);
-        const std::string column = in(0, test.column);
-        select += n > 0 ? " and " : "";
-        if (test.empty == BoundColumn::Empty::null) {
-            select += column + " is NULL";
-            continue;
-        }
-        select += test.empty == BoundColumn::Empty::text_or_null
-                      ? "(" + column + " = ::" + bind + " or " + column + " is NULL)"
-                      : column + " = ::" + bind;
-        execute += (bound ? ", " : "") + bind + " = " + test.value;
-        bound = true;
-    }
-    for (std::size_t at = 0; at < tables.size(); ++at) {
-        for (std::size_t row = 0; row < tables[at].unless.size(); ++row) {
-            std::string same;
-            for (std::size_t n = 0; n < tables[at].unless[row].size(); ++n) {
-                const BoundColumn& left_out = tables[at].unless[row][n];
-                const std::string bind =
-                    "u_" + std::to_string(at) + "_" + std::to_string(row) + "_" + std::to_string(n);
-                same += (n > 0 ? " and " : "") + in(at, left_out.column) + " = ::" + bind;
-                execute += (bound ? ", " : "") + bind + " = " + left_out.value;
-                bound = true;
-            }
-            if (!same.empty()) joins += " and not (" + same + ")";
-        }
-    }
-    select += joins;
-    if (!bound) execute = "with cursor " + cursor + " execute";
-    const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
-    const ScopedValue generated(tm_command.executing_generated, true);
-    if (dm_dbms(select.c_str()) != 0) return std::nullopt;
-    // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
-    const ScopeExit close(
-        [&cursor, borrowed] { dm_dbms(("with cursor " + cursor + (borrowed ? " alias" : " close cursor")).c_str()); });
-    // A value may be a quoted text, which nothing expands.
-    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 || dm_dbms_noexp(execute.c_str()) != 0)
-        return std::nullopt;
-    return sm_n_intval("@dmrowcount") != 0;
+    RowQuestion question(tables);
+    question.test(where);
+    question.join();
+    question.leave_out();
+    return asked_through(cursor, borrowed, question);
 }
 
 int end_transaction_of_save(bool succeeded) {
@@ -718,9 +754,13 @@ std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec&
     return row_key_values(record, occurrence, EXEC_INSERT);
 }
 
+std::optional<std::vector<BoundColumn>> row_old_key(const tm_table_view_rec& record, int occurrence) {
+    return row_key_values(record, occurrence, EXEC_DELETE_OCC);
+}
+
 std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& record, int occurrence,
                                                   std::string_view seeing) {
-    const std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, EXEC_DELETE_OCC);
+    const std::optional<std::vector<BoundColumn>> key = row_old_key(record, occurrence);
     if (!key) return std::nullopt;
     return save_connection_holds_row(record.table, *key, seeing);
 }

@@ -82,6 +82,10 @@ std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTabl
 // it takes from the row above; nothing for a key that is an expression, or where a value is empty.
 std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec& record, int occurrence);
 
+// The key of the record's row at the occurrence (a deleted one by its negative number) as the database holds it, bound
+// to its before images as its DELETE binds them; nothing for a key that is an expression, or where a value is empty.
+std::optional<std::vector<BoundColumn>> row_old_key(const tm_table_view_rec& record, int occurrence);
+
 // Whether the table of the record, as save_connection_holds_row sees it, still holds the record's row at the occurrence
 // (a deleted one by its negative number) by the old key of its image, as its DELETE names it. Nothing where the
 // question cannot be asked: the key is an expression, or empty.

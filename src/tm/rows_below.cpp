@@ -783,6 +783,52 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
     return application_changed_rows_of(below.view->table) && !rows_still_naming(record, occurrence, below);
 }
 
+// Of the rows that the form holds of `child` as the database holds them (the rows fetched onto it, and those deleted
+// from it; rows that it added are not in the database), those that name the row above by its old values `names`: their
+// own key columns, bound to their images as their DELETEs bind them, by which they are told apart from the other rows
+// that name it. A row whose key takes a column from the row above is one of them where its image holds the value that
+// names the row; one that holds another names another row.
+std::vector<std::vector<BoundColumn>> own_keys_held_below(tm_table_view_rec& child,
+                                                          const std::vector<ParentName>& names) {
+    std::vector<int> held;
+    for (const bi_range_rec& range : child.images.ranges) {
+        for (int row = std::max(range.first, 1); row <= range.last; ++row) held.push_back(row);
+    }
+    for (int number = 1; number <= child.images.deleted_count; ++number) {
+        if (child.images.deleted(number)) held.push_back(-number);
+    }
+    const ScopedValue reading_its_images(child.transaction->current, &child);
+    std::vector<std::vector<BoundColumn>> keys;
+    for (const int row : held) {
+        std::optional<std::vector<BoundColumn>> key = row_old_key(child, row);
+        if (!key) continue;
+        std::vector<BoundColumn> own;
+        const bool naming = std::ranges::all_of(*key, [&](BoundColumn& value) {
+            const tv_column_rec* const entry = tv_column_find(ColumnMatch::column, value.column, child.key_list);
+            if (!entry || !entry->flags.has(ColumnFlag::joined)) {
+                own.push_back(std::move(value));
+                return true;
+            }
+            const auto name = std::ranges::find_if(
+                names, [&](const ParentName& name) { return equals_caseless(name.child_column, value.column); });
+            const char* const text = sm_bi_getval(value.value.c_str());
+            return name != names.end() && text && name->old_text == text;
+        });
+        if (naming && !own.empty()) keys.push_back(std::move(own));
+    }
+    return keys;
+}
+
+// Whether the table of `below` holds rows that name the record's row at the occurrence by its old values other than
+// those that the form holds of it, which are judged where they stand (own_keys_held_below): rows never fetched onto the
+// form, which the save would leave naming a row no longer there where no key of theirs sees to them.
+bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    tm_table_view_rec& child = *below.view;
+    const JoinedTable table{child.table, {}, own_keys_held_below(child, below.names)};
+    const ScopedValue binding_their_images(tm_command.images_of_members, &child);
+    return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
+}
+
 // What the database's key does to the rows below a row that the row's statement changes so: a key that deletes them
 // with a deleted row deletes them; any other that sees to them updates them.
 RowChange change_by(KeyRule rule, RowChange change) {
@@ -865,34 +911,36 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
 // fetched onto it), which the database sees to by `rule` when the row's statement makes `change`: the rows below them,
 // which go or are renamed with them in turn, are asked for in the database by way of them, as
 // rows_further_off_the_form_still_naming asks. The child's rows on the form are left out: the rows below those are
-// judged where they stand.
+// judged where they stand. `taken` tells whether a value that they name the row by is one taken away.
 std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& record, int occurrence,
                                                           const tm_table_view_rec& child,
                                                           const std::vector<ParentName>& names, RowChange change,
-                                                          KeyRule rule) {
+                                                          KeyRule rule,
+                                                          const std::function<bool(const ParentName&)>& taken) {
     JoinedTable table{child.table, {}, {}};
     for (const int row : rows_holding_data(*child.object)) {
         if (std::optional<std::vector<BoundColumn>> key = row_key_on_form(child, row))
             table.unless.push_back(std::move(*key));
     }
-    const auto taken = [&](const ParentName& name) {
-        return change == RowChange::deleted || name.old_text != text_at(name.parent_widget, occurrence);
-    };
     return rows_further_off_the_form_still_naming(record, occurrence, naming_columns(names, occurrence),
                                                   {std::move(table)}, child, names, change_by(rule, change), taken);
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
-// another row) would go on naming it by values that the row's statement takes away from it: no foreign key of their
-// table sees to them, and the table holds some (rows_still_naming); and so, level by level, for the rows below those
-// that a key sees to. `taken` tells whether a value that they name it by is one taken away.
+// another row, or none) would go on naming it by values that the row's statement takes away from it: no foreign key of
+// their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
+// they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
+// `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
+// row's statement is one that would lose the rows to a deleting rule.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
-                                                               const std::function<bool(const ParentName&)>& taken) {
+                                                               const std::function<bool(const ParentName&)>& taken,
+                                                               bool keys_see_to = true) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
         if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
-        if (const KeyRule rule = database_sees_to(record, other, below.names, change); rule != KeyRule::none) {
+        const KeyRule rule = keys_see_to ? database_sees_to(record, other, below.names, change) : KeyRule::none;
+        if (rule != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
                     record, occurrence, naming_columns(below.names, occurrence), {JoinedTable{other.table, {}}}, other,
                     below.names, change_by(rule, change), taken)) {
@@ -900,8 +948,29 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
             }
             continue;
         }
-        if (rows_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
+        if (rows_not_on_form_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
     }
+    return std::nullopt;
+}
+
+// Rows below a row of the record that the database deletes with the row above it (`renamed` empty), or renames as
+// `renamed` says, that the form does not hold: where a key of theirs sees to them, the rows below them are asked for by
+// way of them (rows_below_rows_not_shown); where none does and the form holds none of them that stay (`none_left`),
+// those that the form never fetched would name a row no longer there (rows_not_on_form_still_naming), unless they name
+// it by no renamed value. The form's own rows are judged by the caller.
+std::optional<RowsBelowRefusal> rows_not_shown_refusal(tm_table_view_rec& record, int occurrence,
+                                                       const ViewBelow& below, bool none_left,
+                                                       std::span<const RowsLeftToDatabase::NewName> renamed) {
+    const std::function<bool(const ParentName&)> taken = [&](const ParentName& name) {
+        return renamed.empty() || renaming_of(record, name, renamed) != nullptr;
+    };
+    if (std::ranges::none_of(below.names, taken)) return std::nullopt;
+    const RowChange change = renamed.empty() ? RowChange::deleted : RowChange::renamed;
+    const KeyRule rule = database_sees_to(record, *below.view, below.names, change);
+    if (rule != KeyRule::none)
+        return rows_below_rows_not_shown(record, occurrence, *below.view, below.names, change, rule, taken);
+    if (none_left && rows_not_on_form_still_naming(record, occurrence, below))
+        return RowsBelowRefusal{below.view->name};
     return std::nullopt;
 }
 
@@ -928,6 +997,11 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
+            if (std::optional<RowsBelowRefusal> not_shown =
+                    rows_not_shown_refusal(record, row.occurrence, below, left.empty(), renamed)) {
+                refused = std::move(not_shown);
+                return further;
+            }
             if (left.empty()) continue;
             if (renamed.empty()) {
                 const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
@@ -1230,6 +1304,16 @@ std::optional<std::string> unsaved_change_leaving(std::span<const RowsLeftToData
 
 std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                  std::vector<RowsLeftToDatabase>* left_to_database) {
+    // Table views below that show the rows below another row, or none: the rows below this one are all in the
+    // database alone.
+    const auto taken_away = [&](const ParentName& name) {
+        return change == RowChange::deleted || (name.old_text != text_at(name.parent_widget, occurrence) &&
+                                                (change != RowChange::updated || update_writes(record, name)));
+    };
+    if (std::optional<RowsBelowRefusal> refused =
+            rows_off_the_form_still_naming(record, occurrence, change, taken_away, left_to_database != nullptr)) {
+        return refused;
+    }
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an
@@ -1253,14 +1337,22 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
         // Its rows that the form does not show go by the key's rule as well, and take the rows below them with them.
+        const auto taken = [&](const ParentName& name) {
+            return change == RowChange::deleted || name.old_text != text_at(name.parent_widget, occurrence);
+        };
         if (rule() != KeyRule::none) {
             if (std::optional<RowsBelowRefusal> refused =
-                    rows_below_rows_not_shown(record, occurrence, other, names, change, rule())) {
+                    rows_below_rows_not_shown(record, occurrence, other, names, change, rule(), taken)) {
                 return refused;
             }
         }
         const std::vector<int> rows = rows_left_below(other, names);
-        if (rows.empty()) continue;
+        if (rows.empty()) {
+            // With no key to see to them, rows that the form never fetched would name a row no longer there.
+            if (rule() == KeyRule::none && rows_not_on_form_still_naming(record, occurrence, below))
+                return RowsBelowRefusal{other.name};
+            continue;
+        }
         // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an
         // INSERT) would name a row no longer there, whatever the database does with the others.
         if (change == RowChange::deleted &&

@@ -196,6 +196,9 @@ struct TmCommandState {
     };
     std::vector<ChangedTable> tables_changed_by_application;
     bool executing_generated = false;
+    // While the manager asks the database about rows below a row: the record whose own members a before image bound by
+    // the question ("@bi(member)[n]") is read from, whichever record is current (compared, never followed).
+    const tm_table_view_rec* images_of_members = nullptr;
     // The connections on which application code ran statements while the command ran, any of which may have written:
     // compared, never followed.
     std::vector<const void*> connections_written_by_application;

@@ -443,6 +443,49 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
+// An order over the customer's credit limit is refused, naming its total and the limit, and stays open as it was,
+// the cursor on its last quantity; made smaller, it is saved. Before, an order was taken whatever the customer's limit.
+TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // For Alder & Finch Architects, whom the list shows selected, whose limit is $15,000.00.
+    const HWND form = take("PO-9003", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    type_on_keyboard("40");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$18,144.00"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $18,144.00 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.\n\nIt stays open",
+                         "&OK"));
+    EXPECT_TRUE(shows(form, "$18,144.00"));
+    // The cursor is on the quantity, selected: the one typed takes its place.
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(focus_shows("40"));
+    type_on_keyboard("30");
+    ASSERT_TRUE(focus_shows("30"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$13,608.00"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, total, lines
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias total
+    sql select total from orders where order_no = 41 and reference = 'PO-9003'
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 30
+    dbms alias
+    total = total * 100
+    call report(orders ## " " ## total ## " " ## lines)
+)"),
+              "41 1360800 1\r\n");
+}
+
 // The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
 // each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
 // below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
@@ -1388,7 +1431,7 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
-// order was saved: by F6, by a click on it and through the Window menu. Fifty oak desks more each time change what
+// order was saved: by F6, by a click on it and through the Window menu. Thirty oak desks more each time change what
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1415,7 +1458,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         });
     };
     ASSERT_TRUE(settle());
-    // Each way of bringing the window forward again, after an order of 50 more desks.
+    // Each way of bringing the window forward again, after an order of 30 more desks.
     const std::vector<std::pair<const char*, std::function<void()>>> roads{
         {"F6", [] { press_on_keyboard(VK_F6); }},
         {"a click on the chart",
@@ -1436,9 +1479,9 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         ASSERT_TRUE(status_says("Type part of a name"));
         const HWND form = take("PO-8002", "dk100", "$453.60");
         ASSERT_TRUE(form);
-        ASSERT_TRUE(retyped("50"));
+        ASSERT_TRUE(retyped("30"));
         press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(shows(form, "$22,680.00"));
+        ASSERT_TRUE(shows(form, "$13,608.00"));
         press_on_keyboard('T', {VK_CONTROL});
         ASSERT_TRUE(closes(form));
         bring_forward();
@@ -2091,9 +2134,8 @@ TEST_F(OrderDesk, ASavedOrderTakesAProductFromTheList) {
 }
 
 // A product double-clicked in Add Product, its quantity typed, and then Save clicked once: the order is saved at that
-// click, with the quantity. Before, a
-// double click's release that came after the list had closed could stay unseen, and the click on Save only moved the
-// keyboard to it.
+// click, with the quantity. Before, a double click's release that came after the list had closed could stay unseen,
+// and the click on Save only moved the keyboard to it.
 TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = open_order_40();
@@ -2105,7 +2147,8 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_TRUE(went_idle(program(), "before a double click on the products"));
     const std::vector<HWND> grids = child_windows(products, "KOVGRID");
     ASSERT_EQ(grids.size(), 1u);
-    // The window system reports no release of the double click once the list has closed under it.
+    // DK200, the fourth of the eight. The window system reports no release of the double click once the list has
+    // closed under it.
     const std::optional<POINT> row = current_row(grids.front(), 3);
     ASSERT_TRUE(row);
     double_click_held(grids.front(), *row);
@@ -2118,9 +2161,10 @@ TEST_F(OrderDesk, SaveClickedOnceAfterAProductIsDoubleClickedSavesTheOrder) {
     ASSERT_TRUE(closes(form)) << status_line();
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    // The new line is counted into the order's total.
-    const std::string saved = order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and quantity = 2");
-    EXPECT_TRUE(saved.ends_with(" 1\r\n") && !saved.starts_with("263628 ")) << saved;
+    // The new line, with the quantity typed, is counted into the order's total.
+    EXPECT_EQ(
+        order_total_and_lines("order_no = 40", "order_no = 40 and line_no = 3 and code = 'DK200' and quantity = 2"),
+        "396468 1\r\n");
 }
 
 // A customer typed in, or one changed, is left by Esc only when the user says so; one left as it was closes at once.
@@ -2196,7 +2240,8 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F4);
     std::string lines = "PO-99\t\t";
-    for (int line = 1; line <= most_lines; ++line) lines += "ch100\t1\t";
+    // Desk lamps, which keep the order within the customer's credit limit.
+    for (int line = 1; line <= most_lines; ++line) lines += "lp100\t1\t";
     type_on_keyboard(lines);
     const HWND form = window_titled("New Order");
     ASSERT_TRUE(form);

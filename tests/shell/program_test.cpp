@@ -3,7 +3,10 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -685,6 +688,59 @@ std::vector<MaximisedLook> maximised_looks_until(HWND frame, HWND client, Done d
     return looks;
 }
 
+// The frame's look at its maximised screen once it holds still; none when it does not.
+std::optional<MaximisedLook> still_maximised_look(HWND frame, HWND client) {
+    return look_once_still(frame, [&] { return maximised_look(frame, client); });
+}
+
+// What the frame's caption may show while its client shows a look taken as the maximised screen changes.
+enum class CaptionBetween {
+    // The caption of the still look whose client shows.
+    of_the_one_shown,
+    // The caption before while the client shows the screen before; either once it shows the one after, since the
+    // caption may be drawn after the client.
+    old_until_the_client_changes,
+    not_looked_at,
+};
+
+// How the looks taken as the maximised screen changes are checked, and how a failure names what they show.
+struct Between {
+    std::string_view before;  // the screen that the client shows before the change
+    std::string_view after;   // and the one that it shows after it
+    CaptionBetween caption = CaptionBetween::of_the_one_shown;
+    std::string_view context = {};  // what each failure begins with
+    // Whether a look shows the screen before; by default, when its client is the one of the still look before.
+    std::function<bool(const MaximisedLook&)> shows_before = {};
+    // What a failure adds about a look that shows neither screen.
+    std::function<std::string(const MaximisedLook&)> detail = {};
+};
+
+// Each look shows the screen before, maximised, or the one after, maximised and whole, never a third picture (such as
+// the one before restored as the other maximises), and the caption that `between` allows.
+void expect_before_or_after(const std::vector<MaximisedLook>& looks, const MaximisedLook& before,
+                            const MaximisedLook& after, const Between& between) {
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        const MaximisedLook& shown = looks[look];
+        const bool shows_before = between.shows_before ? between.shows_before(shown) : shown.client == before.client;
+        EXPECT_TRUE(shows_before || shown.client == after.client)
+            << between.context << "look " << look << " of " << looks.size() << " shows neither " << between.before
+            << ", maximised, nor " << between.after << " whole" << (between.detail ? between.detail(shown) : "");
+        const auto caption_right = [&] {
+            switch (between.caption) {
+                case CaptionBetween::of_the_one_shown: return shown.caption == (shows_before ? before : after).caption;
+                case CaptionBetween::old_until_the_client_changes:
+                    return !shows_before || shown.caption == before.caption;
+                case CaptionBetween::not_looked_at: return true;
+            }
+            return true;
+        };
+        EXPECT_TRUE(caption_right()) << between.context << "look " << look << " of " << looks.size()
+                                     << " shows the frame's caption of "
+                                     << (shows_before ? between.after : between.before) << " over "
+                                     << (shows_before ? between.before : between.after);
+    }
+}
+
 // A screen that opens over a maximised one, maximised as it takes the input or because it starts so, takes its place at
 // once: the client shows the one before, still maximised, until it shows the new one whole, never the one before
 // restored in between (the client restores it as the new one maximises), and the frame's caption names the one that
@@ -703,11 +759,9 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         const HWND client = GetParent(main);
         ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && !GetUpdateRect(main, nullptr, FALSE); }));
         ASSERT_TRUE(frame_title_becomes("test - [Main]")) << style << window_text(frame());
-        const std::optional<MaximisedLook> still_before =
-            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-        ASSERT_TRUE(still_before) << "the frame does not hold still";
-        const MaximisedLook& before = *still_before;
-        ASSERT_GT(before.client.count(main_background), 1'000) << style;
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << "the frame does not hold still";
+        ASSERT_GT(before->client.count(main_background), 1'000) << style;
 
         HWND sibling = nullptr;
         const auto painted = [&] {
@@ -720,20 +774,11 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
         ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
-        const std::optional<MaximisedLook> still_after =
-            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-        ASSERT_TRUE(still_after) << "the frame does not hold still";
-        const MaximisedLook& after = *still_after;
-        ASSERT_EQ(after.client.count(main_background), 0) << style;
-        for (std::size_t look = 0; look < looks.size(); ++look) {
-            const bool shows_before = looks[look].client == before.client;
-            EXPECT_TRUE(shows_before || looks[look].client == after.client)
-                << style << "look " << look << " of " << looks.size()
-                << " shows neither the screen before, maximised, nor the new one whole";
-            EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
-                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
-                << (shows_before ? "new one over the screen before" : "screen before over the new one");
-        }
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << "the frame does not hold still";
+        ASSERT_EQ(after->client.count(main_background), 0) << style;
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen before", .after = "the new one", .context = style});
     }
 }
 
@@ -756,13 +801,11 @@ TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
         if (looks.size() < most_looks) looks.push_back(maximised_look(frame(), client));
     }
     ASSERT_TRUE(named()) << window_text(frame());
-    const std::optional<MaximisedLook> still_after =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_after) << "the frame does not hold still";
-    const MaximisedLook& after = *still_after;
+    const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+    ASSERT_TRUE(after) << "the frame does not hold still";
     for (std::size_t look = 0; look < looks.size(); ++look) {
-        if (looks[look].client != after.client) continue;
-        EXPECT_TRUE(looks[look].caption == after.caption)
+        if (looks[look].client != after->client) continue;
+        EXPECT_TRUE(looks[look].caption == after->caption)
             << "look " << look << " of " << looks.size() << " shows the screen before the frame's caption names it";
     }
 }
@@ -793,11 +836,9 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
             return sibling && IsWindowVisible(sibling) && IsZoomed(sibling) && !GetUpdateRect(sibling, nullptr, FALSE);
         })) << style;
         ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << style << window_text(frame());
-        const std::optional<MaximisedLook> still_shown =
-            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-        ASSERT_TRUE(still_shown) << "the frame does not hold still";
-        const MaximisedLook& shown = *still_shown;
-        ASSERT_GT(shown.client.count(sibling_background), 1'000) << style;
+        const std::optional<MaximisedLook> shown = still_maximised_look(frame(), client);
+        ASSERT_TRUE(shown) << "the frame does not hold still";
+        ASSERT_GT(shown->client.count(sibling_background), 1'000) << style;
 
         const auto back = [&] { return !IsWindow(sibling) && IsZoomed(main) && drawn_whole(main); };
         press_key(VK_ESCAPE);
@@ -807,24 +848,16 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
         EXPECT_TRUE(wait_until([&] { return window_text(frame()) == main_title; }))
             << style << window_text(frame()) << " not " << main_title;
-        const std::optional<MaximisedLook> still_after =
-            look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-        ASSERT_TRUE(still_after) << "the frame does not hold still";
-        const MaximisedLook& after = *still_after;
-        ASSERT_GT(after.client.count(main_background), 1'000) << style;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << "the frame does not hold still";
+        ASSERT_GT(after->client.count(main_background), 1'000) << style;
         // The closing screen may change a pixel of its frame as it goes: it counts as shown while all of it shows.
         const auto closing = [&](const MaximisedLook& look) {
-            return look.client.count(sibling_background) == shown.client.count(sibling_background);
+            return look.client.count(sibling_background) == shown->client.count(sibling_background);
         };
-        for (std::size_t look = 0; look < looks.size(); ++look) {
-            const bool shows_closing = closing(looks[look]);
-            ASSERT_TRUE(shows_closing || looks[look].client == after.client)
-                << style << "look " << look << " of " << looks.size()
-                << " shows neither the closing screen, maximised, nor the one below maximised and whole";
-            EXPECT_TRUE(looks[look].caption == (shows_closing ? shown : after).caption)
-                << style << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
-                << (shows_closing ? "one below over the closing screen" : "closing screen over the one below");
-        }
+        expect_before_or_after(
+            looks, *shown, *after,
+            {.before = "the closing screen", .after = "the one below", .context = style, .shows_before = closing});
     }
 }
 
@@ -850,31 +883,19 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
                !GetUpdateRect(sibling, nullptr, FALSE);
     }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
-    const std::optional<MaximisedLook> still_before =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_before) << "the frame does not hold still";
-    const MaximisedLook& before = *still_before;
-    ASSERT_EQ(before.client.count(main_background), 0);
+    const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+    ASSERT_TRUE(before) << "the frame does not hold still";
+    ASSERT_EQ(before->client.count(main_background), 0);
 
     const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
     press_key(VK_F11);
     const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
     ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
     ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
-    const std::optional<MaximisedLook> still_after =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_after) << "the frame does not hold still";
-    const MaximisedLook& after = *still_after;
-    ASSERT_GT(after.client.count(main_background), 1'000);
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        const bool shows_before = looks[look].client == before.client;
-        EXPECT_TRUE(shows_before || looks[look].client == after.client)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the one selected whole";
-        EXPECT_TRUE(looks[look].caption == (shows_before ? before : after).caption)
-            << "look " << look << " of " << looks.size() << " shows the frame's caption of the "
-            << (shows_before ? "one selected over the screen before" : "screen before over the one selected");
-    }
+    const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+    ASSERT_TRUE(after) << "the frame does not hold still";
+    ASSERT_GT(after->client.count(main_background), 1'000);
+    expect_before_or_after(looks, *before, *after, {.before = "the screen before", .after = "the one selected"});
 }
 
 // A screen that its application hid while no screen was maximised comes back as it was left; but selected while the
@@ -901,29 +922,27 @@ TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
     ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(main); }));
     PostMessageA(sibling, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
-    const std::optional<MaximisedLook> still_before =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_before) << "the frame does not hold still";
-    const MaximisedLook& before = *still_before;
-    ASSERT_GT(before.client.count(sibling_background), 1'000);
+    const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+    ASSERT_TRUE(before) << "the frame does not hold still";
+    ASSERT_GT(before->client.count(sibling_background), 1'000);
 
     const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
     press_key(VK_F12);
     const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
     ASSERT_TRUE(wait_until(drawn)) << "the one shown again is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                    << (IsWindowVisible(main) ? "shown" : "hidden");
-    const std::optional<MaximisedLook> still_after =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_after) << "the frame does not hold still";
-    const MaximisedLook& after = *still_after;
-    ASSERT_GT(after.client.count(main_background), 1'000);
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        EXPECT_TRUE(looks[look].client == before.client || looks[look].client == after.client)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the one shown again maximised and whole: "
-            << looks[look].client.count(sibling_background) << " points of the one before, "
-            << looks[look].client.count(main_background) << " of the one shown again";
-    }
+    const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+    ASSERT_TRUE(after) << "the frame does not hold still";
+    ASSERT_GT(after->client.count(main_background), 1'000);
+    const auto points = [&](const MaximisedLook& look) {
+        return ": " + std::to_string(look.client.count(sibling_background)) + " points of the one before, " +
+               std::to_string(look.client.count(main_background)) + " of the one shown again";
+    };
+    expect_before_or_after(looks, *before, *after,
+                           {.before = "the screen before",
+                            .after = "the one shown again",
+                            .caption = CaptionBetween::not_looked_at,
+                            .detail = points});
 }
 
 // A split screen whose pane is selected over the maximised one takes its place maximised and uppermost, the screen that
@@ -945,11 +964,9 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
     ASSERT_TRUE(sibling);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sibling) && drawn_whole(sibling); }));
     ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
-    const std::optional<MaximisedLook> still_before =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_before) << "the frame does not hold still";
-    const MaximisedLook& before = *still_before;
-    ASSERT_GT(before.client.count(sibling_background), 1'000);
+    const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+    ASSERT_TRUE(before) << "the frame does not hold still";
+    ASSERT_GT(before->client.count(sibling_background), 1'000);
 
     const auto drawn = [&] { return IsZoomed(split) && drawn_whole(split); };
     press_key(VK_F11);
@@ -958,21 +975,14 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
         << "the uppermost window is " << window_text(GetTopWindow(client));
     EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
     ASSERT_TRUE(wait_until(drawn));
-    const std::optional<MaximisedLook> still_after =
-        look_once_still(frame(), [&] { return maximised_look(frame(), client); });
-    ASSERT_TRUE(still_after) << "the frame does not hold still";
-    const MaximisedLook& after = *still_after;
-    ASSERT_EQ(after.client.count(sibling_background), 0);
+    const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+    ASSERT_TRUE(after) << "the frame does not hold still";
+    ASSERT_EQ(after->client.count(sibling_background), 0);
     // The caption is drawn as the client has come to show the split screen: a look may catch the old one over it.
-    for (std::size_t look = 0; look < looks.size(); ++look) {
-        const bool shows_before = looks[look].client == before.client;
-        EXPECT_TRUE(shows_before || looks[look].client == after.client)
-            << "look " << look << " of " << looks.size()
-            << " shows neither the screen before, maximised, nor the split screen whole";
-        EXPECT_TRUE(!shows_before || looks[look].caption == before.caption)
-            << "look " << look << " of " << looks.size()
-            << " shows the frame's caption naming the split screen over the screen before";
-    }
+    expect_before_or_after(looks, *before, *after,
+                           {.before = "the screen before",
+                            .after = "the split screen",
+                            .caption = CaptionBetween::old_until_the_client_changes});
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look

@@ -1122,6 +1122,46 @@ TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     }
 }
 
+// A customer whose orders the form shows, and deletes or gives her new number, but who has an order that it never
+// fetched (it holds six), is neither deleted nor renumbered: with no key of the orders' to see to that one, it would go
+// on naming a customer no longer there. The save is refused before it writes, and the form keeps the change. Before,
+// her save went through and left the order behind.
+TEST_P(CommandsOnDatabases, AnOrderThatTheFormNeverFetchedKeepsItsCustomerFromBeingDeletedOrRenumbered) {
+    const std::string all_orders = give_ann_five_more_orders();
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+        int refusal;
+        const char* shown;
+    } cases[] = {
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message(); }, DM_TM_ROWS_BELOW, "|"},
+        {"her orders and her row deleted",
+         [] {
+             for (int row = 0; row < 6; ++row) ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+         },
+         DM_TM_ROWS_BELOW, "|"},
+        {"renumbered, her orders given her new number",
+         [] {
+             sm_i_putfield("cust_id", 1, "5");
+             for (int row = 1; row <= 6; ++row) sm_i_putfield("owner", row, "5");
+         },
+         DM_TM_KEY_ROWS_BELOW, "5|10,11,16,17,18,19"},
+    };
+    open_window(orders_form_showing_their_owner(), "never_fetched");
+    ASSERT_NO_FATAL_FAILURE(update_keys(true));
+    for (const auto& [what, changing, refusal, shown] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+        ASSERT_EQ(values_of("order_no"), "10,11,16,17,18,19");
+        ASSERT_NO_FATAL_FAILURE(changing());
+        EXPECT_TRUE(refused_saying("save", refusal, "cust", "orders"));
+        EXPECT_EQ(customers() + "|" + orders(), "1,2 Ann,Bea|" + all_orders);
+        EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), shown);
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds
@@ -1397,6 +1437,33 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines(), "100,101,110");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A customer whose deletion the table view's hook takes over, deleting her orders and her row itself, is left to it
+// where each statement commits as it runs, as she is inside a transaction: the refusals asked before the save's first
+// row are not asked for her row, whose orders stay on the form. Before, her save was refused up front. A row whose hook
+// leaves its deletion to the manager is still refused at its own request.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookTakesOverIsLeftToIt) {
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "left to the manager");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {TM_DELETE},
+                                                         .statements = {"sql delete from orders where cust_id = 1",
+                                                                        "sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE},
+                                                .table_views = {"cust"},
+                                                .written = 1,
+                                                .rows = "12 2 P1 5"}));
+            EXPECT_EQ(customers(), "2 Bea");
+        } else {
+            hear_mid_save({"cust"}, {});
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        }
+        mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
 }
@@ -1710,7 +1777,8 @@ std::string order_lines_form(const std::string& key = "\"line_no\"") {
 
 // A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
 // is refused at the order, and the customer's DELETE is undone with the rest (under autocommit where the store has it).
-// Once the lines are cleared as well, the save deletes all that the form held.
+// Once the lines are cleared as well, the save is still refused for her second order's line, which the form never
+// showed and which would name an order no longer there; without it, the save deletes all that the form held.
 TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCustomer) {
     dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
           "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
@@ -1735,11 +1803,32 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
     EXPECT_EQ(lines(), "100,101,110");
 
     ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines", autocommit ? nullptr : "commit"));
+    EXPECT_EQ(lines(), "100,101,110");
+    dbms({"sql delete from lines where line_no = 110", "commit"});
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 5));
     if (!autocommit) dbms({"commit"});
     EXPECT_EQ(customers(), "2 Bea");
     EXPECT_EQ(orders(), "12 2 P1 5");
-    EXPECT_EQ(lines(), "110");
+    EXPECT_EQ(lines(), "");
+}
+
+// An order deleted with every line that the form shows of it, its lines keyed by its number and their own, is saved
+// while another order has a line of the same number: that line names the other order, and the form's lines are told
+// apart from the rest by the whole key that they were fetched with.
+TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSameNumberBelowAnotherOrder) {
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (100, 11, 'C')", "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("line_no"), "100,101");
+    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    run("global seen_line[9], seen_order[9]");
+    EXPECT_EQ(orders() + "|" + rows_of("sql select line_no, order_no from lines", {"seen_line", "seen_order"}),
+              "11 1 P2 1,12 2 P1 5|100 11");
 }
 
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
@@ -5098,6 +5187,34 @@ TEST_P(CascadesTwoLevelsDown, NotesBelowLinesThatTheDatabaseRenumbersOrDeletesRe
         EXPECT_TRUE(refused_saying("save", refusal, "cust", "notes"));
         EXPECT_EQ(customers() + "|" + lines_owned(), "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 11 101 C,1 11 102 D");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// A note of a line of her first order that the form never fetched (another program added both after the form's
+// selection) is asked for as a note of a line shown there: the database renumbers or deletes that line with her first
+// order, and with no key of the notes' to follow it the note would name a line no longer there, so the save is refused
+// before it writes. Before, only the lines on the form were asked for below the order that the form shows.
+TEST_P(CascadesTwoLevelsDown, ANoteOfALineThatTheFormNeverFetchedRefusesHerDeletionOrRenumbering) {
+    dbms({"sql create table notes (note_no int not null primary key, cust_id int, line_no int)", "commit"});
+    open_window(noted_lines_form(), "noted_lines");
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "renumbered");
+        if (deleted) {
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(select_and_renumber_ann());
+        }
+        dbms({"sql insert into lines values (103, 1, 10, 'E')", "sql insert into notes values (9, 1, 103)", "commit"});
+        EXPECT_TRUE(refused_saying("save", deleted ? DM_TM_ROWS_BELOW : DM_TM_KEY_ROWS_BELOW, "cust", "notes"));
+        run("global seen_notes[9]");
+        EXPECT_EQ(customers() + "|" + lines_owned() + "|" +
+                      rows_of("sql select note_no from notes order by note_no", {"seen_notes"}),
+                  "1,2 Ann,Bea|1 10 100 A,1 10 101 B,1 10 103 E,1 11 101 C|9");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        ASSERT_NO_FATAL_FAILURE(put_the_lines_back());
+        dbms({"sql delete from notes", "commit"});
     }
 }
 

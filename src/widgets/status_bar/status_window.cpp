@@ -10,7 +10,7 @@
 
 #include "mswin/boundary.h"
 #include "mswin/context.h"
-#include "mswin/gdi/handles.h"
+#include "mswin/gdi/draw_at_once.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
 #include "mswin/monitors.h"

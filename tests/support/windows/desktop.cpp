@@ -109,6 +109,15 @@ void queue_release(Button button, EventTime time = EventTime::now) {
     queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, time);
 }
 
+// A double click up to its second press, which is left down.
+void queue_double_press(HWND window, POINT point) {
+    move_mouse(window, point);
+    await_no_owner_over(window);
+    queue_press(Button::left);
+    queue_release(Button::left, EventTime::with_press);
+    queue_press(Button::left, EventTime::with_press);
+}
+
 }  // namespace
 
 void pump_messages() {
@@ -214,20 +223,12 @@ void click(HWND window) {
 }
 
 void double_click(HWND window, POINT point) {
-    move_mouse(window, point);
-    await_no_owner_over(window);
-    queue_press(Button::left);
-    queue_release(Button::left, EventTime::with_press);
-    queue_press(Button::left, EventTime::with_press);
+    queue_double_press(window, point);
     button_up();
 }
 
 void double_click_held(HWND window, POINT point) {
-    move_mouse(window, point);
-    await_no_owner_over(window);
-    queue_press(Button::left);
-    queue_release(Button::left, EventTime::with_press);
-    queue_press(Button::left, EventTime::with_press);
+    queue_double_press(window, point);
     pump_messages();
 }
 
