@@ -159,6 +159,47 @@ TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
     EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
 }
 
+constexpr const char* described_bar = R"(
+[[menu]]
+name = "own"
+item = [{label = "&Edit", submenu = "edit", status_text = "Edit it"},
+        {label = "&Window", submenu = "wins", status_text = "Arrange them"}]
+[[menu]]
+name = "edit"
+item = [{type = "cut", status_text = "Cut it"}, {type = "copy"}]
+[[menu]]
+name = "wins"
+item = [{type = "window_options"}, {label = "Other", status_text = "Other"}, {type = "window_list"}]
+)";
+
+// The Edit and Window entries, and the open screens that Windows lists, show a status text as they are highlighted:
+// an Edit entry its item's, and any of them that has none that of the item that opens the menu.
+TEST_F(KovrunTest, StandardEntriesShowTheStatusTextOfTheirItemOrMenu) {
+    add_file("bar", pack::compile_menus({"bar.toml", described_bar}));
+    start("title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\nmenu_script_file = 'bar'\nmenu_name = 'own'");
+    ASSERT_TRUE(screen("Own"));
+    const HWND status = GetDlgItem(frame(), 0xE8FE);
+    ASSERT_TRUE(status);
+    const auto says = [&](std::string_view text) { return text_becomes(status, text); };
+    press_key('E', {VK_MENU});
+    EXPECT_TRUE(says("Cut it"));
+    press_key(VK_DOWN);
+    EXPECT_TRUE(says("Edit it")) << "Copy";
+    press_key(VK_RIGHT);
+    EXPECT_TRUE(says("Arrange them")) << "Cascade";
+    for (const char* entry : {"Tile", "Arrange Icons"}) {
+        press_key(VK_DOWN);
+        EXPECT_TRUE(says("Arrange them")) << entry;
+    }
+    press_key(VK_DOWN);
+    EXPECT_TRUE(says("Other"));
+    press_key(VK_DOWN);
+    EXPECT_TRUE(says("Arrange them")) << "the screen's entry";
+    press_key(VK_ESCAPE);
+    press_key(VK_ESCAPE);
+    EXPECT_TRUE(says("")) << "the menu has closed";
+}
+
 constexpr const char* own_bar = R"(
 [[menu]]
 name = "own"

@@ -80,6 +80,22 @@ struct Selection {
         if (is_system()) return nullptr;
         return !has(MF_POPUP) ? item_of_command(id()) : submenu() ? submenu()->owner->item : nullptr;
     }
+    // The item whose status text an entry that is no item's command shows: a standard Edit entry's own item when it
+    // has a text, else, as for the Window entries and the open screens that Windows lists, the item that opens the
+    // menu. Null for any other entry.
+    const menu_item_rec* standard_item() const {
+        if (is_closing() || has(MF_SYSMENU) || has(MF_POPUP) || is_item_command()) return nullptr;
+        const menu_node_rec* node = px_menu_node_of_handle(menu);
+        if (!node) return nullptr;
+        MENUITEMINFOA entry{.cbSize = sizeof entry, .fMask = MIIM_DATA};
+        if (GetMenuItemInfoA(menu, id(), FALSE, &entry) && entry.dwItemData) {
+            for (const auto& item : node->menu->items) {
+                const bool described = item->status_text && !item->status_text->empty();
+                if (entry.dwItemData == reinterpret_cast<ULONG_PTR>(item.get()) && described) return item.get();
+            }
+        }
+        return node->owner ? node->owner->item : nullptr;
+    }
 
     WPARAM word;
     HMENU menu;
@@ -95,7 +111,7 @@ bool mw_menu_select(const WindowMessage& event) {
     } else if (const menu_node_rec* node = item ? px_menu_node_of_handle(selection.menu) : nullptr) {
         px_menu_exit_function(*node);
     }
-    px_menu_status_text(item);
+    px_menu_status_text(item ? item : selection.standard_item());
     sm_m_flush();
     return selection.is_closing() || !selection.is_system();
 }
