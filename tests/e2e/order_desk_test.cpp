@@ -1723,51 +1723,74 @@ TEST_F(OrderDesk, TheChartFillsItsPaneAsTheSalesOpenMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Success once what the desk's MDI client shows has settled and is what it and its windows paint: the same as once
-// they have all painted again. The window that has the keyboard is left out, as its caret blinks. A failure says how
-// many pixels differ and where the first of them lies.
-::testing::AssertionResult client_shows_as_it_paints(const Program& program, HWND frame) {
-    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    const std::optional<Picture> shown = settled_picture(program, client);
-    if (!shown) return ::testing::AssertionFailure() << "the client did not settle";
-    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    const std::optional<Picture> painted = settled_picture(program, client);
-    if (!painted) return ::testing::AssertionFailure() << "the client did not settle once painted again";
-    RECT caret{};
-    GetWindowRect(program.focus(), &caret);
-    RECT outer{};
-    GetWindowRect(client, &outer);
-    OffsetRect(&caret, -outer.left, -outer.top);
+// Where the window lies on the display, its frame included, as far as it lies in sight: a maximised frame's edges lie
+// beyond the display.
+RECT in_sight(HWND window) {
+    RECT place{};
+    RECT display{};
+    GetWindowRect(window, &place);
+    GetWindowRect(GetDesktopWindow(), &display);
+    IntersectRect(&place, &place, &display);
+    return place;
+}
+
+// Success once what the window shows has settled and is what it and the windows within it paint, their frames, menu
+// bars and scroll bars too: the same as once they have all painted again. Left out are the window that has the
+// keyboard, as its caret blinks, and the status line, whose clock may turn meanwhile. A failure says how many pixels
+// differ and where the first of them lies, in the window's picture.
+::testing::AssertionResult shows_as_it_paints(const Program& program, HWND window) {
+    const RECT place = in_sight(window);
+    const auto settled = [&] {
+        std::optional<Picture> still;
+        if (went_idle(program, "before a picture of its window"))
+            still = look_once_still(window, [&] { return Picture::of_screen().part(place); });
+        return still;
+    };
+    const std::optional<Picture> shown = settled();
+    if (!shown) return ::testing::AssertionFailure() << "the window did not settle";
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    const std::optional<Picture> painted = settled();
+    if (!painted) return ::testing::AssertionFailure() << "the window did not settle once painted again";
+    std::vector<RECT> left_out;
+    for (const HWND part : {program.focus(), FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr)}) {
+        RECT rect{};
+        if (!part || !GetWindowRect(part, &rect)) continue;
+        OffsetRect(&rect, -place.left, -place.top);
+        left_out.push_back(rect);
+    }
     int differing = 0;
     POINT first{};
     for (LONG y = 0; y < shown->height(); ++y) {
         for (LONG x = 0; x < shown->width(); ++x) {
             const POINT point{x, y};
-            if (PtInRect(&caret, point) || shown->at(point) == painted->at(point)) continue;
+            if (shown->at(point) == painted->at(point) ||
+                std::ranges::any_of(left_out, [&](const RECT& rect) { return PtInRect(&rect, point); }))
+                continue;
             if (differing++ == 0) first = point;
         }
     }
     if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing
-                                         << " pixels of the client show otherwise than it paints, the first at "
-                                         << first.x << ", " << first.y;
+    return ::testing::AssertionFailure() << differing << " pixels of the " << window_class(window)
+                                         << " show otherwise than it paints, the first at " << first.x << ", "
+                                         << first.y;
 }
 
-// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back.
-// Before, a strip of the sales' list stayed over the customers for good: the client restored the sales with their
-// drawing off before it maximised the customers, and the customers were moved along with what the sales had left.
+// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back: the
+// frame too, with the maximised window's buttons at the right of its menu bar. Before, a strip of the sales' list
+// stayed over the customers for good: the client restored the sales with their drawing off before it maximised the
+// customers, and the customers were moved along with what the sales had left.
 TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(IsZoomed(sales_window(frame())));
-    ASSERT_TRUE(client_shows_as_it_paints(program(), frame()));
+    ASSERT_TRUE(shows_as_it_paints(program(), frame()));
     press_on_keyboard(VK_F6, {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return IsChild(customers(), program().focus()); })) << desk_state(program());
     EXPECT_TRUE(IsZoomed(customers()));
-    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     press_on_keyboard(VK_F6, {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
-    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1842,7 +1865,8 @@ template <typename Take>
 // blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
 // their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
 // pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
-// next synchronised its windows.
+// next synchronised its windows. Once the desk has come to rest, the frame shows as it paints, the sales' buttons at
+// the right of its menu bar and their grid's scroll bars drawn whole.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
     constexpr int looks_once_painted = 20;
@@ -1883,6 +1907,7 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_TRUE(held_still(frame(), after, [&] { return frame_look(frame()); }));
     ASSERT_NE(after.tool_bar, before.tool_bar);
     ASSERT_NE(after.menu_bar, before.menu_bar);
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     // The looks from the one that shows the menu gone on.
     const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
     const int bars_after = after.client.count(bar_color);
