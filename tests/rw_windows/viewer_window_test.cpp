@@ -461,9 +461,21 @@ protected:
         }
         return nullptr;
     }
-    static bool properties_of(HWND dialog, HWND& options) {
+    // File > Print, and the printer's Properties opened from its dialog.
+    void properties_from_the_menu(HWND& dialog, HWND& options) {
+        menu('F', 'P');
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
         click(child_with_text(dialog, "&Properties"));
-        return wait_until([&] { return (options = child_with_text(nullptr, "Options")) && IsWindowVisible(options); });
+        ASSERT_TRUE(
+            wait_until([&] { return (options = child_with_text(nullptr, "Options")) && IsWindowVisible(options); }));
+    }
+    // Closes the Properties, then the print dialog, each by its button `answer`.
+    static void close_both(HWND dialog, HWND options, const char* answer) {
+        for (const HWND window : {options, dialog}) {
+            click(child_with_text(window, answer));
+            ASSERT_TRUE(wait_until([&] { return !IsWindow(window); })) << window_text(window) << " stays";
+        }
     }
 
     // File > Print with Landscape chosen in the printer's Properties, which show Portrait, for a document of one page
@@ -471,20 +483,14 @@ protected:
     void print_choosing_landscape(int32_t laid_out, LandscapeChosen& chosen) {
         ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", laid_out));
         ASSERT_NO_FATAL_FAILURE(open_viewer());
-        menu('F', 'P');
         HWND dialog = nullptr;
-        HWND to_file = nullptr;
-        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
         HWND options = nullptr;
-        ASSERT_TRUE(properties_of(dialog, options));
+        ASSERT_NO_FATAL_FAILURE(properties_from_the_menu(dialog, options));
         ASSERT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED);
         click(button(options, "Landscape"));
         ASSERT_TRUE(
             wait_until([&] { return SendMessageA(button(options, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-        click(child_with_text(options, "OK"));
-        ASSERT_TRUE(wait_until([&] { return !IsWindow(options); }));
-        click(child_with_text(dialog, "OK"));
-        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+        ASSERT_NO_FATAL_FAILURE(close_both(dialog, options, "OK"));
 
         const std::string printed = printed_file();
         ASSERT_FALSE(printed.empty());
@@ -512,17 +518,11 @@ TEST_F(PrinterProperties, AnOrientationThatThePageOverridesIsToldAsUnused) {
               "portrait.");
     EXPECT_EQ(chosen.printed.find("-90 rotate"), std::string::npos) << chosen.printed.substr(0, 2000);
 
-    menu('F', 'P');
     HWND dialog = nullptr;
-    HWND to_file = nullptr;
-    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
     HWND options = nullptr;
-    ASSERT_TRUE(properties_of(dialog, options));
+    ASSERT_NO_FATAL_FAILURE(properties_from_the_menu(dialog, options));
     EXPECT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED) << "the page's, again";
-    click(child_with_text(options, "Cancel"));
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(options); }));
-    click(child_with_text(dialog, "Cancel"));
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+    ASSERT_NO_FATAL_FAILURE(close_both(dialog, options, "Cancel"));
     HWND box = nullptr;
     EXPECT_EQ(box_text(box), "") << "a cancel says nothing";
 }
