@@ -37,9 +37,12 @@ KOV_API int sm_query_msg(const char* question);
 KOV_API int sm_message_box(const char* text, const char* title, int style, const char* icon);
 
 /* Lets the user pick a file. Returns 1 with the name in `buffer`, or 0 when none was chosen, either of them combined
- * with FB_BUTTON1 and FB_BUTTON2 for the check boxes that were checked; -1 on failure or when the name is too long. */
+ * with FB_BUTTON1 and FB_BUTTON2 for the check boxes that were checked; -1 on failure or when the name is too long.
+ * The box tells the user of its own failures; a name too long for `buffer`, or for the dialog, is left to the caller
+ * to tell of, and `buffer` is then not written. */
 KOV_API int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags);
-/* The same, storing the name in the KPL variable or the field named `target`. */
+/* The same, storing the name in the KPL variable or the field named `target`: at most 259 characters, and never more
+ * than the target holds (-1, and the target is left as it was). */
 KOV_API int sm_jfilebox(const char* target, const char* directory, const char* filter, const char* title, int flags);
 /* Labels the file box's two check boxes ('&' marks an accelerator); with `exclusive` only one can be checked. */
 KOV_API void sm_filebox_checks(const char* first_label, const char* second_label, int exclusive);

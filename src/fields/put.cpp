@@ -172,6 +172,10 @@ int fld_put_ref(const reference_rec& reference, std::string_view text) {
     return 0;
 }
 
+bool fld_ref_fits(const reference_rec& reference, std::string_view text) {
+    return (reference.whole && reference.is_word_wrapped()) || fits(reference, text);
+}
+
 int fld_put_ref_int(const reference_rec& reference, long long value) {
     return put_number(reference, std::to_string(value));
 }

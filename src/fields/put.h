@@ -15,6 +15,8 @@ namespace kov {
 // A word-wrapped field takes it as one line, or through a `whole` reference as all its text. Through a substring, only
 // that part changes: the text is cut or blank-filled to its length.
 int fld_put_ref(const reference_rec& reference, std::string_view text);
+// Whether a write would take the text uncut. All of a word-wrapped field takes any text.
+bool fld_ref_fits(const reference_rec& reference, std::string_view text);
 // A number loses decimal places to fit a field, but never whole digits: such a number is refused.
 int fld_put_ref_int(const reference_rec& reference, long long value);
 // `format` is a printf format for one double; "%t.2f" cuts where "%.2f" would round. Without one, the target's amount

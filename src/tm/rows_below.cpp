@@ -787,9 +787,11 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
 // from it; rows that it added are not in the database), those that name the row above by its old values `names`: their
 // own key columns, bound to their images as their DELETEs bind them, by which they are told apart from the other rows
 // that name it. A row whose key takes a column from the row above is one of them where its image holds the value that
-// names the row; one that holds another names another row.
-std::vector<std::vector<BoundColumn>> own_keys_held_below(tm_table_view_rec& child,
-                                                          const std::vector<ParentName>& names) {
+// names the row; one that holds another names another row. Nothing where a row deleted from the form names the row
+// by its whole key (every column of it taken from the row above): no other row can name it so, and its DELETE takes
+// that one away.
+std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_table_view_rec& child,
+                                                                         const std::vector<ParentName>& names) {
     std::vector<int> held;
     for (const bi_range_rec& range : child.images.ranges) {
         for (int row = std::max(range.first, 1); row <= range.last; ++row) held.push_back(row);
@@ -814,7 +816,12 @@ std::vector<std::vector<BoundColumn>> own_keys_held_below(tm_table_view_rec& chi
             const char* const text = sm_bi_getval(value.value.c_str());
             return name != names.end() && text && name->old_text == text;
         });
-        if (naming && !own.empty()) keys.push_back(std::move(own));
+        if (!naming) continue;
+        if (!own.empty()) {
+            keys.push_back(std::move(own));
+        } else if (row < 0) {
+            return std::nullopt;
+        }
     }
     return keys;
 }
@@ -824,7 +831,9 @@ std::vector<std::vector<BoundColumn>> own_keys_held_below(tm_table_view_rec& chi
 // form, which the save would leave naming a row no longer there where no key of theirs sees to them.
 bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
     tm_table_view_rec& child = *below.view;
-    const JoinedTable table{child.table, {}, own_keys_held_below(child, below.names)};
+    std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(child, below.names);
+    if (!held) return false;
+    const JoinedTable table{child.table, {}, std::move(*held)};
     const ScopedValue binding_their_images(tm_command.images_of_members, &child);
     return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
 }

@@ -197,7 +197,7 @@ struct TmCommandState {
     std::vector<ChangedTable> tables_changed_by_application;
     bool executing_generated = false;
     // While the manager asks the database about rows below a row: the record whose own members a before image bound by
-    // the question ("@bi(member)[n]") is read from, whichever record is current (compared, never followed).
+    // the question ("@bi(member)[n]") is read from, whichever record is current; set for the question's time alone.
     const tm_table_view_rec* images_of_members = nullptr;
     // The connections on which application code ran statements while the command ran, any of which may have written:
     // compared, never followed.

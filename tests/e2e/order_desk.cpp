@@ -32,24 +32,9 @@ HWND none_because(const ::testing::AssertionResult& why) {
 }
 
 ::testing::AssertionResult went_idle(const Program& program, std::string_view when) {
-    const DWORD waited = WaitForInputIdle(program.process(), patience_ms);
-    const DWORD error = GetLastError();
-    if (waited == 0) {
-        const HWND window = program.window();
-        DWORD_PTR answer = 0;
-        if (!window || SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, patience_ms, &answer) != 0 ||
-            !IsWindow(window))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "waited " << patience_ms / 1000 << " s for the program to take messages " << when
-               << ", in vain; it is " << program.state();
-    }
-    if (waited == WAIT_TIMEOUT)
-        return ::testing::AssertionFailure()
-               << "waited " << patience_ms / 1000 << " s for the program to handle all it was sent " << when
-               << ", in vain; it is " << program.state();
-    return ::testing::AssertionFailure() << "could not wait for the program to handle all it was sent " << when
-                                         << " (error " << error << "); it is " << program.state();
+    if (auto rest = program.comes_to_rest(); !rest)
+        return ::testing::AssertionFailure() << "the program did not come to rest " << when << ": " << rest.message();
+    return ::testing::AssertionSuccess();
 }
 
 RECT status_part(HWND bar, int part) {

@@ -241,12 +241,11 @@ proc check()
 // No window, and why as a failure of the test, which the caller's check of the window alone would not tell.
 HWND none_because(const ::testing::AssertionResult& why);
 
-// Success once the program has first waited for input since its start and its thread then takes messages again: it
-// runs none of its handlers, though keys it has not read yet may still wait behind. (The system's wait for input
-// answers at once, busy or not, once the program has waited for input one time; hence the message that its thread
-// must take.) A failure says what was awaited (`when`: "after its start", "once ...") and how the
-// program stands when it has not within patience_ms: a program that hangs would otherwise hold the test, saying
-// nothing, until the run's own time ends it.
+// Success once the program has come to rest, as Program::comes_to_rest() tells: it has handled and painted all it was
+// given, and done what it does as it goes idle. (The system's wait for input answers at once, busy or not, once the
+// program has waited for input one time; hence the program's own answer.) A failure says what was awaited (`when`:
+// "after its start", "once ...") and how the program stands when it has not within patience_ms: a program that hangs
+// would otherwise hold the test, saying nothing, until the run's own time ends it.
 [[nodiscard]] ::testing::AssertionResult went_idle(const Program& program, std::string_view when);
 
 // The screen's grids from the top down.

@@ -443,6 +443,78 @@ proc check()
               "41 0 PO-9002 1 90720 1\r\n");
 }
 
+// An order over the customer's credit limit is refused, naming its total and the limit, and stays open as it was,
+// the cursor on its last quantity; made smaller, it is saved. Before, an order was taken whatever the customer's limit.
+// An order saved over the limit, as order 27 is, is saved again while its total does not go up: with another
+// reference, and with a line added and taken away again; with the line, its save is refused. Before, it could never
+// be saved again.
+TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // For Alder & Finch Architects, whom the list shows selected, whose limit is $15,000.00.
+    const HWND form = take("PO-9003", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    type_on_keyboard("40");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$18,144.00"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $18,144.00 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.\n\nIt stays open",
+                         "&OK"));
+    EXPECT_TRUE(shows(form, "$18,144.00"));
+    // The cursor is on the quantity, selected: the one typed takes its place.
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(focus_shows("40"));
+    type_on_keyboard("30");
+    ASSERT_TRUE(focus_shows("30"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$13,608.00"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+
+    // The list shows 41, selected, 40 and 27.
+    HWND saved = order_opened(2, "Order 27");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(shows(saved, "$74,718.99"));
+    ASSERT_TRUE(retyped("PO-4451-B"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
+    saved = order_opened(0, "Order 27");
+    ASSERT_TRUE(saved);
+    // A chair more.
+    ASSERT_TRUE(took_by_f7(saved, 0, "$74,923.11"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $74,923.11 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.\n\nIt stays open",
+                         "&OK"));
+    ASSERT_TRUE(status_says("How many"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(line_taken_away(saved, "CH100", "$74,718.99"));
+    click(child_with_text(saved, "Save"));
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars orders, total, lines, renamed, kept
+    dbms alias orders
+    sql select count(*) from orders
+    dbms alias total
+    sql select total from orders where order_no = 41 and reference = 'PO-9003'
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 41 and code = 'DK100' and quantity = 30
+    dbms alias renamed
+    sql select count(*) from orders where order_no = 27 and reference = 'PO-4451-B'
+    dbms alias kept
+    sql select count(*) from order_lines where order_no = 27
+    dbms alias
+    total = total * 100
+    call report(orders ## " " ## total ## " " ## lines ## "; " ## renamed ## " " ## kept)
+)"),
+              "41 1360800 1; 1 60\r\n");
+}
+
 // The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
 // each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
 // below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
@@ -1388,7 +1460,7 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
-// order was saved: by F6, by a click on it and through the Window menu. Fifty oak desks more each time change what
+// order was saved: by F6, by a click on it and through the Window menu. Thirty oak desks more each time change what
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1415,7 +1487,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         });
     };
     ASSERT_TRUE(settle());
-    // Each way of bringing the window forward again, after an order of 50 more desks.
+    // Each way of bringing the window forward again, after an order of 30 more desks.
     const std::vector<std::pair<const char*, std::function<void()>>> roads{
         {"F6", [] { press_on_keyboard(VK_F6); }},
         {"a click on the chart",
@@ -1436,9 +1508,9 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         ASSERT_TRUE(status_says("Type part of a name"));
         const HWND form = take("PO-8002", "dk100", "$453.60");
         ASSERT_TRUE(form);
-        ASSERT_TRUE(retyped("50"));
+        ASSERT_TRUE(retyped("30"));
         press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(shows(form, "$22,680.00"));
+        ASSERT_TRUE(shows(form, "$13,608.00"));
         press_on_keyboard('T', {VK_CONTROL});
         ASSERT_TRUE(closes(form));
         bring_forward();
@@ -1651,51 +1723,74 @@ TEST_F(OrderDesk, TheChartFillsItsPaneAsTheSalesOpenMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// Success once what the desk's MDI client shows has settled and is what it and its windows paint: the same as once
-// they have all painted again. The window that has the keyboard is left out, as its caret blinks. A failure says how
-// many pixels differ and where the first of them lies.
-::testing::AssertionResult client_shows_as_it_paints(const Program& program, HWND frame) {
-    const HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    const std::optional<Picture> shown = settled_picture(program, client);
-    if (!shown) return ::testing::AssertionFailure() << "the client did not settle";
-    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    const std::optional<Picture> painted = settled_picture(program, client);
-    if (!painted) return ::testing::AssertionFailure() << "the client did not settle once painted again";
-    RECT caret{};
-    GetWindowRect(program.focus(), &caret);
-    RECT outer{};
-    GetWindowRect(client, &outer);
-    OffsetRect(&caret, -outer.left, -outer.top);
+// Where the window lies on the display, its frame included, as far as it lies in sight: a maximised frame's edges lie
+// beyond the display.
+RECT in_sight(HWND window) {
+    RECT place{};
+    RECT display{};
+    GetWindowRect(window, &place);
+    GetWindowRect(GetDesktopWindow(), &display);
+    IntersectRect(&place, &place, &display);
+    return place;
+}
+
+// Success once what the window shows has settled and is what it and the windows within it paint, their frames, menu
+// bars and scroll bars too: the same as once they have all painted again. Left out are the window that has the
+// keyboard, as its caret blinks, and the status line, whose clock may turn meanwhile. A failure says how many pixels
+// differ and where the first of them lies, in the window's picture.
+::testing::AssertionResult shows_as_it_paints(const Program& program, HWND window) {
+    const RECT place = in_sight(window);
+    const auto settled = [&] {
+        std::optional<Picture> still;
+        if (went_idle(program, "before a picture of its window"))
+            still = look_once_still(window, [&] { return Picture::of_screen().part(place); });
+        return still;
+    };
+    const std::optional<Picture> shown = settled();
+    if (!shown) return ::testing::AssertionFailure() << "the window did not settle";
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    const std::optional<Picture> painted = settled();
+    if (!painted) return ::testing::AssertionFailure() << "the window did not settle once painted again";
+    std::vector<RECT> left_out;
+    for (const HWND part : {program.focus(), FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr)}) {
+        RECT rect{};
+        if (!part || !GetWindowRect(part, &rect)) continue;
+        OffsetRect(&rect, -place.left, -place.top);
+        left_out.push_back(rect);
+    }
     int differing = 0;
     POINT first{};
     for (LONG y = 0; y < shown->height(); ++y) {
         for (LONG x = 0; x < shown->width(); ++x) {
             const POINT point{x, y};
-            if (PtInRect(&caret, point) || shown->at(point) == painted->at(point)) continue;
+            if (shown->at(point) == painted->at(point) ||
+                std::ranges::any_of(left_out, [&](const RECT& rect) { return PtInRect(&rect, point); }))
+                continue;
             if (differing++ == 0) first = point;
         }
     }
     if (differing == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing
-                                         << " pixels of the client show otherwise than it paints, the first at "
-                                         << first.x << ", " << first.y;
+    return ::testing::AssertionFailure() << differing << " pixels of the " << window_class(window)
+                                         << " show otherwise than it paints, the first at " << first.x << ", "
+                                         << first.y;
 }
 
-// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back.
-// Before, a strip of the sales' list stayed over the customers for good: the client restored the sales with their
-// drawing off before it maximised the customers, and the customers were moved along with what the sales had left.
+// Ctrl+F6 from the maximised sales brings the customers forward maximised, showing all as they paint it, and back: the
+// frame too, with the maximised window's buttons at the right of its menu bar. Before, a strip of the sales' list
+// stayed over the customers for good: the client restored the sales with their drawing off before it maximised the
+// customers, and the customers were moved along with what the sales had left.
 TEST_F(OrderDesk, CtrlF6BetweenMaximisedWindowsShowsEachAsItPaints) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(sales_by_f6());
     ASSERT_TRUE(IsZoomed(sales_window(frame())));
-    ASSERT_TRUE(client_shows_as_it_paints(program(), frame()));
+    ASSERT_TRUE(shows_as_it_paints(program(), frame()));
     press_on_keyboard(VK_F6, {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return IsChild(customers(), program().focus()); })) << desk_state(program());
     EXPECT_TRUE(IsZoomed(customers()));
-    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     press_on_keyboard(VK_F6, {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
-    EXPECT_TRUE(client_shows_as_it_paints(program(), frame()));
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1770,7 +1865,8 @@ template <typename Take>
 // blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
 // their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
 // pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
-// next synchronised its windows.
+// next synchronised its windows. Once the desk has come to rest, the frame shows as it paints, the sales' buttons at
+// the right of its menu bar and their grid's scroll bars drawn whole.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
     constexpr int looks_once_painted = 20;
@@ -1811,6 +1907,7 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_TRUE(held_still(frame(), after, [&] { return frame_look(frame()); }));
     ASSERT_NE(after.tool_bar, before.tool_bar);
     ASSERT_NE(after.menu_bar, before.menu_bar);
+    EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     // The looks from the one that shows the menu gone on.
     const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
     const int bars_after = after.client.count(bar_color);
@@ -2172,7 +2269,8 @@ TEST_F(OrderDesk, AnOrderHoldsNinetyNineLinesAndNoMore) {
     ASSERT_NO_FATAL_FAILURE(start());
     press_on_keyboard(VK_F4);
     std::string lines = "PO-99\t\t";
-    for (int line = 1; line <= most_lines; ++line) lines += "ch100\t1\t";
+    // Desk lamps, which keep the order within the customer's credit limit.
+    for (int line = 1; line <= most_lines; ++line) lines += "lp100\t1\t";
     type_on_keyboard(lines);
     const HWND form = window_titled("New Order");
     ASSERT_TRUE(form);

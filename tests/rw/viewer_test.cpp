@@ -21,6 +21,7 @@
 #include <kov/inquire.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
+#include <kov/messages.h>
 #include <kov/options.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
@@ -49,6 +50,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer_functions.h"
+#include "screen/dialogs/dialog_requests.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_reader.h"
 #include "screen/messages/status_line.h"
@@ -2487,6 +2489,45 @@ TEST_F(ViewerTest, TheArgumentsWindowShowsTheArgumentsItKept) {
     rw_browse_menu("brwargs");
     EXPECT_TRUE(terminal.script_finished());
     EXPECT_THAT(shown, testing::ElementsAre("5", "say \"hi\""));
+}
+
+// The report file chosen in the run-report dialog's file box goes into its field with the current directory in front,
+// whatever the directory's length; a name that the field cannot hold whole is refused, and the user told.
+TEST_F(ViewerTest, TheRunReportDialogsBrowseTakesTheDirectoryWholeOrRefusesTheName) {
+    display_hook = [](unsigned code, int, void* request) {
+        if (code == PX_EV_MSGLINE_FORWARD_C02.code) static_cast<FileDialogRequest*>(request)->file = "r.rpt";
+        return 0;
+    };
+    const ScopeExit no_display([] { display_hook = nullptr; });
+    ASSERT_EQ(sm_r_window("brwbin", 0, 0), 0);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const ScopeExit back_home([&home] { std::filesystem::current_path(home); });
+    // Of that length, made of directories below the scratch directory, or the scratch directory itself.
+    const auto go_to_directory_of_length = [&home](size_t length) {
+        std::string path = home.string();
+        while (path.size() + 1 < length)
+            path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+        return *rt_getcwd_alloc();  // as the system spells it
+    };
+    struct Case {
+        size_t length;
+        bool taken;
+    };
+    std::vector<Case> cases = {{0, true}, {249, true}, {250, false}};
+#ifndef _WIN32
+    cases.push_back({600, false});  // longer than the window system's paths
+#endif
+    for (const auto& [length, taken] : cases) {
+        const std::string directory = go_to_directory_of_length(length);
+        sm_n_putfield("smrwfile", "before");
+        messages.clear();
+        EXPECT_EQ(sm_rw_browse_filebox("*.rpt", "Report File"), 0);
+        EXPECT_STREQ(sm_n_fptr("smrwfile"), taken ? (directory + "/r.rpt").c_str() : "before") << length;
+        // The report file itself does not open, and says so as the list of its reports is made.
+        EXPECT_EQ(std::ranges::count(messages, std::string(sm_msg_get(SM_NOFILE))), taken ? 0 : 1) << length;
+    }
 }
 
 // The run-report dialog runs a report with a quoted argument as typed.

@@ -58,12 +58,15 @@ void put_texts(rw_device_rec* device, int page, int line, const rw_page_spec& tw
     }
 }
 
-// Pages of `lines` lines of texts in one font.
-bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial") {
-    return write_metafile(path, "8.5 x 11in", pages, lines, line_twips,
-                          [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
-                              put_texts(device, page, line, twips, face);
-                          });
+// Pages of `lines` lines of texts in one font, in `orientation` (-1: the printer's).
+bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial",
+                 int32_t orientation = -1) {
+    return write_metafile(
+        path, "8.5 x 11in", pages, lines, line_twips,
+        [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
+            put_texts(device, page, line, twips, face);
+        },
+        orientation);
 }
 
 constexpr int wide_spacing = 13;  // columns from one text to the next across a wide page
@@ -442,6 +445,95 @@ protected:
             Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
     }
 };
+
+// What a print said, and the box that came with it.
+struct LandscapeChosen {
+    std::string printed;  // the PostScript
+    std::string said;     // the box's text, or nothing when none came
+};
+class PrinterProperties : public ViewerWindow {
+protected:
+    static HWND button(HWND window, std::string_view label) {
+        for (HWND each : child_windows(window, "Button")) {
+            std::string text = window_text(each);
+            std::erase(text, '&');
+            if (text == label) return each;
+        }
+        return nullptr;
+    }
+    // File > Print, and the printer's Properties opened from its dialog.
+    void properties_from_the_menu(HWND& dialog, HWND& options) {
+        menu('F', 'P');
+        HWND to_file = nullptr;
+        ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+        click(child_with_text(dialog, "&Properties"));
+        ASSERT_TRUE(
+            wait_until([&] { return (options = child_with_text(nullptr, "Options")) && IsWindowVisible(options); }));
+    }
+    // Closes the Properties, then the print dialog, each by its button `answer`.
+    static void close_both(HWND dialog, HWND options, const char* answer) {
+        for (const HWND window : {options, dialog}) {
+            click(child_with_text(window, answer));
+            ASSERT_TRUE(wait_until([&] { return !IsWindow(window); })) << window_text(window) << " stays";
+        }
+    }
+
+    // File > Print with Landscape chosen in the printer's Properties, which show Portrait, for a document of one page
+    // `laid_out` in an orientation, or in none (-1); a box that comes is acknowledged.
+    void print_choosing_landscape(int32_t laid_out, LandscapeChosen& chosen) {
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", laid_out));
+        ASSERT_NO_FATAL_FAILURE(open_viewer());
+        HWND dialog = nullptr;
+        HWND options = nullptr;
+        ASSERT_NO_FATAL_FAILURE(properties_from_the_menu(dialog, options));
+        ASSERT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED);
+        click(button(options, "Landscape"));
+        ASSERT_TRUE(
+            wait_until([&] { return SendMessageA(button(options, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        ASSERT_NO_FATAL_FAILURE(close_both(dialog, options, "OK"));
+
+        const std::string printed = printed_file();
+        ASSERT_FALSE(printed.empty());
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            chosen.said = box_text(box);
+            return !chosen.said.empty() || read_file(printed).value_or("").find("%%EOF") != std::string::npos;
+        }));
+        if (!chosen.said.empty()) {
+            keep_picture("print_orientation_not_used");
+            press_key(VK_RETURN);
+        }
+        ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+        chosen.printed = *read_file(printed);
+    }
+};
+
+// A page laid out in portrait prints in portrait whatever the printer's Properties say, and the user who chooses
+// landscape there is told that it is not used. They show the page's again the next time.
+TEST_F(PrinterProperties, AnOrientationThatThePageOverridesIsToldAsUnused) {
+    LandscapeChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing_landscape(0, chosen));
+    EXPECT_EQ(chosen.said,
+              "The orientation chosen is not used: a report prints as it is laid out, and this page is laid out in "
+              "portrait.");
+    EXPECT_EQ(chosen.printed.find("-90 rotate"), std::string::npos) << chosen.printed.substr(0, 2000);
+
+    HWND dialog = nullptr;
+    HWND options = nullptr;
+    ASSERT_NO_FATAL_FAILURE(properties_from_the_menu(dialog, options));
+    EXPECT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED) << "the page's, again";
+    ASSERT_NO_FATAL_FAILURE(close_both(dialog, options, "Cancel"));
+    HWND box = nullptr;
+    EXPECT_EQ(box_text(box), "") << "a cancel says nothing";
+}
+
+// A page laid out in no orientation of its own prints in the one chosen, without a word.
+TEST_F(PrinterProperties, AnOrientationThatThePageLeavesToThePrinterIsUsed) {
+    LandscapeChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing_landscape(-1, chosen));
+    EXPECT_EQ(chosen.said, "");
+    EXPECT_NE(chosen.printed.find("-90 rotate"), std::string::npos) << chosen.printed.substr(0, 2000);
+}
 
 // Every text shows in its font at the page's scale, the first line as the rest, also in a face that the display lacks
 // (the page's Arial is not installed under the test desktop): smaller when the page is shown whole than at its size.

@@ -1162,6 +1162,36 @@ TEST_P(CommandsOnDatabases, AnOrderThatTheFormNeverFetchedKeepsItsCustomerFromBe
     }
 }
 
+// A customer's card, whose key is her number alone, which its table view takes from her row: the card deleted from the
+// form with her and her orders is the only row that can name her, and the save deletes all four rows. Before, the
+// card, which no key of its own told apart, counted as a row that the form never fetched and refused the save.
+TEST_P(CommandsOnDatabases, ACardKeyedByHerNumberAloneIsDeletedWithHer) {
+    dbms({"sql create table cards (cust_id int not null, points int)", "sql insert into cards values (1, 40)",
+          "commit"});
+    std::string form(orders_form);
+    const std::string orders_view = "[[table_view]]\nname = \"orders\"";
+    form.insert(form.find(orders_view),
+                "[[table_view]]\nname = \"cards\"\nmembers = [\"points\"]\ntable = \"cards\"\n"
+                "primary_key = [\"cust_id\"]\nupdatable = true\n\n");
+    open_window(
+        "[[field]]\nname = \"points\"\nline = 1\ncolumn = 0\nlength = 6\nmax_occurrences = 3\n"
+        "column_name = \"points\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n\n"
+        "[[field]]\nname = \"cards_link\"\ntype = \"link\"\nline = 9\ncolumn = 4\nlength = 1\n"
+        "parent = \"cust\"\nchild = \"cards\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"cust_id cust_id join\"]\n\n" +
+            form,
+        "carded");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("points"), "40");
+    ASSERT_EQ(sm_i_doccur("points", 1, 1), 1);
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+    run("global seen_card[9]");
+    EXPECT_EQ(customers() + "|" + orders() + "|" + rows_of("sql select cust_id from cards", {"seen_card"}),
+              "2 Bea|12 2 P1 5|");
+}
+
 // A customer given another number while her orders stay on the form under her old one is not renumbered: they would
 // go on naming a number that no customer has. Whether the number is saved as a DELETE and an INSERT or, where keys
 // are updated, as her UPDATE, the save is refused before it writes her, and the form keeps the change. The same holds

@@ -1,6 +1,5 @@
 #include "dm/dialogs/common.h"
 
-#include <kov/dialogs.h>
 #include <kov/properties.h>
 #include <kov/screens.h>
 
@@ -8,13 +7,15 @@
 #include "fields/reference.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
+#include "screen/dialogs/file_box.h"
 
 namespace kov {
 namespace {
 
 constexpr int dialog_line = 2;
 constexpr int dialog_column = 21;
-constexpr int path_size = 260;
+// The most characters of a chosen file's name, as the window system's paths hold them.
+constexpr size_t longest_path = 259;
 
 }  // namespace
 
@@ -40,9 +41,10 @@ void dm_set_choices(const char* field, const std::vector<std::string>& choices) 
 }
 
 std::optional<std::string> dm_choose_file(const char* directory, const char* filter, const char* title, int flags) {
-    char path[path_size] = "";
-    const bool chosen = sm_filebox(path, path_size, directory, filter, title, flags) > 0 && path[0] != '\0';
-    return chosen ? std::optional<std::string>(path) : std::nullopt;
+    std::optional<FileBoxChoice> chosen =
+        fbx_choose(text_view(directory), text_view(filter), text_view(title), flags, longest_path);
+    if (!chosen || chosen->name.empty()) return std::nullopt;
+    return std::move(chosen->name);
 }
 
 std::string dm_propose_connection_name(std::string_view engine) {

@@ -23,7 +23,7 @@ std::string dm_field_text(const char* field, int occurrence = 0);
 void dm_set_field_property(const char* field, int property, int value, int occurrence = 0);
 void dm_set_choices(const char* field, const std::vector<std::string>& choices);
 
-// Nothing unless a file is chosen.
+// Nothing unless a file is chosen. A name longer than 259 characters is refused, and the user told.
 std::optional<std::string> dm_choose_file(const char* directory, const char* filter, const char* title, int flags = 0);
 
 // A name that no connection has, such as "dm_odb0_conn".

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <optional>
+#include <string>
 
 #include <kov/dialogs.h>
 #include <kov/status_line.h>
@@ -18,6 +19,7 @@
 #include "runtime/file_name.h"
 #include "runtime/text.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/messages/message_display.h"
 #include "screen/messages/status_line.h"
 
 namespace kov {
@@ -91,7 +93,18 @@ int mw_folder_dialog(FileDialogRequest& request) {
     };
     if (const auto folder = browse()) {
         char path[MAX_PATH + 1];
-        if (SHGetPathFromIDListA(folder, path)) request.directory = path;
+        if (SHGetPathFromIDListA(folder, path)) {
+            request.directory = path;
+        } else {
+            // The folder is none of the file system's, or its path is longer than a path can be here.
+            request.failed = true;
+            SHFILEINFOA shown{};
+            const bool named = SHGetFileInfoA(reinterpret_cast<const char*>(folder), 0, &shown, sizeof shown,
+                                              SHGFI_PIDL | SHGFI_DISPLAYNAME) != 0 &&
+                               *shown.szDisplayName;
+            msg_show("The folder " + std::string(named ? shown.szDisplayName : "chosen") +
+                     " has no path that can be used.");
+        }
         CoTaskMemFree(folder);
     }
     return 1;

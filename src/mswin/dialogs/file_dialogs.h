@@ -11,7 +11,8 @@ inline constexpr int dialog_cancelled = -16;
 // an error (as it does when the name typed is longer than it takes), which the request is then marked with.
 int mw_file_dialog(int flags, FileDialogRequest& request);
 
-// The chosen folder becomes the request's directory. Answers 1, also when the user cancels.
+// The chosen folder becomes the request's directory. Answers 1, also when the user cancels, and when the folder has
+// no path: the request is then marked failed, and the user told.
 int mw_folder_dialog(FileDialogRequest& request);
 
 }  // namespace kov

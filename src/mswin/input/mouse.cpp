@@ -24,8 +24,10 @@ bool double_click_pending = false;
 // The last press on a grid was the second of a double click.
 bool grid_clicked = false;
 
+// The window that took the press of the left button, while it is held.
+HWND pressed_window = nullptr;
+
 bool is_held() { return mw_context().has(ShellFlag::mouse_held); }
-void set_held(bool held) { mw_context().set(ShellFlag::mouse_held, held); }
 
 POINT point_of(const WindowMessage& event) { return {GET_X_LPARAM(event.lparam), GET_Y_LPARAM(event.lparam)}; }
 
@@ -52,7 +54,7 @@ bool read_buttons(UINT message, WPARAM keys, px_mouse_rec& record) {
 
 // Tells the screen manager that the button is up, with no field under it.
 void report_release() {
-    set_held(false);
+    mw_mouse_set_press(nullptr);
     px_mouse_event({.form = px_form_of_object(current_screen)});
 }
 
@@ -63,9 +65,9 @@ void end_earlier_press(UINT message) {
     if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && is_held()) report_release();
 }
 
-void report(UINT message, const px_mouse_rec& record) {
-    if (message == WM_RBUTTONDOWN) return px_mouse_right_click(record);
-    set_held(record.buttons.left);
+void report(const WindowMessage& event, const px_mouse_rec& record) {
+    if (event.message == WM_RBUTTONDOWN) return px_mouse_right_click(record);
+    mw_mouse_set_press(record.buttons.left ? event.window : nullptr);
     px_mouse_event(record);
 }
 
@@ -166,7 +168,7 @@ void mw_field_mouse(mw_window_rec& control, const WindowMessage& event) {
     } else if (control.widget) {
         record.tab_control = control.widget->widget;
     }
-    report(event.message, record);
+    report(event, record);
 }
 
 bool mw_screen_mouse(px_form_rec& form, const WindowMessage& event) {
@@ -178,7 +180,7 @@ bool mw_screen_mouse(px_form_rec& form, const WindowMessage& event) {
     const POINT point = point_of(event);
     record.line = (point.y + window->scroll.y) / std::max(form.cell.height, 1);
     record.column = (point.x + window->scroll.x) / std::max(form.cell.width, 1);
-    report(event.message, record);
+    report(event, record);
     return true;
 }
 
@@ -190,7 +192,7 @@ bool mw_status_bar_mouse(HWND status_bar) {
     px_mouse_rec record{.line = mouse_status_line, .column = LOWORD(click), .form = px_form_of_object(current_screen)};
     record.double_click = message == WM_LBUTTONDBLCLK;
     record.buttons.left = record.double_click || message == WM_LBUTTONDOWN;
-    if (record.buttons.left || message == WM_LBUTTONUP) set_held(record.buttons.left);
+    if (record.buttons.left || message == WM_LBUTTONUP) mw_mouse_set_press(record.buttons.left ? status_bar : nullptr);
     px_mouse_event(record);
     return true;
 }
@@ -203,8 +205,14 @@ void mw_mouse_check_release() {
     if (is_held() && GetKeyState(VK_LBUTTON) >= 0) report_release();
 }
 
-void mw_mouse_end_press_in_closing_window() {
-    if (!is_held()) return;
+void mw_mouse_set_press(HWND window) {
+    pressed_window = window;
+    mw_context().set(ShellFlag::mouse_held, window != nullptr);
+}
+
+void mw_mouse_window_closing(HWND window) {
+    const bool taken_there = pressed_window == window || IsChild(window, pressed_window) || !IsWindow(pressed_window);
+    if (!is_held() || !taken_there) return;
     report_release();
     // Taken for a press, a move would start a click that the next press completes into a double click.
     double_click_pending = true;

@@ -15,10 +15,14 @@ bool mw_status_bar_mouse(HWND status_bar);
 // Asks for the pop-up menu of a form, or for null of the current one.
 void mw_screen_popup_request(px_form_rec* form);
 
+// The left button is pressed in the window and held there; null once it is up.
+void mw_mouse_set_press(HWND window);
 // Reports the release of a left button that went up where we could not see it.
 void mw_mouse_check_release();
-// A window that may hold the press of the left button is going: the press ends there. The window system need never
-// report its release, and the pointer moved with the button still down then drags nothing until the next press.
-void mw_mouse_end_press_in_closing_window();
+// A window is going. When the press of the left button was taken in it, in a window inside it, or in a window that
+// has gone already (a screen's controls may go before the screen's window), the press ends there: the window system
+// need never report its release, and the pointer moved with the button still down then drags nothing until the next
+// press. A press held in any other window goes on.
+void mw_mouse_window_closing(HWND window);
 
 }  // namespace kov

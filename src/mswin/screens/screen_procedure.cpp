@@ -270,6 +270,8 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
                 created->icon.mw_form_icon(window, created->form->memo.picture);
             }
         }
+        // Every control that can take a press is inside a screen's window, and goes no later than it.
+        if (message == WM_DESTROY) mw_mouse_window_closing(window);
         mw_screen_window_rec* record = mw_screen_window(window);
         if (!record) return by_default(event);
 

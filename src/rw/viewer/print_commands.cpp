@@ -32,6 +32,7 @@
 #include "rw/viewer/viewer.h"
 #include "rw/viewer/viewer_functions.h"
 #include "screen/dialogue/control_strings.h"
+#include "screen/messages/message_display.h"
 #include "screen/messages/status_line.h"
 #include "screen/windows/window_stack.h"
 
@@ -104,13 +105,39 @@ void take_paper(const rw_print_request_rec& request) {
     settings().custom_paper_size = request.paper;
 }
 
+// The orientation that a print takes whatever the dialogs choose, or none when it takes theirs. A page prints in the
+// orientation it was laid out in, when it was laid out in one; a run lays its pages out in its report's own, portrait
+// unless it asks for landscape. The dialogs show it, and the user who chooses the other hears that it is not used.
+std::optional<int32_t> orientation_that_prints() {
+    const rw_metafile_reader* metafile = rw_viewer_metafile();
+    if (!metafile) return 0;
+    const rw_page_spec* page = metafile->page_layout();
+    if (!page || page->orientation == rw_unset) return std::nullopt;
+    return page->orientation;
+}
+
+void tell_orientation_unused(int32_t printed) {
+    if (!rw_viewer_metafile()) {
+        msg_show(
+            "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
+            "for landscape.");
+    } else {
+        msg_show(std::string("The orientation chosen is not used: a report prints as it is laid out, and this page "
+                             "is laid out in ") +
+                 (printed == 1 ? "landscape." : "portrait."));
+    }
+}
+
 void windows_dialog(bool setup) {
     rw_print_request_rec request = request_of(setup ? rw_print_flag::setup : 0x1);
+    const std::optional<int32_t> printed = orientation_that_prints();
+    if (printed) request.orientation = *printed;
     if (rw_call_gui(GuiOp::print_dialog, nullptr, &request) == 0) return;
     rw_print_settings_rec& print = settings();
     print.device_data = request.settings;
     print.print_to_file = (request.flags & rw_print_flag::to_file) != 0;
     print.orientation = request.orientation;
+    if (printed && request.orientation != *printed) tell_orientation_unused(*printed);
     take_paper(request);
     if (setup) return;
     print.use_range = (request.flags & rw_print_flag::all_pages) == 0;

@@ -1,7 +1,6 @@
 #include "rw/viewer/report_menu.h"
 
 #include <algorithm>
-#include <array>
 
 #include <kov/cursor.h>
 #include <kov/dialogs.h>
@@ -9,18 +8,21 @@
 #include <kov/fields.h>
 #include <kov/keys.h>
 #include <kov/menus.h>
+#include <kov/messages.h>
 #include <kov/properties.h>
 #include <kov/report.h>
 #include <kov/screens.h>
 #include <kov/status_line.h>
 #include <kov/system.h>
 
+#include "fields/put.h"
 #include "kpl/functions/registry.h"
 #include "kpl/functions/rows.h"
 #include "menus/menu/manager.h"
 #include "objects/ids.h"
 #include "objects/screen.h"
 #include "runtime/boundary.h"
+#include "runtime/files.h"
 #include "rw/errors/errors.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
@@ -303,11 +305,15 @@ int sm_rw_browse_filebox(const char* pattern, const char* title) try {
     if (chosen && !chosen->name.empty()) {
         std::string name = std::move(chosen->name);
         if (name.find_first_of("/\\") == std::string::npos) {
-            std::array<char, 512> directory{};
-            if (sm_getcwd(directory.data(), static_cast<int>(directory.size())))
-                name = std::string(directory.data()) + "/" + name;
+            if (const std::optional<std::string> directory = rt_getcwd_alloc()) name = *directory + "/" + name;
         }
-        sm_n_putfield("smrwfile", name.c_str());
+        // Cut short, the name would be another file's.
+        if (const std::optional<reference_rec> file = ref_resolve("smrwfile")) {
+            if (fld_ref_fits(*file, name))
+                fld_put_ref(*file, name);
+            else
+                sm_femsg(SM_NOFILE, nullptr);
+        }
     }
     fill_dropdown();
     return 0;

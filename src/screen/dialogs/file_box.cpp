@@ -23,7 +23,8 @@ namespace {
 
 constexpr size_t most_filters = 10;
 constexpr size_t most_recent_directories = 20;
-constexpr int longest_path = 260;
+// As many characters as the window system's paths hold, its terminator aside.
+constexpr size_t longest_name = 259;
 constexpr int file_chosen = 1;
 
 struct FileBoxMemory {
@@ -84,25 +85,37 @@ std::optional<reference_rec> find_target(std::string_view name) {
     return variable ? ref_from_variable(*variable) : ref_resolve(name);
 }
 
+// What a box gave; no choice when it failed. It tells of its own failures; a name that the dialog could not give, or
+// one longer than the caller takes, is `refused`, and left to the caller to tell of.
+struct BoxAnswer {
+    std::optional<FileBoxChoice> choice;
+    bool refused = false;
+};
+
+BoxAnswer choose(std::string_view directory, std::string_view filter, std::string_view title, int flags,
+                 size_t longest) {
+    FileDialogRequest request{.filter = std::string(filter), .title = std::string(title)};
+    const std::optional<std::string> start = start_directory(directory, request.filter);
+    if (!start) return {};
+    request.start_directory = *start;
+
+    if (!run_dialog(request, flags)) return {};
+    // A dialog that ended in an error is no cancel: it could not give the name typed, which was longer than it takes.
+    // A name cut short would name another file.
+    if (request.failed || request.file.size() > longest) return {.refused = true};
+    if (!request.directory.empty()) remember_directory(request.directory, request.filter);
+    return {FileBoxChoice{request.file, request.checked & (FB_BUTTON1 | FB_BUTTON2)}};
+}
+
 }  // namespace
 
 const FileBoxChecks& scr_filebox_status_texts() { return memory().checks; }
 
 std::optional<FileBoxChoice> fbx_choose(std::string_view directory, std::string_view filter, std::string_view title,
-                                        int flags) {
-    FileDialogRequest request{.filter = std::string(filter), .title = std::string(title)};
-    const std::optional<std::string> start = start_directory(directory, request.filter);
-    if (!start) return std::nullopt;
-    request.start_directory = *start;
-
-    if (!run_dialog(request, flags)) return std::nullopt;
-    // A dialog that ended in an error is no cancel: the user asked for a file and is told that none came.
-    if (request.failed) {
-        sm_femsg(SM_NOFILE, nullptr);
-        return std::nullopt;
-    }
-    if (!request.directory.empty()) remember_directory(request.directory, request.filter);
-    return FileBoxChoice{request.file, request.checked & (FB_BUTTON1 | FB_BUTTON2)};
+                                        int flags, size_t longest) {
+    BoxAnswer answer = choose(directory, filter, title, flags, longest);
+    if (answer.refused) sm_femsg(SM_NOFILE, nullptr);
+    return std::move(answer.choice);
 }
 
 bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -123,13 +136,8 @@ KOV_BOUNDARY_VOID
 int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags) try {
     if (!buffer || size < 1) return -1;
     const std::optional<FileBoxChoice> choice =
-        fbx_choose(text_view(directory), text_view(filter), text_view(title), flags);
+        choose(text_view(directory), text_view(filter), text_view(title), flags, static_cast<size_t>(size - 1)).choice;
     if (!choice) return -1;
-    // Refused, not cut short: a name cut short names another file.
-    if (std::ssize(choice->name) >= size) {
-        sm_femsg(SM_NOFILE, nullptr);
-        return -1;
-    }
     copy_text({buffer, static_cast<size_t>(size)}, choice->name);
     return (choice->name.empty() ? 0 : file_chosen) | choice->checked;
 }
@@ -139,11 +147,14 @@ int sm_jfilebox(const char* target, const char* directory, const char* filter, c
     const std::string name(text_view(target));
     if (!find_target(name)) return -1;
 
-    char path[longest_path];
-    const int result = sm_filebox(path, longest_path, directory, filter, title, flags);
-    if (result < 0 || !(result & file_chosen)) return result;
+    const std::optional<FileBoxChoice> choice =
+        choose(text_view(directory), text_view(filter), text_view(title), flags, longest_name).choice;
+    if (!choice) return -1;
+    if (choice->name.empty()) return choice->checked;
 
     const std::optional<reference_rec> reference = find_target(name);  // hooks have run meanwhile
-    return reference && fld_put_ref(*reference, path) == 0 ? result : -1;
+    const bool written =
+        reference && fld_ref_fits(*reference, choice->name) && fld_put_ref(*reference, choice->name) == 0;
+    return written ? file_chosen | choice->checked : -1;
 }
 KOV_BOUNDARY(-1)

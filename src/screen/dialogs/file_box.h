@@ -33,9 +33,11 @@ struct FileBoxChoice {
     int checked = 0;
 };
 
-// sm_filebox without its buffer. Nothing when the box failed; it has told the user, or could not.
+// sm_filebox without its buffer, for the run-time's own dialogs: a name longer than `longest`, and one that the
+// dialog could not give, are refused, and the user is told. Nothing when the box failed; it has told the user, or
+// could not.
 std::optional<FileBoxChoice> fbx_choose(std::string_view directory, std::string_view filter, std::string_view title,
-                                        int flags);
+                                        int flags, size_t longest = std::string::npos);
 
 // Runs the dialog on the character display and fills in the request's answer. False when it could not be run.
 bool fbx_run_screen(FileDialogRequest& request, int flags);

@@ -114,14 +114,13 @@ std::optional<LRESULT> on_notice(const GridView& grid, const WindowMessage& noti
     }
 
     const px_mouse_rec record = record_of(*member, notice);
-    ShellContext& context = mw_context();
     if (right_press) {
         px_mouse_right_click(record);
         return 0;
     }
     if (notice.message != KGM_MOUSE_MOVE) {
-        context.set(ShellFlag::mouse_held, notice.message != KGM_BUTTON_UP);
-    } else if (!member->is_list() || !context.has(ShellFlag::mouse_held) || !record.buttons.any_down()) {
+        mw_mouse_set_press(notice.message != KGM_BUTTON_UP ? notice.window : nullptr);
+    } else if (!member->is_list() || !mw_context().has(ShellFlag::mouse_held) || !record.buttons.any_down()) {
         return std::nullopt;
     }
     px_mouse_event(record);

@@ -94,7 +94,7 @@ std::optional<LRESULT> handle_grid_notice(GridView& grid, const WindowMessage& e
 
 std::optional<LRESULT> handle(GridView& grid, const WindowMessage& event) {
     switch (event.message) {
-        case WM_DESTROY: mw_mouse_end_press_in_closing_window(); return std::nullopt;
+        case WM_DESTROY: mw_mouse_check_release(); return std::nullopt;
         case WM_PAINT:
         case WM_PRINTCLIENT: grid.align_visible_cells(); return std::nullopt;
         case WM_VSCROLL:

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <gmock/gmock.h>
+#include <shlobj.h>
 
 #include <kov/common_dialogs.h>
 #include <kov/dialogs.h>
@@ -14,6 +15,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/setup/setup.h"
 #include "screen/dialogs/dialog_requests.h"
+#include "screen/dialogs/file_box.h"
 #include "support/scratch_directory.h"
 #include "support/session_test.h"
 #include "support/windows/desktop.h"
@@ -62,23 +64,36 @@ protected:
     // What the system's file dialog last answered.
     static inline int dialog_answer = 0;
 
-    // sm_filebox through the system's save dialog, in which `name` is typed and `button` pressed: its answer, and
-    // what its buffer of `size` then holds in `chosen`; the dialog's own answer in dialog_answer.
-    static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
+    // Has the next file box go through the system's save dialog, titled "Save it", in which `name` is typed and
+    // `button` pressed; the dialog's own answer goes to dialog_answer. Undone as the result goes.
+    [[nodiscard]] static ScopeExit<void (*)()> typed_into_save_dialog(const std::string& name, WPARAM button) {
         display_hook = [](unsigned code, int flags, void* request) {
             if (code != PX_EV_MSGLINE_FORWARD_C02.code) return 0;
             dialog_answer = mw_file_dialog(flags, *static_cast<FileDialogRequest*>(request));
             return dialog_answer;
         };
-        const ScopeExit no_display([] { display_hook = nullptr; });
         in_dialog("Save it", [name, button](HWND dialog) {
             for (const HWND edit : test::child_windows(dialog, "Edit")) SetWindowTextA(edit, name.c_str());
             PostMessageA(dialog, WM_COMMAND, button, 0);
         });
+        return ScopeExit<void (*)()>([] { display_hook = nullptr; });
+    }
+
+    // sm_filebox through the save dialog given `name`: its answer, and what its buffer of `size` then holds in
+    // `chosen`.
+    static int file_box_given(const std::string& name, std::string& chosen, int size = MAX_PATH, WPARAM button = IDOK) {
+        const auto undo = typed_into_save_dialog(name, button);
         std::vector<char> buffer(static_cast<size_t>(size), '\0');
         const int result = sm_filebox(buffer.data(), size, nullptr, "*.pdf", "Save it", FB_SAVE);
         chosen = buffer.data();
         return result;
+    }
+
+    // The run-time's own file box, which takes names of up to `longest` characters, through the save dialog given
+    // `name`.
+    static std::optional<FileBoxChoice> own_file_box_given(const std::string& name, size_t longest) {
+        const auto undo = typed_into_save_dialog(name, IDOK);
+        return fbx_choose("", "*.pdf", "Save it", FB_SAVE, longest);
     }
 };
 
@@ -104,29 +119,68 @@ TEST_F(CommonDialogs, TheOpenDialogReturnsItsFileAndCheckBoxes) {
     EXPECT_EQ(request.file, "");
 }
 
-// A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, which is told as a
-// cancel is not, though the dialog answers for both as for a cancel. A name longer than the caller's buffer is refused
-// with the same word, not cut short.
-TEST_F(CommonDialogs, AFileBoxThatCannotGiveTheNameTypedSaysSo) {
+// A name of as many characters as the dialog takes is chosen; one more, and the dialog fails, though it answers as for
+// a cancel. Through the interface's file box, that name and one longer than the caller's buffer answer -1, the buffer
+// left as it was, and the caller, who asked, tells of it; the run-time's own file box refuses them and tells the user.
+// A cancel says nothing.
+TEST_F(CommonDialogs, ANameTooLongForTheDialogOrTheCallerIsRefusedNotCut) {
     const std::string home = *rt_getcwd_alloc();
     const auto of_length = [&](size_t length) { return std::string(length - home.size() - 5, 'n') + ".pdf"; };
     std::string chosen;
     EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen), 1);
     EXPECT_EQ(chosen, home + '\\' + of_length(MAX_PATH - 1));
+
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
+    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a failed dialog";
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
+    EXPECT_EQ(chosen, "");
     EXPECT_THAT(messages, ElementsAre());
 
     const char* const refused = "The file cannot be found or opened.";
-    EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen), -1);
-    EXPECT_EQ(dialog_answer, dialog_cancelled) << "a failed dialog";
+    EXPECT_FALSE(own_file_box_given(of_length(MAX_PATH), MAX_PATH - 1).has_value());
     EXPECT_THAT(messages, ElementsAre(refused));
-
-    EXPECT_EQ(file_box_given(of_length(MAX_PATH - 1), chosen, MAX_PATH - 1), -1);
-    EXPECT_EQ(chosen, "");
+    EXPECT_FALSE(own_file_box_given(of_length(MAX_PATH - 1), MAX_PATH - 2).has_value());
     EXPECT_THAT(messages, ElementsAre(refused, refused));
 
     EXPECT_EQ(file_box_given(of_length(MAX_PATH), chosen, MAX_PATH, IDCANCEL), 0);
     EXPECT_EQ(dialog_answer, dialog_cancelled) << "a cancelled dialog";
     EXPECT_THAT(messages, ElementsAre(refused, refused)) << "a cancel says nothing";
+}
+
+// The folder chosen comes back as a path; a folder that has none, as My Computer has none, comes back as none, and the
+// user is told.
+TEST_F(CommonDialogs, TheFolderDialogGivesAPathOrSaysThereIsNone) {
+    const std::string home = *rt_getcwd_alloc();
+    in_dialog("Browse for Folder", [home](HWND dialog) {
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(home.c_str()));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    FileDialogRequest chosen{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(chosen), 1);
+    EXPECT_EQ(chosen.directory, home);
+    EXPECT_FALSE(chosen.failed);
+    EXPECT_THAT(messages, ElementsAre());
+
+    in_dialog("Browse for Folder", [](HWND dialog) {
+        PIDLIST_ABSOLUTE computer = nullptr;
+        ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+        SendMessageA(dialog, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
+        CoTaskMemFree(computer);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    FileDialogRequest pathless{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(pathless), 1);
+    EXPECT_EQ(pathless.directory, "");
+    EXPECT_TRUE(pathless.failed);
+    EXPECT_THAT(messages, ElementsAre("The folder My Computer has no path that can be used."));
+
+    in_dialog("Browse for Folder", [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    FileDialogRequest cancelled{.title = "Where"};
+    EXPECT_EQ(mw_folder_dialog(cancelled), 1);
+    EXPECT_EQ(cancelled.directory, "");
+    EXPECT_FALSE(cancelled.failed);
+    EXPECT_EQ(messages.size(), 1u) << "a cancel says nothing";
 }
 
 TEST_F(CommonDialogs, AWindowPrintsAsItIsShown) {

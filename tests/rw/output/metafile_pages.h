@@ -47,14 +47,14 @@ inline rw_output_item page_graph(std::string_view chart, int32_t line_twips) {
 }
 
 // Writes `pages` pages of `lines` lines, each `line_twips` high, on paper of `size` (as "8.5 x 11in") without
-// margins; `put_line(device, page, line, layout)` puts the items of a line, pages counted from 1 and lines from 0.
-// False when the metafile could not be written.
+// margins, in `orientation` (-1: none, left to the printer); `put_line(device, page, line, layout)` puts the items of
+// a line, pages counted from 1 and lines from 0. False when the metafile could not be written.
 template <typename PutLine>
 bool write_metafile(const std::string& path, std::string_view size, int pages, int lines, int32_t line_twips,
-                    PutLine put_line) {
+                    PutLine put_line, int32_t orientation = -1) {
     rw_driver_list_init();
     rw_page_spec layout;
-    rw_layout_parse(layout, -1, -1, size, "0", "0", "0", "0");
+    rw_layout_parse(layout, orientation, -1, size, "0", "0", "0", "0");
     rw_device_rec* device = rw_device_open_named("rwmetafile", path, {}, false, layout, 0, false, false, {});
     if (!device) return false;
     rw_page_spec twips = layout;

@@ -8,8 +8,10 @@
 #include <kov/fields.h>
 #include <kov/file_operations.h>
 #include <kov/keys.h>
+#include <kov/kpl.h>
 
 #include "kpl/functions/registry.h"
+#include "kpl/variable.h"
 #include "runtime/display_hook.h"
 #include "screen/dialogs/dialog_requests.h"
 #include "support/scratch_directory.h"
@@ -20,6 +22,7 @@ namespace kov::test {
 namespace {
 
 using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -93,9 +96,13 @@ TEST_F(Files, OnlyOpeningNeedsAnExistingFile) {
     terminal.type("New.txt").press(NL);
     EXPECT_EQ(choose(FB_SAVE), "New.txt");
 
-    char small[5];
+    // Too long for the caller's buffer: the caller's to tell of.
+    char small[5] = "four";
+    messages.clear();
     terminal.type("a.txt").press(NL);
     EXPECT_EQ(sm_filebox(small, sizeof small, "", "*", "", FB_OPEN), -1);
+    EXPECT_STREQ(small, "four");
+    EXPECT_THAT(messages, ElementsAre());
 }
 
 TEST_F(Files, CheckedBoxesComeBackWithTheName) {
@@ -120,6 +127,39 @@ TEST_F(Files, TheInterfacesDialogStartsWhereTheLastOneEnded) {
     EXPECT_EQ(started, home);
     choose(FB_OPEN);
     EXPECT_EQ(started, "D:\\data");
+}
+
+// A name that its target cannot hold whole, or that is longer than the 259 characters that the box gives, leaves the
+// target as it was: the KPL that asked hears of it by the -1, and tells the user, who hears of it once.
+TEST_F(Files, ANameThatItsTargetCannotHoldIsLeftForTheApplicationToTellOf) {
+    static std::string given;
+    display_hook = [](unsigned code, int, void* data) {
+        if (code != PX_EV_MSGLINE_FORWARD_C02.code) return 0;
+        static_cast<FileDialogRequest*>(data)->file = given;
+        return 1;
+    };
+    sm_d_kplpublic(
+        "global wide(255)\nproc choose(target)\nif sm_jfilebox(target, '', '*.txt', '', 1) < 0\n"
+        "msg emsg 'No file was chosen.'",
+        0, "chooser");
+    struct Case {
+        size_t length;
+        const char* target;
+        bool written;
+    };
+    const Case cases[] = {{70, "path", true}, {71, "path", false}, {255, "wide", true}, {260, "wide", false}};
+    for (const auto& [length, target, written] : cases) {
+        sm_n_putfield("path", "before");
+        kpl_find_global("wide")->set_text(1, "before");
+        messages.clear();
+        given = std::string(length - 4, 'n') + ".txt";
+        sm_kplcall((std::string("choose '") + target + "'").c_str());
+        const std::string now(target == std::string_view("path") ? sm_n_fptr("path")
+                                                                 : kpl_find_global("wide")->text(1));
+        EXPECT_EQ(now, written ? given : "before") << length << " into " << target;
+        EXPECT_EQ(messages, written ? std::vector<std::string>() : std::vector<std::string>{"No file was chosen."})
+            << length << " into " << target;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +42,19 @@ public:
     // load with 0xC0000135.
     std::string state() const;
 
+    // Success once its thread has nothing left to do, as the thread itself tells through a hook that it loads: every
+    // message sent or posted to it handled, its input read, every window of it painted, and a turn of its loop gone
+    // by with nothing to take, so that what it does as it goes idle is done too; what it painted is then on its way
+    // to the display. Messages that it posts to itself meanwhile, or a timer's, are handled first. It holds for what
+    // the program has been given by the time it is called: for the state that input leads to, first wait until the
+    // program shows that state. A failure says why it did not come within wait_until's time.
+    [[nodiscard]] ::testing::AssertionResult comes_to_rest() const;
+
 private:
     PROCESS_INFORMATION process_{};
+    // Set at the first comes_to_rest().
+    mutable HHOOK quiet_hook_ = nullptr;
+    mutable HANDLE quiet_event_ = nullptr;
 };
 
 // Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped
