@@ -176,15 +176,16 @@ protected:
         ASSERT_TRUE(closes(dialog));
     }
 
-    // File > Save As PDF, typed into the file dialog, until the document is whole.
+    // File > Save As PDF, typed into the file dialog, until the desk says the document is saved; it is read only then,
+    // so that the test's reading never meets the desk's writing.
     void save_as_pdf() {
         const std::string saved = saved_pdf();
         ASSERT_NO_FATAL_FAILURE(start_pdf_save(saved));
         // A save that never ends says where it stands: the status line, the boxes up and what the desk does.
-        ASSERT_TRUE(wait_until([&] { return read_file(saved).value_or("").find("%%EOF") != std::string::npos; }))
-            << read_file(saved).value_or("").size() << " bytes saved; the status line says \"" << status_line()
-            << "\"; " << boxes_and_front(program()) << "; the desk is " << desk_state(program());
-        ASSERT_TRUE(status_says("File saved as PDF"));
+        ASSERT_TRUE(status_says("File saved as PDF"))
+            << "; " << read_file(saved).value_or("").size() << " bytes saved; " << boxes_and_front(program())
+            << "; the desk is " << desk_state(program());
+        EXPECT_NE(read_file(saved).value_or("").find("%%EOF"), std::string::npos);
     }
 
     // File > Save As PDF with `saved` typed into the file dialog, until the dialog closes.

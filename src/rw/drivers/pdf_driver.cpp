@@ -828,9 +828,10 @@ int close(void* argument) {
         // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
         // it by the time the user is told what failed.
         if (stored && !failed && !state->beside.empty()) {
-            if (!state->in_place) {
-                stored = rename_file(state->beside.path(), state->replaced);
-            } else {
+            // A file that another program holds open to read cannot lose its name on Windows, but may still be
+            // written: the reader shares it for that. The document is then copied into it.
+            stored = !state->in_place && rename_file(state->beside.path(), state->replaced);
+            if (!stored) {
                 const std::optional<std::string> document = read_file(state->beside.path());
                 stored = document && write_file_in_place(state->replaced, *document);
             }

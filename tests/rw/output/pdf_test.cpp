@@ -6,6 +6,7 @@
 
 #include "kov/keys.h"
 #include "objects/application.h"
+#include "runtime/files.h"
 #include "rw/drivers/pdf_driver.h"
 #include "rw/output/destinations.h"
 #include "support/paths.h"
@@ -77,6 +78,16 @@ TEST_F(PdfDestinations, ASpoolDestinationGetsTheDocumentByteForByte) {
     EXPECT_TRUE(is_document("port.pdf"));
     // The library ends its lines with line feeds alone, and its second line holds bytes above 127.
     EXPECT_THAT(bytes, StartsWith("%PDF-1.3\n%\xB7\xBE\xAD\xAA\n"));
+}
+
+// A file that another program holds open only to read it is still replaced, as a user expects; the reader keeps what
+// it read.
+TEST_F(PdfDestinations, AFileAnotherProgramReadsIsReplaced) {
+    ScratchDirectory::write("a.pdf", "old");
+    const File reading = rt_fopen("a.pdf", OpenMode::read);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(pdf({.output = "a.pdf", .overwrite = 1}), 0) << last_error();
+    EXPECT_TRUE(is_document("a.pdf")) << last_error();
 }
 
 TEST(PdfEncoding, EachCodePageHasTheLibrarysEncoder) {
