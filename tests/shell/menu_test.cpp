@@ -159,6 +159,48 @@ TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
     EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
 }
 
+constexpr const char* described_bar = R"(
+[[menu]]
+name = "own"
+item = [{label = "&Edit", submenu = "edit", status_text = "Edit it"},
+        {label = "&Window", submenu = "wins", status_text = "Arrange them"}]
+[[menu]]
+name = "edit"
+item = [{type = "cut", status_text = "Cut it"}, {type = "copy"}]
+[[menu]]
+name = "wins"
+item = [{type = "window_options"}, {label = "Other", status_text = "Other"}, {type = "window_list"}]
+)";
+
+// The Edit and Window entries, and the open screens that Windows lists, are no items of the menu: highlighted, they
+// clear the status line, whatever the item that opens their menu says.
+TEST_F(KovrunTest, StandardEntriesClearTheStatusLine) {
+    add_file("bar", pack::compile_menus({"bar.toml", described_bar}));
+    start("title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\nmenu_script_file = 'bar'\nmenu_name = 'own'");
+    ASSERT_TRUE(screen("Own"));
+    const HWND status = GetDlgItem(frame(), 0xE8FE);
+    ASSERT_TRUE(status);
+    const auto says = [&](std::string_view text) { return text_becomes(status, text); };
+    const auto to_other = [&] {
+        press_key(VK_DOWN);
+        return says("Other");
+    };
+    press_key('W', {VK_MENU});
+    for (int entry = 0; entry < 2; ++entry) press_key(VK_DOWN);
+    ASSERT_TRUE(to_other());
+    press_key(VK_DOWN);
+    EXPECT_TRUE(says("")) << "the screen's entry";
+    press_key(VK_UP);
+    ASSERT_TRUE(says("Other"));
+    press_key(VK_UP);
+    EXPECT_TRUE(says("")) << "Arrange Icons";
+    ASSERT_TRUE(to_other());
+    press_key(VK_LEFT);
+    EXPECT_TRUE(says("")) << "Cut";
+    press_key(VK_ESCAPE);
+    press_key(VK_ESCAPE);
+}
+
 constexpr const char* own_bar = R"(
 [[menu]]
 name = "own"
