@@ -38,8 +38,9 @@ KOV_API int sm_message_box(const char* text, const char* title, int style, const
 
 /* Lets the user pick a file. Returns 1 with the name in `buffer`, or 0 when none was chosen, either of them combined
  * with FB_BUTTON1 and FB_BUTTON2 for the check boxes that were checked; -1 on failure or when the name is too long.
- * The box tells the user of its own failures; a name too long for `buffer`, or for the dialog, is left to the caller
- * to tell of, and `buffer` is then not written. */
+ * The box tells the user of its own failures (the current directory, memory, its screen). Where the window system's
+ * file dialog fails, as it does for a name longer than it takes, the box answers -1 with no message of its own, as it
+ * does for a name too long for `buffer`: the caller tells of those, and `buffer` is then not written. */
 KOV_API int sm_filebox(char* buffer, int size, const char* directory, const char* filter, const char* title, int flags);
 /* The same, storing the name in the KPL variable or the field named `target`: at most 259 characters, and never more
  * than the target holds (-1, and the target is left as it was). */

@@ -214,8 +214,6 @@ void mw_mouse_window_closing(HWND window) {
     const bool taken_there = pressed_window == window || IsChild(window, pressed_window) || !IsWindow(pressed_window);
     if (!is_held() || !taken_there) return;
     report_release();
-    // Taken for a press, a move would start a click that the next press completes into a double click.
-    double_click_pending = true;
 }
 
 }  // namespace kov
