@@ -754,17 +754,14 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 }
 
 bool tm_refuses_for_rows_below_ahead() {
-    // A table view's hook may take the row's request over, as application code that sees to the row and the rows
-    // below it; where it passes the request on, the row's own refusal comes at it.
-    const tm_table_view_rec* const record = tv_current_record();
-    if (!record || !record->hook_name.empty()) return false;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;
     std::vector<RowsLeftToDatabase> left;
     if (refuses_orphaning(&left)) return true;
     if (left.empty()) return false;
-    refuse_for_rows_below(record->name, change_below(sm_bi_compare()).value_or(RowChange::deleted), left.front().child);
+    refuse_for_rows_below(tv_current_record()->name, change_below(sm_bi_compare()).value_or(RowChange::deleted),
+                          left.front().child);
     return true;
 }
 

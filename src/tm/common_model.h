@@ -14,8 +14,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept);
 // visits it, would be refused for the rows below it at its DELETE or UPDATE request, the refusal recorded as there. The
 // save asks it of every row before it writes the first, so that a refused save writes nothing. Rows below that the
 // database is said to see to refuse it too, as they would before the row's statement. A row whose statement its table
-// view hands to a function, or leaves unwritten, is left to that; so is a row of a table view with a hook, which may
-// take its request over, as it may inside a transaction: where the hook passes it on, the row is refused at it.
+// view hands to a function, or leaves unwritten, is left to that.
 bool tm_refuses_for_rows_below_ahead();
 
 }  // namespace kov

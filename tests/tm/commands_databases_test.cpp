@@ -2,6 +2,7 @@
 // example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
 // saved in one commit, refused whole and saved once corrected.
 #include <functional>
+#include <optional>
 
 #include <kov/dm_data.h>
 #include <kov/fields.h>
@@ -1416,9 +1417,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
 
 // The same where the refusal is asked at a row that the save's walk comes to after another that it deletes: her row
 // deleted, with the orders' DELETEs walked first (as the link orders them) and one of her orders left on the form,
-// also where their key would delete them with her; or the first of two orders deleted from the form with its lines left
-// there, the second walked first. Nothing is written and the form keeps the changes. Before, the order deleted first
-// stayed deleted.
+// also where their key would delete them with her, or where her table view has a hook, whether it passes her deletion
+// on or would take it over (the refusal comes before the hook is asked); or the first of two orders deleted from the
+// form with its lines left there, the second walked first. Nothing is written and the form keeps the changes. Before,
+// the order deleted first stayed deleted.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBeforeTheSaveWritesItsFirstRow) {
     const auto lines = [this] {
         run("global seen_line[9]");
@@ -1429,10 +1431,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
         const char* what;
         bool cascading = false;
         bool lines = false;
+        std::optional<MidSaveCode> hook;
     } cases[] = {
         {"her orders deleted first"},
         {"her orders deleted first, their key deleting them with her", true},
         {"the second order deleted first, the first keeping its lines", false, true},
+        {"her orders deleted first, a hook passing her deletion on", false, false, MidSaveCode{}},
+        {"her orders deleted first, a hook taking her deletion over", false, false,
+         MidSaveCode{
+             .events = {TM_DELETE},
+             .statements = {"sql delete from orders where cust_id = 1", "sql delete from customer where cust_id = 1"},
+             .taken = TM_DELETE}},
     };
     std::string ordered(orders_form);
     const std::string relations = R"(relations = ["cust_id cust_id join"])";
@@ -1441,7 +1450,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
           "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
           "sql insert into lines values (110, 11, 'C')", "commit"});
     int forms = 0;
-    for (const auto& [what, cascading, below] : cases) {
+    for (const auto& [what, cascading, below, hooked] : cases) {
         SCOPED_TRACE(what);
         if (cascading) {
             ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
@@ -1449,6 +1458,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
         open_window(below ? order_lines_form("\"line_no\"") + std::string(orders_form) : ordered,
                     ("walked" + std::to_string(++forms)).c_str());
         ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (hooked) {
+            hear_mid_save({"cust"}, *hooked);
+        }
         messages.clear();
         if (below) {
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
@@ -1467,32 +1479,6 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
         EXPECT_EQ(customers(), "1,2 Ann,Bea");
         EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines(), "100,101,110");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
-}
-
-// A customer whose deletion the table view's hook takes over, deleting her orders and her row itself, is left to it
-// where each statement commits as it runs, as she is inside a transaction: the refusals asked before the save's first
-// row are not asked for her row, whose orders stay on the form. Before, her save was refused up front. A row whose hook
-// leaves its deletion to the manager is still refused at its own request.
-TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookTakesOverIsLeftToIt) {
-    for (const bool taken : {true, false}) {
-        SCOPED_TRACE(taken ? "taken" : "left to the manager");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
-        if (taken) {
-            ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {TM_DELETE},
-                                                         .statements = {"sql delete from orders where cust_id = 1",
-                                                                        "sql delete from customer where cust_id = 1"},
-                                                         .taken = TM_DELETE},
-                                                .table_views = {"cust"},
-                                                .written = 1,
-                                                .rows = "12 2 P1 5"}));
-            EXPECT_EQ(customers(), "2 Bea");
-        } else {
-            hear_mid_save({"cust"}, {});
-            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
-        }
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }

@@ -110,7 +110,7 @@ void take_paper(const rw_print_request_rec& request) {
 // unless it asks for landscape. The dialogs show it, and the user who chooses the other hears that it is not used.
 std::optional<int32_t> orientation_that_prints() {
     const rw_metafile_reader* metafile = rw_viewer_metafile();
-    if (!metafile) return 0;
+    if (!metafile) return static_cast<int32_t>(Orientation::portrait);
     const rw_page_spec* page = metafile->page_layout();
     if (!page || page->orientation == rw_unset) return std::nullopt;
     return page->orientation;
@@ -124,7 +124,7 @@ void tell_orientation_unused(int32_t printed) {
     } else {
         msg_show(std::string("The orientation chosen is not used: a report prints as it is laid out, and this page "
                              "is laid out in ") +
-                 (printed == 1 ? "landscape." : "portrait."));
+                 (printed == static_cast<int32_t>(Orientation::landscape) ? "landscape." : "portrait."));
     }
 }
 
