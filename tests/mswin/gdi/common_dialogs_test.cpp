@@ -1,7 +1,12 @@
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gmock/gmock.h>
 #include <shlobj.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <kov/common_dialogs.h>
 #include <kov/dialogs.h>
@@ -57,6 +62,35 @@ protected:
             if (!IsWindowVisible(dialog)) return;
             KillTimer(nullptr, timer);
             action(dialog);
+        };
+        SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
+    }
+
+    // The folder the browse dialog shows selected in its tree.
+    static std::string selected_folder(HWND dialog) {
+        const std::vector<HWND> trees = test::child_windows(dialog, "SysTreeView32");
+        if (trees.empty()) return {};
+        const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(trees.front(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+        char text[MAX_PATH] = "";
+        TVITEMA shown{.mask = TVIF_TEXT, .hItem = item, .pszText = text, .cchTextMax = MAX_PATH};
+        SendMessageA(trees.front(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&shown));
+        return text;
+    }
+
+    // Once the browse dialog shows, selects a folder by `select` until its tree shows `label` selected, then presses
+    // OK: the dialog makes a first selection of its own as it opens, which can come after the test's. After a few
+    // seconds OK is pressed whatever is selected, so that the test tells what came back.
+    static void choose_folder(std::function<void(HWND)> select, std::string label) {
+        constexpr int most_ticks = 100;
+        static std::function<void(UINT_PTR)> poll;
+        static int ticks = 0;
+        ticks = 0;
+        poll = [select, label](UINT_PTR timer) {
+            const HWND dialog = FindWindowA(nullptr, "Browse for Folder");
+            if (!IsWindowVisible(dialog)) return;
+            if (selected_folder(dialog) != label && ++ticks < most_ticks) return select(dialog);
+            KillTimer(nullptr, timer);
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         };
         SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) { poll(timer); });
     }
@@ -152,23 +186,23 @@ TEST_F(CommonDialogs, ANameTooLongForTheDialogOrTheCallerIsRefusedNotCut) {
 // user is told.
 TEST_F(CommonDialogs, TheFolderDialogGivesAPathOrSaysThereIsNone) {
     const std::string home = *rt_getcwd_alloc();
-    in_dialog("Browse for Folder", [home](HWND dialog) {
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(home.c_str()));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    });
+    choose_folder(
+        [home](HWND dialog) { SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(home.c_str())); },
+        std::filesystem::path(home).filename().string());
     FileDialogRequest chosen{.title = "Where"};
     EXPECT_EQ(mw_folder_dialog(chosen), 1);
     EXPECT_EQ(chosen.directory, home);
     EXPECT_FALSE(chosen.failed);
     EXPECT_THAT(messages, ElementsAre());
 
-    in_dialog("Browse for Folder", [](HWND dialog) {
-        PIDLIST_ABSOLUTE computer = nullptr;
-        ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
-        SendMessageA(dialog, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
-        CoTaskMemFree(computer);
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    });
+    choose_folder(
+        [](HWND dialog) {
+            PIDLIST_ABSOLUTE computer = nullptr;
+            ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+            SendMessageA(dialog, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
+            CoTaskMemFree(computer);
+        },
+        "My Computer");
     FileDialogRequest pathless{.title = "Where"};
     EXPECT_EQ(mw_folder_dialog(pathless), 1);
     EXPECT_EQ(pathless.directory, "");
