@@ -229,6 +229,17 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+HWND OrderDesk::take_and_save(std::string_view reference, std::string_view product, std::string_view price,
+                              std::string_view quantity, std::string_view total, CalledFrom) {
+    const HWND form = take(reference, product, price);
+    if (!form) return nullptr;
+    type_on_keyboard(quantity);
+    press_on_keyboard(VK_TAB);
+    if (!shows(form, total)) return none_because(::testing::AssertionFailure() << "the totals never show " << total);
+    click(child_with_text(form, "Save"));
+    return form;
+}
+
 ::testing::AssertionResult OrderDesk::took_by_f7(HWND form, int rows_down, std::string_view total) const {
     const HWND products = opened_by(VK_F7, "Products");
     if (!products) return ::testing::AssertionFailure() << "F7 opened no product list";

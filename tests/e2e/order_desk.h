@@ -128,6 +128,10 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // As take, then types `quantity` over the one, until the totals show `total`, and clicks Save: the form, which
+    // closes once saved. Null, with a failure that says where it stopped, when it cannot.
+    HWND take_and_save(std::string_view reference, std::string_view product, std::string_view price,
+                       std::string_view quantity, std::string_view total, CalledFrom = {});
     // In the order `form`, F7 opens the products, ordered by their codes (CH100, CH200, DK100, ...); Down `rows_down`
     // times and Enter take that product. Success once the list has closed and the form's totals show `total`; a
     // failure says which did not come.

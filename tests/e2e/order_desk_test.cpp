@@ -451,12 +451,8 @@ proc check()
 TEST_P(Order, OverTheCreditLimitIsRefusedUntilMadeSmaller) {
     ASSERT_NO_FATAL_FAILURE(start());
     // For Alder & Finch Architects, whom the list shows selected, whose limit is $15,000.00.
-    const HWND form = take("PO-9003", "dk100", "$453.60");
+    const HWND form = take_and_save("PO-9003", "dk100", "$453.60", "40", "$18,144.00");
     ASSERT_TRUE(form);
-    type_on_keyboard("40");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$18,144.00"));
-    click(child_with_text(form, "Save"));
     ASSERT_TRUE(
         message_box_says("The order was not saved: its total of $18,144.00 is over the credit limit of Alder & "
                          "Finch Architects, which is $15,000.00.\n\nIt stays open",
@@ -521,12 +517,8 @@ proc check()
 // selected.
 TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND saved = take("PO-9002", "dk100", "$453.60");
+    const HWND saved = take_and_save("PO-9002", "dk100", "$453.60", "2", "$907.20");
     ASSERT_TRUE(saved);
-    type_on_keyboard("2");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(saved, "$907.20"));
-    click(child_with_text(saved, "Save"));
     ASSERT_TRUE(closes(saved));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
