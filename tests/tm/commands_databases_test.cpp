@@ -1484,6 +1484,33 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
     }
 }
 
+// A customer cleared alone, her orders staying on the form, whose table view's hook may take her deletion over: where
+// the save writes nothing before her row, she is left to the hook, as inside a transaction. A hook that deletes her
+// orders and her row itself saves her; one that passes the deletion on has her refused at it, before anything is
+// written. Before, her save was refused up front either way.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTakeOverIsLeftToItWhereNothingComesBefore) {
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken over" : "passed on");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {TM_DELETE},
+                                                         .statements = {"sql delete from orders where cust_id = 1",
+                                                                        "sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE},
+                                                .table_views = {"cust"},
+                                                .written = 1,
+                                                .rows = "12 2 P1 5"}));
+            EXPECT_EQ(customers(), "2 Bea");
+        } else {
+            hear_mid_save({"cust"}, {});
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        }
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
