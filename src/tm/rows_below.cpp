@@ -940,10 +940,13 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
 // their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
 // they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
 // `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
-// row's statement is one that would lose the rows to a deleting rule.
+// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them, its table is
+// added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by its old values,
+// as for the rows on the form: a source may describe a rule that it does not enforce.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken,
+                                                               std::vector<RowsLeftToDatabase>& asked_after,
                                                                bool keys_see_to = true) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
@@ -955,6 +958,13 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
                     below.names, change_by(rule, change), taken)) {
                 return refused;
             }
+            RowsLeftToDatabase& asked = asked_after.emplace_back();
+            asked.child = other.name;
+            asked.table = other.table;
+            asked.naming = naming_columns(below.names, occurrence);
+            asked.record = &other;
+            asked.kept_by_database =
+                change == RowChange::deleted && (rule == KeyRule::set_null || rule == KeyRule::set_default);
             continue;
         }
         if (rows_not_on_form_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
@@ -995,14 +1005,21 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
         const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed) != nullptr; };
+        // Rows below it that the form does not show are asked for once the statement ran as the row's own are: by the
+        // values that they name it by, bound to its image where it stands then.
+        const std::size_t known = further.size();
         if (renamed.empty()) {
             // The database deletes the row, or makes it name none: the rows below it name it no more.
-            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::deleted,
-                                                     [](const ParentName&) { return true; });
+            refused = rows_off_the_form_still_naming(
+                record, row.occurrence, RowChange::deleted, [](const ParentName&) { return true; }, further);
         } else {
-            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming);
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming, further);
         }
         if (refused) return further;
+        for (RowsLeftToDatabase& asked : std::span(further).subspan(known)) {
+            asked.above = &record;
+            asked.above_row = row;
+        }
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
@@ -1319,10 +1336,12 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         return change == RowChange::deleted || (name.old_text != text_at(name.parent_widget, occurrence) &&
                                                 (change != RowChange::updated || update_writes(record, name)));
     };
-    if (std::optional<RowsBelowRefusal> refused =
-            rows_off_the_form_still_naming(record, occurrence, change, taken_away, left_to_database != nullptr)) {
+    std::vector<RowsLeftToDatabase> not_shown;
+    if (std::optional<RowsBelowRefusal> refused = rows_off_the_form_still_naming(
+            record, occurrence, change, taken_away, not_shown, left_to_database != nullptr)) {
         return refused;
     }
+    if (left_to_database) std::ranges::move(not_shown, std::back_inserter(*left_to_database));
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an

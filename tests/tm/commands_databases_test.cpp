@@ -4308,6 +4308,42 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
     }
 }
 
+// Ann's second order deleted from the form, which shows the lines of her first: its line 110, which the form does not
+// show, has a foreign key that is said to delete it with the order. Where the connection enforces it (PostgreSQL's,
+// SQLite's told to), the save deletes the order, and the line goes with it; where it does not (SQLite's by default),
+// the table is asked once the order's DELETE ran, still holds the line, and the save is refused and rolled back.
+// Before, that save went through and left the line naming an order no longer there.
+TEST_P(CommandsOnOdbcStores, ALineThatTheFormDoesNotShowIsAskedForOnceItsOrdersDeleteRan) {
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int references orders (order_no) on delete cascade, "
+         "item char(6))",
+         "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+         "sql insert into lines values (110, 11, 'C')", "commit"});
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone) enforce_the_keys();
+        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,12 2 P1 5|100,101");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
+        EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110");
+        EXPECT_EQ(values_of("order_no"), "10");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
 // Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
 // the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
 // writes nothing. Orders that it gives her new number stay, and are saved as any other.
