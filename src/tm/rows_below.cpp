@@ -784,12 +784,14 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
 }
 
 // Of the rows that the form holds of `child` as the database holds them (the rows fetched onto it, and those deleted
-// from it; rows that it added are not in the database), those that name the row above by its old values `names`: their
-// own key columns, bound to their images as their DELETEs bind them, by which they are told apart from the other rows
-// that name it. A row whose key takes a column from the row above is one of them where its image holds the value that
-// names the row; one that holds another names another row. Nothing where a row deleted from the form names the row
-// by its whole key (every column of it taken from the row above): no other row can name it so, and its DELETE takes
-// that one away.
+// from it; rows that it added are not in the database), the keys by which they are told apart from the other rows that
+// name the row above by its old values `names`: their key columns, bound to their images as their DELETEs bind them. A
+// column that the key takes from the row above is bound to the value that the row's image holds of it, and the
+// database compares it with the table's, as it compares the values that name the row: a row whose image holds another
+// value (not the same one written otherwise, a number as text) names another row, and leaves out none of those. A row
+// on the form whose whole key comes from the row above is left out by none: the form judges it where it stands.
+// Nothing where a row deleted from the form names the row by its whole key, the very texts of `names`: no other row can
+// name it so, and its DELETE takes that one away.
 std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_table_view_rec& child,
                                                                          const std::vector<ParentName>& names) {
     std::vector<int> held;
@@ -804,24 +806,29 @@ std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_tabl
     for (const int row : held) {
         std::optional<std::vector<BoundColumn>> key = row_old_key(child, row);
         if (!key) continue;
-        std::vector<BoundColumn> own;
-        const bool naming = std::ranges::all_of(*key, [&](BoundColumn& value) {
+        bool own = false;
+        bool bound = true;
+        bool named_as_written = true;
+        for (BoundColumn& value : *key) {
             const tv_column_rec* const entry = tv_column_find(ColumnMatch::column, value.column, child.key_list);
             if (!entry || !entry->flags.has(ColumnFlag::joined)) {
-                own.push_back(std::move(value));
-                return true;
+                own = true;
+                continue;
             }
             const auto name = std::ranges::find_if(
                 names, [&](const ParentName& name) { return equals_caseless(name.child_column, value.column); });
             const char* const text = sm_bi_getval(value.value.c_str());
-            return name != names.end() && text && name->old_text == text;
-        });
-        if (!naming) continue;
-        if (!own.empty()) {
-            keys.push_back(std::move(own));
-        } else if (row < 0) {
-            return std::nullopt;
+            if (!text || trim(text).empty()) {
+                bound = false;
+                break;
+            }
+            if (name == names.end() || trim(name->old_text) != trim(text)) named_as_written = false;
+            // The image's value, not the row above's as the question would read the member.
+            value.value = bound_literal(trim(text));
         }
+        if (!bound) continue;
+        if (!own && row < 0 && named_as_written) return std::nullopt;
+        if (own || row < 0) keys.push_back(std::move(*key));
     }
     return keys;
 }

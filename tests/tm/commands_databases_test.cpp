@@ -1858,20 +1858,33 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
 
 // An order deleted with every line that the form shows of it, its lines keyed by its number and their own, is saved
 // while another order has a line of the same number: that line names the other order, and the form's lines are told
-// apart from the rest by the whole key that they were fetched with.
+// apart from the rest by the whole key that they were fetched with. So they are where the lines' images hold the
+// order's number written otherwise ("010"), which the database takes for the same number. Before, those lines counted
+// as rows that the form never fetched, and refused the save.
 TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSameNumberBelowAnotherOrder) {
-    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
-          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
-          "sql insert into lines values (100, 11, 'C')", "commit"});
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))"});
     open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_EQ(values_of("line_no"), "100,101");
-    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
-    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-    run("global seen_line[9], seen_order[9]");
-    EXPECT_EQ(orders() + "|" + rows_of("sql select line_no, order_no from lines", {"seen_line", "seen_order"}),
-              "11 1 P2 1,12 2 P1 5|100 11");
+    for (const char* const copy : {"", "010"}) {
+        SCOPED_TRACE(*copy ? "the number written otherwise" : "as fetched");
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (100, 11, 'C')", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+        if (*copy) {
+            // The lines' copy of the order's number, which their images take.
+            ColumnList& key = get_tv("lines")->key_list;
+            const auto joined = std::ranges::find(key, std::string("order_no"), &tv_column_rec::column);
+            ASSERT_TRUE(joined != key.end() && joined->flags.has(ColumnFlag::joined));
+            joined->value_text = copy;
+        }
+        ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        run("global seen_line[9], seen_order[9]");
+        EXPECT_EQ(orders() + "|" + rows_of("sql select line_no, order_no from lines", {"seen_line", "seen_order"}),
+                  "11 1 P2 1,12 2 P1 5|100 11");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
