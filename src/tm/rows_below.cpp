@@ -7,6 +7,9 @@
 #include <iterator>
 #include <numeric>
 #include <ranges>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -260,6 +263,56 @@ bool update_writes(const tm_table_view_rec& parent, const ParentName& name) {
     return written && !written->flags.has(ColumnFlag::left_out) && !written->flags.has(ColumnFlag::joined);
 }
 
+// What the save's connection describes of the keys of the tables below: the rules by which their foreign keys see to
+// rows that name a changed row, whether it enforces them, and the defaults that they may give. Each is read from the
+// catalog once in a save, for every deleted or renamed row asks again: kept for the save's command on its connection
+// alone, never for another save, which may follow a change of the tables.
+class SaveCatalog {
+public:
+    static SaveCatalog* of_running_save() {
+        static SaveCatalog catalog;
+        if (!tm_command.saving) return nullptr;
+        const void* const connection = save_connection();
+        if (catalog.command_ != tm_command.number || catalog.connection_ != connection) {
+            catalog = {};
+            catalog.command_ = tm_command.number;
+            catalog.connection_ = connection;
+        }
+        return &catalog;
+    }
+
+    template <typename Read>
+    KeyRule rule(ReferredRowChange change, std::string_view table, std::string_view referred,
+                 std::span<const ForeignKeyColumn> columns, const Read& read) {
+        std::string key = std::to_string(static_cast<int>(change));
+        for (const std::string_view part : {table, referred}) key.append(1, '\0').append(part);
+        for (const ForeignKeyColumn& column : columns)
+            key.append(1, '\0').append(column.column).append(1, '=').append(column.referred);
+        const auto [known, added] = rules_.try_emplace(std::move(key), KeyRule::none);
+        if (added) known->second = read();
+        return known->second;
+    }
+    template <typename Read>
+    bool keys_enforced(const Read& read) {
+        if (!keys_enforced_) keys_enforced_ = read();
+        return *keys_enforced_;
+    }
+    template <typename Read>
+    std::optional<std::string> column_default(std::string_view table, std::string_view column, const Read& read) {
+        std::string key = std::string(table).append(1, '\0').append(column);
+        const auto [known, added] = defaults_.try_emplace(std::move(key));
+        if (added) known->second = read();
+        return known->second;
+    }
+
+private:
+    std::uint32_t command_ = 0;
+    const void* connection_ = nullptr;
+    std::unordered_map<std::string, KeyRule> rules_;
+    std::optional<bool> keys_enforced_;
+    std::unordered_map<std::string, std::optional<std::string>> defaults_;
+};
+
 // Whether the database, as the save's connection describes it, sees to the child table's rows that name the parent's
 // row when the parent's statement makes the change: a foreign key of the child on the link's columns, whose rule for
 // that change deletes the rows, gives them the new key or makes them name no row.
@@ -267,14 +320,23 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
                          const std::vector<ParentName>& names, RowChange change) {
     std::vector<ForeignKeyColumn> columns;
     for (const ParentName& name : names) columns.push_back({name.child_column, name.parent_column});
-    const OnSaveConnection on_own;
-    return dm_odb_key_rule(change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed,
-                           child.table, parent.table, columns);
+    const ReferredRowChange referred =
+        change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed;
+    const auto read = [&] {
+        const OnSaveConnection on_own;
+        return dm_odb_key_rule(referred, child.table, parent.table, columns);
+    };
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
+    return catalog ? catalog->rule(referred, child.table, parent.table, columns, read) : read();
 }
 
 bool keys_enforced_on_save_connection() {
-    const OnSaveConnection on_own;
-    return dm_odb_keys_enforced();
+    const auto read = [] {
+        const OnSaveConnection on_own;
+        return dm_odb_keys_enforced();
+    };
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
+    return catalog ? catalog->keys_enforced(read) : read();
 }
 
 // The cursor through which application code last deleted or updated rows of the table, where the question whether it
@@ -633,9 +695,14 @@ std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentNa
 std::optional<std::vector<RowsLeftToDatabase::NewName>> defaults_given(const tm_table_view_rec& child,
                                                                        const std::vector<ParentName>& names) {
     std::vector<RowsLeftToDatabase::NewName> given;
-    const OnSaveConnection on_own;
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
     for (const ParentName& name : names) {
-        std::optional<std::string> value = dm_odb_column_default(child.table, name.child_column);
+        const auto read = [&] {
+            const OnSaveConnection on_own;
+            return dm_odb_column_default(child.table, name.child_column);
+        };
+        std::optional<std::string> value =
+            catalog ? catalog->column_default(child.table, name.child_column, read) : read();
         if (!value) return std::nullopt;
         given.push_back({name.child_column, name.parent_widget, name.old_text, std::move(*value), {}});
     }
