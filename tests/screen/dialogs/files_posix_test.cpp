@@ -151,8 +151,9 @@ protected:
 };
 
 // A directory whose path is longer than the box's directory field holds is shown by its end and taken whole: as the
-// field shows it, with a name typed after it, and among the recent directories. Before, the field held it cut: once
-// typed into, it named no directory, and one such recent directory left the field with no choices at all.
+// field shows it, with a name typed after it, and among the recent directories, also from a box that starts
+// elsewhere. Before, the field held it cut: once typed into, it named no directory, and one such recent directory left
+// the field with no choices at all.
 TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     using testing::AllOf;
     using testing::ElementsAre;
@@ -189,6 +190,14 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     terminal.press({BACK, EXIT});
     EXPECT_EQ(sm_filebox(name, sizeof name, "", "*.txt", "Pick", FB_SAVE), 0);
     EXPECT_EQ(rt_getcwd_alloc(), home);
+
+    // From a box that starts elsewhere, the recent directory as its choice shows it enters the whole of it.
+    terminal.press({BACK, FERA}).type(".../sub").press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub"); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, ElementsAre());
 }
 
 }  // namespace
