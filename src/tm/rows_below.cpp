@@ -1014,9 +1014,10 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
 // their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
 // they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
 // `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
-// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them, its table is
-// added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by its old values,
-// as for the rows on the form: a source may describe a rule that it does not enforce.
+// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them and the table
+// holds some, it is added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by
+// its old values, as for the rows on the form: a source may describe a rule that it does not enforce. A table that
+// holds none has nothing to ask after, nor to refuse a save for whose statements commit as they run.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken,
@@ -1032,6 +1033,7 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
                     below.names, change_by(rule, change), taken)) {
                 return refused;
             }
+            if (!rows_still_naming(record, occurrence, below)) continue;
             RowsLeftToDatabase& asked = asked_after.emplace_back();
             asked.child = other.name;
             asked.table = other.table;
