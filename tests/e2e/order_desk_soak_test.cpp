@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "desk_files.h"
 #include "order_desk.h"
 #include "runtime/files.h"
 #include "support/paths.h"
@@ -162,63 +163,17 @@ private:
     std::vector<Band> bands_;
 };
 
-// An entry of the desk's folder before its first start, and what it held: nothing for a folder.
-struct DeskFile {
-    std::filesystem::path name;
-    std::optional<std::string> bytes;
-};
-
-// The desk's settings, and those that it writes itself as it keeps the frame's place.
-constexpr std::string_view desk_settings_file = "kovl5w32.ini";
-constexpr std::string_view frame_place_settings[] = {"StartupState", "NormalSize", "NormalPosition", "IconPosition"};
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-}
-
-// The sections and settings of an INI file, one a line as "[section]" and "key=value", comments left out.
-std::set<std::string> settings_of(std::string_view text) {
-    std::set<std::string> settings;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == ';') continue;
-        const size_t equals = line.find('=');
-        settings.insert(equals == std::string::npos
-                            ? line
-                            : trimmed(line.substr(0, equals)) + '=' + trimmed(line.substr(equals + 1)));
-    }
-    return settings;
-}
-
-// Whether the settings file `now` still holds every section and setting of `before` but the frame's place.
-bool holds_settings_of(std::string_view now, std::string_view before) {
-    const std::set<std::string> kept = settings_of(now);
-    return std::ranges::all_of(settings_of(before), [&](const std::string& setting) {
-        const bool frame_place = std::ranges::any_of(frame_place_settings, [&](std::string_view key) {
-            return setting.size() > key.size() && setting.starts_with(key) && setting[key.size()] == '=';
-        });
-        return frame_place || kept.contains(setting);
-    });
-}
-
 // The desk on one of its stores: its own file, or SQLite or PostgreSQL through ODBC.
 class Soak : public OrderDesk, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "Sqlite") use_odbc("sqlite");
         if (GetParam() == "Postgres") use_odbc("postgres");
-        for (const auto& entry : std::filesystem::directory_iterator(".")) {
-            const std::filesystem::path name = entry.path().filename();
-            desk_files.push_back({name, read_file(name.string())});
-        }
+        desk_files = DeskFiles::of(".");
     }
 
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};
-    std::vector<DeskFile> desk_files;  // what the desk's folder holds before its first start
+    std::optional<DeskFiles> desk_files;  // what the desk's folder holds before its first start
     std::deque<std::string> recent;
     int restarts = 0;
     std::set<std::string> windows_seen;
@@ -851,27 +806,11 @@ proc check()
     }
 
     // The desk cannot start without the files it was installed with, nor work as it should once one of them has been
-    // saved over, as a file dialog of the viewer can. Its settings are written by the desk too, as it keeps the
-    // frame's place: they hold all the other settings they held.
+    // saved over, as a file dialog of the viewer can.
     ::testing::AssertionResult desk_files_kept() const {
-        std::string gone;
-        std::string changed;
-        for (const DeskFile& file : desk_files) {
-            if (!std::filesystem::exists(file.name)) {
-                gone += ' ' + file.name.string();
-                continue;
-            }
-            if (!file.bytes) continue;
-            const std::string now = read_file(file.name.string()).value_or("");
-            const bool kept =
-                file.name == desk_settings_file ? holds_settings_of(now, *file.bytes) : now == *file.bytes;
-            if (!kept) changed += ' ' + file.name.string();
-        }
-        if (gone.empty() && changed.empty()) return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "the desk's own files are";
-        if (!gone.empty()) failure << " gone from its folder:" << gone << (changed.empty() ? "" : ";");
-        if (!changed.empty()) failure << " written over:" << changed;
-        return failure << "; " << history();
+        ::testing::AssertionResult kept = desk_files->kept_in(".");
+        if (!kept) kept << "; " << history();
+        return kept;
     }
 
     // The program still runs and its frame answers; one that ended by the user's wish is started again.

@@ -38,6 +38,7 @@
 #include "runtime/qz/libraries.h"
 #include "runtime/scope_guard.h"
 #include "rw/drivers/pdf_driver.h"
+#include "rw/gui_hooks.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/metafile_pages.h"
 #include "rw/output/output_fixture.h"
@@ -2366,6 +2367,86 @@ TEST_F(ViewerTest, ThePrintDialogTypedIntoPrintsThePagesChosen) {
     EXPECT_THAT(printed, testing::Not(HasSubstr("Anna")));
     EXPECT_EQ(terminal.commands.size(), 1u);
     rw_print_settings = {};
+}
+
+// In Windows printing mode the print dialogs start on what prints. Asked from the viewer, that is the page on show's
+// paper and orientation, which its print keeps; asked with no document, or from over the viewer as the run-report
+// dialog's Printer Setup is, portrait, in which the next run is laid out unless it asks for landscape, on the paper
+// the next run takes. A paper handed back as the dialog showed it leaves the next runs theirs; a choice that does not
+// print is told.
+TEST_F(ViewerTest, ThePrinterDialogsStartOnWhatPrintsAndTellAChoiceThatIsNotUsed) {
+    rw_print_settings = {};
+    const ScopeExit reset([] { rw_print_settings = {}; });
+    const std::string path = stored(std::string(small_pages) + " paper_size=8.5x11in");
+    static rw_print_request_rec shown;
+    static std::function<void(rw_print_request_rec&)> choose;
+    const ScopedValue dialogs(
+        rw_gui_hook, +[](GuiOp op, void*, void* data) {
+            if (op != GuiOp::print_dialog) return 0;
+            auto& request = *static_cast<rw_print_request_rec*>(data);
+            shown = request;
+            if (choose) choose(request);
+            return 1;
+        });
+    rw_print_settings.windows_printing = true;
+    const auto open_viewer = [&] { ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0); };
+    const auto landscape = [](rw_print_request_rec& request) { request.orientation = 1; };
+    struct Case {
+        const char* road;
+        std::function<void()> open;
+        std::function<void(rw_print_request_rec&)> choose;
+        const char* paper_shown;  // the next runs' when null
+        const char* told;         // null for nothing
+        const char* next_runs_paper;
+    };
+    const char* a4 = "210 x 297mm (A4)";
+    const char* legal = "8.5 x 14in (Legal)";
+    const char* next_run_in_portrait =
+        "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks for "
+        "landscape.";
+    const Case cases[] = {
+        {"from the viewer, handed back as shown", open_viewer, nullptr, "8.5 x 11in (Letter)", nullptr, a4},
+        {"from the viewer, Legal in landscape chosen", open_viewer,
+         [](rw_print_request_rec& request) {
+             request.paper = "8.5 x 14in (Legal)";
+             request.orientation = 1;
+         },
+         "8.5 x 11in (Letter)",
+         "The paper and orientation chosen are not used for this document: a report prints as it is laid out, and this "
+         "page is laid out "
+         "on 8.5 x 11in (Letter) in portrait.",
+         legal},
+        {"from the viewer, A4 chosen", open_viewer,
+         [](rw_print_request_rec& request) { request.paper = "210 x 297mm (A4)"; }, "8.5 x 11in (Letter)",
+         "The paper chosen is not used for this document: a report prints as it is laid out, and this page is laid out "
+         "on 8.5 x 11in "
+         "(Letter).",
+         a4},
+        {"from the run-report dialog over the viewer, landscape chosen",
+         [&] {
+             open_viewer();
+             ASSERT_EQ(sm_r_window("brwbin", 2, 2), 0);
+         },
+         landscape, nullptr, next_run_in_portrait, a4},
+        {"with no document, landscape chosen", [] {}, landscape, nullptr, next_run_in_portrait, a4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        rw_print_settings.paper_size = "Custom";
+        rw_print_settings.custom_paper_size = a4;
+        rw_print_settings.orientation = 1;
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        choose = c.choose;
+        messages.clear();
+        EXPECT_EQ(sm_rw_view_printer_dialog("setup"), 0);
+        EXPECT_EQ(shown.paper, c.paper_shown ? c.paper_shown : a4);
+        EXPECT_EQ(shown.orientation, 0);
+        EXPECT_EQ(messages, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(rw_print_settings.custom_paper_size, c.next_runs_paper);
+        while (current_screen && sm_close_screen() == 0) {
+        }
+    }
+    choose = nullptr;
 }
 
 // The printer set-up, page set-up and output file screens keep what is typed into them.

@@ -447,7 +447,7 @@ protected:
 };
 
 // What a print said, and the box that came with it.
-struct LandscapeChosen {
+struct PrintChosen {
     std::string printed;  // the PostScript
     std::string said;     // the box's text, or nothing when none came
 };
@@ -460,6 +460,39 @@ protected:
             if (text == label) return each;
         }
         return nullptr;
+    }
+    // The printer's list of papers in its Properties, and the name of the one selected.
+    static HWND papers(HWND options) {
+        const std::vector<HWND> lists = child_windows(options, "ListBox");
+        return lists.empty() ? nullptr : lists.front();
+    }
+    static std::string paper_selected(HWND options) {
+        const HWND list = papers(options);
+        const LRESULT selected = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+        if (selected == LB_ERR) return {};
+        // The printer's own dialog is a Unicode window of another process: its texts come as they are kept.
+        std::wstring name(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, selected, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(name.data()));
+        return std::string(name.begin(), name.end());
+    }
+    // Clicks the paper `name` in the list, as the user does.
+    static void choose_paper(HWND options, const char* name) {
+        const HWND list = papers(options);
+        ASSERT_TRUE(list);
+        const std::wstring wide(name, name + std::char_traits<char>::length(name));
+        const LRESULT item =
+            SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide.c_str()));
+        ASSERT_NE(item, LB_ERR) << name;
+        RECT place{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&place)), LB_ERR);
+        click(list, {(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+        ASSERT_TRUE(wait_until([&] { return paper_selected(options) == name; })) << paper_selected(options);
+    }
+    static void choose_landscape(HWND options) {
+        ASSERT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED);
+        click(button(options, "Landscape"));
+        ASSERT_TRUE(
+            wait_until([&] { return SendMessageA(button(options, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     }
     // File > Print, and the printer's Properties opened from its dialog.
     void properties_from_the_menu(HWND& dialog, HWND& options) {
@@ -478,18 +511,16 @@ protected:
         }
     }
 
-    // File > Print with Landscape chosen in the printer's Properties, which show Portrait, for a document of one page
-    // `laid_out` in an orientation, or in none (-1); a box that comes is acknowledged.
-    void print_choosing_landscape(int32_t laid_out, LandscapeChosen& chosen) {
+    // File > Print with the choice `choose` makes in the printer's Properties, for a document of one Letter page
+    // `laid_out` in an orientation, or in none (-1); a box that comes is acknowledged, and shown in `picture`.
+    void print_choosing(int32_t laid_out, const std::function<void(HWND options)>& choose, PrintChosen& chosen,
+                        const std::string& picture) {
         ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", laid_out));
         ASSERT_NO_FATAL_FAILURE(open_viewer());
         HWND dialog = nullptr;
         HWND options = nullptr;
         ASSERT_NO_FATAL_FAILURE(properties_from_the_menu(dialog, options));
-        ASSERT_EQ(SendMessageA(button(options, "Portrait"), BM_GETCHECK, 0, 0), BST_CHECKED);
-        click(button(options, "Landscape"));
-        ASSERT_TRUE(
-            wait_until([&] { return SendMessageA(button(options, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        ASSERT_NO_FATAL_FAILURE(choose(options));
         ASSERT_NO_FATAL_FAILURE(close_both(dialog, options, "OK"));
 
         const std::string printed = printed_file();
@@ -500,7 +531,7 @@ protected:
             return !chosen.said.empty() || read_file(printed).value_or("").find("%%EOF") != std::string::npos;
         }));
         if (!chosen.said.empty()) {
-            keep_picture("print_orientation_not_used");
+            keep_picture(picture);
             press_key(VK_RETURN);
         }
         ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
@@ -511,8 +542,8 @@ protected:
 // A page laid out in portrait prints in portrait whatever the printer's Properties say, and the user who chooses
 // landscape there is told that it is not used. They show the page's again the next time.
 TEST_F(PrinterProperties, AnOrientationThatThePageOverridesIsToldAsUnused) {
-    LandscapeChosen chosen;
-    ASSERT_NO_FATAL_FAILURE(print_choosing_landscape(0, chosen));
+    PrintChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing(0, choose_landscape, chosen, "print_orientation_not_used"));
     EXPECT_EQ(chosen.said,
               "The orientation chosen is not used: a report prints as it is laid out, and this page is laid out in "
               "portrait.");
@@ -529,10 +560,86 @@ TEST_F(PrinterProperties, AnOrientationThatThePageOverridesIsToldAsUnused) {
 
 // A page laid out in no orientation of its own prints in the one chosen, without a word.
 TEST_F(PrinterProperties, AnOrientationThatThePageLeavesToThePrinterIsUsed) {
-    LandscapeChosen chosen;
-    ASSERT_NO_FATAL_FAILURE(print_choosing_landscape(-1, chosen));
+    PrintChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing(-1, choose_landscape, chosen, "print_orientation_used"));
     EXPECT_EQ(chosen.said, "");
     EXPECT_NE(chosen.printed.find("-90 rotate"), std::string::npos) << chosen.printed.substr(0, 2000);
+}
+
+// Each page prints on the paper it was laid out on: the printer's Properties show a Letter page's paper, though the
+// printer's own is A4, and the user who chooses A4 there is told that it is not used; the page comes out on Letter.
+TEST_F(PrinterProperties, APaperThatThePageOverridesIsToldAsUnused) {
+    PrintChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing(
+        0,
+        [](HWND options) {
+            keep_picture("print_properties_on_the_pages_paper");
+            ASSERT_EQ(paper_selected(options), "US Letter") << "the page's";
+            choose_paper(options, "A4");
+        },
+        chosen, "print_paper_not_used"));
+    EXPECT_EQ(chosen.said,
+              "The paper chosen is not used for this document: a report prints as it is laid out, and this page is "
+              "laid out on 8.5 x "
+              "11in (Letter).");
+    EXPECT_NE(chosen.printed.find("PageSize[612 792]"), std::string::npos) << chosen.printed.substr(0, 3000);
+    EXPECT_EQ(chosen.printed.find("PageSize[595 842]"), std::string::npos);
+}
+
+// The run-report dialog's Printer Setup sets up the next run, which is laid out in portrait unless it asks for
+// landscape: with no document on show, and with one laid out in landscape on show behind the dialog, the set-up
+// shows portrait, and the user who chooses landscape there is told that it is not used. The dialog's button serves
+// the printing destinations, chosen here for a print of the short report first.
+TEST_F(PrinterProperties, TheRunReportDialogsPrinterSetupSetsUpTheNextRun) {
+    add_screen("short", short_report());
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", 1));
+    add_file("rundialog", "call sm_rw_browse_menu(\"brwbin\")\n");
+    const std::string binds = "kpl = '''\nproc bind()\n    call sm_putjctrl(PF5, \"^rundialog\", 1)\n'''";
+    ASSERT_NO_FATAL_FAILURE(start(ready_screen(std::string(view_key) + "\nPF4 = \"^bind\"", binds)));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F4);
+    press_key(VK_F5);
+    HWND dialog = screen("Run Report");
+    ASSERT_TRUE(dialog);
+    type_text("short");
+    press_key(VK_TAB);
+    const HWND print = child_with_text(dialog, "Print");
+    ASSERT_TRUE(print);
+    click(print);
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(child_with_text(dialog, "Run"));
+    const std::string printed = printed_file();
+    ASSERT_FALSE(printed.empty());
+    ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
+    ASSERT_TRUE(screen("Ready"));
+
+    for (const bool over_the_viewer : {false, true}) {
+        SCOPED_TRACE(over_the_viewer ? "the viewer behind" : "no document");
+        if (over_the_viewer) {
+            press_key(VK_F2);
+            ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) != nullptr; }));
+        }
+        press_key(VK_F5);
+        dialog = screen("Run Report");
+        ASSERT_TRUE(dialog);
+        click(child_with_text(dialog, "Printer Setup..."));
+        HWND setup = nullptr;
+        ASSERT_TRUE(
+            wait_until([&] { return (setup = child_with_text(nullptr, "Print Setup")) && IsWindowVisible(setup); }));
+        ASSERT_NO_FATAL_FAILURE(choose_landscape(setup));
+        click(child_with_text(setup, "OK"));
+        HWND box = nullptr;
+        std::string said;
+        ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));
+        keep_picture(over_the_viewer ? "printer_setup_over_the_viewer" : "printer_setup_with_no_document");
+        EXPECT_EQ(said,
+                  "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
+                  "for landscape.");
+        press_key(VK_RETURN);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+        press_key(VK_ESCAPE);
+        ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+    }
 }
 
 // Every text shows in its font at the page's scale, the first line as the rest, also in a face that the display lacks

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/windows/desktop.h"
@@ -173,8 +175,9 @@ TEST(HostKeyboard, AChordArrivesWholeWhileAProgramReadsTheKeyboardLate) {
 // open the menu bar: such a tap is counted.
 class LateReader {
 public:
-    explicit LateReader(int modifier)
-        : modifier_(modifier), blocker_thread_([this] { run_blocker(); }), thread_([this] { run(); }) {
+    // A chord's modifiers, the first of them pressed first.
+    explicit LateReader(std::vector<int> modifiers)
+        : modifiers_(std::move(modifiers)), blocker_thread_([this] { run_blocker(); }), thread_([this] { run(); }) {
         EXPECT_TRUE(wait_until([&] { return window_.load() != nullptr; })) << "the window never opened";
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window_.load(); }));
     }
@@ -197,8 +200,8 @@ public:
         EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "the wait never started";
     }
 
-    // Whether the modifier came with the next key of that kind.
-    bool with_modifier(WPARAM key) {
+    // Whether the modifiers came with the next key of that kind: all of them, or (`all` false) any.
+    bool with_modifier(WPARAM key, bool all = true) {
         EXPECT_TRUE(wait_until([&] {
             const std::lock_guard lock(mutex_);
             return std::ranges::find(keys_, key, &Pressed::key) != keys_.end();
@@ -207,9 +210,9 @@ public:
         const std::lock_guard lock(mutex_);
         const auto found = std::ranges::find(keys_, key, &Pressed::key);
         if (found == keys_.end()) return false;
-        const bool held = found->with_modifier;
+        const size_t held = found->modifiers_held;
         keys_.erase(found);
-        return held;
+        return all ? held == modifiers_.size() : held > 0;
     }
 
     // Once it has read a last key sent behind all before: how often Alt alone opened the menu bar, and whether the
@@ -227,7 +230,7 @@ public:
 private:
     struct Pressed {
         WPARAM key;
-        bool with_modifier;
+        size_t modifiers_held;
     };
 
     static constexpr UINT wait_for_peer = WM_APP;
@@ -238,7 +241,8 @@ private:
 
     void note(WPARAM key) {
         const std::lock_guard lock(mutex_);
-        keys_.push_back({key, GetKeyState(modifier_) < 0});
+        keys_.push_back({key, static_cast<size_t>(std::ranges::count_if(
+                                  modifiers_, [](int modifier) { return GetKeyState(modifier) < 0; }))});
     }
 
     // An open menu reads the keys itself.
@@ -261,7 +265,7 @@ private:
             SendMessageA(self->blocker_, wait_for_peer, 0, 0);
         }
         if (self && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
-            if (static_cast<int>(w) == self->modifier_ && self->armed_.exchange(false)) {
+            if (static_cast<int>(w) == self->modifiers_.front() && self->armed_.exchange(false)) {
                 self->answered_ = 0;
                 SendMessageA(self->blocker_, wait_for_peer, 0, 0);
             } else {
@@ -329,7 +333,7 @@ private:
         DestroyWindow(window);
     }
 
-    const int modifier_;
+    const std::vector<int> modifiers_;
     std::atomic<HWND> window_ = nullptr;
     std::atomic<HWND> blocker_ = nullptr;
     std::atomic<int> answered_ = 0;
@@ -354,7 +358,7 @@ TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
     };
     for (const Chord& chord : {Chord{VK_CONTROL, 'A', "Ctrl+A", false}, Chord{VK_MENU, 'A', "Alt+A", false},
                                Chord{VK_MENU, 'F', "Alt+F", true}}) {
-        LateReader program(chord.modifier);
+        LateReader program({chord.modifier});
         for (int time = 0; time < chords; ++time) {
             program.reads_next_chord_late();
             press_on_keyboard(chord.key, {chord.modifier});
@@ -370,17 +374,25 @@ TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
     }
 }
 
-// Letters typed just before a chord, which the program has not read yet as the chord's modifier goes down, come
-// without it. Before, Ctrl, which Wine did not know down yet, was put right in the queue ahead of them, and a name
-// typed before Ctrl+T ended in Ctrl+R and Ctrl+Y.
-TEST(HostKeyboard, LettersTypedJustBeforeAChordComeWithoutItsModifier) {
-    LateReader program(VK_CONTROL);
+// Letters typed just before a chord, which the program has not read yet as the chord's modifiers go down, come
+// without them. Before, Ctrl, which Wine did not know down yet, was put right in the queue ahead of them, and a name
+// typed before Ctrl+T ended in Ctrl+R and Ctrl+Y. A chord of Ctrl and Shift had no key left with which to see whether
+// the letters had been read, and put both right ahead of them, until it was given one of its own. (A second program
+// of the same test is not held back so reliably: each chord has a test of its own.)
+void letters_before_chord(std::initializer_list<int> chord) {
+    LateReader program(chord);
     program.reads_late_from_now();
     type_on_keyboard("ry");
-    press_on_keyboard('T', {VK_CONTROL});
-    EXPECT_FALSE(program.with_modifier('R'));
-    EXPECT_FALSE(program.with_modifier('Y'));
-    EXPECT_TRUE(program.with_modifier('T')) << "the chord's key came alone";
+    press_on_keyboard('T', chord);
+    EXPECT_FALSE(program.with_modifier('R', false));
+    EXPECT_FALSE(program.with_modifier('Y', false));
+    EXPECT_TRUE(program.with_modifier('T')) << "the chord's key came without all its modifiers";
+}
+
+TEST(HostKeyboard, LettersTypedJustBeforeAChordComeWithoutItsModifier) { letters_before_chord({VK_CONTROL}); }
+
+TEST(HostKeyboard, LettersTypedJustBeforeACtrlShiftChordComeWithoutEither) {
+    letters_before_chord({VK_CONTROL, VK_SHIFT});
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device.h"
 #include "rw/output/raise.h"
+#include "rw/viewer/device_mode.h"
 #include "rw/viewer/print_settings.h"
 #include "rw/viewer/report_menu.h"
 #include "rw/viewer/viewer.h"
@@ -99,46 +100,86 @@ rw_print_request_rec request_of(int32_t flags) {
     return request;
 }
 
-void take_paper(const rw_print_request_rec& request) {
-    if (request.paper.empty()) return;
+// What a print takes whatever the dialogs choose. A page prints as it was laid out: on its own paper and in its own
+// orientation, where it was laid out in them (a stored page may leave either to the printer). A run lays its pages out
+// in its report's orientation, portrait unless it asks for landscape, on the paper chosen unless it names one of its
+// own. So the document on show decides what prints while the dialogs are asked from the viewer; asked from over any
+// other window (the run-report dialog's, the viewer behind it or not), they set up the next run.
+struct WhatPrints {
+    bool page_on_show = false;
+    std::optional<int32_t> orientation;  // none when the one chosen is taken
+    std::optional<std::string> paper;    // the paper text of the page on show; none when the one chosen is taken
+};
+
+// The paper text that the printer's settings give for a page of that size.
+std::string paper_of(const rw_page_spec& page) {
+    rw_device_mode mode;
+    rw_layout_to_device_mode(page, mode);
+    return rw_device_mode_paper_text(mode);
+}
+
+WhatPrints what_prints() {
+    WhatPrints prints;
+    const rw_metafile_reader* metafile = rw_viewer_metafile_in_front();
+    if (!metafile) {
+        prints.orientation = static_cast<int32_t>(Orientation::portrait);
+        return prints;
+    }
+    prints.page_on_show = true;
+    const rw_page_spec* page = metafile->page_layout();
+    if (!page) return prints;
+    if (page->orientation != rw_unset) prints.orientation = page->orientation;
+    if (page->page_width > 0 && page->page_height > 0) prints.paper = paper_of(*page);
+    return prints;
+}
+
+// The dialogs start on what prints, and the user who chooses otherwise hears that it is not used.
+void tell_unused(const WhatPrints& prints, const rw_print_request_rec& chosen) {
+    const bool paper = prints.paper && chosen.paper != *prints.paper;
+    const bool orientation = prints.orientation && chosen.orientation != *prints.orientation;
+    if (!paper && !orientation) return;
+    if (!prints.page_on_show) {
+        msg_show(
+            "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
+            "for landscape.");
+        return;
+    }
+    // A paper chosen serves the next runs that name none, an orientation none.
+    std::string told = paper && orientation ? "The paper and orientation chosen are not used for this document"
+                       : paper              ? "The paper chosen is not used for this document"
+                                            : "The orientation chosen is not used";
+    told += ": a report prints as it is laid out, and this page is laid out";
+    // A size of the printer's own is named by its size alone.
+    constexpr std::string_view printers_own = " (Printer)";
+    std::string_view paper_name = prints.paper ? std::string_view(*prints.paper) : std::string_view();
+    if (paper_name.ends_with(printers_own)) paper_name.remove_suffix(printers_own.size());
+    if (paper) told.append(" on ").append(paper_name);
+    if (orientation) {
+        told += *prints.orientation == static_cast<int32_t>(Orientation::landscape) ? " in landscape" : " in portrait";
+    }
+    msg_show(told + ".");
+}
+
+// The paper chosen serves the next runs that name none. The dialogs start on the paper of the page on show where it
+// prints on its own: handed back as it was, it chooses nothing, and the runs keep the paper they had.
+void take_paper(const rw_print_request_rec& request, const WhatPrints& prints) {
+    if (request.paper.empty() || (prints.paper && request.paper == *prints.paper)) return;
     settings().paper_size = custom_paper;
     settings().custom_paper_size = request.paper;
 }
 
-// The orientation that a print takes whatever the dialogs choose, or none when it takes theirs. A page prints in the
-// orientation it was laid out in, when it was laid out in one; a run lays its pages out in its report's own, portrait
-// unless it asks for landscape. The dialogs show it, and the user who chooses the other hears that it is not used.
-std::optional<int32_t> orientation_that_prints() {
-    const rw_metafile_reader* metafile = rw_viewer_metafile();
-    if (!metafile) return static_cast<int32_t>(Orientation::portrait);
-    const rw_page_spec* page = metafile->page_layout();
-    if (!page || page->orientation == rw_unset) return std::nullopt;
-    return page->orientation;
-}
-
-void tell_orientation_unused(int32_t printed) {
-    if (!rw_viewer_metafile()) {
-        msg_show(
-            "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
-            "for landscape.");
-    } else {
-        msg_show(std::string("The orientation chosen is not used: a report prints as it is laid out, and this page "
-                             "is laid out in ") +
-                 (printed == static_cast<int32_t>(Orientation::landscape) ? "landscape." : "portrait."));
-    }
-}
-
 void windows_dialog(bool setup) {
     rw_print_request_rec request = request_of(setup ? rw_print_flag::setup : 0x1);
-    const std::optional<int32_t> printed = orientation_that_prints();
-    if (printed) request.orientation = *printed;
+    const WhatPrints prints = what_prints();
+    if (prints.orientation) request.orientation = *prints.orientation;
+    if (prints.paper) request.paper = *prints.paper;
     if (rw_call_gui(GuiOp::print_dialog, nullptr, &request) == 0) return;
     rw_print_settings_rec& print = settings();
     print.device_data = request.settings;
     print.print_to_file = (request.flags & rw_print_flag::to_file) != 0;
     print.orientation = request.orientation;
-    if (printed && request.orientation != *printed) tell_orientation_unused(*printed);
-    take_paper(request);
+    tell_unused(prints, request);
+    take_paper(request, prints);
     if (setup) return;
     print.use_range = (request.flags & rw_print_flag::all_pages) == 0;
     if (print.use_range) {

@@ -1575,6 +1575,10 @@ void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusM
 
 rw_metafile_reader* rw_viewer_metafile() { return viewer.metafile.get(); }
 
+rw_metafile_reader* rw_viewer_metafile_in_front() {
+    return viewer.window && is_current_screen(viewer.window) ? viewer.metafile.get() : nullptr;
+}
+
 void rw_viewer_show_page_status() { show_page_status(); }
 
 void rw_viewer_show_done(const std::string& text) {

@@ -90,6 +90,9 @@ void rw_viewer_exposed(const screen_rec& screen, bool uncovered);
 void rw_viewer_restore_behind(std::string_view note, const std::optional<StatusMessage>& behind);
 
 rw_metafile_reader* rw_viewer_metafile();
+// The document on show while the viewer is the current window, the one the user looks at; null while another window
+// is over the viewer, or there is no document.
+rw_metafile_reader* rw_viewer_metafile_in_front();
 // While the viewer is the current window, its status line shows the page on show again, in place of what a command
 // said there before.
 void rw_viewer_show_page_status();

@@ -50,11 +50,24 @@ constexpr int mode_mask = 0x3;
 constexpr int scroll_indicators_only = 3;  // for IND_OPTIONS
 constexpr int refuse_field = -1;
 
+// A directory too long for the field to hold is shown by its end, behind this mark, which stands for the rest.
+constexpr std::string_view hidden_start = "...";
+
+struct ShortenedDirectory {
+    std::string shown;
+    std::string whole;
+};
+
 // What the screen's functions share.
 struct Browser {
     int mode = FB_OPEN;
     std::string home;  // the directory to go back to
     std::string pattern;
+    std::string directory;  // the current one, whole
+    std::string shown;      // the current one as the field shows it
+    size_t field_holds = 0;
+    size_t field_shows = 0;
+    std::vector<ShortenedDirectory> shortened_choices;
 };
 Browser* browser = nullptr;
 
@@ -74,6 +87,30 @@ std::string current_entry(const char* list) { return std::string(text_view(sm_i_
 
 std::string fold_case(std::string_view name) { return rt_case_sensitive_names ? std::string(name) : to_lower(name); }
 
+// The whole directory when it fits in `room`; else as much of its end as the field shows, from a separator on.
+std::string shown_directory(const std::string& whole, size_t room) {
+    if (whole.size() <= room) return whole;
+    const size_t kept = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room) - hidden_start.size();
+    std::string_view end = std::string_view(whole).substr(whole.size() - kept);
+    if (const size_t separator = end.find_first_of("\\/");
+        separator != std::string_view::npos && separator + 1 < end.size())
+        end.remove_prefix(separator);
+    return std::string(hidden_start) + std::string(end);
+}
+
+// The directory that the field names, shown, chosen or typed, with the start of a directory shown in short put back:
+// the current directory, a choice, or an edit of the current directory's text.
+std::string named_directory() {
+    const std::string text = text_of(directory_field);
+    if (text == browser->shown) return browser->directory;
+    for (const auto& [shown, whole] : browser->shortened_choices) {
+        if (text == shown) return whole;
+    }
+    if (browser->shown == browser->directory || !text.starts_with(hidden_start)) return text;
+    const size_t hidden = browser->directory.size() - (browser->shown.size() - hidden_start.size());
+    return browser->directory.substr(0, hidden) + text.substr(hidden_start.size());
+}
+
 bool change_directory(const std::string& directory) {
     if (sm_chdir(directory.c_str()) == 0) return true;
     sm_femsg(SM_CHDIR, directory.c_str());
@@ -84,7 +121,9 @@ bool enter_directory(const std::string& directory) {
     if (!change_directory(directory)) return false;
     const std::optional<std::string> reached = rt_getcwd_alloc();
     if (reached) {
-        put_validated(directory_field, *reached);
+        browser->directory = *reached;
+        browser->shown = shown_directory(*reached, browser->field_holds);
+        put_validated(directory_field, browser->shown);
     } else {
         sm_femsg(SM_GETCWD, nullptr);
     }
@@ -119,7 +158,7 @@ void fill_lists() {
     sm_select(directory_group, 1);
     put_validated(name_field, browser->pattern);
     sm_d_msg_line("", WHITE);
-    if (!listing) sm_femsg(SM_OPENDIR, text_of(directory_field).c_str());
+    if (!listing) sm_femsg(SM_OPENDIR, browser->directory.c_str());
 }
 
 // Takes "directory/pattern", of which either part may be missing.
@@ -149,7 +188,7 @@ int fbx_wild(int /*field*/, const char* /*text*/, int /*occurrence*/, int flags)
 
 int fbx_directory(int /*field*/, const char* /*text*/, int /*occurrence*/, int flags) {
     if (!is_fresh_input(flags)) return 0;
-    if (!enter_directory(text_of(directory_field))) return refuse_field;
+    if (!enter_directory(named_directory())) return refuse_field;
     fill_lists();
     return 0;
 }
@@ -229,6 +268,19 @@ int checked_boxes() {
     return checked;
 }
 
+// The recent directories as the field's choices, each shown whole where a choice holds it. A shortened one that shows
+// as another does is left out, as it could not be told from it.
+std::vector<std::string> recent_choices() {
+    std::vector<std::string> choices;
+    for (const std::string& directory : fbx_recent_directories()) {
+        std::string shown = shown_directory(directory, std::min(browser->field_holds, max_item_data - 1));
+        if (std::ranges::find(choices, shown) != choices.end()) continue;
+        if (shown != directory) browser->shortened_choices.push_back({shown, directory});
+        choices.push_back(std::move(shown));
+    }
+    return choices;
+}
+
 bool set_up_screen(const DialogWindow& window, const FileDialogRequest& request, int flags) {
     field_rec* directory = window.field(directory_field);
     if (!directory || !window.field(name_field) || !window.field(directory_list) || !window.field(file_list))
@@ -237,7 +289,9 @@ bool set_up_screen(const DialogWindow& window, const FileDialogRequest& request,
     scr_item_set_text(window.screen()->items, ItemCode::title,
                       std::string_view(request.title).substr(0, max_item_data - 1));
     set_up_check_boxes(window, flags);
-    directory->items.set_texts(ItemCode::choice, fbx_recent_directories());
+    browser->field_holds = static_cast<size_t>(directory->data_length());
+    browser->field_shows = directory->length;
+    directory->items.set_texts(ItemCode::choice, recent_choices());
     menu_opt_free_list(*directory, false);
 
     if (!enter_directory(request.start_directory)) enter_directory(".");
@@ -249,7 +303,7 @@ bool set_up_screen(const DialogWindow& window, const FileDialogRequest& request,
 // Carries out what was typed and not yet validated. False when the dialog goes on.
 bool settle_typed_texts() {
     if (sm_n_bitop(directory_field, BIT_TST, N_VALIDED) == 0) {
-        if (enter_directory(text_of(directory_field))) fill_lists();
+        if (enter_directory(named_directory())) fill_lists();
         return false;
     }
     const std::string name = text_of(name_field);

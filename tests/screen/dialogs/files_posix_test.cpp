@@ -1,4 +1,5 @@
-// Copies onto a disk that fills up, and onto what is no plain file. A file-size limit stands in for the full disk.
+// Copies onto a disk that fills up, and onto what is no plain file. A file-size limit stands in for the full disk. The
+// file box in directories deeper than a field holds.
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
@@ -6,11 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include <kov/dialogs.h>
+#include <kov/fields.h>
 #include <kov/file_operations.h>
+#include <kov/keys.h>
 
+#include "objects/field.h"
 #include "runtime/files.h"
 #include "support/fifo_reader.h"
 #include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session_test.h"
 
 namespace kov::test {
 namespace {
@@ -132,6 +139,65 @@ TEST_F(FileCopies, AReplacedFileKeepsItsRightsAndItsOtherNames) {
     EXPECT_EQ(sm_file_copy("source", "target", "t"), 0);
     EXPECT_EQ(read_file("second name"), "new");
     EXPECT_EQ(fs::hard_link_count("target"), 2u);
+}
+
+class DeepFileBox : public SessionTest, protected ScratchDirectory {
+protected:
+    DeepFileBox() { open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])"); }
+    void TearDown() override {
+        EXPECT_TRUE(terminal.script_finished());
+        EXPECT_EQ(terminal.keys_missed(), 0);
+    }
+};
+
+// A directory whose path is longer than the box's directory field holds is shown by its end and taken whole: as the
+// field shows it, with a name typed after it, and among the recent directories, also from a box that starts
+// elsewhere. Before, the field held it cut: once typed into, it named no directory, and one such recent directory left
+// the field with no choices at all.
+TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
+    using testing::AllOf;
+    using testing::ElementsAre;
+    using testing::EndsWith;
+    using testing::HasSubstr;
+    using testing::Not;
+    const std::string home = *rt_getcwd_alloc();
+    std::string deep = home;
+    for (const char level : {'a', 'b', 'c', 'd'}) deep += '/' + std::string(90, level) + "end";
+    std::filesystem::create_directories(deep + "/sub");
+    const auto field_choices = [] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        return std::vector<std::string>(choices.begin(), choices.end());
+    };
+
+    terminal.then([&] {
+        EXPECT_THAT(terminal.text(), AllOf(HasSubstr("...dddd"), Not(HasSubstr(home))));
+        EXPECT_THAT(field_choices(), ElementsAre(home));
+    });
+    // Typed into, then put back as it was: the directory stays.
+    terminal.press({BACK, EOFD}).type("x").press({BKSP, NL});
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), deep); });
+    terminal.press(EOFD).type("/sub").press({NL, TAB}).type("new.txt").press(NL);
+    char name[1024] = "unchanged";
+    EXPECT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    EXPECT_EQ(name, deep + "/sub/new.txt");
+    EXPECT_THAT(messages, ElementsAre());
+
+    // Kept for the filter, it starts the next box, and is the first of its recent directories.
+    terminal.then([&] {
+        EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub");
+        EXPECT_THAT(field_choices(), ElementsAre(AllOf(EndsWith("/sub"), Not(HasSubstr(home))), home));
+    });
+    terminal.press({BACK, EXIT});
+    EXPECT_EQ(sm_filebox(name, sizeof name, "", "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+
+    // From a box that starts elsewhere, the recent directory as its choice shows it enters the whole of it.
+    terminal.press({BACK, FERA}).type(".../sub").press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub"); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, ElementsAre());
 }
 
 }  // namespace

@@ -31,7 +31,17 @@ protected:
     Files() {
         std::filesystem::create_directory("sub");
         for (const char* name : {"a.txt", "b.txt", "c.dat", "sub/inner.txt"}) replace_file(name, "one\r\ntwo\rend");
-        open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])");
+        open_screen(R"(
+            [[field]]
+            name = "path"
+            length = 70
+            [[field]]
+            name = "notes"
+            line = 1
+            length = 40
+            elements = 8
+            max_occurrences = "unlimited"
+            word_wrap = true)");
     }
     void TearDown() override {
         EXPECT_EQ(rt_getcwd_alloc(), home);
@@ -147,15 +157,24 @@ TEST_F(Files, ANameThatItsTargetCannotHoldIsLeftForTheApplicationToTellOf) {
         const char* target;
         bool written;
     };
-    const Case cases[] = {{70, "path", true}, {71, "path", false}, {255, "wide", true}, {260, "wide", false}};
+    // A word-wrapped field taken whole holds more than the box gives.
+    const Case cases[] = {{70, "path", true},   {71, "path", false},  {255, "wide", true},
+                          {260, "wide", false}, {259, "notes", true}, {260, "notes", false}};
+    const auto text_of = [](std::string_view target) {
+        if (target == "path") return std::string(sm_n_fptr("path"));
+        if (target == "wide") return std::string(kpl_find_global("wide")->text(1));
+        std::string text(sm_n_ww_length("notes") + 1, '\0');
+        text.resize(std::max(sm_n_ww_read("notes", text.data(), static_cast<int>(text.size()), 0), 0));
+        return text;
+    };
     for (const auto& [length, target, written] : cases) {
         sm_n_putfield("path", "before");
         kpl_find_global("wide")->set_text(1, "before");
+        sm_n_pwrap("notes", "before");
         messages.clear();
         given = std::string(length - 4, 'n') + ".txt";
         sm_kplcall((std::string("choose '") + target + "'").c_str());
-        const std::string now(target == std::string_view("path") ? sm_n_fptr("path")
-                                                                 : kpl_find_global("wide")->text(1));
+        const std::string now = text_of(target);
         EXPECT_EQ(now, written ? given : "before") << length << " into " << target;
         EXPECT_EQ(messages, written ? std::vector<std::string>() : std::vector<std::string>{"No file was chosen."})
             << length << " into " << target;

@@ -31,10 +31,11 @@ struct KeyName {
 };
 
 constexpr KeyName key_names[] = {
-    {VK_TAB, "Tab"},      {VK_RETURN, "Return"}, {VK_ESCAPE, "Escape"},   {VK_BACK, "BackSpace"}, {VK_DELETE, "Delete"},
-    {VK_HOME, "Home"},    {VK_END, "End"},       {VK_LEFT, "Left"},       {VK_RIGHT, "Right"},    {VK_UP, "Up"},
-    {VK_DOWN, "Down"},    {VK_PRIOR, "Prior"},   {VK_NEXT, "Next"},       {VK_SPACE, "space"},    {VK_SHIFT, "shift"},
-    {VK_CONTROL, "ctrl"}, {VK_MENU, "alt"},      {VK_OEM_MINUS, "minus"}, {VK_INSERT, "Insert"},
+    {VK_TAB, "Tab"},       {VK_RETURN, "Return"},   {VK_ESCAPE, "Escape"}, {VK_BACK, "BackSpace"},
+    {VK_DELETE, "Delete"}, {VK_HOME, "Home"},       {VK_END, "End"},       {VK_LEFT, "Left"},
+    {VK_RIGHT, "Right"},   {VK_UP, "Up"},           {VK_DOWN, "Down"},     {VK_PRIOR, "Prior"},
+    {VK_NEXT, "Next"},     {VK_SPACE, "space"},     {VK_SHIFT, "shift"},   {VK_CONTROL, "ctrl"},
+    {VK_MENU, "alt"},      {VK_OEM_MINUS, "minus"}, {VK_INSERT, "Insert"}, {VK_RSHIFT, "Shift_R"},
 };
 
 std::string name_of(int virtual_key) {
@@ -152,9 +153,11 @@ std::string chord_of(std::span<const int> modifiers) {
 }
 
 // A key with which to see whether the keys sent so far have been read: Shift, or Ctrl, whichever the chord does not
-// hold and Wine does not keep down; no program acts on either pressed and let go alone. None for a chord of both.
+// hold and Wine does not keep down, and for a chord of both the Shift at the keyboard's right, which Wine tells apart
+// from the left one that the chord holds. No program acts on any of them pressed and let go alone, and the right Shift
+// pressed beside the left one only repeats it.
 std::optional<int> free_mark(std::span<const int> chord) {
-    for (const int key : {VK_SHIFT, VK_CONTROL}) {
+    for (const int key : {VK_SHIFT, VK_CONTROL, VK_RSHIFT}) {
         if (std::ranges::find(chord, key) == chord.end() && !is_down(key)) return key;
     }
     return std::nullopt;
