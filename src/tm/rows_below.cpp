@@ -986,9 +986,9 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
 // row's own rows down to `view`, joined by their links' columns, the first's rows named by the row's old values
 // (`naming`, as rows_still_naming names them). Rows that name other rows of those tables are left alone.
 // Where `asked_after` is given, a table whose rows a key is said to see to, and that name the record's row by values of
-// its own (which their link takes from the rows above them), is added to it, to be asked once the row's statement ran
-// whether rows still name the row so, as the first level is: once the database has seen to the rows above them,
-// nothing else tells whether it saw to these.
+// its own (which their link takes from the rows above them), is added to it where it holds some, to be asked once the
+// row's statement ran whether rows still name the row so, as the first level is: once the database has seen to the
+// rows above them, nothing else tells whether it saw to these.
 std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
     tm_table_view_rec& record, int occurrence, const std::vector<BoundColumn>& naming,
     const std::vector<JoinedTable>& through, const tm_table_view_rec& view, const std::vector<ParentName>& names,
@@ -1005,11 +1005,14 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
         for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
-            if (asked_after && !below.names.empty()) {
+            const JoinedTable alone{other.table, {}};
+            std::vector<BoundColumn> own_naming = naming_columns(below.names, occurrence);
+            if (asked_after && !below.names.empty() &&
+                rows_still_naming_through(record, std::span(&alone, 1), own_naming)) {
                 RowsLeftToDatabase& asked = asked_after->emplace_back();
                 asked.child = other.name;
                 asked.table = other.table;
-                asked.naming = naming_columns(below.names, occurrence);
+                asked.naming = std::move(own_naming);
                 asked.record = &other;
             }
             if (std::optional<RowsBelowRefusal> refused =
@@ -1049,9 +1052,10 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
 // their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
 // they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
 // `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
-// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them, its table is
-// added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by its old values,
-// as for the rows on the form: a source may describe a rule that it does not enforce.
+// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them and the table
+// holds some, it is added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by
+// its old values, as for the rows on the form: a source may describe a rule that it does not enforce. A table that
+// holds none has nothing to ask after, nor to refuse a save for whose statements commit as they run.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken,
@@ -1075,7 +1079,9 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
                     change_by(rule, change), taken, &deeper)) {
                 return refused;
             }
-            asked_after.push_back(std::move(asked));
+            // A table that holds none has nothing to ask after, nor to refuse a save for whose statements commit as
+            // they run; rows further below may still name the row by values of its own.
+            if (rows_still_naming(record, occurrence, below)) asked_after.push_back(std::move(asked));
             std::ranges::move(deeper, std::back_inserter(asked_after));
             continue;
         }

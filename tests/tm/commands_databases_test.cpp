@@ -1487,7 +1487,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
 // A customer cleared alone, her orders staying on the form, whose table view's hook may take her deletion over: where
 // the save writes nothing before her row, she is left to the hook, as inside a transaction. A hook that deletes her
 // orders and her row itself saves her; one that passes the deletion on has her refused at it, before anything is
-// written. Before, her save was refused up front either way.
+// written. Before, her save was refused up front either way. A customer renumbered, whose hook takes her DELETE request
+// over, is refused only at her UPDATE, after the save's DELETEs: with one of her orders deleted beside her, she is
+// still refused up front, and the order stays.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTakeOverIsLeftToItWhereNothingComesBefore) {
     for (const bool taken : {true, false}) {
         SCOPED_TRACE(taken ? "taken over" : "passed on");
@@ -1509,6 +1511,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTake
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+
+    SCOPED_TRACE("renumbered beside a deleted order");
+    open_window(orders_form_updating_her_number(), "renumbered");
+    ASSERT_NO_FATAL_FAILURE(update_keys());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    hear_mid_save({"cust"}, {.events = {TM_DELETE}, .taken = TM_DELETE});
+    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, nullptr, "5|10"));
+    mid_save_code = {};
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
