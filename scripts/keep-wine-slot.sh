@@ -116,12 +116,12 @@ close_desktop() {
     for left in $(wine_processes); do
         ! of_slot $left || kill -KILL $left 2>/dev/null
     done
-    rm -f "$slot"/started-*
+    rm -f "$slot"/prefix/drive_c/started-*
 } 8>&- 9>&-
 
-# One try at a desktop. Its command shell marks the start in a file of this try's own, then holds the desktop open by
-# waiting for a line that never comes. A try given up can never mark the slot ready: only the keeper does, and only for
-# the try it waits for.
+# One try at a desktop. Its command shell marks the start in a file of this try's own at the root of the prefix's C:,
+# which needs no other drive, then holds the desktop open by waiting for a line that never comes. A try given up can
+# never mark the slot ready: only the keeper does, and only for the try it waits for.
 open_desktop() {
     local mark=started-$1 deadline=$((SECONDS + start_seconds))
     close_desktop
@@ -132,9 +132,9 @@ open_desktop() {
         return 1
     fi
     rm -f "$slot/hold" && mkfifo "$slot/hold"
-    wine cmd /c "start /wait explorer /desktop & echo.>%WINECONFIGDIR:~4%\\..\\$mark & set /p line=" <>"$slot/hold" &
+    wine cmd /c "start /wait explorer /desktop & echo.>C:\\$mark & set /p line=" <>"$slot/hold" &
     holder=$!
-    until [ -e "$slot/$mark" ] && desktop=$(desktop_processes) && [ -n "$desktop" ] &&
+    until [ -e "$slot/prefix/drive_c/$mark" ] && desktop=$(desktop_processes) && [ -n "$desktop" ] &&
         services=$(services_processes) && [ -n "$services" ]; do
         if ! runs $holder; then
             say "try $1 of $tries: the desktop ended as it started"

@@ -750,6 +750,8 @@ void note_rows_changed_by_application(std::string_view statement) {
 
 }  // namespace
 
+std::string bound_literal(std::string_view text) { return quoted_value(text); }
+
 std::optional<std::vector<BoundColumn>> row_key_on_form(const tm_table_view_rec& record, int occurrence) {
     return row_key_values(record, occurrence, EXEC_INSERT);
 }

@@ -54,6 +54,8 @@ struct BoundColumn {
     std::string value;
     Empty empty = Empty::no;
 };
+// A text as a BoundColumn's value that the question reads back as it stands, for a value that no field holds.
+std::string bound_literal(std::string_view text);
 
 // Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound
 // value. The manager's own statements: what the application's last statement reported is left as it was. Nothing

@@ -7,6 +7,9 @@
 #include <iterator>
 #include <numeric>
 #include <ranges>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -260,6 +263,56 @@ bool update_writes(const tm_table_view_rec& parent, const ParentName& name) {
     return written && !written->flags.has(ColumnFlag::left_out) && !written->flags.has(ColumnFlag::joined);
 }
 
+// What the save's connection describes of the keys of the tables below: the rules by which their foreign keys see to
+// rows that name a changed row, whether it enforces them, and the defaults that they may give. Each is read from the
+// catalog once in a save, for every deleted or renamed row asks again: kept for the save's command on its connection
+// alone, never for another save, which may follow a change of the tables.
+class SaveCatalog {
+public:
+    static SaveCatalog* of_running_save() {
+        static SaveCatalog catalog;
+        if (!tm_command.saving) return nullptr;
+        const void* const connection = save_connection();
+        if (catalog.command_ != tm_command.number || catalog.connection_ != connection) {
+            catalog = {};
+            catalog.command_ = tm_command.number;
+            catalog.connection_ = connection;
+        }
+        return &catalog;
+    }
+
+    template <typename Read>
+    KeyRule rule(ReferredRowChange change, std::string_view table, std::string_view referred,
+                 std::span<const ForeignKeyColumn> columns, const Read& read) {
+        std::string key = std::to_string(static_cast<int>(change));
+        for (const std::string_view part : {table, referred}) key.append(1, '\0').append(part);
+        for (const ForeignKeyColumn& column : columns)
+            key.append(1, '\0').append(column.column).append(1, '=').append(column.referred);
+        const auto [known, added] = rules_.try_emplace(std::move(key), KeyRule::none);
+        if (added) known->second = read();
+        return known->second;
+    }
+    template <typename Read>
+    bool keys_enforced(const Read& read) {
+        if (!keys_enforced_) keys_enforced_ = read();
+        return *keys_enforced_;
+    }
+    template <typename Read>
+    std::optional<std::string> column_default(std::string_view table, std::string_view column, const Read& read) {
+        std::string key = std::string(table).append(1, '\0').append(column);
+        const auto [known, added] = defaults_.try_emplace(std::move(key));
+        if (added) known->second = read();
+        return known->second;
+    }
+
+private:
+    std::uint32_t command_ = 0;
+    const void* connection_ = nullptr;
+    std::unordered_map<std::string, KeyRule> rules_;
+    std::optional<bool> keys_enforced_;
+    std::unordered_map<std::string, std::optional<std::string>> defaults_;
+};
+
 // Whether the database, as the save's connection describes it, sees to the child table's rows that name the parent's
 // row when the parent's statement makes the change: a foreign key of the child on the link's columns, whose rule for
 // that change deletes the rows, gives them the new key or makes them name no row.
@@ -267,14 +320,23 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
                          const std::vector<ParentName>& names, RowChange change) {
     std::vector<ForeignKeyColumn> columns;
     for (const ParentName& name : names) columns.push_back({name.child_column, name.parent_column});
-    const OnSaveConnection on_own;
-    return dm_odb_key_rule(change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed,
-                           child.table, parent.table, columns);
+    const ReferredRowChange referred =
+        change == RowChange::deleted ? ReferredRowChange::deleted : ReferredRowChange::key_changed;
+    const auto read = [&] {
+        const OnSaveConnection on_own;
+        return dm_odb_key_rule(referred, child.table, parent.table, columns);
+    };
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
+    return catalog ? catalog->rule(referred, child.table, parent.table, columns, read) : read();
 }
 
 bool keys_enforced_on_save_connection() {
-    const OnSaveConnection on_own;
-    return dm_odb_keys_enforced();
+    const auto read = [] {
+        const OnSaveConnection on_own;
+        return dm_odb_keys_enforced();
+    };
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
+    return catalog ? catalog->keys_enforced(read) : read();
 }
 
 // The cursor through which application code last deleted or updated rows of the table, where the question whether it
@@ -633,9 +695,14 @@ std::vector<RowsLeftToDatabase::NewName> new_names_of(const std::vector<ParentNa
 std::optional<std::vector<RowsLeftToDatabase::NewName>> defaults_given(const tm_table_view_rec& child,
                                                                        const std::vector<ParentName>& names) {
     std::vector<RowsLeftToDatabase::NewName> given;
-    const OnSaveConnection on_own;
+    SaveCatalog* const catalog = SaveCatalog::of_running_save();
     for (const ParentName& name : names) {
-        std::optional<std::string> value = dm_odb_column_default(child.table, name.child_column);
+        const auto read = [&] {
+            const OnSaveConnection on_own;
+            return dm_odb_column_default(child.table, name.child_column);
+        };
+        std::optional<std::string> value =
+            catalog ? catalog->column_default(child.table, name.child_column, read) : read();
         if (!value) return std::nullopt;
         given.push_back({name.child_column, name.parent_widget, name.old_text, std::move(*value), {}});
     }
@@ -784,12 +851,14 @@ bool application_saw_to(tm_table_view_rec& record, int occurrence, const ViewBel
 }
 
 // Of the rows that the form holds of `child` as the database holds them (the rows fetched onto it, and those deleted
-// from it; rows that it added are not in the database), those that name the row above by its old values `names`: their
-// own key columns, bound to their images as their DELETEs bind them, by which they are told apart from the other rows
-// that name it. A row whose key takes a column from the row above is one of them where its image holds the value that
-// names the row; one that holds another names another row. Nothing where a row deleted from the form names the row
-// by its whole key (every column of it taken from the row above): no other row can name it so, and its DELETE takes
-// that one away.
+// from it; rows that it added are not in the database), the keys by which they are told apart from the other rows that
+// name the row above by its old values `names`: their key columns, bound to their images as their DELETEs bind them. A
+// column that the key takes from the row above is bound to the value that the row's image holds of it, and the
+// database compares it with the table's, as it compares the values that name the row: a row whose image holds another
+// value (not the same one written otherwise, a number as text) names another row, and leaves out none of those. A row
+// on the form whose whole key comes from the row above is left out by none: the form judges it where it stands.
+// Nothing where a row deleted from the form names the row by its whole key, the very texts of `names`: no other row can
+// name it so, and its DELETE takes that one away.
 std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_table_view_rec& child,
                                                                          const std::vector<ParentName>& names) {
     std::vector<int> held;
@@ -804,24 +873,29 @@ std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_tabl
     for (const int row : held) {
         std::optional<std::vector<BoundColumn>> key = row_old_key(child, row);
         if (!key) continue;
-        std::vector<BoundColumn> own;
-        const bool naming = std::ranges::all_of(*key, [&](BoundColumn& value) {
+        bool own = false;
+        bool bound = true;
+        bool named_as_written = true;
+        for (BoundColumn& value : *key) {
             const tv_column_rec* const entry = tv_column_find(ColumnMatch::column, value.column, child.key_list);
             if (!entry || !entry->flags.has(ColumnFlag::joined)) {
-                own.push_back(std::move(value));
-                return true;
+                own = true;
+                continue;
             }
             const auto name = std::ranges::find_if(
                 names, [&](const ParentName& name) { return equals_caseless(name.child_column, value.column); });
             const char* const text = sm_bi_getval(value.value.c_str());
-            return name != names.end() && text && name->old_text == text;
-        });
-        if (!naming) continue;
-        if (!own.empty()) {
-            keys.push_back(std::move(own));
-        } else if (row < 0) {
-            return std::nullopt;
+            if (!text || trim(text).empty()) {
+                bound = false;
+                break;
+            }
+            if (name == names.end() || trim(name->old_text) != trim(text)) named_as_written = false;
+            // The image's value, not the row above's as the question would read the member.
+            value.value = bound_literal(trim(text));
         }
+        if (!bound) continue;
+        if (!own && row < 0 && named_as_written) return std::nullopt;
+        if (own || row < 0) keys.push_back(std::move(*key));
     }
     return keys;
 }
@@ -940,10 +1014,14 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
 // their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
 // they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
 // `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
-// row's statement is one that would lose the rows to a deleting rule.
+// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them and the table
+// holds some, it is added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by
+// its old values, as for the rows on the form: a source may describe a rule that it does not enforce. A table that
+// holds none has nothing to ask after, nor to refuse a save for whose statements commit as they run.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken,
+                                                               std::vector<RowsLeftToDatabase>& asked_after,
                                                                bool keys_see_to = true) {
     for (const ViewBelow& below : views_below(record, occurrence, true)) {
         tm_table_view_rec& other = *below.view;
@@ -955,6 +1033,14 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
                     below.names, change_by(rule, change), taken)) {
                 return refused;
             }
+            if (!rows_still_naming(record, occurrence, below)) continue;
+            RowsLeftToDatabase& asked = asked_after.emplace_back();
+            asked.child = other.name;
+            asked.table = other.table;
+            asked.naming = naming_columns(below.names, occurrence);
+            asked.record = &other;
+            asked.kept_by_database =
+                change == RowChange::deleted && (rule == KeyRule::set_null || rule == KeyRule::set_default);
             continue;
         }
         if (rows_not_on_form_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
@@ -995,14 +1081,21 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
     std::vector<RowsLeftToDatabase> further;
     for (const Row& row : rows) {
         const auto renaming = [&](const ParentName& name) { return renaming_of(record, name, renamed) != nullptr; };
+        // Rows below it that the form does not show are asked for once the statement ran as the row's own are: by the
+        // values that they name it by, bound to its image where it stands then.
+        const std::size_t known = further.size();
         if (renamed.empty()) {
             // The database deletes the row, or makes it name none: the rows below it name it no more.
-            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::deleted,
-                                                     [](const ParentName&) { return true; });
+            refused = rows_off_the_form_still_naming(
+                record, row.occurrence, RowChange::deleted, [](const ParentName&) { return true; }, further);
         } else {
-            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming);
+            refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming, further);
         }
         if (refused) return further;
+        for (RowsLeftToDatabase& asked : std::span(further).subspan(known)) {
+            asked.above = &record;
+            asked.above_row = row;
+        }
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
@@ -1319,10 +1412,12 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         return change == RowChange::deleted || (name.old_text != text_at(name.parent_widget, occurrence) &&
                                                 (change != RowChange::updated || update_writes(record, name)));
     };
-    if (std::optional<RowsBelowRefusal> refused =
-            rows_off_the_form_still_naming(record, occurrence, change, taken_away, left_to_database != nullptr)) {
+    std::vector<RowsLeftToDatabase> not_shown;
+    if (std::optional<RowsBelowRefusal> refused = rows_off_the_form_still_naming(
+            record, occurrence, change, taken_away, not_shown, left_to_database != nullptr)) {
         return refused;
     }
+    if (left_to_database) std::ranges::move(not_shown, std::back_inserter(*left_to_database));
     for (const ViewBelow& below : views_below(record, occurrence)) {
         const std::vector<ParentName>& names = below.names;
         // A row whose key changed leaves the rows below only where a value that they name it by changed with it; an

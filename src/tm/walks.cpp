@@ -2,6 +2,7 @@
 #include "tm/walks.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ struct WalkState {
     bool clear_no_select = true;
     // The table views whose rows the running save's DELETE, UPDATE and INSERT walks act on; empty outside a save.
     std::vector<const tm_table_view_rec*> saved_views;
+    // While the refusals for the rows below are asked ahead of a save (refuse_for_rows_below_ahead): the rows that the
+    // save writes, and whether a row visited so far has a DELETE of its own.
+    struct {
+        int rows_written = 0;
+        bool written_before = false;
+    } ahead;
 };
 WalkState walk;
 
@@ -433,29 +440,76 @@ int do_deletes(int event, WalkKind kind, int depth) {
     return do_updates(event, kind, depth);
 }
 
-// Where each statement of the save commits as it runs: whether a row that the save's DELETE walk visits at the current
-// table view, deleted ones first as do_deletes visits them, is refused for the rows below it (the refusal recorded).
-int refusal_for_rows_below_ahead(int, WalkKind, int) {
+// The rows that the save's DELETE walk visits at the current table view, deleted ones first, in the order in which
+// do_deletes and do_updates visit them: each made current, with its comparison, and handed to `visit` where the save
+// writes something of it, until `visit` answers true. Whether one did; a walk of the images that cannot be opened is
+// recorded as do_updates records it, and counts as one.
+bool any_row_to_save(const std::function<bool()>& visit) {
     const std::string name = record_name();
-    const auto refused_at = [&](int occurrence) {
+    const auto visited = [&](int occurrence) {
         tm_context_rec* const transaction = tm_current();
         tm_table_view_rec* const current = find_tv(name);
         if (!transaction || !current) return false;
         transaction->current = current;
         current->occurrence = occurrence;
         transaction->occurrence_type = sm_bi_compare();
-        return transaction->occurrence_type > 0 && tm_refuses_for_rows_below_ahead();
+        return transaction->occurrence_type > 0 && visit();
     };
     for (int k = bi_deleted_count(); k >= 1; --k) {
-        if (refused_at(-k)) return TM_FAILURE;
+        if (visited(-k)) return true;
     }
     const std::optional<std::string> walk_name = bi_delta_open();
-    if (!walk_name) return sm_tm_command_errset("tm: do_updates", -1);
-    bool refused = false;
-    for (int occurrence = bi_delta_next(*walk_name); !refused && occurrence > 0; occurrence = bi_delta_next(*walk_name))
-        refused = refused_at(occurrence);
+    if (!walk_name) {
+        sm_tm_command_errset("tm: do_updates", -1);
+        return true;
+    }
+    bool found = false;
+    for (int occurrence = bi_delta_next(*walk_name); !found && occurrence > 0; occurrence = bi_delta_next(*walk_name))
+        found = visited(occurrence);
     bi_delta_close(*walk_name);
+    return found;
+}
+
+// Whether the save writes the current row: by its DELETE, its UPDATE or its INSERT.
+bool save_writes_row() {
+    return save_statement_of(TM_DELETE) != 0 || save_statement_of(TM_UPDATE) != 0 || save_statement_of(TM_INSERT) != 0;
+}
+
+int count_rows_to_write(int, WalkKind, int) {
+    if (any_row_to_save([] {
+            if (save_writes_row()) ++walk.ahead.rows_written;
+            return false;
+        })) {
+        return TM_FAILURE;
+    }
+    return status();
+}
+
+// Where each statement of the save commits as it runs: whether a row that the save's DELETE walk visits at the current
+// table view is refused for the rows below it (the refusal recorded). A row of a table view with a hook, which may take
+// the row's request over, is left to it where nothing is written before the request at which the manager would refuse
+// the row: no row before it in the walk has a DELETE of its own, and, for a row that its UPDATE saves (refused at its
+// DELETE request, or at its UPDATE where the hook took that), no other row of the save is written at all. Where the
+// hook passes the request on, the row is refused there, before anything is written; elsewhere it is refused here, so
+// that a refused save writes nothing.
+int refusal_for_rows_below_ahead(int, WalkKind, int) {
+    const bool refused = any_row_to_save([] {
+        const tm_table_view_rec* const current = record();
+        const bool deletes = save_statement_of(TM_DELETE) != 0;
+        const bool nothing_written_before = !walk.ahead.written_before && (deletes || walk.ahead.rows_written <= 1);
+        const bool left_to_hook = current && !current->hook_name.empty() && nothing_written_before;
+        walk.ahead.written_before |= deletes;
+        return !left_to_hook && tm_refuses_for_rows_below_ahead();
+    });
     return refused ? TM_FAILURE : status();
+}
+
+// Asks every row's refusal for the rows below it before the save's first write.
+int refuse_for_rows_below_ahead() {
+    walk.ahead = {};
+    const ScopeExit forget([] { walk.ahead = {}; });
+    const int counted = do_general(TM_DELETE, WalkKind::delete_order, count_rows_to_write);
+    return counted != 0 ? counted : do_general(TM_DELETE, WalkKind::delete_order, refusal_for_rows_below_ahead);
 }
 
 }  // namespace
@@ -697,8 +751,7 @@ int do_save() {
     int result = do_general(TM_SAVE, WalkKind::server_views, walk_plain);
     // A refusal at a row that the walks come to late would leave written what the rows before it wrote, where each
     // statement commits as it runs: every row's refusal for the rows below it is asked before the first is written.
-    if (result == 0 && save_commits_as_it_runs())
-        result = do_general(TM_DELETE, WalkKind::delete_order, refusal_for_rows_below_ahead);
+    if (result == 0 && save_commits_as_it_runs()) result = refuse_for_rows_below_ahead();
     if (result == 0) result = do_general(TM_DELETE, WalkKind::delete_order, do_deletes);
     if (result == 0) result = do_general(TM_UPDATE, WalkKind::update_order, do_updates);
     if (result == 0) result = do_general(TM_INSERT, WalkKind::insert_order, do_updates);

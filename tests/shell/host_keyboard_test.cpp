@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -378,15 +379,11 @@ TEST(HostKeyboard, AChordArrivesWholeAtAProgramThatReadsItsKeysLate) {
 // typed before Ctrl+T ended in Ctrl+R and Ctrl+Y. A chord of Ctrl and Shift had no key left with which to see whether
 // the letters had been read, and put both right ahead of them, until it was given one of its own. (A second program
 // of the same test is not held back so reliably: each chord has a test of its own.)
-void letters_before_chord(const std::vector<int>& chord) {
+void letters_before_chord(std::initializer_list<int> chord) {
     LateReader program(chord);
     program.reads_late_from_now();
     type_on_keyboard("ry");
-    if (chord.size() == 1) {
-        press_on_keyboard('T', {chord[0]});
-    } else {
-        press_on_keyboard('T', {chord[0], chord[1]});
-    }
+    press_on_keyboard('T', chord);
     EXPECT_FALSE(program.with_modifier('R', false));
     EXPECT_FALSE(program.with_modifier('Y', false));
     EXPECT_TRUE(program.with_modifier('T')) << "the chord's key came without all its modifiers";

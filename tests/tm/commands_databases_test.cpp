@@ -1484,6 +1484,46 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
     }
 }
 
+// A customer cleared alone, her orders staying on the form, whose table view's hook may take her deletion over: where
+// the save writes nothing before her row, she is left to the hook, as inside a transaction. A hook that deletes her
+// orders and her row itself saves her; one that passes the deletion on has her refused at it, before anything is
+// written. Before, her save was refused up front either way. A customer renumbered, whose hook takes her DELETE request
+// over, is refused only at her UPDATE, after the save's DELETEs: with one of her orders deleted beside her, she is
+// still refused up front, and the order stays.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTakeOverIsLeftToItWhereNothingComesBefore) {
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken over" : "passed on");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+        if (taken) {
+            ASSERT_NO_FATAL_FAILURE(save_heard({.code = {.events = {TM_DELETE},
+                                                         .statements = {"sql delete from orders where cust_id = 1",
+                                                                        "sql delete from customer where cust_id = 1"},
+                                                         .taken = TM_DELETE},
+                                                .table_views = {"cust"},
+                                                .written = 1,
+                                                .rows = "12 2 P1 5"}));
+            EXPECT_EQ(customers(), "2 Bea");
+        } else {
+            hear_mid_save({"cust"}, {});
+            ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        }
+        mid_save_code = {};
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+
+    SCOPED_TRACE("renumbered beside a deleted order");
+    open_window(orders_form_updating_her_number(), "renumbered");
+    ASSERT_NO_FATAL_FAILURE(update_keys());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    hear_mid_save({"cust"}, {.events = {TM_DELETE}, .taken = TM_DELETE});
+    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, nullptr, "5|10"));
+    mid_save_code = {};
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
@@ -1831,20 +1871,33 @@ TEST_P(CommandsOnDatabases, LinesLeftBelowAnOrderRefuseTheSaveThatDeletedItsCust
 
 // An order deleted with every line that the form shows of it, its lines keyed by its number and their own, is saved
 // while another order has a line of the same number: that line names the other order, and the form's lines are told
-// apart from the rest by the whole key that they were fetched with.
+// apart from the rest by the whole key that they were fetched with. So they are where the lines' images hold the
+// order's number written otherwise ("010"), which the database takes for the same number. Before, those lines counted
+// as rows that the form never fetched, and refused the save.
 TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSameNumberBelowAnotherOrder) {
-    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
-          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
-          "sql insert into lines values (100, 11, 'C')", "commit"});
+    dbms({"sql create table lines (line_no int not null, order_no int, item char(6))"});
     open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "lined_by_order");
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    ASSERT_EQ(values_of("line_no"), "100,101");
-    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
-    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
-    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-    run("global seen_line[9], seen_order[9]");
-    EXPECT_EQ(orders() + "|" + rows_of("sql select line_no, order_no from lines", {"seen_line", "seen_order"}),
-              "11 1 P2 1,12 2 P1 5|100 11");
+    for (const char* const copy : {"", "010"}) {
+        SCOPED_TRACE(*copy ? "the number written otherwise" : "as fetched");
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (100, 11, 'C')", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+        if (*copy) {
+            // The lines' copy of the order's number, which their images take.
+            ColumnList& key = get_tv("lines")->key_list;
+            const auto joined = std::ranges::find(key, std::string("order_no"), &tv_column_rec::column);
+            ASSERT_TRUE(joined != key.end() && joined->flags.has(ColumnFlag::joined));
+            joined->value_text = copy;
+        }
+        ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+        run("global seen_line[9], seen_order[9]");
+        EXPECT_EQ(orders() + "|" + rows_of("sql select line_no, order_no from lines", {"seen_line", "seen_order"}),
+                  "11 1 P2 1,12 2 P1 5|100 11");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
@@ -4278,6 +4331,42 @@ TEST_P(CommandsOnOdbcStores, RowsBelowThatKeepTheirRowsOldKeyWrittenOtherwiseSti
                   "10,11");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({"sql drop table below", "sql drop table keyed", "commit"});
+    }
+}
+
+// Ann's second order deleted from the form, which shows the lines of her first: its line 110, which the form does not
+// show, has a foreign key that is said to delete it with the order. Where the connection enforces it (PostgreSQL's,
+// SQLite's told to), the save deletes the order, and the line goes with it; where it does not (SQLite's by default),
+// the table is asked once the order's DELETE ran, still holds the line, and the save is refused and rolled back.
+// Before, that save went through and left the line naming an order no longer there.
+TEST_P(CommandsOnOdbcStores, ALineThatTheFormDoesNotShowIsAskedForOnceItsOrdersDeleteRan) {
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int references orders (order_no) on delete cascade, "
+         "item char(6))",
+         "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+         "sql insert into lines values (110, 11, 'C')", "commit"});
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone) enforce_the_keys();
+        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,12 2 P1 5|100,101");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
+        EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110");
+        EXPECT_EQ(values_of("order_no"), "10");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
     }
 }
 

@@ -21,4 +21,4 @@ for try in 1 2 3; do
 done
 grep -q "the desktop did not start in 3 tries" "$slot/log" || fail "the keeper's end is not logged"
 [ ! -e "$slot/ready" ] || fail "the slot is marked ready"
-! compgen -G "$slot/started-*" >/dev/null || fail "the tries' marks are left"
+! compgen -G "$slot/prefix/drive_c/started-*" >/dev/null || fail "the tries' marks are left"

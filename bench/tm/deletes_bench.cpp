@@ -1,0 +1,108 @@
+// A save that deletes n customers on SQLite through ODBC, each with a sequential table view of orders below that
+// shows none of theirs: every deleted row has its table below asked whether rows still name it. Once where the orders'
+// table has no foreign key (the rows that the form never fetched are looked for), once where a key deletes them with
+// their customer (the catalog describes it, and the table is asked once the DELETE ran).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/tm.h>
+
+#include "bench_session.h"
+#include "runtime/format.h"
+#include "support/screens.h"
+
+namespace kov {
+namespace {
+
+constexpr int most_rows = 2000;
+constexpr const char* connection_string = "Driver=SQLite3;Database=deletes.db";
+
+std::string customers_screen(const char* orders_table) {
+    std::string source;
+    for (const char* name : {"cust_id", "name"}) {
+        source += format_text(
+            "[[field]]\nname = \"%s\"\nline = 0\ncolumn = 0\nlength = 12\nmax_occurrences = %d\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
+            name, most_rows, name);
+    }
+    for (const char* name : {"order_no", "owner"}) {
+        source += format_text(
+            "[[field]]\nname = \"%s\"\nline = 2\ncolumn = 0\nlength = 12\nmax_occurrences = 10\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
+            name, name == std::string("owner") ? "cust_id" : name);
+    }
+    return source + format_text(
+                        "[[field]]\nname = \"orders_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
+                        "parent = \"cust\"\nchild = \"orders\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+                        "relations = [\"cust_id cust_id join\"]\n"
+                        "[[sync]]\nmembers = [\"cust_id\", \"name\"]\n"
+                        "[[sync]]\nmembers = [\"order_no\", \"owner\"]\n"
+                        "[[table_view]]\nname = \"cust\"\nmembers = [\"cust_id\", \"name\"]\ntable = \"customer\"\n"
+                        "primary_key = [\"cust_id\"]\nupdatable = true\n"
+                        "[[table_view]]\nname = \"orders\"\nmembers = [\"order_no\", \"owner\"]\ntable = \"%s\"\n"
+                        "primary_key = [\"order_no\"]\nupdatable = true\n",
+                        orders_table);
+}
+
+void open_source() {
+    static const bool made = [] {
+        bench::tm_bench_session();
+        dm_dbms(format_text("with engine odbc declare deletes connection with conn_string='%s'", connection_string)
+                    .c_str());
+        dm_dbms("with connection deletes");
+        dm_sql("create table customer (cust_id int primary key, name varchar(20))");
+        dm_sql("create table free_orders (order_no int primary key, cust_id int)");
+        dm_sql(
+            "create table keyed_orders (order_no int primary key, "
+            "cust_id int references customer (cust_id) on delete cascade)");
+        // Bea's order, the only one: it keeps the orders' tables from being empty.
+        dm_sql("insert into free_orders values (1, 0)");
+        dm_sql("insert into keyed_orders values (1, 0)");
+        return dm_dbms("commit") == 0;
+    }();
+    if (made) dm_dbms("with connection deletes");
+}
+
+// Selects the n customers on the form over the orders' table, deletes them all from it and saves.
+void deleting(benchmark::State& state, const char* orders_table) {
+    open_source();
+    const int rows = static_cast<int>(state.range());
+    test::open_screen(customers_screen(orders_table), orders_table);
+    if (sm_tm_command("start deleting cust") != 0) {
+        state.SkipWithError("no transaction");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm_dbms("with connection deletes");
+        dm_sql("delete from customer");
+        dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < %d) select i, 'customer ' || i from n",
+                           rows)
+                   .c_str());
+        dm_dbms("commit");
+        if (sm_tm_command("select") != 0 || sm_n_num_occurs("cust_id") != rows) {
+            state.SkipWithError("the select failed");
+            break;
+        }
+        sm_i_doccur("cust_id", 1, rows);
+        state.ResumeTiming();
+        if (sm_tm_command("save") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    sm_tm_command("finish");
+}
+
+void deleting_above_free_rows(benchmark::State& state) { deleting(state, "free_orders"); }
+void deleting_above_a_cascade(benchmark::State& state) { deleting(state, "keyed_orders"); }
+
+BENCHMARK(deleting_above_free_rows)->Name("save_deleted_free")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(deleting_above_a_cascade)->Name("save_deleted_keyed")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kov
