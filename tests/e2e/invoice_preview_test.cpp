@@ -17,12 +17,6 @@
 namespace kov::test {
 namespace {
 
-// Where the test printer of with-printer.sh writes what it prints.
-std::string printed_file() {
-    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
-    return folder ? std::string(folder) + "/output/out.ps" : std::string();
-}
-
 // Where a test saves what it writes: the folder the check beside it reads, else the printer's scratch folder.
 std::string saved_pdf() {
     const char* folder = std::getenv("KOV_PDF_FOLDER");

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "runtime/files.h"
 #include "support/paths.h"
@@ -136,6 +138,37 @@ std::string OrderDesk::status_line() const {
     if (wait_until([&] { return status_line().starts_with(start); })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the status line says \"" << status_line() << "\", not \"" << start
                                          << "...\"";
+}
+
+std::string OrderDesk::printed_file() {
+    const char* folder = std::getenv("KOV_PRINTER_FOLDER");
+    return folder ? std::string(folder) + "/output/out.ps" : std::string();
+}
+
+void OrderDesk::printer_emptied() {
+    const std::string printed = printed_file();
+    if (!printed.empty()) std::ofstream(printed, std::ios::trunc);
+}
+
+::testing::AssertionResult OrderDesk::printed_pages(int pages) {
+    const std::string printed = printed_file();
+    if (printed.empty()) return ::testing::AssertionFailure() << "no test printer";
+    std::string document;
+    const std::string trailer = "%%Pages: " + std::to_string(pages) + "\n";
+    if (wait_until([&] {
+            document = read_file(printed).value_or("");
+            return document.find("%%EOF") != std::string::npos;
+        }) &&
+        document.find(trailer) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    const size_t pages_line = document.rfind("%%Pages:");
+    return ::testing::AssertionFailure() << "the test printer has " << document.size() << " bytes"
+                                         << (document.find("%%EOF") == std::string::npos ? ", no whole document" : "")
+                                         << ", "
+                                         << (pages_line == std::string::npos
+                                                 ? "no page count"
+                                                 : document.substr(pages_line,
+                                                                   document.find('\n', pages_line) - pages_line));
 }
 
 ::testing::AssertionResult OrderDesk::status_says_once_read(HWND form, std::string_view start) const {

@@ -54,6 +54,14 @@ protected:
     // after three times that, and quotes what the form shows and where the keyboard is.
     [[nodiscard]] ::testing::AssertionResult status_says_once_read(HWND form, std::string_view start) const;
 
+    // Where the test printer of the printing system beside the test writes what it prints, as PostScript; empty
+    // outside that system.
+    static std::string printed_file();
+    // Empties what the test printer printed, so that the next job is the only one it shows.
+    static void printer_emptied();
+    // Success once the test printer has printed a whole document of `pages` pages; a failure that says what it holds.
+    [[nodiscard]] static ::testing::AssertionResult printed_pages(int pages);
+
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;
     // Presses the key, and waits as window_titled does for the window with that title that the key opens.

@@ -282,7 +282,7 @@ protected:
     // menu), in any folder the dialog goes to: the desk's own, or, under Wine, the host's disk. The user who asks for
     // that gets it, and the desk has no say. But random keys can go up to the folder above the desk's, pick its first
     // entry, the desk's own folder, with Home, and delete it with Delete and a Yes: the desk's settings, its start-up
-    // script and its invoice's device file go, and the desk cannot start again. So while such a dialog is open the keys
+    // script and its library go, and the desk cannot start again. So while such a dialog is open the keys
     // that act on the listed files are not sent, no click lands in the list, and a question of the dialog about a
     // deletion is answered No. The rest of the dialog takes the random input as before: the name, the folders, the
     // types, the buttons.
@@ -610,7 +610,7 @@ protected:
             ++tally[item == 'I' ? "report: invoice" : "report: list"];
             if (!step_shows([&] { return in_a_menu(); })) return;
             press_on_keyboard(item);
-            // The invoice's file is written and the desk says where; the list shows in the viewer.
+            // The invoice is printed and the desk says so; the list shows in the viewer.
             if (step_shows([&] { return viewer_up(); })) ++tally["report: viewer"];
         }
     }

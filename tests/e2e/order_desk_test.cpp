@@ -511,26 +511,23 @@ proc check()
               "41 1360800 1; 1 60\r\n");
 }
 
-// The File menu writes the invoice of the order selected in the list for the line printer, from what the tables hold,
-// each figure ending where its column does: the new order's once it is saved and selected, then an older one's. A row
-// below the orders writes nothing and says why. Before, the menu wrote the newest order's invoice, whichever was
-// selected.
-TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
+// The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
+// is saved and selected, one page, then an older one's, the long order 27 of two pages, and says so. A row below the
+// orders prints nothing and says why. Before, the menu wrote the newest order's invoice, whichever was selected, and
+// later wrote it to a file, and printed nothing.
+TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND saved = take_and_save("PO-9002", "dk100", "$453.60", "2", "$907.20");
     ASSERT_TRUE(saved);
     ASSERT_TRUE(closes(saved));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("The invoice of order 41 is in invoice.txt.", "&OK"));
-    std::string invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order 41", "PO-9002", "Net                   840.00", "Tax                    67.20",
-                              "Total                $907.20", "Page 1"}) {
-        EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
-    }
+    ASSERT_TRUE(message_box_says("The invoice of order 41 is sent to the printer.", "&OK"));
+    ASSERT_TRUE(printed_pages(1));
+    printer_emptied();
 
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
-    // shows 27 highlighted, below the second row: what the menu writes comes before the list shows it.
+    // shows 27 highlighted, below the second row: what the menu prints comes before the list shows it.
     std::optional<POINT> second, third;
     ASSERT_TRUE(wait_until([&] {
         return (second = current_row(order_grid(), 1)) && (third = current_row(order_grid(), 2));
@@ -539,10 +536,8 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("The invoice of order 27 is in invoice.txt.", "&OK"));
-    invoice = read_file("invoice.txt").value_or("(none)");
-    for (const char* shown : {"Order 27", "PO-4451", "Total             $74,718.99"})
-        EXPECT_NE(invoice.find(shown), std::string::npos) << shown << "\n" << invoice;
+    ASSERT_TRUE(message_box_says("The invoice of order 27 is sent to the printer.", "&OK"));
+    ASSERT_TRUE(printed_pages(2));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
         << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
@@ -552,9 +547,9 @@ TEST_P(Order, WritesTheInvoiceOfTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-// A customer without orders has no invoice to print: the File menu says so, and writes none. Before, the database
-// refused the invoice's query, in its own words, and an empty invoice.txt was left.
-TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
+// A customer without orders has no invoice to print: the File menu says so, and prints none. Before, the database
+// refused the invoice's query, in its own words, and an empty invoice was left.
+TEST_P(Order, PrintsNoInvoiceWithoutAnOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database("proc check()\n    sql delete from order_lines\n    sql delete from orders\n"
@@ -565,7 +560,7 @@ TEST_P(Order, WritesNoInvoiceWithoutAnOrder) {
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_FALSE(read_file("invoice.txt").has_value());
+    EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
 }
 
 class OrderChange : public OnStore {
@@ -833,27 +828,46 @@ proc check()
     call report(orders ## " " ## lines ## " " ## customers ## " " ## all_orders)
 )";
 
-// An order goes with its lines once the user says yes, from its key or the menu, and the list then selects the next
-// newest; a customer goes only once no order of theirs is kept. No keeps either.
+// An order goes with its lines once the user says yes, from its key or the menu, and the order that takes its place in
+// the list then shows selected: the next one, the one before where it was the last, none where it was the only one. A
+// customer goes only once no order of theirs is kept. No keeps either. Before, the newest order showed selected after
+// every delete.
 TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
-    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // The order that shows selected opens by a double click on its row, and closes again.
+    const auto selected = [&](const std::string& number) {
+        ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
+        const HWND order = window_titled("Order " + number);
+        ASSERT_TRUE(order) << "order " << number << " does not show selected: " << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(order));
+    };
+    const auto deleted = [&](const std::string& number) {
+        press_on_keyboard(VK_F4, {VK_SHIFT});
+        ASSERT_TRUE(
+            message_box_says("Delete order " + number + " of Alder & Finch Architects, with all its lines?", "&Yes"));
+    };
+    // Alder & Finch's orders are 40, 27, 14 and 1, the newest first.
+    constexpr const char* question = "Delete order 27 of Alder & Finch Architects, with all its lines?";
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
-    const HWND next = window_titled("Order 27");
-    ASSERT_TRUE(next);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(next));
+    ASSERT_NO_FATAL_FAILURE(selected("14"));
 
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(
         "Alder & Finch Architects has orders, so the customer is kept. Delete the orders first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
+    ASSERT_NO_FATAL_FAILURE(deleted("1"));
+    ASSERT_NO_FATAL_FAILURE(selected("14"));
+    ASSERT_NO_FATAL_FAILURE(deleted("14"));
+    ASSERT_NO_FATAL_FAILURE(selected("40"));
+    ASSERT_NO_FATAL_FAILURE(deleted("40"));
+    EXPECT_TRUE(wait_until([&] { return !current_row(order_grid()); })) << "a row of the empty orders shows selected";
     const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
     click(fields.front());
@@ -866,7 +880,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+    EXPECT_EQ(ask_database(what_is_left), "0 0 0 36\r\n");
 }
 
 // The number of a deleted order is not given again, also when it was the highest: its invoice may have gone out.
@@ -1198,7 +1212,8 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(closes(order));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
-    ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is in invoice.txt.", "&OK"));
+    ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is sent to the printer.", "&OK"));
+    ASSERT_TRUE(printed_pages(1));
     const HWND next = take("PO-92", "DK100", "$453.60");
     ASSERT_TRUE(next);
     press_on_keyboard('T', {VK_CONTROL});
@@ -1227,8 +1242,6 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
                   "    dbms alias newcomers\n    sql select count(*) from customers where name = 'Quarry Hill "
                   "Dairy'\n    dbms alias\n    call report(orders ## \" \" ## refused ## \" \" ## newcomers)\n"),
               "1 0 0\r\n");
-    const std::string invoice = read_file("invoice.txt").value_or("(none)");
-    EXPECT_NE(invoice.find("Order " + largest), std::string::npos) << invoice;
 }
 
 // An order that another program numbered 0 opens as itself, with its line, and changes as itself. Before, the desk
@@ -3581,9 +3594,10 @@ std::string listed_numbers(const char* item, size_t count) {
 }
 
 // A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
-// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected.
-// Before, a save or a delete brought back the lists' own order, and the highlight stayed on the first row after a sort,
-// so that Enter opened order 1 and Shift+F4 would have deleted it.
+// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected,
+// and once the last row is deleted, the one before it shows selected. Before, a save or a delete brought back the
+// lists' own order, and the highlight stayed on the first row after a sort, so that Enter opened order 1 and Shift+F4
+// would have deleted it.
 TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
@@ -3618,6 +3632,12 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     EXPECT_TRUE(listed("order_no", "1 14 27", 3));
     EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    // Order 40 was the last row: the one before it, 27, shows selected.
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_list));
+    const HWND before = window_titled("Order 27");
+    ASSERT_TRUE(before) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(before));
 
     const HWND form = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(form);

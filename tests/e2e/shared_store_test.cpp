@@ -163,15 +163,14 @@ protected:
         press_on_keyboard(VK_TAB);
         return shows(order, "$189.00") ? order : nullptr;
     }
-    // File > Print Invoice, with this desk brought forward, writes no invoice and says `why`; the desk is then quit.
+    // File > Print Invoice, with this desk brought forward, prints no invoice and says `why`; the desk is then quit.
     void print_invoice_refused(std::string_view why, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
-        const std::optional<std::string> invoice = read_file("invoice.txt");
-        EXPECT_FALSE(invoice.has_value()) << *invoice;
+        EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
     }
     // Starts this desk with a new order `reference` for Northfield Farms, who have no orders, one CH100 taken, in
     // `order`.
@@ -437,7 +436,7 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
-// File > Print Invoice writes no invoice of the selected order once another program has deleted it, and says why.
+// File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(ask_database(delete_order_40), "deleted\r\n");
