@@ -4430,6 +4430,54 @@ TEST_P(CommandsOnOdbcStores, ALineThatTheFormNeverFetchedIsAskedForOnceItsOrders
     }
 }
 
+// Ann deleted while her orders stay on the form, which the orders' key deletes with her, and the form has deleted every
+// line that it shows of her first order, while the table holds a fourth that it never fetched: once her DELETE ran, the
+// save asks whether lines still name that order, leaving out those that the form holds. Where SQLite only describes
+// the lines' key, and a trigger of its own deletes her orders, the line is left: the save is refused and rolled back
+// (before, the line was left naming an order no longer there). Where the keys are enforced the save goes through: the
+// lines go with their order, and those deleted from the form are not written after it, as rows below a row deleted
+// from the form are not (before, their DELETEs found no row and the save was refused with "No row was found.").
+TEST_P(CommandsOnOdbcStores, ANeverFetchedLineOfAnOrderThatGoesWithItsCustomerIsAskedForOnceHerDeleteRan) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int references orders (order_no) on delete cascade, "
+         "item char(6))"});
+    if (GetParam() == "Sqlite") {
+        dbms(
+            {"sql create trigger her_orders after delete on customer begin delete from orders where cust_id = "
+             "old.cust_id; end",
+             "commit"});
+    }
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone) enforce_the_keys();
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (102, 10, 'C')",
+              "sql insert into lines values (103, 10, 'D')", "commit"});
+        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101,102");
+        ASSERT_EQ(sm_i_doccur("line_no", 1, 3), 3);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines(), "2 Bea|12 2 P1 5|");
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,102,103");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
 // An order deleted while the form shows another order's lines, where the notes below the lines name theirs by the
 // order's number too, and a key of the notes' deletes them with their line, as the lines' key deletes the lines with
 // their order: once the order's DELETE ran, the save asks whether notes still name the order, as it asks whether lines
