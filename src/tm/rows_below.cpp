@@ -1228,9 +1228,6 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
     return further;
 }
 
-// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
-// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
-// it is no longer on the form, the question cannot be asked, and they count as still naming it.
 // Whether the table below holds rows that those bound values name, other than the rows of the form that `unless` leaves
 // out, as their images tell them.
 bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn> naming, std::string_view seeing) {
@@ -1243,6 +1240,9 @@ bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn
     return save_connection_holds_row_through(std::span(&table, 1), naming, seeing).value_or(true);
 }
 
+// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
+// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
+// it is no longer on the form, the question cannot be asked, and they count as still naming it.
 bool still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
     if (!below.above) return still_named_so(below, below.naming, seeing);
     tm_context_rec* const transaction = tm_current();
