@@ -33,9 +33,11 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return bytes;
 }
 
-bool write_whole(std::FILE* file, std::string_view bytes) {
-    return rt_fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-           rt_ftruncate(file, std::ssize(bytes)) == 0 && rt_fsync(file) == 0;
+// Writes the bytes at the offset of an unbuffered file; how many of them reached it.
+size_t write_at(std::FILE* file, size_t offset, std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    if (rt_fseek(file, static_cast<int64_t>(offset), SEEK_SET) != 0) return 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
 }  // namespace
@@ -108,13 +110,31 @@ std::optional<std::string> replacement_target(std::string_view path) {
 }
 
 bool write_in_place(std::FILE* file, std::string_view contents, std::string_view path) {
-    // Unbuffered, so that a write that fails leaves nothing pending that would be sent later.
+    // Unbuffered, so that a write that fails leaves nothing pending that would be sent later, and says how far it came.
     std::setvbuf(file, nullptr, _IONBF, 0);
     const std::optional<std::string> old = read_whole(file);
     if (!old) return false;
-    if (write_whole(file, contents)) return true;
+    const size_t old_size = old->size();
+    const auto cut_to = [file](size_t size) { return rt_ftruncate(file, static_cast<int64_t>(size)) == 0; };
+    // The room that the new contents need beyond the old ones is taken first, so that a disk without it refuses them
+    // before a byte of the old contents is overwritten.
+    if (contents.size() > old_size) {
+        const std::string_view beyond = contents.substr(old_size);
+        if (write_at(file, old_size, beyond) != beyond.size() || rt_fsync(file) != 0) {
+            std::clearerr(file);
+            if (cut_to(old_size)) return false;
+            report(Report::error, format_text("%s could not be written, and its old contents could not be put back.",
+                                              absolute_path(path)));
+            return false;
+        }
+    }
+    const std::string_view over = contents.substr(0, std::min(old_size, contents.size()));
+    const size_t overwritten = write_at(file, 0, over);
+    if (overwritten == over.size() && cut_to(contents.size()) && rt_fsync(file) == 0) return true;
     std::clearerr(file);
-    if (!write_whole(file, *old)) {
+    // What was overwritten goes back, into the room that the old contents had: all of them once the file was cut.
+    const std::string_view back = std::string_view(*old).substr(0, overwritten == over.size() ? old_size : overwritten);
+    if (write_at(file, 0, back) != back.size() || !cut_to(old_size) || rt_fsync(file) != 0) {
         // The file now holds part of each: the user must learn which one it is.
         report(Report::error, format_text("%s could not be written, and its old contents could not be put back.",
                                           absolute_path(path)));
@@ -128,12 +148,37 @@ bool write_file_in_place(std::string_view path, std::string_view contents) {
     return rt_fclose(std::move(file)) == 0 && written;
 }
 
+bool put_in_place(const std::string& beside, const std::string& place) {
+    const os::Replacement replacement = os::replace_keeping(beside, place);
+    switch (replacement.outcome) {
+        case os::Replacement::Outcome::replaced: return true;
+        case os::Replacement::Outcome::held: {
+            // A file that another program holds open to read it keeps its name while it is open, but that program
+            // lets others write it: the new contents are copied into it.
+            const std::optional<std::string> contents = read_file(beside);
+            const bool copied = contents && write_file_in_place(place, *contents);
+            remove_file(beside);
+            return copied;
+        }
+        case os::Replacement::Outcome::refused: remove_file(beside); return false;
+        case os::Replacement::Outcome::stranded:
+            // Both are kept whole, where the user is told to find them.
+            report(Report::error, format_text("%s could not be replaced. Its old contents are in %s, the new in %s.",
+                                              place, replacement.old_contents, beside));
+            return false;
+    }
+    return false;
+}
+
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
     if (!base_name(target_).empty()) {
         std::optional<std::string> place = replacement_target(target_);
         // A file of more than one name is written beside and copied into it at the commit.
         in_place_ = !place && os::path_kind(target_) == os::PathKind::file && !os::is_device(target_);
         if (in_place_) place = absolute_path(target_);
+        // A file that stands there must let itself be written, as one written directly would: one that is read-only,
+        // or that another program holds open without leave to write it, is refused before anything is written for it.
+        if (place && os::path_kind(*place) == os::PathKind::file && !rt_fopen(*place, OpenMode::update)) return;
         // Made under a name of its own, then opened in the mode asked for, which may be text.
         if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
             beside_ = std::move(beside->path);
@@ -168,16 +213,8 @@ bool FileReplacement::commit() {
         remove_file(beside);
         return done;
     }
-    const os::Replacement replacement = synced && closed ? os::replace_keeping(beside, place_) : os::Replacement{};
-    switch (replacement.outcome) {
-        case os::Replacement::Outcome::replaced: return true;
-        case os::Replacement::Outcome::refused: remove_file(beside); return false;
-        case os::Replacement::Outcome::stranded:
-            // Both are kept whole, where the user is told to find them.
-            report(Report::error, format_text("%s could not be replaced. Its old contents are in %s, the new in %s.",
-                                              place_, replacement.old_contents, beside));
-            return false;
-    }
+    if (synced && closed) return put_in_place(beside, place_);
+    remove_file(beside);
     return false;
 }
 

@@ -59,19 +59,24 @@ bool replace_file(std::string_view path, std::string_view contents);
 // old contents), or links that lead round in a circle.
 std::optional<std::string> replacement_target(std::string_view path);
 // Writes `contents` over the whole of a file open for update on which nothing was read or written yet. When they do
-// not fit (a full disk), the old contents are put back and the answer is false; where even they cannot be, the file
-// at `path` is reported as damaged.
+// not fit (a full disk), the old contents stay, and where a write fails partway what it overwrote is put back; the
+// answer is then false. Where even that cannot be done, the file at `path` is reported as damaged.
 bool write_in_place(std::FILE* file, std::string_view contents, std::string_view path);
 // The same for the file at `path`, which must exist.
 bool write_file_in_place(std::string_view path, std::string_view contents);
 
-// A file written whole in the place of another. A plain file, or a name that no file has yet, also one a link leads
-// to, is written under a new name beside it, which takes the target's name at `commit` only: until then the old file
-// stays as it was, and what was written is removed when the replacement ends without a commit, and the file that takes
-// the place keeps what the system keeps of the one it replaces (attributes, access rights). A file of more than one
-// name is also written beside, and copied into it at `commit`, so that every name has the new contents and one they
-// do not fit in keeps its old ones. A device or port named as the target ("LPT1:", "NUL"), and a file beside which
-// nothing can be made, are written directly.
+// Gives a whole file written beside `place`, in its folder, that place: it takes the name and keeps what the system
+// keeps of the file it replaces (attributes, access rights); into a file that another program holds open, and so
+// keeps its name, it is copied instead. The file beside is gone afterwards, unless the user was told where it stands
+// with the old one. False when `place` was not given the new contents; it then holds the old ones.
+bool put_in_place(const std::string& beside, const std::string& place);
+
+// A file written whole in the place of another: every output that replaces a file goes through it. A plain file, or a
+// name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
+// place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
+// the replacement ends without a commit. A file of more than one name is also written beside, and copied into it at
+// `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. A device or port
+// named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -79,7 +84,8 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    // Null when the target cannot be written.
+    // Null when the target cannot be written: also a file standing there that does not let itself be written (read-
+    // only, or held open by another program that lets nobody else write it), which is left as it is.
     std::FILE* get() const { return file_.get(); }
     // Closes the file and, when it was written beside, gives it the target's name. False when any of that fails: a
     // target written beside is then as it was, and nothing is left beside it.

@@ -42,6 +42,7 @@ struct Replacement {
     enum class Outcome {
         replaced,  // `to` holds what `from` held, and `from` is gone
         refused,   // `to` is as it was, or was put back so (or as another program left it); `from` is as it was
+        held,      // another program holds `to` open without leave to take its name: both are as they were
         stranded,  // no file has the name `to`: `from` is as it was, and the old file stands at `old_contents`
     };
     Outcome outcome = Outcome::refused;
@@ -50,6 +51,7 @@ struct Replacement {
 // As rename_over, where the file `to` stands: the file `from` takes its place and keeps what the system keeps of the
 // file it replaces (its attributes, such as hidden or read-only, and its access rights). Where the system takes the
 // old file away and the new one does not take its name, the old one is put back. It is stranded only when it cannot be.
+// A file that another program holds open may keep its name while it is open (Windows): it is then left alone, held.
 Replacement replace_keeping(const std::string& from, const std::string& to);
 
 enum class PathKind { missing, file, directory };

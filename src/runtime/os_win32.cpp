@@ -120,7 +120,7 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     else if (GetLastError() == ERROR_SHARING_VIOLATION)
-        return {Outcome::refused};
+        return {Outcome::held};
 
     const auto has_file = [](const std::string& path) { return path_kind(path) == PathKind::file; };
     const auto carry_attributes = [&] {

@@ -24,6 +24,7 @@
 #include "mswin/pictures/picture.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -925,6 +926,25 @@ UINT_PTR CALLBACK watch_print_to_file_box(HWND dialog, UINT message, WPARAM wpar
     return 0;  // the dialog goes on as it would without the hook
 }
 
+// The paper that the printer's own dialogs show for the settings `given`. A printer that does not offer the paper they
+// name shows one of its own, and hands that back though the user chose none. None when the printer does not say.
+std::optional<std::string> paper_the_printer_shows(HGLOBAL names, DEVMODEA& given) {
+    std::string device = names_of(names).device;
+    HANDLE printer = nullptr;
+    if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) return std::nullopt;
+    const ScopeExit close([&] { ClosePrinter(printer); });
+    const LONG size = DocumentPropertiesA(nullptr, printer, device.data(), nullptr, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(size));
+    if (!block) return std::nullopt;
+    const ScopeExit let_go([&] { GlobalFree(block); });
+    Locked<DEVMODEA> shown(block);
+    if (!shown ||
+        DocumentPropertiesA(nullptr, printer, device.data(), shown.get(), &given, DM_IN_BUFFER | DM_OUT_BUFFER) < 0)
+        return std::nullopt;
+    return rw_device_mode_paper_text(read_mode(*shown.get()));
+}
+
 int print_dialog(rw_print_request_rec& request) {
     PRINTDLGA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -950,6 +970,9 @@ int print_dialog(rw_print_request_rec& request) {
         dialog.lpfnPrintHook = watch_print_to_file_box;
         dialog.lCustData = reinterpret_cast<LPARAM>(&to_file_box);
     }
+    // The paper asked for, and the one that the dialog shows for it: handed back as shown, it is no choice.
+    const std::string paper_asked = request.paper;
+    std::optional<std::string> paper_shown;
     if (Locked<DEVMODEA> dm(dialog.hDevMode); dm) {
         rw_device_mode mode = read_mode(*dm.get());
         rw_page_spec layout;
@@ -963,6 +986,7 @@ int print_dialog(rw_print_request_rec& request) {
             rw_layout_to_device_mode(layout, mode);
         }
         write_mode(mode, *dm.get());
+        if (!request.paper.empty()) paper_shown = paper_the_printer_shows(dialog.hDevNames, *dm.get());
     }
     if (!(request.flags & rw_print_flag::defaults)) sm_flush();
     BOOL chosen = FALSE;
@@ -1007,6 +1031,7 @@ int print_dialog(rw_print_request_rec& request) {
     if (Locked<DEVMODEA> dm(handles->mode); dm) {
         const rw_device_mode mode = read_mode(*dm.get());
         request.paper = rw_device_mode_paper_text(mode);
+        if (request.paper == paper_shown) request.paper = paper_asked;
         request.orientation = mode.orientation == rw_dm_landscape ? 1 : 0;
         if (mode.fields & rw_dm_field::duplex) request.duplex = rw_duplex_from_device_mode(mode);
     }

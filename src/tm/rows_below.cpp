@@ -903,13 +903,35 @@ std::optional<std::vector<std::vector<BoundColumn>>> own_keys_held_below(tm_tabl
 // Whether the table of `below` holds rows that name the record's row at the occurrence by its old values other than
 // those that the form holds of it, which are judged where they stand (own_keys_held_below): rows never fetched onto the
 // form, which the save would leave naming a row no longer there where no key of theirs sees to them.
-bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
-    tm_table_view_rec& child = *below.view;
-    std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(child, below.names);
-    if (!held) return false;
-    const JoinedTable table{child.table, {}, std::move(*held)};
-    const ScopedValue binding_their_images(tm_command.images_of_members, &child);
+bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below,
+                                   std::vector<std::vector<BoundColumn>> held) {
+    const JoinedTable table{below.view->table, {}, std::move(held)};
+    const ScopedValue binding_their_images(tm_command.images_of_members, below.view);
     return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
+}
+bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(*below.view, below.names);
+    return held && rows_not_on_form_still_naming(record, occurrence, below, std::move(*held));
+}
+
+// Where the child holds none of the rows below the record's row at the occurrence that stay there (all deleted or
+// emptied, or none fetched), and a key of theirs is said to see to them: the rows that the form never fetched, to be
+// looked for once the row's statement ran, as those on the form are, for a source may describe a rule that it does
+// not enforce. The rows that the form holds are left out of that question by their keys: their own statements come
+// later in the save (a parent's DELETE comes first), or came before. Nothing where the table holds none besides them.
+std::optional<RowsLeftToDatabase> never_fetched_left_to_database(tm_table_view_rec& record, int occurrence,
+                                                                 const ViewBelow& below) {
+    tm_table_view_rec& child = *below.view;
+    if (below.names.empty()) return std::nullopt;
+    std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(child, below.names);
+    if (!held || !rows_not_on_form_still_naming(record, occurrence, below, *held)) return std::nullopt;
+    RowsLeftToDatabase asked;
+    asked.child = child.name;
+    asked.table = child.table;
+    asked.naming = naming_columns(below.names, occurrence);
+    asked.record = &child;
+    asked.unless = std::move(*held);
+    return asked;
 }
 
 // What the database's key does to the rows below a row that the row's statement changes so: a key that deletes them
@@ -963,10 +985,15 @@ std::vector<NamesThrough> names_through(const tm_table_view_rec& view, const std
 // that name those rows, the ones that the change reaches: `through` holds the tables from the first level below the
 // row's own rows down to `view`, joined by their links' columns, the first's rows named by the row's old values
 // (`naming`, as rows_still_naming names them). Rows that name other rows of those tables are left alone.
+// Where `asked_after` is given, a table whose rows a key is said to see to, and that name the record's row by values of
+// its own (which their link takes from the rows above them), is added to it where it holds some, to be asked once the
+// row's statement ran whether rows still name the row so, as the first level is: once the database has seen to the
+// rows above them, nothing else tells whether it saw to these.
 std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
     tm_table_view_rec& record, int occurrence, const std::vector<BoundColumn>& naming,
     const std::vector<JoinedTable>& through, const tm_table_view_rec& view, const std::vector<ParentName>& names,
-    RowChange change, const std::function<bool(const ParentName&)>& taken, int depth = 0) {
+    RowChange change, const std::function<bool(const ParentName&)>& taken, std::vector<RowsLeftToDatabase>* asked_after,
+    int depth = 0) {
     if (depth > tm_max_walk_depth) return std::nullopt;
     for (NamesThrough& below : names_through(view, names)) {
         tm_table_view_rec& other = *below.view;
@@ -978,9 +1005,19 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
         for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
+            const JoinedTable alone{other.table, {}};
+            std::vector<BoundColumn> own_naming = naming_columns(below.names, occurrence);
+            if (asked_after && !below.names.empty() &&
+                rows_still_naming_through(record, std::span(&alone, 1), own_naming)) {
+                RowsLeftToDatabase& asked = asked_after->emplace_back();
+                asked.child = other.name;
+                asked.table = other.table;
+                asked.naming = std::move(own_naming);
+                asked.record = &other;
+            }
             if (std::optional<RowsBelowRefusal> refused =
                     rows_further_off_the_form_still_naming(record, occurrence, naming, joined, other, below.names,
-                                                           change_by(rule, change), taken, depth + 1)) {
+                                                           change_by(rule, change), taken, asked_after, depth + 1)) {
                 return refused;
             }
             continue;
@@ -1006,7 +1043,8 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
             table.unless.push_back(std::move(*key));
     }
     return rows_further_off_the_form_still_naming(record, occurrence, naming_columns(names, occurrence),
-                                                  {std::move(table)}, child, names, change_by(rule, change), taken);
+                                                  {std::move(table)}, child, names, change_by(rule, change), taken,
+                                                  nullptr);
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
@@ -1014,9 +1052,10 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
 // their table sees to them, and the table holds some besides the rows that the form holds of it, which are judged where
 // they stand (rows_not_on_form_still_naming); and so, level by level, for the rows below those that a key sees to.
 // `taken` tells whether a value that they name it by is one taken away. Without `keys_see_to` no key is asked: the
-// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them, its table is
-// added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by its old values,
-// as for the rows on the form: a source may describe a rule that it does not enforce.
+// row's statement is one that would lose the rows to a deleting rule. Where a key is said to see to them and the table
+// holds some, it is added to `asked_after`, to be asked once the row's statement ran whether rows still name the row by
+// its old values, as for the rows on the form: a source may describe a rule that it does not enforce. A table that
+// holds none has nothing to ask after, nor to refuse a save for whose statements commit as they run.
 std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec& record, int occurrence,
                                                                RowChange change,
                                                                const std::function<bool(const ParentName&)>& taken,
@@ -1027,18 +1066,23 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
         if (below.names.empty() || std::ranges::none_of(below.names, taken)) continue;
         const KeyRule rule = keys_see_to ? database_sees_to(record, other, below.names, change) : KeyRule::none;
         if (rule != KeyRule::none) {
-            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
-                    record, occurrence, naming_columns(below.names, occurrence), {JoinedTable{other.table, {}}}, other,
-                    below.names, change_by(rule, change), taken)) {
-                return refused;
-            }
-            RowsLeftToDatabase& asked = asked_after.emplace_back();
+            RowsLeftToDatabase asked;
             asked.child = other.name;
             asked.table = other.table;
             asked.naming = naming_columns(below.names, occurrence);
             asked.record = &other;
             asked.kept_by_database =
                 change == RowChange::deleted && (rule == KeyRule::set_null || rule == KeyRule::set_default);
+            std::vector<RowsLeftToDatabase> deeper;
+            if (std::optional<RowsBelowRefusal> refused = rows_further_off_the_form_still_naming(
+                    record, occurrence, asked.naming, {JoinedTable{other.table, {}}}, other, below.names,
+                    change_by(rule, change), taken, &deeper)) {
+                return refused;
+            }
+            // A table that holds none has nothing to ask after, nor to refuse a save for whose statements commit as
+            // they run; rows further below may still name the row by values of its own.
+            if (rows_still_naming(record, occurrence, below)) asked_after.push_back(std::move(asked));
+            std::ranges::move(deeper, std::back_inserter(asked_after));
             continue;
         }
         if (rows_not_on_form_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
@@ -1102,7 +1146,18 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                 refused = std::move(not_shown);
                 return further;
             }
-            if (left.empty()) continue;
+            if (left.empty()) {
+                const RowChange change = renamed.empty() ? RowChange::deleted : RowChange::renamed;
+                const bool taken = renamed.empty() || std::ranges::any_of(below.names, renaming);
+                if (!taken || database_sees_to(record, other, below.names, change) == KeyRule::none) continue;
+                if (std::optional<RowsLeftToDatabase> never =
+                        never_fetched_left_to_database(record, row.occurrence, below)) {
+                    never->above = &record;
+                    never->above_row = row;
+                    further.push_back(std::move(*never));
+                }
+                continue;
+            }
             if (renamed.empty()) {
                 const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
                 if (rule == KeyRule::none && !application_saw_to(record, row.occurrence, below)) {
@@ -1176,14 +1231,26 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
 // Whether the table below still holds rows that name the row above them by its old values. Rows further below are
 // asked about as the statements of the table view above bind its row's before images, where the row stands now; where
 // it is no longer on the form, the question cannot be asked, and they count as still naming it.
+// Whether the table below holds rows that those bound values name, other than the rows of the form that `unless` leaves
+// out, as their images tell them.
+bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn> naming, std::string_view seeing) {
+    if (below.unless.empty()) return table_holds_rows_naming(below.table, naming, seeing);
+    tm_context_rec* const transaction = tm_current();
+    const tm_table_view_rec* const held = transaction ? record_again(*transaction, below.record) : nullptr;
+    if (!held) return true;
+    const JoinedTable table{below.table, {}, below.unless};
+    const ScopedValue binding_their_images(tm_command.images_of_members, held);
+    return save_connection_holds_row_through(std::span(&table, 1), naming, seeing).value_or(true);
+}
+
 bool still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
-    if (!below.above) return table_holds_rows_naming(below.table, below.naming, seeing);
+    if (!below.above) return still_named_so(below, below.naming, seeing);
     tm_context_rec* const transaction = tm_current();
     tm_table_view_rec* const above = transaction ? record_again(*transaction, below.above) : nullptr;
     const std::vector<int> now = above ? rows_now(*above, std::span(&below.above_row, 1)) : std::vector<int>();
     if (now.empty()) return true;
     const ScopedValue binding_its_images(transaction->current, above);
-    return table_holds_rows_naming(below.table, naming_at(below.naming, now.front()), seeing);
+    return still_named_so(below, naming_at(below.naming, now.front()), seeing);
 }
 
 void rename_rows(const tm_context_rec& transaction, std::span<const RowsLeftToDatabase> renamed,
@@ -1450,9 +1517,14 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         }
         const std::vector<int> rows = rows_left_below(other, names);
         if (rows.empty()) {
-            // With no key to see to them, rows that the form never fetched would name a row no longer there.
-            if (rule() == KeyRule::none && rows_not_on_form_still_naming(record, occurrence, below))
-                return RowsBelowRefusal{other.name};
+            // With no key to see to them, rows that the form never fetched would name a row no longer there; where one
+            // is said to, they are looked for once the row's statement ran.
+            if (rule() == KeyRule::none) {
+                if (rows_not_on_form_still_naming(record, occurrence, below)) return RowsBelowRefusal{other.name};
+            } else if (std::optional<RowsLeftToDatabase> never =
+                           never_fetched_left_to_database(record, occurrence, below)) {
+                left_to_database->push_back(std::move(*never));
+            }
             continue;
         }
         // A row that the save inserts below a deleted one (a new row, or one whose key is saved as a DELETE and an

@@ -65,6 +65,9 @@ struct RowsLeftToDatabase {
     // row, which it follows as rows before it come and go.
     const tm_table_view_rec* above = nullptr;
     Row above_row;
+    // Rows of the table that the form holds (of `record`), whose own statements come later in the save, are left out
+    // of the question by these keys, bound to their before images.
+    std::vector<std::vector<BoundColumn>> unless;
 };
 
 // Rows below a row that keep its save from going through: their table view, and whether they are rows that the save

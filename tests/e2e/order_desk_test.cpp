@@ -2350,6 +2350,87 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A click on a line's description, price or amount puts the cursor on that line's product, so ShCtrl Del takes out
+// the line clicked, of a saved order and of a new one; Tab and Shift+Tab go between the products and the quantities,
+// past those columns. Before, they took no click: the cursor stayed where it was, and ShCtrl Del took out that line.
+TEST_F(OrderDesk, ShiftCtrlDelTakesOutTheLineClickedAnywhereOnIt) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("DK200"));
+    std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    // Where a click lands on the line below the product that has the keyboard, this far right of the product.
+    const auto below = [&](LONG past_the_product) {
+        RECT product{};
+        GetWindowRect(program().focus(), &product);
+        MapWindowPoints(nullptr, grids.front(), reinterpret_cast<POINT*>(&product), 2);
+        const LONG row = product.bottom - product.top + 1;
+        return POINT{product.right + past_the_product, (product.top + product.bottom) / 2 + row};
+    };
+    // The second line's amount, past its description, quantity and price.
+    click(grids.front(), below(395));
+    ASSERT_TRUE(focus_shows("SH100"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$1,992.60")) << "the totals still count the line taken out";
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("3"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("DK200"));
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(focus_shows("10/24/2026"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3,   ,   ; PO-4620 199260\r\n");
+
+    // In a new order, the second line's description.
+    press_on_keyboard(VK_F4);
+    type_on_keyboard("PO-13\t\tch100\t1\tch200\t1\t");
+    form = window_titled("New Order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(shows(form, "$306.18"));
+    press_on_keyboard(VK_UP);
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(focus_shows("CH100"));
+    grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    click(grids.front(), below(40));
+    ASSERT_TRUE(focus_shows("CH200"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    EXPECT_TRUE(shows(form, "$204.12")) << "the totals still count the line taken out";
+    ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The arrows go past a line's description, price and amount, which take a click: Right from a product to its quantity
+// and on to the next line's product, Left from a quantity back to its product. An arrow goes through a field's text
+// before it leaves the field, so each is pressed several times, and the fields that the keyboard comes to are counted
+// once each. Before, the arrows came into those columns and were sent back to the quantity, where they stayed.
+TEST_F(OrderDesk, ArrowsGoPastTheColumnsShownFromTheProduct) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("DK200"));
+    const auto visited = [&](int key, int presses) {
+        std::vector<std::string> shown{shown_text(program().focus())};
+        for (int press = 0; press < presses; ++press) {
+            press_on_keyboard(key);
+            EXPECT_TRUE(went_idle(program(), "after an arrow"));
+            if (std::string now = shown_text(program().focus()); now != shown.back()) shown.push_back(std::move(now));
+        }
+        return shown;
+    };
+    EXPECT_EQ(visited(VK_RIGHT, 8), (std::vector<std::string>{"DK200", "3", "SH100", "4"}));
+    EXPECT_EQ(visited(VK_LEFT, 10), (std::vector<std::string>{"4", "SH100"}));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {

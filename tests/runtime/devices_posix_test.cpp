@@ -86,26 +86,32 @@ bool replace_on_a_full_disk(const std::string& path, const std::string& contents
     return replaced;
 }
 
-// A file of more than one name that the new contents do not fit in (a full disk) keeps its old contents; one that
-// even they no longer fit in is named to the user, who must learn that it is damaged.
+// A file of more than one name that the new contents do not fit in (a full disk) keeps its old contents, also one
+// that the disk would not take them back into once overwritten, and also where the disk refuses the new contents
+// partway into the old ones: what was overwritten is put back.
 TEST_F(Devices, AFileOfSeveralNamesThatTheNewContentsDoNotFitInKeepsItsOldOnes) {
-    const std::string larger(12'000, 'l');
-    write("larger", larger);
-    fs::create_hard_link("larger", "second_larger");
-    EXPECT_FALSE(replace_on_a_full_disk("second_larger", std::string(20'000, 'n')));
-    EXPECT_THAT(reports, ElementsAre(absolute_path("second_larger") +
-                                     " could not be written, and its old contents could not be put back."));
-    reports.clear();
-
-    const std::string old(3'000, 'o');
-    write("named", old);
-    fs::create_hard_link("named", "second_name");
-    EXPECT_FALSE(replace_on_a_full_disk("second_name", std::string(20'000, 'n')));
-    EXPECT_TRUE(read_file("named") == old) << "the old contents are back";
-    EXPECT_THAT(reports, ElementsAre());
-    EXPECT_EQ(fs::hard_link_count("named"), 2U);
-    EXPECT_TRUE(replace_file("second_name", "fits"));
-    EXPECT_EQ(read_file("named"), "fits");
+    struct Case {
+        const char* what;
+        size_t old_size;
+        size_t new_size;
+    };
+    const Case cases[] = {
+        {"old contents the disk has room for", 3'000, 20'000},
+        {"old contents larger than the room left", 12'000, 20'000},
+        {"new contents shorter than the old, refused partway", 12'000, 10'000},
+    };
+    for (const Case& test : cases) {
+        const std::string old(test.old_size, 'o');
+        write("named", old);
+        fs::create_hard_link("named", "second_name");
+        EXPECT_FALSE(replace_on_a_full_disk("second_name", std::string(test.new_size, 'n'))) << test.what;
+        EXPECT_TRUE(read_file("named") == old) << test.what << ": the old contents stay";
+        EXPECT_THAT(reports, ElementsAre()) << test.what;
+        EXPECT_EQ(fs::hard_link_count("named"), 2U) << test.what;
+        EXPECT_TRUE(replace_file("second_name", "fits")) << test.what;
+        EXPECT_EQ(read_file("named"), "fits") << test.what;
+        fs::remove("second_name");
+    }
 }
 
 // A discarded write stream removes only a file that it made: a file that stood there, named or behind a link, stays,

@@ -9,6 +9,7 @@
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/os_win32_calls.h"
+#include "runtime/qz/stream.h"
 #include "runtime/runtime_test.h"
 #include "runtime/scope_guard.h"
 
@@ -17,22 +18,56 @@ namespace {
 
 using FileReplacementOnWindows = RuntimeTest;
 
-// A file that another program holds open cannot be replaced: the commit says so, and the file and its folder are as
-// they were.
-TEST_F(FileReplacementOnWindows, AFileHeldOpenElsewhereStaysAsItWas) {
+// The names in the folder, but for the test's own.
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    const std::optional<std::vector<DirectoryEntry>> entries = read_directory(".");
+    for (const DirectoryEntry& entry : entries.value()) {
+        if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Opens the file as another program that reads it does, sharing it with others for `shared` (FILE_SHARE_...).
+HANDLE read_elsewhere(const char* path, DWORD shared) {
+    return CreateFileA(path, GENERIC_READ, shared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A file that another program holds open to read it, letting others write it as most readers do, keeps its name
+// while it is open: a replacement, and a stream that replaces a file, copy the new contents into it.
+TEST_F(FileReplacementOnWindows, AFileAnotherProgramReadsGetsTheNewContents) {
+    write("read", "the old contents, longer than the new");
+    const HANDLE other = read_elsewhere("read", FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const ScopeExit close([other] { CloseHandle(other); });
+    {
+        FileReplacement replacement("read", OpenMode::write_text);
+        ASSERT_TRUE(replacement.get());
+        std::fputs("new\n", replacement.get());
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(read_file("read"), "new\r\n");
+    EXPECT_TRUE(replace_file("read", "saved"));
+    EXPECT_EQ(read_file("read"), "saved");
+    EXPECT_THAT(names_here(), ElementsAre("read")) << "nothing is left beside it";
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+// A file that another program holds open without leave for others to write it cannot be replaced: that is known
+// before anything is written for it, and the file and its folder stay as they were.
+TEST_F(FileReplacementOnWindows, AFileThatMayNotBeWrittenStaysAsItWas) {
     write("held", "held");
     {
-        const HANDLE other =
-            CreateFileA("held", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE other = read_elsewhere("held", FILE_SHARE_READ);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
         const ScopeExit close([other] { CloseHandle(other); });
-        FileReplacement replacement("held", OpenMode::write);
-        ASSERT_TRUE(replacement.get());
-        std::fputs("new", replacement.get());
-        EXPECT_FALSE(replacement.commit());
+        EXPECT_FALSE(FileReplacement("held", OpenMode::write).get());
+        EXPECT_FALSE(qz_disk_open("held", DiskAccess::replace));
+        EXPECT_FALSE(replace_file("held", "new"));
     }
     EXPECT_EQ(read_file("held"), "held");
-    EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing is left beside it";
+    EXPECT_THAT(names_here(), ElementsAre("held")) << "nothing is left beside it";
 }
 
 // A device is written directly, never given a file's place; a text is written with the system's line ends.
@@ -61,17 +96,6 @@ TEST_F(FileReplacementOnWindows, AReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(read_file("hidden"), "new");
     EXPECT_TRUE(GetFileAttributesA("hidden") & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing is left beside it";
-}
-
-// The names in the folder, but for the test's own.
-std::vector<std::string> names_here() {
-    std::vector<std::string> names;
-    const std::optional<std::vector<DirectoryEntry>> entries = read_directory(".");
-    for (const DirectoryEntry& entry : entries.value()) {
-        if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // What becomes of the old file in a replacement that fails.

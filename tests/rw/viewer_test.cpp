@@ -585,6 +585,22 @@ TEST_F(ViewerTest, SavingARunsOutputKeepsThePageAndSaysSo) {
     EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
 }
 
+// A save over a file that another program reads, as another viewer of the output may, replaces it all the same.
+TEST_F(ViewerTest, SavingOverAFileAnotherProgramReadsReplacesIt) {
+    ASSERT_EQ(sm_rw_runreport("names view lines=2 topmargin=0 bottommargin=0"), 0);
+    while (sm_keyhit(0)) sm_getkey();
+    const std::string saved = directory.path() + "/saved.rwm";
+    ScratchDirectory::write(saved, "last week's output");
+    const File reading = rt_fopen(saved, OpenMode::read);
+    ASSERT_TRUE(reading);
+    terminal.type(saved).press(NL);
+    terminal.press(NL);  // yes, overwrite it
+    EXPECT_EQ(sm_rw_view_menu("file_save"), 0);
+    EXPECT_THAT(terminal.status_line(), testing::StartsWith("File saved"));
+    EXPECT_THAT(read_file(saved).value_or(""), testing::StartsWith("RW"));
+    EXPECT_EQ(terminal.keys_missed(), 0);
+}
+
 // What a save said on the status line goes with the next print, copy, save as PDF that fails or save that saves
 // nothing: the page on show is shown again, or, after a print, that the job has gone.
 TEST_F(ViewerTest, APrintOrACopyAfterASaveShowsThePageAgain) {

@@ -58,11 +58,11 @@ void put_texts(rw_device_rec* device, int page, int line, const rw_page_spec& tw
     }
 }
 
-// Pages of `lines` lines of texts in one font, in `orientation` (-1: the printer's).
+// Pages of `lines` lines of texts in one font, in `orientation` (-1: the printer's), on `paper`.
 bool write_pages(const std::string& path, int pages, int lines, const std::string& face = "Arial",
-                 int32_t orientation = -1) {
+                 int32_t orientation = -1, const char* paper = "8.5 x 11in") {
     return write_metafile(
-        path, "8.5 x 11in", pages, lines, line_twips,
+        path, paper, pages, lines, line_twips,
         [&](rw_device_rec* device, int page, int line, const rw_page_spec& twips) {
             put_texts(device, page, line, twips, face);
         },
@@ -511,11 +511,11 @@ protected:
         }
     }
 
-    // File > Print with the choice `choose` makes in the printer's Properties, for a document of one Letter page
+    // File > Print with the choice `choose` makes in the printer's Properties, for a document of one page on `paper`
     // `laid_out` in an orientation, or in none (-1); a box that comes is acknowledged, and shown in `picture`.
     void print_choosing(int32_t laid_out, const std::function<void(HWND options)>& choose, PrintChosen& chosen,
-                        const std::string& picture) {
-        ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", laid_out));
+                        const std::string& picture, const char* paper = "8.5 x 11in") {
+        ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", laid_out, paper));
         ASSERT_NO_FATAL_FAILURE(open_viewer());
         HWND dialog = nullptr;
         HWND options = nullptr;
@@ -586,6 +586,25 @@ TEST_F(PrinterProperties, APaperThatThePageOverridesIsToldAsUnused) {
     EXPECT_EQ(chosen.printed.find("PageSize[595 842]"), std::string::npos);
 }
 
+// A page on a paper that the printer does not offer: its Properties cannot show it, show one of their own (A4), and
+// hand that back though the user chose none. Nothing is told of it; the user who does choose another (Letter) is told.
+TEST_F(PrinterProperties, OnAPaperThatThePrinterLacksOnlyAPaperChosenIsTold) {
+    PrintChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing(
+        0, [](HWND options) { ASSERT_EQ(paper_selected(options), "A4"); }, chosen, "print_paper_the_printer_lacks",
+        "6 x 9in"));
+    EXPECT_EQ(chosen.said, "");
+}
+TEST_F(PrinterProperties, OnAPaperThatThePrinterLacksAnotherChosenIsToldAsUnused) {
+    PrintChosen chosen;
+    ASSERT_NO_FATAL_FAILURE(print_choosing(
+        0, [](HWND options) { choose_paper(options, "US Letter"); }, chosen, "print_paper_chosen_the_printer_lacks",
+        "6 x 9in"));
+    EXPECT_EQ(chosen.said,
+              "The paper chosen is not used for this document: a report prints as it is laid out, and this page is "
+              "laid out on 152.4 x 228.6 mm.");
+}
+
 // The run-report dialog's Printer Setup sets up the next run, which is laid out in portrait unless it asks for
 // landscape: with no document on show, and with one laid out in landscape on show behind the dialog, the set-up
 // shows portrait, and the user who chooses landscape there is told that it is not used. The dialog's button serves
@@ -602,12 +621,7 @@ TEST_F(PrinterProperties, TheRunReportDialogsPrinterSetupSetsUpTheNextRun) {
     HWND dialog = screen("Run Report");
     ASSERT_TRUE(dialog);
     type_text("short");
-    press_key(VK_TAB);
-    const HWND print = child_with_text(dialog, "Print");
-    ASSERT_TRUE(print);
-    click(print);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(run_to_the_printer(dialog));
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));

@@ -1487,7 +1487,9 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
 // A customer cleared alone, her orders staying on the form, whose table view's hook may take her deletion over: where
 // the save writes nothing before her row, she is left to the hook, as inside a transaction. A hook that deletes her
 // orders and her row itself saves her; one that passes the deletion on has her refused at it, before anything is
-// written. Before, her save was refused up front either way.
+// written. Before, her save was refused up front either way. A customer renumbered, whose hook takes her DELETE request
+// over, is refused only at her UPDATE, after the save's DELETEs: with one of her orders deleted beside her, she is
+// still refused up front, and the order stays.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTakeOverIsLeftToItWhereNothingComesBefore) {
     for (const bool taken : {true, false}) {
         SCOPED_TRACE(taken ? "taken over" : "passed on");
@@ -1509,6 +1511,17 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTake
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+
+    SCOPED_TRACE("renumbered beside a deleted order");
+    open_window(orders_form_updating_her_number(), "renumbered");
+    ASSERT_NO_FATAL_FAILURE(update_keys());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("cust_id", 1, "5");
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    hear_mid_save({"cust"}, {.events = {TM_DELETE}, .taken = TM_DELETE});
+    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, nullptr, "5|10"));
+    mid_save_code = {};
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
@@ -4354,6 +4367,117 @@ TEST_P(CommandsOnOdbcStores, ALineThatTheFormDoesNotShowIsAskedForOnceItsOrdersD
         // Its cursors closed, the connection may be told to enforce the keys.
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
+// An order deleted with the lines that the form shows of it (deleted from the form, or cleared), while the table holds
+// a fourth line that the form never fetched (it holds three), and the lines' key deletes them with their order: once
+// the order's DELETE ran, the save asks whether lines still name it, leaving out those that the form holds, whose own
+// DELETEs come after it. Where the key is enforced the save goes through; where SQLite only describes it, it is refused
+// and rolled back, and goes through once that line is gone. Before, it went through and left the line behind.
+TEST_P(CommandsOnOdbcStores, ALineThatTheFormNeverFetchedIsAskedForOnceItsOrdersDeleteRan) {
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int references orders (order_no) on delete cascade, "
+         "item char(6))"});
+    const auto put_the_lines = [this](bool never_fetched) {
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (102, 10, 'C')",
+              "sql insert into lines values (110, 11, 'E')", "commit"});
+        if (never_fetched) dbms({"sql insert into lines values (103, 10, 'D')", "commit"});
+    };
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> removing;
+    } cases[] = {
+        {"its lines deleted",
+         [] {
+             for (int row = 0; row < 3; ++row) ASSERT_EQ(sm_i_doccur("line_no", 1, 1), 1);
+         }},
+        {"its lines cleared", [this] { ASSERT_EQ(sm_tm_command("clear lines"), 0) << last_message(); }},
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone) enforce_the_keys();
+        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
+        for (const auto& [what, removing] : cases) {
+            SCOPED_TRACE(what);
+            const auto order_10_removed = [&] {
+                ASSERT_NO_FATAL_FAILURE(select_ann());
+                ASSERT_EQ(values_of("line_no"), "100,101,102");
+                ASSERT_NO_FATAL_FAILURE(removing());
+                ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            };
+            put_the_lines(true);
+            ASSERT_NO_FATAL_FAILURE(order_10_removed());
+            if (described_alone) {
+                EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
+                EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,102,103,110");
+                ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+                put_the_lines(false);
+                ASSERT_NO_FATAL_FAILURE(order_10_removed());
+            }
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+            EXPECT_EQ(orders() + "|" + lines(), "11 1 P2 1,12 2 P1 5|110");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+        if (!described_alone) break;
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
+// An order deleted while the form shows another order's lines, where the notes below the lines name theirs by the
+// order's number too, and a key of the notes' deletes them with their line, as the lines' key deletes the lines with
+// their order: once the order's DELETE ran, the save asks whether notes still name the order, as it asks whether lines
+// do. Where the keys are enforced the save goes through, the order's line and its note with it; where SQLite only
+// describes them, a note left naming the order (its line went before) refuses the save, rolled back. Before, the notes
+// were trusted to their key, and the note was left naming an order no longer there.
+TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceTheOrdersDeleteRan) {
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) on delete "
+         "cascade, item char(6), primary key (order_no, line_no))",
+         "sql create table notes (note_no int not null primary key, order_no int, line_no int, foreign key (order_no, "
+         "line_no) references lines (order_no, line_no) on delete cascade)",
+         "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (110, 11, 'C')",
+         "sql insert into notes values (7, 11, 110)", "commit"});
+    const std::string form =
+        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"order_no order_no join\", \"line_no line_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+        "primary_key = [\"note_no\"]\nupdatable = true\n" +
+        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const auto notes = [this] {
+        run("global seen_note[9]");
+        return rows_of("sql select note_no from notes order by note_no", {"seen_note"});
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (described_alone) {
+            dbms({"sql delete from lines where line_no = 110", "commit"});
+        } else {
+            enforce_the_keys();
+        }
+        open_window(form, described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,12 2 P1 5|");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "notes"));
+        EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|7");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+        dbms({"sql insert into lines values (110, 11, 'C')", "commit"});
     }
 }
 

@@ -30,7 +30,9 @@ namespace {
 // by their foreign key, on the customers and orders form, under autocommit.
 class RefusedTransactions : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
-    RefusedTransactions() {
+    // `from_the_start`: the source refuses from its connection on, and commits each statement as it runs.
+    explicit RefusedTransactions(bool from_the_start = false) {
+        refuses_transactions = from_the_start;
         connect_to_empty(GetParam());
         dbms({"sql create table customers (cust_no int primary key, name char(20))",
               "sql create table orders (order_no int primary key, cust_no int references customers (cust_no) "
@@ -89,6 +91,48 @@ TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The same source refusing from its connection on, so that each statement commits as it runs; the form shows both
+// customers, and the orders of the first.
+class SourcesCommittingEachStatement : public RefusedTransactions {
+protected:
+    SourcesCommittingEachStatement() : RefusedTransactions(true) {
+        std::string screen(orders_screen);
+        for (const std::string_view field : {"name = \"cust_no\"\n", "name = \"cust_name\"\n"})
+            screen.insert(screen.find(field) + field.size(), "max_occurrences = 2\n");
+        const std::string_view key = "primary_key = [\"cust_no\"]\n";
+        screen.insert(screen.find(key) + key.size(), "sort_widgets = [\"cust_no asc\"]\n");
+        open_window(screen, "both_customers");
+    }
+};
+
+// Bea deleted while the form shows Ann's orders: deleted where the table holds no order of hers, and refused, writing
+// nothing, where it holds one, which no question after her DELETE could take back, whatever key of theirs the database
+// describes. Before, the key that it describes here refused her either way, saying that orders of hers were there.
+TEST_P(SourcesCommittingEachStatement, ACustomerDeletedBesideTheOtherCustomersOrdersIsRefusedOnlyForOrdersOfHerOwn) {
+    for (const bool her_order : {false, true}) {
+        SCOPED_TRACE(her_order ? "an order of hers" : "no order of hers");
+        if (her_order) dbms({"sql insert into orders values (12, 2, 'P1')"});
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+        messages.clear();
+        if (her_order) {
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+            EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+        } else {
+            EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+            EXPECT_THAT(messages, testing::IsEmpty());
+            EXPECT_EQ(tables(), "1 Ann|10 1,11 1");
+            dbms({"sql insert into customers values (2, 'Bea')"});
+        }
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -79,7 +79,7 @@ public:
     bool close(bool discard) override {
         if (discard) return DiskDriver::close(true);
         const bool synced = rt_fsync(file_.get()) == 0;
-        if (DiskDriver::close(false) && synced && rename_file(made_path_, target_)) return true;
+        if (DiskDriver::close(false) && synced) return put_in_place(made_path_, target_);
         remove_file(made_path_);
         return false;
     }
@@ -119,6 +119,8 @@ std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess ac
     if (access == DiskAccess::replace) {
         if (base_name(path).empty() || directory_exists(path)) return nullptr;
         if (std::optional<std::string> target = replacement_target(path)) {
+            // As in FileReplacement: a file that does not let itself be written is left as it is.
+            if (file_exists(*target) && !rt_fopen(*target, OpenMode::update)) return nullptr;
             std::optional<NewFile> beside = create_unique_file(directory_part(*target), "tmp");
             return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), std::move(*target)) : nullptr;
         }

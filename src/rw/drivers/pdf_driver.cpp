@@ -96,12 +96,10 @@ rw_pdf_hook_fn bound_hook = nullptr;
 struct PdfState : rw_driver_state {
     rw_device_rec* device = nullptr;
     rw_pdf_context record{};
-    PdfState* parent = nullptr;  // whose document this one prints into
-    rw_temp_file spool;          // before the stream, which closes first
-    rw_temp_file beside;         // the new document, beside the file it replaces; before the stream too
-    std::string replaced;        // that file: the one a link leads to, the link staying
-    bool in_place = false;       // copied into it, as it has more than one name
-    File own;
+    PdfState* parent = nullptr;                  // whose document this one prints into
+    rw_temp_file spool;                          // before the stream, which closes first
+    File own;                                    // the spool file's stream
+    std::optional<FileReplacement> output_file;  // the document, in the place of the output file once whole
     std::string version;
     std::string user_password;
     std::string owner_password;
@@ -644,27 +642,18 @@ bool open_destination(PdfState& state) {
     const std::string& output = rw_device_text(device, DeviceInquiry::output);
     const std::string& spool = rw_device_text(device, DeviceInquiry::spool);
     if (!output.empty()) {
-        // A document is always written anew: an appended one would open in no reader. One that replaces a file is
-        // written beside it and takes its place once whole, so that a document that fails leaves the old one. A device
-        // or port is written directly: nothing may take its place. A file of more than one name is copied into once
-        // the document is whole, which keeps every name. Through a link, the file it leads to is replaced.
-        std::optional<std::string> replaced = file_exists(output) ? replacement_target(output) : std::nullopt;
-        const bool in_place = !replaced && file_exists(output) && !names_a_device(output);
-        if (in_place) replaced = absolute_path(output);
-        if (replaced) {
-            if (std::optional<NewFile> file = create_unique_file(directory_part(*replaced), "tmp")) {
-                state.beside = rw_temp_file(file->path);
-                state.replaced = std::move(*replaced);
-                state.in_place = in_place;
-                state.own = std::move(file->file);
-            }
-        }
-        if (!state.own) state.own = rt_fopen(output, OpenMode::write);
-        if (!state.own) {
+        // A document is always written anew: an appended one would open in no reader. It takes the place of the file
+        // only once whole, so that a document that fails leaves the old one.
+        state.output_file.emplace(output, OpenMode::write);
+        if (!state.output_file->get()) {
+            state.output_file.reset();
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, output);
             return false;
         }
-    } else if (!spool.empty()) {
+        record.stream = state.output_file->get();
+        return true;
+    }
+    if (!spool.empty()) {
         state.own = rw_spool_open(spool, state.spool);
         record.spool_name = text_or_none(state.spool.path());
     } else if (prop_app_in_web()) {
@@ -770,7 +759,18 @@ void report_fonts(const PdfState& state) {
     }
 }
 
-// The creator, title and date go in, then the document comes out in pieces.
+// A hand-over that the library refused is its error, also where it did not report it through the callback: the first
+// one stands for it, else the result that it answered.
+bool refused_by_library(rw_pdf_context& record, int result) {
+    if (record.first_error == 0) {
+        record.first_error = result;
+        record.first_detail = 0;
+    }
+    return false;
+}
+
+// The creator, title and date go in, then the document comes out in pieces. False unless the whole document reached
+// the stream: a failure of the library is then recorded as its first error, one of the stream shows in the stream.
 bool write_document(PdfState& state) {
     rw_pdf_context& record = state.record;
     const std::string title = document_text(rw_device_text(state.device, DeviceInquiry::title));
@@ -786,25 +786,30 @@ bool write_document(PdfState& state) {
     record.info_text = nullptr;
     record.date = rw_pdf_creation_date(std::time(nullptr));
     record.bytes = 0;
-    call(record, PdfOp::creation_date);
-    if (record.bytes == 0 || !record.stream) return true;
-    rt_fseek(record.stream, 0, SEEK_SET);
+    const int made = call(record, PdfOp::creation_date);
+    if (made != 0) return refused_by_library(record, made);
+    // A document always has bytes: without any, none reaches the file.
+    if (record.bytes <= 0) return false;
+    rt_fseek(record.stream, 0, SEEK_SET);  // nothing was written yet: a device, which cannot seek, is at its start
     std::vector<char> buffer(piece_size);
     record.buffer = buffer.data();
-    bool written = true;
+    bool written = false;
     for (;;) {
         record.bytes = static_cast<int32_t>(piece_size);
         const int result = call(record, PdfOp::deliver);
-        if (result != 0 && result != rw_pdf_last_piece) break;
-        const size_t count = static_cast<size_t>(std::clamp<int32_t>(record.bytes, 0, piece_size));
-        if (!rw_write_all(record.stream, {buffer.data(), count})) {
-            written = false;
+        if (result != 0 && result != rw_pdf_last_piece) {
+            refused_by_library(record, result);
             break;
         }
-        if (result == rw_pdf_last_piece) break;
+        const size_t count = static_cast<size_t>(std::clamp<int32_t>(record.bytes, 0, piece_size));
+        if (!rw_write_all(record.stream, {buffer.data(), count})) break;
+        if (result == rw_pdf_last_piece) {
+            written = true;
+            break;
+        }
     }
     record.buffer = nullptr;
-    return written;
+    return written && !std::ferror(record.stream);
 }
 
 int close(void* argument) {
@@ -817,41 +822,31 @@ int close(void* argument) {
         return 0;
     }
     rw_pdf_context& record = state->record;
-    const bool written = write_document(*state);
+    const bool whole = write_document(*state);
     call(record, PdfOp::document_free);
-    bool failed = record.first_error != 0 || !written || (record.stream && std::ferror(record.stream));
-    const std::string& output = rw_device_text(state->device, DeviceInquiry::output);
-    bool stored = true;
-    if (state->own) {
-        const bool synced = state->beside.empty() || rt_fsync(state->own.get()) == 0;
-        stored = rt_fclose(std::move(state->own)) == 0 && synced;
-        // A new document takes the place of the file it replaces only when whole; either way it is no longer beside
-        // it by the time the user is told what failed.
-        if (stored && !failed && !state->beside.empty()) {
-            // A file that another program holds open to read cannot lose its name on Windows, but may still be
-            // written: the reader shares it for that. The document is then copied into it.
-            stored = !state->in_place && rename_file(state->beside.path(), state->replaced);
-            if (!stored) {
-                const std::optional<std::string> document = read_file(state->beside.path());
-                stored = document && write_file_in_place(state->replaced, *document);
-            }
-        }
-        state->beside.remove();
+    const bool library_failed = record.first_error != 0;
+    // Only a whole document takes the place of the output file, or is delivered from the spool file; either way
+    // nothing else of it stands by the time the user is told what failed: whoever opens the file while reading finds
+    // the old one, or none, and no empty file of ours beside it.
+    bool stored = whole && !library_failed;
+    if (state->output_file) {
+        stored = stored && state->output_file->commit();
+        state->output_file.reset();
+    } else if (state->own) {
+        stored = rt_fclose(std::move(state->own)) == 0 && stored;
     }
-    // Told once the document stands where it goes, whole, or has failed to: the user who opens it while reading finds
-    // it there, and no empty file of ours beside it.
     report_fonts(*state);
-    if (record.first_error != 0) {
+    if (library_failed) {
         std::string text = "Libharu error no: " + std::to_string(record.first_error);
         if (record.first_detail != 0) text += " detail no: " + std::to_string(record.first_detail);
         rw_error_arg_text(ErrorSlot::extra, text);
         rw_output_raise(rw_error(ErrorContext::general, RwMessage::pdf_library_error));
-    }
-    if (!stored) {
+    } else if (!stored) {
+        const std::string& output = rw_device_text(state->device, DeviceInquiry::output);
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
                         output.empty() ? state->spool.path() : output);
-        failed = true;
     }
+    bool failed = !stored;
     if (!state->spool.empty()) {
         // What could not be written whole is not delivered.
         const std::string spool = failed ? std::string() : rw_device_text(state->device, DeviceInquiry::spool);

@@ -87,28 +87,74 @@ std::string current_entry(const char* list) { return std::string(text_view(sm_i_
 
 std::string fold_case(std::string_view name) { return rt_case_sensitive_names ? std::string(name) : to_lower(name); }
 
-// The whole directory when it fits in `room`; else as much of its end as the field shows, from a separator on.
-std::string shown_directory(const std::string& whole, size_t room) {
-    if (whole.size() <= room) return whole;
-    const size_t kept = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room) - hidden_start.size();
-    std::string_view end = std::string_view(whole).substr(whole.size() - kept);
-    if (const size_t separator = end.find_first_of("\\/");
-        separator != std::string_view::npos && separator + 1 < end.size())
-        end.remove_prefix(separator);
-    return std::string(hidden_start) + std::string(end);
+// The start that the mark of a text shown in short stands for; empty when the text holds no mark.
+std::string_view hidden_part(const ShortenedDirectory& directory) {
+    if (directory.shown == directory.whole || !directory.shown.starts_with(hidden_start)) return {};
+    return std::string_view(directory.whole)
+        .substr(0, directory.whole.size() + hidden_start.size() - directory.shown.size());
 }
 
-// The directory that the field names, shown, chosen or typed, with the start of a directory shown in short put back:
-// the current directory, a choice, or an edit of the current directory's text.
+// The whole directory when it fits in `room`; else as much of its end as the field shows behind the mark, from a
+// separator on where there is one. Where that reads as one of the texts `taken`, less of the end is shown, to tell it
+// apart. A room too narrow for the mark holds the directory's last characters.
+std::string shown_directory(const std::string& whole, size_t room, const std::vector<std::string_view>& taken = {}) {
+    if (whole.size() <= room) return whole;
+    if (room <= hidden_start.size()) return whole.substr(whole.size() - room);
+    const size_t kept = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room) - hidden_start.size();
+    const std::string_view end = std::string_view(whole).substr(whole.size() - kept);
+    const auto behind_mark = [](std::string_view tail) { return std::string(hidden_start) + std::string(tail); };
+    const auto is_free = [&](const std::string& shown) { return std::ranges::find(taken, shown) == taken.end(); };
+
+    std::vector<std::string> candidates;
+    for (size_t separator = end.find_first_of("\\/"); separator != std::string_view::npos && separator + 1 < end.size();
+         separator = end.find_first_of("\\/", separator + 1)) {
+        candidates.push_back(behind_mark(end.substr(separator)));
+    }
+    if (candidates.empty()) candidates.push_back(behind_mark(end));
+    if (const auto free = std::ranges::find_if(candidates, is_free); free != candidates.end()) return *free;
+    for (size_t length = end.size(); length > 0; --length) {
+        if (std::string shown = behind_mark(end.substr(end.size() - length)); is_free(shown)) return shown;
+    }
+    return candidates.front();
+}
+
+// The texts of the shortened choices that name another directory than `whole`.
+std::vector<std::string_view> choices_of_others(const std::string& whole) {
+    std::vector<std::string_view> texts;
+    for (const auto& [shown, directory] : browser->shortened_choices) {
+        if (directory != whole) texts.push_back(shown);
+    }
+    return texts;
+}
+
+size_t shared_start(std::string_view one, std::string_view other) {
+    return static_cast<size_t>(std::ranges::mismatch(one, other).in1 - one.begin());
+}
+
+// The directory that the field names, shown, chosen or typed, with the start of a directory shown in short put back.
+// A text with the mark that is none of those shown is an edit of the one it shares the longest start with, the
+// current directory's before a choice's.
 std::string named_directory() {
     const std::string text = text_of(directory_field);
     if (text == browser->shown) return browser->directory;
     for (const auto& [shown, whole] : browser->shortened_choices) {
         if (text == shown) return whole;
     }
-    if (browser->shown == browser->directory || !text.starts_with(hidden_start)) return text;
-    const size_t hidden = browser->directory.size() - (browser->shown.size() - hidden_start.size());
-    return browser->directory.substr(0, hidden) + text.substr(hidden_start.size());
+    if (!text.starts_with(hidden_start)) return text;
+    const ShortenedDirectory current{browser->shown, browser->directory};
+    const ShortenedDirectory* edited = nullptr;
+    size_t longest = 0;
+    const auto consider = [&](const ShortenedDirectory& candidate) {
+        if (hidden_part(candidate).empty()) return;
+        if (const size_t shared = shared_start(text, candidate.shown); shared > longest) {
+            edited = &candidate;
+            longest = shared;
+        }
+    };
+    consider(current);
+    for (const ShortenedDirectory& choice : browser->shortened_choices) consider(choice);
+    if (!edited) return text;
+    return std::string(hidden_part(*edited)) + text.substr(hidden_start.size());
 }
 
 bool change_directory(const std::string& directory) {
@@ -122,7 +168,7 @@ bool enter_directory(const std::string& directory) {
     const std::optional<std::string> reached = rt_getcwd_alloc();
     if (reached) {
         browser->directory = *reached;
-        browser->shown = shown_directory(*reached, browser->field_holds);
+        browser->shown = shown_directory(*reached, browser->field_holds, choices_of_others(*reached));
         put_validated(directory_field, browser->shown);
     } else {
         sm_femsg(SM_GETCWD, nullptr);

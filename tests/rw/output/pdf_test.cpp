@@ -90,6 +90,28 @@ TEST_F(PdfDestinations, AFileAnotherProgramReadsIsReplaced) {
     EXPECT_TRUE(is_document("a.pdf")) << last_error();
 }
 
+// A document that the library does not hand over whole is a failed save, also where it told nothing through its
+// callback: the save says what the library answered, the file it was to replace keeps the old document, and a name
+// that no file had gets none.
+class RefusedHandOver : public PdfDestinations, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedHandOver, FailsTheSaveAndKeepsTheOldDocument) {
+    rw_pdf_library = GetParam();
+    ScratchDirectory::write("old.pdf", "last week's document");
+    EXPECT_NE(pdf({.output = "old.pdf", .overwrite = 1}), 0);
+    EXPECT_THAT(last_error(), HasSubstr("Unexpected libharu library error in PDF driver."));
+    EXPECT_THAT(last_error(), HasSubstr("Libharu error no: 4118"));
+    EXPECT_EQ(read_file("old.pdf"), "last week's document");
+    rw_error_reset();
+    EXPECT_NE(pdf({.output = "new.pdf", .overwrite = 1}), 0);
+    EXPECT_THAT(last_error(), HasSubstr("Unexpected libharu library error in PDF driver."));
+    EXPECT_FALSE(file_exists("new.pdf"));
+    EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing is left beside the old document";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsItIsMadeOrAfterAFirstPiece, RefusedHandOver,
+                         testing::Values(KOV_REFUSING_PDF_MAKING, KOV_REFUSING_PDF_HANDING));
+
 TEST(PdfEncoding, EachCodePageHasTheLibrarysEncoder) {
     const std::pair<int, std::string_view> table[] = {
         {PV_ISO_8859_2, "ISO8859-2"},

@@ -200,5 +200,99 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     EXPECT_THAT(messages, ElementsAre());
 }
 
+// Two directories whose ends look alike beyond what the field shows: the one not entered, among the recent
+// directories, is told from the current one, and a choice edited keeps the start it stands for, from a box at either
+// directory or at one that fits whole. Before, choosing it entered the current directory, and its edit was refused.
+TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
+    using testing::AllOf;
+    using testing::Contains;
+    using testing::ElementsAre;
+    using testing::Ne;
+    using testing::StartsWith;
+    const std::string home = *rt_getcwd_alloc();
+    const std::string same_end = '/' + std::string(90, 'c') + '/' + std::string(90, 'd');
+    const std::string chosen = home + '/' + std::string(90, 'a') + same_end;
+    const std::string current = home + '/' + std::string(90, 'b') + same_end;
+    std::filesystem::create_directories(chosen + "/x");
+    std::filesystem::create_directories(current);
+    // As the field's 46 columns show the chosen one among the recent directories.
+    const std::string choice = "..." + std::string(43, 'd');
+    char name[1024] = "unchanged";
+
+    terminal.type("new.txt").press(NL);
+    ASSERT_EQ(sm_filebox(name, sizeof name, chosen.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+
+    terminal.then([&] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        EXPECT_THAT(choices, Contains(choice));
+        EXPECT_THAT(std::string(sm_n_fptr("directory")), AllOf(StartsWith("...d"), Ne(choice)));
+    });
+    terminal.press({BACK, FERA}).type(choice).press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+
+    for (const std::string& start : {current, home}) {
+        terminal.press({BACK, FERA}).type(choice + "/x").press(NL);
+        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen + "/x") << "from " << start; });
+        terminal.press(EXIT);
+        EXPECT_EQ(sm_filebox(name, sizeof name, start.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    }
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, ElementsAre());
+}
+
+// A box whose directory field holds fewer characters than the mark of a shortened directory shows the directory's
+// last characters and still takes it whole. Before, the box could not open at all.
+TEST_F(DeepFileBox, ADirectoryFieldTooNarrowForTheMarkShowsTheLastCharacters) {
+    define_screen("kmfilebx", R"(
+        lines = 12
+        columns = 40
+        [[field]]
+        name = "directory"
+        type = "combo_box"
+        length = 2
+        autotab = false
+        validation_func = "fbx_directory"
+        [[field]]
+        name = "wild"
+        line = 1
+        length = 30
+        autotab = false
+        validation_func = "fbx_wild"
+        [[field]]
+        name = "dirlist"
+        type = "list_box"
+        line = 2
+        length = 15
+        elements = 9
+        max_occurrences = "unlimited"
+        [[group]]
+        name = "dirlistgrp"
+        members = ["dirlist"]
+        [[field]]
+        name = "filelist"
+        type = "list_box"
+        line = 2
+        column = 20
+        length = 15
+        elements = 9
+        max_occurrences = "unlimited"
+        [[group]]
+        name = "filelistgrp"
+        members = ["filelist"]
+        choice = "zero_or_one")");
+    const std::string home = *rt_getcwd_alloc();
+    std::filesystem::create_directory("within");
+    terminal.then([&] { EXPECT_EQ(std::string(sm_n_fptr("directory")), "in"); });
+    terminal.press({BACK, FERA}).type("in").press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), home + "/within"); });
+    terminal.press(EXIT);
+    char name[1024] = "unchanged";
+    EXPECT_EQ(sm_filebox(name, sizeof name, "within", "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, testing::ElementsAre());
+}
+
 }  // namespace
 }  // namespace kov::test
