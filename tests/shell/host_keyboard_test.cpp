@@ -194,13 +194,13 @@ public:
 
     // The next press of the modifier, a chord's, starts a wait.
     void reads_next_chord_late() { armed_ = true; }
-    // The wait starts now, before the keys that come next.
     // Busy for that long from now on: it answers nothing and reads nothing meanwhile.
     void busy_for(DWORD milliseconds) {
         waiting_ = false;
         PostMessageA(window_, busy_now, milliseconds, 0);
         EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "it never got busy";
     }
+    // The wait starts now, before the keys that come next.
     void reads_late_from_now() {
         waiting_ = false;
         PostMessageA(window_, wait_now, 0, 0);
