@@ -4182,6 +4182,47 @@ protected:
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     }
+    // Ann's second order deleted from `form`, which shows `shown` as the lines of her first, and saved: under SQLite
+    // first with the keys only described (after `before_described`), where the save is refused for the table view
+    // `asked`, leaves `refused` in the tables, the form showing her first order alone, and `after_described` follows;
+    // then with the keys enforced, where the save goes through and leaves `saved`. The tables read as the orders, "|"
+    // and what `below` reads of the table asked.
+    struct SecondOrderDeleted {
+        std::string form;
+        const char* shown;
+        const char* asked;
+        std::function<std::string()> below;
+        const char* refused;
+        const char* saved;
+        std::function<void()> before_described = [] {};
+        std::function<void()> after_described = [] {};
+    };
+    void delete_anns_second_order(const SecondOrderDeleted& order, CalledFrom = {}) {
+        for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+            SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+            if (described_alone) {
+                order.before_described();
+            } else {
+                enforce_the_keys();
+            }
+            open_window(order.form, described_alone ? "described" : "enforced");
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(values_of("line_no"), order.shown);
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+            if (!described_alone) {
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+                EXPECT_EQ(orders() + "|" + order.below(), order.saved);
+                return;
+            }
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", order.asked));
+            EXPECT_EQ(orders() + "|" + order.below(), order.refused);
+            EXPECT_EQ(values_of("order_no"), "10");
+            // Its cursors closed, the connection may be told to enforce the keys.
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+            order.after_described();
+        }
+    }
     // The products' codes and prices in the table, as "P1,P2 3,7".
     std::string prices() {
         run("global seen_price[9]");
@@ -4349,25 +4390,12 @@ TEST_P(CommandsOnOdbcStores, ALineThatTheFormDoesNotShowIsAskedForOnceItsOrdersD
         run("global seen_line[9]");
         return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
     };
-    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
-        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
-        if (!described_alone) enforce_the_keys();
-        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(values_of("line_no"), "100,101");
-        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-        if (!described_alone) {
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-            EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,12 2 P1 5|100,101");
-            break;
-        }
-        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
-        EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110");
-        EXPECT_EQ(values_of("order_no"), "10");
-        // Its cursors closed, the connection may be told to enforce the keys.
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
-    }
+    delete_anns_second_order({.form = order_lines_form() + std::string(orders_form),
+                              .shown = "100,101",
+                              .asked = "lines",
+                              .below = lines,
+                              .refused = "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110",
+                              .saved = "10 1 P1 2,12 2 P1 5|100,101"});
 }
 
 // An order deleted with the lines that the form shows of it (deleted from the form, or cleared), while the table holds
@@ -4505,28 +4533,16 @@ TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceT
         run("global seen_note[9]");
         return rows_of("sql select note_no from notes order by note_no", {"seen_note"});
     };
-    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
-        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
-        if (described_alone) {
-            dbms({"sql delete from lines where line_no = 110", "commit"});
-        } else {
-            enforce_the_keys();
-        }
-        open_window(form, described_alone ? "described" : "enforced");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(values_of("line_no"), "100");
-        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-        if (!described_alone) {
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-            EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,12 2 P1 5|");
-            break;
-        }
-        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "notes"));
-        EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|7");
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
-        dbms({"sql insert into lines values (110, 11, 'C')", "commit"});
-    }
+    const auto orphan_the_note = [this] { dbms({"sql delete from lines where line_no = 110", "commit"}); };
+    const auto put_its_line_back = [this] { dbms({"sql insert into lines values (110, 11, 'C')", "commit"}); };
+    delete_anns_second_order({.form = form,
+                              .shown = "100",
+                              .asked = "notes",
+                              .below = notes,
+                              .refused = "10 1 P1 2,11 1 P2 1,12 2 P1 5|7",
+                              .saved = "10 1 P1 2,12 2 P1 5|",
+                              .before_described = orphan_the_note,
+                              .after_described = put_its_line_back});
 }
 
 // Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
