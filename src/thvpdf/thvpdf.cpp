@@ -308,13 +308,7 @@ int operate(rw_pdf_context& record, PdfOp op) {
 }  // namespace
 }  // namespace kov
 
-extern "C"
-#ifdef _WIN32
-    __declspec(dllexport)
-#else
-    __attribute__((visibility("default")))
-#endif
-        int rw_pdf_hook(kov::rw_pdf_context* record, int32_t operation);
+RW_PDF_HOOK_ENTRY(rw_pdf_hook);
 
 // No exception leaves the plug-in: one means memory ran out, and the driver hears of it as the library would say it.
 int rw_pdf_hook(kov::rw_pdf_context* record, int32_t operation) try {

@@ -1228,9 +1228,6 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
     return further;
 }
 
-// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
-// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
-// it is no longer on the form, the question cannot be asked, and they count as still naming it.
 // Whether the table below holds rows that those bound values name, other than the rows of the form that `unless` leaves
 // out, as their images tell them.
 bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn> naming, std::string_view seeing) {
@@ -1243,6 +1240,9 @@ bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn
     return save_connection_holds_row_through(std::span(&table, 1), naming, seeing).value_or(true);
 }
 
+// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
+// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
+// it is no longer on the form, the question cannot be asked, and they count as still naming it.
 bool still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
     if (!below.above) return still_named_so(below, below.naming, seeing);
     tm_context_rec* const transaction = tm_current();
@@ -1591,19 +1591,44 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
     return std::nullopt;
 }
 
+namespace {
+
+// The values by which the record's rows name the row above them, where its table view shows that row's rows; none
+// where it shows another's.
+std::vector<ParentName> names_of_row_above(tm_table_view_rec& record) {
+    const std::vector<ViewBelow> below = views_below(*record.parent, record.parenting_occurrence);
+    const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
+    return hanging == below.end() ? std::vector<ParentName>() : hanging->names;
+}
+
+// Whether the database is said to delete the record's rows with the row above them that they name by `names`: a
+// foreign key on the link's columns whose rule deletes them with it.
+bool deleted_with_row_above(tm_table_view_rec& record, const std::vector<ParentName>& names) {
+    return !names.empty() && database_sees_to(*record.parent, record, names, RowChange::deleted) == KeyRule::cascade;
+}
+
+}  // namespace
+
 bool tv_row_above_goes(tm_table_view_rec& record) {
-    const int above = record.parenting_occurrence;
-    return record.parent && (above < 0 || (above > 0 && bi_status(*record.parent, above) == BI_KEY_NULLED));
+    // The table views whose row above the record's rows goes only with its own row above.
+    std::vector<tm_table_view_rec*> going_with_their_own;
+    for (tm_table_view_rec* below = &record; below->parent; below = below->parent) {
+        const int above = below->parenting_occurrence;
+        if (above < 0 || (above > 0 && bi_status(*below->parent, above) == BI_KEY_NULLED)) {
+            return std::ranges::all_of(going_with_their_own, [](tm_table_view_rec* view) {
+                return deleted_with_row_above(*view, names_of_row_above(*view));
+            });
+        }
+        if (above == 0 || going_with_their_own.size() > static_cast<std::size_t>(tm_max_walk_depth)) return false;
+        going_with_their_own.push_back(below->parent);
+    }
+    return false;
 }
 
 bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::string_view seeing) {
-    tm_table_view_rec* const parent = record.parent;
     if (!tv_row_above_goes(record) || occurrence == 0) return false;
-    const std::vector<ViewBelow> below = views_below(*parent, record.parenting_occurrence);
-    const auto hanging = std::ranges::find(below, &record, &ViewBelow::view);
-    if (hanging == below.end()) return false;
-    const std::vector<ParentName>& names = hanging->names;
-    if (names.empty() || database_sees_to(*parent, record, names, RowChange::deleted) != KeyRule::cascade) return false;
+    const std::vector<ParentName> names = names_of_row_above(record);
+    if (!deleted_with_row_above(record, names)) return false;
     const bool moved = occurrence > 0 && std::ranges::any_of(names, [&](const ParentName& name) {
                            return save_moves_child(record, occurrence, name.child_column,
                                                    column_text(name.parent_widget, name.old_text));

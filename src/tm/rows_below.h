@@ -106,7 +106,9 @@ std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, i
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
 // Whether the save deletes the row above the record's current rows: one deleted from the form, or one that a clear
-// emptied, which stays on it.
+// emptied, which stays on it; or one that the database is said to delete with its own row above, which the save
+// deletes so in turn (a foreign key whose rule deletes the rows with it, at each level up to a row that the form
+// deletes).
 bool tv_row_above_goes(tm_table_view_rec& record);
 // Whether the record's row at the occurrence (a deleted one by its negative number), below a row that the save deletes
 // (tv_row_above_goes), went with that row: the database describes a foreign key of the record's table on the link's

@@ -2418,6 +2418,34 @@ TEST_F(OrderDesk, ShiftCtrlDelTakesOutTheLineClickedAnywhereOnIt) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The arrows go past a line's description, price and amount, which take a click: Right from a product to its quantity
+// and on to the next line's product, Left from a product back to its quantity and on to the line above. An arrow goes
+// through a field's text before it leaves the field, so each is pressed until the field sought is reached, and the
+// fields that the keyboard comes to are counted once each. Before, the arrows came into those columns and were sent
+// back to the quantity, where they stayed, and Left into the line above was sent back to the product it came from.
+TEST_F(OrderDesk, ArrowsGoPastTheColumnsShownFromTheProduct) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("DK200"));
+    const auto visited = [&](int key, std::string_view sought) {
+        constexpr int most_presses = 40;
+        std::vector<std::string> shown{shown_text(program().focus())};
+        for (int press = 0; press < most_presses && shown.back() != sought; ++press) {
+            press_on_keyboard(key);
+            EXPECT_TRUE(went_idle(program(), "after an arrow"));
+            if (std::string now = shown_text(program().focus()); now != shown.back()) shown.push_back(std::move(now));
+        }
+        return shown;
+    };
+    EXPECT_EQ(visited(VK_RIGHT, "4"), (std::vector<std::string>{"DK200", "3", "SH100", "4"}));
+    EXPECT_EQ(visited(VK_LEFT, "DK200"), (std::vector<std::string>{"4", "SH100", "3", "DK200"}));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A new customer typed ahead in one go, field after field with Tab, keeps each text in its field: Tab from the name
 // goes to the contact, past the cards' tabs, which Ctrl+Tab and the mouse turn.
 TEST_F(OrderDesk, ANewCustomerIsTypedAheadFieldByField) {

@@ -314,12 +314,7 @@ TEST_F(RunReportDialog, TheDefaultLandscapeTurnsAPrintedReportWhoseFormatGivesNo
     add_screen("short", short_report());
     const HWND dialog = open_dialog_with_file("short", "FrameTitle=test\nRunreportOptions=landscape");
     ASSERT_TRUE(dialog);
-    press_key(VK_TAB);
-    const HWND print = child_with_text(dialog, "Print");
-    ASSERT_TRUE(print);
-    click(print);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(run_to_the_printer(dialog));
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));
     const std::string postscript = read_file(printed).value_or("");
     EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos) << postscript.substr(0, 2000);

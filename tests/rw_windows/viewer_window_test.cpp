@@ -621,12 +621,7 @@ TEST_F(PrinterProperties, TheRunReportDialogsPrinterSetupSetsUpTheNextRun) {
     HWND dialog = screen("Run Report");
     ASSERT_TRUE(dialog);
     type_text("short");
-    press_key(VK_TAB);
-    const HWND print = child_with_text(dialog, "Print");
-    ASSERT_TRUE(print);
-    click(print);
-    ASSERT_TRUE(wait_until([&] { return SendMessageA(print, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    click(child_with_text(dialog, "Run"));
+    ASSERT_TRUE(run_to_the_printer(dialog));
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     ASSERT_TRUE(wait_until([&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; }));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -193,6 +194,12 @@ public:
 
     // The next press of the modifier, a chord's, starts a wait.
     void reads_next_chord_late() { armed_ = true; }
+    // Busy for that long from now on: it answers nothing and reads nothing meanwhile.
+    void busy_for(DWORD milliseconds) {
+        waiting_ = false;
+        PostMessageA(window_, busy_now, milliseconds, 0);
+        EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "it never got busy";
+    }
     // The wait starts now, before the keys that come next.
     void reads_late_from_now() {
         waiting_ = false;
@@ -235,6 +242,7 @@ private:
 
     static constexpr UINT wait_for_peer = WM_APP;
     static constexpr UINT wait_now = WM_APP + 1;
+    static constexpr UINT busy_now = WM_APP + 2;
     // Counted from the moment it reads the modifier: at most one answer of the round that finds it down, the next round
     // that finds it so too, the round after the key was sent, and one more.
     static constexpr int answers_before_reading = 6;
@@ -259,6 +267,10 @@ private:
         auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self && (message == WM_ENTERMENULOOP || message == WM_EXITMENULOOP))
             self->in_menu_ = message == WM_ENTERMENULOOP;
+        if (self && message == busy_now) {
+            self->waiting_ = true;
+            Sleep(static_cast<DWORD>(w));
+        }
         if (self && message == wait_now) {
             self->answered_ = 0;
             self->waiting_ = true;
@@ -393,6 +405,19 @@ TEST(HostKeyboard, LettersTypedJustBeforeAChordComeWithoutItsModifier) { letters
 
 TEST(HostKeyboard, LettersTypedJustBeforeACtrlShiftChordComeWithoutEither) {
     letters_before_chord({VK_CONTROL, VK_SHIFT});
+}
+
+// A modifier let go while the program in front is busy for longer than a few rounds of answers, as a loaded machine can
+// keep it, is let go for Wine once the program reads its events again. Before, it was pressed and let go again three
+// times on the display, and the test failed: "Wine keeps ctrl down against the keyboard".
+TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontIsBusyIsUpOnceItReadsAgain) {
+    constexpr DWORD busy_ms = 12000;
+    LateReader program({VK_CONTROL});
+    std::optional<HeldOnKeyboard> ctrl;
+    ctrl.emplace(std::initializer_list<int>{VK_CONTROL});
+    program.busy_for(busy_ms);
+    ctrl.reset();
+    EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Wine still knows Ctrl down";
 }
 
 }  // namespace

@@ -4182,6 +4182,47 @@ protected:
     void enforce_the_keys() {
         if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     }
+    // Ann's second order deleted from `form`, which shows `shown` as the lines of her first, and saved: under SQLite
+    // first with the keys only described (after `before_described`), where the save is refused for the table view
+    // `asked`, leaves `refused` in the tables, the form showing her first order alone, and `after_described` follows;
+    // then with the keys enforced, where the save goes through and leaves `saved`. The tables read as the orders, "|"
+    // and what `below` reads of the table asked.
+    struct SecondOrderDeleted {
+        std::string form;
+        const char* shown;
+        const char* asked;
+        std::function<std::string()> below;
+        const char* refused;
+        const char* saved;
+        std::function<void()> before_described = [] {};
+        std::function<void()> after_described = [] {};
+    };
+    void delete_anns_second_order(const SecondOrderDeleted& order, CalledFrom = {}) {
+        for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+            SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+            if (described_alone) {
+                order.before_described();
+            } else {
+                enforce_the_keys();
+            }
+            open_window(order.form, described_alone ? "described" : "enforced");
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(values_of("line_no"), order.shown);
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+            if (!described_alone) {
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+                EXPECT_EQ(orders() + "|" + order.below(), order.saved);
+                return;
+            }
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", order.asked));
+            EXPECT_EQ(orders() + "|" + order.below(), order.refused);
+            EXPECT_EQ(values_of("order_no"), "10");
+            // Its cursors closed, the connection may be told to enforce the keys.
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+            order.after_described();
+        }
+    }
     // The products' codes and prices in the table, as "P1,P2 3,7".
     std::string prices() {
         run("global seen_price[9]");
@@ -4349,25 +4390,12 @@ TEST_P(CommandsOnOdbcStores, ALineThatTheFormDoesNotShowIsAskedForOnceItsOrdersD
         run("global seen_line[9]");
         return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
     };
-    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
-        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
-        if (!described_alone) enforce_the_keys();
-        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(values_of("line_no"), "100,101");
-        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-        if (!described_alone) {
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-            EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,12 2 P1 5|100,101");
-            break;
-        }
-        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
-        EXPECT_EQ(orders() + "|" + lines(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110");
-        EXPECT_EQ(values_of("order_no"), "10");
-        // Its cursors closed, the connection may be told to enforce the keys.
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
-    }
+    delete_anns_second_order({.form = order_lines_form() + std::string(orders_form),
+                              .shown = "100,101",
+                              .asked = "lines",
+                              .below = lines,
+                              .refused = "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,110",
+                              .saved = "10 1 P1 2,12 2 P1 5|100,101"});
 }
 
 // An order deleted with the lines that the form shows of it (deleted from the form, or cleared), while the table holds
@@ -4430,6 +4458,54 @@ TEST_P(CommandsOnOdbcStores, ALineThatTheFormNeverFetchedIsAskedForOnceItsOrders
     }
 }
 
+// Ann deleted while her orders stay on the form, which the orders' key deletes with her, and the form has deleted every
+// line that it shows of her first order, while the table holds a fourth that it never fetched: once her DELETE ran, the
+// save asks whether lines still name that order, leaving out those that the form holds. Where SQLite only describes
+// the lines' key, and a trigger of its own deletes her orders, the line is left: the save is refused and rolled back
+// (before, the line was left naming an order no longer there). Where the keys are enforced the save goes through: the
+// lines go with their order, and those deleted from the form are not written after it, as rows below a row deleted
+// from the form are not (before, their DELETEs found no row and the save was refused with "No row was found.").
+TEST_P(CommandsOnOdbcStores, ANeverFetchedLineOfAnOrderThatGoesWithItsCustomerIsAskedForOnceHerDeleteRan) {
+    ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int references orders (order_no) on delete cascade, "
+         "item char(6))"});
+    if (GetParam() == "Sqlite") {
+        dbms(
+            {"sql create trigger her_orders after delete on customer begin delete from orders where cust_id = "
+             "old.cust_id; end",
+             "commit"});
+    }
+    const auto lines = [this] {
+        run("global seen_line[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"});
+    };
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone) enforce_the_keys();
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (102, 10, 'C')",
+              "sql insert into lines values (103, 10, 'D')", "commit"});
+        open_window(order_lines_form() + std::string(orders_form), described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101,102");
+        ASSERT_EQ(sm_i_doccur("line_no", 1, 3), 3);
+        ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+            EXPECT_EQ(customers() + "|" + orders() + "|" + lines(), "2 Bea|12 2 P1 5|");
+            EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+        EXPECT_EQ(customers() + "|" + orders() + "|" + lines(),
+                  "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,102,103");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
 // An order deleted while the form shows another order's lines, where the notes below the lines name theirs by the
 // order's number too, and a key of the notes' deletes them with their line, as the lines' key deletes the lines with
 // their order: once the order's DELETE ran, the save asks whether notes still name the order, as it asks whether lines
@@ -4457,28 +4533,16 @@ TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceT
         run("global seen_note[9]");
         return rows_of("sql select note_no from notes order by note_no", {"seen_note"});
     };
-    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
-        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
-        if (described_alone) {
-            dbms({"sql delete from lines where line_no = 110", "commit"});
-        } else {
-            enforce_the_keys();
-        }
-        open_window(form, described_alone ? "described" : "enforced");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        ASSERT_EQ(values_of("line_no"), "100");
-        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-        if (!described_alone) {
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
-            EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,12 2 P1 5|");
-            break;
-        }
-        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "notes"));
-        EXPECT_EQ(orders() + "|" + notes(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|7");
-        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
-        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
-        dbms({"sql insert into lines values (110, 11, 'C')", "commit"});
-    }
+    const auto orphan_the_note = [this] { dbms({"sql delete from lines where line_no = 110", "commit"}); };
+    const auto put_its_line_back = [this] { dbms({"sql insert into lines values (110, 11, 'C')", "commit"}); };
+    delete_anns_second_order({.form = form,
+                              .shown = "100",
+                              .asked = "notes",
+                              .below = notes,
+                              .refused = "10 1 P1 2,11 1 P2 1,12 2 P1 5|7",
+                              .saved = "10 1 P1 2,12 2 P1 5|",
+                              .before_described = orphan_the_note,
+                              .after_described = put_its_line_back});
 }
 
 // Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave

@@ -174,3 +174,12 @@ inline constexpr size_t rw_pdf_shared_bytes = offsetof(rw_pdf_context, first_err
 using rw_pdf_hook_fn = int (*)(rw_pdf_context* record, int32_t operation);
 
 }  // namespace kov
+
+// Declares a plug-in's entry, `name` in its source, as its library exports it.
+#ifdef _WIN32
+#define RW_PDF_HOOK_ENTRY(name) \
+    extern "C" __declspec(dllexport) int name(::kov::rw_pdf_context* record, int32_t operation)
+#else
+#define RW_PDF_HOOK_ENTRY(name) \
+    extern "C" __attribute__((visibility("default"))) int name(::kov::rw_pdf_context* record, int32_t operation)
+#endif

@@ -3,6 +3,8 @@
 // no bytes), or hands over a first piece and then refuses the next ("handing").
 #include <string_view>
 
+#include "rw/drivers/pdf_context.h"
+
 // The plug-in itself, its entry under another name.
 #define rw_pdf_hook plugin_rw_pdf_hook
 #include "thvpdf/thvpdf.cpp"
@@ -17,13 +19,7 @@ int deliveries = 0;
 
 }  // namespace
 
-extern "C"
-#ifdef _WIN32
-    __declspec(dllexport)
-#else
-    __attribute__((visibility("default")))
-#endif
-        int rw_pdf_hook(kov::rw_pdf_context* record, int32_t operation);
+RW_PDF_HOOK_ENTRY(rw_pdf_hook);
 
 int rw_pdf_hook(kov::rw_pdf_context* record, int32_t operation) {
     const auto op = static_cast<kov::PdfOp>(operation);

@@ -121,8 +121,10 @@ constexpr int repairs = 3;
 constexpr int rounds_to_read = 4;
 
 // Each thread with a window shown on the display, the desktop's and this one among them, reads what the X server has
-// sent it.
-void let_programs_read_events() {
+// sent it. False when the thread of the window in front did not answer, busy with something else: it has read nothing.
+bool let_programs_read_events() {
+    const DWORD front = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    bool front_answered = true;
     std::vector<HWND> windows{GetDesktopWindow()};
     EnumWindows(
         [](HWND window, LPARAM found) {
@@ -138,10 +140,14 @@ void let_programs_read_events() {
         pump_messages();
         Sleep(pause_ms);
         // One that does not answer is left out of the next round.
-        std::erase_if(windows, [](HWND window) {
-            return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, answer_ms, nullptr) == 0;
+        std::erase_if(windows, [&](HWND window) {
+            if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, answer_ms, nullptr) != 0)
+                return false;
+            if (GetWindowThreadProcessId(window, nullptr) == front) front_answered = false;
+            return true;
         });
     }
+    return front_answered;
 }
 
 bool is_down(int virtual_key) { return GetAsyncKeyState(virtual_key) < 0; }
@@ -190,8 +196,9 @@ enum class Behind { display_keys, queued_input };
                                        Behind behind = Behind::display_keys) {
     constexpr int rounds_agreed = 2;
     int agreed = 0;
+    const DWORD start = GetTickCount();
     for (int repair = 0; agreed < rounds_agreed;) {
-        let_programs_read_events();
+        const bool front_answered = let_programs_read_events();
         std::vector<int> wrong;
         std::ranges::copy_if(modifiers, std::back_inserter(wrong), [&](int key) { return is_down(key) != down; });
         // A modifier that Wine does not know down yet may be on its way behind keys that the program has not read,
@@ -210,6 +217,12 @@ enum class Behind { display_keys, queued_input };
             continue;
         }
         agreed = 0;
+        // A program in front that does not answer, busy as a loaded machine can keep it for seconds, reads none of its
+        // events meanwhile: Ctrl or Shift let go on the X server waits among them, and comes in its place once it
+        // reads them. It is waited for, as long as a wait lasts, and nothing is put right meanwhile. (Alt is let go in
+        // the queue below, for a program that a test holds.)
+        const bool alt = std::ranges::find(wrong, VK_MENU) != wrong.end();
+        if (!down && !alt && !front_answered && GetTickCount() - start < patience_ms) continue;
         if (repair++ == repairs) {
             return ::testing::AssertionFailure()
                    << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
