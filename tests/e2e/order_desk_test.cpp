@@ -828,27 +828,67 @@ proc check()
     call report(orders ## " " ## lines ## " " ## customers ## " " ## all_orders)
 )";
 
-// An order goes with its lines once the user says yes, from its key or the menu, and the list then selects the next
-// newest; a customer goes only once no order of theirs is kept. No keeps either.
+// An order goes with its lines once the user says yes, from its key or the menu, and the order that takes its place in
+// the list then shows selected: the next one, the one before where it was the last, none where it was the only one. A
+// customer goes only once no order of theirs is kept. No keeps either. Before, the newest order showed selected after
+// every delete.
 TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
-    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // Where the middle of each of the orders' first three rows shows, the first highlighted.
+    std::vector<LONG> rows;
+    ASSERT_TRUE(wait_until([&] {
+        rows.clear();
+        for (int below = 0; below < 3; ++below) {
+            if (const std::optional<POINT> row = current_row(order_grid(), below)) rows.push_back(row->y);
+        }
+        return rows.size() == 3;
+    })) << "the orders show no highlighted row";
+    // The row that shows highlighted, counted from 1; 0 while none does.
+    const auto highlighted = [&] {
+        const std::optional<POINT> shown = current_row(order_grid());
+        if (!shown) return 0;
+        const auto nearest = std::ranges::min_element(rows, {}, [&](LONG y) { return std::abs(y - shown->y); });
+        return static_cast<int>(nearest - rows.begin()) + 1;
+    };
+    // The order that shows selected on that row opens by a double click on it, and closes again. The desk can be found
+    // idle as a delete begins: it brings the display up to date before its statements run, and the idle wait's own
+    // messages pass meanwhile. The list then still shows the deleted order on its row, and a click there is taken by
+    // the row that shows there once the list is read again. So the click waits until the highlight shows on the row.
+    const auto selected = [&](const std::string& number, int row) {
+        ASSERT_TRUE(wait_until([&] { return highlighted() == row; }))
+            << "the highlight shows on row " << highlighted() << ", not on row " << row;
+        ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
+        const HWND order = window_titled("Order " + number);
+        ASSERT_TRUE(order) << "order " << number << " does not show selected: " << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(order));
+    };
+    const auto deleted = [&](const std::string& number) {
+        press_on_keyboard(VK_F4, {VK_SHIFT});
+        ASSERT_TRUE(
+            message_box_says("Delete order " + number + " of Alder & Finch Architects, with all its lines?", "&Yes"));
+    };
+    // Alder & Finch's orders are 40, 27, 14 and 1, the newest first.
+    constexpr const char* question = "Delete order 27 of Alder & Finch Architects, with all its lines?";
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
-    const HWND next = window_titled("Order 27");
-    ASSERT_TRUE(next);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(next));
+    ASSERT_NO_FATAL_FAILURE(selected("14", 2));
 
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(
         "Alder & Finch Architects has orders, so the customer is kept. Delete the orders first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
+    ASSERT_NO_FATAL_FAILURE(deleted("1"));
+    ASSERT_NO_FATAL_FAILURE(selected("14", 2));
+    ASSERT_NO_FATAL_FAILURE(deleted("14"));
+    ASSERT_NO_FATAL_FAILURE(selected("40", 1));
+    ASSERT_NO_FATAL_FAILURE(deleted("40"));
+    EXPECT_TRUE(wait_until([&] { return !current_row(order_grid()); })) << "a row of the empty orders shows selected";
     const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
     click(fields.front());
@@ -861,7 +901,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+    EXPECT_EQ(ask_database(what_is_left), "0 0 0 36\r\n");
 }
 
 // The number of a deleted order is not given again, also when it was the highest: its invoice may have gone out.
@@ -3603,9 +3643,10 @@ std::string listed_numbers(const char* item, size_t count) {
 }
 
 // A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
-// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected.
-// Before, a save or a delete brought back the lists' own order, and the highlight stayed on the first row after a sort,
-// so that Enter opened order 1 and Shift+F4 would have deleted it.
+// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected,
+// and once the last row is deleted, the one before it shows selected. Before, a save or a delete brought back the
+// lists' own order, and the highlight stayed on the first row after a sort, so that Enter opened order 1 and Shift+F4
+// would have deleted it.
 TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
@@ -3640,6 +3681,14 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     EXPECT_TRUE(listed("order_no", "1 14 27", 3));
     EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    // Order 40 was the last row: the one before it, 27, shows selected.
+    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y < below_third; }))
+        << "the highlight does not come back to order 27, the third row";
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_list));
+    const HWND before = window_titled("Order 27");
+    ASSERT_TRUE(before) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(before));
 
     const HWND form = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(form);
