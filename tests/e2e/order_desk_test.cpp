@@ -523,7 +523,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(1));
+    ASSERT_TRUE(printed(1, {"Order 41", "PO-9002", "Alder & Finch Architects", "Total $907.20"}));
     printer_emptied();
 
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
@@ -537,7 +537,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 27 is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(2));
+    ASSERT_TRUE(printed(2, {"Order 27", "PO-4451", "Alder & Finch Architects", "Total $74,718.99"}));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
         << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
@@ -1234,7 +1234,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(1));
+    ASSERT_TRUE(printed(1, {"Order " + largest, "PO-91", "Quarry Lane Bakery", "Total $204.12"}));
     const HWND next = take("PO-92", "DK100", "$453.60");
     ASSERT_TRUE(next);
     press_on_keyboard('T', {VK_CONTROL});
