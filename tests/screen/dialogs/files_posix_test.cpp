@@ -2,9 +2,11 @@
 // file box in directories deeper than a field holds.
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <toml++/toml.h>
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <kov/dialogs.h>
@@ -15,6 +17,7 @@
 #include "objects/field.h"
 #include "runtime/files.h"
 #include "support/fifo_reader.h"
+#include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -141,6 +144,20 @@ TEST_F(FileCopies, AReplacedFileKeepsItsRightsAndItsOtherNames) {
     EXPECT_EQ(fs::hard_link_count("target"), 2u);
 }
 
+// The installed file box, but for a directory field of `length` characters.
+std::string file_box_with_directory_field_of(int64_t length) {
+    toml::table screen = toml::parse_file(source_dir() + "/resources/screens/kmfilebx.toml");
+    for (toml::node& node : *screen["field"].as_array()) {
+        toml::table& field = *node.as_table();
+        if (field["name"].value_or(std::string_view()) != "directory") continue;
+        field.insert_or_assign("length", length);
+        field.insert_or_assign("max_data_length", length);
+    }
+    std::ostringstream source;
+    source << screen;
+    return source.str();
+}
+
 class DeepFileBox : public SessionTest, protected ScratchDirectory {
 protected:
     DeepFileBox() { open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])"); }
@@ -245,43 +262,7 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
 // A box whose directory field holds fewer characters than the mark of a shortened directory shows the directory's
 // last characters and still takes it whole. Before, the box could not open at all.
 TEST_F(DeepFileBox, ADirectoryFieldTooNarrowForTheMarkShowsTheLastCharacters) {
-    define_screen("kmfilebx", R"(
-        lines = 12
-        columns = 40
-        [[field]]
-        name = "directory"
-        type = "combo_box"
-        length = 2
-        autotab = false
-        validation_func = "fbx_directory"
-        [[field]]
-        name = "wild"
-        line = 1
-        length = 30
-        autotab = false
-        validation_func = "fbx_wild"
-        [[field]]
-        name = "dirlist"
-        type = "list_box"
-        line = 2
-        length = 15
-        elements = 9
-        max_occurrences = "unlimited"
-        [[group]]
-        name = "dirlistgrp"
-        members = ["dirlist"]
-        [[field]]
-        name = "filelist"
-        type = "list_box"
-        line = 2
-        column = 20
-        length = 15
-        elements = 9
-        max_occurrences = "unlimited"
-        [[group]]
-        name = "filelistgrp"
-        members = ["filelist"]
-        choice = "zero_or_one")");
+    define_screen("kmfilebx", file_box_with_directory_field_of(2));
     const std::string home = *rt_getcwd_alloc();
     std::filesystem::create_directory("within");
     terminal.then([&] { EXPECT_EQ(std::string(sm_n_fptr("directory")), "in"); });
