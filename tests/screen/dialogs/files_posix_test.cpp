@@ -217,23 +217,26 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     EXPECT_THAT(messages, ElementsAre());
 }
 
-// Two directories whose ends look alike beyond what the field shows: the one not entered, among the recent
-// directories, is told from the current one, and a choice edited keeps the start it stands for, from a box at either
-// directory or at one that fits whole. Before, choosing it entered the current directory, and its edit was refused.
+// Two directories whose ends look alike beyond what the field shows: the current one shows, before its end, the piece
+// that tells it from the recent one, and each is taken by its own text, also edited, from a box at either directory or
+// at one that fits whole. Once both are recent, both are listed, each told from the other. Before, the current one
+// showed a character less of the same end, which the eye could not tell from the choice, and the older of two such
+// recent directories was left out.
 TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
-    using testing::AllOf;
     using testing::Contains;
     using testing::ElementsAre;
-    using testing::Ne;
-    using testing::StartsWith;
     const std::string home = *rt_getcwd_alloc();
     const std::string same_end = '/' + std::string(90, 'c') + '/' + std::string(90, 'd');
-    const std::string chosen = home + '/' + std::string(90, 'a') + same_end;
+    // The chosen one, of 254 characters, fits whole in the field but not in a choice.
+    ASSERT_LE(home.size() + 1 + 20 + same_end.size(), 254u);
+    const std::string chosen = home + '/' + std::string(254 - home.size() - 1 - same_end.size(), 'a') + same_end;
     const std::string current = home + '/' + std::string(90, 'b') + same_end;
     std::filesystem::create_directories(chosen + "/x");
-    std::filesystem::create_directories(current);
-    // As the field's 46 columns show the chosen one among the recent directories.
+    std::filesystem::create_directories(current + "/y");
+    // As the field's 46 columns show the chosen one alone among the recent directories, and either where the other
+    // is beside it.
     const std::string choice = "..." + std::string(43, 'd');
+    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
     char name[1024] = "unchanged";
 
     terminal.type("new.txt").press(NL);
@@ -242,10 +245,15 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     terminal.then([&] {
         const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
         EXPECT_THAT(choices, Contains(choice));
-        EXPECT_THAT(std::string(sm_n_fptr("directory")), AllOf(StartsWith("...d"), Ne(choice)));
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), told('b'));
     });
     terminal.press({BACK, FERA}).type(choice).press(NL);
     terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+
+    terminal.press({BACK, EOFD}).type("/y").press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current + "/y"); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
 
@@ -255,6 +263,22 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
         terminal.press(EXIT);
         EXPECT_EQ(sm_filebox(name, sizeof name, start.c_str(), "*.txt", "Pick", FB_SAVE), 0);
     }
+
+    terminal.type("new.txt").press(NL);
+    ASSERT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    terminal.then([&] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        EXPECT_THAT(choices, ElementsAre(told('b'), told('a'), home));
+    });
+    terminal.press({BACK, FERA}).type(told('a')).press(NL);
+    terminal.then([&] {
+        EXPECT_EQ(*rt_getcwd_alloc(), chosen);
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), chosen);
+    });
+    terminal.press({BOLN, FERA}).type(told('b')).press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
