@@ -147,13 +147,11 @@ ShownDirectory told_apart(const std::string& whole, size_t columns, const std::v
     return {whole, std::move(shown), end.size()};
 }
 
-// The whole directory when it fits in `room`; else shortened, and told apart from those `beside` it whose ends read
-// alike. A room too narrow for the mark holds the directory's last characters; one too narrow for two marks shows a
-// character less of the end where it reads as another's, which at least reads as none of theirs.
-ShownDirectory shown_directory(const std::string& whole, size_t room, const std::vector<std::string>& beside) {
-    if (whole.size() <= room) return {whole, whole, whole.size()};
-    if (room <= hidden_start.size()) return {whole, whole.substr(whole.size() - room), room};
-    const size_t columns = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room);
+// Shortened by its end as `columns` show it, and told apart from those `beside` it whose ends read alike. A room too
+// narrow for two marks shows a character less of the end where it reads as another's, which at least reads as none of
+// theirs.
+ShownDirectory told_from_alike(const std::string& whole, size_t room, size_t columns,
+                               const std::vector<std::string>& beside) {
     const ShownDirectory shown = by_its_end(whole, columns);
     std::vector<std::string_view> alike;
     for (const std::string& other : beside) {
@@ -165,6 +163,40 @@ ShownDirectory shown_directory(const std::string& whole, size_t room, const std:
     if (room >= two_marks_and_a_piece) return told_apart(whole, std::max(columns, two_marks_and_a_piece), alike);
     const size_t less = shown.tail - 1;
     return {whole, std::string(hidden_start).append(whole.substr(whole.size() - less)), less};
+}
+
+// `shown`, or where it reads as one of the texts `taken`, which name other directories, the first form that reads as
+// none of them: its plain end as `columns` show it, then less and less of that end. The piece that tells a directory
+// from the one sharing most of its end can read as a third's piece, where that third is told from them at another
+// level.
+ShownDirectory reading_as_none_of(ShownDirectory shown, size_t columns, const std::vector<std::string>& taken) {
+    const auto is_taken = [&] { return std::ranges::find(taken, shown.shown) != taken.end(); };
+    if (!is_taken()) return shown;
+    shown = by_its_end(shown.whole, columns);
+    while (is_taken() && shown.tail > 1) {
+        --shown.tail;
+        shown.shown = std::string(hidden_start).append(shown.whole, shown.whole.size() - shown.tail);
+    }
+    return shown;
+}
+
+// The whole directory when it fits in `room`; else shortened, told apart from those `beside` it whose ends read alike,
+// and read as none of the texts `taken`. A room too narrow for the mark holds the directory's last characters.
+ShownDirectory shown_directory(const std::string& whole, size_t room, const std::vector<std::string>& beside,
+                               const std::vector<std::string>& taken) {
+    if (whole.size() <= room) return {whole, whole, whole.size()};
+    if (room <= hidden_start.size()) return {whole, whole.substr(whole.size() - room), room};
+    const size_t columns = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room);
+    return reading_as_none_of(told_from_alike(whole, room, columns, beside), columns, taken);
+}
+
+// The texts of the shortened choices that name another directory than `whole`.
+std::vector<std::string> choices_of_others(const std::string& whole) {
+    std::vector<std::string> texts;
+    for (const ShownDirectory& choice : browser->shortened_choices) {
+        if (choice.whole != whole) texts.push_back(choice.shown);
+    }
+    return texts;
 }
 
 size_t shared_start(std::string_view one, std::string_view other) {
@@ -205,7 +237,8 @@ bool enter_directory(const std::string& directory) {
     if (!change_directory(directory)) return false;
     const std::optional<std::string> reached = rt_getcwd_alloc();
     if (reached) {
-        browser->current = shown_directory(*reached, browser->field_holds, fbx_recent_directories());
+        browser->current =
+            shown_directory(*reached, browser->field_holds, fbx_recent_directories(), choices_of_others(*reached));
         put_validated(directory_field, browser->current.shown);
     } else {
         sm_femsg(SM_GETCWD, nullptr);
@@ -357,7 +390,7 @@ std::vector<std::string> recent_choices() {
     const std::vector<std::string>& recent = fbx_recent_directories();
     std::vector<std::string> choices;
     for (const std::string& directory : recent) {
-        ShownDirectory shown = shown_directory(directory, choice_room(), recent);
+        ShownDirectory shown = shown_directory(directory, choice_room(), recent, choices);
         if (std::ranges::find(choices, shown.shown) != choices.end()) continue;
         choices.push_back(shown.shown);
         if (shown.shown != directory) browser->shortened_choices.push_back(std::move(shown));

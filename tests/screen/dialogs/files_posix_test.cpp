@@ -176,7 +176,6 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     using testing::ElementsAre;
     using testing::EndsWith;
     using testing::HasSubstr;
-    using testing::Not;
     const std::string home = *rt_getcwd_alloc();
     std::string deep = home;
     for (const char level : {'a', 'b', 'c', 'd'}) deep += '/' + std::string(90, level) + "end";
@@ -279,6 +278,60 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, ElementsAre());
+}
+
+// A deep directory that is another with one more level in the middle, beside a third that has that level below another
+// parent: the piece that tells the deep one from the third, its parent's end, reads as the piece that tells the other
+// from both. The later of the two shows its plain end instead, in the field and among the choices, so that each text
+// names its own directory. Before, the current deep one read as the other's choice, and choosing that entered the
+// current one; once all three were recent, the other was left out.
+TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
+    using testing::Contains;
+    using testing::ElementsAre;
+    const std::string home = *rt_getcwd_alloc();
+    const std::string level = '/' + std::string(60, 'c');
+    const std::string same_end = '/' + std::string(130, 'e') + '/' + std::string(129, 'd');
+    const std::string parent = home + '/' + std::string(30, 'a');
+    const std::string other = parent + same_end;
+    const std::string third = home + '/' + std::string(30, 'b') + level + same_end;
+    const std::string deep = parent + level + same_end;
+    for (const std::string& directory : {other, third, deep}) std::filesystem::create_directories(directory);
+    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
+    const std::string plain_end = "..." + std::string(43, 'd');
+    char name[1024] = "unchanged";
+    for (const std::string& directory : {other, third}) {
+        terminal.type("new.txt").press(NL);
+        ASSERT_EQ(sm_filebox(name, sizeof name, directory.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    }
+
+    terminal.then([&] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        EXPECT_THAT(choices, Contains(told('a')));
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), plain_end);
+    });
+    terminal.press({BACK, FERA}).type(told('a')).press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), other); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    terminal.type("new.txt").press(NL);
+    ASSERT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+
+    std::vector<std::string> choices;
+    terminal.then([&] {
+        const std::vector<std::string_view> texts = field_named("directory").items.texts(ItemCode::choice);
+        choices.assign(texts.begin(), texts.end());
+    });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    ASSERT_THAT(choices, ElementsAre(told('a'), told('b'), plain_end, home));
+    for (const auto& [text, directory] : {std::pair(choices[0], deep), {choices[1], third}, {choices[2], other}}) {
+        terminal.press({BACK, FERA}).type(text).press(NL);
+        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), directory) << "chosen as " << text; });
+        terminal.press(EXIT);
+        EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    }
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
