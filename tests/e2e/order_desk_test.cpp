@@ -1846,6 +1846,17 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Which columns of a picture differ from those of another of its size; all of them when the sizes differ.
+std::vector<bool> differing_columns(const Picture& picture, const Picture& other) {
+    const bool alike_in_size = picture.width() == other.width() && picture.height() == other.height();
+    std::vector<bool> differing(picture.width(), !alike_in_size);
+    for (LONG x = 0; alike_in_size && x < picture.width(); ++x) {
+        for (LONG y = 0; y < picture.height() && !differing[x]; ++y)
+            differing[x] = picture.at({x, y}) != other.at({x, y});
+    }
+    return differing;
+}
+
 // What the frame shows around and in its client: its caption, its menu bar, its tool bar row, its status line's text
 // (the line's left half: its right end holds a clock) and the client.
 struct FrameLook {
@@ -1887,12 +1898,13 @@ template <typename Take>
 // The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
 // shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
-// viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
-// blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
-// their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
-// pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
-// next synchronised its windows. Once the desk has come to rest, the frame shows as it paints, the sales' buttons at
-// the right of its menu bar and their grid's scroll bars drawn whole.
+// viewer's over them. And the menu's title in the bar, going back from its highlight as the menu closes, may be caught
+// between the two, the highlight erased and the title not yet written.) Before, the viewer's bars went as its screen's
+// exit took its menu away, and the rows showed blank over the viewer until the sales had come back; the sales then came
+// into view with the viewer's tool bar, and their own painted after. And the sales come back with their chart filling
+// its pane, as it is laid out for the pane's maximised size: before, the chart came at the size of the sales restored,
+// and grew only once the program next synchronised its windows. Once the desk has come to rest, the frame shows as it
+// paints, the sales' buttons at the right of its menu bar and their grid's scroll bars drawn whole.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
     constexpr int looks_once_painted = 20;
@@ -1906,6 +1918,16 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     press_on_keyboard('F', {VK_MENU});
     Picture opened;
     ASSERT_TRUE(wait_until([&] { return (opened = frame_look(frame()).menu_bar) != before.menu_bar; }));
+    const std::vector<bool> opened_title = differing_columns(opened, before.menu_bar);
+    // The viewer's menu bar, its opened menu's title as it may be caught on its way back to plain.
+    const auto viewers_menu_bar = [&](const Picture& bar) {
+        const std::vector<bool> differing = differing_columns(bar, before.menu_bar);
+        if (differing.size() != opened_title.size()) return false;
+        for (std::size_t column = 0; column < differing.size(); ++column) {
+            if (differing[column] && !opened_title[column]) return false;
+        }
+        return true;
+    };
     press_on_keyboard('C');
     const auto back = [&] {
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
@@ -1949,11 +1971,11 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
         if (look - looks.begin() >= static_cast<std::ptrdiff_t>(back_at.value_or(looks.size()))) continue;
         EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
             << which << " shows the tool bar row neither as the viewer's nor as the sales'";
-        EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
+        EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
             << which << " shows the menu bar neither as the viewer's nor as the sales'";
         if (!shows_viewer) continue;
         EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
-        EXPECT_TRUE(look->menu_bar == before.menu_bar) << which << " shows another menu bar over the viewer";
+        EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
         EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
     }
     ASSERT_NO_FATAL_FAILURE(quit());
