@@ -165,6 +165,16 @@ protected:
         EXPECT_TRUE(terminal.script_finished());
         EXPECT_EQ(terminal.keys_missed(), 0);
     }
+
+    // Runs a box started at `start`, in whose directory field `text` is typed in place of what it shows, and expects
+    // that to enter `directory` before the box is left with nothing chosen.
+    void expect_typed_directory_enters(const std::string& text, const std::string& directory, const char* start) {
+        terminal.press({BACK, FERA}).type(text).press(NL);
+        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), directory) << text << " typed from " << start; });
+        terminal.press(EXIT);
+        char name[1024] = "unchanged";
+        EXPECT_EQ(sm_filebox(name, sizeof name, start, "*.txt", "Pick", FB_SAVE), 0);
+    }
 };
 
 // A directory whose path is longer than the box's directory field holds is shown by its end and taken whole: as the
@@ -208,10 +218,7 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     EXPECT_EQ(rt_getcwd_alloc(), home);
 
     // From a box that starts elsewhere, the recent directory as its choice shows it enters the whole of it.
-    terminal.press({BACK, FERA}).type(".../sub").press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub"); });
-    terminal.press(EXIT);
-    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters(".../sub", deep + "/sub", home.c_str());
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
@@ -246,22 +253,15 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
         EXPECT_THAT(choices, Contains(choice));
         EXPECT_EQ(std::string(sm_n_fptr("directory")), told('b'));
     });
-    terminal.press({BACK, FERA}).type(choice).press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen); });
-    terminal.press(EXIT);
-    EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters(choice, chosen, current.c_str());
 
     terminal.press({BACK, EOFD}).type("/y").press(NL);
     terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current + "/y"); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
 
-    for (const std::string& start : {current, home}) {
-        terminal.press({BACK, FERA}).type(choice + "/x").press(NL);
-        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen + "/x") << "from " << start; });
-        terminal.press(EXIT);
-        EXPECT_EQ(sm_filebox(name, sizeof name, start.c_str(), "*.txt", "Pick", FB_SAVE), 0);
-    }
+    for (const std::string& start : {current, home})
+        expect_typed_directory_enters(choice + "/x", chosen + "/x", start.c_str());
 
     terminal.type("new.txt").press(NL);
     ASSERT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 1);
@@ -311,10 +311,7 @@ TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
         EXPECT_THAT(choices, Contains(told('a')));
         EXPECT_EQ(std::string(sm_n_fptr("directory")), plain_end);
     });
-    terminal.press({BACK, FERA}).type(told('a')).press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), other); });
-    terminal.press(EXIT);
-    EXPECT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters(told('a'), other, deep.c_str());
     terminal.type("new.txt").press(NL);
     ASSERT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 1);
 
@@ -326,12 +323,8 @@ TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
     ASSERT_THAT(choices, ElementsAre(told('a'), told('b'), plain_end, home));
-    for (const auto& [text, directory] : {std::pair(choices[0], deep), {choices[1], third}, {choices[2], other}}) {
-        terminal.press({BACK, FERA}).type(text).press(NL);
-        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), directory) << "chosen as " << text; });
-        terminal.press(EXIT);
-        EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
-    }
+    for (const auto& [text, directory] : {std::pair(choices[0], deep), {choices[1], third}, {choices[2], other}})
+        expect_typed_directory_enters(text, directory, home.c_str());
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
@@ -343,11 +336,7 @@ TEST_F(DeepFileBox, ADirectoryFieldTooNarrowForTheMarkShowsTheLastCharacters) {
     const std::string home = *rt_getcwd_alloc();
     std::filesystem::create_directory("within");
     terminal.then([&] { EXPECT_EQ(std::string(sm_n_fptr("directory")), "in"); });
-    terminal.press({BACK, FERA}).type("in").press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), home + "/within"); });
-    terminal.press(EXIT);
-    char name[1024] = "unchanged";
-    EXPECT_EQ(sm_filebox(name, sizeof name, "within", "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters("in", home + "/within", "within");
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, testing::ElementsAre());
 }
