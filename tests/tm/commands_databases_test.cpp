@@ -1163,6 +1163,76 @@ TEST_P(CommandsOnDatabases, AnOrderThatTheFormNeverFetchedKeepsItsCustomerFromBe
     }
 }
 
+// Both customers on a form that lists a thousand and ten orders, all Ann's: Bea deleted beside them, and Ann deleted
+// with every order of the list, each saved where the table holds no other order of hers, and refused where it holds one
+// that the form never fetched. The question for such orders leaves out those that the form holds, which makes its size
+// no longer grow with the list. Before, it bound a value for each, and SQLite, which nests its conditions no deeper
+// than a thousand, refused it: both saves were refused as though orders stayed.
+TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOrderOffTheListNamesThem) {
+    constexpr int listed = 1010;
+    std::string form(orders_form);
+    for (const std::string_view field : {"name = \"cust_id\"\n", "name = \"name\"\n"})
+        form.insert(form.find(field) + field.size(), "max_occurrences = 2\n");
+    const std::string six = "max_occurrences = 6";
+    const std::string longer = "max_occurrences = " + std::to_string(listed);
+    for (std::size_t at = form.find(six); at != std::string::npos; at = form.find(six, at + longer.size()))
+        form.replace(at, six.size(), longer);
+    const std::string_view key = "primary_key = [\"cust_id\"]\n";
+    form.insert(form.find(key) + key.size(), "sort_widgets = [\"cust_id asc\"]\n");
+    open_window(form, "long_list");
+    dbms({"sql delete from orders"});
+    for (int order = 1; order <= listed; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+    dbms({"commit"});
+    const struct {
+        const char* what;
+        int customer;  // deleted, with her orders where she is Ann
+        bool off_the_list;
+        const char* left;
+    } cases[] = {
+        {"Bea beside the list", 2, false, "1 Ann"},
+        {"Bea with an order of her own", 2, true, "1,2 Ann,Bea"},
+        {"Ann with her list", 1, false, "2 Bea"},
+        {"Ann with an order off her list", 1, true, "1,2 Ann,Bea"},
+    };
+    for (const auto& [what, customer, off_the_list, left] : cases) {
+        SCOPED_TRACE(what);
+        const std::string extra = customer == 1 ? "5000" : "13";
+        if (off_the_list)
+            dbms(
+                {"sql insert into orders values (" + extra + ", " + std::to_string(customer) + ", 'P1', 1)", "commit"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_id"), "1,2");
+        ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+        if (customer == 1) {
+            ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", customer, 1), 1);
+        if (off_the_list) {
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "orders"));
+            EXPECT_EQ(customers(), left);
+            dbms({"sql delete from orders where order_no = " + extra, "commit"});
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", customer == 1 ? listed + 1 : 1));
+        EXPECT_EQ(customers(), left);
+        run("global orders_left[1]");
+        dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
+        EXPECT_EQ(values_of("orders_left"), customer == 1 ? "0" : std::to_string(listed));
+        dbms({customer == 1 ? "sql insert into customer values (1, 'Ann')"
+                            : "sql insert into customer values (2, 'Bea')",
+              "commit"});
+        if (customer == 1) {
+            for (int order = 1; order <= listed; ++order)
+                dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+            dbms({"commit"});
+        }
+    }
+}
+
 // A customer's card, whose key is her number alone, which its table view takes from her row: the card deleted from the
 // form with her and her orders is the only row that can name her, and the save deletes all four rows. Before, the
 // card, which no key of its own told apart, counted as a row that the form never fetched and refused the save.
