@@ -1159,6 +1159,12 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                 continue;
             }
             if (renamed.empty()) {
+                // The database deletes the row: a row that the save inserts below it names a row no longer there,
+                // as below a row that the form deletes.
+                if (std::ranges::any_of(left, [&](int at) { return bi_saved_by_insert(bi_status(other, at)); })) {
+                    refused = RowsBelowRefusal{other.name};
+                    return further;
+                }
                 const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
                 if (rule == KeyRule::none && !application_saw_to(record, row.occurrence, below)) {
                     refused = RowsBelowRefusal{other.name};

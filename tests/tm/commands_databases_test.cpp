@@ -5341,6 +5341,23 @@ TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDel
     }
 }
 
+// Ann deleted while the form shows her orders, which the database deletes with her, and the lines of her first order,
+// which it deletes with their order, below which a new line is typed: the line would name an order no longer there, and
+// the save is refused before it writes, as for a line typed below an order that the form deletes. Before, only the
+// lines' key refused its INSERT, after her DELETE, in the database's words; where each statement commits as it runs,
+// her DELETE stayed written.
+TEST_P(CascadesTwoLevelsDown, ALineTypedBelowAnOrderThatGoesWithItsCustomerRefusesHerDeletion) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("line_no"), "100,101");
+    sm_i_putfield("line_no", 3, "102");
+    sm_i_putfield("item", 3, "N");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+              "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10,11|100,101,102");
+}
+
 // Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of
 // hers touches her second order's line (an UPDATE that changes no value): the lines, on the form or not, still name
 // orders no longer there, and the save is refused as it is without the hook. Where the hook deletes that line itself,
