@@ -4615,6 +4615,66 @@ TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceT
                               .after_described = put_its_line_back});
 }
 
+// An order deleted while the form shows its own lines, three of its four, where a note names the fourth, which the form
+// never fetched, by the order's number and its own, and the notes' key deletes them with their line, as the lines' key
+// deletes the lines with their order: once the order's DELETE ran, the save asks whether notes still name the order,
+// as it asks for the lines. Where the keys are enforced the save goes through, the lines and the note with the order;
+// where only the lines go with it (SQLite describing the keys, a trigger of its own deleting the lines; PostgreSQL's
+// key of the notes switched off), the note left naming the order refuses the save, rolled back. Before, the notes were
+// trusted to their key below lines that the form does not show, and the note was left naming an order no longer there.
+TEST_P(CommandsOnOdbcStores, ANoteOfALineThatTheFormNeverFetchedIsAskedForOnceItsOrdersDeleteRan) {
+    const bool sqlite = GetParam() == "Sqlite";
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) on delete "
+         "cascade, item char(6), primary key (order_no, line_no))",
+         "sql create table notes (note_no int not null primary key, order_no int, line_no int, foreign key (order_no, "
+         "line_no) references lines (order_no, line_no) on delete cascade)",
+         "commit"});
+    if (sqlite) {
+        dbms(
+            {"sql create trigger its_lines after delete on orders begin delete from lines where order_no = "
+             "old.order_no; end",
+             "commit"});
+    }
+    const std::string form =
+        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"order_no order_no join\", \"line_no line_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+        "primary_key = [\"note_no\"]\nupdatable = true\n" +
+        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const auto below = [this] {
+        run("global seen_line[9], seen_note[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"}) + " " +
+               rows_of("sql select note_no from notes order by note_no", {"seen_note"});
+    };
+    for (const bool described_alone : {true, false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (described_alone && !sqlite) dbms({"sql alter table lines disable trigger all", "commit"});
+        if (!described_alone && sqlite) enforce_the_keys();
+        if (!described_alone && !sqlite) dbms({"sql alter table lines enable trigger all", "commit"});
+        dbms({"sql delete from notes", "sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (102, 10, 'C')",
+              "sql insert into lines values (103, 10, 'D')", "sql insert into notes values (7, 10, 103)", "commit"});
+        open_window(form, described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + "|" + values_of("note_no"), "100,101,102|");
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(orders() + "|" + below(), "11 1 P2 1,12 2 P1 5| ");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "notes"));
+        EXPECT_EQ(orders() + "|" + below(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,102,103 7");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
 // Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
 // the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
 // writes nothing. Orders that it gives her new number stay, and are saved as any other.
