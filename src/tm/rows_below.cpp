@@ -293,7 +293,7 @@ public:
         return known->second;
     }
     template <typename Read>
-    bool keys_enforced(const Read& read) {
+    std::optional<bool> keys_enforced(const Read& read) {
         if (!keys_enforced_) keys_enforced_ = read();
         return *keys_enforced_;
     }
@@ -309,7 +309,7 @@ private:
     std::uint32_t command_ = 0;
     const void* connection_ = nullptr;
     std::unordered_map<std::string, KeyRule> rules_;
-    std::optional<bool> keys_enforced_;
+    std::optional<std::optional<bool>> keys_enforced_;
     std::unordered_map<std::string, std::optional<std::string>> defaults_;
 };
 
@@ -330,7 +330,8 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
     return catalog ? catalog->rule(referred, child.table, parent.table, columns, read) : read();
 }
 
-bool keys_enforced_on_save_connection() {
+// Nothing where the connection could not tell.
+std::optional<bool> keys_enforced_on_save_connection() {
     const auto read = [] {
         const OnSaveConnection on_own;
         return dm_odb_keys_enforced();
@@ -1517,7 +1518,7 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         // The save's DELETEs come before its UPDATEs and INSERTs: a row moved to another row above would go with this
         // one first. Not where the connection leaves the key that the source describes unenforced.
         if (change == RowChange::deleted && rows_moved_away(other, names) && rule() == KeyRule::cascade &&
-            keys_enforced_on_save_connection()) {
+            keys_enforced_on_save_connection().value_or(true)) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
         // Its rows that the form does not show go by the key's rule as well, and take the rows below them with them.
@@ -1623,6 +1624,8 @@ bool deleted_with_row_above(tm_table_view_rec& record, const std::vector<ParentN
 }
 
 }  // namespace
+
+bool tv_save_connection_enforces_keys() { return keys_enforced_on_save_connection().value_or(false); }
 
 bool tv_row_above_goes(tm_table_view_rec& record) {
     // The table views whose row above the record's rows goes only with its own row above.

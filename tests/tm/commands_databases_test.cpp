@@ -1744,13 +1744,21 @@ TEST_P(CommandsUnderAutocommit, OrdersThatTheDatabaseDeletesOrRenumbersWithTheir
 }
 
 // Where each statement commits as it runs (under autocommit, the form having taken the save's start), no rollback
-// could take back a customer's DELETE whose orders the database failed to delete with her: her save is refused before
-// it, also where the database is said to delete them.
-TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeHerDeleteCommits) {
+// could take back a customer's DELETE whose orders the database failed to delete with her: where it only describes
+// their key (SQLite's, which does not enforce it), her save is refused before it. Where the connection enforces the
+// key (PostgreSQL's), the database deletes them in her DELETE itself, and the save goes through; before, it was
+// refused there too.
+TEST_P(CommandsUnderAutocommit,
+       ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeHerDeleteCommitsUnlessItEnforcesTheKey) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
-    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+    if (GetParam() == "Sqlite") {
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
 }
 
 // The form's code runs the customer's statement itself, her DELETE or the UPDATE that renumbers her; it may take the
@@ -1769,8 +1777,9 @@ int own_statement_hook(int event) {
 
 // The same where the form's code runs her DELETE, or with key updates on her renumbering UPDATE, in the model's place,
 // which the save's own transaction cannot take back once it ran outside it. Where the form took the save's start, the
-// save is refused before it; else the save begins its transaction before it, and goes on as where the model runs it:
-// saved on PostgreSQL, refused and rolled back on SQLite.
+// save is refused before it on SQLite, which does not enforce the key, and saved on PostgreSQL, which does; else the
+// save begins its transaction before it, and goes on as where the model runs it: saved on PostgreSQL, refused and
+// rolled back on SQLite.
 TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRefusedBeforeAHooksOwnStatementCommits) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
@@ -1805,7 +1814,7 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRe
             ASSERT_NO_FATAL_FAILURE(select_ann());
             hook({"cust", "orders", "products"}, "own_statement_hook", own_statement_hook);
             ASSERT_NO_FATAL_FAILURE(changing());
-            if (sees_to && !takes_save_start) {
+            if (sees_to) {
                 ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
                 EXPECT_EQ(customers() + "|" + orders(), saved);
             } else {
