@@ -910,7 +910,9 @@ bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, co
     const ScopedValue binding_their_images(tm_command.images_of_members, below.view);
     return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
 }
+// A table that holds no row naming it holds none besides the form's: the rows that the form holds are not looked at.
 bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    if (!rows_still_naming(record, occurrence, below)) return false;
     std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(*below.view, below.names);
     return held && rows_not_on_form_still_naming(record, occurrence, below, std::move(*held));
 }
@@ -923,7 +925,7 @@ bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, co
 std::optional<RowsLeftToDatabase> never_fetched_left_to_database(tm_table_view_rec& record, int occurrence,
                                                                  const ViewBelow& below) {
     tm_table_view_rec& child = *below.view;
-    if (below.names.empty()) return std::nullopt;
+    if (below.names.empty() || !rows_still_naming(record, occurrence, below)) return std::nullopt;
     std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(child, below.names);
     if (!held || !rows_not_on_form_still_naming(record, occurrence, below, *held)) return std::nullopt;
     RowsLeftToDatabase asked;
@@ -1006,14 +1008,19 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
         for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
-            // Rows of it that the form holds are judged where they stand, their own statements later in the save.
+            // Rows of it that the form holds are judged where they stand, their own statements later in the save;
+            // they are looked at only where the table holds rows that name the row so.
+            std::vector<BoundColumn> own_naming = naming_columns(below.names, occurrence);
+            const JoinedTable alone{other.table, {}};
             std::optional<std::vector<std::vector<BoundColumn>>> held =
-                asked_after && !below.names.empty() ? own_keys_held_below(other, below.names) : std::nullopt;
+                asked_after && !below.names.empty() &&
+                        rows_still_naming_through(record, std::span(&alone, 1), own_naming)
+                    ? own_keys_held_below(other, below.names)
+                    : std::nullopt;
             if (held) {
-                std::vector<BoundColumn> own_naming = naming_columns(below.names, occurrence);
-                const JoinedTable alone{other.table, {}, *held};
+                const JoinedTable beside{other.table, {}, *held};
                 const ScopedValue binding_their_images(tm_command.images_of_members, &other);
-                if (rows_still_naming_through(record, std::span(&alone, 1), own_naming)) {
+                if (rows_still_naming_through(record, std::span(&beside, 1), own_naming)) {
                     RowsLeftToDatabase& asked = asked_after->emplace_back();
                     asked.child = other.name;
                     asked.table = other.table;
