@@ -455,7 +455,7 @@ TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
     });
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(print(true));
-    EXPECT_NE(read_file(printed_file()).value_or("").find("%%Page: 2 2"), std::string::npos);
+    EXPECT_TRUE(printed(2, {"Order 27", "PO-4451", "Total $74,718.99"}));
     // Once the job has gone, the status line says so.
     ASSERT_TRUE(status_says("Sent to the printer"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));

@@ -22,6 +22,38 @@ constexpr const char* report_file = "seen.txt";
 // The desk's database and its journals. Running the sample by hand in the installation leaves them there.
 constexpr const char* database_extension = ".db";
 
+// What ghostscript reads from the pages of the PostScript `document`, the blanks and line ends between words as one
+// blank; nothing when it reads nothing. Ghostscript runs on the host, where the test cannot see it end: each reading
+// writes beside the document under a name of its own, which the text takes only once it is whole.
+std::optional<std::string> text_of_pages(const std::string& document) {
+    static int readings = 0;
+    const std::string read = document + "." + std::to_string(++readings) + ".txt";
+    std::string line =
+        "start.exe /unix /bin/sh -c \"/usr/bin/gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite '-sOutputFile=" +
+        read + ".part' '" + document + "'; mv '" + read + ".part' '" + read + "'\"";
+    PROCESS_INFORMATION process{};
+    if (start_process(line, false, CREATE_NO_WINDOW, {}, process) != 0) return std::nullopt;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::optional<std::string> pages;
+    if (!wait_until([&] { return (pages = read_file(read)).has_value(); })) return std::nullopt;
+    // Some fonts print a blank as a no-break space, which ghostscript reads as such.
+    constexpr std::string_view no_break_space = "\xc2\xa0";
+    for (size_t at = 0; (at = pages->find(no_break_space, at)) != std::string::npos;)
+        pages->replace(at, no_break_space.size(), " ");
+    std::string said;
+    for (const char character : *pages) {
+        if (!std::isspace(static_cast<unsigned char>(character))) {
+            said += character;
+        } else if (!said.empty() && said.back() != ' ') {
+            said += ' ';
+        }
+    }
+    if (!said.empty() && said.back() == ' ') said.pop_back();
+    if (said.empty()) return std::nullopt;
+    return said;
+}
+
 std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
@@ -150,25 +182,32 @@ void OrderDesk::printer_emptied() {
     if (!printed.empty()) std::ofstream(printed, std::ios::trunc);
 }
 
-::testing::AssertionResult OrderDesk::printed_pages(int pages) {
+::testing::AssertionResult OrderDesk::printed(int pages, std::initializer_list<std::string_view> texts) {
     const std::string printed = printed_file();
     if (printed.empty()) return ::testing::AssertionFailure() << "no test printer";
     std::string document;
-    const std::string trailer = "%%Pages: " + std::to_string(pages) + "\n";
-    if (wait_until([&] {
+    if (!wait_until([&] {
             document = read_file(printed).value_or("");
             return document.find("%%EOF") != std::string::npos;
-        }) &&
-        document.find(trailer) != std::string::npos)
-        return ::testing::AssertionSuccess();
-    const size_t pages_line = document.rfind("%%Pages:");
-    return ::testing::AssertionFailure() << "the test printer has " << document.size() << " bytes"
-                                         << (document.find("%%EOF") == std::string::npos ? ", no whole document" : "")
-                                         << ", "
-                                         << (pages_line == std::string::npos
-                                                 ? "no page count"
-                                                 : document.substr(pages_line,
-                                                                   document.find('\n', pages_line) - pages_line));
+        }))
+        return ::testing::AssertionFailure()
+               << "the test printer has " << document.size() << " bytes, no whole document";
+    const std::string trailer = "%%Pages: " + std::to_string(pages) + "\n";
+    if (document.find(trailer) == std::string::npos) {
+        const size_t pages_line = document.rfind("%%Pages:");
+        return ::testing::AssertionFailure()
+               << "the test printer's document has "
+               << (pages_line == std::string::npos
+                       ? "no page count"
+                       : document.substr(pages_line, document.find('\n', pages_line) - pages_line));
+    }
+    const std::optional<std::string> said = text_of_pages(printed);
+    if (!said) return ::testing::AssertionFailure() << "ghostscript cannot read the test printer's pages";
+    for (const std::string_view text : texts) {
+        if (said->find(text) == std::string::npos)
+            return ::testing::AssertionFailure() << "the printed pages do not say \"" << text << "\": " << *said;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult OrderDesk::status_says_once_read(HWND form, std::string_view start) const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +60,9 @@ protected:
     static std::string printed_file();
     // Empties what the test printer printed, so that the next job is the only one it shows.
     static void printer_emptied();
-    // Success once the test printer has printed a whole document of `pages` pages; a failure that says what it holds.
-    [[nodiscard]] static ::testing::AssertionResult printed_pages(int pages);
+    // Success once the test printer has printed a whole document of `pages` pages whose pages say each of `texts`, as
+    // ghostscript reads them, any run of blanks and line ends as one blank; a failure that says what the printer holds.
+    [[nodiscard]] static ::testing::AssertionResult printed(int pages, std::initializer_list<std::string_view> texts);
 
     // The program's top-level window with that title, once it shows; null when it does not.
     HWND window_titled(std::string_view title) const;

@@ -523,7 +523,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(1));
+    ASSERT_TRUE(printed(1, {"Order 41", "PO-9002", "Alder & Finch Architects", "Total $907.20"}));
     printer_emptied();
 
     // Alder & Finch's orders are now 41, 40, 27, 14 and 1. The row three below 27 is the empty one, once the list
@@ -537,7 +537,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order 27 is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(2));
+    ASSERT_TRUE(printed(2, {"Order 27", "PO-4451", "Alder & Finch Architects", "Total $74,718.99"}));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
         << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
@@ -828,27 +828,67 @@ proc check()
     call report(orders ## " " ## lines ## " " ## customers ## " " ## all_orders)
 )";
 
-// An order goes with its lines once the user says yes, from its key or the menu, and the list then selects the next
-// newest; a customer goes only once no order of theirs is kept. No keeps either.
+// An order goes with its lines once the user says yes, from its key or the menu, and the order that takes its place in
+// the list then shows selected: the next one, the one before where it was the last, none where it was the only one. A
+// customer goes only once no order of theirs is kept. No keeps either. Before, the newest order showed selected after
+// every delete.
 TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    constexpr const char* question = "Delete order 40 of Alder & Finch Architects, with all its lines?";
-    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // Where the middle of each of the orders' first three rows shows, the first highlighted.
+    std::vector<LONG> rows;
+    ASSERT_TRUE(wait_until([&] {
+        rows.clear();
+        for (int below = 0; below < 3; ++below) {
+            if (const std::optional<POINT> row = current_row(order_grid(), below)) rows.push_back(row->y);
+        }
+        return rows.size() == 3;
+    })) << "the orders show no highlighted row";
+    // The row that shows highlighted, counted from 1; 0 while none does.
+    const auto highlighted = [&] {
+        const std::optional<POINT> shown = current_row(order_grid());
+        if (!shown) return 0;
+        const auto nearest = std::ranges::min_element(rows, {}, [&](LONG y) { return std::abs(y - shown->y); });
+        return static_cast<int>(nearest - rows.begin()) + 1;
+    };
+    // The order that shows selected on that row opens by a double click on it, and closes again. The desk can be found
+    // idle as a delete begins: it brings the display up to date before its statements run, and the idle wait's own
+    // messages pass meanwhile. The list then still shows the deleted order on its row, and a click there is taken by
+    // the row that shows there once the list is read again. So the click waits until the highlight shows on the row.
+    const auto selected = [&](const std::string& number, int row) {
+        ASSERT_TRUE(wait_until([&] { return highlighted() == row; }))
+            << "the highlight shows on row " << highlighted() << ", not on row " << row;
+        ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
+        const HWND order = window_titled("Order " + number);
+        ASSERT_TRUE(order) << "order " << number << " does not show selected: " << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(order));
+    };
+    const auto deleted = [&](const std::string& number) {
+        press_on_keyboard(VK_F4, {VK_SHIFT});
+        ASSERT_TRUE(
+            message_box_says("Delete order " + number + " of Alder & Finch Architects, with all its lines?", "&Yes"));
+    };
+    // Alder & Finch's orders are 40, 27, 14 and 1, the newest first.
+    constexpr const char* question = "Delete order 27 of Alder & Finch Architects, with all its lines?";
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
-    ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
-    const HWND next = window_titled("Order 27");
-    ASSERT_TRUE(next);
-    press_on_keyboard(VK_ESCAPE);
-    ASSERT_TRUE(closes(next));
+    ASSERT_NO_FATAL_FAILURE(selected("14", 2));
 
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(
         "Alder & Finch Architects has orders, so the customer is kept. Delete the orders first.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
+    ASSERT_NO_FATAL_FAILURE(deleted("1"));
+    ASSERT_NO_FATAL_FAILURE(selected("14", 2));
+    ASSERT_NO_FATAL_FAILURE(deleted("14"));
+    ASSERT_NO_FATAL_FAILURE(selected("40", 1));
+    ASSERT_NO_FATAL_FAILURE(deleted("40"));
+    EXPECT_TRUE(wait_until([&] { return !current_row(order_grid()); })) << "a row of the empty orders shows selected";
     const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
     ASSERT_EQ(fields.size(), 1u);
     click(fields.front());
@@ -861,7 +901,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
     ASSERT_TRUE(shows(customers(), "0 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(what_is_left), "0 0 0 39\r\n");
+    EXPECT_EQ(ask_database(what_is_left), "0 0 0 36\r\n");
 }
 
 // The number of a deleted order is not given again, also when it was the highest: its invoice may have gone out.
@@ -1194,7 +1234,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('I');
     ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is sent to the printer.", "&OK"));
-    ASSERT_TRUE(printed_pages(1));
+    ASSERT_TRUE(printed(1, {"Order " + largest, "PO-91", "Quarry Lane Bakery", "Total $204.12"}));
     const HWND next = take("PO-92", "DK100", "$453.60");
     ASSERT_TRUE(next);
     press_on_keyboard('T', {VK_CONTROL});
@@ -1843,6 +1883,17 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Which columns of a picture differ from those of another of its size; all of them when the sizes differ.
+std::vector<bool> differing_columns(const Picture& picture, const Picture& other) {
+    const bool alike_in_size = picture.width() == other.width() && picture.height() == other.height();
+    std::vector<bool> differing(picture.width(), !alike_in_size);
+    for (LONG x = 0; alike_in_size && x < picture.width(); ++x) {
+        for (LONG y = 0; y < picture.height() && !differing[x]; ++y)
+            differing[x] = picture.at({x, y}) != other.at({x, y});
+    }
+    return differing;
+}
+
 // What the frame shows around and in its client: its caption, its menu bar, its tool bar row, its status line's text
 // (the line's left half: its right end holds a clock) and the client.
 struct FrameLook {
@@ -1884,12 +1935,13 @@ template <typename Take>
 // The report viewer closed over the maximised sales leaves the frame's bars drawn all along, its own until the client
 // shows the sales: no look shows the tool bar row or the menu bar blank, nor the frame's caption, menu bar or tool bar
 // of the sales over the viewer. (The bars are drawn as the client has come to show the sales: a look may catch the
-// viewer's over them.) Before, the viewer's bars went as its screen's exit took its menu away, and the rows showed
-// blank over the viewer until the sales had come back; the sales then came into view with the viewer's tool bar, and
-// their own painted after. And the sales come back with their chart filling its pane, as it is laid out for the
-// pane's maximised size: before, the chart came at the size of the sales restored, and grew only once the program
-// next synchronised its windows. Once the desk has come to rest, the frame shows as it paints, the sales' buttons at
-// the right of its menu bar and their grid's scroll bars drawn whole.
+// viewer's over them. And the menu's title in the bar, going back from its highlight as the menu closes, may be caught
+// between the two, the highlight erased and the title not yet written.) Before, the viewer's bars went as its screen's
+// exit took its menu away, and the rows showed blank over the viewer until the sales had come back; the sales then came
+// into view with the viewer's tool bar, and their own painted after. And the sales come back with their chart filling
+// its pane, as it is laid out for the pane's maximised size: before, the chart came at the size of the sales restored,
+// and grew only once the program next synchronised its windows. Once the desk has come to rest, the frame shows as it
+// paints, the sales' buttons at the right of its menu bar and their grid's scroll bars drawn whole.
 TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) {
     constexpr std::size_t most_looks = 400;
     constexpr int looks_once_painted = 20;
@@ -1903,6 +1955,16 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     press_on_keyboard('F', {VK_MENU});
     Picture opened;
     ASSERT_TRUE(wait_until([&] { return (opened = frame_look(frame()).menu_bar) != before.menu_bar; }));
+    const std::vector<bool> opened_title = differing_columns(opened, before.menu_bar);
+    // The viewer's menu bar, its opened menu's title as it may be caught on its way back to plain.
+    const auto viewers_menu_bar = [&](const Picture& bar) {
+        const std::vector<bool> differing = differing_columns(bar, before.menu_bar);
+        if (differing.size() != opened_title.size()) return false;
+        for (std::size_t column = 0; column < differing.size(); ++column) {
+            if (differing[column] && !opened_title[column]) return false;
+        }
+        return true;
+    };
     press_on_keyboard('C');
     const auto back = [&] {
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
@@ -1946,11 +2008,11 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
         if (look - looks.begin() >= static_cast<std::ptrdiff_t>(back_at.value_or(looks.size()))) continue;
         EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
             << which << " shows the tool bar row neither as the viewer's nor as the sales'";
-        EXPECT_TRUE(look->menu_bar == before.menu_bar || look->menu_bar == after.menu_bar)
+        EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
             << which << " shows the menu bar neither as the viewer's nor as the sales'";
         if (!shows_viewer) continue;
         EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
-        EXPECT_TRUE(look->menu_bar == before.menu_bar) << which << " shows another menu bar over the viewer";
+        EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
         EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
     }
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -3640,9 +3702,10 @@ std::string listed_numbers(const char* item, size_t count) {
 }
 
 // A list sorted by a heading stays sorted so while the desk reads it again, after a delete and after a save, and the
-// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected.
-// Before, a save or a delete brought back the lists' own order, and the highlight stayed on the first row after a sort,
-// so that Enter opened order 1 and Shift+F4 would have deleted it.
+// highlight follows the row that it marked as the sort moves it: Enter and Shift+F4 take the order that shows selected,
+// and once the last row is deleted, the one before it shows selected. Before, a save or a delete brought back the
+// lists' own order, and the highlight stayed on the first row after a sort, so that Enter opened order 1 and Shift+F4
+// would have deleted it.
 TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatItMarked) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto listed = [](const char* item, std::string_view numbers, size_t count) -> ::testing::AssertionResult {
@@ -3677,6 +3740,14 @@ TEST_F(OrderDesk, AListSortedByAHeadingStaysSoAndItsHighlightFollowsTheRowThatIt
     ASSERT_TRUE(message_box_says("Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     EXPECT_TRUE(listed("order_no", "1 14 27", 3));
     EXPECT_TRUE(listed("customer_no", "16 15 14", 3));
+    // Order 40 was the last row: the one before it, 27, shows selected.
+    ASSERT_TRUE(wait_until([&] { return current_row(order_list) && current_row(order_list)->y < below_third; }))
+        << "the highlight does not come back to order 27, the third row";
+    ASSERT_NO_FATAL_FAILURE(double_click_current_row(order_list));
+    const HWND before = window_titled("Order 27");
+    ASSERT_TRUE(before) << desk_state(program());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(before));
 
     const HWND form = opened_by(VK_F3, "Customer 1");
     ASSERT_TRUE(form);

@@ -53,9 +53,20 @@ constexpr int refuse_field = -1;
 // A directory too long for the field to hold is shown by its end, behind this mark, which stands for the rest.
 constexpr std::string_view hidden_start = "...";
 
-struct ShortenedDirectory {
-    std::string shown;
+// A directory as the field shows it: whole where it fits, else shortened. The last `tail` characters of a shortened
+// text are the directory's own end; what stands before them, its head, is the mark, or, where another directory ends
+// alike, the mark, the piece that tells the two apart and a second mark.
+struct ShownDirectory {
     std::string whole;
+    std::string shown;
+    size_t tail = 0;
+
+    // Empty where no part of the directory is hidden behind a mark.
+    std::string_view head() const { return std::string_view(shown).substr(0, shown.size() - tail); }
+    // The directory named by a text that keeps the head and edits the end.
+    std::string edited(std::string_view text) const {
+        return whole.substr(0, whole.size() - tail) + std::string(text.substr(head().size()));
+    }
 };
 
 // What the screen's functions share.
@@ -63,11 +74,10 @@ struct Browser {
     int mode = FB_OPEN;
     std::string home;  // the directory to go back to
     std::string pattern;
-    std::string directory;  // the current one, whole
-    std::string shown;      // the current one as the field shows it
+    ShownDirectory current;
     size_t field_holds = 0;
     size_t field_shows = 0;
-    std::vector<ShortenedDirectory> shortened_choices;
+    std::vector<ShownDirectory> shortened_choices;
 };
 Browser* browser = nullptr;
 
@@ -87,42 +97,104 @@ std::string current_entry(const char* list) { return std::string(text_view(sm_i_
 
 std::string fold_case(std::string_view name) { return rt_case_sensitive_names ? std::string(name) : to_lower(name); }
 
-// The start that the mark of a text shown in short stands for; empty when the text holds no mark.
-std::string_view hidden_part(const ShortenedDirectory& directory) {
-    if (directory.shown == directory.whole || !directory.shown.starts_with(hidden_start)) return {};
-    return std::string_view(directory.whole)
-        .substr(0, directory.whole.size() + hidden_start.size() - directory.shown.size());
+// The text from its first separator on, where one stands before its last character.
+std::string_view from_separator(std::string_view text) {
+    const size_t separator = text.find_first_of("\\/");
+    return separator != std::string_view::npos && separator + 1 < text.size() ? text.substr(separator) : text;
 }
 
-// The whole directory when it fits in `room`; else as much of its end as the field shows behind the mark, from a
-// separator on where there is one. Where that reads as one of the texts `taken`, less of the end is shown, to tell it
-// apart. A room too narrow for the mark holds the directory's last characters.
-std::string shown_directory(const std::string& whole, size_t room, const std::vector<std::string_view>& taken = {}) {
-    if (whole.size() <= room) return whole;
-    if (room <= hidden_start.size()) return whole.substr(whole.size() - room);
-    const size_t kept = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room) - hidden_start.size();
-    const std::string_view end = std::string_view(whole).substr(whole.size() - kept);
-    const auto behind_mark = [](std::string_view tail) { return std::string(hidden_start) + std::string(tail); };
-    const auto is_free = [&](const std::string& shown) { return std::ranges::find(taken, shown) == taken.end(); };
+size_t shared_end(std::string_view one, std::string_view other) {
+    size_t shared = 0;
+    while (shared < one.size() && shared < other.size() &&
+           one[one.size() - 1 - shared] == other[other.size() - 1 - shared])
+        ++shared;
+    return shared;
+}
 
-    std::vector<std::string> candidates;
-    for (size_t separator = end.find_first_of("\\/"); separator != std::string_view::npos && separator + 1 < end.size();
-         separator = end.find_first_of("\\/", separator + 1)) {
-        candidates.push_back(behind_mark(end.substr(separator)));
+// What a choice of the directory field holds, which may be less than the field: a directory longer than that is shown
+// shortened at least among the choices.
+size_t choice_room() { return std::min(browser->field_holds, max_item_data - 1); }
+
+// As much of the end as `columns` show behind the mark, from a separator on where there is one.
+ShownDirectory by_its_end(const std::string& whole, size_t columns) {
+    const std::string_view end =
+        from_separator(std::string_view(whole).substr(whole.size() + hidden_start.size() - columns));
+    return {whole, std::string(hidden_start).append(end), end.size()};
+}
+
+// The directory as its end and, before that, the piece where it differs from those `alike` (the last characters up to
+// the one that tells them apart, or its start where it is the end of another), each behind a mark. Where the
+// difference is near enough to the end, the end alone shows it.
+ShownDirectory told_apart(const std::string& whole, size_t columns, const std::vector<std::string_view>& alike) {
+    size_t same_end = 0;
+    for (const std::string_view other : alike) same_end = std::max(same_end, shared_end(whole, other));
+    const size_t end_room = columns - hidden_start.size();
+    if (same_end < end_room)
+        return {whole, std::string(hidden_start).append(whole.substr(whole.size() - end_room)), end_room};
+
+    const size_t piece_room = (end_room - hidden_start.size()) / 2;
+    const std::string_view end =
+        from_separator(std::string_view(whole).substr(whole.size() - (end_room - hidden_start.size() - piece_room)));
+    const size_t piece_end = same_end < whole.size() ? whole.size() - same_end : piece_room;
+    std::string shown;
+    if (piece_end > piece_room) {
+        shown.append(hidden_start)
+            .append(from_separator(std::string_view(whole).substr(piece_end - piece_room, piece_room)));
+    } else {
+        shown = whole.substr(0, piece_end);
     }
-    if (candidates.empty()) candidates.push_back(behind_mark(end));
-    if (const auto free = std::ranges::find_if(candidates, is_free); free != candidates.end()) return *free;
-    for (size_t length = end.size(); length > 0; --length) {
-        if (std::string shown = behind_mark(end.substr(end.size() - length)); is_free(shown)) return shown;
+    shown.append(hidden_start).append(end);
+    return {whole, std::move(shown), end.size()};
+}
+
+// Shortened by its end as `columns` show it, and told apart from those `beside` it whose ends read alike. A room too
+// narrow for two marks shows a character less of the end where it reads as another's, which at least reads as none of
+// theirs.
+ShownDirectory told_from_alike(const std::string& whole, size_t room, size_t columns,
+                               const std::vector<std::string>& beside) {
+    const ShownDirectory shown = by_its_end(whole, columns);
+    std::vector<std::string_view> alike;
+    for (const std::string& other : beside) {
+        if (other != whole && other.size() > choice_room() && by_its_end(other, columns).shown == shown.shown)
+            alike.push_back(other);
     }
-    return candidates.front();
+    if (alike.empty()) return shown;
+    constexpr size_t two_marks_and_a_piece = 2 * hidden_start.size() + 2;
+    if (room >= two_marks_and_a_piece) return told_apart(whole, std::max(columns, two_marks_and_a_piece), alike);
+    const size_t less = shown.tail - 1;
+    return {whole, std::string(hidden_start).append(whole.substr(whole.size() - less)), less};
+}
+
+// `shown`, or where it reads as one of the texts `taken`, which name other directories, the first form that reads as
+// none of them: its plain end as `columns` show it, then less and less of that end. The piece that tells a directory
+// from the one sharing most of its end can read as a third's piece, where that third is told from them at another
+// level.
+ShownDirectory reading_as_none_of(ShownDirectory shown, size_t columns, const std::vector<std::string>& taken) {
+    const auto is_taken = [&] { return std::ranges::find(taken, shown.shown) != taken.end(); };
+    if (!is_taken()) return shown;
+    shown = by_its_end(shown.whole, columns);
+    while (is_taken() && shown.tail > 1) {
+        --shown.tail;
+        shown.shown = std::string(hidden_start).append(shown.whole, shown.whole.size() - shown.tail);
+    }
+    return shown;
+}
+
+// The whole directory when it fits in `room`; else shortened, told apart from those `beside` it whose ends read alike,
+// and read as none of the texts `taken`. A room too narrow for the mark holds the directory's last characters.
+ShownDirectory shown_directory(const std::string& whole, size_t room, const std::vector<std::string>& beside,
+                               const std::vector<std::string>& taken) {
+    if (whole.size() <= room) return {whole, whole, whole.size()};
+    if (room <= hidden_start.size()) return {whole, whole.substr(whole.size() - room), room};
+    const size_t columns = std::min(std::max(browser->field_shows, hidden_start.size() + 1), room);
+    return reading_as_none_of(told_from_alike(whole, room, columns, beside), columns, taken);
 }
 
 // The texts of the shortened choices that name another directory than `whole`.
-std::vector<std::string_view> choices_of_others(const std::string& whole) {
-    std::vector<std::string_view> texts;
-    for (const auto& [shown, directory] : browser->shortened_choices) {
-        if (directory != whole) texts.push_back(shown);
+std::vector<std::string> choices_of_others(const std::string& whole) {
+    std::vector<std::string> texts;
+    for (const ShownDirectory& choice : browser->shortened_choices) {
+        if (choice.whole != whole) texts.push_back(choice.shown);
     }
     return texts;
 }
@@ -132,29 +204,27 @@ size_t shared_start(std::string_view one, std::string_view other) {
 }
 
 // The directory that the field names, shown, chosen or typed, with the start of a directory shown in short put back.
-// A text with the mark that is none of those shown is an edit of the one it shares the longest start with, the
-// current directory's before a choice's.
+// A text that is none of those shown but keeps the head of a shortened one is an edit of the one it shares the
+// longest start with, the current directory's before a choice's.
 std::string named_directory() {
     const std::string text = text_of(directory_field);
-    if (text == browser->shown) return browser->directory;
-    for (const auto& [shown, whole] : browser->shortened_choices) {
-        if (text == shown) return whole;
+    if (text == browser->current.shown) return browser->current.whole;
+    for (const ShownDirectory& choice : browser->shortened_choices) {
+        if (text == choice.shown) return choice.whole;
     }
-    if (!text.starts_with(hidden_start)) return text;
-    const ShortenedDirectory current{browser->shown, browser->directory};
-    const ShortenedDirectory* edited = nullptr;
+    const ShownDirectory* edited = nullptr;
     size_t longest = 0;
-    const auto consider = [&](const ShortenedDirectory& candidate) {
-        if (hidden_part(candidate).empty()) return;
+    const auto consider = [&](const ShownDirectory& candidate) {
+        const std::string_view head = candidate.head();
+        if (head.empty() || !text.starts_with(head)) return;
         if (const size_t shared = shared_start(text, candidate.shown); shared > longest) {
             edited = &candidate;
             longest = shared;
         }
     };
-    consider(current);
-    for (const ShortenedDirectory& choice : browser->shortened_choices) consider(choice);
-    if (!edited) return text;
-    return std::string(hidden_part(*edited)) + text.substr(hidden_start.size());
+    consider(browser->current);
+    for (const ShownDirectory& choice : browser->shortened_choices) consider(choice);
+    return edited ? edited->edited(text) : text;
 }
 
 bool change_directory(const std::string& directory) {
@@ -167,9 +237,9 @@ bool enter_directory(const std::string& directory) {
     if (!change_directory(directory)) return false;
     const std::optional<std::string> reached = rt_getcwd_alloc();
     if (reached) {
-        browser->directory = *reached;
-        browser->shown = shown_directory(*reached, browser->field_holds, choices_of_others(*reached));
-        put_validated(directory_field, browser->shown);
+        browser->current =
+            shown_directory(*reached, browser->field_holds, fbx_recent_directories(), choices_of_others(*reached));
+        put_validated(directory_field, browser->current.shown);
     } else {
         sm_femsg(SM_GETCWD, nullptr);
     }
@@ -204,7 +274,7 @@ void fill_lists() {
     sm_select(directory_group, 1);
     put_validated(name_field, browser->pattern);
     sm_d_msg_line("", WHITE);
-    if (!listing) sm_femsg(SM_OPENDIR, browser->directory.c_str());
+    if (!listing) sm_femsg(SM_OPENDIR, browser->current.whole.c_str());
 }
 
 // Takes "directory/pattern", of which either part may be missing.
@@ -314,15 +384,16 @@ int checked_boxes() {
     return checked;
 }
 
-// The recent directories as the field's choices, each shown whole where a choice holds it. A shortened one that shows
-// as another does is left out, as it could not be told from it.
+// The recent directories as the field's choices, each shown whole where a choice holds it, else told apart from the
+// others that end alike.
 std::vector<std::string> recent_choices() {
+    const std::vector<std::string>& recent = fbx_recent_directories();
     std::vector<std::string> choices;
-    for (const std::string& directory : fbx_recent_directories()) {
-        std::string shown = shown_directory(directory, std::min(browser->field_holds, max_item_data - 1));
-        if (std::ranges::find(choices, shown) != choices.end()) continue;
-        if (shown != directory) browser->shortened_choices.push_back({shown, directory});
-        choices.push_back(std::move(shown));
+    for (const std::string& directory : recent) {
+        ShownDirectory shown = shown_directory(directory, choice_room(), recent, choices);
+        if (std::ranges::find(choices, shown.shown) != choices.end()) continue;
+        choices.push_back(shown.shown);
+        if (shown.shown != directory) browser->shortened_choices.push_back(std::move(shown));
     }
     return choices;
 }

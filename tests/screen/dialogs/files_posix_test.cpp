@@ -2,9 +2,11 @@
 // file box in directories deeper than a field holds.
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <toml++/toml.h>
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <kov/dialogs.h>
@@ -15,6 +17,7 @@
 #include "objects/field.h"
 #include "runtime/files.h"
 #include "support/fifo_reader.h"
+#include "support/paths.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -141,12 +144,36 @@ TEST_F(FileCopies, AReplacedFileKeepsItsRightsAndItsOtherNames) {
     EXPECT_EQ(fs::hard_link_count("target"), 2u);
 }
 
+// The installed file box, but for a directory field of `length` characters.
+std::string file_box_with_directory_field_of(int64_t length) {
+    toml::table screen = toml::parse_file(source_dir() + "/resources/screens/kmfilebx.toml");
+    for (toml::node& node : *screen["field"].as_array()) {
+        toml::table& field = *node.as_table();
+        if (field["name"].value_or(std::string_view()) != "directory") continue;
+        field.insert_or_assign("length", length);
+        field.insert_or_assign("max_data_length", length);
+    }
+    std::ostringstream source;
+    source << screen;
+    return source.str();
+}
+
 class DeepFileBox : public SessionTest, protected ScratchDirectory {
 protected:
     DeepFileBox() { open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])"); }
     void TearDown() override {
         EXPECT_TRUE(terminal.script_finished());
         EXPECT_EQ(terminal.keys_missed(), 0);
+    }
+
+    // Runs a box started at `start`, in whose directory field `text` is typed in place of what it shows, and expects
+    // that to enter `directory` before the box is left with nothing chosen.
+    void expect_typed_directory_enters(const std::string& text, const std::string& directory, const char* start) {
+        terminal.press({BACK, FERA}).type(text).press(NL);
+        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), directory) << text << " typed from " << start; });
+        terminal.press(EXIT);
+        char name[1024] = "unchanged";
+        EXPECT_EQ(sm_filebox(name, sizeof name, start, "*.txt", "Pick", FB_SAVE), 0);
     }
 };
 
@@ -159,7 +186,6 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     using testing::ElementsAre;
     using testing::EndsWith;
     using testing::HasSubstr;
-    using testing::Not;
     const std::string home = *rt_getcwd_alloc();
     std::string deep = home;
     for (const char level : {'a', 'b', 'c', 'd'}) deep += '/' + std::string(90, level) + "end";
@@ -192,31 +218,31 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     EXPECT_EQ(rt_getcwd_alloc(), home);
 
     // From a box that starts elsewhere, the recent directory as its choice shows it enters the whole of it.
-    terminal.press({BACK, FERA}).type(".../sub").press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub"); });
-    terminal.press(EXIT);
-    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters(".../sub", deep + "/sub", home.c_str());
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
 
-// Two directories whose ends look alike beyond what the field shows: the one not entered, among the recent
-// directories, is told from the current one, and a choice edited keeps the start it stands for, from a box at either
-// directory or at one that fits whole. Before, choosing it entered the current directory, and its edit was refused.
+// Two directories whose ends look alike beyond what the field shows: the current one shows, before its end, the piece
+// that tells it from the recent one, and each is taken by its own text, also edited, from a box at either directory or
+// at one that fits whole. Once both are recent, both are listed, each told from the other. Before, the current one
+// showed a character less of the same end, which the eye could not tell from the choice, and the older of two such
+// recent directories was left out.
 TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
-    using testing::AllOf;
     using testing::Contains;
     using testing::ElementsAre;
-    using testing::Ne;
-    using testing::StartsWith;
     const std::string home = *rt_getcwd_alloc();
     const std::string same_end = '/' + std::string(90, 'c') + '/' + std::string(90, 'd');
-    const std::string chosen = home + '/' + std::string(90, 'a') + same_end;
+    // The chosen one, of 254 characters, fits whole in the field but not in a choice.
+    ASSERT_LE(home.size() + 1 + 20 + same_end.size(), 254u);
+    const std::string chosen = home + '/' + std::string(254 - home.size() - 1 - same_end.size(), 'a') + same_end;
     const std::string current = home + '/' + std::string(90, 'b') + same_end;
     std::filesystem::create_directories(chosen + "/x");
-    std::filesystem::create_directories(current);
-    // As the field's 46 columns show the chosen one among the recent directories.
+    std::filesystem::create_directories(current + "/y");
+    // As the field's 46 columns show the chosen one alone among the recent directories, and either where the other
+    // is beside it.
     const std::string choice = "..." + std::string(43, 'd');
+    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
     char name[1024] = "unchanged";
 
     terminal.type("new.txt").press(NL);
@@ -225,19 +251,80 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     terminal.then([&] {
         const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
         EXPECT_THAT(choices, Contains(choice));
-        EXPECT_THAT(std::string(sm_n_fptr("directory")), AllOf(StartsWith("...d"), Ne(choice)));
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), told('b'));
     });
-    terminal.press({BACK, FERA}).type(choice).press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen); });
+    expect_typed_directory_enters(choice, chosen, current.c_str());
+
+    terminal.press({BACK, EOFD}).type("/y").press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current + "/y"); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 0);
 
-    for (const std::string& start : {current, home}) {
-        terminal.press({BACK, FERA}).type(choice + "/x").press(NL);
-        terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), chosen + "/x") << "from " << start; });
-        terminal.press(EXIT);
-        EXPECT_EQ(sm_filebox(name, sizeof name, start.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    for (const std::string& start : {current, home})
+        expect_typed_directory_enters(choice + "/x", chosen + "/x", start.c_str());
+
+    terminal.type("new.txt").press(NL);
+    ASSERT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    terminal.then([&] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        EXPECT_THAT(choices, ElementsAre(told('b'), told('a'), home));
+    });
+    terminal.press({BACK, FERA}).type(told('a')).press(NL);
+    terminal.then([&] {
+        EXPECT_EQ(*rt_getcwd_alloc(), chosen);
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), chosen);
+    });
+    terminal.press({BOLN, FERA}).type(told('b')).press(NL);
+    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current); });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    EXPECT_EQ(rt_getcwd_alloc(), home);
+    EXPECT_THAT(messages, ElementsAre());
+}
+
+// A deep directory that is another with one more level in the middle, beside a third that has that level below another
+// parent: the piece that tells the deep one from the third, its parent's end, reads as the piece that tells the other
+// from both. The later of the two shows its plain end instead, in the field and among the choices, so that each text
+// names its own directory. Before, the current deep one read as the other's choice, and choosing that entered the
+// current one; once all three were recent, the other was left out.
+TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
+    using testing::Contains;
+    using testing::ElementsAre;
+    const std::string home = *rt_getcwd_alloc();
+    const std::string level = '/' + std::string(60, 'c');
+    const std::string same_end = '/' + std::string(130, 'e') + '/' + std::string(129, 'd');
+    const std::string parent = home + '/' + std::string(30, 'a');
+    const std::string other = parent + same_end;
+    const std::string third = home + '/' + std::string(30, 'b') + level + same_end;
+    const std::string deep = parent + level + same_end;
+    for (const std::string& directory : {other, third, deep}) std::filesystem::create_directories(directory);
+    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
+    const std::string plain_end = "..." + std::string(43, 'd');
+    char name[1024] = "unchanged";
+    for (const std::string& directory : {other, third}) {
+        terminal.type("new.txt").press(NL);
+        ASSERT_EQ(sm_filebox(name, sizeof name, directory.c_str(), "*.txt", "Pick", FB_SAVE), 1);
     }
+
+    terminal.then([&] {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        EXPECT_THAT(choices, Contains(told('a')));
+        EXPECT_EQ(std::string(sm_n_fptr("directory")), plain_end);
+    });
+    expect_typed_directory_enters(told('a'), other, deep.c_str());
+    terminal.type("new.txt").press(NL);
+    ASSERT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+
+    std::vector<std::string> choices;
+    terminal.then([&] {
+        const std::vector<std::string_view> texts = field_named("directory").items.texts(ItemCode::choice);
+        choices.assign(texts.begin(), texts.end());
+    });
+    terminal.press(EXIT);
+    EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
+    ASSERT_THAT(choices, ElementsAre(told('a'), told('b'), plain_end, home));
+    for (const auto& [text, directory] : {std::pair(choices[0], deep), {choices[1], third}, {choices[2], other}})
+        expect_typed_directory_enters(text, directory, home.c_str());
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, ElementsAre());
 }
@@ -245,51 +332,11 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
 // A box whose directory field holds fewer characters than the mark of a shortened directory shows the directory's
 // last characters and still takes it whole. Before, the box could not open at all.
 TEST_F(DeepFileBox, ADirectoryFieldTooNarrowForTheMarkShowsTheLastCharacters) {
-    define_screen("kmfilebx", R"(
-        lines = 12
-        columns = 40
-        [[field]]
-        name = "directory"
-        type = "combo_box"
-        length = 2
-        autotab = false
-        validation_func = "fbx_directory"
-        [[field]]
-        name = "wild"
-        line = 1
-        length = 30
-        autotab = false
-        validation_func = "fbx_wild"
-        [[field]]
-        name = "dirlist"
-        type = "list_box"
-        line = 2
-        length = 15
-        elements = 9
-        max_occurrences = "unlimited"
-        [[group]]
-        name = "dirlistgrp"
-        members = ["dirlist"]
-        [[field]]
-        name = "filelist"
-        type = "list_box"
-        line = 2
-        column = 20
-        length = 15
-        elements = 9
-        max_occurrences = "unlimited"
-        [[group]]
-        name = "filelistgrp"
-        members = ["filelist"]
-        choice = "zero_or_one")");
+    define_screen("kmfilebx", file_box_with_directory_field_of(2));
     const std::string home = *rt_getcwd_alloc();
     std::filesystem::create_directory("within");
     terminal.then([&] { EXPECT_EQ(std::string(sm_n_fptr("directory")), "in"); });
-    terminal.press({BACK, FERA}).type("in").press(NL);
-    terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), home + "/within"); });
-    terminal.press(EXIT);
-    char name[1024] = "unchanged";
-    EXPECT_EQ(sm_filebox(name, sizeof name, "within", "*.txt", "Pick", FB_SAVE), 0);
+    expect_typed_directory_enters("in", home + "/within", "within");
     EXPECT_EQ(rt_getcwd_alloc(), home);
     EXPECT_THAT(messages, testing::ElementsAre());
 }
