@@ -1,7 +1,9 @@
 // A save that deletes n customers on SQLite through ODBC, each with a sequential table view of orders below that
 // shows none of theirs: every deleted row has its table below asked whether rows still name it. Once where the orders'
 // table has no foreign key (the rows that the form never fetched are looked for), once where a key deletes them with
-// their customer (the catalog describes it, and the table is asked once the DELETE ran).
+// their customer (the catalog describes it, and the table is asked once the DELETE ran), and once where the form shows
+// a long list of the orders of the first customer, which stays, while the others are deleted: each question leaves out
+// the rows that the form holds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,9 +20,10 @@ namespace kov {
 namespace {
 
 constexpr int most_rows = 2000;
+constexpr int orders_listed = 500;
 constexpr const char* connection_string = "Driver=SQLite3;Database=deletes.db";
 
-std::string customers_screen(const char* orders_table) {
+std::string customers_screen(const char* orders_table, int orders_shown = 10) {
     std::string source;
     for (const char* name : {"cust_id", "name"}) {
         source += format_text(
@@ -30,9 +33,9 @@ std::string customers_screen(const char* orders_table) {
     }
     for (const char* name : {"order_no", "owner"}) {
         source += format_text(
-            "[[field]]\nname = \"%s\"\nline = 2\ncolumn = 0\nlength = 12\nmax_occurrences = 10\n"
+            "[[field]]\nname = \"%s\"\nline = 2\ncolumn = 0\nlength = 12\nmax_occurrences = %d\n"
             "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n",
-            name, name == std::string("owner") ? "cust_id" : name);
+            name, orders_shown, name == std::string("owner") ? "cust_id" : name);
     }
     return source + format_text(
                         "[[field]]\nname = \"orders_link\"\ntype = \"link\"\nline = 9\ncolumn = 0\nlength = 1\n"
@@ -61,6 +64,12 @@ void open_source() {
         // Bea's order, the only one: it keeps the orders' tables from being empty.
         dm_sql("insert into free_orders values (1, 0)");
         dm_sql("insert into keyed_orders values (1, 0)");
+        // The first customer's long list of orders.
+        dm_sql("create table listed_orders (order_no int primary key, cust_id int)");
+        dm_sql(format_text("insert into listed_orders with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < %d) select i, 1 from n",
+                           orders_listed)
+                   .c_str());
         return dm_dbms("commit") == 0;
     }();
     if (made) dm_dbms("with connection deletes");
@@ -98,11 +107,45 @@ void deleting(benchmark::State& state, const char* orders_table) {
     sm_tm_command("finish");
 }
 
+// Selects the first customer and n more over her long list of orders, deletes the n others from the form and saves.
+void deleting_beside_a_list(benchmark::State& state) {
+    open_source();
+    const int rows = static_cast<int>(state.range());
+    test::open_screen(customers_screen("listed_orders", orders_listed), "listed_orders");
+    if (sm_tm_command("start deleting cust") != 0) {
+        state.SkipWithError("no transaction");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm_dbms("with connection deletes");
+        dm_sql("delete from customer");
+        dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < %d) select i, 'customer ' || i from n",
+                           rows + 1)
+                   .c_str());
+        dm_dbms("commit");
+        if (sm_tm_command("select") != 0 || sm_n_num_occurs("cust_id") != rows + 1 ||
+            sm_n_num_occurs("order_no") != orders_listed) {
+            state.SkipWithError("the select failed");
+            break;
+        }
+        sm_i_doccur("cust_id", 2, rows);
+        state.ResumeTiming();
+        if (sm_tm_command("save") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    sm_tm_command("finish");
+}
+
 void deleting_above_free_rows(benchmark::State& state) { deleting(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting(state, "keyed_orders"); }
 
 BENCHMARK(deleting_above_free_rows)->Name("save_deleted_free")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleting_above_a_cascade)->Name("save_deleted_keyed")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(deleting_beside_a_list)->Name("save_deleted_beside")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov

@@ -262,9 +262,11 @@ bool refuses_orphaning_before_update() {
 }
 
 // Rows below that the database is said to see to are looked for once the row's statement ran, where a refusal can
-// still take it back. Where that statement is committed as it runs, the save is refused before it.
+// still take it back. Where that statement is committed as it runs, the save is refused before it, unless the
+// connection enforces the keys: the database then sees to those rows in the statement itself, as their rules say, and
+// the question after it only confirms that.
 bool refuses_what_commits_as_it_runs(bool waits) {
-    if (model.left_to_database.empty() || waits) return false;
+    if (model.left_to_database.empty() || waits || tv_save_connection_enforces_keys()) return false;
     const std::string child = std::exchange(model.left_to_database, {}).front().child;
     refuse_for_rows_below(model.left_by, model.left_change, child);
     return true;
@@ -759,7 +761,7 @@ bool tm_refuses_for_rows_below_ahead() {
     if (!deletes && !updates) return false;
     std::vector<RowsLeftToDatabase> left;
     if (refuses_orphaning(&left)) return true;
-    if (left.empty()) return false;
+    if (left.empty() || tv_save_connection_enforces_keys()) return false;
     refuse_for_rows_below(tv_current_record()->name, change_below(sm_bi_compare()).value_or(RowChange::deleted),
                           left.front().child);
     return true;

@@ -13,7 +13,8 @@ void tm_follow_rows_seen_to_at_save_end(bool kept);
 // Where each statement of the save commits as it runs: whether the save's row that is current, as its DELETE walk
 // visits it, would be refused for the rows below it at its DELETE or UPDATE request, the refusal recorded as there. The
 // save asks it of every row before it writes the first, so that a refused save writes nothing. Rows below that the
-// database is said to see to refuse it too, as they would before the row's statement. A row whose statement its table
+// database is said to see to refuse it too, as they would before the row's statement, unless the connection enforces
+// the keys. A row whose statement its table
 // view hands to a function, or leaves unwritten, is left to that.
 bool tm_refuses_for_rows_below_ahead();
 

@@ -8,8 +8,11 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/dm.h>
@@ -20,6 +23,7 @@
 
 #include "dm/connection.h"
 #include "dm/cursor.h"
+#include "dm/data/bind_source.h"
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
@@ -35,6 +39,7 @@
 #include "runtime/text.h"
 #include "tm/before_images.h"
 #include "tm/events.h"
+#include "tm/properties.h"
 #include "tm/save_statements.h"
 #include "tm/state.h"
 
@@ -243,10 +248,13 @@ bool sees_changes_of(std::string_view cursor) {
 }
 
 // A question whether the last of several tables holds a row joined, table by table, to a row of the first whose
-// columns equal bound values: its SQL and its USING list, as they are put together.
+// columns equal bound values, or how many such joined rows it holds: its SQL and its USING list, as they are put
+// together.
 class RowQuestion {
 public:
-    explicit RowQuestion(std::span<const JoinedTable> tables) : tables_(tables) {}
+    enum class Answer : std::uint8_t { any, count };
+    explicit RowQuestion(std::span<const JoinedTable> tables, Answer answer = Answer::any)
+        : tables_(tables), answer_(answer) {}
 
     // The first table's columns equal their values; an empty value is looked for as NULL, or as an empty text.
     void test(std::span<const BoundColumn> where) {
@@ -284,9 +292,32 @@ public:
             }
         }
     }
+    // Only the rows of the table at `at` whose columns equal the values of one of `rows` (not_null too).
+    void only(std::size_t at, std::span<const std::vector<BoundColumn>> rows) {
+        std::string any;
+        std::vector<std::string> columns;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            std::string same;
+            for (std::size_t n = 0; n < rows[row].size(); ++n) {
+                const BoundColumn& held = rows[row][n];
+                const std::string name = "u_" + std::to_string(row) + "_" + std::to_string(n);
+                same += (n > 0 ? " and " : "") + in(at, held.column) + " = " + bind(name, held.value);
+                if (std::ranges::find(columns, held.column) == columns.end()) columns.push_back(held.column);
+            }
+            if (!same.empty()) any += (any.empty() ? "(" : " or (") + same + ")";
+        }
+        if (!any.empty()) add("(" + any + ")");
+        not_null(at, columns);
+    }
+    // None of the rows of the table at `at` whose columns are NULL: leave_out leaves those out too, for the negation
+    // of a comparison with NULL holds for no row.
+    void not_null(std::size_t at, std::span<const std::string> columns) {
+        for (const std::string& column : columns) add(in(at, column) + " is not NULL");
+    }
 
     std::string declaration(const std::string& cursor) const {
-        std::string select = "declare " + cursor + " cursor for select 1 from ";
+        std::string select =
+            "declare " + cursor + " cursor for select " + (answer_ == Answer::count ? "count(*)" : "1") + " from ";
         for (std::size_t at = tables_.size(); at-- > 0;)
             select += tables_[at].table + (joined() ? " r" + std::to_string(at) : "") + (at > 0 ? ", " : " where ");
         return select + conditions_;
@@ -309,12 +340,16 @@ private:
     }
 
     std::span<const JoinedTable> tables_;
+    Answer answer_;
     std::string conditions_;
     std::string values_;
 };
 
-// Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner.
-std::optional<bool> asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
+// Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner: the rows it finds
+// land in `target`, and `read` reads the answer. Nothing where it could not be asked.
+template <typename Read>
+auto asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question, const std::string& target,
+                   const Read& read) -> std::optional<decltype(read())> {
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
     if (dm_dbms(question.declaration(cursor).c_str()) != 0) return std::nullopt;
@@ -322,11 +357,87 @@ std::optional<bool> asked_through(const std::string& cursor, bool borrowed, cons
     const ScopeExit close(
         [&cursor, borrowed] { dm_dbms(("with cursor " + cursor + (borrowed ? " alias" : " close cursor")).c_str()); });
     // A value may be a quoted text, which nothing expands.
-    if (dm_dbms(("with cursor " + cursor + " alias @dmtmp").c_str()) != 0 ||
+    if (dm_dbms(("with cursor " + cursor + " alias " + target).c_str()) != 0 ||
         dm_dbms_noexp(question.execution(cursor).c_str()) != 0) {
         return std::nullopt;
     }
-    return sm_n_intval("@dmrowcount") != 0;
+    return read();
+}
+std::optional<bool> asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
+    return asked_through(cursor, borrowed, question, "@dmtmp", [] { return sm_n_intval("@dmrowcount") != 0; });
+}
+
+// How many rows a counting question finds: the count lands in the count_result of the current table view, which it
+// holds for the application's counting selects, and which is given back its text afterwards. Nothing where it could
+// not be asked.
+std::optional<int> counted_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
+    const tm_context_rec* const transaction = tm_current();
+    tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    if (!record || !record->object) return std::nullopt;
+    table_view_rec& view = *record->object;
+    const std::string before(tm_item_text(view, DM_COUNT_RESULT).value_or(""));
+    const ScopeExit give_back([&view, &before] { tm_item_set(view, DM_COUNT_RESULT, before); });
+    tm_item_set(view, DM_COUNT_RESULT, "");
+    return asked_through(cursor, borrowed, question, record->name + "->count_result",
+                         [&view]() -> std::optional<int> {
+                             const std::optional<std::string_view> counted = tm_item_text(view, DM_COUNT_RESULT);
+                             if (!counted || trim(*counted).empty()) return std::nullopt;
+                             return leading_integer(*counted);
+                         })
+        .value_or(std::nullopt);
+}
+
+// A question leaves out the rows that the form holds of a table a few at a time: a source bounds the values that one
+// statement binds, and how deep its conditions nest (SQLite's 1000), while a form may hold any number of rows.
+constexpr std::size_t rows_left_out_at_once = 50;
+
+// A key's columns with the texts that their values bind, read as the question's execution reads them; a value that
+// cannot be read stands as it is written.
+std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const BoundColumn> key) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const BoundColumn& column : key) {
+        std::string_view written = column.value;
+        BindSource source;
+        texts.emplace_back(column.column, dm_read_bind_source(written, source) == 0 ? source.text : column.value);
+    }
+    return texts;
+}
+
+// Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
+// the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
+// them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
+// the form holds it (rows that the table does not tell apart): in two groups, the rows that it finds would count
+// twice, for as many rows that the form does not hold.
+std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
+                                           std::span<const JoinedTable> tables, std::size_t at,
+                                           std::span<const BoundColumn> where) {
+    std::vector<std::vector<BoundColumn>> held;
+    std::vector<std::string> columns;
+    std::set<std::vector<std::pair<std::string, std::string>>> keys;
+    for (const std::vector<BoundColumn>& row : tables[at].unless) {
+        if (row.empty() || !keys.insert(bound_texts(row)).second) continue;
+        held.push_back(row);
+        for (const BoundColumn& column : row) {
+            if (std::ranges::find(columns, column.column) == columns.end()) columns.push_back(column.column);
+        }
+    }
+    const auto count = [&](const auto& narrowing) {
+        RowQuestion question(tables, RowQuestion::Answer::count);
+        question.test(where);
+        question.join();
+        narrowing(question);
+        return counted_through(cursor, borrowed, question);
+    };
+    const std::optional<int> found = count([&](RowQuestion& question) { question.not_null(at, columns); });
+    if (!found) return std::nullopt;
+    int of_held = 0;
+    for (std::size_t first = 0; first < held.size() && of_held < *found; first += rows_left_out_at_once) {
+        const auto rows = std::span(held).subspan(first, std::min(rows_left_out_at_once, held.size() - first));
+        const std::optional<int> some = count([&](RowQuestion& question) { question.only(at, rows); });
+        if (!some) return std::nullopt;
+        of_held += *some;
+    }
+    return of_held < *found;
 }
 
 }  // namespace
@@ -364,6 +475,11 @@ std::optional<bool> save_connection_holds_row_through(std::span<const JoinedTabl
     const bool borrowed = sees_changes_of(seeing);
     const std::string cursor = borrowed ? std::string(seeing) : free_cursor_name("dm_tm_row");
     if (cursor.empty() || where.empty() || tables.empty()) return std::nullopt;
+    const auto holding = [](const JoinedTable& table) { return !table.unless.empty(); };
+    const auto held = std::ranges::find_if(tables, holding);
+    if (held != tables.end() && held->unless.size() > rows_left_out_at_once &&
+        std::ranges::count_if(tables, holding) == 1)
+        return holds_rows_beyond_held(cursor, borrowed, tables, static_cast<std::size_t>(held - tables.begin()), where);
     RowQuestion question(tables);
     question.test(where);
     question.join();

@@ -293,7 +293,7 @@ public:
         return known->second;
     }
     template <typename Read>
-    bool keys_enforced(const Read& read) {
+    std::optional<bool> keys_enforced(const Read& read) {
         if (!keys_enforced_) keys_enforced_ = read();
         return *keys_enforced_;
     }
@@ -309,7 +309,7 @@ private:
     std::uint32_t command_ = 0;
     const void* connection_ = nullptr;
     std::unordered_map<std::string, KeyRule> rules_;
-    std::optional<bool> keys_enforced_;
+    std::optional<std::optional<bool>> keys_enforced_;
     std::unordered_map<std::string, std::optional<std::string>> defaults_;
 };
 
@@ -330,7 +330,8 @@ KeyRule database_sees_to(const tm_table_view_rec& parent, const tm_table_view_re
     return catalog ? catalog->rule(referred, child.table, parent.table, columns, read) : read();
 }
 
-bool keys_enforced_on_save_connection() {
+// Nothing where the connection could not tell.
+std::optional<bool> keys_enforced_on_save_connection() {
     const auto read = [] {
         const OnSaveConnection on_own;
         return dm_odb_keys_enforced();
@@ -909,7 +910,9 @@ bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, co
     const ScopedValue binding_their_images(tm_command.images_of_members, below.view);
     return rows_still_naming_through(record, std::span(&table, 1), naming_columns(below.names, occurrence));
 }
+// A table that holds no row naming it holds none besides the form's: the rows that the form holds are not looked at.
 bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, const ViewBelow& below) {
+    if (!rows_still_naming(record, occurrence, below)) return false;
     std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(*below.view, below.names);
     return held && rows_not_on_form_still_naming(record, occurrence, below, std::move(*held));
 }
@@ -922,7 +925,7 @@ bool rows_not_on_form_still_naming(tm_table_view_rec& record, int occurrence, co
 std::optional<RowsLeftToDatabase> never_fetched_left_to_database(tm_table_view_rec& record, int occurrence,
                                                                  const ViewBelow& below) {
     tm_table_view_rec& child = *below.view;
-    if (below.names.empty()) return std::nullopt;
+    if (below.names.empty() || !rows_still_naming(record, occurrence, below)) return std::nullopt;
     std::optional<std::vector<std::vector<BoundColumn>>> held = own_keys_held_below(child, below.names);
     if (!held || !rows_not_on_form_still_naming(record, occurrence, below, *held)) return std::nullopt;
     RowsLeftToDatabase asked;
@@ -1005,15 +1008,26 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
         for (const ParentName& name : below.own) own.columns.emplace_back(name.child_column, name.parent_column);
         const KeyRule rule = database_sees_to(view, other, below.own, change);
         if (rule != KeyRule::none) {
-            const JoinedTable alone{other.table, {}};
+            // Rows of it that the form holds are judged where they stand, their own statements later in the save;
+            // they are looked at only where the table holds rows that name the row so.
             std::vector<BoundColumn> own_naming = naming_columns(below.names, occurrence);
-            if (asked_after && !below.names.empty() &&
-                rows_still_naming_through(record, std::span(&alone, 1), own_naming)) {
-                RowsLeftToDatabase& asked = asked_after->emplace_back();
-                asked.child = other.name;
-                asked.table = other.table;
-                asked.naming = std::move(own_naming);
-                asked.record = &other;
+            const JoinedTable alone{other.table, {}};
+            std::optional<std::vector<std::vector<BoundColumn>>> held =
+                asked_after && !below.names.empty() &&
+                        rows_still_naming_through(record, std::span(&alone, 1), own_naming)
+                    ? own_keys_held_below(other, below.names)
+                    : std::nullopt;
+            if (held) {
+                const JoinedTable beside{other.table, {}, *held};
+                const ScopedValue binding_their_images(tm_command.images_of_members, &other);
+                if (rows_still_naming_through(record, std::span(&beside, 1), own_naming)) {
+                    RowsLeftToDatabase& asked = asked_after->emplace_back();
+                    asked.child = other.name;
+                    asked.table = other.table;
+                    asked.naming = std::move(own_naming);
+                    asked.record = &other;
+                    asked.unless = std::move(*held);
+                }
             }
             if (std::optional<RowsBelowRefusal> refused =
                     rows_further_off_the_form_still_naming(record, occurrence, naming, joined, other, below.names,
@@ -1030,13 +1044,16 @@ std::optional<RowsBelowRefusal> rows_further_off_the_form_still_naming(
 // Rows of the child below the record's row at the occurrence that the form does not show (deleted from it, or never
 // fetched onto it), which the database sees to by `rule` when the row's statement makes `change`: the rows below them,
 // which go or are renamed with them in turn, are asked for in the database by way of them, as
-// rows_further_off_the_form_still_naming asks. The child's rows on the form are left out: the rows below those are
-// judged where they stand. `taken` tells whether a value that they name the row by is one taken away.
+// rows_further_off_the_form_still_naming asks, and, where `asked_after` is given, the tables further down whose rows
+// name the row by values of its own are added to it, to be asked once the row's statement ran. The child's rows on the
+// form are left out: the rows below those are judged where they stand. `taken` tells whether a value that they name
+// the row by is one taken away.
 std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& record, int occurrence,
                                                           const tm_table_view_rec& child,
                                                           const std::vector<ParentName>& names, RowChange change,
                                                           KeyRule rule,
-                                                          const std::function<bool(const ParentName&)>& taken) {
+                                                          const std::function<bool(const ParentName&)>& taken,
+                                                          std::vector<RowsLeftToDatabase>* asked_after) {
     JoinedTable table{child.table, {}, {}};
     for (const int row : rows_holding_data(*child.object)) {
         if (std::optional<std::vector<BoundColumn>> key = row_key_on_form(child, row))
@@ -1044,7 +1061,7 @@ std::optional<RowsBelowRefusal> rows_below_rows_not_shown(tm_table_view_rec& rec
     }
     return rows_further_off_the_form_still_naming(record, occurrence, naming_columns(names, occurrence),
                                                   {std::move(table)}, child, names, change_by(rule, change), taken,
-                                                  nullptr);
+                                                  asked_after);
 }
 
 // Whether rows below the record's row at the occurrence that are not on the form (their table view shows the rows below
@@ -1094,10 +1111,12 @@ std::optional<RowsBelowRefusal> rows_off_the_form_still_naming(tm_table_view_rec
 // `renamed` says, that the form does not hold: where a key of theirs sees to them, the rows below them are asked for by
 // way of them (rows_below_rows_not_shown); where none does and the form holds none of them that stay (`none_left`),
 // those that the form never fetched would name a row no longer there (rows_not_on_form_still_naming), unless they name
-// it by no renamed value. The form's own rows are judged by the caller.
+// it by no renamed value. The form's own rows are judged by the caller. Tables further down to be asked once the row's
+// statement ran are added to `asked_after`.
 std::optional<RowsBelowRefusal> rows_not_shown_refusal(tm_table_view_rec& record, int occurrence,
                                                        const ViewBelow& below, bool none_left,
-                                                       std::span<const RowsLeftToDatabase::NewName> renamed) {
+                                                       std::span<const RowsLeftToDatabase::NewName> renamed,
+                                                       std::vector<RowsLeftToDatabase>& asked_after) {
     const std::function<bool(const ParentName&)> taken = [&](const ParentName& name) {
         return renamed.empty() || renaming_of(record, name, renamed) != nullptr;
     };
@@ -1105,7 +1124,8 @@ std::optional<RowsBelowRefusal> rows_not_shown_refusal(tm_table_view_rec& record
     const RowChange change = renamed.empty() ? RowChange::deleted : RowChange::renamed;
     const KeyRule rule = database_sees_to(record, *below.view, below.names, change);
     if (rule != KeyRule::none)
-        return rows_below_rows_not_shown(record, occurrence, *below.view, below.names, change, rule, taken);
+        return rows_below_rows_not_shown(record, occurrence, *below.view, below.names, change, rule, taken,
+                                         &asked_after);
     if (none_left && rows_not_on_form_still_naming(record, occurrence, below))
         return RowsBelowRefusal{below.view->name};
     return std::nullopt;
@@ -1134,31 +1154,33 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             refused = rows_off_the_form_still_naming(record, row.occurrence, RowChange::renamed, renaming, further);
         }
         if (refused) return further;
-        for (RowsLeftToDatabase& asked : std::span(further).subspan(known)) {
-            asked.above = &record;
-            asked.above_row = row;
-        }
         for (const ViewBelow& below : views_below(record, row.occurrence)) {
             tm_table_view_rec& other = *below.view;
             const std::vector<int> left = rows_left_below(other, below.names);
+            std::vector<RowsLeftToDatabase> further_off;
             if (std::optional<RowsBelowRefusal> not_shown =
-                    rows_not_shown_refusal(record, row.occurrence, below, left.empty(), renamed)) {
+                    rows_not_shown_refusal(record, row.occurrence, below, left.empty(), renamed, further_off)) {
                 refused = std::move(not_shown);
                 return further;
             }
+            std::ranges::move(further_off, std::back_inserter(further));
             if (left.empty()) {
                 const RowChange change = renamed.empty() ? RowChange::deleted : RowChange::renamed;
                 const bool taken = renamed.empty() || std::ranges::any_of(below.names, renaming);
                 if (!taken || database_sees_to(record, other, below.names, change) == KeyRule::none) continue;
                 if (std::optional<RowsLeftToDatabase> never =
                         never_fetched_left_to_database(record, row.occurrence, below)) {
-                    never->above = &record;
-                    never->above_row = row;
                     further.push_back(std::move(*never));
                 }
                 continue;
             }
             if (renamed.empty()) {
+                // The database deletes the row: a row that the save inserts below it names a row no longer there,
+                // as below a row that the form deletes.
+                if (std::ranges::any_of(left, [&](int at) { return bi_saved_by_insert(bi_status(other, at)); })) {
+                    refused = RowsBelowRefusal{other.name};
+                    return further;
+                }
                 const KeyRule rule = database_sees_to(record, other, below.names, RowChange::deleted);
                 if (rule == KeyRule::none && !application_saw_to(record, row.occurrence, below)) {
                     refused = RowsBelowRefusal{other.name};
@@ -1185,8 +1207,6 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
                                    std::move(deeper),
                                    false});
                 further.back().kept_by_database = updated;
-                further.back().above = &record;
-                further.back().above_row = row;
                 continue;
             }
             const KeyRule rule = database_sees_to(record, other, below.names, RowChange::renamed);
@@ -1221,8 +1241,11 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
             further.push_back({other.name, other.table, naming_columns(below.names, row.occurrence), &other,
                                std::move(found), std::move(taken), std::move(deeper), leave_form});
             further.back().followed = names_taken_from(record, below.names, renamed, KeyRule::cascade);
-            further.back().above = &record;
-            further.back().above_row = row;
+        }
+        // Each is asked by the values of this row, bound to its image where it stands then.
+        for (RowsLeftToDatabase& asked : std::span(further).subspan(known)) {
+            asked.above = &record;
+            asked.above_row = row;
         }
     }
     return further;
@@ -1502,7 +1525,7 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
         // The save's DELETEs come before its UPDATEs and INSERTs: a row moved to another row above would go with this
         // one first. Not where the connection leaves the key that the source describes unenforced.
         if (change == RowChange::deleted && rows_moved_away(other, names) && rule() == KeyRule::cascade &&
-            keys_enforced_on_save_connection()) {
+            keys_enforced_on_save_connection().value_or(true)) {
             return RowsBelowRefusal{.child = other.name, .moved_away = true};
         }
         // Its rows that the form does not show go by the key's rule as well, and take the rows below them with them.
@@ -1510,8 +1533,8 @@ std::optional<RowsBelowRefusal> child_left_below(tm_table_view_rec& record, int 
             return change == RowChange::deleted || name.old_text != text_at(name.parent_widget, occurrence);
         };
         if (rule() != KeyRule::none) {
-            if (std::optional<RowsBelowRefusal> refused =
-                    rows_below_rows_not_shown(record, occurrence, other, names, change, rule(), taken)) {
+            if (std::optional<RowsBelowRefusal> refused = rows_below_rows_not_shown(
+                    record, occurrence, other, names, change, rule(), taken, left_to_database)) {
                 return refused;
             }
         }
@@ -1608,6 +1631,8 @@ bool deleted_with_row_above(tm_table_view_rec& record, const std::vector<ParentN
 }
 
 }  // namespace
+
+bool tv_save_connection_enforces_keys() { return keys_enforced_on_save_connection().value_or(false); }
 
 bool tv_row_above_goes(tm_table_view_rec& record) {
     // The table views whose row above the record's rows goes only with its own row above.

@@ -105,6 +105,10 @@ struct RowsBelowRefusal {
 std::optional<RowsBelowRefusal> tv_child_left_below(tm_table_view_rec& record, int occurrence, RowChange change,
                                                     std::vector<RowsLeftToDatabase>* left_to_database = nullptr);
 
+// Whether the running save's connection is known to enforce the foreign keys that its data source describes: the
+// database itself then sees to the rows below a changed row as the keys' rules say, in the row's own statement.
+bool tv_save_connection_enforces_keys();
+
 // Whether the save deletes the row above the record's current rows: one deleted from the form, or one that a clear
 // emptied, which stays on it; or one that the database is said to delete with its own row above, which the save
 // deletes so in turn (a foreign key whose rule deletes the rows with it, at each level up to a row that the form

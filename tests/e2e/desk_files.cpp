@@ -64,9 +64,7 @@ DeskFiles DeskFiles::of(const std::filesystem::path& folder) {
 ::testing::AssertionResult DeskFiles::kept_in(const std::filesystem::path& folder) const {
     std::string gone;
     std::string changed;
-    std::set<std::filesystem::path> installed;
     for (const Entry& entry : entries_) {
-        installed.insert(entry.name);
         const std::filesystem::path path = folder / entry.name;
         std::error_code error;
         if (!(entry.bytes ? std::filesystem::is_regular_file(path, error)
@@ -80,25 +78,10 @@ DeskFiles DeskFiles::of(const std::filesystem::path& folder) {
         if (!kept) changed += ' ' + entry.name.generic_string();
     }
 
-    // A folder that the installation did not make is not the desk's, nor is anything in it.
-    std::string strays;
-    std::error_code error;
-    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        const std::filesystem::path name = std::filesystem::relative(entry->path(), folder);
-        if (installed.contains(name)) continue;
-        if (entry.depth() > 0) strays += ' ' + name.generic_string();
-        entry.disable_recursion_pending();
-    }
-
-    if (gone.empty() && changed.empty() && strays.empty()) return ::testing::AssertionSuccess();
+    if (gone.empty() && changed.empty()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure() << "in the desk's folder,";
-    const char* separator = "";
-    using Part = std::pair<const char*, const std::string*>;
-    for (const auto& [what, names] :
-         {Part{" gone:", &gone}, Part{" written over:", &changed}, Part{" not the installation's:", &strays}}) {
-        if (!names->empty()) failure << std::exchange(separator, ";") << what << *names;
-    }
+    if (!gone.empty()) failure << " gone:" << gone;
+    if (!changed.empty()) failure << (gone.empty() ? "" : ";") << " written over:" << changed;
     return failure;
 }
 

@@ -17,10 +17,9 @@ public:
     static DeskFiles of(const std::filesystem::path& folder);
 
     // Success while `folder` still holds every file and folder, each file as it was. The desk writes its settings
-    // itself as it keeps the frame's place: they need only hold all the other settings they held. The desk also makes
-    // files of its own at the top of its folder (its database, its logs, the documents it is asked to save there), but
-    // none in a folder below: a file or folder there that was not is a stray. A failure names each path, relative to
-    // `folder`.
+    // itself as it keeps the frame's place: they need only hold all the other settings they held. What else the folder
+    // comes to hold (the desk's database and logs, the documents and folders that the user makes in its file dialogs)
+    // is the desk's or the user's. A failure names each path, relative to `folder`.
     [[nodiscard]] ::testing::AssertionResult kept_in(const std::filesystem::path& folder) const;
 
 private:

@@ -19,24 +19,21 @@ struct Case {
     const char* failure;  // what the failure names; null for none
 };
 
-TEST(DeskFiles, TellStraysLossesAndChangesInEveryFolderOfTheDesk) {
+TEST(DeskFiles, TellLossesAndChangesInEveryFolderOfTheDesk) {
     const Case cases[] = {
         {"nothing changed", [] {}, nullptr},
         {"the frame's place kept in the settings",
          [] { ScratchDirectory::write("kovl5w32.ini", "[Corvane Options]\nSMFLIBS=orders.lib\nNormalSize=10 20\n"); },
          nullptr},
-        {"the desk's own files beside its library",
+        {"the desk's and the user's own files",
          [] {
              ScratchDirectory::write("orders.db", "data");
              ScratchDirectory::write("saved/invoice.pdf", "%PDF");
+             ScratchDirectory::write("reports/New Folder/x.txt", "x");
          },
          nullptr},
         {"a setting lost", [] { ScratchDirectory::write("kovl5w32.ini", "[Corvane Options]\nNormalSize=10 20\n"); },
          "written over: kovl5w32.ini"},
-        {"a stray among the screens", [] { ScratchDirectory::write("screens/saved.pdf", "%PDF"); },
-         "not the installation's: screens/saved.pdf"},
-        {"a stray folder among the reports", [] { ScratchDirectory::write("reports/New Folder/x.txt", "x"); },
-         "not the installation's: reports/New Folder"},
         {"a report written over", [] { ScratchDirectory::write("reports/invoice.toml", "broken"); },
          "written over: reports/invoice.toml"},
         {"a screen gone", [] { std::filesystem::remove("screens/customers.toml"); }, "gone: screens/customers.toml"},

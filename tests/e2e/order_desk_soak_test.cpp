@@ -340,7 +340,10 @@ protected:
         press_key(item);
     }
 
-    // Waits until the desk is back at its message loop: what the event started has run, or waits for input.
+    // Keeps the input from running far ahead of the desk: waits until the desk's thread takes messages again. That
+    // says nothing of what the desk has still to do: it takes messages while it works too (as it paints, in a box or a
+    // menu), and keys that it has read wait in its own queue, which no other program sees. So nothing here counts on
+    // the desk being idle: each step of an errand waits for what it brings, and the checks for a state that lasts.
     void pace() const {
         DWORD_PTR result = 0;
         SendMessageTimeoutA(frame(), WM_NULL, 0, 0, SMTO_NORMAL, answer_timeout_ms, &result);
@@ -386,6 +389,15 @@ protected:
         return belongs_to(window, program()) && window_class(window) == "kovdlg" ? window : nullptr;
     }
 
+    // A form or dialog of the desk that shows, in front or not: the list can come up over forms that stay open below
+    // it, where they take no input until they are on top again.
+    HWND open_dialog() const {
+        for (const HWND window : child_windows(nullptr, "kovdlg")) {
+            if (belongs_to(window, program()) && IsWindowVisible(window)) return window;
+        }
+        return nullptr;
+    }
+
     HWND active_screen() const {
         const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
         DWORD_PTR active = 0;
@@ -407,10 +419,10 @@ protected:
         return nullptr;
     }
 
-    // The Customers screen alone in front of a frame that is not minimized, and no menu open: where every errand
-    // begins, once the menu bar is the desk's.
+    // The Customers screen alone in a frame that is not minimized, no form open over or under it, and no menu open:
+    // where every errand begins, once the menu bar is the desk's.
     bool calm() const {
-        return !program().exit_code() && !message_box() && !dialog_on_top() && !in_a_menu() && !viewer_up() &&
+        return !program().exit_code() && !message_box() && !open_dialog() && !in_a_menu() && !viewer_up() &&
                !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) && active_screen() == customers();
     }
 
@@ -514,6 +526,14 @@ protected:
             // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
             press_on_keyboard(VK_F5);
             (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
+        } else if (const HWND form = open_dialog()) {
+            // A form under the list takes neither clicks nor its close box there. A user would try its caption; should
+            // that not bring it up either, the errand does not begin, and the summary names the form.
+            RECT area{};
+            GetClientRect(form, &area);
+            remember("a click on the caption of \"" + window_text(form) + "\" under the list");
+            click(form, {area.right / 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
+            (void)step_shows([&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); });
         } else {
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return calm(); });
@@ -549,7 +569,11 @@ protected:
         std::ostringstream text;
         if (program().exit_code()) text << " ended";
         if (const HWND box = message_box()) text << " box \"" << window_text(box) << '"';
-        if (const HWND dialog = dialog_on_top()) text << " dialog \"" << window_text(dialog) << '"';
+        if (const HWND dialog = dialog_on_top()) {
+            text << " dialog \"" << window_text(dialog) << '"';
+        } else if (const HWND form = open_dialog()) {
+            text << " form under the list \"" << window_text(form) << '"';
+        }
         if (in_a_menu()) text << " menu";
         if (viewer_up()) text << " viewer";
         if (const HWND screen = other_screen()) text << " screen \"" << window_text(screen) << '"';
@@ -610,8 +634,13 @@ protected:
             ++tally[item == 'I' ? "report: invoice" : "report: list"];
             if (!step_shows([&] { return in_a_menu(); })) return;
             press_on_keyboard(item);
-            // The invoice is printed and the desk says so; the list shows in the viewer.
-            if (step_shows([&] { return viewer_up(); })) ++tally["report: viewer"];
+            // The list shows in the viewer. The invoice is printed and the desk says so; once a print dialog has had
+            // Print to file ticked, the run-time first asks for the file, as it does for every print to that port.
+            if (item == 'L') {
+                if (step_shows([&] { return viewer_up(); })) ++tally["report: viewer"];
+            } else if (step_shows([&] { return window_now("Print To File") != nullptr; })) {
+                ++tally["report: invoice asks for its file"];
+            }
         }
     }
 

@@ -1568,6 +1568,43 @@ std::optional<Picture> settled_picture(const Program& program, HWND window) {
     return settled ? shown : std::nullopt;
 }
 
+// Tiled beside the customers, the sales count an order as it is saved, and again as it is deleted, without being
+// brought forward; the customers stay in front, the keyboard where it was. Before, the sales went on showing the
+// figures from before the order until they came forward.
+TEST_F(OrderDesk, TheSalesTiledBesideTheCustomersCountAnOrderAsItIsSavedAndDeleted) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(sales_by_f6());
+    const HWND sales = sales_window(frame());
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('T');
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(sales) && !IsZoomed(customers()); }));
+    press_on_keyboard(VK_F5);
+    ASSERT_TRUE(status_says("Type part of a name"));
+    const std::optional<Picture> before = settled_picture(program(), sales_list(frame()));
+    ASSERT_TRUE(before);
+    const auto customers_in_front = [&] { return wait_until([&] { return IsChild(customers(), program().focus()); }); };
+
+    const HWND form = take("PO-8004", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("30"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$13,608.00"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *before; }))
+        << "the sales show what they showed before the order";
+    ASSERT_TRUE(customers_in_front()) << desk_state(program());
+    ASSERT_TRUE(status_says("Type part of a name"));
+
+    press_on_keyboard(VK_F4, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete order 41 of Alder & Finch Architects, with all its lines?", "&Yes"));
+    ASSERT_TRUE(went_idle(program(), "once the order was deleted"));
+    EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) == *before; }))
+        << "the sales still count the deleted order";
+    ASSERT_TRUE(customers_in_front()) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Another program's order 41 of fifty oak desks, and 43 of a product that is none, with a line that an earlier desk
 // left without a product.
 constexpr const char* other_orders = R"(

@@ -1163,6 +1163,111 @@ TEST_P(CommandsOnDatabases, AnOrderThatTheFormNeverFetchedKeepsItsCustomerFromBe
     }
 }
 
+// The orders form with room for both customers, in the order of their numbers, and for `listed` orders.
+std::string form_listing_orders(int listed) {
+    std::string form(orders_form);
+    for (const std::string_view field : {"name = \"cust_id\"\n", "name = \"name\"\n"})
+        form.insert(form.find(field) + field.size(), "max_occurrences = 2\n");
+    const std::string six = "max_occurrences = 6";
+    const std::string longer = "max_occurrences = " + std::to_string(listed);
+    for (std::size_t at = form.find(six); at != std::string::npos; at = form.find(six, at + longer.size()))
+        form.replace(at, six.size(), longer);
+    const std::string_view key = "primary_key = [\"cust_id\"]\n";
+    form.insert(form.find(key) + key.size(), "sort_widgets = [\"cust_id asc\"]\n");
+    return form;
+}
+
+// Both customers on a form that lists a thousand and ten orders, all Ann's: Bea deleted beside them, and Ann deleted
+// with every order of the list, each saved where the table holds no other order of hers, and refused where it holds one
+// that the form never fetched. The question for such orders leaves out those that the form holds, which makes its size
+// no longer grow with the list. Before, it bound a value for each, and SQLite, which nests its conditions no deeper
+// than a thousand, refused it: both saves were refused as though orders stayed.
+TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOrderOffTheListNamesThem) {
+    constexpr int listed = 1010;
+    open_window(form_listing_orders(listed), "long_list");
+    dbms({"sql delete from orders"});
+    for (int order = 1; order <= listed; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+    dbms({"commit"});
+    const struct {
+        const char* what;
+        int customer;  // deleted, with her orders where she is Ann
+        bool off_the_list;
+        const char* left;
+    } cases[] = {
+        {"Bea beside the list", 2, false, "1 Ann"},
+        {"Bea with an order of her own", 2, true, "1,2 Ann,Bea"},
+        {"Ann with her list", 1, false, "2 Bea"},
+        {"Ann with an order off her list", 1, true, "1,2 Ann,Bea"},
+    };
+    for (const auto& [what, customer, off_the_list, left] : cases) {
+        SCOPED_TRACE(what);
+        const std::string extra = customer == 1 ? "5000" : "13";
+        if (off_the_list)
+            dbms(
+                {"sql insert into orders values (" + extra + ", " + std::to_string(customer) + ", 'P1', 1)", "commit"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        sm_i_putfield("cust_id", 1, "");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_id"), "1,2");
+        ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+        if (customer == 1) {
+            ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+        }
+        ASSERT_EQ(sm_i_doccur("cust_id", customer, 1), 1);
+        if (off_the_list) {
+            EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "orders"));
+            EXPECT_EQ(customers(), left);
+            dbms({"sql delete from orders where order_no = " + extra, "commit"});
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", customer == 1 ? listed + 1 : 1));
+        EXPECT_EQ(customers(), left);
+        run("global orders_left[1]");
+        dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
+        EXPECT_EQ(values_of("orders_left"), customer == 1 ? "0" : std::to_string(listed));
+        dbms({customer == 1 ? "sql insert into customer values (1, 'Ann')"
+                            : "sql insert into customer values (2, 'Bea')",
+              "commit"});
+        if (customer == 1) {
+            for (int order = 1; order <= listed; ++order)
+                dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+            dbms({"commit"});
+        }
+    }
+}
+
+// Ann deleted with her list of sixty orders, in a table that no key keeps from holding a number twice: her list holds
+// the number 1050 twice, across two of the groups of held rows that the question counts at a time, and she has order
+// 5000 off the list. The save is refused for that order before it writes. Before, each group holding 1050 counted both
+// of her orders 1050, which made up for order 5000: the question found no order off the list, and only the first
+// DELETE of order 1050, which took both, stopped the save (where a hook lets that pass, order 5000 stayed naming her).
+TEST_P(CommandsOnDatabases, ANumberThatTheListHoldsTwiceHidesNoOrderOffTheList) {
+    constexpr int listed = 60;
+    dbms({"sql drop table orders", "commit",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)"});
+    for (int order = 1; order < listed; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+    dbms({"sql insert into orders values (1050, 1, 'P2', 1)", "sql insert into orders values (5000, 1, 'P1', 1)",
+          "commit"});
+    open_window(form_listing_orders(listed), "long_list");
+    sm_i_putfield("cust_id", 1, "");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("cust_id"), "1,2");
+    ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+    ASSERT_EQ(std::string(trim(sm_i_fptr("order_no", 50))) + " " + std::string(trim(sm_i_fptr("order_no", 51))),
+              "1050 1050");
+
+    ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "orders"));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    run("global orders_left[1]");
+    dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
+    EXPECT_EQ(values_of("orders_left"), "61");
+}
+
 // A customer's card, whose key is her number alone, which its table view takes from her row: the card deleted from the
 // form with her and her orders is the only row that can name her, and the save deletes all four rows. Before, the
 // card, which no key of its own told apart, counted as a row that the form never fetched and refused the save.
@@ -1674,13 +1779,21 @@ TEST_P(CommandsUnderAutocommit, OrdersThatTheDatabaseDeletesOrRenumbersWithTheir
 }
 
 // Where each statement commits as it runs (under autocommit, the form having taken the save's start), no rollback
-// could take back a customer's DELETE whose orders the database failed to delete with her: her save is refused before
-// it, also where the database is said to delete them.
-TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeHerDeleteCommits) {
+// could take back a customer's DELETE whose orders the database failed to delete with her: where it only describes
+// their key (SQLite's, which does not enforce it), her save is refused before it. Where the connection enforces the
+// key (PostgreSQL's), the database deletes them in her DELETE itself, and the save goes through; before, it was
+// refused there too.
+TEST_P(CommandsUnderAutocommit,
+       ACustomerWhoseOrdersTheDatabaseIsSaidToDeleteIsRefusedBeforeHerDeleteCommitsUnlessItEnforcesTheKey) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     ASSERT_NO_FATAL_FAILURE(select_ann_under_autocommit_on_a_form_that({.takes_save_start = true}));
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
-    ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+    if (GetParam() == "Sqlite") {
+        ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_ROWS_BELOW, nullptr, "|10,11"));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(customers() + "|" + orders(), "2 Bea|12 2 P1 5");
 }
 
 // The form's code runs the customer's statement itself, her DELETE or the UPDATE that renumbers her; it may take the
@@ -1699,8 +1812,9 @@ int own_statement_hook(int event) {
 
 // The same where the form's code runs her DELETE, or with key updates on her renumbering UPDATE, in the model's place,
 // which the save's own transaction cannot take back once it ran outside it. Where the form took the save's start, the
-// save is refused before it; else the save begins its transaction before it, and goes on as where the model runs it:
-// saved on PostgreSQL, refused and rolled back on SQLite.
+// save is refused before it on SQLite, which does not enforce the key, and saved on PostgreSQL, which does; else the
+// save begins its transaction before it, and goes on as where the model runs it: saved on PostgreSQL, refused and
+// rolled back on SQLite.
 TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRefusedBeforeAHooksOwnStatementCommits) {
     ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
@@ -1735,7 +1849,7 @@ TEST_P(CommandsUnderAutocommit, ACustomerWhoseOrdersTheDatabaseIsSaidToSeeToIsRe
             ASSERT_NO_FATAL_FAILURE(select_ann());
             hook({"cust", "orders", "products"}, "own_statement_hook", own_statement_hook);
             ASSERT_NO_FATAL_FAILURE(changing());
-            if (sees_to && !takes_save_start) {
+            if (sees_to) {
                 ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
                 EXPECT_EQ(customers() + "|" + orders(), saved);
             } else {
@@ -4545,6 +4659,66 @@ TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceT
                               .after_described = put_its_line_back});
 }
 
+// An order deleted while the form shows its own lines, three of its four, where a note names the fourth, which the form
+// never fetched, by the order's number and its own, and the notes' key deletes them with their line, as the lines' key
+// deletes the lines with their order: once the order's DELETE ran, the save asks whether notes still name the order,
+// as it asks for the lines. Where the keys are enforced the save goes through, the lines and the note with the order;
+// where only the lines go with it (SQLite describing the keys, a trigger of its own deleting the lines; PostgreSQL's
+// key of the notes switched off), the note left naming the order refuses the save, rolled back. Before, the notes were
+// trusted to their key below lines that the form does not show, and the note was left naming an order no longer there.
+TEST_P(CommandsOnOdbcStores, ANoteOfALineThatTheFormNeverFetchedIsAskedForOnceItsOrdersDeleteRan) {
+    const bool sqlite = GetParam() == "Sqlite";
+    dbms(
+        {"sql create table lines (line_no int not null, order_no int not null references orders (order_no) on delete "
+         "cascade, item char(6), primary key (order_no, line_no))",
+         "sql create table notes (note_no int not null primary key, order_no int, line_no int, foreign key (order_no, "
+         "line_no) references lines (order_no, line_no) on delete cascade)",
+         "commit"});
+    if (sqlite) {
+        dbms(
+            {"sql create trigger its_lines after delete on orders begin delete from lines where order_no = "
+             "old.order_no; end",
+             "commit"});
+    }
+    const std::string form =
+        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+        "relations = [\"order_no order_no join\", \"line_no line_no join\"]\n"
+        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+        "primary_key = [\"note_no\"]\nupdatable = true\n" +
+        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const auto below = [this] {
+        run("global seen_line[9], seen_note[9]");
+        return rows_of("sql select line_no from lines order by line_no", {"seen_line"}) + " " +
+               rows_of("sql select note_no from notes order by note_no", {"seen_note"});
+    };
+    for (const bool described_alone : {true, false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (described_alone && !sqlite) dbms({"sql alter table lines disable trigger all", "commit"});
+        if (!described_alone && sqlite) enforce_the_keys();
+        if (!described_alone && !sqlite) dbms({"sql alter table lines enable trigger all", "commit"});
+        dbms({"sql delete from notes", "sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (102, 10, 'C')",
+              "sql insert into lines values (103, 10, 'D')", "sql insert into notes values (7, 10, 103)", "commit"});
+        open_window(form, described_alone ? "described" : "enforced");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no") + "|" + values_of("note_no"), "100,101,102|");
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        if (!described_alone) {
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+            EXPECT_EQ(orders() + "|" + below(), "11 1 P2 1,12 2 P1 5| ");
+            break;
+        }
+        EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "notes"));
+        EXPECT_EQ(orders() + "|" + below(), "10 1 P1 2,11 1 P2 1,12 2 P1 5|100,101,102,103 7");
+        // Its cursors closed, the connection may be told to enforce the keys.
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        ASSERT_EQ(sm_tm_command("finish"), 0) << last_message();
+    }
+}
+
 // Orders that the database deletes with their customer, by its own foreign key (SQLite's told to enforce it), leave
 // the form with the save that deleted her: none of them is there to be changed or deleted again, and the next save
 // writes nothing. Orders that it gives her new number stay, and are saved as any other.
@@ -5269,6 +5443,23 @@ TEST_P(CascadesTwoLevelsDown, LinesOfHerOrdersThatTheFormDoesNotShowRefuseHerDel
         EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(), "1,2 Ann,Bea|" + all_orders + "|" + all_lines);
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
+}
+
+// Ann deleted while the form shows her orders, which the database deletes with her, and the lines of her first order,
+// which it deletes with their order, below which a new line is typed: the line would name an order no longer there, and
+// the save is refused before it writes, as for a line typed below an order that the form deletes. Before, only the
+// lines' key refused its INSERT, after her DELETE, in the database's words; where each statement commits as it runs,
+// her DELETE stayed written.
+TEST_P(CascadesTwoLevelsDown, ALineTypedBelowAnOrderThatGoesWithItsCustomerRefusesHerDeletion) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(values_of("line_no"), "100,101");
+    sm_i_putfield("line_no", 3, "102");
+    sm_i_putfield("item", 3, "N");
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "lines"));
+    EXPECT_EQ(customers() + "|" + orders() + "|" + lines_owned(),
+              "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5|1 10 100 A,1 10 101 B,1 11 101 C");
+    EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "10,11|100,101,102");
 }
 
 // Lines with no key of their own, below the orders that the database renumbers or deletes with her, while a hook of

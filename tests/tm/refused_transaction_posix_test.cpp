@@ -1,6 +1,7 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
 // made to refuse switching autocommit off.
 #include <functional>
+#include <vector>
 
 #include "dm/odbc/api.h"
 #include "tm/tm_test.h"
@@ -108,10 +109,13 @@ protected:
 };
 
 // Bea deleted while the form shows Ann's orders: deleted where the table holds no order of hers, and refused, writing
-// nothing, where it holds one, which no question after her DELETE could take back, whatever key of theirs the database
-// describes. Before, the key that it describes here refused her either way, saying that orders of hers were there.
+// nothing, where it holds one, which no question after her DELETE could take back, where SQLite describes the key of
+// theirs that deletes them with her but does not enforce it. Before, the key that it describes here refused her either
+// way, saying that orders of hers were there.
 TEST_P(SourcesCommittingEachStatement, ACustomerDeletedBesideTheOtherCustomersOrdersIsRefusedOnlyForOrdersOfHerOwn) {
-    for (const bool her_order : {false, true}) {
+    std::vector<bool> her_orders{false};
+    if (GetParam() == "Sqlite") her_orders.push_back(true);
+    for (const bool her_order : her_orders) {
         SCOPED_TRACE(her_order ? "an order of hers" : "no order of hers");
         if (her_order) dbms({"sql insert into orders values (12, 2, 'P1')"});
         ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
@@ -129,6 +133,45 @@ TEST_P(SourcesCommittingEachStatement, ACustomerDeletedBesideTheOtherCustomersOr
             dbms({"sql insert into customers values (2, 'Bea')"});
         }
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// Where the connection enforces the orders' key (PostgreSQL's always, SQLite's once told to), which deletes them with
+// their customer, the database itself sees to them in her DELETE, and the save goes through: Bea with an order of hers
+// that the form never fetched (it shows Ann's), and Ann with her orders on the form, which leave it with her. Where
+// SQLite only describes the key, both are refused before her DELETE, writing nothing. Before, both were refused
+// either way.
+TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesWithThemAreDeleted) {
+    dbms({"sql insert into orders values (12, 2, 'P1')"});
+    for (const bool described_alone : {GetParam() == "Sqlite", false}) {
+        SCOPED_TRACE(described_alone ? "described alone" : "enforced");
+        if (!described_alone && GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
+        for (const int customer : {2, 1}) {
+            SCOPED_TRACE(customer == 2 ? "Bea, beside Ann's orders" : "Ann, above her orders");
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+            ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+            ASSERT_EQ(sm_i_doccur("cust_no", customer, 1), 1);
+            messages.clear();
+            if (described_alone) {
+                EXPECT_EQ(sm_tm_command("save"), -1);
+                EXPECT_THAT(messages,
+                            testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+                EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+            } else {
+                EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+                EXPECT_THAT(messages, testing::IsEmpty());
+                EXPECT_EQ(tables(), customer == 2 ? "1 Ann|10 1,11 1" : "2 Bea|12 2");
+                EXPECT_EQ(values_of("order_no"), customer == 2 ? "10,11" : "");
+                if (customer == 2) {
+                    dbms(
+                        {"sql insert into customers values (2, 'Bea')", "sql insert into orders values (12, 2, 'P1')"});
+                } else {
+                    dbms({"sql insert into customers values (1, 'Ann')", "sql insert into orders values (10, 1, 'P1')",
+                          "sql insert into orders values (11, 1, 'P2')"});
+                }
+            }
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        }
     }
 }
 

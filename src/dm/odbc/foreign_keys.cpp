@@ -222,7 +222,7 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
     return KeyRule::none;
 }
 
-bool dm_odb_keys_enforced() {
+std::optional<bool> dm_odb_keys_enforced() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
@@ -231,9 +231,11 @@ bool dm_odb_keys_enforced() {
     if (!succeeded(statement.allocate(data->handle)) ||
         !succeeded(SQLExecDirect(statement, sql_text(data->source.keys_enforced), SQL_NTS)) ||
         !succeeded(SQLFetch(statement))) {
-        return true;
+        return std::nullopt;
     }
-    return catalog_number(statement, 1) != 0;
+    const SQLSMALLINT enforced = catalog_number(statement, 1);
+    if (enforced < 0) return std::nullopt;
+    return enforced != 0;
 }
 
 std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column) {
