@@ -1945,6 +1945,21 @@ std::string order_lines_form(const std::string& key = "\"line_no\"") {
            key + "]\nupdatable = true\n";
 }
 
+// The notes below each line of `lines_and_above` (a form that ends with the lines and what is above them), naming
+// their line by `relations`.
+std::string notes_form(const std::string& relations, const std::string& lines_and_above) {
+    return "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
+           "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
+           "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
+           "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
+           "relations = [" +
+           relations +
+           "]\n"
+           "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
+           "primary_key = [\"note_no\"]\nupdatable = true\n" +
+           lines_and_above;
+}
+
 // A customer and her orders cleared alone while the first order's lines stay on the form: the save deletes her, then
 // is refused at the order, and the customer's DELETE is undone with the rest (under autocommit where the store has it).
 // Once the lines are cleared as well, the save is still refused for her second order's line, which the form never
@@ -4634,15 +4649,8 @@ TEST_P(CommandsOnOdbcStores, ANoteOfAnOrderThatTheFormDoesNotShowIsAskedForOnceT
          "line_no) references lines (order_no, line_no) on delete cascade)",
          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (110, 11, 'C')",
          "sql insert into notes values (7, 11, 110)", "commit"});
-    const std::string form =
-        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-        "relations = [\"order_no order_no join\", \"line_no line_no join\"]\n"
-        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-        "primary_key = [\"note_no\"]\nupdatable = true\n" +
-        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const std::string form = notes_form(R"("order_no order_no join", "line_no line_no join")",
+                                        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form));
     const auto notes = [this] {
         run("global seen_note[9]");
         return rows_of("sql select note_no from notes order by note_no", {"seen_note"});
@@ -4680,15 +4688,8 @@ TEST_P(CommandsOnOdbcStores, ANoteOfALineThatTheFormNeverFetchedIsAskedForOnceIt
              "old.order_no; end",
              "commit"});
     }
-    const std::string form =
-        "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-        "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-        "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-        "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-        "relations = [\"order_no order_no join\", \"line_no line_no join\"]\n"
-        "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-        "primary_key = [\"note_no\"]\nupdatable = true\n" +
-        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form);
+    const std::string form = notes_form(R"("order_no order_no join", "line_no line_no join")",
+                                        order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form));
     const auto below = [this] {
         run("global seen_line[9], seen_note[9]");
         return rows_of("sql select line_no from lines order by line_no", {"seen_line"}) + " " +
@@ -4867,14 +4868,7 @@ protected:
 
     // The same with the notes below each line, which name it by her number and its own.
     static std::string noted_lines_form() {
-        return "[[field]]\nname = \"note_no\"\nline = 12\ncolumn = 0\nlength = 4\nmax_occurrences = 3\n"
-               "column_name = \"note_no\"\nuse_in_select = true\nuse_in_insert = true\n"
-               "[[field]]\nname = \"notes_link\"\ntype = \"link\"\nline = 11\ncolumn = 4\nlength = 1\n"
-               "parent = \"lines\"\nchild = \"notes\"\nlink_type = \"PV_LNK_SEQUENTIAL\"\n"
-               "relations = [\"cust_id cust_id join\", \"line_no line_no join\"]\n"
-               "[[table_view]]\nname = \"notes\"\nmembers = [\"note_no\"]\ntable = \"notes\"\n"
-               "primary_key = [\"note_no\"]\nupdatable = true\n" +
-               owned_lines_form();
+        return notes_form(R"("cust_id cust_id join", "line_no line_no join")", owned_lines_form());
     }
 
     // Ann's first order's lines 100 and 101, her second order's 101, in the table.
