@@ -8,6 +8,7 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include "dm/connection.h"
 #include "dm/cursor.h"
+#include "dm/data/bind_source.h"
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
@@ -389,17 +391,31 @@ std::optional<int> counted_through(const std::string& cursor, bool borrowed, con
 // statement binds, and how deep its conditions nest (SQLite's 1000), while a form may hold any number of rows.
 constexpr std::size_t rows_left_out_at_once = 50;
 
+// A key's columns with the texts that their values bind, read as the question's execution reads them; a value that
+// cannot be read stands as it is written.
+std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const BoundColumn> key) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const BoundColumn& column : key) {
+        std::string_view written = column.value;
+        BindSource source;
+        texts.emplace_back(column.column, dm_read_bind_source(written, source) == 0 ? source.text : column.value);
+    }
+    return texts;
+}
+
 // Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
 // the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
-// them whose row of that table the form holds, counted a few held rows at a time. A key names one row of its table,
-// which the form holds once.
+// them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
+// the form holds it (rows that the table does not tell apart): in two groups, the rows that it finds would count
+// twice, for as many rows that the form does not hold.
 std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
     std::vector<std::vector<BoundColumn>> held;
     std::vector<std::string> columns;
+    std::set<std::vector<std::pair<std::string, std::string>>> keys;
     for (const std::vector<BoundColumn>& row : tables[at].unless) {
-        if (row.empty()) continue;
+        if (row.empty() || !keys.insert(bound_texts(row)).second) continue;
         held.push_back(row);
         for (const BoundColumn& column : row) {
             if (std::ranges::find(columns, column.column) == columns.end()) columns.push_back(column.column);

@@ -23,20 +23,16 @@ constexpr const char* report_file = "seen.txt";
 constexpr const char* database_extension = ".db";
 
 // What ghostscript reads from the pages of the PostScript `document`, the blanks and line ends between words as one
-// blank; nothing when it reads nothing. Ghostscript runs on the host, where the test cannot see it end: each reading
-// writes beside the document under a name of its own, which the text takes only once it is whole.
+// blank; nothing when it reads nothing. Each reading writes beside the document under a name of its own, so that no
+// earlier reading is taken for one that failed.
 std::optional<std::string> text_of_pages(const std::string& document) {
     static int readings = 0;
     const std::string read = document + "." + std::to_string(++readings) + ".txt";
-    std::string line =
-        "start.exe /unix /bin/sh -c \"/usr/bin/gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite '-sOutputFile=" +
-        read + ".part' '" + document + "'; mv '" + read + ".part' '" + read + "'\"";
-    PROCESS_INFORMATION process{};
-    if (start_process(line, false, CREATE_NO_WINDOW, {}, process) != 0) return std::nullopt;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::optional<std::string> pages;
-    if (!wait_until([&] { return (pages = read_file(read)).has_value(); })) return std::nullopt;
+    if (!run_on_host({"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                      "-sOutputFile=" + read, document}))
+        return std::nullopt;
+    std::optional<std::string> pages = read_file(read);
+    if (!pages) return std::nullopt;
     // Some fonts print a blank as a no-break space, which ghostscript reads as such.
     constexpr std::string_view no_break_space = "\xc2\xa0";
     for (size_t at = 0; (at = pages->find(no_break_space, at)) != std::string::npos;)

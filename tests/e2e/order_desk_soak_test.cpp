@@ -600,13 +600,19 @@ protected:
     Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
 
     // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on. The field
-    // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab.
+    // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab. The
+    // field also shows its text anew as it is left (a quantity to the right), which moves the caret before a refusal
+    // can show: the keyboard has moved on once another field has it or the status line tells of another, and no box
+    // has taken it.
     bool fill_and_leave(std::string_view text) {
         type_text(text);
         if (!text.empty() && !step_shows([&] { return shown_text(program().focus()) == text; })) return false;
         const Cursor before = cursor();
         press_key(VK_TAB);
-        return step_shows([&] { return !(cursor() == before); });
+        return step_shows([&] {
+            const Cursor now = cursor();
+            return !message_box() && (now.focus != before.focus || now.status != before.status);
+        });
     }
 
     // A few steps with a purpose, so that the noise also reaches orders, their invoices and the reports: from the

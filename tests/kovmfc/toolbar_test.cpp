@@ -207,6 +207,26 @@ TEST_F(Toolbars, DraggedToASideFloatedAndDockedAgain) {
     EXPECT_TRUE(EqualRect(&place, &after));
 }
 
+// Its buttons give the frame's commands: while a dialog holds the frame, and so its menu bar and docked bars, a
+// floating bar gives none either.
+TEST_F(Toolbars, AFloatingToolbarGivesNoCommandWhileTheFrameIsDisabled) {
+    add_button(show_chain(), 1, 1001);
+    sync();
+    drag_to(toolbar(), gripper, {250, 200});
+    ASSERT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_FLOAT);
+    HWND bar = toolbar();
+    EnableWindow(frame, FALSE);
+    click(bar, middle_of(button_rect(bar, 1)));
+    double_click(bar, middle_of(button_rect(bar, 1)));
+    pump_messages();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_NE(GetActiveWindow(), GetAncestor(bar, GA_ROOT));
+
+    EnableWindow(frame, TRUE);
+    click(bar, middle_of(button_rect(bar, 1)));
+    EXPECT_EQ(commands, std::vector{1001});
+}
+
 TEST_F(Toolbars, RequestsTakeEffectAtTheSynchronisationWithinTheAllowedSites) {
     show_chain();
     set(PR_TOOLBAR_ALLOWED_SITES, PV_TOOLBAR_TOP);

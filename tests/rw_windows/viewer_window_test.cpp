@@ -2587,13 +2587,8 @@ TEST_F(ViewerWindow, AHeldPrintWhosePrinterWentSaysItCouldNotOpenThePrinter) {
     ASSERT_NO_FATAL_FAILURE(print_page("kovother", "1"));
     // The printing system lets the printer go; the program knew it when it started, and its dialog offered it.
     const std::string gone = std::string(folder) + "/kovother.gone";
-    std::string command =
-        std::string("start.exe /unix /bin/sh -c \"lpadmin -h '") + server + "' -x kovother && touch '" + gone + "'\"";
-    PROCESS_INFORMATION process{};
-    ASSERT_EQ(start_process(command, false, 0, {}, process), 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists("Z:" + gone); }));
+    ASSERT_TRUE(run_on_host({"/bin/sh", "-c", R"(lpadmin -h "$0" -x kovother && touch "$1")", server, gone}));
+    ASSERT_TRUE(std::filesystem::exists("Z:" + gone)) << "the printing system keeps kovother";
     menu('F', 'C');
     HWND box = nullptr;
     std::string said;

@@ -1163,13 +1163,8 @@ TEST_P(CommandsOnDatabases, AnOrderThatTheFormNeverFetchedKeepsItsCustomerFromBe
     }
 }
 
-// Both customers on a form that lists a thousand and ten orders, all Ann's: Bea deleted beside them, and Ann deleted
-// with every order of the list, each saved where the table holds no other order of hers, and refused where it holds one
-// that the form never fetched. The question for such orders leaves out those that the form holds, which makes its size
-// no longer grow with the list. Before, it bound a value for each, and SQLite, which nests its conditions no deeper
-// than a thousand, refused it: both saves were refused as though orders stayed.
-TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOrderOffTheListNamesThem) {
-    constexpr int listed = 1010;
+// The orders form with room for both customers, in the order of their numbers, and for `listed` orders.
+std::string form_listing_orders(int listed) {
     std::string form(orders_form);
     for (const std::string_view field : {"name = \"cust_id\"\n", "name = \"name\"\n"})
         form.insert(form.find(field) + field.size(), "max_occurrences = 2\n");
@@ -1179,7 +1174,17 @@ TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOr
         form.replace(at, six.size(), longer);
     const std::string_view key = "primary_key = [\"cust_id\"]\n";
     form.insert(form.find(key) + key.size(), "sort_widgets = [\"cust_id asc\"]\n");
-    open_window(form, "long_list");
+    return form;
+}
+
+// Both customers on a form that lists a thousand and ten orders, all Ann's: Bea deleted beside them, and Ann deleted
+// with every order of the list, each saved where the table holds no other order of hers, and refused where it holds one
+// that the form never fetched. The question for such orders leaves out those that the form holds, which makes its size
+// no longer grow with the list. Before, it bound a value for each, and SQLite, which nests its conditions no deeper
+// than a thousand, refused it: both saves were refused as though orders stayed.
+TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOrderOffTheListNamesThem) {
+    constexpr int listed = 1010;
+    open_window(form_listing_orders(listed), "long_list");
     dbms({"sql delete from orders"});
     for (int order = 1; order <= listed; ++order)
         dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
@@ -1231,6 +1236,36 @@ TEST_P(CommandsOnDatabases, CustomersBesideALongListOfOrdersAreDeletedUnlessAnOr
             dbms({"commit"});
         }
     }
+}
+
+// Ann deleted with her list of sixty orders, in a table that no key keeps from holding a number twice: her list holds
+// the number 1050 twice, across two of the groups of held rows that the question counts at a time, and she has order
+// 5000 off the list. The save is refused for that order before it writes. Before, each group holding 1050 counted both
+// of her orders 1050, which made up for order 5000: the question found no order off the list, and only the first
+// DELETE of order 1050, which took both, stopped the save (where a hook lets that pass, order 5000 stayed naming her).
+TEST_P(CommandsOnDatabases, ANumberThatTheListHoldsTwiceHidesNoOrderOffTheList) {
+    constexpr int listed = 60;
+    dbms({"sql drop table orders", "commit",
+          "sql create table orders (order_no int not null, cust_id int, product char(6), quantity int)"});
+    for (int order = 1; order < listed; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+    dbms({"sql insert into orders values (1050, 1, 'P2', 1)", "sql insert into orders values (5000, 1, 'P1', 1)",
+          "commit"});
+    open_window(form_listing_orders(listed), "long_list");
+    sm_i_putfield("cust_id", 1, "");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("cust_id"), "1,2");
+    ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+    ASSERT_EQ(std::string(trim(sm_i_fptr("order_no", 50))) + " " + std::string(trim(sm_i_fptr("order_no", 51))),
+              "1050 1050");
+
+    ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "cust", "orders"));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    run("global orders_left[1]");
+    dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
+    EXPECT_EQ(values_of("orders_left"), "61");
 }
 
 // A customer's card, whose key is her number alone, which its table view takes from her row: the card deleted from the

@@ -76,23 +76,11 @@ std::vector<std::string> to_program_in_front() {
     return shown(front) ? focus_on(front) : std::vector<std::string>{};
 }
 
-// Each argument is given to the X server's key sender as one word; the program is ended before the call returns.
+// Each argument is given to the X server's key sender as one word; the key sender has ended, its keys sent, on return.
 void run_key_sender(const std::vector<std::string>& arguments) {
-    std::string line = std::string("start.exe /wait /unix ") + key_sender;
-    for (const std::string& argument : arguments) {
-        std::string quoted = "\"";
-        for (const char character : argument)
-            quoted += character == '"' ? std::string("\\\"") : std::string(1, character);
-        line += " " + quoted + "\"";
-    }
-    PROCESS_INFORMATION process{};
-    if (const DWORD error = start_process(line, false, CREATE_NO_WINDOW, {}, process)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << error;
-        return;
-    }
-    EXPECT_TRUE(wait_until([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; })) << line;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    std::vector<std::string> words{key_sender};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(run_on_host(words));
 }
 
 // The same, to the program in front.

@@ -4,7 +4,11 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <memory>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/windows/desktop.h"
 #include "support/windows/quiet_hook.h"
@@ -34,7 +38,126 @@ std::string quiet_event_name(DWORD thread) {
     return name;
 }
 
+// A word of a command line as a program splits its line into arguments: quoted, with a backslash before each quote
+// within it and each backslash doubled that would stand before a quote.
+std::string command_word(std::string_view word) {
+    std::string line = "\"";
+    size_t backslashes = 0;
+    for (const char character : word) {
+        if (character == '\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        line += character;
+    }
+    line.append(2 * backslashes, '\\');
+    return line + '"';
+}
+
+// Wine's names of a file on both sides: its own for a host's path, and the host's for a Windows path.
+std::string windows_name_of(const std::string& host_path) {
+    using ToWindows = WCHAR*(CDECL*)(const char*);
+    const auto to_windows = reinterpret_cast<ToWindows>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* const name = to_windows ? to_windows(host_path.c_str()) : nullptr;
+    if (!name) return {};
+    char narrow[MAX_PATH * 4];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, sizeof narrow, nullptr, nullptr);
+    HeapFree(GetProcessHeap(), 0, name);
+    return length > 0 ? std::string(narrow) : std::string();
+}
+
+std::string host_path_of(const std::string& windows_path) {
+    using ToHost = char*(CDECL*)(const WCHAR*);
+    const auto to_host = reinterpret_cast<ToHost>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    if (!to_host || !MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide, MAX_PATH)) return {};
+    char* const name = to_host(wide);
+    if (!name) return {};
+    std::string path(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return path;
+}
+
+// A folder of the process's own in which the host's programs mark their ends, each under a number of its own; it is
+// removed with what is left in it as the process ends.
+class EndMarks {
+public:
+    EndMarks() : folder_(windows_folder() + "\\kov-ends-" + std::to_string(GetCurrentProcessId())) {
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        host_folder_ = host_path_of(folder_);
+    }
+    EndMarks(const EndMarks&) = delete;
+    EndMarks& operator=(const EndMarks&) = delete;
+    ~EndMarks() {
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA((folder_ + "\\*").c_str(), &found);
+        for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+            DeleteFileA((folder_ + "\\" + found.cFileName).c_str());
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        RemoveDirectoryA(folder_.c_str());
+    }
+
+    const std::string& folder() const { return folder_; }
+    bool usable() const { return !host_folder_.empty(); }
+    // The next mark's name, on the host and here.
+    std::pair<std::string, std::string> next() {
+        const std::string name = std::to_string(++marks_);
+        return {host_folder_ + "/" + name, folder_ + "\\" + name};
+    }
+
+private:
+    // The system's own temporary folder, which a test that names a temporary folder of its own leaves alone.
+    static std::string windows_folder() {
+        char windows[MAX_PATH];
+        const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+        return std::string(windows, length) + "\\Temp";
+    }
+
+    std::string folder_;
+    std::string host_folder_;
+    int marks_ = 0;
+};
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 }  // namespace
+
+std::string host_path(const std::string& windows_path) { return host_path_of(windows_path); }
+
+::testing::AssertionResult run_on_host(const std::vector<std::string>& words) {
+    static EndMarks marks;
+    static const std::string shell = windows_name_of("/bin/sh");
+    if (words.empty() || shell.empty() || !marks.usable())
+        return ::testing::AssertionFailure() << "no host's program can be run here";
+    const auto [host_mark, mark] = marks.next();
+    // The shell's script runs the words and then makes the mark, whose name it is given as its own.
+    std::string line = command_word(shell) + " -c " + command_word("\"$@\"; : >\"$0\"") + " " + command_word(host_mark);
+    for (const std::string& word : words) line += " " + command_word(word);
+    const HANDLE change = FindFirstChangeNotificationA(marks.folder().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    const std::unique_ptr<void, decltype(&FindCloseChangeNotification)> watch(
+        change == INVALID_HANDLE_VALUE ? nullptr : change, FindCloseChangeNotification);
+    PROCESS_INFORMATION process{};
+    if (const DWORD error = start_process(line, false, CREATE_NO_WINDOW, {}, process))
+        return ::testing::AssertionFailure() << "cannot start " << line << ": error " << error;
+    // The host's program is no process of Wine's: what Wine hands back names none, and its handles may well be others
+    // that this process holds, which must stay open.
+    constexpr DWORD look_ms = 10;  // should a change in the folder go unnoticed
+    for (const DWORD start = GetTickCount(); !exists(mark);) {
+        if (GetTickCount() - start >= patience_ms)
+            return ::testing::AssertionFailure()
+                   << words.front() << " has not ended in " << patience_ms / 1000 << " s: " << line;
+        pump_messages();
+        const HANDLE* const handles = watch ? &change : nullptr;
+        if (MsgWaitForMultipleObjects(watch ? 1 : 0, handles, FALSE, look_ms, QS_ALLINPUT) == WAIT_OBJECT_0 && watch)
+            FindNextChangeNotification(change);
+    }
+    DeleteFileA(mark.c_str());
+    return ::testing::AssertionSuccess();
+}
 
 DWORD start_process(std::string& command_line, bool inherit_handles, DWORD flags, const std::string& directory,
                     PROCESS_INFORMATION& process) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kov::test {
 
@@ -15,6 +16,14 @@ namespace kov::test {
 // wait lasts. Gives 0, or the error that ended the attempts.
 DWORD start_process(std::string& command_line, bool inherit_handles, DWORD flags, const std::string& directory,
                     PROCESS_INFORMATION& process);
+
+// Runs a program of the host's under Wine, such as the display's key sender, and returns once it has ended: the first
+// word is its path on the host, each further one an argument as it is. Wine starts a host's program apart from its own
+// processes, with no handle to wait on, so the host's shell runs it and marks its end with a file, which this waits
+// for. A failure when it cannot be started or has not ended within wait_until's time.
+[[nodiscard]] ::testing::AssertionResult run_on_host(const std::vector<std::string>& words);
+// The host's path of a file or folder that Wine shows by `windows_path`, for a host's program; empty outside Wine.
+std::string host_path(const std::string& windows_path);
 
 // Another program, run on the test's desktop with the test's environment. It is ended with the object.
 class Program {
