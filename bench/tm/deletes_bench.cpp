@@ -6,6 +6,7 @@
 // the rows that the form holds.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include <kov/dm.h>
@@ -75,11 +76,14 @@ void open_source() {
     if (made) dm_dbms("with connection deletes");
 }
 
-// Selects the n customers on the form over the orders' table, deletes them all from it and saves.
-void deleting(benchmark::State& state, const char* orders_table) {
+// Over the screen, each time: `kept` customers and n more in the customer table anew, a select that shows them all
+// (and `orders_shown` orders, where given), the n deleted from the form, and the save.
+void deleting(benchmark::State& state, const std::string& screen, const char* name, int kept,
+              std::optional<int> orders_shown = std::nullopt) {
     open_source();
     const int rows = static_cast<int>(state.range());
-    test::open_screen(customers_screen(orders_table), orders_table);
+    const int customers = kept + rows;
+    test::open_screen(screen, name);
     if (sm_tm_command("start deleting cust") != 0) {
         state.SkipWithError("no transaction");
         return;
@@ -90,14 +94,15 @@ void deleting(benchmark::State& state, const char* orders_table) {
         dm_sql("delete from customer");
         dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
                            "where i < %d) select i, 'customer ' || i from n",
-                           rows)
+                           customers)
                    .c_str());
         dm_dbms("commit");
-        if (sm_tm_command("select") != 0 || sm_n_num_occurs("cust_id") != rows) {
+        if (sm_tm_command("select") != 0 || sm_n_num_occurs("cust_id") != customers ||
+            (orders_shown && sm_n_num_occurs("order_no") != *orders_shown)) {
             state.SkipWithError("the select failed");
             break;
         }
-        sm_i_doccur("cust_id", 1, rows);
+        sm_i_doccur("cust_id", kept + 1, rows);
         state.ResumeTiming();
         if (sm_tm_command("save") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
             state.SkipWithError("the save failed");
@@ -105,43 +110,20 @@ void deleting(benchmark::State& state, const char* orders_table) {
         }
     }
     sm_tm_command("finish");
+}
+
+// Selects the n customers on the form over the orders' table, deletes them all from it and saves.
+void deleting_above(benchmark::State& state, const char* orders_table) {
+    deleting(state, customers_screen(orders_table), orders_table, 0);
 }
 
 // Selects the first customer and n more over her long list of orders, deletes the n others from the form and saves.
 void deleting_beside_a_list(benchmark::State& state) {
-    open_source();
-    const int rows = static_cast<int>(state.range());
-    test::open_screen(customers_screen("listed_orders", orders_listed), "listed_orders");
-    if (sm_tm_command("start deleting cust") != 0) {
-        state.SkipWithError("no transaction");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        dm_dbms("with connection deletes");
-        dm_sql("delete from customer");
-        dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
-                           "where i < %d) select i, 'customer ' || i from n",
-                           rows + 1)
-                   .c_str());
-        dm_dbms("commit");
-        if (sm_tm_command("select") != 0 || sm_n_num_occurs("cust_id") != rows + 1 ||
-            sm_n_num_occurs("order_no") != orders_listed) {
-            state.SkipWithError("the select failed");
-            break;
-        }
-        sm_i_doccur("cust_id", 2, rows);
-        state.ResumeTiming();
-        if (sm_tm_command("save") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-    }
-    sm_tm_command("finish");
+    deleting(state, customers_screen("listed_orders", orders_listed), "listed_orders", 1, orders_listed);
 }
 
-void deleting_above_free_rows(benchmark::State& state) { deleting(state, "free_orders"); }
-void deleting_above_a_cascade(benchmark::State& state) { deleting(state, "keyed_orders"); }
+void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
+void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
 BENCHMARK(deleting_above_free_rows)->Name("save_deleted_free")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleting_above_a_cascade)->Name("save_deleted_keyed")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -166,6 +166,22 @@ protected:
         EXPECT_EQ(terminal.keys_missed(), 0);
     }
 
+    // Chooses a new name in a box started at `directory`, which so becomes the first of the recent directories.
+    void choose_a_name_in(const std::string& directory) {
+        terminal.type("new.txt").press(NL);
+        char name[1024] = "unchanged";
+        ASSERT_EQ(sm_filebox(name, sizeof name, directory.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    }
+
+    // The choices of the directory field of the box on show.
+    static std::vector<std::string> directory_choices() {
+        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
+        return std::vector<std::string>(choices.begin(), choices.end());
+    }
+
+    // A directory ending in 20 or more d's, shown by the piece of 20 `piece`s that tells it from one that ends alike.
+    static std::string told(char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); }
+
     // Runs a box started at `start`, in whose directory field `text` is typed in place of what it shows, and expects
     // that to enter `directory` before the box is left with nothing chosen.
     void expect_typed_directory_enters(const std::string& text, const std::string& directory, const char* start) {
@@ -190,14 +206,10 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     std::string deep = home;
     for (const char level : {'a', 'b', 'c', 'd'}) deep += '/' + std::string(90, level) + "end";
     std::filesystem::create_directories(deep + "/sub");
-    const auto field_choices = [] {
-        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
-        return std::vector<std::string>(choices.begin(), choices.end());
-    };
 
     terminal.then([&] {
         EXPECT_THAT(terminal.text(), AllOf(HasSubstr("...dddd"), Not(HasSubstr(home))));
-        EXPECT_THAT(field_choices(), ElementsAre(home));
+        EXPECT_THAT(directory_choices(), ElementsAre(home));
     });
     // Typed into, then put back as it was: the directory stays.
     terminal.press({BACK, EOFD}).type("x").press({BKSP, NL});
@@ -211,7 +223,7 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
     // Kept for the filter, it starts the next box, and is the first of its recent directories.
     terminal.then([&] {
         EXPECT_EQ(*rt_getcwd_alloc(), deep + "/sub");
-        EXPECT_THAT(field_choices(), ElementsAre(AllOf(EndsWith("/sub"), Not(HasSubstr(home))), home));
+        EXPECT_THAT(directory_choices(), ElementsAre(AllOf(EndsWith("/sub"), Not(HasSubstr(home))), home));
     });
     terminal.press({BACK, EXIT});
     EXPECT_EQ(sm_filebox(name, sizeof name, "", "*.txt", "Pick", FB_SAVE), 0);
@@ -242,15 +254,12 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     // As the field's 46 columns show the chosen one alone among the recent directories, and either where the other
     // is beside it.
     const std::string choice = "..." + std::string(43, 'd');
-    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
     char name[1024] = "unchanged";
 
-    terminal.type("new.txt").press(NL);
-    ASSERT_EQ(sm_filebox(name, sizeof name, chosen.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    ASSERT_NO_FATAL_FAILURE(choose_a_name_in(chosen));
 
     terminal.then([&] {
-        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
-        EXPECT_THAT(choices, Contains(choice));
+        EXPECT_THAT(directory_choices(), Contains(choice));
         EXPECT_EQ(std::string(sm_n_fptr("directory")), told('b'));
     });
     expect_typed_directory_enters(choice, chosen, current.c_str());
@@ -263,12 +272,8 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     for (const std::string& start : {current, home})
         expect_typed_directory_enters(choice + "/x", chosen + "/x", start.c_str());
 
-    terminal.type("new.txt").press(NL);
-    ASSERT_EQ(sm_filebox(name, sizeof name, current.c_str(), "*.txt", "Pick", FB_SAVE), 1);
-    terminal.then([&] {
-        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
-        EXPECT_THAT(choices, ElementsAre(told('b'), told('a'), home));
-    });
+    ASSERT_NO_FATAL_FAILURE(choose_a_name_in(current));
+    terminal.then([&] { EXPECT_THAT(directory_choices(), ElementsAre(told('b'), told('a'), home)); });
     terminal.press({BACK, FERA}).type(told('a')).press(NL);
     terminal.then([&] {
         EXPECT_EQ(*rt_getcwd_alloc(), chosen);
@@ -298,28 +303,19 @@ TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
     const std::string third = home + '/' + std::string(30, 'b') + level + same_end;
     const std::string deep = parent + level + same_end;
     for (const std::string& directory : {other, third, deep}) std::filesystem::create_directories(directory);
-    const auto told = [](char piece) { return "..." + std::string(20, piece) + "..." + std::string(20, 'd'); };
     const std::string plain_end = "..." + std::string(43, 'd');
     char name[1024] = "unchanged";
-    for (const std::string& directory : {other, third}) {
-        terminal.type("new.txt").press(NL);
-        ASSERT_EQ(sm_filebox(name, sizeof name, directory.c_str(), "*.txt", "Pick", FB_SAVE), 1);
-    }
+    for (const std::string& directory : {other, third}) ASSERT_NO_FATAL_FAILURE(choose_a_name_in(directory));
 
     terminal.then([&] {
-        const std::vector<std::string_view> choices = field_named("directory").items.texts(ItemCode::choice);
-        EXPECT_THAT(choices, Contains(told('a')));
+        EXPECT_THAT(directory_choices(), Contains(told('a')));
         EXPECT_EQ(std::string(sm_n_fptr("directory")), plain_end);
     });
     expect_typed_directory_enters(told('a'), other, deep.c_str());
-    terminal.type("new.txt").press(NL);
-    ASSERT_EQ(sm_filebox(name, sizeof name, deep.c_str(), "*.txt", "Pick", FB_SAVE), 1);
+    ASSERT_NO_FATAL_FAILURE(choose_a_name_in(deep));
 
     std::vector<std::string> choices;
-    terminal.then([&] {
-        const std::vector<std::string_view> texts = field_named("directory").items.texts(ItemCode::choice);
-        choices.assign(texts.begin(), texts.end());
-    });
+    terminal.then([&] { choices = directory_choices(); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
     ASSERT_THAT(choices, ElementsAre(told('a'), told('b'), plain_end, home));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <memory>
@@ -32,10 +33,37 @@ HOOKPROC quiet_hook_procedure() {
                    : nullptr;
 }
 
-std::string quiet_event_name(DWORD thread) {
+std::string named_for(const char* format, DWORD thread) {
     char name[64];
-    std::snprintf(name, sizeof name, QUIET_EVENT_FORMAT, static_cast<unsigned long>(thread));
+    std::snprintf(name, sizeof name, format, static_cast<unsigned long>(thread));
     return name;
+}
+
+// Whether a thread stopped at `address` waits for a message in one of the window system's waits: it is held in the
+// kernel within the few bytes of the call's entry in the system's library, which lies at the same place in every
+// process. Where the system has no such library, every thread counts as waiting, and the hook alone tells.
+bool waits_for_message_at(DWORD64 address) {
+    constexpr DWORD64 entry_bytes = 32;
+    static const std::vector<DWORD64> entries = [] {
+        std::vector<DWORD64> found;
+        if (const HMODULE system = GetModuleHandleA("win32u.dll")) {
+            for (const char* wait : {"NtUserGetMessage", "NtUserMsgWaitForMultipleObjectsEx", "NtUserWaitMessage"}) {
+                if (const FARPROC entry = GetProcAddress(system, wait))
+                    found.push_back(reinterpret_cast<DWORD64>(entry));
+            }
+        }
+        return found;
+    }();
+    return entries.empty() || std::ranges::any_of(entries, [&](DWORD64 entry) {
+               return address >= entry && address < entry + entry_bytes;
+           });
+}
+
+// A thread in a loop of the window system's own, such as a menu's or a window's move, waits for input there.
+bool in_loop_of_window_system(DWORD thread) {
+    constexpr DWORD loops = GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    GUITHREADINFO info{.cbSize = sizeof info};
+    return GetGUIThreadInfo(thread, &info) && (info.flags & loops) != 0;
 }
 
 // A word of a command line as a program splits its line into arguments: quoted, with a backslash before each quote
@@ -182,6 +210,8 @@ Program::Program(std::string command_line, const std::string& directory) {
 Program::~Program() {
     if (quiet_hook_) UnhookWindowsHookEx(quiet_hook_);
     if (quiet_event_) CloseHandle(quiet_event_);
+    if (taken_) UnmapViewOfFile(const_cast<LONG*>(taken_));
+    if (taken_memory_) CloseHandle(taken_memory_);
     if (!process_.hProcess) return;
     TerminateProcess(process_.hProcess, EXIT_FAILURE);
     WaitForSingleObject(process_.hProcess, INFINITE);
@@ -242,8 +272,15 @@ std::string Program::state() const {
         const HOOKPROC procedure = quiet_hook_procedure();
         if (!procedure) return failure("the hook that asks it whether it is quiet cannot be loaded");
         if (!quiet_event_)
-            quiet_event_ = CreateEventA(nullptr, FALSE, FALSE, quiet_event_name(process_.dwThreadId).c_str());
-        quiet_hook_ = quiet_event_
+            quiet_event_ =
+                CreateEventA(nullptr, FALSE, FALSE, named_for(QUIET_EVENT_FORMAT, process_.dwThreadId).c_str());
+        if (!taken_memory_) {
+            taken_memory_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                               named_for(TAKEN_COUNT_FORMAT, process_.dwThreadId).c_str());
+        }
+        if (taken_memory_ && !taken_)
+            taken_ = static_cast<const volatile LONG*>(MapViewOfFile(taken_memory_, FILE_MAP_READ, 0, 0, sizeof(LONG)));
+        quiet_hook_ = quiet_event_ && taken_
                           ? SetWindowsHookExA(WH_GETMESSAGE, procedure, quiet_hook_library(), process_.dwThreadId)
                           : nullptr;
         if (!quiet_hook_)
@@ -256,9 +293,37 @@ std::string Program::state() const {
         return failure("it cannot be asked whether it is quiet: error " + std::to_string(GetLastError()));
     const bool answered =
         wait_until([&] { return WaitForSingleObject(quiet_event_, 0) == WAIT_OBJECT_0 || exit_code(); });
-    if (answered && !exit_code()) return ::testing::AssertionSuccess();
-    return failure(exit_code() ? "it ended before it was quiet"
-                               : "it was not quiet in " + std::to_string(patience_ms / 1000) + " s");
+    if (!answered || exit_code())
+        return failure(exit_code() ? "it ended before it was quiet"
+                                   : "it was not quiet in " + std::to_string(patience_ms / 1000) + " s");
+    std::optional<LONG> taken;  // as the last look found it waiting
+    const bool waiting = wait_until([&] {
+        if (exit_code()) return true;
+        const Look now = look();
+        const bool still = now.waiting && taken == now.taken;
+        taken = now.waiting ? std::optional(now.taken) : std::nullopt;
+        return still;
+    });
+    if (waiting && !exit_code()) return ::testing::AssertionSuccess();
+    return failure(exit_code() ? "it ended before it waited for input"
+                               : "it was quiet, but did not come to wait for input in " +
+                                     std::to_string(patience_ms / 1000) + " s");
+}
+
+Program::Look Program::look() const {
+    // Held for a moment, to see where it stopped.
+    if (SuspendThread(process_.hThread) == static_cast<DWORD>(-1)) return {};
+    CONTEXT context{.ContextFlags = CONTEXT_CONTROL};
+    const bool stopped = GetThreadContext(process_.hThread, &context) != 0;
+    const LONG taken = *taken_;
+    ResumeThread(process_.hThread);
+#ifdef _WIN64
+    const DWORD64 place = context.Rip;
+#else
+    const DWORD64 place = context.Eip;
+#endif
+    return {.waiting = (stopped && waits_for_message_at(place)) || in_loop_of_window_system(process_.dwThreadId),
+            .taken = taken};
 }
 
 HeldThread::HeldThread(HWND window)

@@ -54,16 +54,29 @@ public:
     // Success once its thread has nothing left to do, as the thread itself tells through a hook that it loads: every
     // message sent or posted to it handled, its input read, every window of it painted, and a turn of its loop gone
     // by with nothing to take, so that what it does as it goes idle is done too; what it painted is then on its way
-    // to the display. Messages that it posts to itself meanwhile, or a timer's, are handled first. It holds for what
-    // the program has been given by the time it is called: for the state that input leads to, first wait until the
-    // program shows that state. A failure says why it did not come within wait_until's time.
+    // to the display. Messages that it posts to itself meanwhile, or a timer's, are handled first. A loop that takes
+    // messages for as long as any come, as a screen manager's update of the display does before its work goes on,
+    // takes the hook's own too, and may go round as the program's does: so the thread must also be found waiting for
+    // input, in one of the window system's waits for a message or in a menu's or a move's loop, twice in a row with no
+    // message but a timer's taken between; it is held for a moment at each look. It holds for what the program has been
+    // given by the time it is called: for the state that input leads to, first wait until the program shows that state.
+    // A failure says why it did not come within wait_until's time.
     [[nodiscard]] ::testing::AssertionResult comes_to_rest() const;
 
 private:
+    // Whether its thread waits for input just now, and how many messages other than timers' it has taken.
+    struct Look {
+        bool waiting = false;
+        LONG taken = 0;
+    };
+    Look look() const;
+
     PROCESS_INFORMATION process_{};
     // Set at the first comes_to_rest().
     mutable HHOOK quiet_hook_ = nullptr;
     mutable HANDLE quiet_event_ = nullptr;
+    mutable HANDLE taken_memory_ = nullptr;
+    mutable const volatile LONG* taken_ = nullptr;
 };
 
 // Holds the thread of a window's program while it lives: input typed meanwhile waits in that thread's queue, stamped

@@ -3,7 +3,8 @@
    system hands out a timer's message only when the queue holds nothing else: no message sent or posted, no input, no
    window to paint. Once two of its ticks come in a row with nothing else taken between them and the queue holds nothing
    but timers, the thread has handled all it had and gone once more round its loop, doing what it does as it goes idle,
-   without finding more: the hook then sets the event named after the thread, which the test waits on. */
+   without finding more: the hook then sets the event named after the thread, which the test waits on. It also counts
+   the messages other than timers' that the thread takes, for the test to see whether it took any between two looks. */
 #include "quiet_hook.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@ enum { tick_ms = USER_TIMER_MINIMUM, quiet_ticks_wanted = 2 };
 static UINT question;
 static UINT_PTR timer;
 static int quiet_ticks;
+static volatile LONG* taken;
 
 static void answer(void) {
     char name[64];
@@ -41,10 +43,26 @@ static void tick(void) {
 
 static BOOL is_timer(UINT message) { return message == WM_TIMER || message == system_timer_message; }
 
+/* The count that the test shares, once it has made it. */
+static void count_taken(void) {
+    if (!taken) {
+        char name[64];
+        snprintf(name, sizeof name, TAKEN_COUNT_FORMAT, GetCurrentThreadId());
+        const HANDLE shared = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
+        if (!shared) return;
+        /* Kept for as long as the library stays loaded. */
+        taken = (volatile LONG*)MapViewOfFile(shared, FILE_MAP_WRITE, 0, 0, sizeof *taken);
+        CloseHandle(shared);
+        if (!taken) return;
+    }
+    InterlockedIncrement(taken);
+}
+
 /* Only messages taken off the queue count; the question and the ticks reach the program as WM_NULL. */
 __declspec(dllexport) LRESULT CALLBACK quiet_hook(int code, WPARAM removal, LPARAM message_address) {
     MSG* const message = (MSG*)message_address;
     if (code == HC_ACTION && removal == PM_REMOVE) {
+        if (!is_timer(message->message)) count_taken();
         if (!question) question = RegisterWindowMessageA(QUIET_QUESTION);
         if (message->message == question && !message->hwnd) {
             message->message = WM_NULL;
