@@ -175,6 +175,37 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
+// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
+// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
+// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
+// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
+// her order, refused a save that had written it, saying that nothing was saved.
+TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
+    if (GetParam() != "Postgres") GTEST_SKIP() << "switches of PostgreSQL's";
+    const struct {
+        const char* what;
+        const char* off;
+        const char* on;
+    } switches[] = {
+        {"disabled", "sql alter table customers disable trigger all", "sql alter table customers enable trigger all"},
+        {"replica", "sql set session_replication_role = replica", "sql set session_replication_role = origin"},
+    };
+    for (const auto& [what, off, on] : switches) {
+        SCOPED_TRACE(what);
+        dbms({"sql delete from orders where cust_no = 2", "sql delete from customers where cust_no = 2",
+              "sql insert into customers values (2, 'Bea')", "sql insert into orders values (12, 2, 'P1')", off});
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({on});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -22,6 +22,12 @@ constexpr const char* sqlite_written_defaults = "select name, dflt_value from pr
 
 // Whether the connection enforces the foreign keys of its tables: 1 or 0.
 constexpr const char* sqlite_keys_enforced = "pragma foreign_keys";
+// The same where a key's triggers may be switched off (disabled, or firing only in another replication role than the
+// session's): 0 where one of them would not fire on this connection.
+constexpr const char* postgres_keys_enforced =
+    "select case when exists (select 1 from pg_catalog.pg_trigger t join pg_catalog.pg_constraint c on c.oid = "
+    "t.tgconstraint where c.contype = 'f' and t.tgenabled <> 'A' and t.tgenabled <> case when "
+    "current_setting('session_replication_role') = 'replica' then 'R' else 'O' end) then 0 else 1 end";
 
 std::string postgres_lock_wait_bound(std::chrono::milliseconds longest) {
     const std::string bound = std::to_string(longest.count());
@@ -140,6 +146,7 @@ void adapt_to_dbms(std::string_view name, DataSource& source, connection_rec& co
         source.bounds_waits_only_at_runs = true;
         source.lock_wait_bound = postgres_lock_wait_bound;
         source.schema_reached = postgres_schema_reached;
+        source.keys_enforced = postgres_keys_enforced;
     }
 }
 

@@ -67,8 +67,8 @@ struct DataSource {
     // where they give it so.
     const char* written_defaults = nullptr;
     // A query that answers one row whose first column is 0 where the connection does not enforce the foreign keys that
-    // the catalog describes (SQLite's, which enforces them only once a connection turns them on); null where the
-    // source enforces those it describes.
+    // the catalog describes (SQLite's, which enforces them only once a connection turns them on; PostgreSQL's, where a
+    // key's triggers are switched off); null where the source enforces those it describes.
     const char* keys_enforced = nullptr;
     Dialect dialect;
 };

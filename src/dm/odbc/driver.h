@@ -58,8 +58,9 @@ enum class KeyRule : std::uint8_t { none, cascade, set_null, set_default };
 KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
                         std::span<const ForeignKeyColumn> columns);
 // Whether the current connection enforces the foreign keys that its data source describes: false where it says that
-// it does not (SQLite's, until the connection turns them on); true where it says it does, or the source enforces those
-// that it describes, and where the connection is no ODBC one; nothing where it was asked and could not tell.
+// it does not (SQLite's, until the connection turns them on; PostgreSQL's, where a key's triggers are switched off);
+// true where it says it does, or the source enforces those that it describes, and where the connection is no ODBC one;
+// nothing where it was asked and could not tell.
 std::optional<bool> dm_odb_keys_enforced();
 // The value that the current connection's data source gives a column of `table` where a row is given the column's
 // default (a foreign key's set default), as its catalog describes the default: a number, or a text, as written in a
