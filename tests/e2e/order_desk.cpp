@@ -308,6 +308,19 @@ HWND OrderDesk::take_and_save(std::string_view reference, std::string_view produ
     return form;
 }
 
+::testing::AssertionResult OrderDesk::taken_and_saved_by_ctrl_t(std::string_view reference, std::string_view product,
+                                                                std::string_view price, std::string_view quantity,
+                                                                std::string_view total, CalledFrom) {
+    const HWND form = take(reference, product, price);
+    if (!form) return ::testing::AssertionFailure() << "no order was taken";
+    if (!retyped(quantity)) return ::testing::AssertionFailure() << "the quantity shows no " << quantity;
+    press_on_keyboard(VK_TAB);
+    if (!shows(form, total)) return ::testing::AssertionFailure() << "the totals never show " << total;
+    press_on_keyboard('T', {VK_CONTROL});
+    if (!closes(form)) return ::testing::AssertionFailure() << "Ctrl T left the order open";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult OrderDesk::took_by_f7(HWND form, int rows_down, std::string_view total) const {
     const HWND products = opened_by(VK_F7, "Products");
     if (!products) return ::testing::AssertionFailure() << "F7 opened no product list";

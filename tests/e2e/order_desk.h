@@ -142,6 +142,11 @@ protected:
     // closes once saved. Null, with a failure that says where it stopped, when it cannot.
     HWND take_and_save(std::string_view reference, std::string_view product, std::string_view price,
                        std::string_view quantity, std::string_view total, CalledFrom = {});
+    // As take, then retypes `quantity` over the one, waits until the totals show `total` and saves with Ctrl T. Success
+    // once the form has closed; a failure says where it stopped.
+    ::testing::AssertionResult taken_and_saved_by_ctrl_t(std::string_view reference, std::string_view product,
+                                                         std::string_view price, std::string_view quantity,
+                                                         std::string_view total, CalledFrom = {});
     // In the order `form`, F7 opens the products, ordered by their codes (CH100, CH200, DK100, ...); Down `rows_down`
     // times and Enter take that product. Success once the list has closed and the form's totals show `total`; a
     // failure says which did not come.

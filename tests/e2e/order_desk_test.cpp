@@ -1532,13 +1532,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
         SCOPED_TRACE(road);
         press_on_keyboard(VK_F5);
         ASSERT_TRUE(status_says("Type part of a name"));
-        const HWND form = take("PO-8002", "dk100", "$453.60");
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(retyped("30"));
-        press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(shows(form, "$13,608.00"));
-        press_on_keyboard('T', {VK_CONTROL});
-        ASSERT_TRUE(closes(form));
+        ASSERT_TRUE(taken_and_saved_by_ctrl_t("PO-8002", "dk100", "$453.60", "30", "$13,608.00"));
         bring_forward();
         EXPECT_TRUE(wait_until([&] {
             const HWND list = sales_list(frame());
@@ -1584,13 +1578,7 @@ TEST_F(OrderDesk, TheSalesTiledBesideTheCustomersCountAnOrderAsItIsSavedAndDelet
     ASSERT_TRUE(before);
     const auto customers_in_front = [&] { return wait_until([&] { return IsChild(customers(), program().focus()); }); };
 
-    const HWND form = take("PO-8004", "dk100", "$453.60");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(retyped("30"));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$13,608.00"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(taken_and_saved_by_ctrl_t("PO-8004", "dk100", "$453.60", "30", "$13,608.00"));
     EXPECT_TRUE(wait_until([&] { return Picture::of_screen(sales_list(frame())) != *before; }))
         << "the sales show what they showed before the order";
     ASSERT_TRUE(customers_in_front()) << desk_state(program());
