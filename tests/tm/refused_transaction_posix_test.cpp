@@ -180,8 +180,13 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
 // order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
 // Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
 // her order, refused a save that had written it, saying that nothing was saved.
-TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
-    if (GetParam() != "Postgres") GTEST_SKIP() << "switches of PostgreSQL's";
+INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The same source where PostgreSQL's own switches turn its keys off while its catalog still describes them.
+class PostgresCommittingEachStatement : public SourcesCommittingEachStatement {};
+
+TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
     const struct {
         const char* what;
         const char* off;
@@ -206,7 +211,7 @@ TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRef
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
+INSTANTIATE_TEST_SUITE_P(On, PostgresCommittingEachStatement, testing::Values("Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
