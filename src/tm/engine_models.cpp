@@ -28,6 +28,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
+#include "dm/status/handlers.h"
 #include "dm/status/variables.h"
 #include "dm/tokens.h"
 #include "fields/numbers.h"
@@ -346,12 +347,15 @@ private:
 };
 
 // Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner: the rows it finds
-// land in `target`, and `read` reads the answer. Nothing where it could not be asked.
+// land in `target`, and `read` reads the answer. Nothing where it could not be asked. The question is the manager's
+// own: the application's handlers do not run for its statements, whose outcome is theirs alone (an exit handler's
+// result would stand for a failed one's), and its status variables are left as they were.
 template <typename Read>
 auto asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question, const std::string& target,
                    const Read& read) -> std::optional<decltype(read())> {
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
+    const OwnQuestions own;
     if (dm_dbms(question.declaration(cursor).c_str()) != 0) return std::nullopt;
     // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
     const ScopeExit close(
@@ -367,20 +371,34 @@ std::optional<bool> asked_through(const std::string& cursor, bool borrowed, cons
     return asked_through(cursor, borrowed, question, "@dmtmp", [] { return sm_n_intval("@dmrowcount") != 0; });
 }
 
+// The table view of the transaction's record, where both are still there: compared, never followed.
+table_view_rec* view_again(const tm_context_rec* transaction, const tm_table_view_rec* record) {
+    const tm_context_rec* const now = tm_current();
+    if (!now || now != transaction) return nullptr;
+    for (const std::unique_ptr<tm_table_view_rec>& held : now->table_views) {
+        if (held.get() == record) return held->object;
+    }
+    return nullptr;
+}
+
 // How many rows a counting question finds: the count lands in the count_result of the current table view, which it
-// holds for the application's counting selects, and which is given back its text afterwards. Nothing where it could
-// not be asked.
+// holds for the application's counting selects, and which is given back its text afterwards; no code of the
+// application's runs meanwhile (asked_through). The view is found again after the statements all the same. Nothing
+// where it could not be asked.
 std::optional<int> counted_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
     const tm_context_rec* const transaction = tm_current();
-    tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
     if (!record || !record->object) return std::nullopt;
-    table_view_rec& view = *record->object;
-    const std::string before(tm_item_text(view, DM_COUNT_RESULT).value_or(""));
-    const ScopeExit give_back([&view, &before] { tm_item_set(view, DM_COUNT_RESULT, before); });
-    tm_item_set(view, DM_COUNT_RESULT, "");
+    const std::string before(tm_item_text(*record->object, DM_COUNT_RESULT).value_or(""));
+    const ScopeExit give_back([&] {
+        if (table_view_rec* const view = view_again(transaction, record)) tm_item_set(*view, DM_COUNT_RESULT, before);
+    });
+    tm_item_set(*record->object, DM_COUNT_RESULT, "");
     return asked_through(cursor, borrowed, question, record->name + "->count_result",
-                         [&view]() -> std::optional<int> {
-                             const std::optional<std::string_view> counted = tm_item_text(view, DM_COUNT_RESULT);
+                         [&]() -> std::optional<int> {
+                             const table_view_rec* const view = view_again(transaction, record);
+                             const std::optional<std::string_view> counted =
+                                 view ? tm_item_text(*view, DM_COUNT_RESULT) : std::nullopt;
                              if (!counted || trim(*counted).empty()) return std::nullopt;
                              return leading_integer(*counted);
                          })
@@ -764,6 +782,7 @@ std::optional<std::vector<std::pair<int, int>>> described_columns(std::string_vi
     select += " from " + std::string(table) + " where 1 = 0";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
+    const OwnQuestions own;
     if (dm_dbms(select.c_str()) != 0) return std::nullopt;
     const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
     if (dm_dbms(("with cursor " + cursor + " alias " + targets).c_str()) != 0 ||

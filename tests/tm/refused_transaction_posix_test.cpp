@@ -1,15 +1,26 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
-// made to refuse switching autocommit off.
+// made to refuse switching autocommit off. Their drivers are also made to refuse the manager's questions for the rows
+// below a deleted row.
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "dm/odbc/api.h"
+#include "kpl/functions/registry.h"
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
 namespace {
 
 bool refuses_transactions = false;
+
+// The manager's questions for the orders below a deleted customer fail: never, from the start, or once her DELETE is
+// prepared.
+enum class FailingQuestions { never, always, after_her_delete };
+FailingQuestions failing_questions = FailingQuestions::never;
+bool her_delete_prepared = false;
 
 }  // namespace
 }  // namespace kov::test
@@ -22,6 +33,23 @@ extern "C" SQLRETURN __wrap_SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribu
         attribute == SQL_ATTR_AUTOCOMMIT && reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
     if (ends_autocommit && kov::test::refuses_transactions) return SQL_ERROR;
     return __real_SQLSetConnectAttr(handle, attribute, value, length);
+}
+
+extern "C" SQLRETURN __real_SQLPrepare(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+extern "C" SQLRETURN __wrap_SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
+    using kov::test::FailingQuestions;
+    const std::string_view statement(
+        reinterpret_cast<const char*>(text),
+        length == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(text)) : static_cast<std::size_t>(length));
+    if (statement.starts_with("delete from customers")) kov::test::her_delete_prepared = true;
+    const bool question =
+        statement.starts_with("select 1 from orders") || statement.starts_with("select count(*) from orders");
+    const FailingQuestions failing = kov::test::failing_questions;
+    if (question && (failing == FailingQuestions::always ||
+                     (failing == FailingQuestions::after_her_delete && kov::test::her_delete_prepared))) {
+        return SQL_ERROR;
+    }
+    return __real_SQLPrepare(handle, text, length);
 }
 
 namespace kov::test {
@@ -46,7 +74,11 @@ protected:
         open_screen("");
         open_window(orders_screen);
     }
-    ~RefusedTransactions() override { refuses_transactions = false; }
+    ~RefusedTransactions() override {
+        refuses_transactions = false;
+        failing_questions = FailingQuestions::never;
+        her_delete_prepared = false;
+    }
 
     // The customers in the table, and their orders, as "numbers names|order customer" joined by commas.
     std::string tables() {
@@ -89,6 +121,27 @@ TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
         EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
+}
+
+// Ann deleted with her orders on the form, which a key is said to delete with her (SQLite's describes it and, told
+// nothing, does not enforce it), while the question for them after her DELETE fails and the application's exit
+// handler, called for each statement, answers 0: the save is refused and rolled back, as where no handler is set.
+// Before, the handler ran for the question's statements too, and its 0 stood for their failure: the question read no
+// rows, and the save was kept, on SQLite with her orders left naming her.
+TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandler) {
+    install_functions(HookKind::control, {hook_row(
+                                             "quiet_exit", +[](const char*) { return 0; })});
+    dbms({"onexit call quiet_exit"});
+    const ScopeExit no_handler([this] { dbms({"onexit"}); });
+    sm_i_putfield("cust_no", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
+    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+    failing_questions = FailingQuestions::after_her_delete;
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    failing_questions = FailingQuestions::never;
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
@@ -175,15 +228,14 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
-// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
-// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
-// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
-// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
-// her order, refused a save that had written it, saying that nothing was saved.
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// The same source where PostgreSQL's own switches turn its keys off while its catalog still describes them.
+// The same source where PostgreSQL's own switches turn its keys off while its catalog still describes them: the
+// database describes the key that deletes the orders with their customer but does not enforce it, and Bea, with an
+// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
+// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
+// her order, refused a save that had written it, saying that nothing was saved.
 class PostgresCommittingEachStatement : public SourcesCommittingEachStatement {};
 
 TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
