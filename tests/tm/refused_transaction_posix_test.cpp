@@ -228,6 +228,42 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
+// Bea, with an order that the form never fetched, deleted where the connection enforces the key that deletes it with
+// her, while the question for it after her DELETE cannot be asked. Where it cannot be asked at all, the save is refused
+// before her DELETE, writing nothing. Where it can be asked before her DELETE but not after it, her DELETE was kept as
+// it ran, with her order: the save stops there and says so, and the form no longer holds her, so that saving again
+// writes nothing more. Before, her DELETE committed either way, and the save was refused saying that nothing was saved,
+// her row still deleted on the form, whose save then deleted no row.
+TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersCannotBeAskedForIsRefusedBeforeHerDeleteOrToldAsSaved) {
+    if (GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
+    for (const FailingQuestions failing : {FailingQuestions::always, FailingQuestions::after_her_delete}) {
+        const bool before_her_delete = failing == FailingQuestions::always;
+        SCOPED_TRACE(before_her_delete ? "not to be asked" : "not to be asked after her delete");
+        dbms({"sql delete from orders where cust_no = 2", "sql delete from customers where cust_no = 2",
+              "sql insert into customers values (2, 'Bea')", "sql insert into orders values (12, 2, 'P1')"});
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+        failing_questions = failing;
+        her_delete_prepared = false;
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        ASSERT_FALSE(messages.empty());
+        if (before_her_delete) {
+            EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders"));
+            EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            continue;
+        }
+        EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), "cust", "orders"));
+        EXPECT_EQ(tables(), "1 Ann|10 1,11 1");
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
