@@ -421,11 +421,60 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
     return texts;
 }
 
+// Room for the shortest text of any double.
+constexpr std::size_t longest_number_text = 32;
+
+// What the texts of a key's values may be, whatever way a column that holds them compares: a number by its value,
+// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, in lower case. Two values
+// that a column holds as one have the same; two that have the same may still be two.
+std::vector<std::string> resemblance(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::vector<std::string> resembling;
+    for (const auto& [column, text] : texts) {
+        std::string_view number = trim(text);
+        if (!number.empty()) {
+            const double value = val_scan_double(number);
+            std::array<char, longest_number_text> written{};
+            const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), value);
+            if (number.empty() && error == std::errc()) {
+                resembling.push_back("#" + std::string(written.data(), end));
+                continue;
+            }
+        }
+        resembling.push_back("'" + to_lower(std::string_view(text).substr(0, text.find_last_not_of(' ') + 1)));
+    }
+    return resembling;
+}
+
+// The held rows in groups of a few (rows_left_out_at_once), the rows whose values resemble each other's in one group,
+// which may hold more where they are more: a column may hold two texts as one value (a number written two ways, a text
+// padded or not, in another case), which a question of one group counts once, and of two groups twice, for as many
+// rows that the form does not hold. `ordered` holds the rows that the groups show.
+std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std::vector<std::vector<BoundColumn>>& held,
+                                                                      std::vector<std::vector<BoundColumn>>& ordered) {
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> alike;
+    for (std::size_t n = 0; n < held.size(); ++n) alike.emplace_back(resemblance(bound_texts(held[n])), n);
+    std::ranges::stable_sort(alike, {}, &std::pair<std::vector<std::string>, std::size_t>::first);
+    ordered.clear();
+    for (const auto& row : alike) ordered.push_back(held[row.second]);
+    std::vector<std::span<const std::vector<BoundColumn>>> groups;
+    std::size_t first = 0;
+    for (std::size_t n = 0; n < ordered.size();) {
+        std::size_t next = n + 1;
+        while (next < ordered.size() && alike[next].first == alike[n].first) ++next;
+        if (next - first > rows_left_out_at_once && n > first) {
+            groups.push_back(std::span(ordered).subspan(first, n - first));
+            first = n;
+        }
+        n = next;
+    }
+    if (first < ordered.size()) groups.push_back(std::span(ordered).subspan(first));
+    return groups;
+}
+
 // Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
 // the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
 // them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
-// the form holds it (rows that the table does not tell apart): in two groups, the rows that it finds would count
-// twice, for as many rows that the form does not hold.
+// the form holds it (rows that the table does not tell apart), and however it is written (groups_of_held).
 std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
@@ -449,8 +498,9 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
     const std::optional<int> found = count([&](RowQuestion& question) { question.not_null(at, columns); });
     if (!found) return std::nullopt;
     int of_held = 0;
-    for (std::size_t first = 0; first < held.size() && of_held < *found; first += rows_left_out_at_once) {
-        const auto rows = std::span(held).subspan(first, std::min(rows_left_out_at_once, held.size() - first));
+    std::vector<std::vector<BoundColumn>> ordered;
+    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered)) {
+        if (of_held >= *found) break;
         const std::optional<int> some = count([&](RowQuestion& question) { question.only(at, rows); });
         if (!some) return std::nullopt;
         of_held += *some;
@@ -762,9 +812,6 @@ std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, int occurren
     }
     return row;
 }
-
-// Room for the shortest text of any double.
-constexpr std::size_t longest_number_text = 32;
 
 // The kind (a DM_TYPE_ code) and the length of each of the row's columns, as the save's connection describes them, in
 // the row's order; nothing where it cannot be told.

@@ -21,6 +21,7 @@
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
 #include "support/table_of_cases.h"
+#include "tm/engine_models.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -1267,6 +1268,34 @@ TEST_P(CommandsOnDatabases, ANumberThatTheListHoldsTwiceHidesNoOrderOffTheList) 
     run("global orders_left[1]");
     dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
     EXPECT_EQ(values_of("orders_left"), "61");
+}
+
+// The question whether her orders hold rows beside those that the form holds, where it holds more than one statement
+// leaves out, each held number once, though it is written two ways: the held number 1050 also written 01050, or the
+// held product P1 also padded, which name the same rows where the column compares them so, and her order 5000 held
+// by none. Before, the held keys were told apart by their texts, the rows named twice counted twice, and made up for
+// order 5000: no row was found beyond those held.
+TEST_P(CommandsOnDatabases, AValueHeldInTwoWritingsCountsOnceBesideTheRowsHeld) {
+    dbms({"sql delete from orders"});
+    for (int order = 1001; order <= 1060; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(order) + ", 1, 'P" + std::to_string(order) + "', 1)"});
+    dbms({"sql insert into orders values (5000, 1, 'P5000', 1)", "commit"});
+    const struct {
+        const char* column;
+        const char* held_again;  // the held value of order 1050, written otherwise
+    } cases[] = {{"order_no", "01050"}, {"product", "P1050 "}};
+    for (const auto& [column, held_again] : cases) {
+        SCOPED_TRACE(column);
+        JoinedTable held{"orders", {}, {}};
+        const bool by_number = std::string_view(column) == "order_no";
+        for (int order = 1001; order <= 1060; ++order) {
+            const std::string value = (by_number ? "" : "P") + std::to_string(order);
+            held.unless.push_back({{column, bound_literal(value)}});
+        }
+        held.unless.push_back({{column, bound_literal(held_again)}});
+        const BoundColumn hers{"cust_id", bound_literal("1")};
+        EXPECT_EQ(save_connection_holds_row_through(std::span(&held, 1), std::span(&hers, 1)), true);
+    }
 }
 
 // What an exit handler of the application's, called for each statement, sees in the count_result of both table views,
