@@ -3,6 +3,7 @@
 // below a deleted row.
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "tm/tm_test.h"
 
 namespace kov::test {
+
+// Where not empty, the name that every data source gives its DBMS (one_active_statement_posix_test.cpp wraps the call).
+extern std::string disguised_dbms_name;
+
 namespace {
 
 bool refuses_transactions = false;
@@ -300,6 +305,33 @@ TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRe
 }
 
 INSTANTIATE_TEST_SUITE_P(On, PostgresCommittingEachStatement, testing::Values("Postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The data sources giving their DBMS a name that no question for enforced keys is known for, from their connection on.
+struct DisguisedAsAnotherDbms {
+    DisguisedAsAnotherDbms() { disguised_dbms_name = "Another DBMS"; }
+    ~DisguisedAsAnotherDbms() { disguised_dbms_name.clear(); }
+};
+
+// The same source so disguised: nothing asks whether the keys that it describes are enforced.
+class UnknownSourceCommittingEachStatement : DisguisedAsAnotherDbms, public SourcesCommittingEachStatement {};
+
+// Bea, with an order that the form never fetched, deleted on a source that describes the key that deletes it with her
+// but cannot say whether it enforces it (this one does not): the save is refused before her DELETE, writing nothing,
+// as where the source says that it does not. Before, such a source counted as enforcing the keys that it describes:
+// her DELETE was kept as it ran, and her order was left naming her.
+TEST_P(UnknownSourceCommittingEachStatement, ACustomerWhoseOrdersKeyMayNotBeEnforcedIsRefusedBeforeHerDelete) {
+    dbms({"sql insert into orders values (12, 2, 'P1')"});
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+    ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(On, UnknownSourceCommittingEachStatement, testing::Values("Sqlite"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
