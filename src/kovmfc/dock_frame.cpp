@@ -22,13 +22,38 @@ bool SMPxMwStatusBar::handle_request(const Message& message) {
     return true;
 }
 
-SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window) : window_(window) {
+// Sees the host's messages to its frame before the host does, and leaves them all to it.
+class SMPxMwCFrameWnd::EnablingWatch : public Window {
+public:
+    EnablingWatch(SMPxMwCFrameWnd& frame, HWND window) : frame_(frame) { attach(window); }
+    ~EnablingWatch() override { detach(); }
+
+private:
+    Answer on_message(const Message& message) override {
+        if (message.id == WM_ENABLE) frame_.follow_enabling(message.wparam != FALSE);
+        return std::nullopt;
+    }
+
+    SMPxMwCFrameWnd& frame_;
+};
+
+SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window)
+    : window_(window), enabling_watch_(std::make_unique<EnablingWatch>(*this, window)) {
     for (const Site& site : sites) {
         if (site.bit & all_sides) dock_bars_.push_back(std::make_unique<DockBar>(window, site));
     }
 }
 
+SMPxMwCFrameWnd::~SMPxMwCFrameWnd() = default;
+
+void SMPxMwCFrameWnd::follow_enabling(bool enabled) {
+    // A press on a button, or a drag, begun before the frame was disabled gives nothing when it is let go.
+    if (!enabled && Window::of<ControlBar>(GetCapture())) ReleaseCapture();
+    for (ControlBar* bar : bars_) bar->follow_frame_enabling(enabled);
+}
+
 void SMPxMwCFrameWnd::release() {
+    enabling_watch_.reset();
     for (ControlBar* bar : bars_) bar->destroy_windows();
     for (const auto& dock_bar : dock_bars_) dock_bar->destroy();
     status_bar_.reset();
