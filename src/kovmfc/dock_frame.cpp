@@ -52,6 +52,25 @@ void SMPxMwCFrameWnd::follow_enabling(bool enabled) {
     for (ControlBar* bar : bars_) bar->follow_frame_enabling(enabled);
 }
 
+void SMPxMwCFrameWnd::keep_floating_bars_above() {
+    if (!window()) return;
+    const auto lies_above_frame = [&](HWND window) {
+        for (HWND upper = GetWindow(window_, GW_HWNDPREV); upper; upper = GetWindow(upper, GW_HWNDPREV)) {
+            if (upper == window) return true;
+        }
+        return false;
+    };
+    for (const ControlBar* bar : bars_) {
+        HWND floating = bar->floating_window();
+        if (!floating || !mfc::is_shown(floating) || lies_above_frame(floating)) continue;
+        // Just over the frame: over every other window would put it over other programs' windows too.
+        HWND upper = GetWindow(window_, GW_HWNDPREV);
+        if (upper && (GetWindowLongA(upper, GWL_EXSTYLE) & WS_EX_TOPMOST)) upper = HWND_TOP;
+        SetWindowPos(floating, upper ? upper : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
 void SMPxMwCFrameWnd::release() {
     enabling_watch_.reset();
     for (ControlBar* bar : bars_) bar->destroy_windows();

@@ -45,6 +45,10 @@ public:
     RECT lay_out();
     // Has the host fit its client window into that.
     void notify_host();
+    // Puts a floating bar that lies under the frame over it again, as a window that the frame owns lies. The window
+    // system may leave the frame over them as it activates it in place of a dialog of its own that has closed, and
+    // the bars would stay hidden behind it.
+    void keep_floating_bars_above();
 
 private:
     class EnablingWatch;
