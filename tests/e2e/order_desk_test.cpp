@@ -1490,18 +1490,11 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    // Tiled, the two windows share the frame's width.
+    const HWND sales = sales_tiled_beside_customers();
+    ASSERT_TRUE(sales);
+    // Where the user put the window.
     RECT place{};
-    RECT frame_place{};
-    GetWindowRect(frame(), &frame_place);
-    ASSERT_TRUE(wait_until([&] {
-        return !IsZoomed(sales) && GetWindowRect(sales, &place) &&
-               place.right - place.left < (frame_place.right - frame_place.left) * 3 / 4;
-    }));
+    ASSERT_TRUE(GetWindowRect(sales, &place));
     // What the list shows once it has settled: the same twice over.
     std::optional<Picture> shown;
     const auto settle = [&] {
@@ -1567,11 +1560,7 @@ std::optional<Picture> settled_picture(const Program& program, HWND window) {
 // figures from before the order until they came forward.
 TEST_F(OrderDesk, TheSalesTiledBesideTheCustomersCountAnOrderAsItIsSavedAndDeleted) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(sales) && !IsZoomed(customers()); }));
+    ASSERT_TRUE(sales_tiled_beside_customers());
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
     const std::optional<Picture> before = settled_picture(program(), sales_list(frame()));
@@ -1753,13 +1742,9 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
 // and shrinks with its window. Before, it kept its size and ran out of the window's sight.
 TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    EXPECT_TRUE(wait_until([&] {
-        const HWND sales = sales_window(frame());
-        return sales && !IsZoomed(sales) && chart_fills_its_pane(frame());
-    })) << chart_fills_its_pane(frame()).message();
+    ASSERT_TRUE(sales_tiled_beside_customers());
+    EXPECT_TRUE(wait_until([&] { return bool(chart_fills_its_pane(frame())); }))
+        << chart_fills_its_pane(frame()).message();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

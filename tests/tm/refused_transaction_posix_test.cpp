@@ -175,17 +175,17 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
-// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
-// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
-// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
-// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
-// her order, refused a save that had written it, saying that nothing was saved.
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The same source where PostgreSQL's own switches turn its keys off while its catalog still describes them.
 class PostgresCommittingEachStatement : public SourcesCommittingEachStatement {};
 
+// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
+// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
+// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
+// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
+// her order, refused a save that had written it, saying that nothing was saved.
 TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
     const struct {
         const char* what;
