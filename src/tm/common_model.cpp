@@ -774,7 +774,7 @@ bool tm_refuses_for_rows_below_ahead() {
     if (left.empty()) return false;
     // Where the connection enforces the keys, the question after the row's statement only confirms what they did; it
     // must be one that can be asked, which is made sure of here, before anything is written.
-    std::optional<std::string> child = std::optional<std::string>(left.front().child);
+    std::optional<std::string> child = left.front().child;
     if (tv_save_connection_enforces_keys()) child = tv_child_not_to_be_asked(left);
     if (!child) return false;
     refuse_for_rows_below(tv_current_record()->name, change_below(sm_bi_compare()).value_or(RowChange::deleted),
