@@ -3151,7 +3151,7 @@ TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !shows(customers(), "1 found"); })) << desk_state(program());
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
     ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
