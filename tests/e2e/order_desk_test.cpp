@@ -2131,6 +2131,40 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
+// still takes its place. The lines' cell loses its editor with the keyboard, and the one it gets back showed nothing
+// selected: after Ctrl T, 1000 and 2 made 10002.
+TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        ASSERT_TRUE(focus_shows("1000"));
+        ASSERT_TRUE(program().comes_to_rest());
+        // Asked again until it is done: the window system may still be giving the front to the one asked for before.
+        ASSERT_TRUE(
+            wait_until([&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); }));
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); }));
+        ASSERT_TRUE(program().comes_to_rest());
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
 TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -3111,13 +3145,47 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class CustomerSearch : public OnStore {};
+
+// The search finds what was typed as it was typed: a percent sign or an underscore is one that a customer's name,
+// contact or city holds, not a wildcard, and so is the "!" with which the desk marks them for the store. Before, "_"
+// and "%" each found all 16 customers.
+TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Meridian_Travel', search_key = 'MERIDIAN_TRAVEL ANA SOUSA MIAMI' \
+        where customer_no = 13
+    sql update customers set name = 'Northfield 100% Organic', \
+        search_key = 'NORTHFIELD 100% ORGANIC CARL JENSEN OMAHA' where customer_no = 14
+    dbms commit
+    call report("kept")
+)"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Each search shows another count, or another customer selected, than the one before.
+    ASSERT_TRUE(search("_", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
+    ASSERT_TRUE(searched_again("!", "0 found"));
+    ASSERT_TRUE(searched_again("%", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
+    ASSERT_TRUE(searched_again("a_t", "0 found"));
+    ASSERT_TRUE(searched_again("travel", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
+    ASSERT_TRUE(searched_again("100%", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
+    ASSERT_TRUE(searched_again("portland", "2 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !shows(customers(), "1 found"); })) << desk_state(program());
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
     ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
@@ -3597,6 +3665,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
