@@ -129,24 +129,33 @@ TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
 }
 
 // Ann deleted with her orders on the form, which a key is said to delete with her (SQLite's describes it and, told
-// nothing, does not enforce it), while the question for them after her DELETE fails and the application's exit
-// handler, called for each statement, answers 0: the save is refused and rolled back, as where no handler is set.
-// Before, the handler ran for the question's statements too, and its 0 stood for their failure: the question read no
-// rows, and the save was kept, on SQLite with her orders left naming her.
-TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandler) {
+// nothing, does not enforce it), while the question for them after her DELETE fails, the application's exit handler,
+// called for each statement, answering 0, or its errors continued: the save is refused and rolled back, as where
+// neither is set. Before, the handler ran for the question's statements too, and its 0 stood for their failure, as
+// CONTINUE's did: the question read no rows, and the save was kept, on SQLite with her orders left naming her.
+TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandlerOrContinue) {
     install_functions(HookKind::control, {hook_row(
                                              "quiet_exit", +[](const char*) { return 0; })});
-    dbms({"onexit call quiet_exit"});
-    const ScopeExit no_handler([this] { dbms({"onexit"}); });
-    sm_i_putfield("cust_no", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
-    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
-    failing_questions = FailingQuestions::after_her_delete;
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    failing_questions = FailingQuestions::never;
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+    const struct {
+        const char* setting;
+        const char* undoing;
+    } cases[] = {{"onexit call quiet_exit", "onexit"}, {"error_continue", "onerror"}};
+    for (const auto& [setting, undoing] : cases) {
+        SCOPED_TRACE(setting);
+        dbms({setting});
+        const ScopeExit undo([this, undoing] { dbms({undoing}); });
+        sm_i_putfield("cust_no", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
+        ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+        failing_questions = FailingQuestions::after_her_delete;
+        her_delete_prepared = false;
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
