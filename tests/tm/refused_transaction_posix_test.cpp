@@ -1,6 +1,6 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
 // made to refuse switching autocommit off. Their drivers are also made to refuse the manager's questions for the rows
-// below a deleted row.
+// below a deleted row, or a customer's update.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -26,6 +26,7 @@ bool refuses_transactions = false;
 enum class FailingQuestions { never, always, after_her_delete };
 FailingQuestions failing_questions = FailingQuestions::never;
 bool her_delete_prepared = false;
+bool refuses_updates = false;
 
 }  // namespace
 }  // namespace kov::test
@@ -47,6 +48,7 @@ extern "C" SQLRETURN __wrap_SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGE
         reinterpret_cast<const char*>(text),
         length == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(text)) : static_cast<std::size_t>(length));
     if (statement.starts_with("delete from customers")) kov::test::her_delete_prepared = true;
+    if (kov::test::refuses_updates && statement.starts_with("update customers")) return SQL_ERROR;
     const bool question =
         statement.starts_with("select 1 from orders") || statement.starts_with("select count(*) from orders");
     const FailingQuestions failing = kov::test::failing_questions;
@@ -83,6 +85,7 @@ protected:
         refuses_transactions = false;
         failing_questions = FailingQuestions::never;
         her_delete_prepared = false;
+        refuses_updates = false;
     }
 
     // The customers in the table, and their orders, as "numbers names|order customer" joined by commas.
@@ -277,6 +280,40 @@ TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersCannotBeAskedForIsRef
         EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
         EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11");
+    }
+}
+
+// Ann deleted above her orders on the form, where the connection enforces the key that deletes them with her, her
+// DELETE kept as it ran and the save then stopped: the question for her orders after it cannot be asked, or Bea's
+// rename after it is refused. Her orders, which the database deleted with her, leave the form with her. Before, they
+// stayed on it, shown below Bea.
+TEST_P(SourcesCommittingEachStatement, OrdersDeletedWithACustomerWhoseDeleteWasKeptLeaveTheFormThoughTheSaveStops) {
+    if (GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
+    dbms({"sql insert into orders values (12, 2, 'P1')"});
+    const struct {
+        const char* what;
+        FailingQuestions questions;
+        bool updates_refused;
+        std::string message;
+    } cases[] = {{"her orders not to be asked after her delete", FailingQuestions::after_her_delete, false,
+                  format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), "cust", "orders")},
+                 {"Bea's rename refused", FailingQuestions::never, true, "update customers"}};
+    for (const auto& [what, questions, updates_refused, message] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(delete_customer(1));
+        sm_i_putfield("cust_name", 1, "Bella");
+        failing_questions = questions;
+        refuses_updates = updates_refused;
+        her_delete_prepared = false;
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        refuses_updates = false;
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(message)));
+        EXPECT_EQ(tables(), "2 Bea|12 2");
+        EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "2|");
+        dbms({"sql insert into customers values (1, 'Ann')", "sql insert into orders values (10, 1, 'P1')",
+              "sql insert into orders values (11, 1, 'P2')"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 
