@@ -2307,6 +2307,62 @@ proc check()
               "16 Alder & Finch Architects\r\n");
 }
 
+// While a form is open the frame's menus take no clicks, so a right click on a form's field offers the commands of the
+// Edit menu: the customer's name copied there is pasted into their contact, and into an order's reference. Before,
+// a right click showed nothing, and the mouse alone could not copy or paste in a form.
+TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("nothing copied"));
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    // Wine tells a menu that a right click opens as one in menu mode, not as a pop-up's.
+    const auto in_popup_menu = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0 &&
+               std::ranges::any_of(child_windows(nullptr, "#32768"),
+                                   [&](HWND menu) { return belongs_to(menu, program()); });
+    };
+    // Right-clicks the field and chooses the command of that letter from the menu that comes.
+    const auto chosen_on = [&](HWND field, int letter) -> ::testing::AssertionResult {
+        RECT area{};
+        GetClientRect(field, &area);
+        click(field, middle_of(area), Button::right);
+        if (!wait_until(in_popup_menu))
+            return ::testing::AssertionFailure() << "a right click on \"" << shown_text(field)
+                                                 << "\" opens no menu; the desk is " << desk_state(program());
+        press_on_keyboard(letter);
+        if (!wait_until([&] { return !in_popup_menu(); }))
+            return ::testing::AssertionFailure() << "the menu stays open";
+        return ::testing::AssertionSuccess();
+    };
+    const auto comes_to_show = [&](HWND field, std::string_view text) {
+        if (wait_until([&] { return shown_text(field) == text; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the field shows \"" << shown_text(field) << '"';
+    };
+
+    const HWND form = northfields_form();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    ASSERT_TRUE(chosen_on(program().focus(), 'C'));
+    HWND contact = nullptr;
+    for (const HWND control : child_windows(form)) {
+        if (shown_text(control) == "Carl Jensen") contact = control;
+    }
+    ASSERT_TRUE(contact);
+    click(contact);
+    ASSERT_TRUE(wait_until([&] { return program().focus() == contact; })) << desk_state(program());
+    ASSERT_TRUE(chosen_on(contact, 'P'));
+    EXPECT_TRUE(comes_to_show(contact, "Northfield Farms"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    const HWND reference = program().focus();
+    ASSERT_TRUE(chosen_on(reference, 'P'));
+    EXPECT_TRUE(comes_to_show(reference, "Northfield Farms"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // An order of more lines than its list shows, typed ahead line after line with Tab: the list scrolls on from its last
 // row, and nothing typed goes to the buttons or back to the reference.
 TEST_F(OrderDesk, AnOrderOfMoreLinesThanTheListShowsIsTypedAhead) {
