@@ -27,7 +27,9 @@ void recalculate_borders(HWND window) {
 class ControlBar::FloatingFrame : public Window {
 public:
     explicit FloatingFrame(ControlBar& bar) : bar_(bar) {
-        create_plain(bar.frame_.window(), floating_style, WS_EX_TOOLWINDOW);
+        HWND frame = bar.frame_.window();
+        create_plain(frame, floating_style, WS_EX_TOOLWINDOW);
+        if (frame && !IsWindowEnabled(frame)) EnableWindow(handle(), FALSE);
         SetWindowTextA(handle(), bar.title_.c_str());
         dock_bar_.emplace(handle(), floating_site);
     }
@@ -91,6 +93,11 @@ void ControlBar::destroy_windows() {
     floating_ = false;
     destroy();
     floating_frame_.reset();
+}
+
+// The window system disables the frame's own windows with it, but not a window of another that it owns.
+void ControlBar::follow_frame_enabling(bool enabled) {
+    if (floating_frame_) EnableWindow(floating_frame_->handle(), enabled);
 }
 
 HWND ControlBar::floating_window() const { return floating_ ? floating_frame_->handle() : nullptr; }

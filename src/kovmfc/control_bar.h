@@ -36,6 +36,8 @@ public:
 
     void lay_out_undocked(RECT& rest);
     void destroy_windows();
+    // Its floating frame takes input while the host's frame does.
+    void follow_frame_enabling(bool enabled);
 
 protected:
     SMPxMwCFrameWnd& frame() const { return frame_; }

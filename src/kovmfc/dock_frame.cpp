@@ -22,13 +22,57 @@ bool SMPxMwStatusBar::handle_request(const Message& message) {
     return true;
 }
 
-SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window) : window_(window) {
+// Sees the host's messages to its frame before the host does, and leaves them all to it.
+class SMPxMwCFrameWnd::EnablingWatch : public Window {
+public:
+    EnablingWatch(SMPxMwCFrameWnd& frame, HWND window) : frame_(frame) { attach(window); }
+    ~EnablingWatch() override { detach(); }
+
+private:
+    Answer on_message(const Message& message) override {
+        if (message.id == WM_ENABLE) frame_.follow_enabling(message.wparam != FALSE);
+        return std::nullopt;
+    }
+
+    SMPxMwCFrameWnd& frame_;
+};
+
+SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window)
+    : window_(window), enabling_watch_(std::make_unique<EnablingWatch>(*this, window)) {
     for (const Site& site : sites) {
         if (site.bit & all_sides) dock_bars_.push_back(std::make_unique<DockBar>(window, site));
     }
 }
 
+SMPxMwCFrameWnd::~SMPxMwCFrameWnd() = default;
+
+void SMPxMwCFrameWnd::follow_enabling(bool enabled) {
+    // A press on a button, or a drag, begun before the frame was disabled gives nothing when it is let go.
+    if (!enabled && Window::of<ControlBar>(GetCapture())) ReleaseCapture();
+    for (ControlBar* bar : bars_) bar->follow_frame_enabling(enabled);
+}
+
+void SMPxMwCFrameWnd::keep_floating_bars_above() {
+    if (!window()) return;
+    const auto lies_above_frame = [&](HWND window) {
+        for (HWND upper = GetWindow(window_, GW_HWNDPREV); upper; upper = GetWindow(upper, GW_HWNDPREV)) {
+            if (upper == window) return true;
+        }
+        return false;
+    };
+    for (const ControlBar* bar : bars_) {
+        HWND floating = bar->floating_window();
+        if (!floating || !mfc::is_shown(floating) || lies_above_frame(floating)) continue;
+        // Just over the frame: over every other window would put it over other programs' windows too.
+        HWND upper = GetWindow(window_, GW_HWNDPREV);
+        if (upper && (GetWindowLongA(upper, GWL_EXSTYLE) & WS_EX_TOPMOST)) upper = HWND_TOP;
+        SetWindowPos(floating, upper ? upper : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
 void SMPxMwCFrameWnd::release() {
+    enabling_watch_.reset();
     for (ControlBar* bar : bars_) bar->destroy_windows();
     for (const auto& dock_bar : dock_bars_) dock_bar->destroy();
     status_bar_.reset();

@@ -27,6 +27,7 @@ private:
 class SMPxMwCFrameWnd {
 public:
     explicit SMPxMwCFrameWnd(HWND window);
+    ~SMPxMwCFrameWnd();
 
     // Null once the host has let the library go, or has destroyed the window.
     HWND window() const { return IsWindow(window_) ? window_ : nullptr; }
@@ -44,9 +45,20 @@ public:
     RECT lay_out();
     // Has the host fit its client window into that.
     void notify_host();
+    // Puts a floating bar that lies under the frame over it again, as a window that the frame owns lies. The window
+    // system may leave the frame over them as it activates it in place of a dialog of its own that has closed, and
+    // the bars would stay hidden behind it.
+    void keep_floating_bars_above();
 
 private:
+    class EnablingWatch;
+
+    // A dialog or a box that holds the frame disables it, and the window system the windows within it. The bars that
+    // float, in windows of their own, follow here.
+    void follow_enabling(bool enabled);
+
     HWND window_;
+    std::unique_ptr<EnablingWatch> enabling_watch_;
     std::unique_ptr<SMPxMwStatusBar> status_bar_;
     std::vector<std::unique_ptr<DockBar>> dock_bars_;
     std::vector<ControlBar*> bars_;

@@ -160,6 +160,7 @@ int sm_PxMfcPreTranslateMessage(MSG* message, runtime_service_table* table) try 
 void sm_PxMfcToolBarProcessOnIdle(runtime_service_table* table) try {
     mw_within_boundary([&] {
         if (!GetActiveWindow()) return;
+        table->library->frame.keep_floating_bars_above();
         HWND frame = table->library->frame.window();
         for (const SMPxMwToolBar* toolbar : table->library->current_toolbars()) {
             if (!toolbar->is_shown()) continue;

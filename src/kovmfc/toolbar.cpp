@@ -261,13 +261,6 @@ Answer SMPxMwToolBar::on_notification(const Message& message) const {
     return 0;
 }
 
-// The buttons give the frame's commands, which a disabled frame does not take: while a dialog or a box holds the frame,
-// as its menu bar and its docked bars, a floating bar takes no click either.
-bool SMPxMwToolBar::holds_out() const {
-    const HWND frame_window = frame().window();
-    return is_floating() && frame_window && !IsWindowEnabled(frame_window);
-}
-
 Answer SMPxMwToolBar::on_message(const Message& message) {
     switch (message.id) {
         case WM_NCCALCSIZE: {
@@ -282,15 +275,10 @@ Answer SMPxMwToolBar::on_message(const Message& message) {
         case WM_ERASEBKGND: return TRUE;
         case WM_PAINT: paint_buttons(); return 0;
         case WM_PRINTCLIENT: print_buttons(reinterpret_cast<HDC>(message.wparam)); return 0;
-        case WM_MOUSEACTIVATE: {  // A click is never swallowed, but by a frame that takes no input.
-            if (holds_out()) return MA_NOACTIVATEANDEAT;
+        case WM_MOUSEACTIVATE: {  // A click is never swallowed.
             const LRESULT usual = pass_on(message);
             return usual == MA_ACTIVATEANDEAT ? MA_ACTIVATE : usual == MA_NOACTIVATEANDEAT ? MA_NOACTIVATE : usual;
         }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (holds_out()) return 0;
-            return ControlBar::on_message(message);
         case WM_NOTIFY: return on_notification(message);
         case idle_update_message: follow_menu(); return 0;
         default: return ControlBar::on_message(message);

@@ -62,8 +62,6 @@ private:
     bool is_handle(POINT point) const override;
     void on_placed_by_user() override { write_placement(); }
     Answer on_message(const Message& message) override;
-    // Whether a click on the bar is refused: it floats, and its frame is disabled.
-    bool holds_out() const;
 
     runtime_service_table& table_;
     std::shared_ptr<toolbar_rec> placement_;

@@ -33,6 +33,21 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return bytes;
 }
 
+bool appends(OpenMode mode) {
+    return mode == OpenMode::append || mode == OpenMode::append_text || mode == OpenMode::append_update;
+}
+
+// Copies every byte of the file at `from` into `to`, where it stands. False when any of them did not reach it.
+bool copy_into(const std::string& from, std::FILE* to) {
+    const File source = rt_fopen(from, OpenMode::read);
+    if (!source) return false;
+    std::vector<char> piece(64 * 1024);
+    for (size_t count; (count = std::fread(piece.data(), 1, piece.size(), source.get())) > 0;) {
+        if (std::fwrite(piece.data(), 1, count, to) != count) return false;
+    }
+    return !std::ferror(source.get()) && std::fflush(to) == 0;
+}
+
 // Writes the bytes at the offset of an unbuffered file; how many of them reached it.
 size_t write_at(std::FILE* file, size_t offset, std::string_view bytes) {
     if (bytes.empty()) return 0;
@@ -182,8 +197,11 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
         // Made under a name of its own, then opened in the mode asked for, which may be text.
         if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
             beside_ = std::move(beside->path);
+            // What appends goes on from a copy of what the file holds.
+            const bool continued =
+                !appends(mode) || os::path_kind(*place) != os::PathKind::file || copy_into(*place, beside->file.get());
             beside->file.reset();
-            file_ = rt_fopen(beside_, mode);
+            if (continued) file_ = rt_fopen(beside_, mode);
             if (file_) {
                 place_ = std::move(*place);
                 return;

@@ -75,8 +75,9 @@ bool put_in_place(const std::string& beside, const std::string& place);
 // name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
 // the replacement ends without a commit. A file of more than one name is also written beside, and copied into it at
-// `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. A device or port
-// named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+// `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
+// that appends, the file written beside starts as a copy of the target's bytes. A device or port named as the target
+// ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);

@@ -365,7 +365,8 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
 
 // File > Page Setup typed into, then File > Print with "Print to file" ticked: the file screen takes the name, and the
 // file holds the page as the invoice was laid out. A report's orientation is its own, portrait unless it asks for
-// landscape, so the page set-up's landscape does not turn it; the document is started in its first page's.
+// landscape, so the page set-up's landscape does not turn it, as the viewer says; the document is started in its first
+// page's.
 TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     const char* folder = std::getenv("KOV_PRINTER_FOLDER");
     ASSERT_NE(folder, nullptr);
@@ -386,6 +387,10 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     press_on_keyboard(VK_SPACE);
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(closes(setup));
+    ASSERT_TRUE(
+        message_box_says("The orientation chosen is not used: a report prints as it is laid out, and this "
+                         "page is laid out in portrait.",
+                         "OK"));
 
     press_on_keyboard('F', {VK_MENU});
     press_on_keyboard('P');

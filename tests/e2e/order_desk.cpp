@@ -633,6 +633,27 @@ HWND OrderDesk::sales_by_f6(CalledFrom) const {
                         << "F6 gave the sales list no keyboard: " << desk_state(*program_));
 }
 
+HWND OrderDesk::sales_tiled_beside_customers(CalledFrom) const {
+    if (!sales_by_f6()) return nullptr;
+    const HWND sales = sales_window(frame_);
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('T');
+    RECT frame_place{};
+    GetWindowRect(frame_, &frame_place);
+    const LONG frame_width = frame_place.right - frame_place.left;
+    RECT place{};
+    if (wait_until([&] {
+            return sales && !IsZoomed(sales) && !IsZoomed(customers_) && GetWindowRect(sales, &place) &&
+                   place.right - place.left < frame_width * 3 / 4;
+        }))
+        return sales;
+    return none_because(::testing::AssertionFailure()
+                        << "Window, Tile did not set the sales beside the customers: the sales are "
+                        << (sales && IsZoomed(sales) ? "maximised and " : "") << place.right - place.left
+                        << " wide in a frame " << frame_width << " wide, the customers "
+                        << (IsZoomed(customers_) ? "maximised" : "not maximised") << "; " << desk_state(*program_));
+}
+
 void OrderDesk::open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(sales_by_f6());

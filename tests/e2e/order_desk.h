@@ -129,6 +129,10 @@ protected:
     // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
     // keyboard is.
     HWND sales_by_f6(CalledFrom = {}) const;
+    // Opens the sales with F6 and tiles them beside the customers through the Window menu, until neither window is
+    // maximised and the sales take less than three quarters of the frame's width. The sales' window, or null with a
+    // failure that says which did not come.
+    HWND sales_tiled_beside_customers(CalledFrom = {}) const;
     // Starts the desk, maximises the sales with F6 and opens the customer list over them in the report viewer, which
     // comes maximised, until the desk is idle; gives both windows.
     void open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom = {});

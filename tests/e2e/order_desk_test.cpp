@@ -1490,18 +1490,11 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
 // the list shows. The window stays where the user put it, beside the customers.
 TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    // Tiled, the two windows share the frame's width.
+    const HWND sales = sales_tiled_beside_customers();
+    ASSERT_TRUE(sales);
+    // Where the user put the window.
     RECT place{};
-    RECT frame_place{};
-    GetWindowRect(frame(), &frame_place);
-    ASSERT_TRUE(wait_until([&] {
-        return !IsZoomed(sales) && GetWindowRect(sales, &place) &&
-               place.right - place.left < (frame_place.right - frame_place.left) * 3 / 4;
-    }));
+    ASSERT_TRUE(GetWindowRect(sales, &place));
     // What the list shows once it has settled: the same twice over.
     std::optional<Picture> shown;
     const auto settle = [&] {
@@ -1567,11 +1560,7 @@ std::optional<Picture> settled_picture(const Program& program, HWND window) {
 // figures from before the order until they came forward.
 TEST_F(OrderDesk, TheSalesTiledBesideTheCustomersCountAnOrderAsItIsSavedAndDeleted) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    const HWND sales = sales_window(frame());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(sales) && !IsZoomed(customers()); }));
+    ASSERT_TRUE(sales_tiled_beside_customers());
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
     const std::optional<Picture> before = settled_picture(program(), sales_list(frame()));
@@ -1753,13 +1742,9 @@ TEST_F(OrderDesk, TheChartNamesEachProductAsTheListBesideItWithTheBestAtTheTop) 
 // and shrinks with its window. Before, it kept its size and ran out of the window's sight.
 TEST_F(OrderDesk, TheChartShrinksWithItsWindowTiled) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(sales_by_f6());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
-    EXPECT_TRUE(wait_until([&] {
-        const HWND sales = sales_window(frame());
-        return sales && !IsZoomed(sales) && chart_fills_its_pane(frame());
-    })) << chart_fills_its_pane(frame()).message();
+    ASSERT_TRUE(sales_tiled_beside_customers());
+    EXPECT_TRUE(wait_until([&] { return bool(chart_fills_its_pane(frame())); }))
+        << chart_fills_its_pane(frame()).message();
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2360,6 +2345,92 @@ TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
     ASSERT_TRUE(chosen_on(reference, 'P'));
     EXPECT_TRUE(comes_to_show(reference, "Northfield Farms"));
     ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The desk's windows that show: its top-level ones, and the screens in its frame.
+std::vector<HWND> windows_shown(const Program& desk, HWND frame) {
+    std::vector<HWND> shown;
+    for (const HWND window : child_windows(nullptr)) {
+        if (belongs_to(window, desk)) shown.push_back(window);
+    }
+    for (const HWND client : child_windows(frame, "MDIClient")) {
+        for (const HWND screen : child_windows(client)) {
+            if (GetParent(screen) == client) shown.push_back(screen);
+        }
+    }
+    std::ranges::sort(shown);
+    return shown;
+}
+
+// The tool bar dragged by its gripper into the frame floats in a window of its own. A New Customer form being typed
+// holds the frame, and the floating bar with it: its buttons give no command, its caption does not drag it and its
+// close box does not close it, and the form keeps the keyboard. Closed, the form leaves the bar over the frame, and
+// working. Before, the bar was dragged about and closed behind the form, and stayed behind the frame once the form had
+// closed; earlier, its New Order put the Customers list over the form.
+TEST_F(OrderDesk, AFloatingToolBarTakesNoInputWhileAFormHoldsTheDesk) {
+    constexpr POINT gripper{-6, 10};  // in the bar's border, before its first button
+    const auto place_of = [](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        return place;
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::vector<HWND> bars = child_windows(frame(), "ToolbarWindow32");
+    ASSERT_EQ(bars.size(), 1u);
+    const HWND bar = bars.front();
+    RECT area{};
+    GetClientRect(frame(), &area);
+    // Low on the right, away from the sides where it would dock, and from the form, which opens in the middle.
+    POINT to{area.right * 3 / 4, area.bottom * 4 / 5};
+    MapWindowPoints(frame(), bar, &to, 1);
+    drag(bar, gripper, to);
+    HWND floating = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        floating = GetAncestor(bar, GA_ROOT);
+        return floating != frame() && IsWindowVisible(floating);
+    })) << "the tool bar does not float";
+    ASSERT_TRUE(went_idle(program(), "once its tool bar floats"));
+
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Tern");
+    ASSERT_TRUE(focus_shows("Tern"));
+    const RECT place = place_of(floating);
+    const RECT form_place = place_of(form);
+    RECT both{};
+    ASSERT_FALSE(IntersectRect(&both, &form_place, &place)) << "the form lies over the floating tool bar";
+    const std::optional<POINT> close = close_box(floating);
+    ASSERT_TRUE(close) << "the floating tool bar has no close box";
+    const std::vector<HWND> shown = windows_shown(program(), frame());
+
+    RECT buttons{};
+    GetClientRect(bar, &buttons);
+    for (LONG x = 8; x < buttons.right; x += 16) click(bar, {x, buttons.bottom / 2});
+    drag(floating, {close->x - 60, close->y}, {close->x - 260, close->y - 200});
+    click(floating, *close);
+    type_on_keyboard(" Books");
+    ASSERT_TRUE(focus_shows("Tern Books")) << desk_state(program());
+    ASSERT_TRUE(went_idle(program(), "after the clicks on the floating tool bar"));
+    EXPECT_EQ(GetForegroundWindow(), form);
+    EXPECT_EQ(windows_shown(program(), frame()), shown);
+    EXPECT_TRUE(IsWindowVisible(floating));
+    const RECT kept = place_of(floating);
+    EXPECT_TRUE(EqualRect(&kept, &place)) << "the floating tool bar moved";
+
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+    // The bar shows over the frame again, and its first button adds a customer.
+    const POINT first_button{buttons.bottom / 2, buttons.bottom / 2};
+    ASSERT_TRUE(wait_until([&] {
+        POINT on_display = first_button;
+        ClientToScreen(bar, &on_display);
+        return WindowFromPoint(on_display) == bar;
+    })) << "the floating tool bar lies under the frame";
+    click(bar, first_button);
+    const HWND added = window_titled("New Customer");
+    ASSERT_TRUE(added) << "the floating tool bar gives no command once the form has closed";
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(added));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -207,23 +207,94 @@ TEST_F(Toolbars, DraggedToASideFloatedAndDockedAgain) {
     EXPECT_TRUE(EqualRect(&place, &after));
 }
 
-// Its buttons give the frame's commands: while a dialog holds the frame, and so its menu bar and docked bars, a
-// floating bar gives none either.
-TEST_F(Toolbars, AFloatingToolbarGivesNoCommandWhileTheFrameIsDisabled) {
+// Its buttons give the frame's commands, and a dialog or a box that holds the frame disables it: the floating bar's
+// window is disabled with it, as the frame's own windows are, and so is one floated meanwhile. It gives no command, is
+// neither dragged by its caption nor closed, and does not become the active window; a press begun on a button before
+// gives nothing when let go. Enabled again with the frame, it is dragged, gives its command and closes.
+TEST_F(Toolbars, AFloatingToolbarIsDisabledWithItsFrame) {
     add_button(show_chain(), 1, 1001);
-    sync();
-    drag_to(toolbar(), gripper, {250, 200});
-    ASSERT_EQ(get(PR_TOOLBAR_CURRENT_SITE), PV_TOOLBAR_FLOAT);
-    HWND bar = toolbar();
     EnableWindow(frame, FALSE);
-    click(bar, middle_of(button_rect(bar, 1)));
-    double_click(bar, middle_of(button_rect(bar, 1)));
+    sm_PxMwFloatToolBar("", 250, 200, &table);
+    sync();
+    HWND bar = toolbar();
+    HWND floating = GetAncestor(bar, GA_ROOT);
+    ASSERT_NE(floating, frame);
+    EXPECT_FALSE(IsWindowEnabled(floating));
+    EnableWindow(frame, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(floating));
+
+    RECT area{};
+    GetClientRect(floating, &area);
+    const POINT caption{area.right / 2, -GetSystemMetrics(SM_CYSMCAPTION) / 2};
+    const auto hit = [&](POINT point) {
+        ClientToScreen(floating, &point);
+        return SendMessageA(floating, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+    };
+    ASSERT_EQ(hit(caption), HTCAPTION);
+    POINT close = caption;
+    while (close.x < area.right + GetSystemMetrics(SM_CXSIZEFRAME) && hit(close) != HTCLOSE) ++close.x;
+    ASSERT_EQ(hit(close), HTCLOSE);
+    const POINT button = middle_of(button_rect(bar, 1));
+    const POINT moved{caption.x + 60, caption.y + 40};
+
+    EnableWindow(frame, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(floating));
+    click(bar, button);
+    double_click(bar, button);
+    const RECT place = window_rect(floating);
+    drag(floating, caption, moved);
+    click(floating, close);
     pump_messages();
     EXPECT_TRUE(commands.empty());
-    EXPECT_NE(GetActiveWindow(), GetAncestor(bar, GA_ROOT));
+    const RECT kept = window_rect(floating);
+    EXPECT_TRUE(EqualRect(&place, &kept));
+    EXPECT_TRUE(IsWindowVisible(floating));
+    EXPECT_EQ(GetActiveWindow(), frame);
 
     EnableWindow(frame, TRUE);
-    click(bar, middle_of(button_rect(bar, 1)));
+    move_mouse(bar, button);
+    button_down();
+    EnableWindow(frame, FALSE);
+    button_up();
+    EXPECT_TRUE(commands.empty());
+
+    EnableWindow(frame, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(floating));
+    drag(floating, caption, moved);
+    EXPECT_EQ(window_rect(floating).left, place.left + 60);
+    click(bar, button);
+    EXPECT_EQ(commands, std::vector{1001});
+    click(floating, close);
+    EXPECT_FALSE(IsWindowVisible(floating));
+}
+
+// A window that the frame owns lies over it. As a dialog that the frame owns closes, the frame is activated in its
+// place and comes to the front, and the floating bar is over it again once the host is idle. Before, the frame came
+// over the bar, which stayed hidden behind it.
+TEST_F(Toolbars, AFloatingToolbarStaysOverTheFrameAsADialogCloses) {
+    add_button(show_chain(), 1, 1001);
+    sm_PxMwFloatToolBar("", 250, 200, &table);
+    sync();
+    HWND floating = GetAncestor(toolbar(), GA_ROOT);
+    const auto over_frame = [&] {
+        for (HWND upper = GetWindow(frame, GW_HWNDPREV); upper; upper = GetWindow(upper, GW_HWNDPREV)) {
+            if (upper == floating) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(over_frame());
+    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, "AfxWnd", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100,
+                                  300, 200, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+    EnableWindow(frame, FALSE);
+    SetActiveWindow(dialog);
+    pump_messages();
+    EnableWindow(frame, TRUE);
+    DestroyWindow(dialog);
+    pump_messages();
+    sm_PxMfcToolBarProcessOnIdle(&table);
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_TRUE(over_frame());
+    click(toolbar(), middle_of(button_rect(toolbar(), 1)));
     EXPECT_EQ(commands, std::vector{1001});
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "runtime/memory.h"
 #include "runtime/platform_hook.h"
+#include "runtime/quoted_word.h"
 #include "runtime/scope_guard.h"
 
 namespace kov {
@@ -82,6 +83,37 @@ TEST(FileName, Edits) {
     for (const auto& [name, edit, expected] : cases) EXPECT_EQ(qz_fname_edit(name, std::nullopt, ".x", edit), expected);
     EXPECT_EQ(qz_fname_edit("d\\c.y", "", "", NameEdit::none), "c.y");
     EXPECT_EQ(qz_fname_edit("d\\c.y", "e/", "", NameEdit::none), "e/c.y");
+}
+
+// As a command line quotes a word, where a backslash escapes a double quote alone, and as an invocation quotes a name,
+// in single quotes, where it escapes either quote, a backtick or a colon.
+TEST(QuotedWord, ItsBackslashesReadAsTheyWere) {
+    constexpr WordQuoting command_line{.quote = '"'};
+    constexpr WordQuoting name{.quote = '\'', .escaped = "\"", .escapable = "`:"};
+    const struct {
+        std::string_view word;
+        const WordQuoting& quoting;
+        std::string_view quoted;
+    } cases[] = {
+        {"", command_line, R"("")"},
+        {"two words", command_line, R"("two words")"},
+        {R"(say "hi")", command_line, R"("say \"hi\"")"},
+        {R"(it's c:\dir\file)", command_line, R"("it's c:\dir\file")"},
+        {R"(a\"b)", command_line, R"("a\\\"b")"},
+        {R"(a\\"b)", command_line, R"("a\\\\\"b")"},
+        {R"(dir\)", command_line, R"("dir\\")"},
+        {R"(dir\\)", command_line, R"("dir\\\\")"},
+        {"", name, "''"},
+        {R"(it's "it")", name, R"('it\'s \"it\"')"},
+        {R"(c:\dir\file)", name, R"('c:\dir\file')"},
+        {R"(a\'b)", name, R"('a\\\'b')"},
+        {R"(a\"b)", name, R"('a\\\"b')"},
+        {R"(a\:b)", name, R"('a\\:b')"},
+        {R"(a\`b)", name, R"('a\\`b')"},
+        {"a:b`c", name, "'a:b`c'"},
+        {R"(dir\)", name, R"('dir\\')"},
+    };
+    for (const auto& [word, quoting, quoted] : cases) EXPECT_EQ(quoted_word(word, quoting), quoted) << word;
 }
 
 TEST(Commands, QuoteAFileNameThatNeedsIt) {

@@ -622,8 +622,8 @@ TEST_F(RunEnds, MemoryRunningOutAsARunsViewerComesBackLeavesItOnTop) {
 }
 
 // The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file, a
-// spool file and the file printed for the spool command as well as a graph's, and a named output stays as far as it
-// was written.
+// spool file and the file printed for the spool command as well as a graph's, and a named output leaves the file it
+// was to replace as it was.
 TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     // The child is this process forked at the run, so that it leaves its files in this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -632,13 +632,17 @@ TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     rw_print_settings.spool_command = "lpr";
     rw_print_settings.pipe_output = 0;
     const ScopeExit forget_printing([] { rw_print_settings = {}; });
-    for (const std::string output :
-         {" view", " driver=text spool=lpr", " print", " driver=rwmetafile output=kept.rwm"}) {
+    const std::string kept = directory.path() + "/kept.rwm";
+    directory.write("kept.rwm", "last week's document");
+    const size_t files = read_directory(directory.path())->size();
+    for (const std::string& output : {std::string(" view"), std::string(" driver=text spool=lpr"),
+                                      std::string(" print"), " driver=rwmetafile overwrite output=" + kept}) {
         SCOPED_TRACE(output);
         EXPECT_EXIT(sm_rw_runreport(("names" + output + small_pages).c_str()), testing::ExitedWithCode(3), "");
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
-    EXPECT_GT(std::filesystem::file_size(directory.path() + "/kept.rwm"), 4u);
+    EXPECT_EQ(read_file(kept), "last week's document");
+    EXPECT_EQ(read_directory(directory.path())->size(), files) << "nothing is left beside it";
 }
 
 // The program ends while a save, a PDF and a print wait for the viewed run to write its document, ended from the
@@ -777,7 +781,7 @@ TEST_F(RunEnds, EveryPrintAskedWhileARunWritesGivesItsPrinterSettingsBackOnce) {
 int end_report_writer() { return call_report_hook(ReportEvent::shutting_down); }
 
 // The report writer ends under a printing run, which then goes on (the program's end came from a wait inside it): the
-// job is not spooled after the end, its temporary file goes and a user's spool file stays as far as it was written.
+// job is not spooled after the end, its temporary file goes and a user's spool file stays as it was.
 TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
     GTEST_FLAG_SET(death_test_style, "fast");
     install_kpl_functions({kpl_function("end_report_writer()", end_report_writer)});
@@ -787,6 +791,7 @@ TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
     rw_print_settings.spool_command = "lpr";
     rw_print_settings.pipe_output = 0;
     const ScopeExit forget_printing([] { rw_print_settings = {}; });
+    directory.write("users.prn", "the last job");
     for (const std::optional<std::string>& spool_file : {std::optional<std::string>(), std::optional(users)}) {
         SCOPED_TRACE(spool_file.value_or("a temporary file"));
         rw_print_settings.spool_file = spool_file;
@@ -799,8 +804,7 @@ TEST_F(RunEnds, APrintingRunThatGoesOnAfterTheEndSpoolsNothing) {
             testing::ExitedWithCode(0), "");
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
-    ASSERT_TRUE(std::filesystem::exists(users)) << "the user's spool file stays";
-    EXPECT_GT(std::filesystem::file_size(users), 0u);
+    EXPECT_EQ(read_file(users), "the last job") << "the user's spool file stays";
     // A later printing run of the same program, on the settings read again, is spooled as any other.
     define_report("later", names_running("Chloe", ""));
     rw_print_settings.spool_file.reset();

@@ -1,5 +1,5 @@
-// File > Save on a disk that fills up: the file it was to replace stays whole. A file-size limit stands in for the full
-// disk.
+// File > Save, and the print settings, on a disk that fills up: the file they were to replace stays whole. A file-size
+// limit stands in for the full disk.
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
@@ -14,6 +14,7 @@
 
 #include "rw/names_report.h"
 #include "rw/report_fixture.h"
+#include "rw/viewer/print_settings.h"
 #include "rw/viewer/viewer.h"
 #include "rw/viewer/viewer_functions.h"
 
@@ -66,6 +67,28 @@ TEST_F(ViewerSave, ACopyThatDoesNotFitKeepsTheFileItWasToReplace) {
     EXPECT_EQ(terminal.keys_missed(), 0);
     EXPECT_EQ(sm_rw_view_menu("file_exit"), 0);
     while (sm_keyhit(0)) sm_getkey();
+}
+
+// The print settings kept for the next run, written on a disk that fills up: the file keeps its old values, and
+// nothing is left beside it.
+TEST_F(ViewerSave, PrintSettingsThatDoNotFitKeepTheFileTheyWereToReplace) {
+    const std::string path = directory.path() + "/" + rw_print_settings_file;
+    directory.write(rw_print_settings_file, "DRIVER last week's printer\nSAVE_SETTINGS_ON_EXIT 1\n");
+    const std::vector<std::string> before = files();
+    rw_print_settings_rec settings;
+    settings.driver = "a printer whose name is longer than the room left on the disk";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{16, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = rw_print_settings_write(path, settings);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read_file(path), "DRIVER last week's printer\nSAVE_SETTINGS_ON_EXIT 1\n");
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(rw_print_settings_write(path, settings));
+    EXPECT_THAT(read_file(path).value_or(""), testing::StartsWith("DRIVER a printer whose name"));
 }
 
 }  // namespace

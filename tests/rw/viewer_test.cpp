@@ -2470,6 +2470,9 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     EXPECT_EQ(rw_print_settings.orientation, 1);
     EXPECT_EQ(rw_print_settings.duplex, 3);
     EXPECT_EQ(rw_print_settings.left_margin, "1in");
+    // With no document on show it serves the next runs, which are laid out in portrait unless they ask for landscape.
+    EXPECT_THAT(messages, testing::ElementsAre("The orientation chosen is not used: a report prints as it is laid out, "
+                                               "in portrait unless it asks for landscape."));
     rw_page_spec page = rw_print_default_page();
     rw_layout_to_twips(page, 144, 240);
     EXPECT_EQ(page.orientation, 1);
@@ -2490,21 +2493,33 @@ TEST_F(ViewerTest, TheSetUpScreensKeepWhatIsTypedIntoThem) {
     rw_print_settings = {};
 }
 
-// A page set-up changed over a document on show leaves the document as its run laid it out; the next report viewed
-// takes the set-up's margin, in portrait, as it does not ask for landscape.
+// A page set-up changed over a document on show leaves the document as its run laid it out, and says so; the next
+// report viewed takes the set-up's margin, in portrait, as it does not ask for landscape. What the set-up leaves as
+// it was, or what it is cancelled over, is not told.
 TEST_F(ViewerTest, APageSetUpOverADocumentServesTheNextReportInItsOwnOrientation) {
     rw_print_settings = {};
     const std::string path = stored();
     ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
     sm_rw_view_update();
-    // From the paper: the landscape button three fields on, the left margin five further.
-    terminal.press({TAB, TAB, TAB}).press(' ').press({TAB, TAB, TAB, TAB, TAB}).type("1in").press(XMIT);
+    // A4; from the paper, the landscape button three fields on, the left margin five further.
+    terminal.press(FERA).type("210 x 297mm (A4)").press({TAB, TAB, TAB}).press(' ');
+    terminal.press({TAB, TAB, TAB, TAB, TAB}).type("1in").press(XMIT);
     EXPECT_EQ(sm_rw_view_page_setup(), 0);
     ASSERT_TRUE(current_screen);
     EXPECT_EQ(current_screen->name, rw_viewer_screen);
     EXPECT_EQ(rw_print_settings.orientation, 1);
     EXPECT_EQ(rw_print_settings.left_margin, "1in");
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0) << "the document keeps its own";
+    EXPECT_THAT(messages, testing::ElementsAre("The paper, margins and orientation chosen are not used for this "
+                                               "document: a report prints as it is laid out, and this page is laid "
+                                               "out on 215.9 x 16.9 mm in portrait."));
+    messages.clear();
+    terminal.press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    terminal.press({TAB, TAB, TAB, TAB, TAB, TAB, TAB, TAB}).type("2in").press(EXIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    EXPECT_THAT(messages, testing::IsEmpty());
+    EXPECT_EQ(rw_print_settings.left_margin, "1in");
 
     terminal.press(EXIT);
     work();
@@ -2512,6 +2527,7 @@ TEST_F(ViewerTest, APageSetUpOverADocumentServesTheNextReportInItsOwnOrientation
     while (sm_keyhit(0)) sm_getkey();
     ASSERT_TRUE(rw_viewer_metafile());
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::left), 1440);
+    EXPECT_NEAR(rw_viewer_metafile()->info(MetaInfo::page_width), 210 * 1440 / 25.4, 2) << "on A4";
     EXPECT_EQ(rw_viewer_metafile()->info(MetaInfo::orientation), 0);
     terminal.press(EXIT);
     work();

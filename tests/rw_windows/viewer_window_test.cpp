@@ -656,6 +656,69 @@ TEST_F(PrinterProperties, TheRunReportDialogsPrinterSetupSetsUpTheNextRun) {
     }
 }
 
+// File > Page Setup over a document laid out in portrait on A4, the printer's own paper: Letter and landscape chosen
+// there are not used for it, as the viewer says, and the document prints as it was laid out. The next run printed
+// takes the set-up's paper, and is laid out in portrait, as it does not ask for landscape.
+TEST_F(PrinterProperties, APageSetUpOverADocumentServesTheNextRunOnItsPaper) {
+    add_screen("short", short_report());
+    ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", 0, "210 x 297mm"));
+    const std::string keys = std::string(view_key) + "\nPF3 = '^sm_rw_runreport(\"short print\")'";
+    ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(keys)));
+    menu('F', 'U');
+    HWND setup = screen("Page Setup");
+    ASSERT_TRUE(setup);
+    // The paper is the printer's own A4, as a custom size: its text rubbed out and Letter typed. Then landscape, and
+    // OK.
+    HWND custom = nullptr;
+    for (HWND field : child_windows(setup, "ThalvenMultitext"))
+        if (window_text(field).starts_with("210 x 297mm (A4)")) custom = field;
+    ASSERT_TRUE(custom);
+    click(custom);
+    press_key(VK_END);
+    for (size_t typed = 0; typed < std::string_view("210 x 297mm (A4)").size(); ++typed) press_key(VK_BACK);
+    type_text("8.5 x 11in");
+    ASSERT_TRUE(wait_until([&] { return window_text(custom).starts_with("8.5 x 11in "); })) << window_text(custom);
+    click(button(setup, "Landscape"));
+    ASSERT_TRUE(wait_until([&] { return SendMessageA(button(setup, "Landscape"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    click(button(setup, "OK"));
+    HWND box = nullptr;
+    std::string said;
+    ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));
+    keep_picture("page_setup_not_used");
+    EXPECT_EQ(said,
+              "The paper and orientation chosen are not used for this document: a report prints as it is laid out, "
+              "and this page is laid out on 210 x 297mm (A4) in portrait.");
+    press_key(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(setup); }));
+
+    const std::string printed = printed_file();
+    ASSERT_FALSE(printed.empty());
+    const auto job_done = [&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; };
+    menu('F', 'P');
+    HWND dialog = nullptr;
+    HWND to_file = nullptr;
+    ASSERT_TRUE(print_dialog_shows(dialog, to_file));
+    click(child_with_text(dialog, "OK"));
+    ASSERT_TRUE(wait_until(job_done));
+    std::string job = *read_file(printed);
+    EXPECT_NE(job.find("PageSize[595 842]"), std::string::npos) << "the document's A4: " << job.substr(0, 3000);
+    EXPECT_EQ(job.find("-90 rotate"), std::string::npos) << "the document's portrait";
+
+    // The queue's file emptied in place, so that it shows the next job alone.
+    ASSERT_TRUE(rt_fopen(printed, OpenMode::write));
+    EXPECT_EQ(box_text(box), "") << "the print chose nothing that it does not use";
+    menu('F', 'C');
+    ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
+    ASSERT_TRUE(screen("Ready"));
+    press_key(VK_F3);
+    ASSERT_TRUE(wait_until(job_done));
+    job = *read_file(printed);
+    EXPECT_NE(job.find("%%Page: 1 1"), std::string::npos) << job.substr(0, 3000);
+    EXPECT_NE(job.find("PageSize[612 792]"), std::string::npos) << "the set-up's Letter: " << job.substr(0, 3000);
+    EXPECT_EQ(job.find("-90 rotate"), std::string::npos) << "in portrait";
+}
+
 // Every text shows in its font at the page's scale, the first line as the rest, also in a face that the display lacks
 // (the page's Arial is not installed under the test desktop): smaller when the page is shown whole than at its size.
 TEST_F(ViewerWindow, TextsShowInTheirFontAtThePagesScale) {

@@ -106,6 +106,22 @@ protected:
         screen.insert(screen.find(key) + key.size(), "sort_widgets = [\"cust_no asc\"]\n");
         open_window(screen, "both_customers");
     }
+
+    // Both customers selected, with Ann's orders on show, and the one at `customer` deleted on the form.
+    void delete_customer(int customer) {
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("cust_no", customer, 1), 1);
+        messages.clear();
+    }
+
+    // The save refused before the customer's DELETE, for orders of hers below her: the tables stay as they were, Bea's
+    // order 12 among the orders.
+    void expect_save_refused_for_her_orders() {
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+    }
 };
 
 // Bea deleted while the form shows Ann's orders: deleted where the table holds no order of hers, and refused, writing
@@ -118,14 +134,9 @@ TEST_P(SourcesCommittingEachStatement, ACustomerDeletedBesideTheOtherCustomersOr
     for (const bool her_order : her_orders) {
         SCOPED_TRACE(her_order ? "an order of hers" : "no order of hers");
         if (her_order) dbms({"sql insert into orders values (12, 2, 'P1')"});
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
-        ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
-        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(delete_customer(2));
         if (her_order) {
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
-            EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+            expect_save_refused_for_her_orders();
         } else {
             EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
             EXPECT_THAT(messages, testing::IsEmpty());
@@ -148,15 +159,9 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
         if (!described_alone && GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
         for (const int customer : {2, 1}) {
             SCOPED_TRACE(customer == 2 ? "Bea, beside Ann's orders" : "Ann, above her orders");
-            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-            ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
-            ASSERT_EQ(sm_i_doccur("cust_no", customer, 1), 1);
-            messages.clear();
+            ASSERT_NO_FATAL_FAILURE(delete_customer(customer));
             if (described_alone) {
-                EXPECT_EQ(sm_tm_command("save"), -1);
-                EXPECT_THAT(messages,
-                            testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
-                EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+                expect_save_refused_for_her_orders();
             } else {
                 EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
                 EXPECT_THAT(messages, testing::IsEmpty());
@@ -175,17 +180,17 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
-// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
-// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
-// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
-// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
-// her order, refused a save that had written it, saying that nothing was saved.
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The same source where PostgreSQL's own switches turn its keys off while its catalog still describes them.
 class PostgresCommittingEachStatement : public SourcesCommittingEachStatement {};
 
+// PostgreSQL's key of the orders switched off, its triggers disabled, or the session in replica mode, where they do not
+// fire: the database describes the key that deletes them with their customer but does not enforce it, and Bea, with an
+// order that the form never fetched, is refused before her DELETE, writing nothing, as where SQLite only describes it.
+// Before, the connection counted as enforcing the key: her DELETE committed, and the question after it, which found
+// her order, refused a save that had written it, saying that nothing was saved.
 TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRefusedBeforeHerDelete) {
     const struct {
         const char* what;
@@ -199,13 +204,8 @@ TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRe
         SCOPED_TRACE(what);
         dbms({"sql delete from orders where cust_no = 2", "sql delete from customers where cust_no = 2",
               "sql insert into customers values (2, 'Bea')", "sql insert into orders values (12, 2, 'P1')", off});
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
-        ASSERT_EQ(sm_i_doccur("cust_no", 2, 1), 1);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
-        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+        ASSERT_NO_FATAL_FAILURE(delete_customer(2));
+        expect_save_refused_for_her_orders();
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
         dbms({on});
     }

@@ -21,6 +21,25 @@ void rw_remove_output(std::string_view path) {
     if (std::filesystem::is_regular_file(expand_path(path), ignored)) remove_file(path);
 }
 
+std::FILE* rw_output_file::open(std::string_view path, OpenMode mode) {
+    file_.emplace(path, mode);
+    if (!file_->get()) {
+        file_.reset();
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
+                        ErrorSlot::file, path);
+        return nullptr;
+    }
+    return file_->get();
+}
+
+bool rw_output_file::store(const rw_device_rec* device) {
+    if (!file_) return false;
+    // What failed on its way is not the whole output: it goes, and the old file stays.
+    const bool stored = !rw_device_failed(device) && file_->commit();
+    file_.reset();
+    return stored;
+}
+
 bool rw_write_all(std::FILE* stream, std::string_view bytes) {
     return bytes.empty() || (stream && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size());
 }
@@ -44,17 +63,19 @@ bool rw_spool_deliver(std::string_view destination, std::string_view file, bool 
     bool delivered = false;
     if (copy) {
         File from = rt_fopen(file, OpenMode::read);
-        File to = from ? rt_fopen(destination, OpenMode::write) : nullptr;
-        if (to) {
+        // A file named as the destination keeps its old contents until the copy is whole.
+        std::optional<FileReplacement> to;
+        if (from) to.emplace(destination, OpenMode::write);
+        if (to && to->get()) {
             delivered = true;
             char piece[4096];
             for (size_t count; (count = std::fread(piece, 1, sizeof piece, from.get())) > 0;) {
-                if (std::fwrite(piece, 1, count, to.get()) != count) {
+                if (std::fwrite(piece, 1, count, to->get()) != count) {
                     delivered = false;
                     break;
                 }
             }
-            delivered = !std::ferror(from.get()) && rt_fclose(std::move(to)) == 0 && delivered;
+            delivered = !std::ferror(from.get()) && delivered && to->commit();
         }
     } else {
         delivered = rt_system_command(std::string(destination) + " " + quoted(file)) == 0;
@@ -80,12 +101,8 @@ bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool p
     const bool has_parent = rw_device_parent_driver_state(device) != nullptr;
     if (!output.empty()) {
         const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
-        destination.own = rt_fopen(output, anew ? OpenMode::write : OpenMode::append);
-        if (!destination.own) {
-            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
-                            ErrorSlot::file, output);
-            return false;
-        }
+        destination.stream = destination.output.open(output, anew ? OpenMode::write : OpenMode::append);
+        return destination.stream != nullptr;
     } else if (!spool.empty()) {
         destination.own = rw_spool_open(spool, destination.spool);
         if (!destination.own) return false;
@@ -107,14 +124,16 @@ bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool p
 
 bool rw_destination_close(rw_device_rec* device, rw_destination& destination) {
     bool ok = true;
-    if (destination.own) {
-        const std::string& output = rw_device_text(device, DeviceInquiry::output);
-        if (rt_fclose(std::move(destination.own)) != 0) {
-            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
-                            output.empty() ? destination.spool.path() : output);
-            ok = false;
-        }
+    const auto failed_writing = [&](const std::string& file) {
+        rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file, file);
+        ok = false;
+    };
+    if (destination.output && !destination.output.store(device)) {
+        // A failure on the way was told as it came.
+        if (!rw_device_failed(device)) failed_writing(rw_device_text(device, DeviceInquiry::output));
+        ok = false;
     }
+    if (destination.own && rt_fclose(std::move(destination.own)) != 0) failed_writing(destination.spool.path());
     destination.stream = nullptr;
     if (!destination.spool.empty()) {
         // A spool command of the device file runs with the file; a spool destination named by the run is a file

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,32 @@ namespace kov {
 
 struct rw_device_rec;
 
+// The output file that a device names. It is written beside the file it replaces, in the same folder, and takes that
+// file's place only once the whole output is written and closed: an output that fails partway, or that never ends
+// (the program ends under its run), leaves the old file as it was, and nothing beside it. Output that appends starts
+// from a copy of the old file's bytes. A device or port named as the output is written directly.
+class rw_output_file {
+public:
+    // The file for writing in `mode`; null, with "Cannot create file for output." raised naming it, when it cannot
+    // be written (also an existing file that does not let itself be written).
+    std::FILE* open(std::string_view path, OpenMode mode);
+    std::FILE* get() const { return file_ ? file_->get() : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    // Closes the file and gives it its place, unless an operation of the device or a write of the stream failed.
+    // False when it was not stored: the old file then stands as it was.
+    bool store(const rw_device_rec* device);
+    // Lets go of what was written: the old file stands as it was, and nothing beside it.
+    void discard() { file_.reset(); }
+
+private:
+    std::optional<FileReplacement> file_;
+};
+
 // An open destination. The stream is owned unless it is the parent's.
 struct rw_destination {
     rw_temp_file spool;  // delivered at the end; removed on any path (declared first: the stream closes before)
-    File own;
+    rw_output_file output;
+    File own;  // the spool file
     std::FILE* stream = nullptr;
     bool web = false;     // handed to a web host: no stream
     bool shared = false;  // the parent's stream

@@ -60,7 +60,7 @@ struct StyleDivision {
 
 struct HtmlState : rw_driver_state {
     rw_device_rec* device = nullptr;
-    File own;
+    rw_output_file own;
     std::FILE* stream = nullptr;
     HtmlState* parent = nullptr;  // whose document this one continues
     std::string file_name;
@@ -666,13 +666,8 @@ int open(rw_device_rec* device, void* argument) {
         }
     } else {
         const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
-        state->own = rt_fopen(state->file_name, anew ? OpenMode::write : OpenMode::append);
-        if (!state->own) {
-            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::cannot_create_output),
-                            ErrorSlot::file, state->file_name);
-            return 1;
-        }
-        state->stream = state->own.get();
+        state->stream = state->own.open(state->file_name, anew ? OpenMode::write : OpenMode::append);
+        if (!state->stream) return 1;
     }
     if (!state->parent) {
         auto& layout = const_cast<rw_page_spec&>(rw_device_layout(device));
@@ -713,9 +708,12 @@ int close(void* argument) {
             put(*state, "</body></html>\n");
             flush(*state);
         }
-        if (state->own && rt_fclose(std::move(state->own)) != 0) {
-            rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error), ErrorSlot::file,
-                            state->file_name);
+        // A document that failed on its way (told as it failed) leaves the old file, and gets no pictures beside it.
+        if (state->own && !state->own.store(state->device)) {
+            if (!rw_device_failed(state->device))
+                rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error),
+                                ErrorSlot::file, state->file_name);
+            state->error = true;
             ok = false;
         }
         if (!state->web && !state->error) copy_navigation_pictures(*state);

@@ -96,10 +96,10 @@ rw_pdf_hook_fn bound_hook = nullptr;
 struct PdfState : rw_driver_state {
     rw_device_rec* device = nullptr;
     rw_pdf_context record{};
-    PdfState* parent = nullptr;                  // whose document this one prints into
-    rw_temp_file spool;                          // before the stream, which closes first
-    File own;                                    // the spool file's stream
-    std::optional<FileReplacement> output_file;  // the document, in the place of the output file once whole
+    PdfState* parent = nullptr;  // whose document this one prints into
+    rw_temp_file spool;          // before the stream, which closes first
+    File own;                    // the spool file's stream
+    rw_output_file output_file;  // the document, in the place of the output file once whole
     std::string version;
     std::string user_password;
     std::string owner_password;
@@ -644,14 +644,8 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. It takes the place of the file
         // only once whole, so that a document that fails leaves the old one.
-        state.output_file.emplace(output, OpenMode::write);
-        if (!state.output_file->get()) {
-            state.output_file.reset();
-            rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, output);
-            return false;
-        }
-        record.stream = state.output_file->get();
-        return true;
+        record.stream = state.output_file.open(output, OpenMode::write);
+        return record.stream != nullptr;
     }
     if (!spool.empty()) {
         state.own = rw_spool_open(spool, state.spool);
@@ -830,8 +824,10 @@ int close(void* argument) {
     // the old one, or none, and no empty file of ours beside it.
     bool stored = whole && !library_failed;
     if (state->output_file) {
-        stored = stored && state->output_file->commit();
-        state->output_file.reset();
+        if (stored)
+            stored = state->output_file.store(state->device);
+        else
+            state->output_file.discard();
     } else if (state->own) {
         stored = rt_fclose(std::move(state->own)) == 0 && stored;
     }

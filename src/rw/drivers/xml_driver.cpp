@@ -16,7 +16,7 @@ constexpr size_t flush_size = 4096;
 struct XmlState : rw_driver_state {
     rw_device_rec* device = nullptr;
     std::string file_name;  // empty for a device that writes into its parent's document
-    File stream;
+    rw_output_file stream;
     xml_writer_rec own_writer;
     xml_writer_rec* writer = &own_writer;  // a subreport's device shares its parent's
     XmlState* owner = this;
@@ -121,8 +121,8 @@ int open(rw_device_rec* device, void* argument) {
     auto* parent = dynamic_cast<XmlState*>(rw_device_parent_driver_state(device));
     if (!name.empty()) {
         state->file_name = name;
-        state->stream = rt_fopen(name, OpenMode::create_update);
-        if (!state->stream || xml_writer_init(state->own_writer) != 0) {
+        if (!state->stream.open(name, OpenMode::create_update)) return 1;
+        if (xml_writer_init(state->own_writer) != 0) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, name);
             return 1;
         }
@@ -152,11 +152,10 @@ int close(void* argument) {
     markup_lines(*state, state->root_suffix);
     state->writer->output += '\n';
     flush(*state, true);
-    const bool failed = state->failed || rt_fclose(std::move(state->stream)) != 0;
-    if (failed) {
+    // A document that failed leaves the file it was to replace as it was.
+    const bool failed = state->failed || !state->stream.store(state->device);
+    if (failed)
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file, state->file_name);
-        rw_remove_output(state->file_name);
-    }
     slot.reset();
     return failed ? 1 : 0;
 }

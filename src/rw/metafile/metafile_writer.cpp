@@ -25,8 +25,9 @@ enum class Mode { named = 0, live = 1, web = 2 };
 struct MetaState : rw_driver_state {
     rw_device_rec* device = nullptr;
     MetaState* shared = nullptr;  // the parent's state, whose file this device writes into
-    File stream;
-    int64_t page_position = 0;  // of the next-page field of the page being written; 0 before the first page
+    File stream;                  // a temporary file
+    rw_output_file named;         // the file the device names
+    int64_t page_position = 0;    // of the next-page field of the page being written; 0 before the first page
     // Where the stream stands, as the writes and seeks made here moved it, once known. After a flush the stream
     // would have to ask the system, once for every page of a live file.
     std::optional<int64_t> position;
@@ -40,7 +41,7 @@ struct MetaState : rw_driver_state {
     std::map<std::string, int64_t> pictures;  // first offset of each picture block
 
     MetaState& owner() { return shared ? *shared : *this; }
-    std::FILE* file() { return owner().stream.get(); }
+    std::FILE* file() { return owner().stream ? owner().stream.get() : owner().named.get(); }
 
     ~MetaState() override {
         committer.reset();
@@ -284,10 +285,10 @@ int open(rw_device_rec* device, void* argument) {
             state->owns_temporary = true;
             state->stream = std::move(file->file);
             state->mode = prop_app_in_web() ? Mode::web : Mode::live;
-        } else {
-            state->stream = rt_fopen(name, OpenMode::create_update);
+        } else if (!state->named.open(name, OpenMode::create_update)) {
+            return 1;
         }
-        if (!state->stream || !put(*state, rw_metafile_magic)) {
+        if (!put(*state, rw_metafile_magic)) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, name);
             return 1;
         }
@@ -317,7 +318,9 @@ int close(void* argument) {
     // The last commit is waited for.
     if (state->committer && !state->committer->finish()) ok = false;
     state->committer.reset();
-    if (rt_fclose(std::move(state->stream)) != 0) ok = false;
+    if (state->stream && rt_fclose(std::move(state->stream)) != 0) ok = false;
+    // A named file that failed on its way leaves the one it was to replace as it was.
+    if (state->named && !state->named.store(state->device)) ok = false;
     if (state->mode == Mode::live && !notify(*state, ViewerStage::document_complete)) ok = false;
     // A web host takes a file with pages.
     if (state->mode == Mode::web && paged) state->owns_temporary = false;

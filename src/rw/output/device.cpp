@@ -38,7 +38,8 @@ bool check_output_file(rw_device_rec& device, rw_output_request& request) {
                             ErrorSlot::file, path);
             return false;
         }
-        // The old file stays until the driver writes the new one anew: a driver that cannot open loses nothing.
+        // The old file stays until the driver's new one is whole: one that cannot open, or fails on its way, loses
+        // nothing.
         request.overwrite = 1;
         device.new_file = true;
         sm_rescreen();
@@ -482,6 +483,8 @@ void rw_device_set_title(rw_device_rec* device, std::string_view title) {
 }
 
 bool rw_device_spool_is_command(const rw_device_rec* device) { return device && device->spool_is_command; }
+
+bool rw_device_failed(const rw_device_rec* device) { return device && device->failed; }
 
 int32_t rw_device_page_count(const rw_device_rec* device) { return device ? device->page_count : 0; }
 

@@ -124,7 +124,8 @@ rw_device_rec* rw_device_open_named(std::string_view driver, std::string_view ou
 // `failed`, whether the driver's close failed.
 rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed = nullptr);
 // At the program's end, under runs that will never close their devices: every driver lets its files go, as its own
-// state has them (a named output stays as far as it was written, a temporary file goes, a live file's commits end),
+// state has them (a named output leaves the file it was to replace as it was, a temporary file goes, a live file's
+// commits end),
 // and the devices write nothing more: a run that goes on stops, without failing.
 void rw_device_end_all();
 
@@ -150,6 +151,8 @@ int rw_device_replay(rw_device_rec* device, rw_metafile_reader& metafile, int fi
 
 // True when the spool destination is the device file's spool command rather than a file or port of the run.
 bool rw_device_spool_is_command(const rw_device_rec* device);
+// Whether an operation of its driver failed, which stops its output: what it wrote is not the whole output.
+bool rw_device_failed(const rw_device_rec* device);
 
 // Stream services of the text-like drivers: the overwrite question, the temporary spool file and its delivery.
 bool rw_confirm_overwrite(std::string_view path);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -133,31 +134,52 @@ WhatPrints what_prints() {
     return prints;
 }
 
-// The dialogs start on what prints, and the user who chooses otherwise hears that it is not used.
-void tell_unused(const WhatPrints& prints, const rw_print_request_rec& chosen) {
-    const bool paper = prints.paper && chosen.paper != *prints.paper;
-    const bool orientation = prints.orientation && chosen.orientation != *prints.orientation;
-    if (!paper && !orientation) return;
+// What was chosen that a print does not use.
+struct Unused {
+    bool paper = false;
+    bool margins = false;
+    bool orientation = false;
+};
+
+// The user who chose what a print does not use hears so. A paper and margins serve the next runs that name none, an
+// orientation none: with no page on show only the orientation is ever unused.
+void tell_unused(const WhatPrints& prints, const Unused& unused) {
+    if (!unused.paper && !unused.margins && !unused.orientation) return;
     if (!prints.page_on_show) {
         msg_show(
             "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
             "for landscape.");
         return;
     }
-    // A paper chosen serves the next runs that name none, an orientation none.
-    std::string told = paper && orientation ? "The paper and orientation chosen are not used for this document"
-                       : paper              ? "The paper chosen is not used for this document"
-                                            : "The orientation chosen is not used";
-    told += ": a report prints as it is laid out, and this page is laid out";
+    std::vector<std::string_view> chosen;
+    if (unused.paper) chosen.emplace_back("paper");
+    if (unused.margins) chosen.emplace_back("margins");
+    if (unused.orientation) chosen.emplace_back("orientation");
+    std::string told = "The ";
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (i > 0) told += i + 1 == chosen.size() ? " and " : ", ";
+        told += chosen[i];
+    }
+    told += chosen.size() > 1 || unused.margins ? " chosen are not used" : " chosen is not used";
+    // An orientation alone serves no document.
+    if (unused.paper || unused.margins) told += " for this document";
+    told += ": a report prints as it is laid out";
+    if (unused.paper || unused.orientation) told += ", and this page is laid out";
     // A size of the printer's own is named by its size alone.
     constexpr std::string_view printers_own = " (Printer)";
     std::string_view paper_name = prints.paper ? std::string_view(*prints.paper) : std::string_view();
     if (paper_name.ends_with(printers_own)) paper_name.remove_suffix(printers_own.size());
-    if (paper) told.append(" on ").append(paper_name);
-    if (orientation) {
+    if (unused.paper) told.append(" on ").append(paper_name);
+    if (unused.orientation) {
         told += *prints.orientation == static_cast<int32_t>(Orientation::landscape) ? " in landscape" : " in portrait";
     }
     msg_show(told + ".");
+}
+
+// The dialogs start on what prints, and the user who chooses otherwise hears that it is not used.
+void tell_unused(const WhatPrints& prints, const rw_print_request_rec& chosen) {
+    tell_unused(prints, {.paper = prints.paper && chosen.paper != *prints.paper,
+                         .orientation = prints.orientation && chosen.orientation != *prints.orientation});
 }
 
 // The paper chosen serves the next runs that name none. The dialogs start on the paper of the page on show where it
@@ -249,6 +271,32 @@ rw_page_spec default_page(const rw_print_settings_rec& print) {
     rw_layout_parse(page, print.orientation, print.duplex, paper_text(print), text_of(print.left_margin),
                     text_of(print.right_margin), text_of(print.top_margin), text_of(print.bottom_margin));
     return page;
+}
+
+// The page that the settings give the next runs, in twips.
+rw_page_spec set_up_page() {
+    rw_page_spec page = default_page(settings());
+    rw_layout_to_twips(page, 144, 240);
+    return page;
+}
+
+bool same_margins(const rw_page_spec& one, const rw_page_spec& other) {
+    return one.left == other.left && one.right == other.right && one.top == other.top && one.bottom == other.bottom;
+}
+
+// The page set-up opens on the settings rather than on what prints: what the user changed in it that a print does not
+// use is told, as the print dialogs tell it. Over a document on show that is its paper, margins and orientation,
+// where its pages are laid out otherwise; with none, an orientation other than portrait.
+void tell_unused_set_up(const rw_page_spec& before, const rw_page_spec& after) {
+    const WhatPrints prints = what_prints();
+    Unused unused;
+    unused.orientation =
+        after.orientation != before.orientation && prints.orientation && after.orientation != *prints.orientation;
+    if (const rw_page_spec* page = prints.page_on_show ? rw_viewer_metafile_in_front()->page_layout() : nullptr) {
+        unused.paper = paper_of(after) != paper_of(before) && prints.paper && paper_of(after) != *prints.paper;
+        unused.margins = !same_margins(after, before) && !same_margins(after, *page);
+    }
+    tell_unused(prints, unused);
 }
 
 // Opens the device of a job on the settings `print`, whose window-system defaults have been taken. A print to a file
@@ -549,7 +597,7 @@ int rw_play_to_driver(std::string_view metafile, std::string_view driver, std::s
 
 void rw_print_commands_shutdown() {
     // The program ends under a printing run: its file is not complete and is never spooled. A file made for the job
-    // goes; a spool file the user named stays as far as it was written.
+    // goes; a spool file the user named stays as it was.
     for (PrintJob& job : jobs_under_way()) {
         if (job.cut_short) continue;
         if (job.temporary && job.file) remove_file(*job.file);
@@ -638,7 +686,10 @@ KOV_BOUNDARY(0)
 int sm_rw_view_page_setup(void) try {
     // The window system's hook has no page dialog of its own.
     if (settings().windows_printing && rw_call_gui(GuiOp::page_setup) != 0) return 0;
+    rw_print_settings_take_defaults();
+    const rw_page_spec before = set_up_page();
     rw_browse_menu("rwviewpl");
+    tell_unused_set_up(before, set_up_page());
     return 0;
 }
 KOV_BOUNDARY(0)

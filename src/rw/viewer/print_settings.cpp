@@ -121,10 +121,11 @@ bool rw_print_settings_write(const std::string& path, const rw_print_settings_re
         if (const std::optional<std::string>& value = settings.*key.setting) text += key.key + (" " + *value) + "\n";
     }
     for (const IntegerKey& key : integer_keys) text += key.key + (" " + std::to_string(settings.*key.setting)) + "\n";
-    File file = rt_fopen(path, OpenMode::write_text);
-    if (!file) return false;
+    // Written beside the file, which keeps its values until the new ones are whole.
+    FileReplacement file(path, OpenMode::write_text);
+    if (!file.get()) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return rt_fclose(std::move(file)) == 0 && written;
+    return written && file.commit();
 }
 
 void rw_print_settings_start() {

@@ -50,7 +50,7 @@ inline rw_print_settings_rec rw_print_settings;
 // Reads the settings a file holds into `settings`; false, changing nothing, when it cannot be opened. A key matches
 // the first line that begins with it; an integer the file does not hold becomes 0.
 bool rw_print_settings_read(const std::string& path, rw_print_settings_rec& settings);
-// Writes the settings, texts only when set. False when the file cannot be written.
+// Writes the settings, texts only when set. False when the file cannot be written whole; it then keeps its old ones.
 bool rw_print_settings_write(const std::string& path, const rw_print_settings_rec& settings);
 
 // The initial settings, then those of "rwviewpr.ini" along the search path.

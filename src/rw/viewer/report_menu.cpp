@@ -23,6 +23,7 @@
 #include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/files.h"
+#include "runtime/quoted_word.h"
 #include "rw/errors/errors.h"
 #include "rw/screens/report_screen.h"
 #include "rw/structure/node.h"
@@ -63,21 +64,7 @@ std::string escaped(std::string_view text) {
 // single quote behind a backslash, and the backslashes in front of a quote, a colon or the closing quote doubled. Any
 // other backslash stays as typed, so a path reads as it would unquoted.
 std::string enclosed_name(std::string_view name) {
-    std::string out = "'";
-    size_t backslashes = 0;
-    for (const char c : name) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        const bool escapes = c == '"' || c == '\'' || c == '`' || c == ':';
-        out.append(escapes ? 2 * backslashes : backslashes, '\\');
-        backslashes = 0;
-        if (c == '"' || c == '\'') out += '\\';
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    return out + '\'';
+    return quoted_word(name, {.quote = '\'', .escaped = "\"", .escapable = "`:"});
 }
 
 std::string unescaped(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,21 @@ std::string read_by_windows(const char* section, const char* key, const char* fa
     return text;
 }
 
+// A lookup: the section, the key and the value given where it is not found.
+struct IniRead {
+    const char* section;
+    const char* key;
+    const char* fallback;
+};
+
+// Each lookup gives what Windows' own reader gives for the same file.
+void expect_read_as_windows(std::span<const IniRead> reads) {
+    for (const auto& [section, key, fallback] : reads) {
+        const std::string expected = read_by_windows(section, key, fallback);
+        EXPECT_EQ(mw_ini_get(section, key, fallback), expected) << "[" << section << "] " << key;
+    }
+}
+
 class Ini : public testing::Test {
 protected:
     ~Ini() override { mw_context().ini_file = saved; }
@@ -65,11 +81,7 @@ TEST_F(Ini, ValuesAreThoseThatWindowsReads) {
         "; settings\n[Options]\nPlain=one\n  Spaced  =  two words  \nDouble=\"quoted\"\nSingle='quoted'\n"
         "Empty=\nBare\ncase=lower\nCASE=upper\n;Commented=no\nInline=a ; b\nLong=" +
         long_value + "\n[options]\nLater=second section\n[Other]\nPlain=other\n");
-    const struct {
-        const char* section;
-        const char* key;
-        const char* fallback;
-    } reads[] = {
+    const IniRead reads[] = {
         {"Options", "Plain", ""},
         {"OPTIONS", "plain", ""},
         {"Options", "Spaced", ""},
@@ -88,10 +100,7 @@ TEST_F(Ini, ValuesAreThoseThatWindowsReads) {
         {"Nowhere", "Plain", "absent"},
         {"Options", "Missing", nullptr},
     };
-    for (const auto& read : reads) {
-        const std::string expected = read_by_windows(read.section, read.key, read.fallback);
-        EXPECT_EQ(mw_ini_get(read.section, read.key, read.fallback), expected) << read.section << " " << read.key;
-    }
+    expect_read_as_windows(reads);
     EXPECT_EQ(mw_ini_get("Options", "Long").size(), long_value.size());
 }
 
@@ -106,11 +115,7 @@ TEST_F(Ini, OddLinesAreReadAsWindowsReadsThem) {
         "Mixed='one\"\r\nLast=no newline",
         "[Options]\nTabbed=plain\n[Options]\nTwice=later section\n",
     };
-    const struct {
-        const char* section;
-        const char* key;
-        const char* fallback;
-    } reads[] = {
+    const IniRead reads[] = {
         {"Options", "Tabbed", ""},        {"Options", "Twice", "fb"},
         {"Options", "Dup", ""},           {"Options", "", "fb"},
         {"Options", "Blanks", "fb"},      {"Options", "End", "fb"},
@@ -126,11 +131,7 @@ TEST_F(Ini, OddLinesAreReadAsWindowsReadsThem) {
     };
     for (const std::string& contents : files) {
         write(contents);
-        for (const auto& read : reads) {
-            const std::string expected = read_by_windows(read.section, read.key, read.fallback);
-            EXPECT_EQ(mw_ini_get(read.section, read.key, read.fallback), expected)
-                << "[" << read.section << "] " << read.key;
-        }
+        expect_read_as_windows(reads);
     }
 }
 

@@ -146,8 +146,9 @@ TEST_F(FailedOutput, TheFileToBeReplacedIsKept) {
     EXPECT_EQ(terminal.keys_missed(), 0);
 }
 
-// A driver that fails once it has written keeps what it wrote, and a run that writes nothing keeps its empty file.
-TEST_F(FailedOutput, OnlyAFailureBeforeTheFirstByteRemovesTheFile) {
+// A driver that fails once it has written leaves no part of its output, nor of a file it was to replace; a run that
+// writes nothing keeps its empty file.
+TEST_F(FailedOutput, AFailureAfterTheFirstByteLeavesNothingOfTheOutput) {
     rw_output_request written{.driver = "text", .output = "written.out", .overwrite = 1};
     written.layout = OutputTest_page(1);
     // The text driver, refusing its second page.
@@ -158,7 +159,12 @@ TEST_F(FailedOutput, OnlyAFailureBeforeTheFirstByteRemovesTheFile) {
         return rw_text_driver(device, operation, argument);
     });
     EXPECT_NE(report(written, {"one", "two"}), 0);
-    EXPECT_THAT(read_file("written.out").value_or(""), HasSubstr("one"));
+    EXPECT_FALSE(file_exists("written.out"));
+    ScratchDirectory::write("written.out", "old");
+    const size_t files = read_directory(".")->size();
+    EXPECT_NE(report(written, {"one", "two"}), 0);
+    EXPECT_EQ(read_file("written.out"), "old");
+    EXPECT_EQ(read_directory(".")->size(), files) << "nothing is left beside it";
 
     rw_driver_list_init();
     rw_output_request nothing{.driver = "text", .output = "empty.out"};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,69 @@ TEST_F(Destinations, APdfThatDoesNotFitKeepsTheDocumentItWasToReplace) {
                 EXPECT_THAT(files_while_shown, testing::Not(testing::IsEmpty())) << several_names;
                 EXPECT_THAT(files_while_shown, testing::Each(files)) << several_names;
             }
+        }
+    }
+}
+
+// An output that does not fit where it was to replace a file leaves that file's bytes whole, and nothing beside it,
+// whatever its driver; with room its output takes the old one's place, or continues it where the run appends.
+TEST_F(Destinations, AnOutputThatDoesNotFitKeepsTheFileItWasToReplace) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const ScopedValue plugin(rw_pdf_library, dist_dir() + "/ThvPDF32.dll");
+    const rw_xml_info root{.tag = "rows"};
+    const rw_xml_info row{.tag = "row"};
+    // Rows of a report, tagged for the XML driver, which the others leave untagged.
+    const auto run = [&](const char* driver, bool append) {
+        rw_output_request request{
+            .driver = driver, .output = "r.out", .overwrite = append ? -1 : 1, .append = append ? 1 : -1};
+        rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
+        rw_output_rec* out = rw_output_open(nullptr, request);
+        if (!out) return -1;
+        engine.output = out;
+        rw_output_enter_report(out, 1);
+        rw_output_operation(out, const_cast<rw_xml_info*>(&root), DriverOp::subreport);
+        for (int i = 0; i < 150; ++i) {
+            rw_item_ptr item = text_item(0, "a row of the report, row " + std::to_string(i) + ", that fills the disk");
+            item->xml = &row;
+            rw_output_put_item(out, std::move(item));
+            rw_output_line(out, nullptr, 100);
+        }
+        rw_output_finish(out);
+        rw_output_enter_report(out, 0);
+        return rw_output_close(out);
+    };
+    struct Case {
+        const char* driver;
+        bool append;
+    };
+    const Case cases[] = {{"text", false}, {"csv", false},        {"postscript", false}, {"html", false},
+                          {"xml", false},  {"rwmetafile", false}, {"pdf", false},        {"text", true},
+                          {"csv", true},   {"postscript", true}};
+    const std::string old = "last week's output\r\n";
+    constexpr rlim_t room_left = 2048;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.driver) + (test.append ? ", appending" : ""));
+        ScratchDirectory::write("r.out", old);
+        const size_t files = read_directory(".")->size();
+        for (const bool room : {false, true}) {
+            rw_error_reset();
+            const rlimit small{room_left, limit.rlim_max};
+            if (!room) setrlimit(RLIMIT_FSIZE, &small);
+            const int result = run(test.driver, test.append);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            EXPECT_EQ(read_directory(".")->size(), files) << room << ": nothing is left beside it";
+            const std::string now = read_file("r.out").value_or("<none>");
+            if (!room) {
+                EXPECT_NE(result, 0);
+                EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file."));
+                EXPECT_EQ(now, old) << "the old file stays whole";
+                continue;
+            }
+            EXPECT_EQ(result, 0) << last_error();
+            EXPECT_GT(now.size(), room_left) << "it would not have fitted";
+            EXPECT_EQ(now.starts_with(old), test.append) << now.substr(0, 100);
         }
     }
 }

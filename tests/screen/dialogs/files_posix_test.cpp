@@ -158,13 +158,25 @@ std::string file_box_with_directory_field_of(int64_t length) {
     return source.str();
 }
 
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+
 class DeepFileBox : public SessionTest, protected ScratchDirectory {
 protected:
     DeepFileBox() { open_screen(R"(field = [{name = "path", line = 0, column = 0, length = 70}])"); }
+    // Each test ends at home, where it began, and none of its boxes has shown a message.
     void TearDown() override {
         EXPECT_TRUE(terminal.script_finished());
         EXPECT_EQ(terminal.keys_missed(), 0);
+        EXPECT_EQ(rt_getcwd_alloc(), home);
+        EXPECT_THAT(messages, ElementsAre());
     }
+
+    // One level of a path below another: its separator and a name of `length` `letter`s.
+    static std::string level(size_t length, char letter) { return '/' + std::string(length, letter); }
 
     // Chooses a new name in a box started at `directory`, which so becomes the first of the recent directories.
     void choose_a_name_in(const std::string& directory) {
@@ -191,6 +203,9 @@ protected:
         char name[1024] = "unchanged";
         EXPECT_EQ(sm_filebox(name, sizeof name, start, "*.txt", "Pick", FB_SAVE), 0);
     }
+
+    // The current directory as the test begins, the scratch directory in which it makes its own.
+    const std::string home = *rt_getcwd_alloc();
 };
 
 // A directory whose path is longer than the box's directory field holds is shown by its end and taken whole: as the
@@ -198,13 +213,8 @@ protected:
 // elsewhere. Before, the field held it cut: once typed into, it named no directory, and one such recent directory left
 // the field with no choices at all.
 TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
-    using testing::AllOf;
-    using testing::ElementsAre;
-    using testing::EndsWith;
-    using testing::HasSubstr;
-    const std::string home = *rt_getcwd_alloc();
     std::string deep = home;
-    for (const char level : {'a', 'b', 'c', 'd'}) deep += '/' + std::string(90, level) + "end";
+    for (const char letter : {'a', 'b', 'c', 'd'}) deep += level(90, letter) + "end";
     std::filesystem::create_directories(deep + "/sub");
 
     terminal.then([&] {
@@ -231,8 +241,6 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
 
     // From a box that starts elsewhere, the recent directory as its choice shows it enters the whole of it.
     expect_typed_directory_enters(".../sub", deep + "/sub", home.c_str());
-    EXPECT_EQ(rt_getcwd_alloc(), home);
-    EXPECT_THAT(messages, ElementsAre());
 }
 
 // Two directories whose ends look alike beyond what the field shows: the current one shows, before its end, the piece
@@ -241,14 +249,11 @@ TEST_F(DeepFileBox, ADirectoryLongerThanItsFieldIsTakenWhole) {
 // showed a character less of the same end, which the eye could not tell from the choice, and the older of two such
 // recent directories was left out.
 TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
-    using testing::Contains;
-    using testing::ElementsAre;
-    const std::string home = *rt_getcwd_alloc();
-    const std::string same_end = '/' + std::string(90, 'c') + '/' + std::string(90, 'd');
+    const std::string same_end = level(90, 'c') + level(90, 'd');
     // The chosen one, of 254 characters, fits whole in the field but not in a choice.
     ASSERT_LE(home.size() + 1 + 20 + same_end.size(), 254u);
-    const std::string chosen = home + '/' + std::string(254 - home.size() - 1 - same_end.size(), 'a') + same_end;
-    const std::string current = home + '/' + std::string(90, 'b') + same_end;
+    const std::string chosen = home + level(254 - home.size() - 1 - same_end.size(), 'a') + same_end;
+    const std::string current = home + level(90, 'b') + same_end;
     std::filesystem::create_directories(chosen + "/x");
     std::filesystem::create_directories(current + "/y");
     // As the field's 46 columns show the chosen one alone among the recent directories, and either where the other
@@ -283,8 +288,6 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
     terminal.then([&] { EXPECT_EQ(*rt_getcwd_alloc(), current); });
     terminal.press(EXIT);
     EXPECT_EQ(sm_filebox(name, sizeof name, home.c_str(), "*.txt", "Pick", FB_SAVE), 0);
-    EXPECT_EQ(rt_getcwd_alloc(), home);
-    EXPECT_THAT(messages, ElementsAre());
 }
 
 // A deep directory that is another with one more level in the middle, beside a third that has that level below another
@@ -293,15 +296,12 @@ TEST_F(DeepFileBox, ARecentDirectoryThatEndsAsTheCurrentOneIsToldFromIt) {
 // names its own directory. Before, the current deep one read as the other's choice, and choosing that entered the
 // current one; once all three were recent, the other was left out.
 TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
-    using testing::Contains;
-    using testing::ElementsAre;
-    const std::string home = *rt_getcwd_alloc();
-    const std::string level = '/' + std::string(60, 'c');
-    const std::string same_end = '/' + std::string(130, 'e') + '/' + std::string(129, 'd');
-    const std::string parent = home + '/' + std::string(30, 'a');
+    const std::string middle = level(60, 'c');
+    const std::string same_end = level(130, 'e') + level(129, 'd');
+    const std::string parent = home + level(30, 'a');
     const std::string other = parent + same_end;
-    const std::string third = home + '/' + std::string(30, 'b') + level + same_end;
-    const std::string deep = parent + level + same_end;
+    const std::string third = home + level(30, 'b') + middle + same_end;
+    const std::string deep = parent + middle + same_end;
     for (const std::string& directory : {other, third, deep}) std::filesystem::create_directories(directory);
     const std::string plain_end = "..." + std::string(43, 'd');
     char name[1024] = "unchanged";
@@ -321,20 +321,15 @@ TEST_F(DeepFileBox, ADirectoryWhosePieceReadsAsAnothersShowsItsEnd) {
     ASSERT_THAT(choices, ElementsAre(told('a'), told('b'), plain_end, home));
     for (const auto& [text, directory] : {std::pair(choices[0], deep), {choices[1], third}, {choices[2], other}})
         expect_typed_directory_enters(text, directory, home.c_str());
-    EXPECT_EQ(rt_getcwd_alloc(), home);
-    EXPECT_THAT(messages, ElementsAre());
 }
 
 // A box whose directory field holds fewer characters than the mark of a shortened directory shows the directory's
 // last characters and still takes it whole. Before, the box could not open at all.
 TEST_F(DeepFileBox, ADirectoryFieldTooNarrowForTheMarkShowsTheLastCharacters) {
     define_screen("kmfilebx", file_box_with_directory_field_of(2));
-    const std::string home = *rt_getcwd_alloc();
     std::filesystem::create_directory("within");
     terminal.then([&] { EXPECT_EQ(std::string(sm_n_fptr("directory")), "in"); });
     expect_typed_directory_enters("in", home + "/within", "within");
-    EXPECT_EQ(rt_getcwd_alloc(), home);
-    EXPECT_THAT(messages, testing::ElementsAre());
 }
 
 }  // namespace

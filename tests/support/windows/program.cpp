@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/quoted_word.h"
 #include "support/windows/desktop.h"
 #include "support/windows/quiet_hook.h"
 
@@ -68,21 +69,7 @@ bool in_loop_of_window_system(DWORD thread) {
 
 // A word of a command line as a program splits its line into arguments: quoted, with a backslash before each quote
 // within it and each backslash doubled that would stand before a quote.
-std::string command_word(std::string_view word) {
-    std::string line = "\"";
-    size_t backslashes = 0;
-    for (const char character : word) {
-        if (character == '\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        line += character;
-    }
-    line.append(2 * backslashes, '\\');
-    return line + '"';
-}
+std::string command_word(std::string_view word) { return quoted_word(word, {.quote = '"'}); }
 
 // Wine's names of a file on both sides: its own for a host's path, and the host's for a Windows path.
 std::string windows_name_of(const std::string& host_path) {
