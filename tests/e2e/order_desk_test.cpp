@@ -3167,6 +3167,40 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+class CustomerSearch : public OnStore {};
+
+// The search finds what was typed as it was typed: a percent sign or an underscore is one that a customer's name,
+// contact or city holds, not a wildcard, and so is the "!" with which the desk marks them for the store. Before, "_"
+// and "%" each found all 16 customers.
+TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql update customers set name = 'Meridian_Travel', search_key = 'MERIDIAN_TRAVEL ANA SOUSA MIAMI' \
+        where customer_no = 13
+    sql update customers set name = 'Northfield 100% Organic', \
+        search_key = 'NORTHFIELD 100% ORGANIC CARL JENSEN OMAHA' where customer_no = 14
+    dbms commit
+    call report("kept")
+)"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Each search shows another count, or another customer selected, than the one before.
+    ASSERT_TRUE(search("_", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
+    ASSERT_TRUE(searched_again("!", "0 found"));
+    ASSERT_TRUE(searched_again("%", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
+    ASSERT_TRUE(searched_again("a_t", "0 found"));
+    ASSERT_TRUE(searched_again("travel", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
+    ASSERT_TRUE(searched_again("100%", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
+    ASSERT_TRUE(searched_again("portland", "2 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
@@ -3653,6 +3687,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);

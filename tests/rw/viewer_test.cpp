@@ -2534,6 +2534,22 @@ TEST_F(ViewerTest, APageSetUpOverADocumentServesTheNextReportInItsOwnOrientation
     rw_print_settings = {};
 }
 
+// A duplex chosen over a document whose pages are laid out single-sided is not used for it, and the set-up says so.
+TEST_F(ViewerTest, APageSetUpTellsADuplexThatTheDocumentDoesNotUse) {
+    rw_print_settings = {};
+    const std::string path = stored(std::string(small_pages) + " simplex");
+    ASSERT_EQ(sm_rw_play_metafile((path + " view").c_str()), 0);
+    // From the paper, duplex along the short edge seven fields on.
+    terminal.press({TAB, TAB, TAB, TAB, TAB, TAB, TAB}).press(' ').press(XMIT);
+    EXPECT_EQ(sm_rw_view_page_setup(), 0);
+    EXPECT_EQ(rw_print_settings.duplex, 3);
+    EXPECT_THAT(messages, testing::ElementsAre("The duplex chosen is not used for this document: a report prints as it "
+                                               "is laid out."));
+    terminal.press(EXIT);
+    work();
+    rw_print_settings = {};
+}
+
 // Cancel on the output file screen closes it and prints nothing.
 TEST_F(ViewerTest, CancelOnTheOutputFileScreenPrintsNothing) {
     rw_print_settings = {};

@@ -138,13 +138,14 @@ WhatPrints what_prints() {
 struct Unused {
     bool paper = false;
     bool margins = false;
+    bool duplex = false;
     bool orientation = false;
 };
 
-// The user who chose what a print does not use hears so. A paper and margins serve the next runs that name none, an
-// orientation none: with no page on show only the orientation is ever unused.
+// The user who chose what a print does not use hears so. A paper, margins and duplex serve the next runs that name
+// none, an orientation none: with no page on show only the orientation is ever unused.
 void tell_unused(const WhatPrints& prints, const Unused& unused) {
-    if (!unused.paper && !unused.margins && !unused.orientation) return;
+    if (!unused.paper && !unused.margins && !unused.duplex && !unused.orientation) return;
     if (!prints.page_on_show) {
         msg_show(
             "The orientation chosen is not used: a report prints as it is laid out, in portrait unless it asks "
@@ -154,6 +155,7 @@ void tell_unused(const WhatPrints& prints, const Unused& unused) {
     std::vector<std::string_view> chosen;
     if (unused.paper) chosen.emplace_back("paper");
     if (unused.margins) chosen.emplace_back("margins");
+    if (unused.duplex) chosen.emplace_back("duplex");
     if (unused.orientation) chosen.emplace_back("orientation");
     std::string told = "The ";
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -162,7 +164,7 @@ void tell_unused(const WhatPrints& prints, const Unused& unused) {
     }
     told += chosen.size() > 1 || unused.margins ? " chosen are not used" : " chosen is not used";
     // An orientation alone serves no document.
-    if (unused.paper || unused.margins) told += " for this document";
+    if (unused.paper || unused.margins || unused.duplex) told += " for this document";
     told += ": a report prints as it is laid out";
     if (unused.paper || unused.orientation) told += ", and this page is laid out";
     // A size of the printer's own is named by its size alone.
@@ -285,8 +287,9 @@ bool same_margins(const rw_page_spec& one, const rw_page_spec& other) {
 }
 
 // The page set-up opens on the settings rather than on what prints: what the user changed in it that a print does not
-// use is told, as the print dialogs tell it. Over a document on show that is its paper, margins and orientation,
-// where its pages are laid out otherwise; with none, an orientation other than portrait.
+// use is told, as the print dialogs tell it. Over a document on show that is its paper, margins, duplex and
+// orientation, where its pages are laid out otherwise (a page that leaves its duplex to the printer prints in the
+// one chosen); with none, an orientation other than portrait.
 void tell_unused_set_up(const rw_page_spec& before, const rw_page_spec& after) {
     const WhatPrints prints = what_prints();
     Unused unused;
@@ -295,6 +298,8 @@ void tell_unused_set_up(const rw_page_spec& before, const rw_page_spec& after) {
     if (const rw_page_spec* page = prints.page_on_show ? rw_viewer_metafile_in_front()->page_layout() : nullptr) {
         unused.paper = paper_of(after) != paper_of(before) && prints.paper && paper_of(after) != *prints.paper;
         unused.margins = !same_margins(after, before) && !same_margins(after, *page);
+        unused.duplex = after.duplex != before.duplex && after.duplex != rw_unset && page->duplex != rw_unset &&
+                        after.duplex != page->duplex;
     }
     tell_unused(prints, unused);
 }
