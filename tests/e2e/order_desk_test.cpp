@@ -2542,8 +2542,8 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("DK100"));
     EXPECT_TRUE(shows(form, "$657.72"));
-    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
-    // product would empty the row.
+    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Down
+    // past it: on the way, that row's empty product would empty the row.
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     RECT editor{};
@@ -2552,6 +2552,7 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     const LONG row = editor.bottom - editor.top + 1;
     click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
     ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard(VK_DOWN);
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
         << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
@@ -2610,6 +2611,51 @@ TEST_F(OrderDesk, ShiftCtrlDelTakesOutTheLineClickedAnywhereOnIt) {
     ASSERT_TRUE(focus_shows(""));
     EXPECT_TRUE(shows(form, "$204.12")) << "the totals still count the line taken out";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on any column of an empty line far below an order's lines puts the cursor on the first empty line, where the
+// next line goes, and the product typed there follows the order's last line; Tab goes on down from an empty line as
+// it did. Before, the cursor stayed on the line clicked, and what was typed there showed below empty lines.
+TEST_F(OrderDesk, AClickOnAnEmptyLineFarBelowTheLinesGoesToTheFirstEmptyOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("DK200"));
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    const HWND grid = grids.front();
+    const auto in_grid = [&](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    };
+    const RECT first = in_grid(program().focus());
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("SH100"));
+    const LONG row = in_grid(program().focus()).top - first.top;
+    ASSERT_GT(row, 0);
+    // The line, counted from 0 at the first, of the field that has the keyboard.
+    const auto keyboard_line = [&] { return (in_grid(program().focus()).top - first.top + row / 2) / row; };
+    // The product's column, the description's, the quantity's and the amount's, as far right of the product's end.
+    for (const LONG past_the_product : {-(first.right - first.left) / 2, 40L, 245L, 395L}) {
+        click(grid, {first.right + past_the_product, (first.top + first.bottom) / 2 + 5 * row});
+        EXPECT_TRUE(wait_until([&] { return keyboard_line() == 2 && shown_text(program().focus()).empty(); }))
+            << "a click " << past_the_product << " past the product, 6th line: the keyboard is on line "
+            << keyboard_line() + 1 << " in \"" << shown_text(program().focus()) << '"';
+    }
+    // From the empty line Tab goes on down past its quantity, and Shift+Tab back.
+    type_on_keyboard("\t\t");
+    EXPECT_TRUE(wait_until([&] { return keyboard_line() == 3; })) << "Tab goes to line " << keyboard_line() + 1;
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return keyboard_line() == 2; })) << "Shift+Tab goes to line " << keyboard_line() + 1;
+    type_on_keyboard("ch100\t");
+    ASSERT_TRUE(shows(form, "$2,840.40"));
+    EXPECT_EQ(keyboard_line(), 2);
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
