@@ -327,6 +327,12 @@ bool refuses_rows_still_below(const std::string& seeing) {
         std::ranges::move(tv_rows_leaving_form(left, ran), std::back_inserter(model.deleted_below));
         return false;
     }
+    // Where the statement was kept as it ran, the save stops with it written: it cannot say that nothing was saved.
+    if (!save_writes_wait_for_commit()) {
+        const std::string text = format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), model.left_by, *child);
+        sm_tm_command_msgset("tmcommon: rows below", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+        return true;
+    }
     refuse_for_rows_below(model.left_by, model.left_change, *child);
     return true;
 }
@@ -469,8 +475,12 @@ int execute(int kind) {
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
-        // A statement that wrote no row is refused for that by its check.
-        if (sm_n_intval("@dmrowcount") == 1 && refuses_rows_still_below(model.save_cursor)) return TM_FAILURE;
+        // A statement that wrote no row is refused for that by its check. One that was kept as it ran wrote its row,
+        // whatever is found below it.
+        if (sm_n_intval("@dmrowcount") == 1 && refuses_rows_still_below(model.save_cursor)) {
+            if (!save_writes_wait_for_commit()) note_row_written(kind);
+            return TM_FAILURE;
+        }
         model.left_to_database.clear();
         note_row_written(kind);
         return TM_CHECK_ONE_ROW;
@@ -761,9 +771,14 @@ bool tm_refuses_for_rows_below_ahead() {
     if (!deletes && !updates) return false;
     std::vector<RowsLeftToDatabase> left;
     if (refuses_orphaning(&left)) return true;
-    if (left.empty() || tv_save_connection_enforces_keys()) return false;
+    if (left.empty()) return false;
+    // Where the connection enforces the keys, the question after the row's statement only confirms what they did; it
+    // must be one that can be asked, which is made sure of here, before anything is written.
+    std::optional<std::string> child = left.front().child;
+    if (tv_save_connection_enforces_keys()) child = tv_child_not_to_be_asked(left);
+    if (!child) return false;
     refuse_for_rows_below(tv_current_record()->name, change_below(sm_bi_compare()).value_or(RowChange::deleted),
-                          left.front().child);
+                          *child);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
+#include "dm/status/handlers.h"
 #include "dm/status/variables.h"
 #include "dm/tokens.h"
 #include "fields/numbers.h"
@@ -346,12 +347,15 @@ private:
 };
 
 // Asks the question through the cursor, a borrowed one (sees_changes_of) left open for its owner: the rows it finds
-// land in `target`, and `read` reads the answer. Nothing where it could not be asked.
+// land in `target`, and `read` reads the answer. Nothing where it could not be asked. The question is the manager's
+// own: the application's handlers do not run for its statements, whose outcome is theirs alone (an exit handler's
+// result would stand for a failed one's), and its status variables are left as they were.
 template <typename Read>
 auto asked_through(const std::string& cursor, bool borrowed, const RowQuestion& question, const std::string& target,
                    const Read& read) -> std::optional<decltype(read())> {
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
+    const OwnQuestions own;
     if (dm_dbms(question.declaration(cursor).c_str()) != 0) return std::nullopt;
     // A borrowed cursor stays open, for its owner to declare again; its rows go nowhere after the question.
     const ScopeExit close(
@@ -367,20 +371,34 @@ std::optional<bool> asked_through(const std::string& cursor, bool borrowed, cons
     return asked_through(cursor, borrowed, question, "@dmtmp", [] { return sm_n_intval("@dmrowcount") != 0; });
 }
 
+// The table view of the transaction's record, where both are still there: compared, never followed.
+table_view_rec* view_again(const tm_context_rec* transaction, const tm_table_view_rec* record) {
+    const tm_context_rec* const now = tm_current();
+    if (!now || now != transaction) return nullptr;
+    for (const std::unique_ptr<tm_table_view_rec>& held : now->table_views) {
+        if (held.get() == record) return held->object;
+    }
+    return nullptr;
+}
+
 // How many rows a counting question finds: the count lands in the count_result of the current table view, which it
-// holds for the application's counting selects, and which is given back its text afterwards. Nothing where it could
-// not be asked.
+// holds for the application's counting selects, and which is given back its text afterwards; no code of the
+// application's runs meanwhile (asked_through). The view is found again after the statements all the same. Nothing
+// where it could not be asked.
 std::optional<int> counted_through(const std::string& cursor, bool borrowed, const RowQuestion& question) {
     const tm_context_rec* const transaction = tm_current();
-    tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
+    const tm_table_view_rec* const record = transaction ? transaction->current : nullptr;
     if (!record || !record->object) return std::nullopt;
-    table_view_rec& view = *record->object;
-    const std::string before(tm_item_text(view, DM_COUNT_RESULT).value_or(""));
-    const ScopeExit give_back([&view, &before] { tm_item_set(view, DM_COUNT_RESULT, before); });
-    tm_item_set(view, DM_COUNT_RESULT, "");
+    const std::string before(tm_item_text(*record->object, DM_COUNT_RESULT).value_or(""));
+    const ScopeExit give_back([&] {
+        if (table_view_rec* const view = view_again(transaction, record)) tm_item_set(*view, DM_COUNT_RESULT, before);
+    });
+    tm_item_set(*record->object, DM_COUNT_RESULT, "");
     return asked_through(cursor, borrowed, question, record->name + "->count_result",
-                         [&view]() -> std::optional<int> {
-                             const std::optional<std::string_view> counted = tm_item_text(view, DM_COUNT_RESULT);
+                         [&]() -> std::optional<int> {
+                             const table_view_rec* const view = view_again(transaction, record);
+                             const std::optional<std::string_view> counted =
+                                 view ? tm_item_text(*view, DM_COUNT_RESULT) : std::nullopt;
                              if (!counted || trim(*counted).empty()) return std::nullopt;
                              return leading_integer(*counted);
                          })
@@ -403,11 +421,60 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
     return texts;
 }
 
+// Room for the shortest text of any double.
+constexpr std::size_t longest_number_text = 32;
+
+// What the texts of a key's values may be, whatever way a column that holds them compares: a number by its value,
+// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, in lower case. Two values
+// that a column holds as one have the same; two that have the same may still be two.
+std::vector<std::string> resemblance(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::vector<std::string> resembling;
+    for (const auto& [column, text] : texts) {
+        std::string_view number = trim(text);
+        if (!number.empty()) {
+            const double value = val_scan_double(number);
+            std::array<char, longest_number_text> written{};
+            const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), value);
+            if (number.empty() && error == std::errc()) {
+                resembling.push_back("#" + std::string(written.data(), end));
+                continue;
+            }
+        }
+        resembling.push_back("'" + to_lower(std::string_view(text).substr(0, text.find_last_not_of(' ') + 1)));
+    }
+    return resembling;
+}
+
+// The held rows in groups of a few (rows_left_out_at_once), the rows whose values resemble each other's in one group,
+// which may hold more where they are more: a column may hold two texts as one value (a number written two ways, a text
+// padded or not, in another case), which a question of one group counts once, and of two groups twice, for as many
+// rows that the form does not hold. `ordered` holds the rows that the groups show.
+std::vector<std::span<const std::vector<BoundColumn>>> groups_of_held(const std::vector<std::vector<BoundColumn>>& held,
+                                                                      std::vector<std::vector<BoundColumn>>& ordered) {
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> alike;
+    for (std::size_t n = 0; n < held.size(); ++n) alike.emplace_back(resemblance(bound_texts(held[n])), n);
+    std::ranges::stable_sort(alike, {}, &std::pair<std::vector<std::string>, std::size_t>::first);
+    ordered.clear();
+    for (const auto& row : alike) ordered.push_back(held[row.second]);
+    std::vector<std::span<const std::vector<BoundColumn>>> groups;
+    std::size_t first = 0;
+    for (std::size_t n = 0; n < ordered.size();) {
+        std::size_t next = n + 1;
+        while (next < ordered.size() && alike[next].first == alike[n].first) ++next;
+        if (next - first > rows_left_out_at_once && n > first) {
+            groups.push_back(std::span(ordered).subspan(first, n - first));
+            first = n;
+        }
+        n = next;
+    }
+    if (first < ordered.size()) groups.push_back(std::span(ordered).subspan(first));
+    return groups;
+}
+
 // Whether the question's tables hold rows beside those that the form holds of the table at `at` (its `unless`), where
 // the form holds more than one statement leaves out: the joined rows that the question finds, counted against those of
 // them whose row of that table the form holds, counted a few held rows at a time. Each key counts once, however often
-// the form holds it (rows that the table does not tell apart): in two groups, the rows that it finds would count
-// twice, for as many rows that the form does not hold.
+// the form holds it (rows that the table does not tell apart), and however it is written (groups_of_held).
 std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borrowed,
                                            std::span<const JoinedTable> tables, std::size_t at,
                                            std::span<const BoundColumn> where) {
@@ -431,8 +498,9 @@ std::optional<bool> holds_rows_beyond_held(const std::string& cursor, bool borro
     const std::optional<int> found = count([&](RowQuestion& question) { question.not_null(at, columns); });
     if (!found) return std::nullopt;
     int of_held = 0;
-    for (std::size_t first = 0; first < held.size() && of_held < *found; first += rows_left_out_at_once) {
-        const auto rows = std::span(held).subspan(first, std::min(rows_left_out_at_once, held.size() - first));
+    std::vector<std::vector<BoundColumn>> ordered;
+    for (const std::span<const std::vector<BoundColumn>> rows : groups_of_held(held, ordered)) {
+        if (of_held >= *found) break;
         const std::optional<int> some = count([&](RowQuestion& question) { question.only(at, rows); });
         if (!some) return std::nullopt;
         of_held += *some;
@@ -745,9 +813,6 @@ std::vector<BoundColumn> row_as_inserted(tm_table_view_rec& record, int occurren
     return row;
 }
 
-// Room for the shortest text of any double.
-constexpr std::size_t longest_number_text = 32;
-
 // The kind (a DM_TYPE_ code) and the length of each of the row's columns, as the save's connection describes them, in
 // the row's order; nothing where it cannot be told.
 std::optional<std::vector<std::pair<int, int>>> described_columns(std::string_view table,
@@ -764,6 +829,7 @@ std::optional<std::vector<std::pair<int, int>>> described_columns(std::string_vi
     select += " from " + std::string(table) + " where 1 = 0";
     const ScopeExit put_back([reported = dm_var_values()] { dm_var_put_back(reported); });
     const ScopedValue generated(tm_command.executing_generated, true);
+    const OwnQuestions own;
     if (dm_dbms(select.c_str()) != 0) return std::nullopt;
     const ScopeExit close([&cursor] { dm_dbms(("with cursor " + cursor + " close cursor").c_str()); });
     if (dm_dbms(("with cursor " + cursor + " alias " + targets).c_str()) != 0 ||

@@ -248,13 +248,6 @@ std::vector<BoundColumn> naming_columns(const std::vector<ParentName>& names, in
     return where;
 }
 
-// Whether the table, as the save's connection sees it, holds a row whose columns equal those bound values. Where the
-// question cannot be asked or answered, it does.
-bool table_holds_rows_naming(std::string_view table, std::span<const BoundColumn> naming,
-                             std::string_view seeing = {}) {
-    return save_connection_holds_row(table, naming, seeing).value_or(true);
-}
-
 // Whether the parent's UPDATE writes the column that a name comes from.
 bool update_writes(const tm_table_view_rec& parent, const ParentName& name) {
     const tv_column_rec* const written =
@@ -1253,25 +1246,26 @@ std::vector<RowsLeftToDatabase> renamed_further_below(tm_table_view_rec& record,
 
 // Whether the table below holds rows that those bound values name, other than the rows of the form that `unless` leaves
 // out, as their images tell them.
-bool still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn> naming, std::string_view seeing) {
-    if (below.unless.empty()) return table_holds_rows_naming(below.table, naming, seeing);
+std::optional<bool> still_named_so(const RowsLeftToDatabase& below, std::span<const BoundColumn> naming,
+                                   std::string_view seeing) {
+    if (below.unless.empty()) return save_connection_holds_row(below.table, naming, seeing);
     tm_context_rec* const transaction = tm_current();
     const tm_table_view_rec* const held = transaction ? record_again(*transaction, below.record) : nullptr;
-    if (!held) return true;
+    if (!held) return std::nullopt;
     const JoinedTable table{below.table, {}, below.unless};
     const ScopedValue binding_their_images(tm_command.images_of_members, held);
-    return save_connection_holds_row_through(std::span(&table, 1), naming, seeing).value_or(true);
+    return save_connection_holds_row_through(std::span(&table, 1), naming, seeing);
 }
 
-// Whether the table below still holds rows that name the row above them by its old values. Rows further below are
-// asked about as the statements of the table view above bind its row's before images, where the row stands now; where
-// it is no longer on the form, the question cannot be asked, and they count as still naming it.
-bool still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
+// Whether the table below still holds rows that name the row above them by its old values; nothing where the question
+// cannot be asked. Rows further below are asked about as the statements of the table view above bind its row's before
+// images, where the row stands now; where it is no longer on the form, the question cannot be asked.
+std::optional<bool> still_named(const RowsLeftToDatabase& below, std::string_view seeing) {
     if (!below.above) return still_named_so(below, below.naming, seeing);
     tm_context_rec* const transaction = tm_current();
     tm_table_view_rec* const above = transaction ? record_again(*transaction, below.above) : nullptr;
     const std::vector<int> now = above ? rows_now(*above, std::span(&below.above_row, 1)) : std::vector<int>();
-    if (now.empty()) return true;
+    if (now.empty()) return std::nullopt;
     const ScopedValue binding_its_images(transaction->current, above);
     return still_named_so(below, naming_at(below.naming, now.front()), seeing);
 }
@@ -1665,8 +1659,16 @@ bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::
 
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing) {
     for (const RowsLeftToDatabase& below : left) {
-        if (still_named(below, seeing)) return below.child;
+        if (still_named(below, seeing).value_or(true)) return below.child;
         if (std::optional<std::string> deeper = tv_child_still_below(below.further, seeing)) return deeper;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> tv_child_not_to_be_asked(std::span<const RowsLeftToDatabase> left) {
+    for (const RowsLeftToDatabase& below : left) {
+        if (!still_named(below, {})) return below.child;
+        if (std::optional<std::string> deeper = tv_child_not_to_be_asked(below.further)) return deeper;
     }
     return std::nullopt;
 }

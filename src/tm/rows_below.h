@@ -127,6 +127,10 @@ bool tv_row_went_with_row_above(tm_table_view_rec& record, int occurrence, std::
 // where only it may see what the statement changed (save_connection_holds_row).
 std::optional<std::string> tv_child_still_below(std::span<const RowsLeftToDatabase> left, std::string_view seeing = {});
 
+// Before the row's statement: the first of the table views for which the question that tv_child_still_below asks after
+// it cannot be asked now (its answer does not matter yet). Nothing when every one can.
+std::optional<std::string> tv_child_not_to_be_asked(std::span<const RowsLeftToDatabase> left);
+
 // Rows below a deleted row that the database deleted with it, or made to name another (`tv_child_still_below` found
 // none naming it), and rows below a renamed row that it gave their columns' defaults (`leave_form`): once the save is
 // kept, the form shows them no more, as it shows none of the rows that it deleted itself and saved, and nothing is left

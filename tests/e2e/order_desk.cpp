@@ -555,14 +555,12 @@ bool OrderDesk::retyped(std::string_view text) const {
     return ::testing::AssertionSuccess();
 }
 
+bool showing(HWND window, std::string_view text) {
+    return std::ranges::any_of(child_windows(window), [&](HWND control) { return shown_text(control) == text; });
+}
+
 bool OrderDesk::shows(HWND window, std::string_view text) const {
-    const auto find = [&] {
-        for (const HWND control : child_windows(window)) {
-            if (shown_text(control) == text) return true;
-        }
-        return false;
-    };
-    return wait_until(find);
+    return wait_until([&] { return showing(window, text); });
 }
 
 ::testing::AssertionResult OrderDesk::typed_in_search(std::string_view text) const {

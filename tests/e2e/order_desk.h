@@ -281,6 +281,8 @@ HWND sales_chart(HWND frame);
 
 // A control's text without the blanks with which a field fills its length.
 std::string shown_text(HWND window);
+// Whether one of the window's controls shows that text now.
+bool showing(HWND window, std::string_view text);
 
 // What the display shows of a window's client area, in its client coordinates.
 struct ClientPicture {

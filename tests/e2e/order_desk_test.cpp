@@ -2131,6 +2131,40 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
+// still takes its place. The lines' cell loses its editor with the keyboard, and the one it gets back showed nothing
+// selected: after Ctrl T, 1000 and 2 made 10002.
+TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        ASSERT_TRUE(focus_shows("1000"));
+        ASSERT_TRUE(program().comes_to_rest());
+        // Asked again until it is done: the window system may still be giving the front to the one asked for before.
+        ASSERT_TRUE(
+            wait_until([&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); }));
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); }));
+        ASSERT_TRUE(program().comes_to_rest());
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
 TEST_F(OrderDesk, ALineOfAProductWithoutAQuantityIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -3253,7 +3287,7 @@ TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !shows(customers(), "1 found"); })) << desk_state(program());
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
     ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
     press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());

@@ -268,21 +268,13 @@ TEST_F(Toolbars, AFloatingToolbarIsDisabledWithItsFrame) {
     EXPECT_FALSE(IsWindowVisible(floating));
 }
 
-// A window that the frame owns lies over it. As a dialog that the frame owns closes, the frame is activated in its
-// place and comes to the front, and the floating bar is over it again once the host is idle. Before, the frame came
-// over the bar, which stayed hidden behind it.
-TEST_F(Toolbars, AFloatingToolbarStaysOverTheFrameAsADialogCloses) {
+// A window that the frame owns lies over it. As a dialog of the frame's closes, the window system activates the frame
+// in its place, and can leave it over the floating bar, a moment later and with no message to either: the bar was then
+// hidden behind the frame, and a click on it went to the frame. The host's idle pass puts the bar back over the frame.
+TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
     add_button(show_chain(), 1, 1001);
     sm_PxMwFloatToolBar("", 250, 200, &table);
     sync();
-    HWND floating = GetAncestor(toolbar(), GA_ROOT);
-    const auto over_frame = [&] {
-        for (HWND upper = GetWindow(frame, GW_HWNDPREV); upper; upper = GetWindow(upper, GW_HWNDPREV)) {
-            if (upper == floating) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(over_frame());
     HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, "AfxWnd", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100,
                                   300, 200, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
     EnableWindow(frame, FALSE);
@@ -290,11 +282,12 @@ TEST_F(Toolbars, AFloatingToolbarStaysOverTheFrameAsADialogCloses) {
     pump_messages();
     EnableWindow(frame, TRUE);
     DestroyWindow(dialog);
-    pump_messages();
-    sm_PxMfcToolBarProcessOnIdle(&table);
-    EXPECT_EQ(GetActiveWindow(), frame);
-    EXPECT_TRUE(over_frame());
-    click(toolbar(), middle_of(button_rect(toolbar(), 1)));
+    const POINT button = middle_of(button_rect(toolbar(), 1));
+    EXPECT_TRUE(wait_until([&] {
+        sm_PxMfcToolBarProcessOnIdle(&table);
+        click(toolbar(), button);
+        return !commands.empty();
+    }));
     EXPECT_EQ(commands, std::vector{1001});
 }
 

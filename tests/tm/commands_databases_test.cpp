@@ -16,10 +16,12 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
+#include "kpl/functions/registry.h"
 #include "objects/options.h"
 #include "runtime/scope_guard.h"
 #include "support/called_from.h"
 #include "support/table_of_cases.h"
+#include "tm/engine_models.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -1266,6 +1268,82 @@ TEST_P(CommandsOnDatabases, ANumberThatTheListHoldsTwiceHidesNoOrderOffTheList) 
     run("global orders_left[1]");
     dbms({"alias orders_left", "sql select count(*) from orders", "alias"});
     EXPECT_EQ(values_of("orders_left"), "61");
+}
+
+// The question whether her orders hold rows beside those that the form holds, where it holds more than one statement
+// leaves out, each held number once, though it is written two ways: the held number 1050 also written 01050, or the
+// held product P1 also padded, which name the same rows where the column compares them so, and her order 5000 held
+// by none. Before, the held keys were told apart by their texts, the rows named twice counted twice, and made up for
+// order 5000: no row was found beyond those held.
+TEST_P(CommandsOnDatabases, AValueHeldInTwoWritingsCountsOnceBesideTheRowsHeld) {
+    dbms({"sql delete from orders"});
+    for (int order = 1001; order <= 1060; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(order) + ", 1, 'P" + std::to_string(order) + "', 1)"});
+    dbms({"sql insert into orders values (5000, 1, 'P5000', 1)", "commit"});
+    const struct {
+        const char* column;
+        const char* held_again;  // the held value of order 1050, written otherwise
+    } cases[] = {{"order_no", "01050"}, {"product", "P1050 "}};
+    for (const auto& [column, held_again] : cases) {
+        SCOPED_TRACE(column);
+        JoinedTable held{"orders", {}, {}};
+        const bool by_number = std::string_view(column) == "order_no";
+        for (int order = 1001; order <= 1060; ++order) {
+            const std::string value = (by_number ? "" : "P") + std::to_string(order);
+            held.unless.push_back({{column, bound_literal(value)}});
+        }
+        held.unless.push_back({{column, bound_literal(held_again)}});
+        const BoundColumn hers{"cust_id", bound_literal("1")};
+        EXPECT_EQ(save_connection_holds_row_through(std::span(&held, 1), std::span(&hers, 1)), true);
+    }
+}
+
+// What an exit handler of the application's, called for each statement, sees in the count_result of both table views,
+// once it has given the customers' its own value at its first call.
+struct CountResultsSeen {
+    std::vector<std::string> seen;
+    bool given = false;
+};
+CountResultsSeen count_results_seen;
+
+int see_count_results(const char*) {
+    for (const char* const name : {"cust", "orders"}) {
+        tm_table_view_rec* const record = get_tv(name);
+        if (!record || !record->object) continue;
+        count_results_seen.seen.emplace_back(tm_item_text(*record->object, DM_COUNT_RESULT).value_or("?"));
+    }
+    if (!std::exchange(count_results_seen.given, true))
+        tm_item_set(*get_tv("cust")->object, DM_COUNT_RESULT, "its own");
+    return 0;
+}
+
+// Ann deleted with her list of sixty orders, which the save's question for orders off the list counts in the current
+// table view's count_result, the application's handler set for every statement: the handler never sees a count there,
+// and the value that it sets there at the save's first statement stays. Before, it ran for the question's statements
+// too, saw the count, and what it set there meanwhile was overwritten.
+TEST_P(CommandsOnDatabases, AnExitHandlerNeitherSeesNorLosesTheCountResultThroughTheSavesQuestion) {
+    constexpr int listed = 60;
+    dbms({"sql delete from orders"});
+    for (int order = 1; order <= listed; ++order)
+        dbms({"sql insert into orders values (" + std::to_string(1000 + order) + ", 1, 'P1', 1)"});
+    dbms({"commit"});
+    open_window(form_listing_orders(listed), "long_list");
+    sm_i_putfield("cust_id", 1, "");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(sm_n_num_occurs("order_no"), listed);
+    ASSERT_EQ(sm_i_doccur("order_no", 1, listed), listed);
+    ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
+    for (const char* const name : {"cust", "orders"}) tm_item_set(*get_tv(name)->object, DM_COUNT_RESULT, "mine");
+    count_results_seen = {};
+    install_functions(HookKind::control, {hook_row("see_count_results", see_count_results)});
+    dbms({"onexit call see_count_results"});
+    const ScopeExit no_handler([this] { dbms({"onexit"}); });
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", listed + 1));
+    EXPECT_EQ(customers(), "2 Bea");
+    ASSERT_FALSE(count_results_seen.seen.empty());
+    EXPECT_THAT(count_results_seen.seen, testing::Each(testing::AnyOf("mine", "its own")));
+    EXPECT_EQ(tm_item_text(*get_tv("cust")->object, DM_COUNT_RESULT), "its own");
+    EXPECT_EQ(tm_item_text(*get_tv("orders")->object, DM_COUNT_RESULT), "mine");
 }
 
 // A customer's card, whose key is her number alone, which its table view takes from her row: the card deleted from the

@@ -1,6 +1,8 @@
 // Saves on a data source that allows one active statement, where each cursor has a connection of its own: SQLite's and
 // PostgreSQL's drivers allow several, and are made to answer that they allow one.
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include <kov/properties.h>
 
@@ -10,6 +12,10 @@
 #include "tm/tm_test.h"
 
 namespace kov::test {
+
+// Where not empty, the name that every data source gives its DBMS (refused_transaction_posix_test.cpp sets it).
+std::string disguised_dbms_name;
+
 namespace {
 
 bool allows_one_active_statement = false;
@@ -24,6 +30,12 @@ extern "C" SQLRETURN __wrap_SQLGetInfo(SQLHDBC handle, SQLUSMALLINT what, SQLPOI
     const SQLRETURN code = __real_SQLGetInfo(handle, what, value, size, length);
     if (what == SQL_MAX_CONCURRENT_ACTIVITIES && kov::test::allows_one_active_statement && kov::odbc::succeeded(code))
         *static_cast<SQLUSMALLINT*>(value) = 1;
+    const std::string& name = kov::test::disguised_dbms_name;
+    if (what == SQL_DBMS_NAME && !name.empty() && kov::odbc::succeeded(code) &&
+        static_cast<std::size_t>(size) > name.size()) {
+        std::memcpy(value, name.c_str(), name.size() + 1);
+        if (length) *length = static_cast<SQLSMALLINT>(name.size());
+    }
     return code;
 }
 

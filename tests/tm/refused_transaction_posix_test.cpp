@@ -1,15 +1,31 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
-// made to refuse switching autocommit off.
+// made to refuse switching autocommit off. Their drivers are also made to refuse the manager's questions for the rows
+// below a deleted row.
+#include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dm/odbc/api.h"
+#include "kpl/functions/registry.h"
+#include "runtime/scope_guard.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
+
+// Where not empty, the name that every data source gives its DBMS (one_active_statement_posix_test.cpp wraps the call).
+extern std::string disguised_dbms_name;
+
 namespace {
 
 bool refuses_transactions = false;
+
+// The manager's questions for the orders below a deleted customer fail: never, from the start, or once her DELETE is
+// prepared.
+enum class FailingQuestions { never, always, after_her_delete };
+FailingQuestions failing_questions = FailingQuestions::never;
+bool her_delete_prepared = false;
 
 }  // namespace
 }  // namespace kov::test
@@ -22,6 +38,23 @@ extern "C" SQLRETURN __wrap_SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribu
         attribute == SQL_ATTR_AUTOCOMMIT && reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
     if (ends_autocommit && kov::test::refuses_transactions) return SQL_ERROR;
     return __real_SQLSetConnectAttr(handle, attribute, value, length);
+}
+
+extern "C" SQLRETURN __real_SQLPrepare(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+extern "C" SQLRETURN __wrap_SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
+    using kov::test::FailingQuestions;
+    const std::string_view statement(
+        reinterpret_cast<const char*>(text),
+        length == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(text)) : static_cast<std::size_t>(length));
+    if (statement.starts_with("delete from customers")) kov::test::her_delete_prepared = true;
+    const bool question =
+        statement.starts_with("select 1 from orders") || statement.starts_with("select count(*) from orders");
+    const FailingQuestions failing = kov::test::failing_questions;
+    if (question && (failing == FailingQuestions::always ||
+                     (failing == FailingQuestions::after_her_delete && kov::test::her_delete_prepared))) {
+        return SQL_ERROR;
+    }
+    return __real_SQLPrepare(handle, text, length);
 }
 
 namespace kov::test {
@@ -46,7 +79,11 @@ protected:
         open_screen("");
         open_window(orders_screen);
     }
-    ~RefusedTransactions() override { refuses_transactions = false; }
+    ~RefusedTransactions() override {
+        refuses_transactions = false;
+        failing_questions = FailingQuestions::never;
+        her_delete_prepared = false;
+    }
 
     // The customers in the table, and their orders, as "numbers names|order customer" joined by commas.
     std::string tables() {
@@ -89,6 +126,27 @@ TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
         EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
+}
+
+// Ann deleted with her orders on the form, which a key is said to delete with her (SQLite's describes it and, told
+// nothing, does not enforce it), while the question for them after her DELETE fails and the application's exit
+// handler, called for each statement, answers 0: the save is refused and rolled back, as where no handler is set.
+// Before, the handler ran for the question's statements too, and its 0 stood for their failure: the question read no
+// rows, and the save was kept, on SQLite with her orders left naming her.
+TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandler) {
+    install_functions(HookKind::control, {hook_row(
+                                             "quiet_exit", +[](const char*) { return 0; })});
+    dbms({"onexit call quiet_exit"});
+    const ScopeExit no_handler([this] { dbms({"onexit"}); });
+    sm_i_putfield("cust_no", 1, "1");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
+    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+    failing_questions = FailingQuestions::after_her_delete;
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    failing_questions = FailingQuestions::never;
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
@@ -180,6 +238,39 @@ TEST_P(SourcesCommittingEachStatement, CustomersWhoseOrdersAnEnforcedKeyDeletesW
     }
 }
 
+// Bea, with an order that the form never fetched, deleted where the connection enforces the key that deletes it with
+// her, while the question for it after her DELETE cannot be asked. Where it cannot be asked at all, the save is refused
+// before her DELETE, writing nothing. Where it can be asked before her DELETE but not after it, her DELETE was kept as
+// it ran, with her order: the save stops there and says so, and the form no longer holds her, so that saving again
+// writes nothing more. Before, her DELETE committed either way, and the save was refused saying that nothing was saved,
+// her row still deleted on the form, whose save then deleted no row.
+TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersCannotBeAskedForIsRefusedBeforeHerDeleteOrToldAsSaved) {
+    if (GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
+    for (const FailingQuestions failing : {FailingQuestions::always, FailingQuestions::after_her_delete}) {
+        const bool before_her_delete = failing == FailingQuestions::always;
+        SCOPED_TRACE(before_her_delete ? "not to be asked" : "not to be asked after her delete");
+        dbms({"sql delete from orders where cust_no = 2", "sql delete from customers where cust_no = 2",
+              "sql insert into customers values (2, 'Bea')", "sql insert into orders values (12, 2, 'P1')"});
+        ASSERT_NO_FATAL_FAILURE(delete_customer(2));
+        failing_questions = failing;
+        her_delete_prepared = false;
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        ASSERT_FALSE(messages.empty());
+        if (before_her_delete) {
+            EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders"));
+            EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1,12 2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            continue;
+        }
+        EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), "cust", "orders"));
+        EXPECT_EQ(tables(), "1 Ann|10 1,11 1");
+        EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -212,6 +303,28 @@ TEST_P(PostgresCommittingEachStatement, ACustomerWhoseOrdersKeyIsSwitchedOffIsRe
 }
 
 INSTANTIATE_TEST_SUITE_P(On, PostgresCommittingEachStatement, testing::Values("Postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The data sources giving their DBMS a name that no question for enforced keys is known for, from their connection on.
+struct DisguisedAsAnotherDbms {
+    DisguisedAsAnotherDbms() { disguised_dbms_name = "Another DBMS"; }
+    ~DisguisedAsAnotherDbms() { disguised_dbms_name.clear(); }
+};
+
+// The same source so disguised: nothing asks whether the keys that it describes are enforced.
+class UnknownSourceCommittingEachStatement : DisguisedAsAnotherDbms, public SourcesCommittingEachStatement {};
+
+// Bea, with an order that the form never fetched, deleted on a source that describes the key that deletes it with her
+// but cannot say whether it enforces it (this one does not): the save is refused before her DELETE, writing nothing,
+// as where the source says that it does not. Before, such a source counted as enforcing the keys that it describes:
+// her DELETE was kept as it ran, and her order was left naming her.
+TEST_P(UnknownSourceCommittingEachStatement, ACustomerWhoseOrdersKeyMayNotBeEnforcedIsRefusedBeforeHerDelete) {
+    dbms({"sql insert into orders values (12, 2, 'P1')"});
+    ASSERT_NO_FATAL_FAILURE(delete_customer(2));
+    expect_save_refused_for_her_orders();
+}
+
+INSTANTIATE_TEST_SUITE_P(On, UnknownSourceCommittingEachStatement, testing::Values("Sqlite"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -150,6 +150,52 @@ TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
     EXPECT_TRUE(state_is("1 12 4 item 1999/134")) << window_text(frame());
 }
 
+// The grid closes a cell's editor when the program loses the keyboard, and the cell has one again once the program is
+// back: what the closed editor showed selected shows so again, and what is typed takes its place, also when it comes
+// before the new editor. A key that has moved the cursor since leaves nothing selected.
+TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
+    // Asked again until it is done: the window system may still be giving the front to the one asked for before.
+    const auto away_and_back = [&] {
+        const auto away = [&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); };
+        if (!wait_until(away) || !wait_until([&] { return !editor(); })) return false;
+        return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
+    };
+    // The activation is sent, and the program gets on with it at the next message that it is posted.
+    const auto editor_back = [&] {
+        PostMessageA(frame(), WM_NULL, 0, 0);
+        return wait_until([&] { return editor() != nullptr; }) && program().comes_to_rest();
+    };
+    const auto selected = [&] {
+        DWORD start = 0, end = 0;
+        SendMessageA(editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return end > start;
+    };
+
+    press_key('A', {VK_CONTROL});
+    ASSERT_TRUE(wait_until(selected));
+    ASSERT_TRUE(away_and_back());
+    ASSERT_TRUE(editor_back());
+    EXPECT_TRUE(selected());
+    type_text("7");
+    EXPECT_TRUE(edits("7"));
+
+    press_key('A', {VK_CONTROL});
+    ASSERT_TRUE(wait_until(selected));
+    ASSERT_TRUE(away_and_back());
+    type_text("8");
+    EXPECT_TRUE(edits("8"));
+
+    press_key('A', {VK_CONTROL});
+    ASSERT_TRUE(wait_until(selected));
+    press_key(VK_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return !selected(); }));
+    ASSERT_TRUE(away_and_back());
+    ASSERT_TRUE(editor_back());
+    EXPECT_FALSE(selected());
+    type_text("9");
+    EXPECT_TRUE(edits("89"));
+}
+
 TEST_F(Grid, TitlesSortResizeAndMoveColumns) {
     click(grid, cell(0, first_cell));
     EXPECT_TRUE(state_is("1 12 2 item 1002/999")) << window_text(frame());

@@ -59,8 +59,9 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
                         std::span<const ForeignKeyColumn> columns);
 // Whether the current connection enforces the foreign keys that its data source describes: false where it says that
 // it does not (SQLite's, until the connection turns them on; PostgreSQL's, where a key's triggers are switched off);
-// true where it says it does, or the source enforces those that it describes, and where the connection is no ODBC one;
-// nothing where it was asked and could not tell.
+// true where it says it does; nothing where it could not tell: asked, it gave no answer, or the source is one that
+// nothing asks (any other, where a key may be switched off while its catalog still describes it), or the connection
+// is no ODBC one.
 std::optional<bool> dm_odb_keys_enforced();
 // The value that the current connection's data source gives a column of `table` where a row is given the column's
 // default (a foreign key's set default), as its catalog describes the default: a number, or a text, as written in a

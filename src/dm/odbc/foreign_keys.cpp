@@ -226,7 +226,7 @@ std::optional<bool> dm_odb_keys_enforced() {
     const engine_rec* const engine = dm_current_engine;
     const odbc_conn_rec* const data =
         engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
-    if (!data || !data->source.keys_enforced) return true;
+    if (!data || !data->source.keys_enforced) return std::nullopt;
     StatementHandle statement;
     if (!succeeded(statement.allocate(data->handle)) ||
         !succeeded(SQLExecDirect(statement, sql_text(data->source.keys_enforced), SQL_NTS)) ||

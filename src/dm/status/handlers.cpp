@@ -39,6 +39,7 @@ struct Handler {
 };
 
 std::optional<HandlerCall> last_call;
+int own_questions = 0;
 
 Handler& handler_of(StatementHandler kind) {
     return immortal<std::array<Handler, 3>>()[static_cast<std::size_t>(kind)];
@@ -113,11 +114,16 @@ void dm_handlers_reset() {
     last_call.reset();
 }
 
-bool dm_continues_on_errors() { return handler_of(StatementHandler::error).mode == Mode::carry_on; }
+bool dm_continues_on_errors() {
+    return own_questions == 0 && handler_of(StatementHandler::error).mode == Mode::carry_on;
+}
+
+OwnQuestions::OwnQuestions() { ++own_questions; }
+OwnQuestions::~OwnQuestions() { --own_questions; }
 
 std::optional<int> dm_run_handler(StatementHandler kind) {
     Handler& handler = handler_of(kind);
-    if (handler.mode == Mode::stop || handler.running) return std::nullopt;
+    if (handler.mode == Mode::stop || handler.running || own_questions > 0) return std::nullopt;
     if (kind == StatementHandler::error && handler.mode == Mode::carry_on) return std::nullopt;
 
     const ScopedValue running(handler.running, true);

@@ -14,13 +14,25 @@ int dm_handler_statement(StatementHandler kind, std::string_view text);
 
 // Sets the error handler to CONTINUE or STOP.
 void dm_continue_on_errors(bool on);
+// Also false while the run-time asks its own questions (OwnQuestions).
 bool dm_continues_on_errors();
+
+// While one lives, the statements that run are the run-time's own questions of the database, not the application's:
+// no handler runs for them, and one that fails fails as though none were set, CONTINUE or not, so that its result is
+// its own. They nest.
+class OwnQuestions {
+public:
+    OwnQuestions();
+    ~OwnQuestions();
+    OwnQuestions(const OwnQuestions&) = delete;
+    OwnQuestions& operator=(const OwnQuestions&) = delete;
+};
 
 // At a shut-down: every handler back to STOP, with no text or stored function.
 void dm_handlers_reset();
 
-// Runs the handler for the statement in progress. Nothing when there is none; the statements that a handler runs do
-// not call it again.
+// Runs the handler for the statement in progress. Nothing when there is none, or while OwnQuestions live; the
+// statements that a handler runs do not call it again.
 std::optional<int> dm_run_handler(StatementHandler kind);
 
 struct HandlerCall {

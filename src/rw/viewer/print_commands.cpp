@@ -278,7 +278,7 @@ rw_page_spec default_page(const rw_print_settings_rec& print) {
 // The page that the settings give the next runs, in twips.
 rw_page_spec set_up_page() {
     rw_page_spec page = default_page(settings());
-    rw_layout_to_twips(page, 144, 240);
+    rw_layout_to_twips(page, rw_default_char_width, rw_default_line_height);
     return page;
 }
 

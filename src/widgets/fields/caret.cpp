@@ -84,7 +84,7 @@ int move_caret(const CaretRequest& wanted) {
         DestroyCaret();
         return px_failed;
     }
-    wc_hooks.grid_focus_moves(control->text_window());
+    wc_hooks.grid_focus_moves(*control, request.occurrence);
     const HWND window = control->focus_window(request);
     if (!window || !take_focus(*control, window)) return px_failed;
 

@@ -5,6 +5,8 @@
 
 namespace kov {
 
+struct wc_control_rec;
+
 struct WidgetHooks {
     // Of the window of a field or a label. Adding is not asked on a screen that is only displayed.
     ShellHook<void(mw_window_rec&)> tooltip_add;
@@ -12,8 +14,9 @@ struct WidgetHooks {
     ShellHook<void(mw_window_rec&, const WindowMessage&)> tooltip_relay;  // list boxes and multi-line texts
     ShellHook<bool(const WindowMessage&)> tooltip_get_text;               // WM_NOTIFY; true when it was answered
 
-    // The focus is about to go to the window: a grid that edits a cell elsewhere stops, without storing the text.
-    ShellHook<void(HWND)> grid_focus_moves;
+    // The caret is about to go to the control, on the occurrence: a grid that edits a cell elsewhere stops, without
+    // storing the text, and a selection that a grid keeps for a cell whose editor it closed is kept no longer.
+    ShellHook<void(const wc_control_rec& next, int occurrence)> grid_focus_moves;
 
     // Data exchange with other programs: a field control's window was made, its text changed (that of an occurrence, or
     // 0 for all it shows), or it is closing, with its screen (`form_closing`) or while the screen stays open (the

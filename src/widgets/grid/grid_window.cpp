@@ -121,9 +121,12 @@ bool cancel_capture() {
     return true;
 }
 
-void end_editing_elsewhere(HWND next_focus) {
+void end_editing_elsewhere(const wc_control_rec& next, int occurrence) {
     const HWND focused = GetFocus();
-    if (focused && focused != next_focus && GridView::of(GetParent(focused))) KGTBLEndEdit(GetParent(focused), FALSE);
+    if (focused && focused != next.text_window() && GridView::of(GetParent(focused))) {
+        KGTBLEndEdit(GetParent(focused), FALSE);
+    }
+    GridMemberControl::keep_selection_only_on(next, occurrence);
 }
 
 void update_grid_colors(mw_screen_window_rec& form) {

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <kov/fields.h>
 #include <kov/keys.h>
 
+#include "fields/field_info.h"
 #include "fields/reference.h"
 #include "mswin/context.h"
 #include "objects/application.h"
 #include "px/fields/field_data.h"
 #include "px/widgets/grid.h"
+#include "runtime/memory.h"
 #include "screen/input/input_state.h"
 #include "screen/objects/protection.h"
 #include "widgets/fields/subclass.h"
@@ -40,6 +44,25 @@ private:
     int row_;
 };
 
+// The selection of the editor that the grid closed last, in the characters of its one line.
+struct KeptSelection {
+    const GridMemberControl* member = nullptr;
+    int row = 0;
+    int anchor = 0;
+    int caret = 0;
+    std::string text;
+};
+
+std::optional<KeptSelection>& kept_selection() { return immortal<std::optional<KeptSelection>, KeptSelection>(); }
+
+// Kept for the member's cell on that row, whose text has not changed since.
+const KeptSelection* kept_for(const GridMemberControl& member, int row) {
+    const std::optional<KeptSelection>& kept = kept_selection();
+    const bool holds =
+        kept && kept->member == &member && kept->row == row && kept->text == px_field_text_copy(member.element(), row);
+    return holds ? &*kept : nullptr;
+}
+
 }  // namespace
 
 bool grid_keeps_old_widget_sizes() {
@@ -61,6 +84,7 @@ void GridMemberControl::open() {
 }
 
 void GridMemberControl::close() {
+    if (kept_selection() && kept_selection()->member == this) kept_selection().reset();
     open_ = false;
     if (GridView* const grid = view()) grid->forget_member(*this);
     grid_window_ = nullptr;
@@ -156,16 +180,37 @@ HWND GridMemberControl::create_editor(GridView& grid, const kg_edit_place_rec& p
 
 void GridMemberControl::hook_editor() {
     wc_subclass_control(window, *this);
-    if (px_field_is_right_aligned(element())) {
-        TextControl& text = *TextControl::of(window);
-        const int end = text.position_of({0, px_field_get_length(element())});
-        text.select(end, end);
-        text.place_caret();
+    TextControl* const text = TextControl::of(window);
+    const KeptSelection* const kept = kept_for(*this, edited_row_);
+    if (text && kept) {
+        text->select(text->position_of({0, kept->anchor}), text->position_of({0, kept->caret}));
+        text->place_caret();
+    } else if (text && px_field_is_right_aligned(element())) {
+        const int end = text->position_of({0, px_field_get_length(element())});
+        text->select(end, end);
+        text->place_caret();
     }
+    kept_selection().reset();
     wc_hooks.tooltip_add(*this);
 }
 
+void GridMemberControl::keep_selection() {
+    TextControl* const text = TextControl::of(window);
+    if (!text || !text->has_selection()) {
+        kept_selection().reset();
+        return;
+    }
+    kept_selection() = KeptSelection{this, edited_row_, text->anchor().character, text->caret().character,
+                                     px_field_text_copy(element(), edited_row_)};
+}
+
+void GridMemberControl::keep_selection_only_on(const wc_control_rec& control, int occurrence) {
+    const std::optional<KeptSelection>& kept = kept_selection();
+    if (kept && (kept->member != &control || kept->row != std::max(occurrence, 1))) kept_selection().reset();
+}
+
 void GridMemberControl::unhook_editor() {
+    keep_selection();
     wc_hooks.tooltip_remove(*this);
     mw_window_prop_remove(window, WindowProperty::record);
     mw_window_prop_remove(window, WindowProperty::previous_procedure);  // The grid restores the window's own.
@@ -187,9 +232,24 @@ void GridMemberControl::edit(int row) {
 }
 
 bool GridMemberControl::get_selection(SelectionRequest& selection) const {
-    const bool selected = wc_control_rec::get_selection(selection);
-    if (window) selection.start.line = selection.end.line = edited_row_ - 1;
-    return selected;
+    if (window) {
+        const bool selected = wc_control_rec::get_selection(selection);
+        selection.start.line = selection.end.line = edited_row_ - 1;
+        return selected;
+    }
+    // A key typed before the editor is back still types over the selection.
+    const element_rec* const cursor = current_screen == &screen() ? current_screen->current_element : nullptr;
+    const int row = cursor && cursor->field == &field->field() ? fld_occurrence_of_element(*cursor) : 0;
+    const KeptSelection* const kept = row > 0 ? kept_for(*this, row) : nullptr;
+    if (!kept) return false;
+    selection.start = {row - 1, std::min(kept->anchor, kept->caret)};
+    selection.end = {row - 1, std::max(kept->anchor, kept->caret)};
+    return true;
+}
+
+void GridMemberControl::clear_selection() {
+    if (kept_selection() && kept_selection()->member == this) kept_selection().reset();
+    wc_control_rec::clear_selection();
 }
 
 HWND GridMemberControl::focus_window(CaretRequest& request) {

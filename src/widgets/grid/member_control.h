@@ -30,6 +30,11 @@ public:
     void unhook_editor();
     // Opens the editor on a row, unless it is open there.
     void edit(int row);
+    // The grid closes its editor whenever the editor loses the focus, to another program as well, and the cursor's cell
+    // then gets one again: that one shows what the closed one showed selected, while the caret has gone nowhere else
+    // and the cell's text is as it was, and until then the cell answers for that selection. This is told where the
+    // caret is about to go: a selection kept for any other cell is forgotten.
+    static void keep_selection_only_on(const wc_control_rec& control, int occurrence);
     int edited_row() const { return edited_row_; }
 
     // The occurrence's own, else the field's, else the system's. A colour is set when the occurrence or the field
@@ -61,11 +66,13 @@ public:
     int row_height() const override;
     int keep_scroll() override;
     bool get_selection(SelectionRequest& selection) const override;
+    void clear_selection() override;
     HWND focus_window(CaretRequest& request) override;
     HWND place_cursor(const CaretRequest& request) override;
 
 private:
     ControlColors editor_colors();
+    void keep_selection();
 
     color_pair_rec editor_foreground_;
     color_pair_rec editor_background_;
