@@ -22,6 +22,7 @@
 #include "rw/drivers/html_text.h"
 #include "rw/drivers/output_buffer.h"
 #include "rw/output/device.h"
+#include "rw/output/page_spec.h"
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 
@@ -29,8 +30,6 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t default_cell_width = 144;
-constexpr int32_t default_line_height = 240;
 constexpr int32_t default_page_height = 6000;
 constexpr size_t most_text = 999;
 constexpr int32_t pixels_per_column = 10;
@@ -64,8 +63,8 @@ struct HtmlState : rw_driver_state {
     std::FILE* stream = nullptr;
     HtmlState* parent = nullptr;  // whose document this one continues
     std::string file_name;
-    int32_t cell_width = default_cell_width;
-    int32_t line_height = default_line_height;
+    int32_t cell_width = rw_default_char_width;
+    int32_t line_height = rw_default_line_height;
     int32_t left_columns = 0;
     int32_t top_lines = 0;
     int32_t columns = 1;
@@ -309,8 +308,8 @@ void end_table(HtmlState& state) {
 int page_begin(HtmlState& state, const rw_page_spec& layout) {
     if (state.pages == 0) document_head(state, layout);
     ++state.pages;
-    state.cell_width = layout.char_width >= 1 ? layout.char_width : default_cell_width;
-    state.line_height = layout.line_height >= 1 ? layout.line_height : default_line_height;
+    state.cell_width = layout.char_width >= 1 ? layout.char_width : rw_default_char_width;
+    state.line_height = layout.line_height >= 1 ? layout.line_height : rw_default_line_height;
     state.left_columns = std::max(layout.left, 0) / state.cell_width;
     state.top_lines = std::max(layout.top, 0) / state.line_height;
     const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
