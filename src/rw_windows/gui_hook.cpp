@@ -19,6 +19,7 @@
 #include "runtime/boundary.h"
 #include "rw/drivers/driver.h"
 #include "rw/drivers/drivers.h"
+#include "rw/output/page_spec.h"
 #include "rw/viewer/graphic_presenter.h"
 #include "rw_windows/picture_ops.h"
 #include "rw_windows/printer_driver.h"
@@ -26,13 +27,12 @@
 namespace kov {
 namespace {
 
-constexpr double twips_per_inch = 1440.0;
 constexpr const char* printer_driver_name = "windows";
 constexpr const char* resource_library_name = "rwres32.dll";
 constexpr const char* runreport_options_key = "RunreportOptions";
 
 int resolution(void* data, int capability) {
-    if (data) *static_cast<double*>(data) = GetDeviceCaps(mw_display_ic(), capability) / twips_per_inch;
+    if (data) *static_cast<double*>(data) = GetDeviceCaps(mw_display_ic(), capability) / double{rw_twips_per_inch};
     return 0;
 }
 
@@ -55,8 +55,8 @@ int text_extent(const FontHandle* font, rw_text_extent_rec* extent) {
     SelectObject(dc, previous);
     if (!measured) return 0;
 
-    extent->width = MulDiv(size.cx, 1440, GetDeviceCaps(dc, LOGPIXELSX));
-    extent->height = MulDiv(size.cy, 1440, GetDeviceCaps(dc, LOGPIXELSY));
+    extent->width = MulDiv(size.cx, rw_twips_per_inch, GetDeviceCaps(dc, LOGPIXELSX));
+    extent->height = MulDiv(size.cy, rw_twips_per_inch, GetDeviceCaps(dc, LOGPIXELSY));
     if (description->lfHeight == 0) extent->height = extent->height * 8 / 10;
     return 0;
 }

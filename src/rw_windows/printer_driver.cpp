@@ -30,6 +30,7 @@
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
 #include "rw/output/item_geometry.h"
+#include "rw/output/page_spec.h"
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/device_mode.h"
@@ -59,7 +60,6 @@ constexpr int clipboard_attempts = 10;
 constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
-constexpr int64_t twips_per_inch = 1440;
 constexpr COLORREF black = RGB(0, 0, 0);
 constexpr COLORREF white = RGB(255, 255, 255);
 
@@ -474,8 +474,8 @@ void fill_layout_defaults(MswState& state) {
     rw_device_mode mode;
     if (Locked<DEVMODEA> dm(state.mode); dm) mode = read_mode(*dm.get());
     rw_layout_defaults_from(layout, mode);
-    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
-    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
+    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / float{rw_twips_per_inch};
+    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / float{rw_twips_per_inch};
     state.origin_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 8;
     state.origin_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 8;
 }
@@ -515,7 +515,7 @@ bool apply_settings(MswState& state, std::string_view printer) {
         }
     }
     rw_page_spec layout = rw_device_layout(state.device);
-    rw_layout_to_twips(layout, 144, 240);
+    rw_layout_to_twips(layout, rw_default_char_width, rw_default_line_height);
     if (rw_layout_to_device_mode(layout, mode) != 0) changed = true;
     write_mode(mode, *dm.get());
     return changed;
@@ -784,8 +784,8 @@ int page_start(MswState& state, const rw_page_spec& layout) {
         return 1;
     }
     if (state.document_pending && !start_document(state)) return -1;
-    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / 1440.0f;
-    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 1440.0f;
+    state.scale_x = GetDeviceCaps(state.dc, LOGPIXELSX) / float{rw_twips_per_inch};
+    state.scale_y = GetDeviceCaps(state.dc, LOGPIXELSY) / float{rw_twips_per_inch};
     // Margins are the sheet's, as the page set-up measures them; the device counts from the corner it can print in.
     state.origin_x =
         std::max(std::trunc(std::max(layout.left, 0) * state.scale_x) - GetDeviceCaps(state.dc, PHYSICALOFFSETX), 0.0);
@@ -978,7 +978,7 @@ int print_dialog(rw_print_request_rec& request) {
         rw_page_spec layout;
         if (!request.paper.empty() &&
             rw_layout_parse(layout, request.orientation, request.duplex, request.paper, {}, {}, {}, {}) == 0) {
-            rw_layout_to_twips(layout, 144, 240);
+            rw_layout_to_twips(layout, rw_default_char_width, rw_default_line_height);
             rw_layout_to_device_mode(layout, mode);
         } else {
             layout.orientation = request.orientation;
@@ -1066,7 +1066,7 @@ int printer_operation(MswState* state, rw_device_rec* device, int operation, voi
 
 // The size at which other programs paste the page: its own size, also when it is drawn smaller to fit.
 LONG picture_extent(int32_t twips) {
-    return static_cast<LONG>((twips * hundredth_mm_per_inch + twips_per_inch / 2) / twips_per_inch);
+    return static_cast<LONG>((twips * hundredth_mm_per_inch + rw_twips_per_inch / 2) / rw_twips_per_inch);
 }
 
 int clipboard_page_start(MswState& state, const rw_page_spec& layout) {

@@ -12,6 +12,7 @@
 #include "rw/drivers/output_buffer.h"
 #include "rw/errors/errors.h"
 #include "rw/output/device.h"
+#include "rw/output/page_spec.h"
 #include "rw/output/raise.h"
 #include "rw/output/text_attributes.h"
 
@@ -20,6 +21,11 @@ namespace kov {
 namespace {
 
 constexpr std::string_view line_feed = "\r\n";
+// A page that the device and the report leave unsized: 8 by 10 inches, 80 columns and 60 lines of the default cell,
+// with an inch at the foot (in thousandths of an inch) when neither margin there is given.
+constexpr int32_t default_page_width = rw_twips_per_inch * 8;
+constexpr int32_t default_page_height = rw_twips_per_inch * 10;
+constexpr int32_t default_bottom_margin = 1000;
 // No page has more lines or columns than a 16-bit count; a replayed file that asks for more is cut there.
 constexpr int32_t most_lines = 65535;
 constexpr int32_t most_columns = 32767;
@@ -126,7 +132,7 @@ int32_t fixed_length(const TextState& state) {
 bool pad_line(TextState& state, const rw_page_spec& layout) {
     if (fixed_length(state) != 1) return true;
     const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
-    const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
+    const int32_t cell = layout.char_width > 0 ? layout.char_width : rw_default_char_width;
     const int64_t spaces = std::min<int64_t>(
         (int64_t{width} - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell,
         most_columns);
@@ -204,7 +210,7 @@ bool draw_line(TextState& state, rw_output_item& item, int32_t column, int32_t o
 
 int text_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
-    const int32_t cell = item.char_width > 0 ? item.char_width : 144;
+    const int32_t cell = item.char_width > 0 ? item.char_width : rw_default_char_width;
     auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     const int32_t target = target_column(state, item);
     if (column < target) {
@@ -257,7 +263,7 @@ bool write_csv_field(TextState& state, std::string_view text) {
 
 int csv_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
-    const int32_t cell = item.char_width > 0 ? item.char_width : 144;
+    const int32_t cell = item.char_width > 0 ? item.char_width : rw_default_char_width;
     const int32_t target = target_column(state, item);
     auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     if (column < target) {
@@ -299,14 +305,14 @@ int page_begin(TextState& state, const rw_page_spec& layout) {
     const std::string& sequence = rw_device_text(
         state.device, layout.landscape() ? DeviceInquiry::landscape_sequence : DeviceInquiry::portrait_sequence);
     if (!write(state, sequence)) return 1;
-    const int32_t cell = layout.char_width > 0 ? layout.char_width : 144;
-    const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
+    const int32_t cell = layout.char_width > 0 ? layout.char_width : rw_default_char_width;
+    const int32_t line = layout.line_height > 0 ? layout.line_height : rw_default_line_height;
     state.left_columns = std::max(layout.left, 0) / cell;
     return line_ends(state, layout, std::min(std::max(layout.top, 0) / line, most_lines)) ? 0 : 1;
 }
 
 int page_end(TextState& state, const rw_page_spec& layout) {
-    const int32_t line = layout.line_height > 0 ? layout.line_height : 240;
+    const int32_t line = layout.line_height > 0 ? layout.line_height : rw_default_line_height;
     if (!line_ends(state, layout, std::min(std::max(layout.bottom, 0) / line, most_lines))) return 1;
     const int32_t feed_lines = layout.descriptor ? layout.descriptor->feed_lines : -1;
     bool ok = true;
@@ -328,19 +334,19 @@ int page_end(TextState& state, const rw_page_spec& layout) {
 void fill_layout_defaults(rw_page_spec& layout) {
     if (layout.top == rw_unset && layout.bottom == rw_unset &&
         layout.unit(LayoutLength::page_height) != LengthUnit::cells) {
-        layout.bottom = 1000;
+        layout.bottom = default_bottom_margin;
         layout.set_unit(LayoutLength::bottom, LengthUnit::inches);
     }
     if (layout.page_width == rw_unset) {
-        layout.page_width = 11520;
+        layout.page_width = default_page_width;
         layout.set_unit(LayoutLength::page_width, LengthUnit::none);
     }
     if (layout.page_height == rw_unset) {
-        layout.page_height = 14400;
+        layout.page_height = default_page_height;
         layout.set_unit(LayoutLength::page_height, LengthUnit::none);
     }
-    if (layout.char_width == rw_unset) layout.char_width = 144;
-    if (layout.line_height == rw_unset) layout.line_height = 240;
+    if (layout.char_width == rw_unset) layout.char_width = rw_default_char_width;
+    if (layout.line_height == rw_unset) layout.line_height = rw_default_line_height;
 }
 
 int open(rw_device_rec* device, void* argument, bool csv) {

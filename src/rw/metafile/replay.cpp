@@ -6,6 +6,7 @@
 #include "runtime/boundary.h"
 #include "rw/metafile/metafile_reader.h"
 #include "rw/output/device_record.h"
+#include "rw/output/page_spec.h"
 #include "rw/output/raise.h"
 
 namespace kov {
@@ -27,8 +28,8 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile) {
                     if (rw_device_page_control(device, layout) != 0) return failed = 1;
                     // A character device ends the band one line further down, as the run did.
                     if (character_device) {
-                        const int64_t next =
-                            int64_t{device->position} + (layout.line_height > 0 ? layout.line_height : 240);
+                        const int64_t next = int64_t{device->position} +
+                                             (layout.line_height > 0 ? layout.line_height : rw_default_line_height);
                         device->position = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
                     }
                     if (rw_device_checked(device, DriverOp::line_end, &layout) != 0) return failed = 1;

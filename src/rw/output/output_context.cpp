@@ -7,6 +7,7 @@
 #include "runtime/scope_guard.h"
 #include "rw/engine/settings.h"
 #include "rw/output/device_record.h"
+#include "rw/output/page_spec.h"
 #include "rw/output/raise.h"
 #include "rw/viewer/viewer_seam.h"
 
@@ -312,6 +313,10 @@ int32_t rw_line_shrink(rw_buffered_line& line, int32_t height, int32_t line_heig
 
 namespace {
 
+// The page of a report that neither it nor its device sizes: 8.5 by 11 inches.
+constexpr int32_t default_page_width = rw_twips_per_inch * 17 / 2;
+constexpr int32_t default_page_height = rw_twips_per_inch * 11;
+
 int close_line(rw_output_rec& output, const rw_line_style* style, int32_t height) {
     if (!engine().producing_output(output.current)) return 0;
     if (style && style->shrink) {
@@ -340,7 +345,7 @@ int close_line(rw_output_rec& output, const rw_line_style* style, int32_t height
 }
 
 int blank_lines(rw_output_rec& output, int32_t twips) {
-    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : 240;
+    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : rw_default_line_height;
     for (int32_t rest = twips; rest > 0; rest -= line) {
         if (close_line(output, nullptr, std::min(line, rest)) != 0) return 1;
     }
@@ -373,7 +378,7 @@ int space_before(rw_output_rec& output, int32_t hundredths) {
 
 int space_after(rw_output_rec& output, int32_t hundredths) {
     int32_t& given = in_keep(output) ? output.keep_given : output.body_given;
-    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : 240;
+    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : rw_default_line_height;
     for (int32_t missing = to_twips(output, hundredths) - given; missing > 0; missing -= line) {
         if (close_line(output, nullptr, std::min(line, missing)) != 0) return 1;
         // The blank line itself counts as given, whichever buffer it went to.
@@ -393,8 +398,8 @@ void compute_geometry(rw_output_rec& output) {
     const auto pick = [](int32_t mine, int32_t theirs, int32_t fallback) {
         return mine != rw_unset ? mine : theirs != rw_unset ? theirs : fallback;
     };
-    const int32_t char_width = pick(report.char_width, device.char_width, 144);
-    const int32_t line_height = pick(report.line_height, device.line_height, 240);
+    const int32_t char_width = pick(report.char_width, device.char_width, rw_default_char_width);
+    const int32_t line_height = pick(report.line_height, device.line_height, rw_default_line_height);
     report.orientation = pick(report.orientation, device.orientation, 0);
     device.orientation = report.orientation;
     rw_layout_to_twips(report, char_width, line_height);
@@ -403,8 +408,8 @@ void compute_geometry(rw_output_rec& output) {
     layout.units = 0;
     layout.orientation = report.orientation;
     layout.duplex = pick(report.duplex, device.duplex, rw_unset);
-    layout.page_width = pick(report.page_width, device.page_width, 12240);
-    layout.page_height = pick(report.page_height, device.page_height, 15840);
+    layout.page_width = pick(report.page_width, device.page_width, default_page_width);
+    layout.page_height = pick(report.page_height, device.page_height, default_page_height);
     layout.left = pick(report.left, device.left, 0);
     layout.right = pick(report.right, device.right, 0);
     layout.top = pick(report.top, device.top, 0);

@@ -10,6 +10,10 @@ namespace kov {
 
 namespace {
 
+// Lengths are held in thousandths of their unit until they are converted.
+constexpr int64_t thousandths_per_unit = 1000;
+constexpr int64_t thousandths_mm_per_inch = 25400;
+
 int unit_shift(LayoutLength which) { return 2 * static_cast<int>(which); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -49,7 +53,7 @@ bool take_number(std::string_view& text, int32_t& thousandths) {
         for (; places < 3; ++places) fraction *= 10;
     }
     if (digits == 0) return false;
-    thousandths = static_cast<int32_t>(whole * 1000 + fraction);
+    thousandths = static_cast<int32_t>(whole * thousandths_per_unit + fraction);
     text.remove_prefix(i);
     return true;
 }
@@ -75,9 +79,9 @@ int32_t rounded(int64_t numerator, int64_t denominator) {
 
 int32_t to_twips(int32_t thousandths, LengthUnit unit, int32_t cell) {
     switch (unit) {
-        case LengthUnit::cells: return rounded(int64_t{thousandths} * cell, 1000);
-        case LengthUnit::inches: return rounded(int64_t{thousandths} * 1440, 1000);
-        case LengthUnit::millimetres: return rounded(int64_t{thousandths} * 1440, 25400);
+        case LengthUnit::cells: return rounded(int64_t{thousandths} * cell, thousandths_per_unit);
+        case LengthUnit::inches: return rounded(int64_t{thousandths} * rw_twips_per_inch, thousandths_per_unit);
+        case LengthUnit::millimetres: return rounded(int64_t{thousandths} * rw_twips_per_inch, thousandths_mm_per_inch);
         case LengthUnit::none: break;
     }
     return thousandths;

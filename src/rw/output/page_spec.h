@@ -11,6 +11,12 @@ struct rw_web_data_rec;
 
 inline constexpr int32_t rw_unset = -1;
 
+// Page geometry, line heights and positions are held in twips, 1/1440 inch, once converted.
+inline constexpr int32_t rw_twips_per_inch = 1440;
+// The character cell of a report, device or page that sets none, in twips: ten columns and six lines to the inch.
+inline constexpr int32_t rw_default_char_width = rw_twips_per_inch / 10;
+inline constexpr int32_t rw_default_line_height = rw_twips_per_inch / 6;
+
 // Two bits per length in rw_page_spec::units, from bit 0 in the order of LayoutLength.
 enum class LengthUnit : int32_t { none = 0, cells = 1, inches = 2, millimetres = 3 };
 enum class LayoutLength : int { page_width, page_height, left, right, top, bottom };

@@ -22,6 +22,7 @@
 #include "rw/errors/errors.h"
 #include "rw/exec/exec.h"
 #include "rw/gui_hooks.h"
+#include "rw/output/page_spec.h"
 #include "rw/run/run.h"
 #include "rw/screens/inclusion.h"
 #include "rw/screens/screen_services.h"
@@ -32,6 +33,8 @@
 
 namespace kov {
 namespace {
+
+constexpr double millimetres_per_inch = 25.4;
 
 std::string first_word(std::string_view text) {
     const size_t start = text.find_first_not_of(' ');
@@ -78,8 +81,8 @@ CellLength read_cell_length(const char* text) {
 }
 
 int32_t to_twips(const CellLength& length, int32_t fallback, double scale) {
-    if (length.unit == 0) return static_cast<int32_t>(length.value * 1440);
-    if (length.unit == 1) return static_cast<int32_t>(length.value * 1440 / 25.4);
+    if (length.unit == 0) return static_cast<int32_t>(length.value * rw_twips_per_inch);
+    if (length.unit == 1) return static_cast<int32_t>(length.value * rw_twips_per_inch / millimetres_per_inch);
     if (length.value <= 0) return fallback;
     return static_cast<int32_t>(scale > 0 ? length.value / scale : length.value);
 }
@@ -227,8 +230,8 @@ void rw_cell_size_compute(screen_rec& screen) {
         rw_call_gui(GuiOp::resolution_y, nullptr, &attr->scale_y);
     }
     const bool scaled = rw_gui_hook && display_hook;
-    attr->cell_width = to_twips(width, 144, scaled ? attr->scale_x : 0);
-    attr->cell_height = to_twips(height, 240, scaled ? attr->scale_y : 0);
+    attr->cell_width = to_twips(width, rw_default_char_width, scaled ? attr->scale_x : 0);
+    attr->cell_height = to_twips(height, rw_default_line_height, scaled ? attr->scale_y : 0);
     if (width.unit >= 0) attr->unit = width.unit;
 }
 

@@ -11,6 +11,8 @@ constexpr int32_t matching_distance = 5;  // twips
 constexpr int32_t custom_width_bits = 2160;
 constexpr int32_t custom_length_bits = 2794;
 constexpr size_t bin_name_length = 24;
+// A custom paper's size is told to the printer in tenths of a millimetre.
+constexpr int32_t tenths_mm_per_inch = 254;
 
 // A paper name read as a page size, in twips.
 std::optional<std::pair<int32_t, int32_t>> paper_size_of(std::string_view name) {
@@ -122,8 +124,8 @@ uint32_t rw_layout_to_device_mode(const rw_page_spec& layout, rw_device_mode& mo
         } else {
             if (mode.paper_size != 0) changed |= rw_dm_field::paper_size;
             mode.paper_size = 0;
-            const auto width = static_cast<int16_t>(layout.page_width * 254 / 1440);
-            const auto length = static_cast<int16_t>(layout.page_height * 254 / 1440);
+            const auto width = static_cast<int16_t>(layout.page_width * tenths_mm_per_inch / rw_twips_per_inch);
+            const auto length = static_cast<int16_t>(layout.page_height * tenths_mm_per_inch / rw_twips_per_inch);
             if (width != mode.paper_width || length != mode.paper_length) {
                 mode.paper_width = width;
                 mode.paper_length = length;

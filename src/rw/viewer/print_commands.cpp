@@ -46,6 +46,9 @@ constexpr const char* custom_paper = "Custom";
 constexpr int status_attribute = 7;
 constexpr int windows_display = 3;
 constexpr int page_invalid = -2;
+// The paper of settings that name none: 8.5 by 11 inches, in thousandths of an inch.
+constexpr int32_t default_paper_width = 8500;
+constexpr int32_t default_paper_height = 11000;
 // Notice that every chart of a window must be drawn again: printing leaves the windows below the dialogs dirty.
 constexpr Notice<object_rec> charts_dirty = PX_EV_CHARTS_DIRTY;
 
@@ -266,8 +269,8 @@ std::optional<std::string> ask_output_file() {
 rw_page_spec default_page(const rw_print_settings_rec& print) {
     rw_page_spec page;
     page.units = 0;
-    page.page_width = 8500;
-    page.page_height = 11000;
+    page.page_width = default_paper_width;
+    page.page_height = default_paper_height;
     page.set_unit(LayoutLength::page_width, LengthUnit::inches);
     page.set_unit(LayoutLength::page_height, LengthUnit::inches);
     rw_layout_parse(page, print.orientation, print.duplex, paper_text(print), text_of(print.left_margin),
@@ -278,7 +281,7 @@ rw_page_spec default_page(const rw_print_settings_rec& print) {
 // The page that the settings give the next runs, in twips.
 rw_page_spec set_up_page() {
     rw_page_spec page = default_page(settings());
-    rw_layout_to_twips(page, 144, 240);
+    rw_layout_to_twips(page, rw_default_char_width, rw_default_line_height);
     return page;
 }
 
