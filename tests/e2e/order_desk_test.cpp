@@ -2131,6 +2131,43 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
+// A quantity typed while the refusal's OK is taken types over the refused one too, whether Tab, Ctrl T or Save found
+// it: the key comes before the quantity has its cell's editor back. Before, after Save, 1000 and 2 made 10002, since
+// the refused one was selected while the keyboard was still on the button, and so in no editor.
+TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [&] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), "The quantity must be from 1 to 999.")); }));
+        const HWND ok = child_with_text(box, "&OK");
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(wait_until([&] { return reaches(ok); }));
+        {
+            // The desk reads the click and the key together once it is let go.
+            const HeldThread held(frame());
+            ASSERT_TRUE(held);
+            click(ok);
+            type_on_keyboard("2");
+        }
+        ASSERT_TRUE(closes(box));
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
 // still takes its place. The lines' cell loses its editor with the keyboard, and the one it gets back showed nothing
 // selected: after Ctrl T, 1000 and 2 made 10002.

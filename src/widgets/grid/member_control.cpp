@@ -249,6 +249,22 @@ bool GridMemberControl::get_selection(SelectionRequest& selection) const {
     return true;
 }
 
+// Asked for while the keyboard is elsewhere, as on a button whose press found the cell refused, the selection shows
+// once the cell has its editor again; a key typed before then already types over it.
+void GridMemberControl::set_selection(const SelectionRequest& selection) {
+    if (window || is_list()) {
+        wc_control_rec::set_selection(selection);
+        return;
+    }
+    const int row = selection.start.line + 1;
+    if (row < 1 || selection.end.line != selection.start.line || selection.start == selection.end) {
+        if (kept_selection() && kept_selection()->member == this) kept_selection().reset();
+        return;
+    }
+    kept_selection() = KeptSelection{this, row, selection.start.character, selection.end.character,
+                                     px_field_text_copy(element(), row)};
+}
+
 void GridMemberControl::clear_selection() {
     if (kept_selection() && kept_selection()->member == this) kept_selection().reset();
     wc_control_rec::clear_selection();

@@ -33,7 +33,8 @@ public:
     // The grid closes its editor whenever the editor loses the focus, to another program as well, and the cursor's cell
     // then gets one again: that one shows what the closed one showed selected, while the caret has gone nowhere else
     // and the cell's text is as it was, and until then the cell answers for that selection. This is told where the
-    // caret is about to go: a selection kept for any other cell is forgotten.
+    // caret is about to go: a selection kept for any other cell is forgotten. A selection asked for while the cell has
+    // no editor, as when the keyboard is on a button, is kept in the same way.
     static void keep_selection_only_on(const wc_control_rec& control, int occurrence);
     // A press of the mouse on a cell is a move of the cursor, which places the caret where it lands, as in any text: no
     // selection is kept for a cell any more.
@@ -69,6 +70,7 @@ public:
     int row_height() const override;
     int keep_scroll() override;
     bool get_selection(SelectionRequest& selection) const override;
+    void set_selection(const SelectionRequest& selection) override;
     void clear_selection() override;
     HWND focus_window(CaretRequest& request) override;
     HWND place_cursor(const CaretRequest& request) override;
