@@ -300,6 +300,24 @@ std::string cursor_of_hooks_statement() {
     return cursor == model.save_cursor || cursor == default_cursor ? cursor : std::string();
 }
 
+// The rows below that the database saw to in the row's statement, which `ran` ran, follow it: those of a deleted row
+// leave the form with the save, as do those that a rename gives their columns' defaults, which show them until then.
+// Where the statement was kept as it ran, they leave it however the save ends.
+void follow_rows_seen_to(std::vector<RowsLeftToDatabase> left, const std::string& ran, bool kept) {
+    std::vector<RowsLeftToDatabase> leaving;
+    if (model.left_change == RowChange::deleted) {
+        leaving = std::move(left);
+    } else {
+        tv_rename_rows_below(left, ran);
+        leaving = tv_rows_leaving_form(left, ran);
+    }
+    for (RowsLeftToDatabase& below : leaving) {
+        below.ran = ran;
+        below.kept_as_it_ran = kept;
+    }
+    std::ranges::move(leaving, std::back_inserter(model.deleted_below));
+}
+
 // Once the row's own statement ran: the save is refused where rows below it that the database was said to see to are
 // still there, and the save's rollback then takes the statement back. Where a hook ran the statement in the model's
 // place, they are looked for at the next row, or at the end of the save. `seeing` ran the statement; where the check
@@ -315,20 +333,13 @@ bool refuses_rows_still_below(const std::string& seeing) {
         model.last_kind = 0;
         model.last_table_view.clear();
     }
-    if (!child) {
-        const std::string& ran = seeing.empty() ? tm_command.row_change_cursor : seeing;
-        if (model.left_change == RowChange::deleted) {
-            for (RowsLeftToDatabase& below : left) below.ran = ran;
-            std::ranges::move(left, std::back_inserter(model.deleted_below));
-            return false;
-        }
-        // Rows given their columns' defaults show them until they leave the form with the save.
-        tv_rename_rows_below(left, ran);
-        std::ranges::move(tv_rows_leaving_form(left, ran), std::back_inserter(model.deleted_below));
-        return false;
-    }
-    // Where the statement was kept as it ran, the save stops with it written: it cannot say that nothing was saved.
-    if (!save_writes_wait_for_commit()) {
+    // A statement kept as it ran cannot be taken back: the rows below follow it whatever was found, and the save stops
+    // with it written, which cannot say that nothing was saved.
+    const bool kept = !save_writes_wait_for_commit();
+    if (!child || kept)
+        follow_rows_seen_to(std::move(left), seeing.empty() ? tm_command.row_change_cursor : seeing, kept);
+    if (!child) return false;
+    if (kept) {
         const std::string text = format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), model.left_by, *child);
         sm_tm_command_msgset("tmcommon: rows below", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
         return true;
@@ -762,7 +773,9 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
     // Rows that still wait for a commit (a hook took it, or the whole end, and left it to the application, or to a
     // later table view's end) are kept for a rollback, as at the model's own commit of a save of one table view.
     const bool waits = !tm_command.rows_written.empty();
-    if (kept) tv_drop_rows_deleted_below(deleted, waits);
+    // Those of a statement that the database kept as it ran are gone from it whatever the save's end.
+    if (!kept) std::erase_if(deleted, [](const RowsLeftToDatabase& below) { return !below.kept_as_it_ran; });
+    tv_drop_rows_deleted_below(deleted, waits);
 }
 
 bool tm_refuses_for_rows_below_ahead() {

@@ -55,8 +55,10 @@ struct RowsLeftToDatabase {
     // Where the statement deletes the row and the key's rule makes them name none or their defaults: the database
     // updates them, and keeps them, as they leave the form.
     bool kept_by_database = false;
-    // Once the row's statement ran: the cursor that ran it.
+    // Once the row's statement ran: the cursor that ran it, and whether the database kept the statement as it ran, so
+    // that these rows follow the row however the save ends.
     std::string ran;
+    bool kept_as_it_ran = false;
     // Where the statement renames the row: the values that the rows below name it by, old and new, which the rows
     // that stay below it take from it through the link (a row added there is inserted under it), whatever the key's
     // rule gives the rows of the table.

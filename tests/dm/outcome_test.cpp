@@ -194,6 +194,35 @@ TEST_F(OutcomeTest, TheTracePromptShowsStatementsUntilItIsAnsweredForAll) {
     EXPECT_EQ(terminal.keys_missed(), 0);
 }
 
+// The run-time's own questions of the database reach nothing of the application's: no handler, CONTINUE, event
+// function or trace prompt runs for them, and the variables that the status statements bound keep what the
+// application's statements left. They nest, and once they end, all of it is the application's again.
+TEST_F(OutcomeTest, TheRuntimesOwnQuestionsReachNothingOfTheApplications) {
+    install_kpl_functions({kpl_function(
+        "heard(s,s,s,i)", +[](const char* name, const char*, const char*, int) { note(name); })});
+    ASSERT_EQ(dm_set_onevent("heard"), 0);
+    run("global code, rows\nproc handled(statement, engine, kind)\ncall note(kind)\nreturn 0");
+    dbms({"error_continue", "retvar code", "count rows", "onentry kpl handled", "onexit kpl handled"});
+    const ScopeExit forget([this] { dbms({"onentry", "onexit", "onerror", "retvar", "count"}); });
+    one.fail(DM_OP_COMMIT);
+    for (const char* const bound : {"code", "rows"}) sm_n_putfield(bound, "mine");
+    dm_set_transaction_trace(true);
+    notes.clear();
+    {
+        const OwnQuestions own;
+        { const OwnQuestions nested; }
+        EXPECT_EQ(dm_dbms("commit"), -1);
+    }
+    EXPECT_EQ(notes, "");
+    EXPECT_EQ(values_of("code") + " " + values_of("rows"), "mine mine");
+    EXPECT_EQ(terminal.keys_missed(), 0) << "no trace prompt";
+
+    dm_set_transaction_trace(false);
+    EXPECT_EQ(dm_dbms("commit"), 0);
+    EXPECT_EQ(notes, "0 1 COMMIT");
+    EXPECT_EQ(values_of("code"), std::to_string(DM_COMMIT));
+}
+
 TEST_F(OutcomeTest, APasswordIsShownNowhere) {
     run("proc show(statement)\ncall note(statement)\ncall note(dm_getdbitext())");
     dbms({"onentry kpl show"});

@@ -539,16 +539,24 @@ TEST_F(InvoicePreview, FillsTheFrameOverTheMaximisedCustomers) {
 }
 
 // F8 on the list of customers previews the invoice of the order selected below them, as the guide on F1 says and the
-// order form's F8 does, and the viewer gives the list back. Before, F8 did nothing there.
+// order form's F8 does, and the viewer gives the list back; so does File > Preview Invoice, for the mouse. Before, F8
+// did nothing there, and later the menu had no such item: the mouse reached the invoice only through the order.
 TEST_F(InvoicePreview, F8OnTheListShowsTheSelectedOrdersInvoice) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
-    press_on_keyboard(VK_F8);
-    ASSERT_TRUE(status_says("Page 1 of 1"));
-    ASSERT_TRUE(page_shows("PO-4620"));
-    ASSERT_TRUE(page_shows("$2,636.28"));
-    ASSERT_NO_FATAL_FAILURE(close_viewer());
-    ASSERT_TRUE(status_says("Type part of a name"));
+    for (const bool by_the_menu : {false, true}) {
+        if (by_the_menu) {
+            press_on_keyboard('F', {VK_MENU});
+            press_on_keyboard('V');
+        } else {
+            press_on_keyboard(VK_F8);
+        }
+        ASSERT_TRUE(status_says("Page 1 of 1")) << (by_the_menu ? "File > Preview Invoice" : "F8");
+        ASSERT_TRUE(page_shows("PO-4620"));
+        ASSERT_TRUE(page_shows("$2,636.28"));
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+        ASSERT_TRUE(status_says("Type part of a name"));
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

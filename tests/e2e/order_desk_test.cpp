@@ -2326,6 +2326,62 @@ proc check()
               "16 Alder & Finch Architects\r\n");
 }
 
+// While a form is open the frame's menus take no clicks, so a right click on a form's field offers the commands of the
+// Edit menu: the customer's name copied there is pasted into their contact, and into an order's reference. Before,
+// a right click showed nothing, and the mouse alone could not copy or paste in a form.
+TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard("nothing copied"));
+    const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
+    // Wine tells a menu that a right click opens as one in menu mode, not as a pop-up's.
+    const auto in_popup_menu = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(thread, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0 &&
+               std::ranges::any_of(child_windows(nullptr, "#32768"),
+                                   [&](HWND menu) { return belongs_to(menu, program()); });
+    };
+    // Right-clicks the field and chooses the command of that letter from the menu that comes.
+    const auto chosen_on = [&](HWND field, int letter) -> ::testing::AssertionResult {
+        RECT area{};
+        GetClientRect(field, &area);
+        click(field, middle_of(area), Button::right);
+        if (!wait_until(in_popup_menu))
+            return ::testing::AssertionFailure() << "a right click on \"" << shown_text(field)
+                                                 << "\" opens no menu; the desk is " << desk_state(program());
+        press_on_keyboard(letter);
+        if (!wait_until([&] { return !in_popup_menu(); }))
+            return ::testing::AssertionFailure() << "the menu stays open";
+        return ::testing::AssertionSuccess();
+    };
+    const auto comes_to_show = [&](HWND field, std::string_view text) {
+        if (wait_until([&] { return shown_text(field) == text; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the field shows \"" << shown_text(field) << '"';
+    };
+
+    const HWND form = northfields_form();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("Northfield Farms"));
+    ASSERT_TRUE(chosen_on(program().focus(), 'C'));
+    HWND contact = nullptr;
+    for (const HWND control : child_windows(form)) {
+        if (shown_text(control) == "Carl Jensen") contact = control;
+    }
+    ASSERT_TRUE(contact);
+    click(contact);
+    ASSERT_TRUE(wait_until([&] { return program().focus() == contact; })) << desk_state(program());
+    ASSERT_TRUE(chosen_on(contact, 'P'));
+    EXPECT_TRUE(comes_to_show(contact, "Northfield Farms"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    const HWND reference = program().focus();
+    ASSERT_TRUE(chosen_on(reference, 'P'));
+    EXPECT_TRUE(comes_to_show(reference, "Northfield Farms"));
+    ASSERT_TRUE(abandoned(order, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The desk's windows that show: its top-level ones, and the screens in its frame.
 std::vector<HWND> windows_shown(const Program& desk, HWND frame) {
     std::vector<HWND> shown;
@@ -2520,8 +2576,8 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("DK100"));
     EXPECT_TRUE(shows(form, "$657.72"));
-    // A click two rows below the product that moved up, past the row that it left: on the way, that row's empty
-    // product would empty the row.
+    // A click two rows below the product that moved up goes to the row that it left, the first empty one, and Down
+    // past it: on the way, that row's empty product would empty the row.
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     RECT editor{};
@@ -2530,6 +2586,7 @@ TEST_F(OrderDesk, ALineTakenOutOfANewOrderTakesItsDescriptionAlong) {
     const LONG row = editor.bottom - editor.top + 1;
     click(grids.front(), {editor.left + 10, (editor.top + editor.bottom) / 2 + 2 * row});
     ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard(VK_DOWN);
     EXPECT_TRUE(wait_until([&] { return row_above_the_editor_is_empty(grids.front()); }))
         << "the row that the last line left shows a description";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
@@ -2588,6 +2645,51 @@ TEST_F(OrderDesk, ShiftCtrlDelTakesOutTheLineClickedAnywhereOnIt) {
     ASSERT_TRUE(focus_shows(""));
     EXPECT_TRUE(shows(form, "$204.12")) << "the totals still count the line taken out";
     ASSERT_TRUE(abandoned(form, "Abandon this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A click on any column of an empty line far below an order's lines puts the cursor on the first empty line, where the
+// next line goes, and the product typed there follows the order's last line; Tab goes on down from an empty line as
+// it did. Before, the cursor stayed on the line clicked, and what was typed there showed below empty lines.
+TEST_F(OrderDesk, AClickOnAnEmptyLineFarBelowTheLinesGoesToTheFirstEmptyOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("DK200"));
+    const std::vector<HWND> grids = grids_down(form);
+    ASSERT_FALSE(grids.empty());
+    const HWND grid = grids.front();
+    const auto in_grid = [&](HWND window) {
+        RECT place{};
+        GetWindowRect(window, &place);
+        MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    };
+    const RECT first = in_grid(program().focus());
+    type_on_keyboard("\t\t");
+    ASSERT_TRUE(focus_shows("SH100"));
+    const LONG row = in_grid(program().focus()).top - first.top;
+    ASSERT_GT(row, 0);
+    // The line, counted from 0 at the first, of the field that has the keyboard.
+    const auto keyboard_line = [&] { return (in_grid(program().focus()).top - first.top + row / 2) / row; };
+    // The product's column, the description's, the quantity's and the amount's, as far right of the product's end.
+    for (const LONG past_the_product : {-(first.right - first.left) / 2, 40L, 245L, 395L}) {
+        click(grid, {first.right + past_the_product, (first.top + first.bottom) / 2 + 5 * row});
+        EXPECT_TRUE(wait_until([&] { return keyboard_line() == 2 && shown_text(program().focus()).empty(); }))
+            << "a click " << past_the_product << " past the product, 6th line: the keyboard is on line "
+            << keyboard_line() + 1 << " in \"" << shown_text(program().focus()) << '"';
+    }
+    // From the empty line Tab goes on down past its quantity, and Shift+Tab back.
+    type_on_keyboard("\t\t");
+    EXPECT_TRUE(wait_until([&] { return keyboard_line() == 3; })) << "Tab goes to line " << keyboard_line() + 1;
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return keyboard_line() == 2; })) << "Shift+Tab goes to line " << keyboard_line() + 1;
+    type_on_keyboard("ch100\t");
+    ASSERT_TRUE(shows(form, "$2,840.40"));
+    EXPECT_EQ(keyboard_line(), 2);
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -1,6 +1,6 @@
 // Saves under autocommit on a data source that refuses to begin a transaction: SQLite's and PostgreSQL's drivers are
 // made to refuse switching autocommit off. Their drivers are also made to refuse the manager's questions for the rows
-// below a deleted row.
+// below a deleted row, or a customer's update.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -26,6 +26,7 @@ bool refuses_transactions = false;
 enum class FailingQuestions { never, always, after_her_delete };
 FailingQuestions failing_questions = FailingQuestions::never;
 bool her_delete_prepared = false;
+bool refuses_updates = false;
 
 }  // namespace
 }  // namespace kov::test
@@ -47,6 +48,7 @@ extern "C" SQLRETURN __wrap_SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGE
         reinterpret_cast<const char*>(text),
         length == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(text)) : static_cast<std::size_t>(length));
     if (statement.starts_with("delete from customers")) kov::test::her_delete_prepared = true;
+    if (kov::test::refuses_updates && statement.starts_with("update customers")) return SQL_ERROR;
     const bool question =
         statement.starts_with("select 1 from orders") || statement.starts_with("select count(*) from orders");
     const FailingQuestions failing = kov::test::failing_questions;
@@ -83,6 +85,7 @@ protected:
         refuses_transactions = false;
         failing_questions = FailingQuestions::never;
         her_delete_prepared = false;
+        refuses_updates = false;
     }
 
     // The customers in the table, and their orders, as "numbers names|order customer" joined by commas.
@@ -129,24 +132,33 @@ TEST_P(RefusedTransactions, ASaveWhoseTransactionCannotBeginIsRefusedForThat) {
 }
 
 // Ann deleted with her orders on the form, which a key is said to delete with her (SQLite's describes it and, told
-// nothing, does not enforce it), while the question for them after her DELETE fails and the application's exit
-// handler, called for each statement, answers 0: the save is refused and rolled back, as where no handler is set.
-// Before, the handler ran for the question's statements too, and its 0 stood for their failure: the question read no
-// rows, and the save was kept, on SQLite with her orders left naming her.
-TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandler) {
+// nothing, does not enforce it), while the question for them after her DELETE fails, the application's exit handler,
+// called for each statement, answering 0, or its errors continued: the save is refused and rolled back, as where
+// neither is set. Before, the handler ran for the question's statements too, and its 0 stood for their failure, as
+// CONTINUE's did: the question read no rows, and the save was kept, on SQLite with her orders left naming her.
+TEST_P(RefusedTransactions, AQuestionThatFailsIsNotTakenForAnAnswerUnderAnExitHandlerOrContinue) {
     install_functions(HookKind::control, {hook_row(
                                              "quiet_exit", +[](const char*) { return 0; })});
-    dbms({"onexit call quiet_exit"});
-    const ScopeExit no_handler([this] { dbms({"onexit"}); });
-    sm_i_putfield("cust_no", 1, "1");
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
-    ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
-    failing_questions = FailingQuestions::after_her_delete;
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    failing_questions = FailingQuestions::never;
-    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+    const struct {
+        const char* setting;
+        const char* undoing;
+    } cases[] = {{"onexit call quiet_exit", "onexit"}, {"error_continue", "onerror"}};
+    for (const auto& [setting, undoing] : cases) {
+        SCOPED_TRACE(setting);
+        dbms({setting});
+        const ScopeExit undo([this, undoing] { dbms({undoing}); });
+        sm_i_putfield("cust_no", 1, "1");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11") << last_message();
+        ASSERT_EQ(sm_i_doccur("cust_no", 1, 1), 1);
+        failing_questions = FailingQuestions::after_her_delete;
+        her_delete_prepared = false;
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(On, RefusedTransactions, testing::Values("Sqlite", "Postgres"),
@@ -268,6 +280,40 @@ TEST_P(SourcesCommittingEachStatement, ACustomerWhoseOrdersCannotBeAskedForIsRef
         EXPECT_EQ(sm_tm_command("save"), 0) << last_message();
         EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
         EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1|10,11");
+    }
+}
+
+// Ann deleted above her orders on the form, where the connection enforces the key that deletes them with her, her
+// DELETE kept as it ran and the save then stopped: the question for her orders after it cannot be asked, or Bea's
+// rename after it is refused. Her orders, which the database deleted with her, leave the form with her. Before, they
+// stayed on it, shown below Bea.
+TEST_P(SourcesCommittingEachStatement, OrdersDeletedWithACustomerWhoseDeleteWasKeptLeaveTheFormThoughTheSaveStops) {
+    if (GetParam() == "Sqlite") dbms({"sql pragma foreign_keys = on"});
+    dbms({"sql insert into orders values (12, 2, 'P1')"});
+    const struct {
+        const char* what;
+        FailingQuestions questions;
+        bool updates_refused;
+        std::string message;
+    } cases[] = {{"her orders not to be asked after her delete", FailingQuestions::after_her_delete, false,
+                  format_text(sm_msg_get(DM_TM_ROWS_BELOW_KEPT), "cust", "orders")},
+                 {"Bea's rename refused", FailingQuestions::never, true, "update customers"}};
+    for (const auto& [what, questions, updates_refused, message] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(delete_customer(1));
+        sm_i_putfield("cust_name", 1, "Bella");
+        failing_questions = questions;
+        refuses_updates = updates_refused;
+        her_delete_prepared = false;
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        failing_questions = FailingQuestions::never;
+        refuses_updates = false;
+        EXPECT_THAT(messages, testing::Contains(testing::HasSubstr(message)));
+        EXPECT_EQ(tables(), "2 Bea|12 2");
+        EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "2|");
+        dbms({"sql insert into customers values (1, 'Ann')", "sql insert into orders values (10, 1, 'P1')",
+              "sql insert into orders values (11, 1, 'P2')"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
 

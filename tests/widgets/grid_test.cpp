@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include <kov/grid.h>
 
@@ -118,6 +120,27 @@ protected:
         });
     }
 
+    // Asked again until it is done: the window system may still be giving the front to the one asked for before.
+    bool goes_away() const {
+        const auto away = [&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); };
+        return wait_until(away) && wait_until([&] { return !editor(); });
+    }
+    bool comes_back() const {
+        return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
+    }
+    // The activation is sent, and the program gets on with it at the next message that it is posted.
+    bool editor_back() const {
+        PostMessageA(frame(), WM_NULL, 0, 0);
+        return wait_until([&] { return editor() != nullptr; }) && program().comes_to_rest();
+    }
+    // Of the editor's text, as the start and the end of what it shows selected.
+    std::pair<DWORD, DWORD> selection() const {
+        DWORD start = 0, end = 0;
+        SendMessageA(editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+    bool selected() const { return selection().second > selection().first; }
+
     HWND grid = nullptr;
     RECT first_cell{};
     RECT second_cell{};
@@ -154,25 +177,11 @@ TEST_F(Grid, CellsAreEditedInPlaceAndValidated) {
 // back: what the closed editor showed selected shows so again, and what is typed takes its place, also when it comes
 // before the new editor. A key that has moved the cursor since leaves nothing selected.
 TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
-    // Asked again until it is done: the window system may still be giving the front to the one asked for before.
-    const auto away_and_back = [&] {
-        const auto away = [&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); };
-        if (!wait_until(away) || !wait_until([&] { return !editor(); })) return false;
-        return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
-    };
-    // The activation is sent, and the program gets on with it at the next message that it is posted.
-    const auto editor_back = [&] {
-        PostMessageA(frame(), WM_NULL, 0, 0);
-        return wait_until([&] { return editor() != nullptr; }) && program().comes_to_rest();
-    };
-    const auto selected = [&] {
-        DWORD start = 0, end = 0;
-        SendMessageA(editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return end > start;
-    };
+    const auto away_and_back = [&] { return goes_away() && comes_back(); };
+    const auto is_selected = [&] { return selected(); };
 
     press_key('A', {VK_CONTROL});
-    ASSERT_TRUE(wait_until(selected));
+    ASSERT_TRUE(wait_until(is_selected));
     ASSERT_TRUE(away_and_back());
     ASSERT_TRUE(editor_back());
     EXPECT_TRUE(selected());
@@ -180,13 +189,13 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     EXPECT_TRUE(edits("7"));
 
     press_key('A', {VK_CONTROL});
-    ASSERT_TRUE(wait_until(selected));
+    ASSERT_TRUE(wait_until(is_selected));
     ASSERT_TRUE(away_and_back());
     type_text("8");
     EXPECT_TRUE(edits("8"));
 
     press_key('A', {VK_CONTROL});
-    ASSERT_TRUE(wait_until(selected));
+    ASSERT_TRUE(wait_until(is_selected));
     press_key(VK_RIGHT);
     ASSERT_TRUE(wait_until([&] { return !selected(); }));
     ASSERT_TRUE(away_and_back());
@@ -194,6 +203,61 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     EXPECT_FALSE(selected());
     type_text("9");
     EXPECT_TRUE(edits("89"));
+}
+
+// A click into the cell puts the caret where it lands, a drag selects what it goes over and a double click the word
+// there, whatever the cell showed selected when the program went to the background: also when the click is what brings
+// the program back, and so comes before the cell has its editor again.
+TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
+    const POINT inside = cell(2, first_cell);
+    const POINT near_start{first_cell.left + 2, inside.y};
+    click(grid, inside);
+    ASSERT_TRUE(edits("item 1999"));
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::pair<DWORD, DWORD> clicked = selection();
+    ASSERT_EQ(clicked.first, clicked.second);
+    ASSERT_TRUE(clicked.first >= 5 && clicked.first < 9) << clicked.first << ": the click is to land in the number";
+    const std::pair<DWORD, DWORD> number{5, 9};
+    drag(grid, inside, near_start);
+    ASSERT_TRUE(program().comes_to_rest());
+    const std::pair<DWORD, DWORD> dragged = selection();
+    ASSERT_TRUE(dragged.first < 2 && dragged.second == clicked.first) << dragged.first << " " << dragged.second;
+
+    enum class Gesture { click, drag, double_click };
+    const auto back_then = [&] { return comes_back(); };
+    const auto back_with_the_editor_then = [&] { return comes_back() && editor_back(); };
+    const auto brought_back = [] { return true; };
+    const struct {
+        const char* way;
+        std::function<bool()> back;
+        Gesture gesture;
+        std::pair<DWORD, DWORD> selection;
+    } returns[] = {
+        {"back, then a click", back_then, Gesture::click, clicked},
+        {"back, the editor too, then a click", back_with_the_editor_then, Gesture::click, clicked},
+        {"a click brings it back", brought_back, Gesture::click, clicked},
+        {"back, the editor too, then a drag", back_with_the_editor_then, Gesture::drag, dragged},
+        // The press falls on the grid, which opens the editor there and goes on with the drag as its own.
+        {"a drag brings it back", brought_back, Gesture::drag, clicked},
+        {"back, the editor too, then a double click", back_with_the_editor_then, Gesture::double_click, number},
+    };
+    for (const auto& [way, back, gesture, expected] : returns) {
+        SCOPED_TRACE(way);
+        press_key('A', {VK_CONTROL});
+        ASSERT_TRUE(wait_until([&] { return selected(); }));
+        ASSERT_TRUE(goes_away());
+        ASSERT_TRUE(back());
+        switch (gesture) {
+            case Gesture::click: click(grid, inside); break;
+            case Gesture::drag: drag(grid, inside, near_start); break;
+            case Gesture::double_click: double_click(grid, inside); break;
+        }
+        ASSERT_TRUE(wait_until([&] { return editor() != nullptr; }));
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_EQ(selection(), expected);
+    }
+    type_text("x");
+    EXPECT_TRUE(edits("item x"));
 }
 
 TEST_F(Grid, TitlesSortResizeAndMoveColumns) {

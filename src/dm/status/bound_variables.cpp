@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::size_t max_name_length = 30;
 
+// The run-time's own questions reach none of them.
 std::optional<reference_rec> resolve(const std::string& name) {
-    return name.empty() ? std::nullopt : ref_resolve(name);
+    return name.empty() || dm_asking_own_questions() ? std::nullopt : ref_resolve(name);
 }
 
 // The names are bound in turn; a variable for which none is left becomes unbound.

@@ -115,15 +115,16 @@ void dm_handlers_reset() {
 }
 
 bool dm_continues_on_errors() {
-    return own_questions == 0 && handler_of(StatementHandler::error).mode == Mode::carry_on;
+    return !dm_asking_own_questions() && handler_of(StatementHandler::error).mode == Mode::carry_on;
 }
 
 OwnQuestions::OwnQuestions() { ++own_questions; }
 OwnQuestions::~OwnQuestions() { --own_questions; }
+bool dm_asking_own_questions() { return own_questions > 0; }
 
 std::optional<int> dm_run_handler(StatementHandler kind) {
     Handler& handler = handler_of(kind);
-    if (handler.mode == Mode::stop || handler.running || own_questions > 0) return std::nullopt;
+    if (handler.mode == Mode::stop || handler.running || dm_asking_own_questions()) return std::nullopt;
     if (kind == StatementHandler::error && handler.mode == Mode::carry_on) return std::nullopt;
 
     const ScopedValue running(handler.running, true);

@@ -19,7 +19,8 @@ bool dm_continues_on_errors();
 
 // While one lives, the statements that run are the run-time's own questions of the database, not the application's:
 // no handler runs for them, and one that fails fails as though none were set, CONTINUE or not, so that its result is
-// its own. They nest.
+// its own; nor do the event function and the trace prompt, and the variables that the status statements bound keep
+// what the application's last statement left. They nest.
 class OwnQuestions {
 public:
     OwnQuestions();
@@ -27,6 +28,7 @@ public:
     OwnQuestions(const OwnQuestions&) = delete;
     OwnQuestions& operator=(const OwnQuestions&) = delete;
 };
+bool dm_asking_own_questions();
 
 // At a shut-down: every handler back to STOP, with no text or stored function.
 void dm_handlers_reset();

@@ -41,7 +41,7 @@ void show_trace_prompt() {
 }
 
 void raise_event() {
-    if (!event_function || in_event_function) return;
+    if (!event_function || in_event_function || dm_asking_own_questions()) return;
     const ScopedValue running(in_event_function, true);
     const Statement& statement = dm_statement();
     const Cursor* const cursor = statement.prefix == Prefix::cursor ? dm_current_cursor() : nullptr;
@@ -105,7 +105,7 @@ bool wants_report(int code) {
 
 int dm_statement_entry() {
     if (event_function) dm_statement().entry_time = rt_tick_count();
-    if (transaction_trace) show_trace_prompt();
+    if (transaction_trace && !dm_asking_own_questions()) show_trace_prompt();
     const std::optional<int> result = dm_run_handler(StatementHandler::entry);
     if (!result) return no_entry_handler;
     // What the handler's own statements have left in the variables is not this statement's outcome.

@@ -118,6 +118,9 @@ std::optional<LRESULT> on_notice(const GridView& grid, const WindowMessage& noti
         px_mouse_right_click(record);
         return 0;
     }
+    if (notice.message == KGM_BUTTON_DOWN || notice.message == KGM_DOUBLE_CLICK) {
+        GridMemberControl::forget_kept_selection();
+    }
     if (notice.message != KGM_MOUSE_MOVE) {
         mw_mouse_set_press(notice.message != KGM_BUTTON_UP ? notice.window : nullptr);
     } else if (!member->is_list() || !mw_context().has(ShellFlag::mouse_held) || !record.buttons.any_down()) {

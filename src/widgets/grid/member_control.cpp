@@ -209,6 +209,8 @@ void GridMemberControl::keep_selection_only_on(const wc_control_rec& control, in
     if (kept && (kept->member != &control || kept->row != std::max(occurrence, 1))) kept_selection().reset();
 }
 
+void GridMemberControl::forget_kept_selection() { kept_selection().reset(); }
+
 void GridMemberControl::unhook_editor() {
     keep_selection();
     wc_hooks.tooltip_remove(*this);

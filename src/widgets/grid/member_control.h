@@ -35,6 +35,9 @@ public:
     // and the cell's text is as it was, and until then the cell answers for that selection. This is told where the
     // caret is about to go: a selection kept for any other cell is forgotten.
     static void keep_selection_only_on(const wc_control_rec& control, int occurrence);
+    // A press of the mouse on a cell is a move of the cursor, which places the caret where it lands, as in any text: no
+    // selection is kept for a cell any more.
+    static void forget_kept_selection();
     int edited_row() const { return edited_row_; }
 
     // The occurrence's own, else the field's, else the system's. A colour is set when the occurrence or the field
