@@ -1,8 +1,10 @@
 // Report output: lines of five fields through the pager and the text or CSV driver, beside a plain loop that writes
-// the same page image with stdio; a metafile replayed to text beside the direct run.
+// the same page image with stdio; a metafile replayed to text beside the direct run; a run that appends to a small and
+// to a large file, which costs what it adds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "kov/report.h"
@@ -23,11 +25,14 @@ struct NoBands : rw_bandless_engine {
     std::string report_title(rw_run_ref) override { return "bench"; }
 };
 
-void run_report(std::string_view driver, std::string_view output, int lines) {
+void run_report(std::string_view driver, std::string_view output, int lines, bool append = false) {
     static NoBands engine;
     rw_output_set_engine(&engine);
-    rw_output_request request{
-        .driver = std::string(driver), .output = std::string(output), .overwrite = 1, .nocancel = 1};
+    rw_output_request request{.driver = std::string(driver),
+                              .output = std::string(output),
+                              .overwrite = append ? -1 : 1,
+                              .append = append ? 1 : -1,
+                              .nocancel = 1};
     rw_layout_parse(request.layout, -1, -1, "80 x " + std::to_string(page_lines), "0", "0", "0", "0");
     rw_output_rec* out = rw_output_open(nullptr, request);
     rw_output_enter_report(out, 1);
@@ -106,6 +111,20 @@ void Replay_peer(benchmark::State& state) {
     for (auto _ : state) run_report("text", "r.txt", static_cast<int>(state.range(0)));
 }
 
+// A thousand lines added to a file of the size given in KiB, which is cut back to that size between rounds.
+void Append(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    const auto size = static_cast<size_t>(state.range(0)) * 1024;
+    replace_file("r.txt", std::string(size, 'x'));
+    for (auto _ : state) {
+        run_report("text", "r.txt", 1000, true);
+        state.PauseTiming();
+        std::filesystem::resize_file("r.txt", size);
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 }  // namespace kov
 
@@ -117,3 +136,4 @@ BENCHMARK(kov::Csv_peer)->Name("csv/peer")->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(kov::Replay_ours)->Name("replay/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(kov::Replay_peer)->Name("replay/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(kov::Replay_ours)->Name("replay")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Append)->Name("append_1000_lines_to_kib")->Arg(1)->Arg(65536)->Unit(benchmark::kMillisecond);

@@ -37,17 +37,6 @@ bool appends(OpenMode mode) {
     return mode == OpenMode::append || mode == OpenMode::append_text || mode == OpenMode::append_update;
 }
 
-// Copies every byte of the file at `from` into `to`, where it stands. False when any of them did not reach it.
-bool copy_into(const std::string& from, std::FILE* to) {
-    const File source = rt_fopen(from, OpenMode::read);
-    if (!source) return false;
-    std::vector<char> piece(64 * 1024);
-    for (size_t count; (count = std::fread(piece.data(), 1, piece.size(), source.get())) > 0;) {
-        if (std::fwrite(piece.data(), 1, count, to) != count) return false;
-    }
-    return !std::ferror(source.get()) && std::fflush(to) == 0;
-}
-
 // Writes the bytes at the offset of an unbuffered file; how many of them reached it.
 size_t write_at(std::FILE* file, size_t offset, std::string_view bytes) {
     if (bytes.empty()) return 0;
@@ -193,15 +182,27 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
         if (in_place_) place = absolute_path(target_);
         // A file that stands there must let itself be written, as one written directly would: one that is read-only,
         // or that another program holds open without leave to write it, is refused before anything is written for it.
-        if (place && os::path_kind(*place) == os::PathKind::file && !rt_fopen(*place, OpenMode::update)) return;
+        const bool stands = place && os::path_kind(*place) == os::PathKind::file;
+        if (stands && !rt_fopen(*place, OpenMode::update)) return;
+        if (stands && appends(mode)) {
+            // Continued where it stands, every name of it: what it holds is never written again.
+            in_place_ = false;
+            std::optional<FileStamp> stamp = os::file_stamp(*place);
+            file_ = rt_fopen(*place, mode);
+            const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
+            if (length < 0) {
+                file_.reset();
+                return;
+            }
+            continued_ = Continued{length, stamp};
+            place_ = std::move(*place);
+            return;
+        }
         // Made under a name of its own, then opened in the mode asked for, which may be text.
         if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
             beside_ = std::move(beside->path);
-            // What appends goes on from a copy of what the file holds.
-            const bool continued =
-                !appends(mode) || os::path_kind(*place) != os::PathKind::file || copy_into(*place, beside->file.get());
             beside->file.reset();
-            if (continued) file_ = rt_fopen(beside_, mode);
+            file_ = rt_fopen(beside_, mode);
             if (file_) {
                 place_ = std::move(*place);
                 return;
@@ -217,10 +218,34 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
 FileReplacement::~FileReplacement() {
     file_.reset();
     if (!beside_.empty()) remove_file(beside_);
+    if (continued_) cut_back();
+}
+
+void FileReplacement::cut_back() {
+    const Continued before = *std::exchange(continued_, std::nullopt);
+    // Reopened, so that nothing the old stream held back can follow the cut.
+    const File file = rt_fopen(place_, OpenMode::update);
+    if (file && rt_file_size(file.get()) == before.length) return;
+    if (file && rt_ftruncate(file.get(), before.length) == 0) {
+        if (before.stamp) os::restamp(file.get(), *before.stamp);
+        return;
+    }
+    report(Report::error,
+           format_text("%s could not be written, and what was added to it could not be taken away.", place_));
 }
 
 bool FileReplacement::commit() {
     if (!file_) return false;
+    if (continued_) {
+        // What was added is on the disk before it counts as added.
+        const bool synced = rt_fsync(file_.get()) == 0;
+        const bool closed = rt_fclose(std::move(file_)) == 0;
+        if (synced && closed)
+            continued_.reset();
+        else
+            cut_back();
+        return synced && closed;
+    }
     const bool synced = beside_.empty() || in_place_ || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;

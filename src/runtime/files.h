@@ -65,6 +65,14 @@ bool write_in_place(std::FILE* file, std::string_view contents, std::string_view
 // The same for the file at `path`, which must exist.
 bool write_file_in_place(std::string_view path, std::string_view contents);
 
+// What writing to a file changes of it beside its bytes: its times, in the system's own units, and on Windows its
+// attributes (the archive mark).
+struct FileStamp {
+    int64_t accessed = 0;
+    int64_t modified = 0;
+    uint32_t attributes = 0;
+};
+
 // Gives a whole file written beside `place`, in its folder, that place: it takes the name and keeps what the system
 // keeps of the file it replaces (attributes, access rights); into a file that another program holds open, and so
 // keeps its name, it is copied instead. The file beside is gone afterwards, unless the user was told where it stands
@@ -76,8 +84,10 @@ bool put_in_place(const std::string& beside, const std::string& place);
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
 // the replacement ends without a commit. A file of more than one name is also written beside, and copied into it at
 // `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
-// that appends, the file written beside starts as a copy of the target's bytes. A device or port named as the target
-// ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+// that appends, a file that stands there is continued where it stands instead, so that what it costs is what is
+// added: its bytes are never rewritten, and when the replacement ends without a commit, or the commit fails, it is cut
+// back to the length it had, with the times (and, on Windows, the attributes) it had. A device or port named as the
+// target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -89,14 +99,23 @@ public:
     // only, or held open by another program that lets nobody else write it), which is left as it is.
     std::FILE* get() const { return file_.get(); }
     // Closes the file and, when it was written beside, gives it the target's name. False when any of that fails: a
-    // target written beside is then as it was, and nothing is left beside it.
+    // target written beside, or continued, is then as it was, and nothing is left beside it.
     bool commit();
 
 private:
+    // Takes away what was added to a continued file.
+    void cut_back();
+
     std::string target_;
-    std::string place_;   // what the file written beside takes the place of, or is copied into
+    std::string place_;   // what the file written beside takes the place of, is copied into, or is continued
     std::string beside_;  // empty when the target itself is written
     bool in_place_ = false;
+    // A continued file as it stood before: what an output that does not commit puts back.
+    struct Continued {
+        int64_t length = 0;
+        std::optional<FileStamp> stamp;
+    };
+    std::optional<Continued> continued_;
     File file_;
 };
 

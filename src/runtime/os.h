@@ -34,6 +34,10 @@ OwnCommitHandle open_commit_handle(std::FILE* file);
 bool commit(CommitHandle& handle);
 // What the file holds on the disk, without what its stream still buffers; -1 when it cannot be told.
 int64_t file_size(std::FILE* file);
+// The stamp of the file at the path; none when it cannot be read.
+std::optional<FileStamp> file_stamp(const std::string& path);
+// Gives a file open for update that stamp again, after what its stream still buffers is written.
+bool restamp(std::FILE* file, const FileStamp& stamp);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.
 bool lock_for_writing(std::FILE* file, bool lock);
 bool rename_over(const std::string& from, const std::string& to);

@@ -57,6 +57,22 @@ int64_t file_size(std::FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
 }
+std::optional<FileStamp> file_stamp(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    constexpr int64_t per_second = 1'000'000'000;
+    return FileStamp{.accessed = status.st_atim.tv_sec * per_second + status.st_atim.tv_nsec,
+                     .modified = status.st_mtim.tv_sec * per_second + status.st_mtim.tv_nsec};
+}
+bool restamp(std::FILE* file, const FileStamp& stamp) {
+    constexpr int64_t per_second = 1'000'000'000;
+    const auto time_of = [](int64_t nanoseconds) {
+        return timespec{.tv_sec = static_cast<time_t>(nanoseconds / per_second),
+                        .tv_nsec = static_cast<long>(nanoseconds % per_second)};
+    };
+    const timespec times[] = {time_of(stamp.accessed), time_of(stamp.modified)};
+    return std::fflush(file) == 0 && futimens(fileno(file), times) == 0;
+}
 bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 Replacement replace_keeping(const std::string& from, const std::string& to) {

@@ -78,6 +78,26 @@ OwnCommitHandle open_commit_handle(std::FILE* file) {
 bool commit(CommitHandle& handle) { return FlushFileBuffers(handle.file); }
 int64_t file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
 
+std::optional<FileStamp> file_stamp(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    };
+    return FileStamp{.accessed = ticks(data.ftLastAccessTime),
+                     .modified = ticks(data.ftLastWriteTime),
+                     .attributes = data.dwFileAttributes};
+}
+bool restamp(std::FILE* file, const FileStamp& stamp) {
+    if (std::fflush(file) != 0) return false;
+    // Times of 0 are left as they are.
+    FILE_BASIC_INFO basic{};
+    basic.LastAccessTime.QuadPart = stamp.accessed;
+    basic.LastWriteTime.QuadPart = stamp.modified;
+    basic.FileAttributes = stamp.attributes == 0 ? FILE_ATTRIBUTE_NORMAL : stamp.attributes;
+    return SetFileInformationByHandle(handle_of(file), FileBasicInfo, &basic, sizeof basic);
+}
+
 bool lock_for_writing(std::FILE* file, bool lock) {
     // Windows locks bind readers too, so the locked byte lies far beyond any data.
     OVERLAPPED place{};

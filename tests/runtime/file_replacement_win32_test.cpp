@@ -243,5 +243,63 @@ TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
     EXPECT_EQ(read_directory(folder)->size(), 4u) << "nothing is left beside them";
 }
 
+// What the system keeps of a file that an append may change beside its bytes, and which file it is.
+struct Standing {
+    uint64_t index = 0;
+    uint64_t written = 0;
+    DWORD attributes = 0;
+    bool operator==(const Standing&) const = default;
+};
+Standing standing(const char* path) {
+    const HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!read) return {};
+    const auto joined = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+    return {joined(information.nFileIndexHigh, information.nFileIndexLow),
+            joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime),
+            information.dwFileAttributes};
+}
+
+// An append continues the file where it stands, the same file under its name. One that is not committed, also while
+// another program reads the file, takes what it added away again, and gives the file back its time and attributes.
+TEST_F(FileReplacementOnWindows, AnAppendContinuesTheFileAndOneNotCommittedLeavesItAsItWas) {
+    write("log", "last week's lines\r\n");
+    ASSERT_TRUE(SetFileAttributesA("log", FILE_ATTRIBUTE_HIDDEN));
+    {
+        const HANDLE file = CreateFileA("log", FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const FILETIME last_week{.dwLowDateTime = 0x12345670, .dwHighDateTime = 0x01d9a000};
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &last_week));
+        CloseHandle(file);
+    }
+    const Standing before = standing("log");
+    ASSERT_NE(before.index, 0u);
+    {
+        const HANDLE other = read_elsewhere("log", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        const ScopeExit close([other] { CloseHandle(other); });
+        FileReplacement given_up("log", OpenMode::append);
+        ASSERT_TRUE(given_up.get());
+        std::fputs("a line that goes again\r\n", given_up.get());
+        EXPECT_EQ(std::fflush(given_up.get()), 0);
+    }
+    EXPECT_EQ(read_file("log"), "last week's lines\r\n");
+    EXPECT_EQ(standing("log"), before);
+    {
+        FileReplacement added("log", OpenMode::append);
+        ASSERT_TRUE(added.get());
+        std::fputs("a new line\r\n", added.get());
+        EXPECT_TRUE(added.commit());
+    }
+    EXPECT_EQ(read_file("log"), "last week's lines\r\na new line\r\n");
+    EXPECT_EQ(standing("log").index, before.index) << "the same file";
+    EXPECT_THAT(names_here(), ElementsAre("log")) << "nothing is left beside it";
+    EXPECT_THAT(reports, ElementsAre());
+}
+
 }  // namespace
 }  // namespace kov::test

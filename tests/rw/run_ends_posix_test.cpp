@@ -623,7 +623,7 @@ TEST_F(RunEnds, MemoryRunningOutAsARunsViewerComesBackLeavesItOnTop) {
 
 // The report's KPL ends the program while the run writes: what the run held goes with it, the viewer's live file, a
 // spool file and the file printed for the spool command as well as a graph's, and a named output leaves the file it
-// was to replace as it was.
+// was to replace, or to add to, as it was.
 TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     // The child is this process forked at the run, so that it leaves its files in this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -633,15 +633,19 @@ TEST_F(RunEnds, AProgramThatEndsUnderARunLeavesNoTemporaryFile) {
     rw_print_settings.pipe_output = 0;
     const ScopeExit forget_printing([] { rw_print_settings = {}; });
     const std::string kept = directory.path() + "/kept.rwm";
+    const std::string added_to = directory.path() + "/added.txt";
     directory.write("kept.rwm", "last week's document");
+    directory.write("added.txt", "last week's names\r\n");
     const size_t files = read_directory(directory.path())->size();
-    for (const std::string& output : {std::string(" view"), std::string(" driver=text spool=lpr"),
-                                      std::string(" print"), " driver=rwmetafile overwrite output=" + kept}) {
+    for (const std::string& output :
+         {std::string(" view"), std::string(" driver=text spool=lpr"), std::string(" print"),
+          " driver=rwmetafile overwrite output=" + kept, " driver=text append output=" + added_to}) {
         SCOPED_TRACE(output);
         EXPECT_EXIT(sm_rw_runreport(("names" + output + small_pages).c_str()), testing::ExitedWithCode(3), "");
         EXPECT_THAT(temporary.files(), testing::IsEmpty());
     }
     EXPECT_EQ(read_file(kept), "last week's document");
+    EXPECT_EQ(read_file(added_to), "last week's names\r\n");
     EXPECT_EQ(read_directory(directory.path())->size(), files) << "nothing is left beside it";
 }
 

@@ -16,8 +16,9 @@ struct rw_device_rec;
 
 // The output file that a device names. It is written beside the file it replaces, in the same folder, and takes that
 // file's place only once the whole output is written and closed: an output that fails partway, or that never ends
-// (the program ends under its run), leaves the old file as it was, and nothing beside it. Output that appends starts
-// from a copy of the old file's bytes. A device or port named as the output is written directly.
+// (the program ends under its run), leaves the old file as it was, and nothing beside it. Output that appends is added
+// to an existing file where it stands, and one that is not stored is taken away again (FileReplacement). A device or
+// port named as the output is written directly.
 class rw_output_file {
 public:
     // The file for writing in `mode`; null, with "Cannot create file for output." raised naming it, when it cannot

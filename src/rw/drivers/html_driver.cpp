@@ -93,6 +93,17 @@ struct HtmlState : rw_driver_state {
     // The first row of a page's table, for the number of columns it was made for.
     std::string column_row;
     int32_t column_row_columns = -1;
+    // The picture files that the document's run made beside it (a child's go to its parent's document). They go with
+    // a document that is not stored, which they would serve no more; a web host keeps them.
+    std::vector<std::string> made;
+    bool pictures_kept = false;
+
+    HtmlState& document() { return parent ? parent->document() : *this; }
+
+    ~HtmlState() override {
+        if (pictures_kept) return;
+        for (const std::string& path : made) remove_file(path);
+    }
 };
 
 void append_number(rw_output_buffer& out, int32_t value) { out.commit(rw_put_number(out.room(20), value)); }
@@ -512,6 +523,18 @@ std::string beside_document(const HtmlState& state, const std::string& name) {
     return directory.empty() ? name : join_path(directory, name);
 }
 
+// A name of the process's own for a picture beside the document, which no file there has yet, nor the image map that
+// a graph's picture brings: a file that was there is never written over, nor taken away with a failed document.
+std::string new_picture_name(const HtmlState& state, std::string_view extension) {
+    for (;;) {
+        std::string name = html_temp_image_name(extension);
+        const std::string_view stem = std::string_view(name).substr(0, name.rfind('.'));
+        if (!file_exists(beside_document(state, name)) &&
+            !file_exists(beside_document(state, std::string(stem) + ".map")))
+            return name;
+    }
+}
+
 void picture_item(HtmlState& state, const rw_output_item& item) {
     const rw_picture_data* data = item.picture();
     if (!data) return;
@@ -520,12 +543,13 @@ void picture_item(HtmlState& state, const rw_output_item& item) {
     if (auto found = state.exported.find(data->name); picture && found != state.exported.end()) {
         name = found->second;
     } else if (picture) {
-        const std::string file = html_temp_image_name("jpg");
+        const std::string file = new_picture_name(state, "jpg");
         const std::string path = beside_document(state, file);
         if (File out = rt_fopen(path, OpenMode::write)) {
             const bool ok = rw_picture_jpeg(*picture, out.get()) == 0;
             const bool closed = rt_fclose(std::move(out)) == 0;
             if (ok && closed) {
+                state.document().made.push_back(path);
                 name = file;
                 state.exported[data->name] = file;
             } else {
@@ -539,15 +563,24 @@ void picture_item(HtmlState& state, const rw_output_item& item) {
 void graph_item(HtmlState& state, const rw_output_item& item) {
     const rw_file_data* data = item.file();
     if (!data || data->chart.empty()) return;
-    const std::string file = html_temp_image_name("gif");
+    const std::string file = new_picture_name(state, "gif");
     const int32_t width = property_number(item, PR_WIDTH, (item.width * pixels_per_column + 50) / 100);
     const int32_t height = property_number(item, PR_HEIGHT, (item.height * pixels_per_line + 50) / 100);
     const bool transparent = property_number(item, PR_BG_COLOR_NUM, 0) == transparent_background;
+    const std::string picture = beside_document(state, file);
+    const std::string map = picture.substr(0, picture.size() - 3) + "map";
     const bool exported = rw_chart_hook.export_image_map &&
-                          rw_chart_hook.export_image_map(data->chart.path(), beside_document(state, file), width,
-                                                         height, transparent) == 0;
+                          rw_chart_hook.export_image_map(data->chart.path(), picture, width, height, transparent) == 0;
     remove_file(data->chart.path());
-    if (exported) image(state, item, file, width, height);
+    if (!exported) {
+        // What a failed export left serves nothing.
+        remove_file(picture);
+        remove_file(map);
+        return;
+    }
+    state.document().made.push_back(picture);
+    state.document().made.push_back(map);
+    image(state, item, file, width, height);
 }
 
 void line_item(HtmlState& state, const rw_output_item& item) {
@@ -663,6 +696,7 @@ int open(rw_device_rec* device, void* argument) {
             rw_output_raise(rw_error(ErrorClass::error, ErrorContext::general, RwMessage::html_needs_output));
             return 1;
         }
+        state->pictures_kept = true;
     } else {
         const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
         state->stream = state->own.open(state->file_name, anew ? OpenMode::write : OpenMode::append);
@@ -707,8 +741,10 @@ int close(void* argument) {
             put(*state, "</body></html>\n");
             flush(*state);
         }
-        // A document that failed on its way (told as it failed) leaves the old file, and gets no pictures beside it.
-        if (state->own && !state->own.store(state->device)) {
+        // A document that failed on its way (told as it failed) leaves the old file, and no pictures beside it.
+        if (state->own && state->own.store(state->device)) {
+            state->pictures_kept = true;
+        } else if (!state->pictures_kept) {
             if (!rw_device_failed(state->device))
                 rw_output_raise(rw_error(ErrorClass::error, ErrorContext::file, RwMessage::write_error),
                                 ErrorSlot::file, state->file_name);

@@ -383,7 +383,11 @@ rw_device_rec* rw_device_close(rw_device_rec* device, bool* failed) {
     else
         rw_progress_close(*device);
     const int result = device->closed ? 1 : rw_device_checked(device, DriverOp::close, &device->state);
-    if (result != 0 || device->failed) remove_made_output(*device, true);
+    if (result != 0 || device->failed) {
+        remove_made_output(*device, true);
+        // What it wrote is not in the file: the next run on it starts where the file ends, at the top of a page.
+        if (!device->output.empty() && carried_output() == device->output) rw_device_remember_append(device, false);
+    }
     if (failed) *failed = result != 0 || device->failed;
     return parent;
 }

@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +95,9 @@ TEST_F(Destinations, APdfThatDoesNotFitKeepsTheDocumentItWasToReplace) {
 }
 
 // An output that does not fit where it was to replace a file leaves that file's bytes whole, and nothing beside it,
-// whatever its driver; with room its output takes the old one's place, or continues it where the run appends.
+// whatever its driver; with room its output takes the old one's place. One that appends adds to the old bytes where
+// they stand, and one that does not fit leaves them exactly as they were, with the file's time, also under each name
+// of a file that has two, and also for an old file larger than the room the output needs.
 TEST_F(Destinations, AnOutputThatDoesNotFitKeepsTheFileItWasToReplace) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
@@ -102,9 +106,9 @@ TEST_F(Destinations, AnOutputThatDoesNotFitKeepsTheFileItWasToReplace) {
     const rw_xml_info root{.tag = "rows"};
     const rw_xml_info row{.tag = "row"};
     // Rows of a report, tagged for the XML driver, which the others leave untagged.
-    const auto run = [&](const char* driver, bool append) {
+    const auto run = [&](const char* driver, const char* output, bool append) {
         rw_output_request request{
-            .driver = driver, .output = "r.out", .overwrite = append ? -1 : 1, .append = append ? 1 : -1};
+            .driver = driver, .output = output, .overwrite = append ? -1 : 1, .append = append ? 1 : -1};
         rw_layout_parse(request.layout, -1, -1, "100 x 100", "0", "0", "0", "0");
         rw_output_rec* out = rw_output_open(nullptr, request);
         if (!out) return -1;
@@ -121,36 +125,70 @@ TEST_F(Destinations, AnOutputThatDoesNotFitKeepsTheFileItWasToReplace) {
         rw_output_enter_report(out, 0);
         return rw_output_close(out);
     };
+    // A PostScript document names the second it was made in.
+    const auto undated = [](const std::string& document) {
+        return std::regex_replace(document, std::regex("%%CreationDate: [^\n]*"), "");
+    };
     struct Case {
         const char* driver;
         bool append;
+        size_t old_size = 0;  // beyond the line of last week's output
+        bool two_names = false;
     };
-    const Case cases[] = {{"text", false}, {"csv", false},        {"postscript", false}, {"html", false},
-                          {"xml", false},  {"rwmetafile", false}, {"pdf", false},        {"text", true},
-                          {"csv", true},   {"postscript", true}};
-    const std::string old = "last week's output\r\n";
+    const Case cases[] = {{"text", false},
+                          {"csv", false},
+                          {"postscript", false},
+                          {"html", false},
+                          {"xml", false},
+                          {"rwmetafile", false},
+                          {"pdf", false},
+                          {"text", true},
+                          {"csv", true},
+                          {"postscript", true},
+                          {"text", true, 65536},
+                          {"text", true, 0, true},
+                          {"csv", true, 65536, true}};
     constexpr rlim_t room_left = 2048;
+    const auto last_week = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
     for (const Case& test : cases) {
-        SCOPED_TRACE(std::string(test.driver) + (test.append ? ", appending" : ""));
+        SCOPED_TRACE(std::string(test.driver) + (test.append ? ", appending" : "") +
+                     (test.old_size ? " to a large file" : "") + (test.two_names ? " of two names" : ""));
+        std::filesystem::remove("other_name.out");
+        const std::string old = "last week's output\r\n" + std::string(test.old_size, 'x');
         ScratchDirectory::write("r.out", old);
+        std::filesystem::last_write_time("r.out", last_week);
+        if (test.two_names) std::filesystem::create_hard_link("r.out", "other_name.out");
+        // What the run writes on its own.
+        ASSERT_EQ(run(test.driver, "alone.out", false), 0) << last_error();
+        const std::string alone = read_file("alone.out").value_or("");
+        std::filesystem::remove("alone.out");
         const size_t files = read_directory(".")->size();
         for (const bool room : {false, true}) {
             rw_error_reset();
-            const rlimit small{room_left, limit.rlim_max};
+            const rlimit small{old.size() + room_left, limit.rlim_max};
             if (!room) setrlimit(RLIMIT_FSIZE, &small);
-            const int result = run(test.driver, test.append);
+            const int result = run(test.driver, "r.out", test.append);
             setrlimit(RLIMIT_FSIZE, &limit);
             EXPECT_EQ(read_directory(".")->size(), files) << room << ": nothing is left beside it";
             const std::string now = read_file("r.out").value_or("<none>");
+            if (test.two_names) {
+                EXPECT_EQ(read_file("other_name.out").value_or("<none>"), now) << room;
+            }
             if (!room) {
                 EXPECT_NE(result, 0);
                 EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file."));
                 EXPECT_EQ(now, old) << "the old file stays whole";
+                if (test.append) {
+                    EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
+                }
                 continue;
             }
             EXPECT_EQ(result, 0) << last_error();
-            EXPECT_GT(now.size(), room_left) << "it would not have fitted";
-            EXPECT_EQ(now.starts_with(old), test.append) << now.substr(0, 100);
+            EXPECT_GT(now.size(), old.size() + room_left) << "it would not have fitted";
+            if (test.append) {
+                EXPECT_EQ(now.substr(0, old.size()), old);
+                EXPECT_EQ(undated(now.substr(old.size())), undated(alone)) << "it adds what it writes alone";
+            }
         }
     }
 }

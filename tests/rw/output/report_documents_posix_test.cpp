@@ -1,9 +1,17 @@
 // A graphic report with a picture and a chart, run to PostScript, HTML and PDF: the picture and the graph appear in
 // each, as each kind of document holds them.
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "kovchart/devices/eps_device.h"
 #include "kovchart/devices/gif_encoder.h"
+#include "runtime/scope_guard.h"
+#include "rw/drivers/drivers.h"
+#include "rw/drivers/html_text.h"
+#include "rw/output/device.h"
+#include "rw/output/output_item.h"
 #include "rw/output/pdf_fixture.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_fixture.h"
@@ -155,6 +163,56 @@ TEST_F(ReportDocuments, HtmlHasTheJpegAndTheGifWithItsMapBeside) {
     EXPECT_THAT(html, HasSubstr("<img src=\"" + gifs[0] + "\""));
     EXPECT_THAT(tool("identify " + path(jpegs[0])), HasSubstr("JPEG 7x5"));
     EXPECT_THAT(tool("identify " + path(gifs[0])), HasSubstr("GIF"));
+}
+
+// The HTML driver, failing at the report's last text, once the picture and the graph are beside the document.
+int html_failing_at_the_end(rw_device_rec* device, int operation, void* argument) {
+    if (static_cast<DriverOp>(operation) == DriverOp::item) {
+        const rw_text_data* text = static_cast<const rw_output_item*>(argument)->text();
+        if (text && text->text == "End") return 1;
+    }
+    return rw_html_driver(device, operation, argument);
+}
+
+// The files of the folder, with the start of what each holds.
+std::map<std::string, std::string> folder(const std::string& path) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        files[entry.path().filename().string()] = read_file(entry.path().string()).value_or("<unread>").substr(0, 32);
+    return files;
+}
+
+// A document that fails takes away the pictures its run wrote beside it, the graph's image map with its picture, and
+// leaves the document it was to replace. A file that was there before stays: no picture of a run writes over one.
+TEST_F(ReportDocuments, AFailedHtmlDocumentLeavesNoPicturesBesideIt) {
+    directory.write("r.html", "last week's document");
+    // The names that the next pictures would take.
+    const std::string taken = html_temp_image_name("jpg");
+    const std::string stem = taken.substr(0, taken.find('-') + 1);
+    const int next = std::stoi(taken.substr(stem.size())) + 1;
+    directory.write(stem + std::to_string(next) + ".jpg", "a picture of before");
+    directory.write(stem + std::to_string(next + 1) + ".map", "a map of before");
+    const std::map<std::string, std::string> before = folder(directory.path());
+
+    rw_driver_register("html", html_failing_at_the_end);
+    const ScopeExit restore([] { rw_driver_register("html", rw_html_driver); });
+    const std::string invocation = "pictures driver=html overwrite output=" + path("r.html");
+    EXPECT_NE(sm_rw_runreport(invocation.c_str()), 0);
+    EXPECT_EQ(folder(directory.path()), before);
+
+    rw_driver_register("html", rw_html_driver);
+    run("html", "r.html");
+    std::map<std::string, std::string> after = folder(directory.path());
+    for (const auto& [name, contents] : before) {
+        if (name != "r.html") {
+            EXPECT_EQ(after[name], contents) << name;
+        }
+    }
+    const auto pictures = [&](const std::map<std::string, std::string>& files) {
+        return std::count_if(files.begin(), files.end(),
+                             [&](const auto& file) { return file.first.starts_with(stem); });
+    };
+    EXPECT_EQ(pictures(after), pictures(before) + 3) << "a picture, and a graph's with its map";
 }
 
 TEST_F(ReportDocuments, PdfHoldsThePictureInColourAndTheGraphAsAnImage) {
