@@ -37,8 +37,39 @@ private:
     SMPxMwCFrameWnd& frame_;
 };
 
+// Sees each mouse message of the frame's thread as it is taken, before the window that it goes to is chosen among the
+// frame's own. The window system chooses the top-level window under the pointer as it takes the message, so a bar put
+// back over the frame here takes the press that comes after the pointer's move onto it.
+class SMPxMwCFrameWnd::MouseWatch {
+public:
+    explicit MouseWatch(SMPxMwCFrameWnd& frame) : frame_(frame) {
+        const DWORD thread = GetWindowThreadProcessId(frame.window_, nullptr);
+        hook_ = thread ? SetWindowsHookExA(WH_MOUSE, on_mouse, nullptr, thread) : nullptr;
+        if (hook_) watched = &frame;
+    }
+    ~MouseWatch() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        if (watched == &frame_) watched = nullptr;
+    }
+    MouseWatch(const MouseWatch&) = delete;
+    MouseWatch& operator=(const MouseWatch&) = delete;
+
+private:
+    static LRESULT CALLBACK on_mouse(int code, WPARAM wparam, LPARAM lparam) {
+        if (code >= 0 && watched) watched->keep_floating_bars_above();
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    // One frame is watched: the host has one.
+    static inline SMPxMwCFrameWnd* watched = nullptr;
+    SMPxMwCFrameWnd& frame_;
+    HHOOK hook_ = nullptr;
+};
+
 SMPxMwCFrameWnd::SMPxMwCFrameWnd(HWND window)
-    : window_(window), enabling_watch_(std::make_unique<EnablingWatch>(*this, window)) {
+    : window_(window),
+      enabling_watch_(std::make_unique<EnablingWatch>(*this, window)),
+      mouse_watch_(std::make_unique<MouseWatch>(*this)) {
     for (const Site& site : sites) {
         if (site.bit & all_sides) dock_bars_.push_back(std::make_unique<DockBar>(window, site));
     }
@@ -72,6 +103,7 @@ void SMPxMwCFrameWnd::keep_floating_bars_above() {
 }
 
 void SMPxMwCFrameWnd::release() {
+    mouse_watch_.reset();
     enabling_watch_.reset();
     for (ControlBar* bar : bars_) bar->destroy_windows();
     for (const auto& dock_bar : dock_bars_) dock_bar->destroy();

@@ -47,11 +47,13 @@ public:
     void notify_host();
     // Puts a floating bar that lies under the frame over it again, as a window that the frame owns lies. The window
     // system may leave the frame over them as it activates it in place of a dialog of its own that has closed, and
-    // the bars would stay hidden behind it.
+    // the bars would stay hidden behind it. The idle pass calls this, and so does every mouse message of the frame's
+    // thread as it is taken, so that a press that follows the pointer onto a bar goes to the bar.
     void keep_floating_bars_above();
 
 private:
     class EnablingWatch;
+    class MouseWatch;
 
     // A dialog or a box that holds the frame disables it, and the window system the windows within it. The bars that
     // float, in windows of their own, follow here.
@@ -59,6 +61,7 @@ private:
 
     HWND window_;
     std::unique_ptr<EnablingWatch> enabling_watch_;
+    std::unique_ptr<MouseWatch> mouse_watch_;
     std::unique_ptr<SMPxMwStatusBar> status_bar_;
     std::vector<std::unique_ptr<DockBar>> dock_bars_;
     std::vector<ControlBar*> bars_;

@@ -2429,8 +2429,10 @@ TEST_F(OrderDesk, AFloatingToolBarTakesNoInputWhileAFormHoldsTheDesk) {
     EXPECT_TRUE(EqualRect(&kept, &place)) << "the floating tool bar moved";
 
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
-    // The bar shows over the frame again, and its first button adds a customer.
+    // The bar shows over the frame again, and its first button, pointed at and then clicked, adds a customer.
     const POINT first_button{buttons.bottom / 2, buttons.bottom / 2};
+    move_mouse(bar, first_button);
+    ASSERT_TRUE(went_idle(program(), "with the pointer on the floating tool bar"));
     ASSERT_TRUE(wait_until([&] {
         POINT on_display = first_button;
         ClientToScreen(bar, &on_display);

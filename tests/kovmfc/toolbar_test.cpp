@@ -269,26 +269,48 @@ TEST_F(Toolbars, AFloatingToolbarIsDisabledWithItsFrame) {
 }
 
 // A window that the frame owns lies over it. As a dialog of the frame's closes, the window system activates the frame
-// in its place, and can leave it over the floating bar, a moment later and with no message to either: the bar was then
-// hidden behind the frame, and a click on it went to the frame. The host's idle pass puts the bar back over the frame.
+// in its place, and can leave it over the floating bar a moment later, as the thread takes its messages, with no
+// message to either: the bar was then hidden behind the frame, and a click on it went to the frame. The host's idle
+// pass puts the bar back over the frame, and so does the next mouse message as it is taken: the move onto the bar
+// before a press that follows at once, or the one that the window system sends to a pointer left on the bar.
 TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
     add_button(show_chain(), 1, 1001);
     sm_PxMwFloatToolBar("", 250, 200, &table);
     sync();
-    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, "AfxWnd", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100,
-                                  300, 200, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
-    EnableWindow(frame, FALSE);
-    SetActiveWindow(dialog);
-    pump_messages();
-    EnableWindow(frame, TRUE);
-    DestroyWindow(dialog);
-    const POINT button = middle_of(button_rect(toolbar(), 1));
-    EXPECT_TRUE(wait_until([&] {
-        sm_PxMfcToolBarProcessOnIdle(&table);
-        click(toolbar(), button);
-        return !commands.empty();
-    }));
+    const HWND bar = toolbar();
+    const POINT button = middle_of(button_rect(bar, 1));
+    const auto bar_shows = [&] {
+        POINT on_display = button;
+        ClientToScreen(bar, &on_display);
+        return WindowFromPoint(on_display) == bar;
+    };
+    const auto close_a_dialog = [&](HWND pointer_on, POINT pointer) {
+        move_mouse(pointer_on, pointer);
+        HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, "AfxWnd", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                      100, 300, 200, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+        EnableWindow(frame, FALSE);
+        SetActiveWindow(dialog);
+        pump_messages();
+        EnableWindow(frame, TRUE);
+        DestroyWindow(dialog);
+        // Until the frame comes over the bar, on a window system that puts it there.
+        constexpr DWORD most_ms = 300;
+        for (const DWORD start = GetTickCount(); bar_shows() && GetTickCount() - start < most_ms; Sleep(1))
+            pump_messages();
+    };
+    constexpr POINT away{20, 20};
+
+    close_a_dialog(frame, away);
+    sm_PxMfcToolBarProcessOnIdle(&table);
+    EXPECT_TRUE(bar_shows()) << "the idle pass leaves the floating bar under the frame";
+    close_a_dialog(frame, away);
+    click(bar, button);
     EXPECT_EQ(commands, std::vector{1001});
+    close_a_dialog(bar, button);
+    button_down();
+    button_up();
+    EXPECT_EQ(commands, std::vector({1001, 1001}));
+    EXPECT_TRUE(clicks.empty()) << "a press went to the frame";
 }
 
 TEST_F(Toolbars, RequestsTakeEffectAtTheSynchronisationWithinTheAllowedSites) {
