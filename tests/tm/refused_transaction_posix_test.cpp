@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <kov/properties.h>
+
 #include "dm/odbc/api.h"
 #include "kpl/functions/registry.h"
 #include "runtime/scope_guard.h"
+#include "tm/state.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -313,6 +316,31 @@ TEST_P(SourcesCommittingEachStatement, OrdersDeletedWithACustomerWhoseDeleteWasK
         EXPECT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "2|");
         dbms({"sql insert into customers values (1, 'Ann')", "sql insert into orders values (10, 1, 'P1')",
               "sql insert into orders values (11, 1, 'P2')"});
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
+// Where keys are updated, Ann's order 11 deleted and her order 10 given the key 15, which its UPDATE does not write:
+// the save is refused before order 11's DELETE, writing nothing, as its refusal says. Before, the DELETE was kept as
+// it ran, and the refusal at order 10's UPDATE said that nothing was saved.
+TEST_P(SourcesCommittingEachStatement, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedBeforeAnyRowIsWritten) {
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
+    const ScopeExit no_key_updates([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
+    for (const bool hooked : {false, true}) {
+        SCOPED_TRACE(hooked ? "a hook passing every request on" : "no hook");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        if (hooked) {
+            get_tv("orders")->hook_name = "passing_on";
+            get_tv("orders")->hook_function = +[](int) -> int { return TM_PROCEED; };
+        }
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        sm_i_putfield("order_no", 1, "15");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages,
+                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no")));
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
 }
