@@ -8,6 +8,7 @@
 
 #include <kov/dm.h>
 #include <kov/fields.h>
+#include <kov/screens.h>
 #include <kov/tm.h>
 
 #include "bench_session.h"
@@ -91,6 +92,8 @@ void typing(benchmark::State& state, bool transaction) {
             images = static_cast<double>(tv_current_record()->images.size());
             end_transaction();
         }
+        // A window left open would lengthen the stack that later cases look their screens up in.
+        sm_close_window();
         state.ResumeTiming();
     }
     if (transaction) state.SetLabel(format_text("%.0f images", images));

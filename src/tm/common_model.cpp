@@ -782,9 +782,9 @@ bool tm_refuses_for_rows_below_ahead() {
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;
-    // A changed key that the model's own UPDATE would not write is refused here too: a hook may write it itself.
-    const tm_table_view_rec* const record = tv_current_record();
-    if (updates && record && record->hook_name.empty() && refuses_unwritten_key()) return true;
+    // A changed key that the model's own UPDATE would not write is refused here too. A row with a hook, which may write
+    // the key itself, reaches here only where other rows are written before it.
+    if (updates && refuses_unwritten_key()) return true;
     std::vector<RowsLeftToDatabase> left;
     if (refuses_orphaning(&left)) return true;
     if (left.empty()) return false;

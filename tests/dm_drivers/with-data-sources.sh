@@ -86,6 +86,18 @@ fi
 # Both ODBC drivers leak a little, and are loaded too late for a suppression to name them.
 export LSAN_OPTIONS=detect_leaks=0
 
+# The drivers are the system's, each entry copied with its logs off: where a data source's own setting no longer
+# holds, as at a disconnect, the PostgreSQL driver goes by its entry's communication log, and would leave a file for
+# every connection in the machine's temporary folder. A log that a data source turns on goes into this folder. The
+# system's data sources are not seen: the drivers' folder holds no odbc.ini.
+mkdir "$folder/drivers"
+for driver in 'SQLite3' 'PostgreSQL ANSI'; do
+    entry=$(odbcinst -q -d -n "$driver" 2>/dev/null) || continue
+    printf '%s\nCommLog=0\nDebug=0\nLogdir=%s\n\n' \
+        "$(grep -v -i -E '^(CommLog|Debug|Logdir)[[:space:]]*=' <<<"$entry")" "$folder"
+done >"$folder/drivers/odbcinst.ini"
+export ODBCSYSINI=$folder/drivers ODBCINSTINI=odbcinst.ini
+
 # SQLite lets one writer in at a time: a desk that finds another writing waits up to Timeout milliseconds for it.
 export ODBCINI=$folder/odbc.ini
 cat >"$ODBCINI" <<END

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "runtime/files.h"
 #include "support/paths.h"
@@ -342,6 +343,26 @@ void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_p
     ASSERT_TRUE(closes(products));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(form));
+}
+
+void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<void()>& after_refusal, CalledFrom) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Tab", [] { press_on_keyboard(VK_TAB); }},
+        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
+        {"Save", [form] { click(child_with_text(form, "Save")); }},
+    };
+    for (const auto& [way, refusing] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(status_says("How many"));
+        ASSERT_TRUE(retyped("1000"));
+        refusing();
+        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        if (after_refusal) {
+            ASSERT_NO_FATAL_FAILURE(after_refusal());
+        }
+        type_on_keyboard("2");
+        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    }
 }
 
 HWND OrderDesk::northfields_form(CalledFrom) {

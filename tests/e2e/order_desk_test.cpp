@@ -2112,20 +2112,7 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8005", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"Tab", [] { press_on_keyboard(VK_TAB); }},
-        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
-        {"Save", [&] { click(child_with_text(form, "Save")); }},
-    };
-    for (const auto& [way, refusing] : ways) {
-        SCOPED_TRACE(way);
-        ASSERT_TRUE(status_says("How many"));
-        ASSERT_TRUE(retyped("1000"));
-        refusing();
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
-        type_on_keyboard("2");
-        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
-    }
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
@@ -2175,17 +2162,7 @@ TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8005", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"Tab", [] { press_on_keyboard(VK_TAB); }},
-        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
-        {"Save", [&] { click(child_with_text(form, "Save")); }},
-    };
-    for (const auto& [way, refusing] : ways) {
-        SCOPED_TRACE(way);
-        ASSERT_TRUE(status_says("How many"));
-        ASSERT_TRUE(retyped("1000"));
-        refusing();
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+    const auto to_another_program_and_back = [&] {
         ASSERT_TRUE(focus_shows("1000"));
         ASSERT_TRUE(program().comes_to_rest());
         // Asked again until it is done: the window system may still be giving the front to the one asked for before.
@@ -2194,9 +2171,8 @@ TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
         ASSERT_TRUE(program().comes_to_rest());
         ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); }));
         ASSERT_TRUE(program().comes_to_rest());
-        type_on_keyboard("2");
-        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form, to_another_program_and_back));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));

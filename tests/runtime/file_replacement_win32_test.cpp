@@ -11,7 +11,7 @@
 #include "runtime/os_win32_calls.h"
 #include "runtime/qz/stream.h"
 #include "runtime/runtime_test.h"
-#include "runtime/scope_guard.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -29,18 +29,12 @@ std::vector<std::string> names_here() {
     return names;
 }
 
-// Opens the file as another program that reads it does, sharing it with others for `shared` (FILE_SHARE_...).
-HANDLE read_elsewhere(const char* path, DWORD shared) {
-    return CreateFileA(path, GENERIC_READ, shared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // A file that another program holds open to read it, letting others write it as most readers do, keeps its name
 // while it is open: a replacement, and a stream that replaces a file, copy the new contents into it.
 TEST_F(FileReplacementOnWindows, AFileAnotherProgramReadsGetsTheNewContents) {
     write("read", "the old contents, longer than the new");
-    const HANDLE other = read_elsewhere("read", FILE_SHARE_READ | FILE_SHARE_WRITE);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    const ScopeExit close([other] { CloseHandle(other); });
+    const OwnedHandle other = read_elsewhere("read", FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other);
     {
         FileReplacement replacement("read", OpenMode::write_text);
         ASSERT_TRUE(replacement.get());
@@ -59,9 +53,8 @@ TEST_F(FileReplacementOnWindows, AFileAnotherProgramReadsGetsTheNewContents) {
 TEST_F(FileReplacementOnWindows, AFileThatMayNotBeWrittenStaysAsItWas) {
     write("held", "held");
     {
-        const HANDLE other = read_elsewhere("held", FILE_SHARE_READ);
-        ASSERT_NE(other, INVALID_HANDLE_VALUE);
-        const ScopeExit close([other] { CloseHandle(other); });
+        const OwnedHandle other = read_elsewhere("held", FILE_SHARE_READ);
+        ASSERT_TRUE(other);
         EXPECT_FALSE(FileReplacement("held", OpenMode::write).get());
         EXPECT_FALSE(qz_disk_open("held", DiskAccess::replace));
         EXPECT_FALSE(replace_file("held", "new"));
@@ -279,9 +272,8 @@ TEST_F(FileReplacementOnWindows, AnAppendContinuesTheFileAndOneNotCommittedLeave
     const Standing before = standing("log");
     ASSERT_NE(before.index, 0u);
     {
-        const HANDLE other = read_elsewhere("log", FILE_SHARE_READ | FILE_SHARE_WRITE);
-        ASSERT_NE(other, INVALID_HANDLE_VALUE);
-        const ScopeExit close([other] { CloseHandle(other); });
+        const OwnedHandle other = read_elsewhere("log", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(other);
         FileReplacement given_up("log", OpenMode::append);
         ASSERT_TRUE(given_up.get());
         std::fputs("a line that goes again\r\n", given_up.get());

@@ -12,6 +12,7 @@
 #include "dm/odbc/api.h"
 #include "kpl/functions/registry.h"
 #include "runtime/scope_guard.h"
+#include "tm/state.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -325,14 +326,23 @@ TEST_P(SourcesCommittingEachStatement, OrdersDeletedWithACustomerWhoseDeleteWasK
 TEST_P(SourcesCommittingEachStatement, AChangedKeyThatItsUpdateDoesNotWriteIsRefusedBeforeAnyRowIsWritten) {
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 1), 0);
     const ScopeExit no_key_updates([] { sm_prop_set_int(PR_APPLICATION, PR_PRIMARY_KEY_UPDATE, 0); });
-    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-    ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
-    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
-    sm_i_putfield("order_no", 1, "15");
-    messages.clear();
-    EXPECT_EQ(sm_tm_command("save"), -1);
-    EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no")));
-    EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+    for (const bool hooked : {false, true}) {
+        SCOPED_TRACE(hooked ? "a hook passing every request on" : "no hook");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        if (hooked) {
+            get_tv("orders")->hook_name = "passing_on";
+            get_tv("orders")->hook_function = +[](int) -> int { return TM_PROCEED; };
+        }
+        ASSERT_EQ(values_of("cust_no") + "|" + values_of("order_no"), "1,2|10,11");
+        ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        sm_i_putfield("order_no", 1, "15");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages,
+                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), "orders", "order_no")));
+        EXPECT_EQ(tables(), "1 Ann,2 Bea|10 1,11 1");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(On, SourcesCommittingEachStatement, testing::Values("Sqlite", "Postgres"),

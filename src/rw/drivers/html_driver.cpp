@@ -319,8 +319,8 @@ void end_table(HtmlState& state) {
 int page_begin(HtmlState& state, const rw_page_spec& layout) {
     if (state.pages == 0) document_head(state, layout);
     ++state.pages;
-    state.cell_width = layout.char_width >= 1 ? layout.char_width : rw_default_char_width;
-    state.line_height = layout.line_height >= 1 ? layout.line_height : rw_default_line_height;
+    state.cell_width = rw_char_width_or_default(layout.char_width);
+    state.line_height = rw_line_height_or_default(layout.line_height);
     state.left_columns = std::max(layout.left, 0) / state.cell_width;
     state.top_lines = std::max(layout.top, 0) / state.line_height;
     const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;

@@ -132,7 +132,7 @@ int32_t fixed_length(const TextState& state) {
 bool pad_line(TextState& state, const rw_page_spec& layout) {
     if (fixed_length(state) != 1) return true;
     const int32_t width = layout.landscape() ? layout.page_height : layout.page_width;
-    const int32_t cell = layout.char_width > 0 ? layout.char_width : rw_default_char_width;
+    const int32_t cell = rw_char_width_or_default(layout.char_width);
     const int64_t spaces = std::min<int64_t>(
         (int64_t{width} - std::max(layout.left, 0) - std::max(layout.right, 0) - state.column_position) / cell,
         most_columns);
@@ -210,7 +210,7 @@ bool draw_line(TextState& state, rw_output_item& item, int32_t column, int32_t o
 
 int text_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
-    const int32_t cell = item.char_width > 0 ? item.char_width : rw_default_char_width;
+    const int32_t cell = rw_char_width_or_default(item.char_width);
     auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     const int32_t target = target_column(state, item);
     if (column < target) {
@@ -263,7 +263,7 @@ bool write_csv_field(TextState& state, std::string_view text) {
 
 int csv_item(TextState& state, rw_output_item& item) {
     if (!move_to_band(state, item)) return 1;
-    const int32_t cell = item.char_width > 0 ? item.char_width : rw_default_char_width;
+    const int32_t cell = rw_char_width_or_default(item.char_width);
     const int32_t target = target_column(state, item);
     auto column = static_cast<int32_t>(std::min<int64_t>(state.column_position / cell, INT32_MAX));
     if (column < target) {
@@ -305,14 +305,14 @@ int page_begin(TextState& state, const rw_page_spec& layout) {
     const std::string& sequence = rw_device_text(
         state.device, layout.landscape() ? DeviceInquiry::landscape_sequence : DeviceInquiry::portrait_sequence);
     if (!write(state, sequence)) return 1;
-    const int32_t cell = layout.char_width > 0 ? layout.char_width : rw_default_char_width;
-    const int32_t line = layout.line_height > 0 ? layout.line_height : rw_default_line_height;
+    const int32_t cell = rw_char_width_or_default(layout.char_width);
+    const int32_t line = rw_line_height_or_default(layout.line_height);
     state.left_columns = std::max(layout.left, 0) / cell;
     return line_ends(state, layout, std::min(std::max(layout.top, 0) / line, most_lines)) ? 0 : 1;
 }
 
 int page_end(TextState& state, const rw_page_spec& layout) {
-    const int32_t line = layout.line_height > 0 ? layout.line_height : rw_default_line_height;
+    const int32_t line = rw_line_height_or_default(layout.line_height);
     if (!line_ends(state, layout, std::min(std::max(layout.bottom, 0) / line, most_lines))) return 1;
     const int32_t feed_lines = layout.descriptor ? layout.descriptor->feed_lines : -1;
     bool ok = true;

@@ -479,8 +479,8 @@ int rw_metafile_reader::info(MetaInfo what) const {
         case MetaInfo::page_height: return layout->landscape() ? layout->page_width : layout->page_height;
         case MetaInfo::left: return layout->left;
         case MetaInfo::top: return layout->top;
-        case MetaInfo::char_width: return layout->char_width > 0 ? layout->char_width : rw_default_char_width;
-        case MetaInfo::line_height: return layout->line_height > 0 ? layout->line_height : rw_default_line_height;
+        case MetaInfo::char_width: return rw_char_width_or_default(layout->char_width);
+        case MetaInfo::line_height: return rw_line_height_or_default(layout->line_height);
         case MetaInfo::duplex: return layout->duplex;
         default: return 0;
     }

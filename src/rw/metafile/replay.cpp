@@ -28,8 +28,7 @@ int replay_page(rw_device_rec* device, rw_metafile_reader& metafile) {
                     if (rw_device_page_control(device, layout) != 0) return failed = 1;
                     // A character device ends the band one line further down, as the run did.
                     if (character_device) {
-                        const int64_t next = int64_t{device->position} +
-                                             (layout.line_height > 0 ? layout.line_height : rw_default_line_height);
+                        const int64_t next = int64_t{device->position} + rw_line_height_or_default(layout.line_height);
                         device->position = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
                     }
                     if (rw_device_checked(device, DriverOp::line_end, &layout) != 0) return failed = 1;

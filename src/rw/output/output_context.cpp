@@ -345,7 +345,7 @@ int close_line(rw_output_rec& output, const rw_line_style* style, int32_t height
 }
 
 int blank_lines(rw_output_rec& output, int32_t twips) {
-    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : rw_default_line_height;
+    const int32_t line = rw_line_height_or_default(output.layout.line_height);
     for (int32_t rest = twips; rest > 0; rest -= line) {
         if (close_line(output, nullptr, std::min(line, rest)) != 0) return 1;
     }
@@ -378,7 +378,7 @@ int space_before(rw_output_rec& output, int32_t hundredths) {
 
 int space_after(rw_output_rec& output, int32_t hundredths) {
     int32_t& given = in_keep(output) ? output.keep_given : output.body_given;
-    const int32_t line = output.layout.line_height > 0 ? output.layout.line_height : rw_default_line_height;
+    const int32_t line = rw_line_height_or_default(output.layout.line_height);
     for (int32_t missing = to_twips(output, hundredths) - given; missing > 0; missing -= line) {
         if (close_line(output, nullptr, std::min(line, missing)) != 0) return 1;
         // The blank line itself counts as given, whichever buffer it went to.

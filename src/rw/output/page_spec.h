@@ -16,6 +16,14 @@ inline constexpr int32_t rw_twips_per_inch = 1440;
 // The character cell of a report, device or page that sets none, in twips: ten columns and six lines to the inch.
 inline constexpr int32_t rw_default_char_width = rw_twips_per_inch / 10;
 inline constexpr int32_t rw_default_line_height = rw_twips_per_inch / 6;
+// The cell that a layout or an output item works with: its own character width or line height when that is set,
+// else the default cell's. Only a positive length counts as set.
+constexpr int32_t rw_char_width_or_default(int32_t char_width) {
+    return char_width > 0 ? char_width : rw_default_char_width;
+}
+constexpr int32_t rw_line_height_or_default(int32_t line_height) {
+    return line_height > 0 ? line_height : rw_default_line_height;
+}
 
 // Two bits per length in rw_page_spec::units, from bit 0 in the order of LayoutLength.
 enum class LengthUnit : int32_t { none = 0, cells = 1, inches = 2, millimetres = 3 };
