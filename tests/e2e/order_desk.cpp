@@ -345,7 +345,8 @@ void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_p
     ASSERT_TRUE(closes(form));
 }
 
-void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<void()>& after_refusal, CalledFrom) {
+void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<void()>& after_refusal, TwoTyped typed,
+                                                 CalledFrom) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"Tab", [] { press_on_keyboard(VK_TAB); }},
         {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
@@ -356,11 +357,28 @@ void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<
         ASSERT_TRUE(status_says("How many"));
         ASSERT_TRUE(retyped("1000"));
         refusing();
-        ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        if (typed == TwoTyped::with_the_answer) {
+            HWND box = nullptr;
+            ASSERT_TRUE(wait_until([&] {
+                return (box = box_saying(program(), "The quantity must be from 1 to 999."));
+            })) << boxes_and_front(program());
+            const HWND ok = child_with_text(box, "&OK");
+            ASSERT_TRUE(ok);
+            ASSERT_TRUE(wait_until([&] { return reaches(ok); }));
+            {
+                const HeldThread held(frame());
+                ASSERT_TRUE(held);
+                click(ok);
+                type_on_keyboard("2");
+            }
+            ASSERT_TRUE(closes(box));
+        } else {
+            ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
+        }
         if (after_refusal) {
             ASSERT_NO_FATAL_FAILURE(after_refusal());
         }
-        type_on_keyboard("2");
+        if (typed == TwoTyped::after_the_box) type_on_keyboard("2");
         ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     }
 }

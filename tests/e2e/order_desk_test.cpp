@@ -2125,31 +2125,7 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take("PO-8005", "dk100", "$453.60");
     ASSERT_TRUE(form);
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"Tab", [] { press_on_keyboard(VK_TAB); }},
-        {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
-        {"Save", [&] { click(child_with_text(form, "Save")); }},
-    };
-    for (const auto& [way, refusing] : ways) {
-        SCOPED_TRACE(way);
-        ASSERT_TRUE(status_says("How many"));
-        ASSERT_TRUE(retyped("1000"));
-        refusing();
-        HWND box = nullptr;
-        ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), "The quantity must be from 1 to 999.")); }));
-        const HWND ok = child_with_text(box, "&OK");
-        ASSERT_TRUE(ok);
-        ASSERT_TRUE(wait_until([&] { return reaches(ok); }));
-        {
-            // The desk reads the click and the key together once it is let go.
-            const HeldThread held(frame());
-            ASSERT_TRUE(held);
-            click(ok);
-            type_on_keyboard("2");
-        }
-        ASSERT_TRUE(closes(box));
-        ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
-    }
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form, {}, TwoTyped::with_the_answer));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(shows(form, "$907.20"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
