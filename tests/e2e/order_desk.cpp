@@ -345,8 +345,11 @@ void OrderDesk::over_products_of_a_new_order(const std::function<void()>& over_p
     ASSERT_TRUE(closes(form));
 }
 
-void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<void()>& after_refusal, TwoTyped typed,
+void OrderDesk::each_refused_quantity_typed_over(const std::function<void()>& after_refusal, TwoTyped typed,
                                                  CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8005", "dk100", "$453.60");
+    ASSERT_TRUE(form);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"Tab", [] { press_on_keyboard(VK_TAB); }},
         {"Ctrl T", [] { press_on_keyboard('T', {VK_CONTROL}); }},
@@ -381,6 +384,9 @@ void OrderDesk::each_refused_quantity_typed_over(HWND form, const std::function<
         if (typed == TwoTyped::after_the_box) type_on_keyboard("2");
         ASSERT_TRUE(focus_shows("2")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     }
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$907.20"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
 HWND OrderDesk::northfields_form(CalledFrom) {

@@ -164,12 +164,13 @@ protected:
     // F4 opens a new order for the selected customer and F7 its list of products; `over_products` runs while the list
     // is in front, and Esc then leaves the list and Esc the order. A fatal failure of `over_products` leaves both open.
     void over_products_of_a_new_order(const std::function<void()>& over_products, CalledFrom = {});
-    // In the order `form`, with the keyboard on a line's quantity: for each way that checks it (Tab, Ctrl T and the
-    // form's Save), types 1000 over it, answers the box that refuses it, runs `after_refusal` and types 2, which is to
-    // take the place of 1000. A fatal failure of `after_refusal` ends it there. With the answer's click, the 2 is typed
-    // while the desk is held, so that the desk reads both together.
+    // Starts the desk and takes a new order of one line, with the keyboard on its quantity: for each way that checks
+    // it (Tab, Ctrl T and the form's Save), types 1000 over it, answers the box that refuses it, runs `after_refusal`
+    // and types 2, which is to take the place of 1000; then the order of 2 is saved and the desk left. A fatal failure
+    // of `after_refusal` ends it there. With the answer's click, the 2 is typed while the desk is held, so that the
+    // desk reads both together.
     enum class TwoTyped { after_the_box, with_the_answer };
-    void each_refused_quantity_typed_over(HWND form, const std::function<void()>& after_refusal = {},
+    void each_refused_quantity_typed_over(const std::function<void()>& after_refusal = {},
                                           TwoTyped typed = TwoTyped::after_the_box, CalledFrom = {});
     // Finds Northfield Farms, customer 14, on the Customers screen and opens them with F3. The form, or null with a
     // failure that says where it stopped.

@@ -2109,35 +2109,20 @@ TEST_F(OrderDesk, AQuantityOutOfRangeIsRefusedWithTheTotalsAsTheLineShows) {
 // A refused quantity shows selected, whether Tab, Ctrl T or Save found it: the quantity typed next takes its place, as
 // a refused product code does. Before, after Ctrl T it was typed after the refused one, 1000 and 2 making 10002.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8005", "dk100", "$453.60");
-    ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$907.20"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over());
 }
 
 // A quantity typed while the refusal's OK is taken types over the refused one too, whether Tab, Ctrl T or Save found
 // it: the key comes before the quantity has its cell's editor back. Before, after Save, 1000 and 2 made 10002, since
 // the refused one was selected while the keyboard was still on the button, and so in no editor.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8005", "dk100", "$453.60");
-    ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form, {}, TwoTyped::with_the_answer));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$907.20"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over({}, TwoTyped::with_the_answer));
 }
 
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
 // still takes its place. The lines' cell loses its editor with the keyboard, and the one it gets back showed nothing
 // selected: after Ctrl T, 1000 and 2 made 10002.
 TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8005", "dk100", "$453.60");
-    ASSERT_TRUE(form);
     const auto to_another_program_and_back = [&] {
         ASSERT_TRUE(focus_shows("1000"));
         ASSERT_TRUE(program().comes_to_rest());
@@ -2148,10 +2133,7 @@ TEST_F(OrderDesk, ARefusedQuantityStaysSelectedWhileTheDeskIsInTheBackground) {
         ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); }));
         ASSERT_TRUE(program().comes_to_rest());
     };
-    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(form, to_another_program_and_back));
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(form, "$907.20"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over(to_another_program_and_back));
 }
 
 // A line of a product whose quantity is taken away is refused as one of 0, and kept once it has one again.
