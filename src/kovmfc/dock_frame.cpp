@@ -55,8 +55,11 @@ public:
     MouseWatch& operator=(const MouseWatch&) = delete;
 
 private:
-    static LRESULT CALLBACK on_mouse(int code, WPARAM wparam, LPARAM lparam) {
+    static LRESULT CALLBACK on_mouse(int code, WPARAM wparam, LPARAM lparam) try {
         if (code >= 0 && watched) watched->keep_floating_bars_above();
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    } catch (...) {
+        // Nothing thrown here crosses into the system's dispatch of the mouse message, which goes on as it would.
         return CallNextHookEx(nullptr, code, wparam, lparam);
     }
 
