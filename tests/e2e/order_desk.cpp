@@ -451,6 +451,15 @@ HWND OrderDesk::open_order_40(CalledFrom) const {
     return order_opened(0, "Order 40");
 }
 
+HWND OrderDesk::order_40_at_its_first_product(CalledFrom) const {
+    const HWND form = open_order_40();
+    if (!form) return nullptr;
+    type_on_keyboard("\t\t");
+    if (!focus_shows("DK200"))
+        return none_because(::testing::AssertionFailure() << "Tab, Tab from order 40's reference does not reach DK200");
+    return form;
+}
+
 HWND OrderDesk::order_opened(int row, std::string_view title, bool read, CalledFrom) const {
     if (auto idle = went_idle(*program_, "before a click on the orders"); !idle) return none_because(idle);
     HWND orders = nullptr;

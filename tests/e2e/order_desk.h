@@ -195,6 +195,9 @@ protected:
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;
+    // Opens order 40 as above and tabs to its first line's product, DK200. Null, with a failure that says where it
+    // stopped, when it cannot.
+    HWND order_40_at_its_first_product(CalledFrom = {}) const;
     // Opens the order on that row of the orders list, counted down from the highlighted one, as a double-click does.
     // The form titled `title` once it has read the order (its reference has the keyboard) or, not `read`, as soon as it
     // shows; null, with a failure that says where it stopped, when it does not.

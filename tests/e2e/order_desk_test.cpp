@@ -648,11 +648,8 @@ TEST_P(OrderChange, LosesItsFirstLineTakenAway) {
 // takes its place, keeping its own number. Before, the totals counted the line taken out until the order was saved.
 TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
+    const HWND form = order_40_at_its_first_product();
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("DK200"));
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("SH100"));
     EXPECT_TRUE(shows(form, "$643.68")) << "the totals still count the line taken out";
@@ -2626,10 +2623,8 @@ TEST_F(OrderDesk, ShiftCtrlDelTakesOutTheLineClickedAnywhereOnIt) {
 // it did. Before, the cursor stayed on the line clicked, and what was typed there showed below empty lines.
 TEST_F(OrderDesk, AClickOnAnEmptyLineFarBelowTheLinesGoesToTheFirstEmptyOne) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
+    const HWND form = order_40_at_its_first_product();
     ASSERT_TRUE(form);
-    type_on_keyboard("\t\t");
-    ASSERT_TRUE(focus_shows("DK200"));
     const std::vector<HWND> grids = grids_down(form);
     ASSERT_FALSE(grids.empty());
     const HWND grid = grids.front();
@@ -2673,10 +2668,8 @@ TEST_F(OrderDesk, AClickOnAnEmptyLineFarBelowTheLinesGoesToTheFirstEmptyOne) {
 // back to the quantity, where they stayed, and Left into the line above was sent back to the product it came from.
 TEST_F(OrderDesk, ArrowsGoPastTheColumnsShownFromTheProduct) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
+    const HWND form = order_40_at_its_first_product();
     ASSERT_TRUE(form);
-    type_on_keyboard("\t\t");
-    ASSERT_TRUE(focus_shows("DK200"));
     const auto visited = [&](int key, std::string_view sought) {
         constexpr int most_presses = 40;
         std::vector<std::string> shown{shown_text(program().focus())};
