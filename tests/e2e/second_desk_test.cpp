@@ -3,6 +3,7 @@
 // again.
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,13 +153,49 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     for (const HWND text : child_windows(box, "Static")) {
         if (window_text(text).starts_with(refused)) said = window_text(text);
     }
-    EXPECT_THAT(said, testing::HasSubstr("This desk only reads the database: the customer can be saved on the desk "
-                                         "that has it open."));
+    EXPECT_THAT(said, testing::HasSubstr("Another desk had it open as this one started: the customer can be saved "
+                                         "on that desk."));
     EXPECT_THAT(said, testing::Not(testing::HasSubstr("saved again")));
     ASSERT_TRUE(message_box_says(second, refused, "&OK"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says(second, "Abandon this customer?", "&Yes"));
     ASSERT_NO_FATAL_FAILURE(close_both(second));
+}
+
+// A desk alone on a database whose journal cannot be made beside it only reads it too, and its refused save says
+// why, rather than send the user to another desk. Before, it named "the desk that has it open" as the reason.
+TEST_F(OrderDesk, ADeskThatCannotMakeItsJournalSaysSoWhenASaveIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    for (const char* const journal : {"j0orders.db", "j1orders.db"}) {
+        std::filesystem::remove(journal);
+        ScratchDirectory::write(std::string(journal) + "/in the way", "");
+    }
+    launch();
+    ASSERT_TRUE(message_box_says("The database is open for reading only", "&OK"));
+    HWND list = nullptr;
+    const HWND frame = program().wait_for_window("kovframe");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+    ASSERT_TRUE(shows(list, "16 found"));
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Harbour Books");
+    press_on_keyboard('T', {VK_CONTROL});
+    constexpr std::string_view refused = "The customer was not saved: The database is open for reading only";
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refused)) != nullptr; }))
+        << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box, "Static")) {
+        if (window_text(text).starts_with(refused)) said = window_text(text);
+    }
+    EXPECT_THAT(said, testing::HasSubstr("Its folder cannot be written, and the database needs to keep its journal "
+                                         "there."));
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("desk")));
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The second desk's delete is refused in the database's words, and the order and its lines stay.
