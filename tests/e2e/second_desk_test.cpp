@@ -43,6 +43,23 @@ proc report_refusal(statement, engine, stage)
     return @dmretcode
 )";
 
+// How a desk that only reads its database begins its refusal of a customer's save.
+constexpr std::string_view customer_refused = "The customer was not saved: The database is open for reading only";
+
+// Takes a new customer, Harbour Books, from the customer list of `desk`, which only reads its database, and saves
+// her; gives in `said` the words of the box that refuses her, which stays open.
+void save_a_new_customer(const Program& desk, std::string& said) {
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Harbour Books");
+    press_on_keyboard('T', {VK_CONTROL});
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(desk, customer_refused)) != nullptr; }))
+        << boxes_and_front(desk);
+    for (const HWND text : child_windows(box, "Static")) {
+        if (window_text(text).starts_with(customer_refused)) said = window_text(text);
+    }
+}
+
 // A second desk beside the first.
 class SecondDesk : public OrderDesk {
 protected:
@@ -146,20 +163,12 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     HWND list = nullptr;
     ASSERT_NO_FATAL_FAILURE(read_only_list(second, list));
     ASSERT_TRUE(shows(list, "16 found"));
-    press_on_keyboard(VK_F2);
-    type_on_keyboard("Harbour Books");
-    press_on_keyboard('T', {VK_CONTROL});
-    constexpr std::string_view refused = "The customer was not saved: The database is open for reading only";
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = box_saying(second, refused)) != nullptr; })) << boxes_and_front(second);
     std::string said;
-    for (const HWND text : child_windows(box, "Static")) {
-        if (window_text(text).starts_with(refused)) said = window_text(text);
-    }
+    ASSERT_NO_FATAL_FAILURE(save_a_new_customer(second, said));
     EXPECT_THAT(said, testing::HasSubstr("Another desk had it open as this one started: the customer can be saved "
                                          "on that desk."));
     EXPECT_THAT(said, testing::Not(testing::HasSubstr("saved again")));
-    ASSERT_TRUE(message_box_says(second, refused, "&OK"));
+    ASSERT_TRUE(message_box_says(second, customer_refused, "&OK"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says(second, "Abandon this customer?", "&Yes"));
     ASSERT_NO_FATAL_FAILURE(close_both(second));
@@ -205,20 +214,11 @@ TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
         ASSERT_TRUE(frame);
         ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
         ASSERT_TRUE(shows(list, "16 found"));
-        press_on_keyboard(VK_F2);
-        type_on_keyboard("Harbour Books");
-        press_on_keyboard('T', {VK_CONTROL});
-        constexpr std::string_view refused = "The customer was not saved: The database is open for reading only";
-        HWND box = nullptr;
-        ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refused)) != nullptr; }))
-            << boxes_and_front(program());
         std::string said;
-        for (const HWND text : child_windows(box, "Static")) {
-            if (window_text(text).starts_with(refused)) said = window_text(text);
-        }
+        ASSERT_NO_FATAL_FAILURE(save_a_new_customer(program(), said));
         EXPECT_THAT(said, testing::HasSubstr(why));
         EXPECT_THAT(said, testing::Not(testing::HasSubstr("desk")));
-        ASSERT_TRUE(message_box_says(refused, "&OK"));
+        ASSERT_TRUE(message_box_says(customer_refused, "&OK"));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
         ASSERT_NO_FATAL_FAILURE(quit());
