@@ -1,10 +1,13 @@
 // The soak's check that random input has left the desk's installed files alone, in each of its folders.
 #include "desk_files.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/scratch_directory.h"
@@ -55,6 +58,60 @@ TEST(DeskFiles, TellLossesAndChangesInEveryFolderOfTheDesk) {
                 return;
             }
             ASSERT_FALSE(kept);
+            EXPECT_NE(std::string(kept.message()).find(row.failure), std::string::npos) << kept.message();
+        });
+}
+
+// A file or folder opened with no sharing, as another program may hold one: nothing else can open it meanwhile, to read
+// it or to list it.
+class HeldAlone {
+public:
+    explicit HeldAlone(const char* path)
+        : handle_(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path << " cannot be held: error " << GetLastError();
+    }
+    HeldAlone(const HeldAlone&) = delete;
+    HeldAlone& operator=(const HeldAlone&) = delete;
+    ~HeldAlone() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+struct Unseen {
+    const char* what;
+    const char* held_at_first;  // held while the desk's files are taken; null for none
+    const char* held_at_check;
+    const char* failure;
+};
+
+// A check that cannot look at a file or folder, when the desk's files are taken or when they are checked, has not
+// checked, and fails.
+TEST(DeskFiles, FailWhereAFileCannotBeReadOrAFolderListed) {
+    const Unseen cases[] = {
+        {"a file that cannot be read either time", "reports/invoice.toml", "reports/invoice.toml",
+         "not looked at before: reports/invoice.toml (not read)"},
+        {"a file that cannot be read at the check", nullptr, "screens/customers.toml",
+         "not looked at now: screens/customers.toml (not read)"},
+        {"a folder that cannot be listed", "reports", nullptr, "not looked at before: reports (the listing stopped"},
+    };
+    for_each_case(
+        cases, [](const Unseen& row) { return row.what; },
+        [](const Unseen& row) {
+            const ScratchDirectory desk;
+            ScratchDirectory::write("orders.lib", "library");
+            ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
+            ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
+            std::optional<HeldAlone> held;
+            if (row.held_at_first) held.emplace(row.held_at_first);
+            const DeskFiles installed = DeskFiles::of(".");
+            held.reset();
+            if (row.held_at_check) held.emplace(row.held_at_check);
+            const ::testing::AssertionResult kept = installed.kept_in(".");
+            EXPECT_FALSE(kept);
+            if (kept) return;
             EXPECT_NE(std::string(kept.message()).find(row.failure), std::string::npos) << kept.message();
         });
 }
