@@ -174,44 +174,77 @@ bool put_in_place(const std::string& beside, const std::string& place) {
     return false;
 }
 
+namespace {
+
+// Where a file written whole in the place of a target goes.
+struct WritePlace {
+    std::optional<std::string> place;  // what a file written beside takes the place of; none: written directly
+    bool in_place = false;             // the place is copied into: a file of more than one name
+    bool stands = false;               // a file stands at the place
+    bool refused = false;              // it does not let itself be written
+};
+
+WritePlace write_place(const std::string& target) {
+    WritePlace where;
+    if (base_name(target).empty()) return where;
+    where.place = replacement_target(target);
+    // A file of more than one name is written beside and copied into it at the commit.
+    where.in_place = !where.place && os::path_kind(target) == os::PathKind::file && !os::is_device(target);
+    if (where.in_place) where.place = absolute_path(target);
+    where.stands = where.place && os::path_kind(*where.place) == os::PathKind::file;
+    // A file that stands there must let itself be written, as one written directly would: one that is read-only, or
+    // that another program holds open without leave to write it, is refused before anything is written for it.
+    where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
+    return where;
+}
+
+// An empty file under a name of its own beside the place; empty when none can be made.
+std::string make_beside(const std::string& place) {
+    std::optional<NewFile> beside = create_unique_file(directory_part(place), "tmp");
+    return beside ? std::move(beside->path) : std::string();
+}
+
+// Gives the place what was written beside it, which goes.
+bool take_place(const std::string& beside, const std::string& place, bool in_place) {
+    if (!in_place) return put_in_place(beside, place);
+    const std::optional<std::string> contents = read_file(beside);
+    const bool done = contents && write_file_in_place(place, *contents);
+    remove_file(beside);
+    return done;
+}
+
+}  // namespace
+
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
-    if (!base_name(target_).empty()) {
-        std::optional<std::string> place = replacement_target(target_);
-        // A file of more than one name is written beside and copied into it at the commit.
-        in_place_ = !place && os::path_kind(target_) == os::PathKind::file && !os::is_device(target_);
-        if (in_place_) place = absolute_path(target_);
-        // A file that stands there must let itself be written, as one written directly would: one that is read-only,
-        // or that another program holds open without leave to write it, is refused before anything is written for it.
-        const bool stands = place && os::path_kind(*place) == os::PathKind::file;
-        if (stands && !rt_fopen(*place, OpenMode::update)) return;
-        if (stands && appends(mode)) {
-            // Continued where it stands, every name of it: what it holds is never written again.
-            in_place_ = false;
-            std::optional<FileStamp> stamp = os::file_stamp(*place);
-            file_ = rt_fopen(*place, mode);
-            const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
-            if (length < 0) {
-                file_.reset();
-                return;
-            }
-            continued_ = Continued{length, stamp};
-            place_ = std::move(*place);
+    const WritePlace where = write_place(target_);
+    if (where.refused) return;
+    if (where.stands && appends(mode)) {
+        // Continued where it stands, every name of it: what it holds is never written again.
+        std::optional<FileStamp> stamp = os::file_stamp(*where.place);
+        file_ = rt_fopen(*where.place, mode);
+        const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
+        if (length < 0) {
+            file_.reset();
             return;
         }
+        continued_ = Continued{length, stamp};
+        place_ = *where.place;
+        return;
+    }
+    if (where.place) {
         // Made under a name of its own, then opened in the mode asked for, which may be text.
-        if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
-            beside_ = std::move(beside->path);
-            beside->file.reset();
+        beside_ = make_beside(*where.place);
+        if (!beside_.empty()) {
             file_ = rt_fopen(beside_, mode);
             if (file_) {
-                place_ = std::move(*place);
+                place_ = *where.place;
+                in_place_ = where.in_place;
                 return;
             }
             remove_file(beside_);
             beside_.clear();
         }
     }
-    in_place_ = false;
     file_ = rt_fopen(target_, mode);
 }
 
@@ -250,13 +283,38 @@ bool FileReplacement::commit() {
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
     const std::string beside = std::exchange(beside_, {});
-    if (in_place_) {
-        const std::optional<std::string> contents = closed ? read_file(beside) : std::nullopt;
-        const bool done = contents && write_file_in_place(place_, *contents);
-        remove_file(beside);
-        return done;
+    if (synced && closed) return take_place(beside, place_, in_place_);
+    remove_file(beside);
+    return false;
+}
+
+FileReplacementName::FileReplacementName(std::string_view target) {
+    std::string expanded = expand_path(target);
+    const WritePlace where = write_place(expanded);
+    if (where.refused) return;
+    if (where.place) beside_ = make_beside(*where.place);
+    if (beside_.empty()) {
+        path_ = std::move(expanded);
+        return;
     }
-    if (synced && closed) return put_in_place(beside, place_);
+    path_ = beside_;
+    place_ = *where.place;
+    in_place_ = where.in_place;
+}
+
+FileReplacementName::~FileReplacementName() {
+    if (!beside_.empty()) remove_file(beside_);
+}
+
+bool FileReplacementName::commit() {
+    if (path_.empty()) return false;
+    if (beside_.empty()) return true;
+    const std::string beside = std::exchange(beside_, {});
+    // Its writer has closed it, but what it wrote may not be on the disk yet.
+    File written = rt_fopen(beside, OpenMode::update);
+    const bool synced = written && (in_place_ || rt_fsync(written.get()) == 0);
+    written.reset();
+    if (synced) return take_place(beside, place_, in_place_);
     remove_file(beside);
     return false;
 }

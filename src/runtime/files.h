@@ -71,6 +71,15 @@ struct FileStamp {
     int64_t accessed = 0;
     int64_t modified = 0;
     uint32_t attributes = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Which file a name leads to: one identity for every name of a file, and another for a file that has taken the name
+// since.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // Gives a whole file written beside `place`, in its folder, that place: it takes the name and keeps what the system
@@ -117,6 +126,31 @@ private:
     };
     std::optional<Continued> continued_;
     File file_;
+};
+
+// The name under which another writer, such as the system's print spooler given a file to print into, makes a file
+// whole in the place of the one at `target`, as FileReplacement writes its own: a new name beside the target, which
+// takes the target's place at `commit` only, and is removed when the name goes without a commit. A device or port, and
+// a target beside which nothing can be made, are named as they are, for the writer to write directly.
+class FileReplacementName {
+public:
+    explicit FileReplacementName(std::string_view target);
+    FileReplacementName(const FileReplacementName&) = delete;
+    FileReplacementName& operator=(const FileReplacementName&) = delete;
+    ~FileReplacementName();
+
+    // Empty when the target cannot be written: a file standing there that does not let itself be written (read-only,
+    // or held open by another program that lets nobody else write it), which is left as it is.
+    const std::string& path() const { return path_; }
+    // Gives what the writer wrote, once it has closed it, the target's place. False when that fails: the target then
+    // holds what it held, and nothing is left beside it.
+    bool commit();
+
+private:
+    std::string path_;
+    std::string place_;   // what the file written beside takes the place of, or is copied into
+    std::string beside_;  // empty when the target itself is written
+    bool in_place_ = false;
 };
 
 struct NewFile {
