@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "runtime/append_record.h"
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
@@ -195,6 +196,8 @@ WritePlace write_place(const std::string& target) {
     // A file that stands there must let itself be written, as one written directly would: one that is read-only, or
     // that another program holds open without leave to write it, is refused before anything is written for it.
     where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
+    // An append that never ended is taken back first, so that what fails now leaves the file as that one found it.
+    if (where.stands && !where.refused) take_back_unfinished_append(*where.place);
     return where;
 }
 
@@ -229,6 +232,7 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
         }
         continued_ = Continued{length, stamp};
         place_ = *where.place;
+        record_ = HeldAppendRecord::write(place_, {length, os::file_identity(file_.get()), stamp});
         return;
     }
     if (where.place) {
@@ -258,11 +262,16 @@ void FileReplacement::cut_back() {
     const Continued before = *std::exchange(continued_, std::nullopt);
     // Reopened, so that nothing the old stream held back can follow the cut.
     const File file = rt_fopen(place_, OpenMode::update);
-    if (file && rt_file_size(file.get()) == before.length) return;
-    if (file && rt_ftruncate(file.get(), before.length) == 0) {
+    bool cut = file && rt_file_size(file.get()) == before.length;
+    if (file && !cut && rt_ftruncate(file.get(), before.length) == 0) {
         if (before.stamp) os::restamp(file.get(), *before.stamp);
-        return;
+        // On the disk before the record goes, which it would otherwise outlive.
+        cut = !record_ || rt_fsync(file.get()) == 0;
     }
+    // A record that stays has the next replacement of the file take away what this could not.
+    if (cut && record_) record_->take_away();
+    record_.reset();
+    if (cut) return;
     report(Report::error,
            format_text("%s could not be written, and what was added to it could not be taken away.", place_));
 }
@@ -270,14 +279,15 @@ void FileReplacement::cut_back() {
 bool FileReplacement::commit() {
     if (!file_) return false;
     if (continued_) {
-        // What was added is on the disk before it counts as added.
+        // What was added is on the disk before it counts as added: before its record goes.
         const bool synced = rt_fsync(file_.get()) == 0;
         const bool closed = rt_fclose(std::move(file_)) == 0;
-        if (synced && closed)
+        const bool stored = synced && closed && (!record_ || record_->take_away());
+        if (stored)
             continued_.reset();
         else
             cut_back();
-        return synced && closed;
+        return stored;
     }
     const bool synced = beside_.empty() || in_place_ || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;

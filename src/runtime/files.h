@@ -88,6 +88,8 @@ struct FileIdentity {
 // with the old one. False when `place` was not given the new contents; it then holds the old ones.
 bool put_in_place(const std::string& beside, const std::string& place);
 
+class HeldAppendRecord;
+
 // A file written whole in the place of another: every output that replaces a file goes through it. A plain file, or a
 // name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
@@ -95,8 +97,10 @@ bool put_in_place(const std::string& beside, const std::string& place);
 // `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
 // that appends, a file that stands there is continued where it stands instead, so that what it costs is what is
 // added: its bytes are never rewritten, and when the replacement ends without a commit, or the commit fails, it is cut
-// back to the length it had, with the times (and, on Windows, the attributes) it had. A device or port named as the
-// target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+// back to the length it had, with the times (and, on Windows, the attributes) it had. Before the first byte is added
+// that is recorded beside the file (append_record.h), so that an append that never ends, the program killed or the
+// machine stopped under it, is taken back by the next replacement of that file, before it writes. A device or port
+// named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -125,6 +129,7 @@ private:
         std::optional<FileStamp> stamp;
     };
     std::optional<Continued> continued_;
+    std::unique_ptr<HeldAppendRecord> record_;  // none where it could not be written
     File file_;
 };
 
