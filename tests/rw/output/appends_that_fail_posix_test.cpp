@@ -1,16 +1,33 @@
-// Runs that append to a file and do not end well. A file-size limit stands in for a full disk.
+// Runs that append to a file and do not end well: the program killed under the run, and a file that cannot be cut
+// back. A file-size limit stands in for a full disk; the system's truncation is made to fail where a test asks.
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "runtime/messages.h"
+#include "runtime/scope_guard.h"
 #include "rw/output/destinations.h"
+
+namespace {
+bool truncations_fail = false;
+}  // namespace
+
+// The program's every truncation comes here (the tests' link wraps it).
+extern "C" int __real_ftruncate(int descriptor, off_t length);
+extern "C" int __wrap_ftruncate(int descriptor, off_t length) {
+    if (!truncations_fail) return __real_ftruncate(descriptor, length);
+    errno = EIO;
+    return -1;
+}
 
 namespace kov::test {
 namespace {
@@ -103,6 +120,39 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
             EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
         }
     }
+}
+
+// A failed append whose file cannot be cut back tells the user so, beside the failure of the run, and nothing says
+// that the run succeeded. Its record stays: the next run takes the rest away before it adds its own.
+TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    static std::vector<std::string> reports;
+    static void (*show)(Report, std::string_view) = nullptr;
+    reports.clear();
+    show = rt_reporter;
+    const ScopedValue<void (*)(Report, std::string_view)> listening(rt_reporter, [](Report how, std::string_view text) {
+        reports.emplace_back(text);
+        if (show) show(how, text);
+    });
+    rw_error_reset();
+    truncations_fail = true;
+    const int result = run(200, false);
+    truncations_fail = false;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(rw_error_lowest_class(), 1);
+    EXPECT_THAT(last_error(), testing::HasSubstr("Error writing file."));
+    const std::string file = std::filesystem::canonical("r.out").string();
+    EXPECT_THAT(reports,
+                testing::Contains(file + " could not be written, and what was added to it could not be taken away."));
+    EXPECT_GT(read_file("r.out").value_or("").size(), file_before.size()) << "what it added is still there";
+    EXPECT_TRUE(file_exists("r.out.kovundo"));
+
+    reports.clear();
+    rw_error_reset();
+    EXPECT_EQ(run(3), 0) << last_error();
+    EXPECT_EQ(read_file("r.out"), file_before + three_rows);
+    EXPECT_FALSE(file_exists("r.out.kovundo"));
+    EXPECT_THAT(reports, testing::IsEmpty());
 }
 
 }  // namespace
