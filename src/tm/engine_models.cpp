@@ -590,6 +590,22 @@ std::optional<bool> save_statement_waits_for_commit() {
 
 bool save_commits_as_it_runs() { return !save_writes_wait_for_commit() && !begins_transaction_of_save(); }
 
+int save_refusal_message(int message) {
+    static constexpr std::array<std::pair<int, int>, 8> after_rows_kept{{
+        {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
+        {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
+        {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
+        {DM_TM_LINK_ROWS_BELOW, DM_TM_LINK_ROWS_BELOW_STOPPED},
+        {DM_TM_DEFAULT_ROWS_BELOW, DM_TM_DEFAULT_ROWS_BELOW_STOPPED},
+        {DM_TM_MOVED_ROWS_BELOW, DM_TM_MOVED_ROWS_BELOW_STOPPED},
+        {DM_TM_UNSAVED_ROWS_LEAVE, DM_TM_UNSAVED_ROWS_LEAVE_STOPPED},
+        {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
+    }};
+    if (!tm_command.saving || tm_command.rows_committed.empty()) return message;
+    const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
+    return kept != after_rows_kept.end() ? kept->second : message;
+}
+
 void start_save() {
     tm_command.saving = true;
     tm_command.save_is_kept = false;
@@ -638,7 +654,7 @@ bool refuse_save_given_back() {
     const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
     if (std::none_of(records.begin(), records.end(), given_back)) return false;
     tm_command.save_rolled_back = true;
-    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    sm_tm_command_errset("tmsave: rolled back", save_refusal_message(DM_TM_SAVE_ROLLED_BACK));
     return true;
 }
 
@@ -1084,7 +1100,7 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     if (how == TransactionEnd::commit_refused) {
         sm_tm_command_errset("tmsave: commit refused", DM_TM_SAVE_COMMIT_REFUSED);
     } else {
-        sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+        sm_tm_command_errset("tmsave: rolled back", save_refusal_message(DM_TM_SAVE_ROLLED_BACK));
     }
 }
 

@@ -1707,6 +1707,27 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTake
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
+// Application code that renumbers the customer on the form while the save deletes one of her orders, after the check
+// ahead of the save found nothing to refuse: her UPDATE, later in the save, is refused for the order that stays under
+// her old number, and the refusal says that the deleted order, kept as its statement ran, stays saved. Before, it said
+// that nothing was saved.
+int renumbering_hook(int event) {
+    if (event == TM_DELETE && sm_tm_inquire(TM_OCC) < 0) sm_i_putfield("cust_id", 1, "5");
+    return TM_PROCEED;
+}
+
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalThatTheCheckAheadDidNotForeseeSaysWhatStaysSaved) {
+    open_window(orders_form_updating_her_number(), "renumbered");
+    ASSERT_NO_FATAL_FAILURE(update_keys());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    hook({"orders"}, "renumbering_hook", renumbering_hook);
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW_STOPPED, "cust", "orders", nullptr));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+    EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "5|10");
+}
+
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
 // are updated, her save is let through to her row's statement, and goes on only where the table then holds no order
 // under her old number. PostgreSQL sees to them. SQLite describes the key but does not enforce it here: the save is
@@ -2676,6 +2697,45 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
 
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// A refusal after application code committed in the middle of the save says that what was committed stays saved:
+// a customer cleared while one of her orders stays on the form, refused after the form's link deleted her other order
+// first and a hook committed that; a rollback that follows a commit there. The committed rows count as saved, and the
+// corrected save writes only the rest. Before, both said that nothing was saved.
+TEST_P(CommandsOnDatabases, ARefusalAfterACommitInTheMiddleOfTheSaveSaysThatTheCommittedRowsStaySaved) {
+    std::string form(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
+    open_window(form, "orders_deleted_first");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    hear_mid_save({"cust"}, {.events = {TM_DELETE}, .statements = {"commit"}});
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW_STOPPED, "cust", "orders"));
+    mid_save_code = {};
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "12 2 P1 5"}));
+    EXPECT_EQ(customers(), "2 Bea");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+
+    SCOPED_TRACE("rolled back after a commit");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("quantity", 1, "4");
+    put_new_order_13();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_INSERT}, {"commit", "rollback"}},
+                                        .table_views = {"orders"},
+                                        .written = -1,
+                                        .refusal = sm_msg_get(DM_TM_SAVE_ROLLED_BACK_STOPPED),
+                                        .then = "commit",
+                                        .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // A hook that writes a row of a save with its own statement, in place of the save's: at that row's statement, or at
