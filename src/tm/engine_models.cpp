@@ -424,8 +424,62 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
+// What a letter of Windows-1252, the code page of the run-time's texts, may be taken for by a comparison that ignores
+// case and accents: the letter without its accent, in lower case, a ligature written out; a space for the no-break
+// space, nothing for the soft hyphen, which such a comparison passes over. Characters that stand for themselves keep
+// the code page's lower case.
+std::string_view plain_letters(unsigned char c) {
+    constexpr std::string_view accented_from_0xC0 = "aaaaaaaceeeeiiiidnooooo\xD7ouuuuyty";  // to 0xDF
+    if (c >= 0xC0 && c <= 0xDF) {
+        if (c == 0xC6) return "ae";
+        if (c == 0xDF) return "ss";
+        if (c == 0xDE) return "th";
+        return accented_from_0xC0.substr(c - 0xC0, 1);
+    }
+    if (c >= 0xE0) {
+        if (c == 0xE6) return "ae";
+        if (c == 0xFE) return "th";
+        if (c == 0xF7) return {};
+        return accented_from_0xC0.substr(c - 0xE0, 1);
+    }
+    switch (c) {
+        case 0x83: return "f";
+        case 0x8A:
+        case 0x9A: return "s";
+        case 0x8C:
+        case 0x9C: return "oe";
+        case 0x8E:
+        case 0x9E: return "z";
+        case 0x9F: return "y";
+        case 0xA0: return " ";
+        case 0xAA: return "a";
+        case 0xAD: return "";
+        case 0xB2: return "2";
+        case 0xB3: return "3";
+        case 0xB9: return "1";
+        case 0xBA: return "o";
+        default: return {};
+    }
+}
+
+// A text as a comparison that ignores case and accents of the code page's letters may take it, without the blanks
+// that pad it.
+std::string plain_text(std::string_view text) {
+    std::string plain;
+    for (const char c : text) {
+        const std::string_view letters = plain_letters(static_cast<unsigned char>(c));
+        if (letters.data() != nullptr) {
+            plain += letters;
+        } else {
+            plain += to_lower(c);
+        }
+    }
+    return std::string(trim_trailing(plain));
+}
+
 // What the texts of a key's values may be, whatever way a column that holds them compares: a number by its value,
-// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, in lower case. Two values
+// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, its letters without case
+// or accents, as a column whose collation ignores them compares it (E, e and an e with an accent alike). Two values
 // that a column holds as one have the same; two that have the same may still be two.
 std::vector<std::string> resemblance(const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<std::string> resembling;
@@ -440,7 +494,7 @@ std::vector<std::string> resemblance(const std::vector<std::pair<std::string, st
                 continue;
             }
         }
-        resembling.push_back("'" + to_lower(std::string_view(text).substr(0, text.find_last_not_of(' ') + 1)));
+        resembling.push_back("'" + plain_text(text));
     }
     return resembling;
 }

@@ -809,6 +809,11 @@ class CommandsUnderAutocommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsUnderAutocommit, testing::Values("Sqlite", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
+// The store whose columns may compare under a collation that ignores case and accents.
+class CommandsOnALooseCollation : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnALooseCollation, testing::Values("Postgres"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose database keeps code of its own: functions and procedures.
 class CommandsWithStoredCode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsWithStoredCode, testing::Values("Postgres", "PostgresDeclareFetch"),
@@ -1296,6 +1301,30 @@ TEST_P(CommandsOnDatabases, AValueHeldInTwoWritingsCountsOnceBesideTheRowsHeld) 
         const BoundColumn hers{"cust_id", bound_literal("1")};
         EXPECT_EQ(save_connection_holds_row_through(std::span(&held, 1), std::span(&hers, 1)), true);
     }
+}
+
+// The same where the two writings differ in case and accent, which the orders' product column, under a collation that
+// ignores both, takes as one: the held product R1050 with an e acute after its R also written RE1050. Before, the two
+// fell into two of the question's groups of held rows, the order named by both was counted twice, and it made up for
+// order 5000.
+TEST_P(CommandsOnALooseCollation, AValueHeldInTwoWritingsThatTheCollationTakesAsOneCountsOnce) {
+    dbms({"autocommit on", "sql drop database if exists loose",
+          "sql create database loose encoding 'WIN1252' lc_collate 'C' lc_ctype 'C' template template0",
+          "autocommit off", "declare loose connection with " + login_of("Postgres") + ", conn_string='Database=loose'",
+          "connection loose", "sql set client_encoding to 'WIN1252'",
+          "sql create collation loose (provider = icu, locale = 'und-u-ks-level1', deterministic = false)",
+          "sql create table orders (order_no int, cust_id int, product varchar(8) collate loose, quantity int)"});
+    const auto product = [](int order) { return std::string("R\xE9") + std::to_string(order); };
+    for (int order = 1001; order <= 1060; ++order) {
+        dbms({"sql insert into orders values (" + std::to_string(order) + ", 1, '" + product(order) + "', 1)"});
+    }
+    dbms({"sql insert into orders values (5000, 1, '" + product(5000) + "', 1)", "commit"});
+    JoinedTable held{"orders", {}, {}};
+    for (int order = 1001; order <= 1060; ++order) held.unless.push_back({{"product", bound_literal(product(order))}});
+    held.unless.push_back({{"product", bound_literal("RE1050")}});
+    const BoundColumn hers{"cust_id", bound_literal("1")};
+    EXPECT_EQ(save_connection_holds_row_through(std::span(&held, 1), std::span(&hers, 1)), true);
+    dbms({"close connection loose", "connection c"});
 }
 
 // What an exit handler of the application's, called for each statement, sees in the count_result of both table views,
