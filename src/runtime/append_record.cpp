@@ -127,6 +127,8 @@ void take_back_unfinished_append(const std::string& place) {
     // A record whose writing stopped: nothing was added after it.
     const std::optional<AppendRecord> found = read_append_record(*text);
     if (!found) return forget();
+    // The file went since: one that takes its name later is another, which the system may give the same identity.
+    if (os::path_kind(place) != os::PathKind::file) return forget();
     File file = rt_fopen(place, OpenMode::update);
     if (file && found->file && os::file_identity(file.get()) != found->file) return forget();
     const int64_t size = file ? rt_file_size(file.get()) : -1;

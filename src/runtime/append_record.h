@@ -57,8 +57,8 @@ private:
 
 // Takes back what an append that never ended added to the file at `place`, with the record it left: the file goes
 // back to the length, times and attributes it had, and the record goes. A record that a replacement under way holds
-// is left alone, and so is a file of the record's name that is no record. Where the file cannot be cut back the user
-// is told so, and the record stays for the next time.
+// is left alone, and so is a file of the record's name that is no record. The record of a file that no longer stands
+// goes. Where the file cannot be cut back the user is told so, and the record stays for the next time.
 void take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov
