@@ -197,8 +197,8 @@ WritePlace write_place(const std::string& target) {
     // that another program holds open without leave to write it, is refused before anything is written for it.
     where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
     // An append that never ended is taken back first, so that what fails now leaves the file as that one found it;
-    // the record of one whose file has gone since is dropped.
-    if (where.place && !where.refused) take_back_unfinished_append(*where.place);
+    // the record of one whose file has gone since is dropped. Where it cannot be taken back nothing is written.
+    if (where.place && !where.refused) where.refused = !take_back_unfinished_append(*where.place);
     return where;
 }
 
