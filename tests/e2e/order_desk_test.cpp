@@ -2137,6 +2137,25 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over({}, TwoTyped::with_the_answer));
 }
 
+// A product code typed while the refusal of the one before is answered takes the refused one's place too. The keys come
+// before the caret has come back to the code's cell, which is what shows the refused code selected, and before the
+// cell has its editor back. Before, they were typed in ahead of it: "wb" and XX100 made WBXX100, and the rest did not
+// fit.
+TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8006", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows(""));
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_answered_typing("There is no product XX100.", "&OK", "wb100"));
+    ASSERT_TRUE(focus_shows("WB100")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
 // still takes its place. The lines' cell loses its editor with the keyboard, and the one it gets back showed nothing
 // selected: after Ctrl T, 1000 and 2 made 10002.
