@@ -128,9 +128,7 @@ protected:
     bool comes_back() const {
         return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
     }
-    // The activation is sent, and the program gets on with it at the next message that it is posted.
     bool editor_back() const {
-        PostMessageA(frame(), WM_NULL, 0, 0);
         return wait_until([&] { return editor() != nullptr; }) && program().comes_to_rest();
     }
     // Of the editor's text, as the start and the end of what it shows selected.
@@ -203,6 +201,23 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     EXPECT_FALSE(selected());
     type_text("9");
     EXPECT_TRUE(edits("89"));
+}
+
+// A program that comes back to the front with no further input has the keyboard and the caret in the cell's editor
+// again. The activations come sent by the program that gives the front back, while this one waits for input: they did
+// not end the wait, so the editor and the caret waited for the next message, such as the pointer's move.
+TEST_F(Grid, TheCellHasItsEditorAndCaretBackWithNoFurtherInput) {
+    const auto caret_in_editor = [&] {
+        const RECT caret = program().caret();
+        return editor() && program().focus() == editor() && !IsRectEmpty(&caret);
+    };
+    ASSERT_TRUE(wait_until(caret_in_editor));
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(goes_away());
+        ASSERT_TRUE(comes_back());
+        EXPECT_TRUE(wait_until(caret_in_editor)) << "editor " << editor() << ", keyboard in " << program().focus();
+    }
 }
 
 // A click into the cell puts the caret where it lands, a drag selects what it goes over and a double click the word
