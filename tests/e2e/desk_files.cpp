@@ -52,36 +52,67 @@ bool holds_settings_of(std::string_view now, std::string_view before) {
 
 DeskFiles DeskFiles::of(const std::filesystem::path& folder) {
     DeskFiles files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::filesystem::path name = std::filesystem::relative(entry.path(), folder);
+    const auto unseen = [&](const std::filesystem::path& path, const std::string& why) {
+        files.unseen_ += ' ' + std::filesystem::relative(path, folder).generic_string() + " (" + why + ")";
+    };
+    std::error_code error;
+    std::filesystem::path last = folder;  // the entry that the walk went on from
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        last = entry->path();
+        const bool is_folder = entry->is_directory(error);
         std::optional<std::string> bytes;
-        if (!entry.is_directory()) bytes = read_file(entry.path().string()).value_or("");
-        files.entries_.push_back({name, std::move(bytes)});
+        if (!error && !is_folder && !(bytes = read_file(last.string()))) unseen(last, "not read");
+        if (error) unseen(last, error.message());
+        if (error || (!is_folder && !bytes)) {
+            error.clear();
+            continue;
+        }
+        files.entries_.push_back({std::filesystem::relative(last, folder), std::move(bytes)});
     }
+    if (error) unseen(last, (last == folder ? "not listed: " : "the listing stopped after it: ") + error.message());
     return files;
 }
 
 ::testing::AssertionResult DeskFiles::kept_in(const std::filesystem::path& folder) const {
     std::string gone;
     std::string changed;
+    std::string unread;
     for (const Entry& entry : entries_) {
         const std::filesystem::path path = folder / entry.name;
         std::error_code error;
-        if (!(entry.bytes ? std::filesystem::is_regular_file(path, error)
-                          : std::filesystem::is_directory(path, error))) {
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            gone += ' ' + entry.name.generic_string();
+            continue;
+        }
+        if (error) {
+            unread += ' ' + entry.name.generic_string() + " (" + error.message() + ")";
+            continue;
+        }
+        if (!(entry.bytes ? std::filesystem::is_regular_file(status) : std::filesystem::is_directory(status))) {
             gone += ' ' + entry.name.generic_string();
             continue;
         }
         if (!entry.bytes) continue;
-        const std::string now = read_file(path.string()).value_or("");
-        const bool kept = entry.name == desk_settings_file ? holds_settings_of(now, *entry.bytes) : now == *entry.bytes;
+        const std::optional<std::string> now = read_file(path.string());
+        if (!now) {
+            unread += ' ' + entry.name.generic_string() + " (not read)";
+            continue;
+        }
+        const bool kept =
+            entry.name == desk_settings_file ? holds_settings_of(*now, *entry.bytes) : *now == *entry.bytes;
         if (!kept) changed += ' ' + entry.name.generic_string();
     }
 
-    if (gone.empty() && changed.empty()) return ::testing::AssertionSuccess();
+    if (gone.empty() && changed.empty() && unread.empty() && unseen_.empty()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure() << "in the desk's folder,";
-    if (!gone.empty()) failure << " gone:" << gone;
-    if (!changed.empty()) failure << (gone.empty() ? "" : ";") << " written over:" << changed;
+    const char* separator = "";
+    using Part = std::pair<const char*, const std::string*>;
+    for (const auto& [what, names] : {Part{" gone:", &gone}, Part{" written over:", &changed},
+                                      Part{" not looked at now:", &unread}, Part{" not looked at before:", &unseen_}}) {
+        if (!names->empty()) failure << std::exchange(separator, ";") << what << *names;
+    }
     return failure;
 }
 

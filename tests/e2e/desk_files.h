@@ -19,7 +19,9 @@ public:
     // Success while `folder` still holds every file and folder, each file as it was. The desk writes its settings
     // itself as it keeps the frame's place: they need only hold all the other settings they held. What else the folder
     // comes to hold (the desk's database and logs, the documents and folders that the user makes in its file dialogs)
-    // is the desk's or the user's. A failure names each path, relative to `folder`.
+    // is the desk's or the user's. A failure names each path, relative to `folder`. A check that cannot look has not
+    // checked: a folder that could not be listed, or a file that could not be read, then or when the files were taken,
+    // fails it too.
     [[nodiscard]] ::testing::AssertionResult kept_in(const std::filesystem::path& folder) const;
 
 private:
@@ -28,6 +30,7 @@ private:
         std::optional<std::string> bytes;  // nothing for a folder
     };
     std::vector<Entry> entries_;
+    std::string unseen_;  // what could not be listed or read when they were taken, and why
 };
 
 }  // namespace kov::test

@@ -9,6 +9,7 @@
 
 #include "support/scratch_directory.h"
 #include "support/table_of_cases.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -55,6 +56,44 @@ TEST(DeskFiles, TellLossesAndChangesInEveryFolderOfTheDesk) {
                 return;
             }
             ASSERT_FALSE(kept);
+            EXPECT_NE(std::string(kept.message()).find(row.failure), std::string::npos) << kept.message();
+        });
+}
+
+struct Unseen {
+    const char* what;
+    const char* held_at_first;  // held while the desk's files are taken; null for none
+    const char* held_at_check;
+    const char* failure;
+};
+
+// A check that cannot look at a file or folder, when the desk's files are taken or when they are checked, has not
+// checked, and fails.
+TEST(DeskFiles, FailWhereAFileCannotBeReadOrAFolderListed) {
+    const Unseen cases[] = {
+        {"a file that cannot be read either time", "reports/invoice.toml", "reports/invoice.toml",
+         "not looked at before: reports/invoice.toml (not read)"},
+        {"a file that cannot be read at the check", nullptr, "screens/customers.toml",
+         "not looked at now: screens/customers.toml (not read)"},
+        {"a folder that cannot be listed", "reports", nullptr, "not looked at before: reports (the listing stopped"},
+    };
+    for_each_case(
+        cases, [](const Unseen& row) { return row.what; },
+        [](const Unseen& row) {
+            const ScratchDirectory desk;
+            ScratchDirectory::write("orders.lib", "library");
+            ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
+            ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
+            // Held as another program may hold it, which lets no one else open it meanwhile.
+            OwnedHandle held;
+            const auto hold = [&](const char* path) { return !path || (held = read_elsewhere(path, 0)); };
+            ASSERT_TRUE(hold(row.held_at_first)) << row.held_at_first;
+            const DeskFiles installed = DeskFiles::of(".");
+            held.reset();
+            ASSERT_TRUE(hold(row.held_at_check)) << row.held_at_check;
+            const ::testing::AssertionResult kept = installed.kept_in(".");
+            EXPECT_FALSE(kept);
+            if (kept) return;
             EXPECT_NE(std::string(kept.message()).find(row.failure), std::string::npos) << kept.message();
         });
 }

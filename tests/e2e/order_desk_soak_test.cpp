@@ -170,6 +170,8 @@ protected:
         if (GetParam() == "Sqlite") use_odbc("sqlite");
         if (GetParam() == "Postgres") use_odbc("postgres");
         desk_files = DeskFiles::of(".");
+        // Files that could not be looked at now would fail the check only at the end.
+        ASSERT_TRUE(desk_files->kept_in("."));
     }
 
     std::mt19937 random{static_cast<unsigned>(setting("KOV_SOAK_SEED", default_seed))};

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <gmock/gmock.h>
+#include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
+#include "support/table_of_cases.h"
 
 namespace kov {
 namespace {
@@ -90,6 +93,29 @@ BOOL WINAPI dialog_cancelled_replacing_blocks(PRINTDLGA* dialog) {
 }
 
 int WINAPI page_call_fails(HDC) { return 0; }
+
+// The printer's queue, asked after a job has ended, holds it with this status for a few more questions, then has it
+// no more (0) or goes on holding it (a failure).
+DWORD queued_status = 0;
+int questions_left = 0;
+BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
+    if (questions_left <= 0 && !(queued_status & JOB_STATUS_ERROR)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        *needed = 0;
+        return FALSE;
+    }
+    *needed = sizeof(JOB_INFO_1A);
+    if (level != 1 || !data || size < sizeof(JOB_INFO_1A)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    --questions_left;
+    JOB_INFO_1A info{};
+    info.JobId = job;
+    info.Status = questions_left > 0 ? JOB_STATUS_PRINTING : queued_status;
+    std::memcpy(data, &info, sizeof info);
+    return TRUE;
+}
 
 bool is_freed(HGLOBAL block) { return GlobalFlags(block) == GMEM_INVALID_HANDLE; }
 
@@ -272,6 +298,91 @@ TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
         }
     }
     DeleteFileA("job.prn");
+}
+
+// A job into a file that fails on its way (a text, a page's start, its last page's end, or its queue after the job
+// ended), or that the program's end cuts short, leaves the file it was to replace byte for byte and nothing beside it,
+// and names that file. One that ends well takes its place, also after its queue held it a moment, and writes a file
+// that was not there yet.
+TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
+    enum class Failing { nothing, text, page_start, last_page_end, queue, programs_end };
+    struct Case {
+        const char* name;
+        Failing failing;
+        int questions = 0;  // how often the queue still holds the job when asked after its end
+    };
+    const test::ScratchDirectory directory;
+    const auto names_here = [] {
+        std::vector<std::string> names;
+        for (const DirectoryEntry& entry : read_directory(".").value_or(std::vector<DirectoryEntry>{}))
+            names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string old = "last week's printed report, which no failed job may take away";
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    const Case cases[] = {{"a text", Failing::text},
+                          {"a page's start", Failing::page_start},
+                          {"the last page's end, at close", Failing::last_page_end},
+                          {"the job, in its queue after its end", Failing::queue, 3},
+                          {"the program's end, under the job", Failing::programs_end},
+                          {"nothing, the job held in its queue a moment", Failing::nothing, 3},
+                          {"nothing", Failing::nothing}};
+    test::for_each_case(
+        cases, [](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            rw_error_reset();
+            test::ScratchDirectory::write("job.prn", old);
+            const std::vector<std::string> before = names_here();
+            calls_->text_out = c.failing == Failing::text ? text_out_fails : TextOutA;
+            calls_->start_page = c.failing == Failing::page_start ? page_call_fails : StartPage;
+            calls_->end_page = c.failing == Failing::last_page_end ? page_call_fails : EndPage;
+            calls_->get_job = c.questions ? job_in_queue : GetJobA;
+            questions_left = c.questions;
+            queued_status = c.failing == Failing::queue ? JOB_STATUS_ERROR : 0;
+            rw_output_request request;
+            request.driver = "windows";
+            request.output = "job.prn";
+            request.overwrite = 1;
+            request.layout = layout;
+            rw_device_rec* device = rw_device_open(nullptr, request);
+            ASSERT_NE(device, nullptr) << last_error();
+            put_line(device, layout, "First page");
+            rw_device_new_page(device);
+            put_line(device, layout, "Second page");
+            bool failed = false;
+            if (c.failing == Failing::programs_end)
+                rw_device_end_all();
+            else
+                rw_device_close(device, &failed);
+            EXPECT_EQ(names_here(), before) << "nothing is left beside it";
+            if (c.failing == Failing::nothing) {
+                EXPECT_FALSE(failed) << last_error();
+                EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+                EXPECT_THAT(read_file("job.prn").value_or("<none>"), HasSubstr("%%Page: 2 2"));
+                return;
+            }
+            EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
+            if (c.failing == Failing::programs_end) return;
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(rw_error_last_message(), RwMessage::write_error);
+            EXPECT_THAT(last_error(), HasSubstr("job.prn"));
+        });
+    calls_->get_job = GetJobA;
+    rw_error_reset();
+    DeleteFileA("job.prn");
+    rw_output_request request;
+    request.driver = "windows";
+    request.output = "new.prn";
+    request.layout = layout;
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    ASSERT_NE(device, nullptr) << last_error();
+    put_line(device, layout, "A new file");
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed) << last_error();
+    EXPECT_THAT(read_file("new.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+    EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
 }
 
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text

@@ -4233,32 +4233,34 @@ TEST_P(CommandsOnDatabases, AnOrderTypedBelowANewCustomerIsSavedUnderTheNumberTy
         {"after her row's save alone was rolled back", her_deletion_saved, Then::her_row_alone_rolled_back,
          without_her},
     };
-    for (const auto& [what, before, then, rows] : cases) {
-        SCOPED_TRACE(what);
-        // A data source whose commits close cursors ends the save in the initial mode, where nothing is typed.
-        if (GetParam() == "PostgresDeclareFetch" && rows == without_her) continue;
-        ASSERT_NO_FATAL_FAILURE(before());
-        type_cid_with_an_order(then == Then::refused_first ? "12" : "13", "P2", "3");
-        int written = 2;
-        switch (then) {
-            case Then::saved: break;
-            case Then::refused_first:
-                EXPECT_EQ(sm_tm_command("save"), -1);
-                sm_i_putfield("order_no", 1, "13");
-                break;
-            case Then::her_row_alone_first:
-                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
-                written = 1;
-                break;
-            case Then::her_row_alone_rolled_back:
-                ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
-                dbms({"rollback"});
-                break;
-        }
-        ASSERT_NO_FATAL_FAILURE(save_and_commit(then == Then::her_row_alone_first ? "save orders" : "save", written));
-        EXPECT_EQ(customers() + "|" + orders(), rows);
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
+    for_each_case(
+        cases, [](const auto& row) { return row.what; },
+        [&](const auto& row) {
+            // A data source whose commits close cursors ends the save in the initial mode, where nothing is typed.
+            if (GetParam() == "PostgresDeclareFetch" && row.rows == without_her) return;
+            ASSERT_NO_FATAL_FAILURE(row.before());
+            type_cid_with_an_order(row.then == Then::refused_first ? "12" : "13", "P2", "3");
+            int written = 2;
+            switch (row.then) {
+                case Then::saved: break;
+                case Then::refused_first:
+                    EXPECT_EQ(sm_tm_command("save"), -1);
+                    sm_i_putfield("order_no", 1, "13");
+                    break;
+                case Then::her_row_alone_first:
+                    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                    written = 1;
+                    break;
+                case Then::her_row_alone_rolled_back:
+                    ASSERT_NO_FATAL_FAILURE(save_quietly("save cust tv_only", 1));
+                    dbms({"rollback"});
+                    break;
+            }
+            ASSERT_NO_FATAL_FAILURE(
+                save_and_commit(row.then == Then::her_row_alone_first ? "save orders" : "save", written));
+            EXPECT_EQ(customers() + "|" + orders(), row.rows);
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        });
 }
 
 // So are the lines typed below the new order of a new customer, whether their order's number is part of their key or

@@ -74,16 +74,28 @@ bool peek(MSG& message, UINT removal) {
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
 }
 
-// As GetMessage: false for WM_QUIT.
+// Counts the messages that the frame and the screens' windows take.
+unsigned windows_took = 0;
+
+// As GetMessage, but a message that the frame or a screen's window takes while this waits ends the wait too, with no
+// message: false then. Such a message is sent from another thread, as the activations of a switch between programs
+// are, and a wait for a posted message alone would leave what it asked for (the caret placed again, a packet it
+// queued) until the next message came.
 bool wait_for_message(MSG& message) {
     if (!mw_type_ahead_held()) {
         mw_type_ahead_restore_keyboard();
-        if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, PM_REMOVE);
-        return GetMessageA(&message, nullptr, 0, 0) > 0;
+        if (mw_type_ahead_keys_set_aside()) {
+            peek_set_aside(message, PM_REMOVE);
+            return true;
+        }
     }
-    // Only what arrives after this look wakes the wait, so keys that are held do not keep it busy.
-    while (!peek(message, PM_REMOVE)) MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-    return message.message != WM_QUIT;
+    const unsigned taken_before = windows_took;
+    // Only what arrives after a look wakes the wait, so keys that are held do not keep it busy.
+    while (!peek(message, PM_REMOVE)) {
+        if (windows_took != taken_before) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    }
+    return true;
 }
 
 bool message_pending() {
@@ -186,7 +198,7 @@ bool mw_pump_message(bool wait) {
         if (!wait) {
             if (!peek(message, PM_REMOVE)) return false;
         } else if (!wait_for_message(message)) {
-            break;
+            return true;
         }
         if (message.message != system_timer_message) break;
         DispatchMessageA(&message);
@@ -248,6 +260,8 @@ bool mw_drain_messages_leaving_keys() {
     for (MSG message{}; take_besides_input(message); processed = true) handle(message);
     return processed;
 }
+
+void mw_window_took_message() { ++windows_took; }
 
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }
 

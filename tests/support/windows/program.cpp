@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -40,31 +41,52 @@ std::string named_for(const char* format, DWORD thread) {
     return name;
 }
 
-// Whether a thread stopped at `address` waits for a message in one of the window system's waits: it is held in the
-// kernel within the few bytes of the call's entry in the system's library, which lies at the same place in every
-// process. Where the system has no such library, every thread counts as waiting, and the hook alone tells.
-bool waits_for_message_at(DWORD64 address) {
-    constexpr DWORD64 entry_bytes = 32;
-    static const std::vector<DWORD64> entries = [] {
-        std::vector<DWORD64> found;
-        if (const HMODULE system = GetModuleHandleA("win32u.dll")) {
-            for (const char* wait : {"NtUserGetMessage", "NtUserMsgWaitForMultipleObjectsEx", "NtUserWaitMessage"}) {
-                if (const FARPROC entry = GetProcAddress(system, wait))
-                    found.push_back(reinterpret_cast<DWORD64>(entry));
-            }
+// The entries of the window system's calls of those names, in its library, which lies at the same place in every
+// process; none where the system has no such library.
+std::vector<DWORD64> window_system_entries(std::initializer_list<const char*> calls) {
+    std::vector<DWORD64> found;
+    if (const HMODULE system = GetModuleHandleA("win32u.dll")) {
+        for (const char* call : calls) {
+            if (const FARPROC entry = GetProcAddress(system, call)) found.push_back(reinterpret_cast<DWORD64>(entry));
         }
-        return found;
-    }();
-    return entries.empty() || std::ranges::any_of(entries, [&](DWORD64 entry) {
-               return address >= entry && address < entry + entry_bytes;
-           });
+    }
+    return found;
 }
 
-// A thread in a loop of the window system's own, such as a menu's or a window's move, waits for input there.
-bool in_loop_of_window_system(DWORD thread) {
-    constexpr DWORD loops = GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+// A thread that stops within one of these calls, held in the kernel, stands within the few bytes of its entry.
+bool within_entry_of(const std::vector<DWORD64>& entries, DWORD64 address) {
+    constexpr DWORD64 entry_bytes = 32;
+    return std::ranges::any_of(entries,
+                               [&](DWORD64 entry) { return address >= entry && address < entry + entry_bytes; });
+}
+
+// Whether a thread stopped at `address` waits for a message in one of the window system's waits. Where the system has
+// no library of its calls, every thread counts as waiting, and the hook alone tells.
+bool waits_for_message_at(DWORD64 address) {
+    static const std::vector<DWORD64> entries =
+        window_system_entries({"NtUserGetMessage", "NtUserMsgWaitForMultipleObjectsEx", "NtUserWaitMessage"});
+    return entries.empty() || within_entry_of(entries, address);
+}
+
+// Whether a thread stopped at `address`, with the mouse held for one of its windows, is within a call in which the
+// window system follows a held button in a loop of its own: DefWindowProc's and a scroll-bar control's, for a press
+// on a scroll bar or on a button of a frame's caption, and the wait for a press to become a drag. Such a loop waits
+// for input inside the call, and some take no message but the mouse's, so the hook is not asked there.
+bool follows_held_button_at(DWORD64 address) {
+    static const std::vector<DWORD64> entries = window_system_entries({"NtUserMessageCall", "NtUserDragDetect"});
+    return within_entry_of(entries, address);
+}
+
+// What the window system tells of a thread's input, such as a loop of its own that it is in.
+GUITHREADINFO input_of(DWORD thread) {
     GUITHREADINFO info{.cbSize = sizeof info};
-    return GetGUIThreadInfo(thread, &info) && (info.flags & loops) != 0;
+    return GetGUIThreadInfo(thread, &info) ? info : GUITHREADINFO{};
+}
+
+// A thread in a menu's loop or a window's move, which the window system names, waits for input there.
+bool in_named_loop(const GUITHREADINFO& input) {
+    constexpr DWORD loops = GUI_INMENUMODE | GUI_INMOVESIZE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
+    return (input.flags & loops) != 0;
 }
 
 // A word of a command line as a program splits its line into arguments: quoted, with a backslash before each quote
@@ -278,17 +300,31 @@ std::string Program::state() const {
     ResetEvent(quiet_event_);  // an answer that came after an earlier wait had given up
     if (!PostThreadMessageA(process_.dwThreadId, question, 0, 0))
         return failure("it cannot be asked whether it is quiet: error " + std::to_string(GetLastError()));
-    const bool answered =
-        wait_until([&] { return WaitForSingleObject(quiet_event_, 0) == WAIT_OBJECT_0 || exit_code(); });
+    // A loop that follows a held button and takes no message but the mouse's never hands the hook its question; it
+    // holds the mouse meanwhile, and is rest once it is found waiting twice in the same place.
+    std::optional<Look> following_before;
+    bool following = false;
+    const bool answered = wait_until([&] {
+        if (WaitForSingleObject(quiet_event_, 0) == WAIT_OBJECT_0 || exit_code()) return true;
+        if (!input_of(process_.dwThreadId).hwndCapture) {
+            following_before.reset();
+            return false;
+        }
+        const Look now = look();
+        following = now.following_held_button && following_before == now;
+        following_before = now.following_held_button ? std::optional(now) : std::nullopt;
+        return following;
+    });
+    if (following && !exit_code()) return ::testing::AssertionSuccess();
     if (!answered || exit_code())
         return failure(exit_code() ? "it ended before it was quiet"
                                    : "it was not quiet in " + std::to_string(patience_ms / 1000) + " s");
-    std::optional<LONG> taken;  // as the last look found it waiting
+    std::optional<Look> waiting_before;  // as the last look found it
     const bool waiting = wait_until([&] {
         if (exit_code()) return true;
         const Look now = look();
-        const bool still = now.waiting && taken == now.taken;
-        taken = now.waiting ? std::optional(now.taken) : std::nullopt;
+        const bool still = now.waiting && waiting_before == now;
+        waiting_before = now.waiting ? std::optional(now) : std::nullopt;
         return still;
     });
     if (waiting && !exit_code()) return ::testing::AssertionSuccess();
@@ -304,13 +340,16 @@ Program::Look Program::look() const {
     const bool stopped = GetThreadContext(process_.hThread, &context) != 0;
     const LONG taken = *taken_;
     ResumeThread(process_.hThread);
+    const GUITHREADINFO input = input_of(process_.dwThreadId);
+    if (!stopped) return {.waiting = in_named_loop(input), .taken = taken};
 #ifdef _WIN64
-    const DWORD64 place = context.Rip;
+    Look now{.place = context.Rip, .stack = context.Rsp, .taken = taken};
 #else
-    const DWORD64 place = context.Eip;
+    Look now{.place = context.Eip, .stack = context.Esp, .taken = taken};
 #endif
-    return {.waiting = (stopped && waits_for_message_at(place)) || in_loop_of_window_system(process_.dwThreadId),
-            .taken = taken};
+    now.following_held_button = input.hwndCapture && follows_held_button_at(now.place);
+    now.waiting = waits_for_message_at(now.place) || in_named_loop(input) || now.following_held_button;
+    return now;
 }
 
 HeldThread::HeldThread(HWND window)

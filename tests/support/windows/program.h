@@ -57,17 +57,27 @@ public:
     // to the display. Messages that it posts to itself meanwhile, or a timer's, are handled first. A loop that takes
     // messages for as long as any come, as a screen manager's update of the display does before its work goes on,
     // takes the hook's own too, and may go round as the program's does: so the thread must also be found waiting for
-    // input, in one of the window system's waits for a message or in a menu's or a move's loop, twice in a row with no
-    // message but a timer's taken between; it is held for a moment at each look. It holds for what the program has been
-    // given by the time it is called: for the state that input leads to, first wait until the program shows that state.
-    // A failure says why it did not come within wait_until's time.
+    // input twice in a row, in the same place, with no message but a timer's taken between; it is held for a moment at
+    // each look. It waits in one of the window system's waits for a message, in a menu's or a move's loop, or within a
+    // call of the window system that follows a held mouse button in a loop of its own while it holds the mouse: a drag
+    // of a scroll bar, a press on a button of a frame's caption, the wait for a press to become a drag. Some of those
+    // take no message but the mouse's, and never hand the hook its question: found waiting so, the thread is at rest.
+    // A thread that holds the mouse and waits in such a call for another thread's answer counts as resting too. It
+    // holds for what the program has been given by the time it is called: for the state that input leads to, first
+    // wait until the program shows that state. A failure says why it did not come within wait_until's time.
     [[nodiscard]] ::testing::AssertionResult comes_to_rest() const;
 
 private:
-    // Whether its thread waits for input just now, and how many messages other than timers' it has taken.
+    // Where its thread stood when it was held for a moment, whether it waits for input there, and how many messages
+    // other than timers' it had taken.
     struct Look {
         bool waiting = false;
+        // In one of the window system's loops that follow a held mouse button, which wait for input within a call.
+        bool following_held_button = false;
+        DWORD64 place = 0;  // of its next instruction
+        DWORD64 stack = 0;
         LONG taken = 0;
+        bool operator==(const Look&) const = default;
     };
     Look look() const;
 
