@@ -113,20 +113,23 @@ bool HeldAppendRecord::take_away() {
     return emptied || removed;
 }
 
-void take_back_unfinished_append(const std::string& place) {
+bool take_back_unfinished_append(const std::string& place) {
     const std::string path = append_record_path(place);
-    if (os::path_kind(path) != os::PathKind::file) return;
+    if (os::path_kind(path) != os::PathKind::file) return true;
     File record = rt_fopen(path, OpenMode::update);
-    if (!record || !os::try_lock_for_writing(record.get())) return;
+    if (!record || !os::try_lock_for_writing(record.get())) return true;
     const std::optional<std::string> text = read_small_file(record.get());
-    if (!text || !may_be_a_record(*text)) return;
+    if (!text || !may_be_a_record(*text)) return true;
     const auto forget = [&] {
         record.reset();
         remove_file(path);
+        return true;
     };
     // A record whose writing stopped: nothing was added after it.
     const std::optional<AppendRecord> found = read_append_record(*text);
     if (!found) return forget();
+    // The file went since: one that takes its name later is another, which the system may give the same identity.
+    if (os::path_kind(place) != os::PathKind::file) return forget();
     File file = rt_fopen(place, OpenMode::update);
     if (file && found->file && os::file_identity(file.get()) != found->file) return forget();
     const int64_t size = file ? rt_file_size(file.get()) : -1;
@@ -141,6 +144,7 @@ void take_back_unfinished_append(const std::string& place) {
         }
     }
     report(Report::error, format_text("What an output that never ended added to %s could not be taken away.", place));
+    return false;
 }
 
 }  // namespace kov

@@ -57,8 +57,9 @@ private:
 
 // Takes back what an append that never ended added to the file at `place`, with the record it left: the file goes
 // back to the length, times and attributes it had, and the record goes. A record that a replacement under way holds
-// is left alone, and so is a file of the record's name that is no record. Where the file cannot be cut back the user
-// is told so, and the record stays for the next time.
-void take_back_unfinished_append(const std::string& place);
+// is left alone, and so is a file of the record's name that is no record. The record of a file that no longer stands
+// goes. Where the file cannot be cut back the user is told so, and the record stays for the next time: false then,
+// and nothing may be added to the file, or written in its place, that the next time would take back with it.
+[[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov

@@ -196,8 +196,9 @@ WritePlace write_place(const std::string& target) {
     // A file that stands there must let itself be written, as one written directly would: one that is read-only, or
     // that another program holds open without leave to write it, is refused before anything is written for it.
     where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
-    // An append that never ended is taken back first, so that what fails now leaves the file as that one found it.
-    if (where.stands && !where.refused) take_back_unfinished_append(*where.place);
+    // An append that never ended is taken back first, so that what fails now leaves the file as that one found it;
+    // the record of one whose file has gone since is dropped. Where it cannot be taken back nothing is written.
+    if (where.place && !where.refused) where.refused = !take_back_unfinished_append(*where.place);
     return where;
 }
 

@@ -1,8 +1,7 @@
 // The window system's calls by which the printer and clipboard drivers make and change their drawing contexts, draw
 // their texts, begin and end their pages and jobs, ask the print dialog and follow a job in its queue: the ones whose
-// failures the drivers must answer. The
-// program always uses the system's own; a test puts one of its own in their place to make a call fail, and puts the
-// system's back.
+// failures the drivers must answer. The program always uses the system's own; a test puts one of its own in their
+// place to make a call fail, and puts the system's back.
 #pragma once
 
 #include <windows.h>

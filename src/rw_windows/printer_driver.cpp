@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 #include "mswin/context.h"
 #include "mswin/gdi/modal_guard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/pictures/picture.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
@@ -37,6 +39,7 @@
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_calls.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 
@@ -830,19 +833,31 @@ int page_end(MswState& state) {
     return 1;
 }
 
+// Waits a moment, taking in messages meanwhile so that the program's windows answer, as a call to another program
+// does that waits for its end.
+void wait_taking_messages(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (DWORD passed = 0; passed < milliseconds; passed = GetTickCount() - start) {
+        mw_drain_messages(false);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);
+    }
+}
+
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
-// prints the job: the job is followed there till it has left the queue, printed. One that fails there, or stops moving
-// for long (a printer paused, or stopped for the user), is deleted from it: it never writes the file.
+// prints the job: the job is followed there till it has left the queue, printed. One that fails there, or stands still
+// for long when it is first in the queue (a printer paused, or stopped for the user), is deleted from it: it never
+// writes the file. A job that waits behind others waits as long as they take.
 bool job_reached_its_file(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
     // The queue that cannot be asked has nothing more to say than the end of the job did.
     if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return true;
     const ScopeExit close([&] { ClosePrinter(printer); });
+    const ScreenHold hold;
     const auto job = static_cast<DWORD>(state.job);
-    DWORD still = 0;  // how long the job has stood as it stands
-    std::optional<std::pair<DWORD, DWORD>> standing;
-    for (std::vector<BYTE> information;; Sleep(job_poll_ms)) {
+    DWORD still = 0;  // how long the job has stood first in the queue as it stands
+    std::optional<std::tuple<DWORD, DWORD, DWORD>> standing;
+    for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
         DWORD needed = 0;
         gdi().get_job(printer, job, 1, nullptr, 0, &needed);
         information.assign(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
@@ -852,8 +867,8 @@ bool job_reached_its_file(const MswState& state) {
             return true;
         const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
         if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) return true;
-        const std::pair<DWORD, DWORD> now{info.Status, info.PagesPrinted};
-        still = now == standing ? still + job_poll_ms : 0;
+        const std::tuple<DWORD, DWORD, DWORD> now{info.Status, info.Position, info.PagesPrinted};
+        still = now == standing && info.Position <= 1 ? still + job_poll_ms : 0;
         standing = now;
         if ((info.Status & job_failure_states) || still >= job_stall_ms) {
             SetJobA(printer, job, 0, nullptr, JOB_CONTROL_DELETE);

@@ -118,6 +118,29 @@ TEST_F(AppendRecords, OneLeftByAnAppendThatNeverEndedHasTheNextOutputTakeTheAppe
         });
 }
 
+// A record whose file has gone since, deleted by the user or another program, claims nothing of a file that takes the
+// name later: the next output to the name drops it, and what that file holds stays whole, also where the system gives
+// files no identity to tell them apart.
+TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
+    write("log.kovundo", append_record_text({.length = 5}));
+    const std::string this_week = "this week's lines, longer than the file whose record it was\n";
+    {
+        FileReplacement anew("log", OpenMode::write);
+        ASSERT_TRUE(anew.get());
+        std::fputs(this_week.c_str(), anew.get());
+        EXPECT_TRUE(anew.commit());
+    }
+    EXPECT_FALSE(file_exists("log.kovundo"));
+    {
+        FileReplacement next("log", OpenMode::append);
+        ASSERT_TRUE(next.get());
+        std::fputs("a new line\n", next.get());
+        EXPECT_TRUE(next.commit());
+    }
+    EXPECT_EQ(read_file("log"), this_week + "a new line\n");
+    EXPECT_THAT(reports, ElementsAre());
+}
+
 // An append under way in this program holds its record: a second output to the file takes nothing back from it, and
 // appends without a record of its own.
 TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {

@@ -123,7 +123,8 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
 }
 
 // A failed append whose file cannot be cut back tells the user so, beside the failure of the run, and nothing says
-// that the run succeeded. Its record stays: the next run takes the rest away before it adds its own.
+// that the run succeeded. Its record stays: the next run takes the rest away before it adds its own, and one that
+// cannot either adds nothing.
 TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
     static std::vector<std::string> reports;
@@ -146,6 +147,17 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
                 testing::Contains(file + " could not be written, and what was added to it could not be taken away."));
     EXPECT_GT(read_file("r.out").value_or("").size(), file_before.size()) << "what it added is still there";
     EXPECT_TRUE(file_exists("r.out.kovundo"));
+
+    // A run that cannot take it back either adds nothing: the run after would take what it added away with the rest.
+    const std::optional<std::string> left = read_file("r.out");
+    reports.clear();
+    rw_error_reset();
+    truncations_fail = true;
+    EXPECT_NE(run(3), 0);
+    truncations_fail = false;
+    EXPECT_EQ(read_file("r.out"), left);
+    EXPECT_THAT(reports,
+                testing::Contains("What an output that never ended added to " + file + " could not be taken away."));
 
     reports.clear();
     rw_error_reset();
