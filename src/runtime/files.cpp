@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "runtime/append_record.h"
 #include "runtime/boundary.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
@@ -174,44 +175,81 @@ bool put_in_place(const std::string& beside, const std::string& place) {
     return false;
 }
 
+namespace {
+
+// Where a file written whole in the place of a target goes.
+struct WritePlace {
+    std::optional<std::string> place;  // what a file written beside takes the place of; none: written directly
+    bool in_place = false;             // the place is copied into: a file of more than one name
+    bool stands = false;               // a file stands at the place
+    bool refused = false;              // it does not let itself be written
+};
+
+WritePlace write_place(const std::string& target) {
+    WritePlace where;
+    if (base_name(target).empty()) return where;
+    where.place = replacement_target(target);
+    // A file of more than one name is written beside and copied into it at the commit.
+    where.in_place = !where.place && os::path_kind(target) == os::PathKind::file && !os::is_device(target);
+    if (where.in_place) where.place = absolute_path(target);
+    where.stands = where.place && os::path_kind(*where.place) == os::PathKind::file;
+    // A file that stands there must let itself be written, as one written directly would: one that is read-only, or
+    // that another program holds open without leave to write it, is refused before anything is written for it.
+    where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
+    // An append that never ended is taken back first, so that what fails now leaves the file as that one found it;
+    // the record of one whose file has gone since is dropped. Where it cannot be taken back nothing is written.
+    if (where.place && !where.refused) where.refused = !take_back_unfinished_append(*where.place);
+    return where;
+}
+
+// An empty file under a name of its own beside the place; empty when none can be made.
+std::string make_beside(const std::string& place) {
+    std::optional<NewFile> beside = create_unique_file(directory_part(place), "tmp");
+    return beside ? std::move(beside->path) : std::string();
+}
+
+// Gives the place what was written beside it, which goes.
+bool take_place(const std::string& beside, const std::string& place, bool in_place) {
+    if (!in_place) return put_in_place(beside, place);
+    const std::optional<std::string> contents = read_file(beside);
+    const bool done = contents && write_file_in_place(place, *contents);
+    remove_file(beside);
+    return done;
+}
+
+}  // namespace
+
 FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
-    if (!base_name(target_).empty()) {
-        std::optional<std::string> place = replacement_target(target_);
-        // A file of more than one name is written beside and copied into it at the commit.
-        in_place_ = !place && os::path_kind(target_) == os::PathKind::file && !os::is_device(target_);
-        if (in_place_) place = absolute_path(target_);
-        // A file that stands there must let itself be written, as one written directly would: one that is read-only,
-        // or that another program holds open without leave to write it, is refused before anything is written for it.
-        const bool stands = place && os::path_kind(*place) == os::PathKind::file;
-        if (stands && !rt_fopen(*place, OpenMode::update)) return;
-        if (stands && appends(mode)) {
-            // Continued where it stands, every name of it: what it holds is never written again.
-            in_place_ = false;
-            std::optional<FileStamp> stamp = os::file_stamp(*place);
-            file_ = rt_fopen(*place, mode);
-            const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
-            if (length < 0) {
-                file_.reset();
-                return;
-            }
-            continued_ = Continued{length, stamp};
-            place_ = std::move(*place);
+    const WritePlace where = write_place(target_);
+    if (where.refused) return;
+    if (where.stands && appends(mode)) {
+        // Continued where it stands, every name of it: what it holds is never written again.
+        std::optional<FileStamp> stamp = os::file_stamp(*where.place);
+        file_ = rt_fopen(*where.place, mode);
+        const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
+        if (length < 0) {
+            file_.reset();
             return;
         }
+        continued_ = Continued{length, stamp};
+        place_ = *where.place;
+        record_ = HeldAppendRecord::write(place_, {length, os::file_identity(file_.get()), stamp});
+        return;
+    }
+    if (where.place) {
         // Made under a name of its own, then opened in the mode asked for, which may be text.
-        if (std::optional<NewFile> beside = place ? create_unique_file(directory_part(*place), "tmp") : std::nullopt) {
-            beside_ = std::move(beside->path);
-            beside->file.reset();
+        beside_ = make_beside(*where.place);
+        if (!beside_.empty()) {
             file_ = rt_fopen(beside_, mode);
             if (file_) {
-                place_ = std::move(*place);
+                place_ = *where.place;
+                in_place_ = where.in_place;
                 return;
             }
             remove_file(beside_);
             beside_.clear();
         }
     }
-    in_place_ = false;
     file_ = rt_fopen(target_, mode);
 }
 
@@ -225,11 +263,16 @@ void FileReplacement::cut_back() {
     const Continued before = *std::exchange(continued_, std::nullopt);
     // Reopened, so that nothing the old stream held back can follow the cut.
     const File file = rt_fopen(place_, OpenMode::update);
-    if (file && rt_file_size(file.get()) == before.length) return;
-    if (file && rt_ftruncate(file.get(), before.length) == 0) {
+    bool cut = file && rt_file_size(file.get()) == before.length;
+    if (file && !cut && rt_ftruncate(file.get(), before.length) == 0) {
         if (before.stamp) os::restamp(file.get(), *before.stamp);
-        return;
+        // On the disk before the record goes, which it would otherwise outlive.
+        cut = !record_ || rt_fsync(file.get()) == 0;
     }
+    // A record that stays has the next replacement of the file take away what this could not.
+    if (cut && record_) record_->take_away();
+    record_.reset();
+    if (cut) return;
     report(Report::error,
            format_text("%s could not be written, and what was added to it could not be taken away.", place_));
 }
@@ -237,26 +280,52 @@ void FileReplacement::cut_back() {
 bool FileReplacement::commit() {
     if (!file_) return false;
     if (continued_) {
-        // What was added is on the disk before it counts as added.
+        // What was added is on the disk before it counts as added: before its record goes.
         const bool synced = rt_fsync(file_.get()) == 0;
         const bool closed = rt_fclose(std::move(file_)) == 0;
-        if (synced && closed)
+        const bool stored = synced && closed && (!record_ || record_->take_away());
+        if (stored)
             continued_.reset();
         else
             cut_back();
-        return synced && closed;
+        return stored;
     }
     const bool synced = beside_.empty() || in_place_ || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;
     const std::string beside = std::exchange(beside_, {});
-    if (in_place_) {
-        const std::optional<std::string> contents = closed ? read_file(beside) : std::nullopt;
-        const bool done = contents && write_file_in_place(place_, *contents);
-        remove_file(beside);
-        return done;
+    if (synced && closed) return take_place(beside, place_, in_place_);
+    remove_file(beside);
+    return false;
+}
+
+FileReplacementName::FileReplacementName(std::string_view target) {
+    std::string expanded = expand_path(target);
+    const WritePlace where = write_place(expanded);
+    if (where.refused) return;
+    if (where.place) beside_ = make_beside(*where.place);
+    if (beside_.empty()) {
+        path_ = std::move(expanded);
+        return;
     }
-    if (synced && closed) return put_in_place(beside, place_);
+    path_ = beside_;
+    place_ = *where.place;
+    in_place_ = where.in_place;
+}
+
+FileReplacementName::~FileReplacementName() {
+    if (!beside_.empty()) remove_file(beside_);
+}
+
+bool FileReplacementName::commit() {
+    if (path_.empty()) return false;
+    if (beside_.empty()) return true;
+    const std::string beside = std::exchange(beside_, {});
+    // Its writer has closed it, but what it wrote may not be on the disk yet.
+    File written = rt_fopen(beside, OpenMode::update);
+    const bool synced = written && (in_place_ || rt_fsync(written.get()) == 0);
+    written.reset();
+    if (synced) return take_place(beside, place_, in_place_);
     remove_file(beside);
     return false;
 }

@@ -71,6 +71,15 @@ struct FileStamp {
     int64_t accessed = 0;
     int64_t modified = 0;
     uint32_t attributes = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Which file a name leads to: one identity for every name of a file, and another for a file that has taken the name
+// since.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // Gives a whole file written beside `place`, in its folder, that place: it takes the name and keeps what the system
@@ -79,6 +88,8 @@ struct FileStamp {
 // with the old one. False when `place` was not given the new contents; it then holds the old ones.
 bool put_in_place(const std::string& beside, const std::string& place);
 
+class HeldAppendRecord;
+
 // A file written whole in the place of another: every output that replaces a file goes through it. A plain file, or a
 // name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
@@ -86,8 +97,10 @@ bool put_in_place(const std::string& beside, const std::string& place);
 // `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
 // that appends, a file that stands there is continued where it stands instead, so that what it costs is what is
 // added: its bytes are never rewritten, and when the replacement ends without a commit, or the commit fails, it is cut
-// back to the length it had, with the times (and, on Windows, the attributes) it had. A device or port named as the
-// target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+// back to the length it had, with the times (and, on Windows, the attributes) it had. Before the first byte is added
+// that is recorded beside the file (append_record.h), so that an append that never ends, the program killed or the
+// machine stopped under it, is taken back by the next replacement of that file, before it writes. A device or port
+// named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -116,7 +129,33 @@ private:
         std::optional<FileStamp> stamp;
     };
     std::optional<Continued> continued_;
+    std::unique_ptr<HeldAppendRecord> record_;  // none where it could not be written
     File file_;
+};
+
+// The name under which another writer, such as the system's print spooler given a file to print into, makes a file
+// whole in the place of the one at `target`, as FileReplacement writes its own: a new name beside the target, which
+// takes the target's place at `commit` only, and is removed when the name goes without a commit. A device or port, and
+// a target beside which nothing can be made, are named as they are, for the writer to write directly.
+class FileReplacementName {
+public:
+    explicit FileReplacementName(std::string_view target);
+    FileReplacementName(const FileReplacementName&) = delete;
+    FileReplacementName& operator=(const FileReplacementName&) = delete;
+    ~FileReplacementName();
+
+    // Empty when the target cannot be written: a file standing there that does not let itself be written (read-only,
+    // or held open by another program that lets nobody else write it), which is left as it is.
+    const std::string& path() const { return path_; }
+    // Gives what the writer wrote, once it has closed it, the target's place. False when that fails: the target then
+    // holds what it held, and nothing is left beside it.
+    bool commit();
+
+private:
+    std::string path_;
+    std::string place_;   // what the file written beside takes the place of, or is copied into
+    std::string beside_;  // empty when the target itself is written
+    bool in_place_ = false;
 };
 
 struct NewFile {

@@ -40,6 +40,10 @@ std::optional<FileStamp> file_stamp(const std::string& path);
 bool restamp(std::FILE* file, const FileStamp& stamp);
 // Waits for, or gives up, the advisory lock that writers of the file take among themselves.
 bool lock_for_writing(std::FILE* file, bool lock);
+// Takes that lock if no one holds it, another program or another opening of the file here; false when someone does.
+bool try_lock_for_writing(std::FILE* file);
+// The file an open stream is on; none where the system does not tell (some network file systems).
+std::optional<FileIdentity> file_identity(std::FILE* file);
 bool rename_over(const std::string& from, const std::string& to);
 // What became of the files in a replacement.
 struct Replacement {

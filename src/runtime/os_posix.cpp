@@ -74,6 +74,12 @@ bool restamp(std::FILE* file, const FileStamp& stamp) {
     return std::fflush(file) == 0 && futimens(fileno(file), times) == 0;
 }
 bool lock_for_writing(std::FILE* file, bool lock) { return flock(fileno(file), lock ? LOCK_EX : LOCK_UN) == 0; }
+bool try_lock_for_writing(std::FILE* file) { return flock(fileno(file), LOCK_EX | LOCK_NB) == 0; }
+std::optional<FileIdentity> file_identity(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) return std::nullopt;
+    return FileIdentity{.volume = static_cast<uint64_t>(status.st_dev), .index = static_cast<uint64_t>(status.st_ino)};
+}
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 Replacement replace_keeping(const std::string& from, const std::string& to) {
     // Where the rights cannot be set (a file system without them), the file still takes the place.

@@ -38,6 +38,13 @@ int create_deletable(const std::string& path) {
     return descriptor;
 }
 
+// Windows locks bind readers too, so the byte that writers lock lies far beyond any data.
+OVERLAPPED writers_byte() {
+    OVERLAPPED place{};
+    place.OffsetHigh = MAXLONG;
+    return place;
+}
+
 }  // namespace
 
 File open_file(const std::string& path, const char* mode) {
@@ -99,11 +106,23 @@ bool restamp(std::FILE* file, const FileStamp& stamp) {
 }
 
 bool lock_for_writing(std::FILE* file, bool lock) {
-    // Windows locks bind readers too, so the locked byte lies far beyond any data.
-    OVERLAPPED place{};
-    place.OffsetHigh = MAXLONG;
+    OVERLAPPED place = writers_byte();
     if (lock) return LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place);
     return UnlockFileEx(handle_of(file), 0, 1, 0, &place);
+}
+bool try_lock_for_writing(std::FILE* file) {
+    OVERLAPPED place = writers_byte();
+    return LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
+}
+std::optional<FileIdentity> file_identity(std::FILE* file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle_of(file), &information)) return std::nullopt;
+    // Some network file systems give their files no index.
+    if (information.nFileIndexHigh == 0 && information.nFileIndexLow == 0) return std::nullopt;
+    return FileIdentity{
+        .volume = information.dwVolumeSerialNumber,
+        .index = static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow,
+    };
 }
 
 bool rename_over(const std::string& from, const std::string& to) {

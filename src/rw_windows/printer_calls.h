@@ -1,12 +1,13 @@
 // The window system's calls by which the printer and clipboard drivers make and change their drawing contexts, draw
-// their texts, begin and end their pages and ask the print dialog: the ones whose failures the drivers must answer. The
-// program always uses the system's own; a test puts one of its own in their place to make a call fail, and puts the
-// system's back.
+// their texts, begin and end their pages and jobs, ask the print dialog and follow a job in its queue: the ones whose
+// failures the drivers must answer. The program always uses the system's own; a test puts one of its own in their
+// place to make a call fail, and puts the system's back.
 #pragma once
 
 #include <windows.h>
 
 #include <commdlg.h>
+#include <winspool.h>
 
 namespace kov {
 
@@ -18,6 +19,11 @@ struct rw_printer_calls {
     decltype(&StartPage) start_page = StartPage;
     decltype(&EndPage) end_page = EndPage;
     decltype(&PrintDlgA) print_dialog = PrintDlgA;
+    decltype(&StartDocA) start_doc = StartDocA;
+    // How a job stands in its printer's queue after it has ended, which it leaves once printed, and what it is asked
+    // to do there: stay once printed, go on, or go.
+    decltype(&GetJobA) get_job = GetJobA;
+    decltype(&SetJobA) set_job = SetJobA;
 };
 
 // The calls the drivers make; the system's until a test replaces them.

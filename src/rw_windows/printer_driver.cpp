@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 #include "mswin/context.h"
 #include "mswin/gdi/modal_guard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/pictures/picture.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
@@ -37,6 +39,7 @@
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/printer_calls.h"
+#include "screen/windows/screen_hold.h"
 
 namespace kov {
 
@@ -57,6 +60,15 @@ constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
 constexpr int clipboard_attempts = 10;
+// A job into a file is followed in its printer's queue at this pace, and given up when it stands still this long.
+constexpr DWORD job_poll_ms = 50;
+constexpr DWORD job_stall_ms = 60000;
+constexpr DWORD job_failure_states = JOB_STATUS_ERROR | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_OFFLINE |
+                                     JOB_STATUS_PAPEROUT | JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
+// A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
+// name them.
+constexpr DWORD job_control_retain = 8;
+constexpr DWORD job_control_release = 9;
 constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
@@ -118,6 +130,12 @@ struct MswState : rw_driver_state {
     std::string printer;     // the name of the printer chosen, which a failure to print on it names
     bool into_file = false;  // the job goes into a file the user named, not to the printer's port
     std::string document_output;
+    // A job into a file: the name the system writes it under, beside the file the user named, which it takes the
+    // place of only once the job has ended well. Kept by the device whose job it is, not by one that shares it.
+    std::optional<FileReplacementName> print_file;
+    int job = 0;              // the job's number in the printer's queue, once it is started
+    bool job_kept = false;    // a job into a file that its queue was asked to keep once printed, and took that
+    bool job_failed = false;  // a page or a text of the job failed
     bool document_pending = false;
     bool page_open = false;
     bool document_started = false;
@@ -459,9 +477,13 @@ void refuse_printer(std::string_view name) {
     rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_open_printer));
 }
 
+// The device whose job a device draws in: its parent's, when it shares the parent's printer.
+MswState& job_owner(MswState& state) { return state.shares_parent && state.parent ? *state.parent : state; }
+
 // Says, once, that the job cannot go on: on the printer, with its name; into a file, that the file could not be
 // written, naming it (also one the user named when the job began, which the output layer never heard of).
-void refuse_job(const MswState& state) {
+void refuse_job(MswState& state) {
+    job_owner(state).job_failed = true;
     if (rw_output_stopping()) return;
     if (state.into_file)
         rw_output_raise(rw_error(ErrorContext::file, RwMessage::write_error), ErrorSlot::file, state.document_output);
@@ -752,6 +774,26 @@ bool put_page_into_device(MswState& state, const rw_page_spec& layout) {
     return taken;
 }
 
+// Asks the queue to keep a job once printed, until it is let go (job_reached_its_file): one that leaves the queue
+// before that was taken out of it unfinished. False where the queue will not, as older systems' will not.
+bool keep_job_once_printed(const std::string& printer_name, int job) {
+    HANDLE printer = nullptr;
+    std::string name = printer_name;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
+    const bool kept = gdi().set_job(printer, static_cast<DWORD>(job), 0, nullptr, job_control_retain);
+    ClosePrinter(printer);
+    return kept;
+}
+
+// Takes a job out of its queue, where a kept one would otherwise stay.
+void delete_job(const MswState& state) {
+    HANDLE printer = nullptr;
+    std::string name = state.printer;
+    if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return;
+    gdi().set_job(printer, static_cast<DWORD>(state.job), 0, nullptr, JOB_CONTROL_DELETE);
+    ClosePrinter(printer);
+}
+
 // False when the document could not be started; the device context is then gone.
 bool start_document(MswState& state) {
     state.document_pending = false;
@@ -760,13 +802,22 @@ bool start_document(MswState& state) {
     info.cbSize = sizeof info;
     info.lpszDocName = title.empty() ? default_document_name : title.c_str();
     info.lpszOutput = state.document_output.empty() ? nullptr : state.document_output.c_str();
-    if (StartDocA(state.dc, &info) <= 0) {
+    MswState& owner = job_owner(state);
+    if (state.into_file) {
+        // The system writes straight into the file it is given: it is given one beside the file the user named.
+        if (!owner.print_file) owner.print_file.emplace(state.document_output);
+        info.lpszOutput = owner.print_file->path().empty() ? nullptr : owner.print_file->path().c_str();
+    }
+    const int job = info.lpszOutput || !state.into_file ? gdi().start_doc(state.dc, &info) : 0;
+    if (job <= 0) {
         if (!state.shares_parent) DeleteDC(state.dc);
         state.dc = nullptr;
         // The printer takes no job (it may have gone since it was chosen), or the file cannot be made.
         refuse_job(state);
         return false;
     }
+    owner.job = job;
+    if (state.into_file) owner.job_kept = keep_job_once_printed(state.printer, job);
     state.document_started = true;
     return true;
 }
@@ -780,6 +831,7 @@ int page_start(MswState& state, const rw_page_spec& layout) {
     if (!put_page_into_device(state, layout)) {
         // The page would come out on the paper, in the orientation and on the sides of the page before. Said once: the
         // output asks again for each item it still has.
+        job_owner(state).job_failed = true;
         if (!rw_output_stopping()) refuse_printer(state.printer);
         return 1;
     }
@@ -807,6 +859,58 @@ int page_end(MswState& state) {
     return 1;
 }
 
+// Waits a moment, taking in messages meanwhile so that the program's windows answer, as a call to another program
+// does that waits for its end.
+void wait_taking_messages(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (DWORD passed = 0; passed < milliseconds; passed = GetTickCount() - start) {
+        mw_drain_messages(false);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);
+    }
+}
+
+// Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
+// prints the job: the job is followed there till it is seen printed, and a kept job is then let go. One that fails
+// there, is being deleted or cancelled, or stands still for long when it is first in the queue (a printer paused, or
+// stopped for the user), is deleted from it: it never writes the file. A job that waits behind others waits as long as
+// they take. A kept job that leaves the queue unseen printed was taken out of it, by the user or the queue itself,
+// before it was whole; one gone before the first question was written as it ended, by a queue that keeps no jobs
+// whatever it answers. Of a job that its queue would not keep, leaving it says nothing more than the end of the job
+// did.
+bool job_reached_its_file(const MswState& state) {
+    HANDLE printer = nullptr;
+    std::string name = state.printer;
+    // The queue that cannot be asked has nothing more to say than the end of the job did.
+    if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return true;
+    const ScopeExit close([&] { ClosePrinter(printer); });
+    const ScreenHold hold;
+    const auto job = static_cast<DWORD>(state.job);
+    bool seen = false;  // the job stood in the queue after its end
+    DWORD still = 0;    // how long the job has stood first in the queue as it stands
+    std::optional<std::tuple<DWORD, DWORD, DWORD>> standing;
+    for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
+        DWORD needed = 0;
+        gdi().get_job(printer, job, 1, nullptr, 0, &needed);
+        information.assign(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
+        if (!needed ||
+            !gdi().get_job(printer, job, 1, information.data(), static_cast<DWORD>(information.size()), &needed))
+            return !(state.job_kept && seen);
+        seen = true;
+        const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
+        if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) {
+            if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
+            return true;
+        }
+        const std::tuple<DWORD, DWORD, DWORD> now{info.Status, info.Position, info.PagesPrinted};
+        still = now == standing && info.Position <= 1 ? still + job_poll_ms : 0;
+        standing = now;
+        if ((info.Status & job_failure_states) || still >= job_stall_ms) {
+            gdi().set_job(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+            return false;
+        }
+    }
+}
+
 int close_printer(void* argument) {
     auto& slot = *static_cast<std::unique_ptr<rw_driver_state>*>(argument);
     auto* state = dynamic_cast<MswState*>(slot.get());
@@ -820,11 +924,25 @@ int close_printer(void* argument) {
         return 0;
     }
     bool failed = false;
-    if (state->dc) {
+    if (state->dc && state->print_file && state->document_started &&
+        (state->job_failed || rw_device_failed(state->device))) {
+        // A job into a file that failed on its way, as was said then, is no file: the one the user named stays as it
+        // was, and nothing of the job beside it.
+        AbortDoc(state->dc);
+        state->document_started = false;
+    } else if (state->dc) {
         // A printer that went since it was chosen (a print asked while a run wrote, its printer deleted before the run
         // ended) takes neither the last page nor the job.
         if (state->page_open && gdi().end_page(state->dc) <= 0) failed = true;
-        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
+        if (state->document_started && failed && state->print_file) {
+            // Not to be written into the file beside after it has gone.
+            AbortDoc(state->dc);
+        } else if (state->document_started && EndDoc(state->dc) <= 0) {
+            failed = true;
+            if (state->job_kept) delete_job(*state);
+        } else if (state->document_started && state->print_file) {
+            failed = !job_reached_its_file(*state) || !state->print_file->commit();
+        }
         if (failed) refuse_job(*state);
         state->document_started = false;
     }

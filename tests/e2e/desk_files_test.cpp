@@ -1,17 +1,15 @@
 // The soak's check that random input has left the desk's installed files alone, in each of its folders.
 #include "desk_files.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "support/scratch_directory.h"
 #include "support/table_of_cases.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -62,24 +60,6 @@ TEST(DeskFiles, TellLossesAndChangesInEveryFolderOfTheDesk) {
         });
 }
 
-// A file or folder opened with no sharing, as another program may hold one: nothing else can open it meanwhile, to read
-// it or to list it.
-class HeldAlone {
-public:
-    explicit HeldAlone(const char* path)
-        : handle_(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
-        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path << " cannot be held: error " << GetLastError();
-    }
-    HeldAlone(const HeldAlone&) = delete;
-    HeldAlone& operator=(const HeldAlone&) = delete;
-    ~HeldAlone() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-
-private:
-    HANDLE handle_;
-};
-
 struct Unseen {
     const char* what;
     const char* held_at_first;  // held while the desk's files are taken; null for none
@@ -104,11 +84,13 @@ TEST(DeskFiles, FailWhereAFileCannotBeReadOrAFolderListed) {
             ScratchDirectory::write("orders.lib", "library");
             ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
             ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
-            std::optional<HeldAlone> held;
-            if (row.held_at_first) held.emplace(row.held_at_first);
+            // Held as another program may hold it, which lets no one else open it meanwhile.
+            OwnedHandle held;
+            const auto hold = [&](const char* path) { return !path || (held = read_elsewhere(path, 0)); };
+            ASSERT_TRUE(hold(row.held_at_first)) << row.held_at_first;
             const DeskFiles installed = DeskFiles::of(".");
             held.reset();
-            if (row.held_at_check) held.emplace(row.held_at_check);
+            ASSERT_TRUE(hold(row.held_at_check)) << row.held_at_check;
             const ::testing::AssertionResult kept = installed.kept_in(".");
             EXPECT_FALSE(kept);
             if (kept) return;

@@ -55,6 +55,26 @@ std::string program_line(std::string_view arguments) {
     return '"' + dist_dir() + "/kovrun.exe\" " + std::string(arguments);
 }
 
+// Waits for a box of `program` whose text begins so, answers it by `answering` its button of that label once nothing
+// lies over the button, and waits for it to close. A failure tells what box showed, if any, and which window was in
+// front.
+::testing::AssertionResult box_answered(const Program& program, std::string_view text_start, std::string_view button,
+                                        const std::function<::testing::AssertionResult(HWND)>& answering) {
+    HWND box = nullptr;
+    if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; }))
+        return ::testing::AssertionFailure() << "no box says \"" << text_start << "...\": " << boxes_and_front(program);
+    const HWND answer = child_with_text(box, button);
+    if (!answer)
+        return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
+    // A click on a window that lies over the button would go to that window.
+    if (!wait_until([&] { return reaches(answer); }))
+        return ::testing::AssertionFailure() << "the box's " << button << " is covered: " << boxes_and_front(program);
+    if (auto answered = answering(answer); !answered) return answered;
+    if (!wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }))
+        return ::testing::AssertionFailure() << "the box stays after " << button << ": " << boxes_and_front(program);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 HWND none_because(const ::testing::AssertionResult& why) {
@@ -361,20 +381,7 @@ void OrderDesk::each_refused_quantity_typed_over(const std::function<void()>& af
         ASSERT_TRUE(retyped("1000"));
         refusing();
         if (typed == TwoTyped::with_the_answer) {
-            HWND box = nullptr;
-            ASSERT_TRUE(wait_until([&] {
-                return (box = box_saying(program(), "The quantity must be from 1 to 999."));
-            })) << boxes_and_front(program());
-            const HWND ok = child_with_text(box, "&OK");
-            ASSERT_TRUE(ok);
-            ASSERT_TRUE(wait_until([&] { return reaches(ok); }));
-            {
-                const HeldThread held(frame());
-                ASSERT_TRUE(held);
-                click(ok);
-                type_on_keyboard("2");
-            }
-            ASSERT_TRUE(closes(box));
+            ASSERT_TRUE(message_box_answered_typing("The quantity must be from 1 to 999.", "&OK", "2"));
         } else {
             ASSERT_TRUE(message_box_says("The quantity must be from 1 to 999.", "&OK"));
         }
@@ -575,19 +582,21 @@ std::string desk_state(const Program& program) {
 
 ::testing::AssertionResult OrderDesk::message_box_says(const Program& program, std::string_view text_start,
                                                        std::string_view button) const {
-    HWND box = nullptr;
-    if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; }))
-        return ::testing::AssertionFailure() << "no box says \"" << text_start << "...\": " << boxes_and_front(program);
-    const HWND answer = child_with_text(box, button);
-    if (!answer)
-        return ::testing::AssertionFailure() << "the box has no " << button << ": " << boxes_and_front(program);
-    // A click on a window that lies over the button would go to that window.
-    if (!wait_until([&] { return reaches(answer); }))
-        return ::testing::AssertionFailure() << "the box's " << button << " is covered: " << boxes_and_front(program);
-    click(answer);
-    if (!closes(box))
-        return ::testing::AssertionFailure() << "the box stays after " << button << ": " << boxes_and_front(program);
-    return ::testing::AssertionSuccess();
+    return box_answered(program, text_start, button, [](HWND answer) {
+        click(answer);
+        return ::testing::AssertionSuccess();
+    });
+}
+
+::testing::AssertionResult OrderDesk::message_box_answered_typing(std::string_view text_start, std::string_view button,
+                                                                  std::string_view typed) const {
+    return box_answered(*program_, text_start, button, [&](HWND answer) {
+        const HeldThread held(frame());
+        if (!held) return ::testing::AssertionFailure() << "the desk's thread cannot be held";
+        click(answer);
+        type_on_keyboard(typed);
+        return ::testing::AssertionSuccess();
+    });
 }
 
 bool OrderDesk::focus_shows(std::string_view text) const {

@@ -79,6 +79,11 @@ protected:
     // The same for a box of another program.
     [[nodiscard]] ::testing::AssertionResult message_box_says(const Program& program, std::string_view text_start,
                                                               std::string_view button) const;
+    // Answers the box as message_box_says does, but clicks the button and types `typed` while the desk's thread is
+    // held, so that the desk reads them together: the keys come before the form has its keyboard back.
+    [[nodiscard]] ::testing::AssertionResult message_box_answered_typing(std::string_view text_start,
+                                                                         std::string_view button,
+                                                                         std::string_view typed) const;
     // Whether the window that has the keyboard comes to show that text.
     [[nodiscard]] bool focus_shows(std::string_view text) const;
     // Replaces all the text of the window that has the keyboard by typing `text`; whether it then shows it.

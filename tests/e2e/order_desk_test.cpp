@@ -659,6 +659,27 @@ TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
     EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
 }
 
+// A line put in between the lines of a saved order keeps its place once saved: the lines are numbered again as the
+// form shows them. Before, it took the number after the highest, and the order read again and its invoice showed it
+// last.
+TEST_P(OrderChange, KeepsALinePutInBetweenWhereItWasPut) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_40_at_its_first_product();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(focus_shows("SH100"));
+    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    type_on_keyboard("fc100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(shows(form, "$2,891.16"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
+}
+
 // An order saved without a reference, opened again, takes another date and quantity: the date that the desk wrote and
 // the empty reference are read back as the form showed them, so the save is not taken for one over another desk's.
 TEST_P(OrderChange, AnOrderWithoutAReferenceIsChangedAgain) {
@@ -2114,6 +2135,25 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByTheNextOne) {
 // the refused one was selected while the keyboard was still on the button, and so in no editor.
 TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(each_refused_quantity_typed_over({}, TwoTyped::with_the_answer));
+}
+
+// A product code typed while the refusal of the one before is answered takes the refused one's place too. The keys come
+// before the caret has come back to the code's cell, which is what shows the refused code selected, and before the
+// cell has its editor back. Before, they were typed in ahead of it: "wb" and XX100 made WBXX100, and the rest did not
+// fit.
+TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take("PO-8006", "dk100", "$453.60");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows(""));
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(message_box_answered_typing("There is no product XX100.", "&OK", "wb100"));
+    ASSERT_TRUE(focus_shows("WB100")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
@@ -4340,8 +4380,8 @@ TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
     HWND guide = opened_by(VK_F1, "Using the Order Desk");
     ASSERT_TRUE(guide) << desk_state(program());
     EXPECT_TRUE(shows(guide, "ShF4 deletes the selected order, ShF2 a customer with none."));
-    // It names the key that takes a line out of an order, which no menu has.
-    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the line with the cursor out of the order."));
+    // It names the keys that take a line out of an order and put one in, which no menu has.
+    EXPECT_TRUE(shows(guide, "ShCtrl Del takes the cursor's line out; ShCtrl Ins adds one above."));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(guide));
     press_on_keyboard('H', {VK_MENU});

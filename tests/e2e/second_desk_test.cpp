@@ -3,11 +3,15 @@
 // again.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "order_desk.h"
+#include "runtime/scope_guard.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -38,6 +42,23 @@ proc report_refusal(statement, engine, stage)
     call report(@dmengerrmsg[1])
     return @dmretcode
 )";
+
+// How a desk that only reads its database begins its refusal of a customer's save.
+constexpr std::string_view customer_refused = "The customer was not saved: The database is open for reading only";
+
+// Takes a new customer, Harbour Books, from the customer list of `desk`, which only reads its database, and saves
+// her; gives in `said` the words of the box that refuses her, which stays open.
+void save_a_new_customer(const Program& desk, std::string& said) {
+    press_on_keyboard(VK_F2);
+    type_on_keyboard("Harbour Books");
+    press_on_keyboard('T', {VK_CONTROL});
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_saying(desk, customer_refused)) != nullptr; }))
+        << boxes_and_front(desk);
+    for (const HWND text : child_windows(box, "Static")) {
+        if (window_text(text).starts_with(customer_refused)) said = window_text(text);
+    }
+}
 
 // A second desk beside the first.
 class SecondDesk : public OrderDesk {
@@ -142,23 +163,66 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     HWND list = nullptr;
     ASSERT_NO_FATAL_FAILURE(read_only_list(second, list));
     ASSERT_TRUE(shows(list, "16 found"));
-    press_on_keyboard(VK_F2);
-    type_on_keyboard("Harbour Books");
-    press_on_keyboard('T', {VK_CONTROL});
-    constexpr std::string_view refused = "The customer was not saved: The database is open for reading only";
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = box_saying(second, refused)) != nullptr; })) << boxes_and_front(second);
     std::string said;
-    for (const HWND text : child_windows(box, "Static")) {
-        if (window_text(text).starts_with(refused)) said = window_text(text);
-    }
-    EXPECT_THAT(said, testing::HasSubstr("This desk only reads the database: the customer can be saved on the desk "
-                                         "that has it open."));
+    ASSERT_NO_FATAL_FAILURE(save_a_new_customer(second, said));
+    EXPECT_THAT(said, testing::HasSubstr("Another desk had it open as this one started: the customer can be saved "
+                                         "on that desk."));
     EXPECT_THAT(said, testing::Not(testing::HasSubstr("saved again")));
-    ASSERT_TRUE(message_box_says(second, refused, "&OK"));
+    ASSERT_TRUE(message_box_says(second, customer_refused, "&OK"));
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(message_box_says(second, "Abandon this customer?", "&Yes"));
     ASSERT_NO_FATAL_FAILURE(close_both(second));
+}
+
+// A desk alone on a database that it cannot write only reads it too, and its refused save says why, rather than send
+// the user to another desk: the file itself cannot be written, or the journal cannot be made beside it. Before, it
+// named "the desk that has it open" as the reason.
+TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The file's read-only mark does not keep a run with every right from writing it; a program that reads the file
+    // and lets no one else write it does.
+    OwnedHandle reader;
+    const auto hold_the_file = [&](bool held) {
+        reader = held ? read_elsewhere("orders.db", FILE_SHARE_READ) : nullptr;
+        return !held || reader != nullptr;
+    };
+    const auto set_journals_in_the_way = [](bool in_the_way) {
+        for (const char* const journal : {"j0orders.db", "j1orders.db"}) {
+            std::filesystem::remove_all(journal);
+            if (in_the_way) ScratchDirectory::write(std::string(journal) + "/in the way", "");
+        }
+        return true;
+    };
+    const struct {
+        const char* kept_from_writing;
+        std::function<bool(bool)> keep;
+        std::string_view why;
+    } ways[] = {
+        {"the file", hold_the_file, "The file orders.db cannot be written."},
+        {"the journal", set_journals_in_the_way,
+         "Its folder cannot be written, and the database needs to keep its journal there."},
+    };
+    for (const auto& [kept_from_writing, keep, why] : ways) {
+        SCOPED_TRACE(kept_from_writing);
+        ASSERT_TRUE(keep(true));
+        const ScopeExit let_write([&] { keep(false); });
+        launch();
+        ASSERT_TRUE(message_box_says("The database is open for reading only", "&OK"));
+        HWND list = nullptr;
+        const HWND frame = program().wait_for_window("kovframe");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(wait_until([&] { return (list = child_with_text(frame, "Customers")) != nullptr; }));
+        ASSERT_TRUE(shows(list, "16 found"));
+        std::string said;
+        ASSERT_NO_FATAL_FAILURE(save_a_new_customer(program(), said));
+        EXPECT_THAT(said, testing::HasSubstr(why));
+        EXPECT_THAT(said, testing::Not(testing::HasSubstr("desk")));
+        ASSERT_TRUE(message_box_says(customer_refused, "&OK"));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
 }
 
 // The second desk's delete is refused in the database's words, and the order and its lines stay.

@@ -436,6 +436,54 @@ void SharedStore::refuses_order_40_deleted_meanwhile(const std::function<void(HW
     EXPECT_EQ(ask_database(order_40), "0 0\r\n");
 }
 
+// For `ask_database`: another program adds the product EA100, or deletes it; "added" or "deleted" once it has.
+constexpr const char* add_easel = R"(
+proc check()
+    sql insert into products values ('EA100', 'Easel', 55)
+    dbms commit
+    call report("added")
+)";
+constexpr const char* delete_easel = R"(
+proc check()
+    sql delete from products where code = 'EA100'
+    dbms commit
+    call report("deleted")
+)";
+
+// For `ask_database`: how many lines are of no product, and the products of order 41's lines.
+constexpr const char* lines_of_order_41 = R"(
+proc check()
+    vars unknown, codes[3](6)
+    dbms alias unknown
+    sql select count(*) from order_lines l where not exists (select * from products p where p.code = l.code)
+    dbms alias codes
+    sql select code from order_lines where order_no = 41 order by line_no
+    dbms alias
+    call report(unknown ## " " ## codes[1] ## " " ## codes[2])
+)";
+
+// A product that another program deletes while a new order takes it is not kept with the order: the save says which
+// product is gone, the cursor waits on its code, and the order saves with another product typed over it. Before, the
+// line was kept of a product that no longer existed, and the invoice left it out of its lines and its total.
+TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(add_easel), "added\r\n");
+    const HWND order = take("PO-88", "ea100", "$55.00");
+    ASSERT_TRUE(order);
+    ASSERT_EQ(ask_database(delete_easel), "deleted\r\n");
+    ASSERT_TRUE(brought_forward(order));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(message_box_says("The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
+    ASSERT_TRUE(focus_shows("EA100"));
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(order, "$78.03"));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
+}
+
 // File > Print Invoice prints no invoice of the selected order once another program has deleted it, and says why.
 TEST_P(SharedStore, NoInvoiceIsWrittenOfAnOrderDeletedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <gmock/gmock.h>
+#include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
+#include "support/table_of_cases.h"
 
 namespace kov {
 namespace {
@@ -90,6 +93,44 @@ BOOL WINAPI dialog_cancelled_replacing_blocks(PRINTDLGA* dialog) {
 }
 
 int WINAPI page_call_fails(HDC) { return 0; }
+
+// The printer's queue, asked after a job has ended: it holds the job with these statuses in turn, then has it no
+// more, unless the job stays, with the last of them, until it is let go or deleted. A queue that keeps jobs takes the
+// driver's asking it to keep the job once printed.
+constexpr DWORD keep_once_printed = 8;
+constexpr DWORD let_go = 9;
+struct Queue {
+    std::vector<DWORD> statuses;
+    bool stays = false;
+    bool keeps_jobs = false;
+};
+Queue queue;
+size_t answered = 0;
+bool job_ended = false;
+std::vector<DWORD> job_commands;  // what the driver asked of the job, in turn
+BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
+    if (job_ended || queue.statuses.empty() || (answered == queue.statuses.size() && !queue.stays)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        *needed = 0;
+        return FALSE;
+    }
+    *needed = sizeof(JOB_INFO_1A);
+    if (level != 1 || !data || size < sizeof(JOB_INFO_1A)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    JOB_INFO_1A info{};
+    info.JobId = job;
+    info.Status = queue.statuses[std::min(answered++, queue.statuses.size() - 1)];
+    std::memcpy(data, &info, sizeof info);
+    return TRUE;
+}
+BOOL WINAPI job_commanded(HANDLE, DWORD, DWORD, LPBYTE, DWORD command) {
+    job_commands.push_back(command);
+    if (command == keep_once_printed) return queue.keeps_jobs;
+    if (command == let_go || command == JOB_CONTROL_DELETE) job_ended = true;
+    return TRUE;
+}
 
 bool is_freed(HGLOBAL block) { return GlobalFlags(block) == GMEM_INVALID_HANDLE; }
 
@@ -272,6 +313,120 @@ TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
         }
     }
     DeleteFileA("job.prn");
+}
+
+// A job into a file that fails on its way (a text, a page's start, its last page's end, or its queue after the job
+// ended: in error, cancelled, or deleted from it unseen by a queue that was to keep it), or that the program's end cuts
+// short, leaves the file it was to replace byte for byte and nothing beside it, and names that file. One that ends
+// well takes its place: printed and let go from a queue that keeps it, gone from one that keeps no job after it held
+// it a moment, or at once; it also writes a file that was not there yet.
+TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
+    enum class Failing { nothing, text, page_start, last_page_end, queue, programs_end };
+    struct Case {
+        const char* name;
+        Failing failing;
+        Queue queue;                       // none: the system's own
+        std::vector<DWORD> commands = {};  // what the driver asks of the job in a queue of the test's
+    };
+    const test::ScratchDirectory directory;
+    const auto names_here = [] {
+        std::vector<std::string> names;
+        for (const DirectoryEntry& entry : read_directory(".").value_or(std::vector<DirectoryEntry>{}))
+            names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string old = "last week's printed report, which no failed job may take away";
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    constexpr DWORD printing = JOB_STATUS_PRINTING;
+    const Case cases[] = {{"a text", Failing::text},
+                          {"a page's start", Failing::page_start},
+                          {"the last page's end, at close", Failing::last_page_end},
+                          {"the job, in error in its queue after its end",
+                           Failing::queue,
+                           {{printing, printing, JOB_STATUS_ERROR}, true},
+                           {keep_once_printed, JOB_CONTROL_DELETE}},
+                          {"the job, deleted from a queue that was to keep it",
+                           Failing::queue,
+                           {{printing, printing}, false, true},
+                           {keep_once_printed}},
+                          {"the job, cancelled in its queue",
+                           Failing::queue,
+                           {{printing, printing | JOB_STATUS_DELETING}, false, true},
+                           {keep_once_printed, JOB_CONTROL_DELETE}},
+                          {"the program's end, under the job", Failing::programs_end},
+                          {"nothing, the job printed and let go by a queue that keeps it",
+                           Failing::nothing,
+                           {{printing, printing, JOB_STATUS_PRINTED}, true, true},
+                           {keep_once_printed, let_go}},
+                          {"nothing, the job held a moment by a queue that keeps no job",
+                           Failing::nothing,
+                           {{printing, printing, 0}},
+                           {keep_once_printed}},
+                          {"nothing", Failing::nothing}};
+    test::for_each_case(
+        cases, [](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            rw_error_reset();
+            test::ScratchDirectory::write("job.prn", old);
+            const std::vector<std::string> before = names_here();
+            calls_->text_out = c.failing == Failing::text ? text_out_fails : TextOutA;
+            calls_->start_page = c.failing == Failing::page_start ? page_call_fails : StartPage;
+            calls_->end_page = c.failing == Failing::last_page_end ? page_call_fails : EndPage;
+            const bool stand_in = !c.queue.statuses.empty();
+            calls_->get_job = stand_in ? job_in_queue : GetJobA;
+            calls_->set_job = stand_in ? job_commanded : SetJobA;
+            queue = c.queue;
+            answered = 0;
+            job_ended = false;
+            job_commands.clear();
+            rw_output_request request;
+            request.driver = "windows";
+            request.output = "job.prn";
+            request.overwrite = 1;
+            request.layout = layout;
+            rw_device_rec* device = rw_device_open(nullptr, request);
+            ASSERT_NE(device, nullptr) << last_error();
+            put_line(device, layout, "First page");
+            rw_device_new_page(device);
+            put_line(device, layout, "Second page");
+            bool failed = false;
+            if (c.failing == Failing::programs_end)
+                rw_device_end_all();
+            else
+                rw_device_close(device, &failed);
+            EXPECT_EQ(names_here(), before) << "nothing is left beside it";
+            if (stand_in) {
+                EXPECT_EQ(job_commands, c.commands);
+            }
+            if (c.failing == Failing::nothing) {
+                EXPECT_FALSE(failed) << last_error();
+                EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+                EXPECT_THAT(read_file("job.prn").value_or("<none>"), HasSubstr("%%Page: 2 2"));
+                return;
+            }
+            EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
+            if (c.failing == Failing::programs_end) return;
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(rw_error_last_message(), RwMessage::write_error);
+            EXPECT_THAT(last_error(), HasSubstr("job.prn"));
+        });
+    calls_->get_job = GetJobA;
+    calls_->set_job = SetJobA;
+    rw_error_reset();
+    DeleteFileA("job.prn");
+    rw_output_request request;
+    request.driver = "windows";
+    request.output = "new.prn";
+    request.layout = layout;
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    ASSERT_NE(device, nullptr) << last_error();
+    put_line(device, layout, "A new file");
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed) << last_error();
+    EXPECT_THAT(read_file("new.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+    EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
 }
 
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text

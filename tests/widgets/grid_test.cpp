@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -8,6 +7,7 @@
 #include <kov/grid.h>
 
 #include "runtime/text.h"
+#include "support/table_of_cases.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -128,9 +128,7 @@ protected:
     bool comes_back() const {
         return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
     }
-    // The activation is sent, and the program gets on with it at the next message that it is posted.
     bool editor_back() const {
-        PostMessageA(frame(), WM_NULL, 0, 0);
         return wait_until([&] { return editor() != nullptr; }) && program().comes_to_rest();
     }
     // Of the editor's text, as the start and the end of what it shows selected.
@@ -205,6 +203,23 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     EXPECT_TRUE(edits("89"));
 }
 
+// A program that comes back to the front with no further input has the keyboard and the caret in the cell's editor
+// again. The activations come sent by the program that gives the front back, while this one waits for input: they did
+// not end the wait, so the editor and the caret waited for the next message, such as the pointer's move.
+TEST_F(Grid, TheCellHasItsEditorAndCaretBackWithNoFurtherInput) {
+    const auto caret_in_editor = [&] {
+        const RECT caret = program().caret();
+        return editor() && program().focus() == editor() && !IsRectEmpty(&caret);
+    };
+    ASSERT_TRUE(wait_until(caret_in_editor));
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(goes_away());
+        ASSERT_TRUE(comes_back());
+        EXPECT_TRUE(wait_until(caret_in_editor)) << "editor " << editor() << ", keyboard in " << program().focus();
+    }
+}
+
 // A click into the cell puts the caret where it lands, a drag selects what it goes over and a double click the word
 // there, whatever the cell showed selected when the program went to the background: also when the click is what brings
 // the program back, and so comes before the cell has its editor again.
@@ -223,39 +238,51 @@ TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
     const std::pair<DWORD, DWORD> dragged = selection();
     ASSERT_TRUE(dragged.first < 2 && dragged.second == clicked.first) << dragged.first << " " << dragged.second;
 
+    // Whether the program is back before the gesture, and with the cell's editor; or the gesture brings it back.
+    enum class Back { first, with_the_editor_first, by_the_gesture };
     enum class Gesture { click, drag, double_click };
-    const auto back_then = [&] { return comes_back(); };
-    const auto back_with_the_editor_then = [&] { return comes_back() && editor_back(); };
-    const auto brought_back = [] { return true; };
     const struct {
-        const char* way;
-        std::function<bool()> back;
+        Back back;
         Gesture gesture;
         std::pair<DWORD, DWORD> selection;
     } returns[] = {
-        {"back, then a click", back_then, Gesture::click, clicked},
-        {"back, the editor too, then a click", back_with_the_editor_then, Gesture::click, clicked},
-        {"a click brings it back", brought_back, Gesture::click, clicked},
-        {"back, the editor too, then a drag", back_with_the_editor_then, Gesture::drag, dragged},
+        {Back::first, Gesture::click, clicked},
+        {Back::with_the_editor_first, Gesture::click, clicked},
+        {Back::by_the_gesture, Gesture::click, clicked},
+        {Back::with_the_editor_first, Gesture::drag, dragged},
         // The press falls on the grid, which opens the editor there and goes on with the drag as its own.
-        {"a drag brings it back", brought_back, Gesture::drag, clicked},
-        {"back, the editor too, then a double click", back_with_the_editor_then, Gesture::double_click, number},
+        {Back::by_the_gesture, Gesture::drag, clicked},
+        {Back::with_the_editor_first, Gesture::double_click, number},
     };
-    for (const auto& [way, back, gesture, expected] : returns) {
-        SCOPED_TRACE(way);
+    const auto way_back = [](const auto& row) {
+        const std::string gesture = row.gesture == Gesture::click  ? "a click"
+                                    : row.gesture == Gesture::drag ? "a drag"
+                                                                   : "a double click";
+        switch (row.back) {
+            case Back::first: return "back, then " + gesture;
+            case Back::with_the_editor_first: return "back, the editor too, then " + gesture;
+            case Back::by_the_gesture: break;
+        }
+        return gesture + " brings it back";
+    };
+    ASSERT_NO_FATAL_FAILURE(for_each_case(returns, way_back, [&](const auto& row) {
         press_key('A', {VK_CONTROL});
         ASSERT_TRUE(wait_until([&] { return selected(); }));
         ASSERT_TRUE(goes_away());
-        ASSERT_TRUE(back());
-        switch (gesture) {
+        switch (row.back) {
+            case Back::first: ASSERT_TRUE(comes_back()); break;
+            case Back::with_the_editor_first: ASSERT_TRUE(comes_back() && editor_back()); break;
+            case Back::by_the_gesture: break;
+        }
+        switch (row.gesture) {
             case Gesture::click: click(grid, inside); break;
             case Gesture::drag: drag(grid, inside, near_start); break;
             case Gesture::double_click: double_click(grid, inside); break;
         }
         ASSERT_TRUE(wait_until([&] { return editor() != nullptr; }));
         ASSERT_TRUE(program().comes_to_rest());
-        EXPECT_EQ(selection(), expected);
-    }
+        EXPECT_EQ(selection(), row.selection);
+    }));
     type_text("x");
     EXPECT_TRUE(edits("item x"));
 }

@@ -11,6 +11,7 @@
 #include "com/engine/records_win32.h"
 #include "fields/reference.h"
 #include "kpl/calc/value.h"
+#include "runtime/non_copyable.h"
 
 namespace kov {
 
@@ -52,12 +53,10 @@ class ComArguments {
 public:
     // A set for one call, given back cleared when the call ends. Calls nest (an event's handler calls again), so
     // each call holds its own.
-    class Lease {
+    class Lease : NonCopyable {
     public:
         Lease();
         ~Lease();
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
         ComArguments* operator->() const { return held_.get(); }
 
     private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dm/odbc/statement.h"
+#include "runtime/non_copyable.h"
 
 namespace kov::odbc {
 
@@ -21,12 +22,10 @@ enum class WaitingCall {
 // application set on the handle itself holds instead, shorter or longer, and one set here lasts for the call. Where
 // the driver sends a bound only with a run, a query's run within the transaction takes it also before others hold
 // changes, as its fetches, which may come beside them, wait under it.
-class BoundedWait {
+class BoundedWait : NonCopyable {
 public:
     BoundedWait(const cursor_rec& cursor, WaitingCall call);
     ~BoundedWait();
-    BoundedWait(const BoundedWait&) = delete;
-    BoundedWait& operator=(const BoundedWait&) = delete;
 
     // After the call, which answered `code`: where its wait was stopped by this bound, or beside others' changes by
     // the source's own bound on waits for locks, tells why after the driver's errors.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/non_copyable.h"
+
 namespace kov {
 
 // Its number is the handler's last argument.
@@ -21,12 +23,10 @@ bool dm_continues_on_errors();
 // no handler runs for them, and one that fails fails as though none were set, CONTINUE or not, so that its result is
 // its own; nor do the event function and the trace prompt, and the variables that the status statements bound keep
 // what the application's last statement left. They nest.
-class OwnQuestions {
+class OwnQuestions : NonCopyable {
 public:
     OwnQuestions();
     ~OwnQuestions();
-    OwnQuestions(const OwnQuestions&) = delete;
-    OwnQuestions& operator=(const OwnQuestions&) = delete;
 };
 bool dm_asking_own_questions();
 

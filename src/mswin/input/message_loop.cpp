@@ -15,6 +15,7 @@
 #include "px/forms/form.h"
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_translator.h"
 
@@ -57,8 +58,19 @@ bool peek_set_aside(MSG& message, UINT removal) {
     return mw_type_ahead_next_set_aside(message, removal);
 }
 
+// Messages that the frame and the screens' windows take from outside the screen manager's own work: sent by another
+// thread, or taken while the pump looks for a message or waits for one, as the window system hands over its own (the
+// activations of a switch between programs) and those sent to the program. What the screen manager's work sends them
+// itself is not counted, or each of its turns would wake the next wait.
+unsigned taken_from_outside = 0;
+// As many as had been taken when a waiting drain last handed the screen manager its turn.
+unsigned outside_seen = 0;
+// While the pump looks for a message or waits for one.
+bool looking = false;
+
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.
 bool peek(MSG& message, UINT removal) {
+    const ScopedValue look(looking, true);
     mw_type_ahead_watch_cancel_key();
     mw_type_ahead_restore_keyboard();
     if (!mw_type_ahead_held()) {
@@ -74,16 +86,25 @@ bool peek(MSG& message, UINT removal) {
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
 }
 
-// As GetMessage: false for WM_QUIT.
+// As GetMessage, but a message that the frame or a screen's window has taken from outside since the screen manager's
+// last turn ends the wait too, with no message: false then. Such a message is taken within the wait, or in a look
+// before it; a wait for a posted message alone would leave what it asked for (the caret placed again, a packet it
+// queued) until the next message came.
 bool wait_for_message(MSG& message) {
     if (!mw_type_ahead_held()) {
         mw_type_ahead_restore_keyboard();
-        if (mw_type_ahead_keys_set_aside()) return peek_set_aside(message, PM_REMOVE);
-        return GetMessageA(&message, nullptr, 0, 0) > 0;
+        if (mw_type_ahead_keys_set_aside()) {
+            peek_set_aside(message, PM_REMOVE);
+            return true;
+        }
     }
-    // Only what arrives after this look wakes the wait, so keys that are held do not keep it busy.
-    while (!peek(message, PM_REMOVE)) MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-    return message.message != WM_QUIT;
+    // Only what arrives after a look wakes the wait, so keys that are held do not keep it busy.
+    while (!peek(message, PM_REMOVE)) {
+        if (taken_from_outside != outside_seen) return false;
+        const ScopedValue wait(looking, true);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    }
+    return true;
 }
 
 bool message_pending() {
@@ -186,7 +207,7 @@ bool mw_pump_message(bool wait) {
         if (!wait) {
             if (!peek(message, PM_REMOVE)) return false;
         } else if (!wait_for_message(message)) {
-            break;
+            return true;
         }
         if (message.message != system_timer_message) break;
         DispatchMessageA(&message);
@@ -237,6 +258,7 @@ bool mw_drain_messages(bool wait) {
     }
     bool processed = wait;
     while (pump_message_that_may_be_taken()) processed = true;
+    if (wait) outside_seen = taken_from_outside;
     return processed;
 }
 
@@ -247,6 +269,10 @@ bool mw_drain_messages_leaving_keys() {
     bool processed = false;
     for (MSG message{}; take_besides_input(message); processed = true) handle(message);
     return processed;
+}
+
+void mw_window_took_message() {
+    if (looking || InSendMessageEx(nullptr) != ISMEX_NOSEND) ++taken_from_outside;
 }
 
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }

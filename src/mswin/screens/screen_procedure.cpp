@@ -16,6 +16,7 @@
 #include "mswin/gdi/cursors.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/input/keyboard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/input/mouse.h"
 #include "mswin/input/type_ahead.h"
 #include "mswin/screens/control_notifications.h"
@@ -262,6 +263,7 @@ mw_screen_window_rec* mdi_child_record(LPARAM create_parameters) {
 
 LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
+        mw_window_took_message();
         const WindowMessage event{window, message, wparam, lparam};
         if (message == WM_CREATE) {
             SCROLLINFO no_range{.cbSize = sizeof no_range, .fMask = SIF_RANGE | SIF_PAGE | SIF_POS};

@@ -10,6 +10,7 @@
 #include "mswin/gdi/palette.h"
 #include "mswin/host_codes.h"
 #include "mswin/input/keyboard.h"
+#include "mswin/input/message_loop.h"
 #include "mswin/input/mouse.h"
 #include "mswin/input/type_ahead.h"
 #include "mswin/menus/window_menu.h"
@@ -177,6 +178,7 @@ Answer on_window(const WindowMessage& event) {
 
 LRESULT CALLBACK frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
+        mw_window_took_message();
         const WindowMessage event{window, message, wparam, lparam};
         Answer answer = on_menu(event);
         if (!answer) answer = on_window(event);

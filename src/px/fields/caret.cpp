@@ -107,6 +107,8 @@ void place_caret(screen_rec& screen) {
     }
 }
 
+bool caret_is_placed(const screen_rec& screen) { return !caret.full_update && caret.place == place_of(screen); }
+
 // A selection that the user is making must not be disturbed by the field's own changes.
 void update_unless_selecting(element_rec& element) {
     if (!caret.selection_shown || !px_edit_has_selection(element)) caret.full_update = true;
@@ -123,6 +125,15 @@ void px_caret_reset() {
 void px_focus_reset(px_form_rec* form) {
     caret.form_changed = true;
     if (form && form->is_live() && form->screen->handle != caret.active_screen) caret.active_screen = no_screen_handle;
+}
+
+void px_caret_select_ahead(element_rec& element) {
+    screen_rec* screen = current_screen;
+    const px_form_rec* form = px_form_of_object(screen);
+    if (!form || !form->is_live() || screen->current_element != &element || px_screen_is_hidden(*screen)) return;
+    if (caret_is_placed(*screen) || !inp_field_entry_check(element) || px_edit_has_selection(element)) return;
+    SelectionRequest selection;
+    px_edit_select_all(element, selection);
 }
 
 bool px_caret_selection_found() {

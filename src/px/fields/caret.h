@@ -45,6 +45,11 @@ auto px_with_message_line(Action&& action) {
     return action();
 }
 
+// A key that the screen manager reads before the caret has come to the cursor's field finds the field as the caret
+// would have left it: a fresh field that it would show all selected is selected now, so that what is typed takes the
+// place of what the field holds, also where the window that is to show it has still to be made.
+void px_caret_select_ahead(element_rec& element);
+
 // The two steps of a synchronisation.
 void px_caret_activate_window();
 void px_caret_update();

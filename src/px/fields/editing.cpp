@@ -338,6 +338,7 @@ bool px_edit_has_selection(element_rec& element) {
 }
 
 int px_edit_selection_length(element_rec& element, int& start) {
+    px_caret_select_ahead(element);
     int result = px_ok;
     const std::optional<SelectionRequest> selection = existing_selection(element, result);
     if (!selection || selection->start.line != selection->end.line) return 0;

@@ -21,7 +21,8 @@ int px_edit_select_all_move(element_rec& element);
 int px_edit_select_all(element_rec& element, SelectionRequest& selection);
 
 bool px_edit_has_selection(element_rec& element);
-// The length of a selection within one occurrence, else 0.
+// The length of a selection within one occurrence, else 0. Asked as a key is typed into the field, it first selects
+// a fresh field that the caret has still to come to, as the caret would (px_caret_select_ahead).
 int px_edit_selection_length(element_rec& element, int& start);
 
 // An empty request for the window that shows the element; its `field` is null when there is none.

@@ -11,6 +11,7 @@
 
 #include "px/opcodes.h"
 #include "runtime/display_hook.h"
+#include "runtime/non_copyable.h"
 #include "support/session.h"
 
 namespace kov::test {
@@ -41,12 +42,10 @@ struct FakeMenu {
 
 // Installs itself and starts the interface. Every character is as large as `cell`; a field adds `field_frame`. Once it
 // is gone, what the interface still sends is answered 0.
-class RecordingWindows {
+class RecordingWindows : NonCopyable {
 public:
     RecordingWindows();
     ~RecordingWindows();
-    RecordingWindows(const RecordingWindows&) = delete;
-    RecordingWindows& operator=(const RecordingWindows&) = delete;
 
     template <typename Data>
     int times_sent(Opcode<Data> opcode) const {

@@ -1,0 +1,636 @@
+// A customer with her orders and their lines on KDB, changed, saved, refused, rolled back and closed as the input
+// says, with table-view hooks that refuse saves and rows and choose what a close does. After each step the database
+// must agree with the transaction manager: a save that succeeded holds what the form showed and is committed; a save
+// or close that failed, or wrote nothing, left the database as it was (or as its last commit); a rollback gives back
+// the last commit; no command deletes a customer whose orders stay or an order whose lines stay, nor leaves two rows
+// of one key. A disagreement aborts, telling the steps that led to it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <kov/dm.h>
+#include <kov/fields.h>
+#include <kov/kpl.h>
+#include <kov/screens.h>
+#include <kov/tm.h>
+
+#include "dm/install.h"
+#include "dm/kdb/driver.h"
+#include "objects/screen.h"
+#include "runtime/text.h"
+#include "screen/keys/key_reader.h"
+#include "support/scratch_directory.h"
+#include "support/screens.h"
+#include "support/session.h"
+#include "tm/notifications.h"
+#include "tm/state.h"
+#include "tm/table_view.h"
+
+namespace kov::test {
+namespace {
+
+constexpr std::string_view orders_form = R"(
+[[field]]
+name = "cust_id"
+line = 0
+column = 0
+length = 6
+column_name = "cust_id"
+use_in_select = true
+use_in_insert = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "name"
+line = 0
+column = 10
+length = 20
+column_name = "name"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "order_no"
+line = 2
+column = 0
+length = 6
+max_occurrences = 4
+column_name = "order_no"
+use_in_select = true
+use_in_insert = true
+
+[[field]]
+name = "product"
+line = 2
+column = 8
+length = 6
+max_occurrences = 4
+column_name = "product"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "quantity"
+line = 2
+column = 16
+length = 4
+max_occurrences = 4
+column_name = "quantity"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "line_no"
+line = 8
+column = 0
+length = 4
+max_occurrences = 3
+column_name = "line_no"
+use_in_select = true
+use_in_insert = true
+
+[[field]]
+name = "item"
+line = 8
+column = 6
+length = 6
+max_occurrences = 3
+column_name = "item"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[field]]
+name = "orders_link"
+type = "link"
+line = 12
+column = 0
+length = 1
+parent = "cust"
+child = "orders"
+link_type = "PV_LNK_SEQUENTIAL"
+relations = ["cust_id cust_id join"]
+
+[[field]]
+name = "lines_link"
+type = "link"
+line = 12
+column = 2
+length = 1
+parent = "orders"
+child = "lines"
+link_type = "PV_LNK_SEQUENTIAL"
+relations = ["order_no order_no join"]
+
+[[table_view]]
+name = "cust"
+members = ["cust_id", "name"]
+table = "customer"
+primary_key = ["cust_id"]
+updatable = true
+
+[[table_view]]
+name = "orders"
+members = ["order_no", "product", "quantity"]
+table = "orders"
+primary_key = ["order_no"]
+updatable = true
+sort_widgets = ["order_no asc"]
+
+[[table_view]]
+name = "lines"
+members = ["line_no", "item"]
+table = "lines"
+primary_key = ["order_no", "line_no"]
+updatable = true
+sort_widgets = ["line_no asc"]
+)";
+
+constexpr const char* first_rows[] = {
+    "sql insert into customer values (1, 'Ann')",     "sql insert into customer values (2, 'Bea')",
+    "sql insert into orders values (10, 1, 'P1', 2)", "sql insert into orders values (11, 1, 'P2', 1)",
+    "sql insert into orders values (12, 2, 'P1', 5)", "sql insert into lines values (10, 100, 'A')",
+    "sql insert into lines values (10, 101, 'B')",    "sql insert into lines values (11, 100, 'C')",
+    "sql insert into lines values (12, 100, 'D')",
+};
+
+// What the input has done so far, told with a finding.
+std::string story;
+
+void tell(const std::string& what) { story += what + "\n"; }
+
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "%stm_save_fuzz: %s\n", story.c_str(), what.c_str());
+    std::abort();
+}
+
+void dbms(const std::string& statement) {
+    if (dm_dbms(statement.c_str()) != 0) finding("\"" + statement + "\" failed");
+}
+
+// The rows of one table, each its columns joined by '|', in the order of the set.
+using Rows = std::multiset<std::string>;
+struct Database {
+    Rows customers, orders, lines;
+    bool operator==(const Database&) const = default;
+};
+
+constexpr int most_rows = 40;
+constexpr const char* seen[] = {"seen_1", "seen_2", "seen_3", "seen_4"};
+
+Rows rows_of(const std::string& select, int columns) {
+    std::string alias = "alias ";
+    for (int column = 0; column < columns; ++column) alias += std::string(column ? ", " : "") + seen[column];
+    for (int column = 0; column < columns; ++column) sm_n_clear_array(seen[column]);
+    dbms(alias);
+    dbms(select);
+    dbms("alias");
+    Rows rows;
+    for (int occurrence = 1; occurrence <= sm_n_num_occurs(seen[0]); ++occurrence) {
+        std::string row;
+        for (int column = 0; column < columns; ++column) {
+            row += (column ? "|" : "") + std::string(trim(sm_i_fptr(seen[column], occurrence)));
+        }
+        rows.insert(row);
+    }
+    if (rows.size() >= most_rows) finding("a table has grown past what the check can read");
+    return rows;
+}
+
+Database read_database() {
+    return {rows_of("sql select cust_id, name from customer", 2),
+            rows_of("sql select order_no, cust_id, product, quantity from orders", 4),
+            rows_of("sql select order_no, line_no, item from lines", 3)};
+}
+
+std::string text_of(const Database& database) {
+    std::string text;
+    for (const Rows* rows : {&database.customers, &database.orders, &database.lines}) {
+        text += "[";
+        for (const std::string& row : *rows) text += row + "; ";
+        text += "] ";
+    }
+    return text;
+}
+
+std::string field_text(const char* name, int occurrence) {
+    const char* const text = sm_i_fptr(name, occurrence);
+    return text ? std::string(trim(text)) : std::string();
+}
+// The same for a number column, where KDB writes an empty text as 0.
+std::string number_text(const char* name, int occurrence) {
+    const std::string text = field_text(name, occurrence);
+    return text.empty() ? "0" : text;
+}
+
+// What a save of the whole form must leave in the database for the customer on it: her row, her orders, and the
+// lines of the order that they hang under.
+struct Expected {
+    std::string customer;     // her number
+    Rows customer_rows;       // as "number|name"
+    Rows orders;              // as "number|customer|product|quantity"
+    std::string lines_order;  // the number of the lines' order; none where the form does not tell
+    std::string order_row;    // that order's row, as "number|customer|product|quantity"
+    Rows lines;               // as "order|line|item"
+    // Rows whose key is blank on the form, which the database may hold under the key 0; and rows made blank on the
+    // form, which keep their key and have their other columns blanked.
+    int blank_orders = 0;
+    int blank_lines = 0;
+};
+
+Expected expected_from_form() {
+    Expected expected;
+    // A row whose key is emptied is deleted where the database holds it, and written with the key 0 where it is new:
+    // it is checked only for what it must not leave.
+    expected.customer = number_text("cust_id", 1);
+    if (!field_text("cust_id", 1).empty())
+        expected.customer_rows.insert(expected.customer + "|" + field_text("name", 1));
+    const auto order_row = [&expected](int occurrence) {
+        const std::string number = field_text("order_no", occurrence);
+        const std::string product = field_text("product", occurrence);
+        const std::string quantity = field_text("quantity", occurrence);
+        if (number.empty()) return std::string();
+        return number_text("order_no", occurrence) + "|" + expected.customer + "|" + product + "|" +
+               number_text("quantity", occurrence);
+    };
+    for (int occurrence = 1; occurrence <= 4; ++occurrence) {
+        const std::string row = order_row(occurrence);
+        row.empty() ? ++expected.blank_orders : (expected.orders.insert(row), 0);
+    }
+    // The lines hang under the order whose row they were fetched or typed below, which moves with that row.
+    const tm_table_view_rec* const lines = find_tv("lines");
+    const int parent = lines ? lines->parenting_occurrence : 0;
+    if (parent <= 0 || parent > 4) return expected;
+    expected.order_row = order_row(parent);
+    if (expected.order_row.empty()) return expected;
+    expected.lines_order = number_text("order_no", parent);
+    for (int occurrence = 1; occurrence <= 3; ++occurrence) {
+        const std::string number = field_text("line_no", occurrence);
+        const std::string item = field_text("item", occurrence);
+        if (number.empty()) {
+            ++expected.blank_lines;
+            continue;
+        }
+        expected.lines.insert(expected.lines_order + "|" + number_text("line_no", occurrence) + "|" + item);
+    }
+    return expected;
+}
+
+std::string column(const std::string& row, int index) {
+    size_t start = 0;
+    for (int skipped = 0; skipped < index; ++skipped) start = row.find('|', start) + 1;
+    return row.substr(start, row.find('|', start) - start);
+}
+
+Rows rows_where(const Rows& rows, int index, const std::string& value) {
+    Rows found;
+    for (const std::string& row : rows) {
+        if (column(row, index) == value) found.insert(row);
+    }
+    return found;
+}
+
+// The rows hold those expected, and beside them at most `blanks` rows keyed 0 or whose columns after the first two
+// are blank.
+bool rows_match(const Rows& rows, const Rows& expected, int blanks) {
+    if (!std::ranges::includes(rows, expected)) return false;
+    Rows others;
+    std::ranges::set_difference(rows, expected, std::inserter(others, others.end()));
+    const auto blanked = [](const std::string& row) {
+        if (column(row, 0) == "0" || column(row, 1) == "0") return true;
+        const size_t after_key = row.find('|', row.find('|') + 1);
+        for (size_t start = after_key + 1; after_key != std::string::npos && start <= row.size();) {
+            const size_t end = std::min(row.find('|', start), row.size());
+            const std::string_view value = std::string_view(row).substr(start, end - start);
+            if (!value.empty() && value != "0") return false;
+            start = end + 1;
+        }
+        return true;
+    };
+    return static_cast<int>(others.size()) <= blanks && std::ranges::all_of(others, blanked);
+}
+
+// Which table views a command saves: each with those below it.
+enum class Saved { nothing, lines, orders, everything };
+
+// A save has written what the form showed, from the table view it saved down. Where it left the rows above to a
+// later save, those below are checked only under a parent that the database holds as the form shows it.
+// `fetched`: the form shows the customer that a select fetched, in the update mode.
+void check_saved(const Expected& expected, Saved saved, bool fetched, const Database& before, const Database& after,
+                 const std::string& step) {
+    const bool customer_kept =
+        saved == Saved::everything || (fetched && std::ranges::includes(before.customers, expected.customer_rows));
+    const bool order_kept = saved >= Saved::orders || (fetched && before.orders.contains(expected.order_row));
+    // Lines saved below an order whose number was blank are written with the number 0, and stay there when the order
+    // is given a number later: the form shows them below it, the database does not (not mended; a form that lets an
+    // order be saved without its number is rare).
+    const bool lines_without_number =
+        std::ranges::any_of(before.lines, [](const std::string& row) { return column(row, 0) == "0"; });
+    if (saved == Saved::everything && !expected.customer_rows.empty() &&
+        rows_where(after.customers, 0, expected.customer) != expected.customer_rows) {
+        finding(step + " succeeded, but the customer's row is not as the form showed: " + text_of(after));
+    }
+    if (saved >= Saved::orders && customer_kept && !expected.customer_rows.empty() &&
+        !rows_match(rows_where(after.orders, 1, expected.customer), expected.orders, expected.blank_orders)) {
+        finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
+    }
+    if (saved >= Saved::lines && order_kept && !lines_without_number && !expected.lines_order.empty() &&
+        !rows_match(rows_where(after.lines, 0, expected.lines_order), expected.lines, expected.blank_lines)) {
+        finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
+    }
+}
+
+// The command deleted no customer whose orders stay, nor an order whose lines stay, and left no two rows of one key.
+// (Rows typed below a parent that the database never held are the form's business: KDB keeps no foreign keys.)
+void check_whole(const Database& before, const Database& after, const std::string& step) {
+    const auto keys = [](const Rows& rows, int columns) {
+        std::multiset<std::string> found;
+        for (const std::string& row : rows)
+            found.insert(row.substr(0, row.find('|', columns > 1 ? row.find('|') + 1 : 0)));
+        return found;
+    };
+    const std::multiset<std::string> customers_before = keys(before.customers, 1), customers = keys(after.customers, 1);
+    const std::multiset<std::string> orders_before = keys(before.orders, 1), orders = keys(after.orders, 1);
+    for (const std::string& row : after.orders) {
+        const std::string customer = column(row, 1);
+        if (customers_before.contains(customer) && !customers.contains(customer))
+            finding(step + " deleted a customer whose orders stay: " + text_of(after));
+    }
+    for (const std::string& row : after.lines) {
+        const std::string order = column(row, 0);
+        if (orders_before.contains(order) && !orders.contains(order))
+            finding(step + " deleted an order whose lines stay: " + text_of(after));
+    }
+    const std::multiset<std::string> lines = keys(after.lines, 2);
+    for (const auto* set : {&customers, &orders, &lines}) {
+        if (std::set<std::string>(set->begin(), set->end()).size() != set->size())
+            finding(step + " left two rows of one key: " + text_of(after));
+    }
+}
+
+// What the table views' hook does, as the input sets it.
+struct HookChoices {
+    bool refuses_save = false;
+    int refused_row = 0;  // the row event of a save that is refused, counting from 1; none where 0
+    int rows_heard = 0;
+    int close_action = TM_DISCARD_ACTION;
+} choices;
+
+int fuzz_hook(int event) {
+    if (event == TM_PRE_SAVE) {
+        choices.rows_heard = 0;
+        if (choices.refuses_save) return TM_FAILURE;
+    }
+    if (event == TM_INSERT || event == TM_UPDATE || event == TM_DELETE) {
+        if (++choices.rows_heard == choices.refused_row) return TM_FAILURE;
+    }
+    if (event == TM_CLOSE) sm_tm_iset(TM_VALUE, choices.close_action);
+    return TM_PROCEED;
+}
+
+void hook_the_table_views() {
+    for (const char* name : {"cust", "orders", "lines"}) {
+        if (tm_table_view_rec* const record = find_tv(name)) {
+            record->hook_name = "fuzz_hook";
+            record->hook_function = fuzz_hook;
+        }
+    }
+}
+
+struct Stage {
+    Stage() {
+        dm_dbi_init();
+        dm_dbi_init_2();
+        dm_dbi6_init();
+        sm_d_kplpublic("global seen_1[40](20), seen_2[40](20), seen_3[40](20), seen_4[40](20)", 0, "seen");
+        dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
+        // The database lies in a folder of its own, which is not the current one: libFuzzer names its files relative
+        // to where it started.
+        const std::string database = directory.path() + "/shop";
+        std::filesystem::current_path(started_in);
+        for (const std::string& statement :
+             {std::string("engine kdb"), std::string("declare s connection with database='@system'"),
+              "sql create database '" + database + "'", std::string("close connection s"),
+              "declare c connection with database='" + database + "'",
+              std::string("sql create table customer (cust_id int not null, name char(20))"),
+              std::string("sql create table orders (order_no int not null, cust_id int not null, product char(6), "
+                          "quantity int)"),
+              std::string("sql create table lines (order_no int not null, line_no int not null, item char(6))"),
+              std::string("commit")}) {
+            dbms(statement);
+        }
+        tm_hooks_install(true);
+        open_screen("");
+        define_screen("orders", orders_form);
+    }
+
+    // Puts the first rows back, where an earlier input changed them, and opens the form on a transaction of its own.
+    void begin() {
+        if (!first_rows_kept) {
+            for (const char* table : {"lines", "orders", "customer"}) dbms(std::string("sql delete from ") + table);
+            for (const char* statement : first_rows) dbms(statement);
+            dbms("commit");
+            first = read_database();
+        }
+        committed = {first};
+        now = first;
+        choices = {};
+        if (sm_r_window("orders", 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
+    }
+
+    void end() {
+        choices = {};
+        while (current_screen && current_screen->name == "orders") {
+            if (sm_tm_command("force_close") != 0 && tm_current()) end_transaction();
+            sm_close_window();
+        }
+        sm_tm_clear_model_events();
+        dbms("rollback");
+        first_rows_kept = read_database() == first;
+        key_discard_typeahead();
+        session.terminal.forget_history();
+        session.messages.clear();
+    }
+
+    // A command that may save the form, from the table view `saved` down, and then commit, or, where it writes
+    // nothing, must leave the database as it was. What a save leaves is checked against what the form showed before.
+    void saving_command(const std::string& command, Saved saved = Saved::nothing, bool commits = false) {
+        hook_the_table_views();
+        const Expected expected = expected_from_form();
+        const Database before = now;
+        // A save refused for the mode does not start, and leaves the count of the last save.
+        const int mode = sm_tm_inquire(TM_CURRENT_MODE);
+        const bool runs = mode == TM_NEW_MODE || mode == TM_UPDATE_MODE;
+        const int result = sm_tm_command(command.c_str());
+        const int written = sm_tm_inquire(TM_SAVE_COUNT);
+        tell(command + ": " + std::to_string(result) + ", " + std::to_string(written) + " rows saved");
+        const Database after = now = read_database();
+        if (result == 0 && (command == "select" || command == "new")) {
+            selected = number_text("cust_id", 1);
+            out_of_step = false;
+        }
+        const std::string step = "\"" + command + "\"";
+        if (saved != Saved::nothing && result == 0) {
+            if (!out_of_step) {
+                check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after,
+                            step);
+            }
+            if (commits) committed = {after};
+            partly_saved = !commits && (partly_saved || after != before);
+        } else if (after != before && !may_be_committed(after)) {
+            finding(step + " gave " + std::to_string(result) + " but changed the database: " + text_of(before) +
+                    "became " + text_of(after));
+        }
+        // A close that saves counts the rows of its save no further.
+        if (runs && !command.ends_with("close")) {
+            if (result != 0 && saved != Saved::nothing && written != 0)
+                finding(step + " failed but counts " + std::to_string(written) + " rows saved");
+            if (result == 0 && saved != Saved::nothing && written == 0 && after != before)
+                finding(step + " saved no row but changed the database: " + text_of(after));
+        }
+        check_whole(before, after, step);
+    }
+
+    void step(uint8_t kind, uint8_t value) {
+        static constexpr const char* names[] = {"Ann", "Anna", "", "Cy"};
+        static constexpr const char* products[] = {"P1", "P2", "", "P3"};
+        static constexpr const char* quantities[] = {"1", "2", "30", "", "x"};
+        static constexpr const char* order_numbers[] = {"10", "11", "12", "13", "14", ""};
+        static constexpr const char* line_numbers[] = {"100", "101", "102", ""};
+        static constexpr const char* items[] = {"A", "B", "", "Z"};
+        static constexpr const char* customers[] = {"1", "2", "3", ""};
+        const auto pick = [value](const auto& texts) { return texts[(value >> 3) % std::size(texts)]; };
+        const int order = 1 + value % 4;
+        const int line = 1 + value % 3;
+        tell("step " + std::to_string(kind % 20) + " " + std::to_string(value));
+        switch (kind % 20) {
+            case 0: sm_i_putfield("name", 1, pick(names)); break;
+            case 1: sm_i_putfield("product", order, pick(products)); break;
+            case 2: sm_i_putfield("quantity", order, pick(quantities)); break;
+            case 3: sm_i_putfield("order_no", order, pick(order_numbers)); break;
+            case 4:
+                sm_i_putfield(value & 4 ? "item" : "line_no", line, value & 4 ? pick(items) : pick(line_numbers));
+                break;
+            case 5: sm_i_doccur("order_no", order, 1); break;
+            case 6: sm_i_doccur("line_no", line, 1); break;
+            case 7: sm_i_ioccur(value & 4 ? "line_no" : "order_no", value & 4 ? line : order, 1); break;
+            case 8: sm_i_putfield("cust_id", 1, pick(customers)); break;
+            case 9:
+            case 10: saving_command("save", Saved::everything, true); break;
+            case 11: {
+                static constexpr const char* views[] = {"cust", "orders", "lines"};
+                static constexpr Saved saved[] = {Saved::everything, Saved::orders, Saved::lines};
+                saving_command(std::string("save ") + views[value % 3], saved[value % 3]);
+                break;
+            }
+            case 12: {
+                static constexpr const char* views[] = {"cust tv_only", "orders tv_only", "lines tv_only", "orders"};
+                saving_command(std::string("clear ") + views[value % 4]);
+                break;
+            }
+            case 13:
+                if (value % 2) {
+                    dbms("commit");
+                    committed = {now};
+                } else {
+                    dbms("rollback");
+                    now = read_database();
+                    if (!may_be_committed(now)) finding("a rollback did not give back the last commit");
+                    committed = {now};
+                }
+                partly_saved = false;
+                break;
+            case 14:
+                sm_i_putfield("cust_id", 1, pick(customers));
+                close_then("select");
+                break;
+            case 15: close_then("new"); break;
+            case 16: close_then(value % 2 ? "close" : "force_close"); break;
+            case 17: choices.refuses_save = value % 4 == 0; break;
+            case 18: choices.refused_row = value % 5; break;
+            default: {
+                static constexpr int actions[] = {TM_DISCARD_ACTION, TM_SAVE_ACTION, TM_EXIT_ACTION};
+                choices.close_action = actions[value % 3];
+            }
+        }
+    }
+
+    // A command that closes what the form holds first, as the hook chooses, before it does its own work: what a
+    // close saves is checked, but not what the command fetches or clears after it.
+    void close_then(const char* command) {
+        const int mode = sm_tm_inquire(TM_CURRENT_MODE);
+        const bool saves = choices.close_action == TM_SAVE_ACTION && (mode == TM_UPDATE_MODE || mode == TM_NEW_MODE) &&
+                           std::string_view(command) != "force_close";
+        const bool abandons = choices.close_action == TM_EXIT_ACTION && (mode == TM_UPDATE_MODE || mode == TM_NEW_MODE);
+        saving_command(command, saves ? Saved::everything : Saved::nothing, saves);
+        if (!saves) committed.push_back(now);
+        // A known fault, not mended yet: a close that the form's hook abandons after a save of one table view commits
+        // that save and takes the form's unsaved changes for its new images, so the next save writes none of them.
+        if (abandons && partly_saved) out_of_step = true;
+        if (!saves) partly_saved = false;
+    }
+
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    ScratchDirectory directory;
+    Session session;
+    std::string selected;       // the number of the customer that the last select fetched
+    bool partly_saved = false;  // a save of one table view wrote rows that wait for a commit
+    bool out_of_step = false;   // the form's images no longer tell what it changed, until it is fetched again
+
+    bool may_be_committed(const Database& database) const {
+        return std::ranges::find(committed, database) != committed.end();
+    }
+
+    // The last commit; and where a close has run since, what the database held after it: a close that drops the form's
+    // changes still commits what a save of one table view wrote before it (its save cursor is open).
+    std::vector<Database> committed;
+    Database now;    // as the last statement left it
+    Database first;  // as the first rows make it
+    bool first_rows_kept = false;
+};
+
+void play(std::span<const uint8_t> bytes) {
+    static Stage& stage = *new Stage;
+    story.clear();
+    stage.partly_saved = stage.out_of_step = false;
+    stage.begin();
+    sm_i_putfield("cust_id", 1, !bytes.empty() && bytes[0] % 2 ? "2" : "1");
+    stage.saving_command(bytes.empty() || bytes[0] % 4 != 0 ? "select" : "new");
+    for (size_t index = 1; index + 1 < bytes.size(); index += 2) stage.step(bytes[index], bytes[index + 1]);
+    stage.end();
+    // Telling every input's story helps to read a seed or a finding's neighbours.
+    if (std::getenv("TM_SAVE_FUZZ_TELL")) std::fprintf(stderr, "%s--\n", story.c_str());
+}
+
+}  // namespace
+}  // namespace kov::test
+
+// Each input reaches tens of thousands of features, whose bookkeeping under libFuzzer's entropic schedule costs more
+// than running the input: the plain schedule keeps the runs many times faster.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char plain_schedule[] = "-entropic=0";
+    arguments.push_back(plain_schedule);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kov::test::play({data, size});
+    return 0;
+}

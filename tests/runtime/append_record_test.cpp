@@ -1,0 +1,214 @@
+// The record that an append leaves beside the file it continues: its text, and what the next output to the file does
+// with one that an append which never ended left there.
+#include "runtime/append_record.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "runtime/files.h"
+#include "runtime/os.h"
+#include "runtime/runtime_test.h"
+#include "support/table_of_cases.h"
+
+namespace kov::test {
+namespace {
+
+using AppendRecords = RuntimeTest;
+
+TEST_F(AppendRecords, AreReadAsTheyAreWrittenAndNotWhenCutShortOrDamaged) {
+    const AppendRecord whole{.length = 19,
+                             .file = FileIdentity{.volume = 2049, .index = 1234567},
+                             .stamp = FileStamp{.accessed = 1337, .modified = 1338, .attributes = 32}};
+    EXPECT_EQ(append_record_text(whole), "kovrun append 1\nlength 19\nfile 2049 1234567\nstamp 1337 1338 32\nend\n");
+    EXPECT_EQ(read_append_record(append_record_text(whole)), whole);
+    EXPECT_EQ(read_append_record(append_record_text({.length = 0})), AppendRecord{.length = 0});
+    struct Case {
+        const char* text;
+        std::optional<AppendRecord> read;
+    };
+    const Case cases[] = {
+        {"kovrun append 1\r\nlength 7\r\nend\r\n", AppendRecord{.length = 7}},
+        {"kovrun append 1\nstamp 1 2 3\nlength 7\nend", AppendRecord{.length = 7, .stamp = FileStamp{1, 2, 3}}},
+        {"kovrun append 1\nlength 1", std::nullopt},  // its writing stopped in the middle of the length
+        {"kovrun append 1\nlength 19\nfile 2049 12", std::nullopt},
+        {"kovrun append 1\nlength 19\nen", std::nullopt},
+        {"kovrun app", std::nullopt},
+        {"", std::nullopt},
+        {"kovrun append 1\nend\n", std::nullopt},
+        {"kovrun append 1\nlength -1\nend\n", std::nullopt},
+        {"kovrun append 1\nlength 19x\nend\n", std::nullopt},
+        {"kovrun append 1\nlength 19\nlength 20\nend\n", std::nullopt},
+        {"kovrun append 1\nlength 19\nstamp 1 2\nend\n", std::nullopt},
+        {"kovrun append 1\nlength 19\nsize 20\nend\n", std::nullopt},
+        {"kovrun append 2\nlength 19\nend\n", std::nullopt},
+        {"kovrun append 1\nlength 99999999999999999999\nend\n", std::nullopt},
+    };
+    for_each_case(
+        cases, [](const Case& c) { return testing::PrintToString(std::string(c.text)); },
+        [](const Case& c) { EXPECT_EQ(read_append_record(c.text), c.read); });
+}
+
+// What an append that never ended leaves: the file with what it added, and beside it the record it wrote first.
+// The next output to the file, whether it appends or writes it anew (and fails), finds it as it was before that
+// append, with its time, and the record gone. A record that does not hold, or holds for another file, has nothing cut.
+// A file of the record's name that is no record is left as it stands, and the append goes on without one.
+TEST_F(AppendRecords, OneLeftByAnAppendThatNeverEndedHasTheNextOutputTakeTheAppendBack) {
+    const std::string old = "last week's lines\n";
+    const std::string added = "a line of an append that never ended\n";
+    enum class Next { appends, writes_anew };
+    struct Case {
+        const char* name;
+        Next next;
+        std::string record;  // beside "log"; "valid" stands for the record of the old length and time
+        bool taken_back;
+    };
+    const Case cases[] = {
+        {"appended to next", Next::appends, "valid", true},
+        {"written anew next, and given up", Next::writes_anew, "valid", true},
+        {"a record whose writing stopped", Next::appends, "kovrun append 1\nlength 1", false},
+        {"a record of another file of that name", Next::appends, "kovrun append 1\nlength 18\nfile 1 1\nend\n", false},
+        {"a file of the user's of that name", Next::appends, "my notes\n", false},
+    };
+    const auto last_week = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
+    for_each_case(
+        cases, [](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            reports.clear();
+            write("log", old);
+            std::filesystem::last_write_time("log", last_week);
+            const std::optional<FileStamp> before = os::file_stamp("log");
+            std::optional<FileIdentity> identity;
+            if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+            ASSERT_TRUE(before && identity);
+            const std::string record =
+                c.record == "valid" ? append_record_text({.length = 18, .file = identity, .stamp = before}) : c.record;
+            write("log.kovundo", record);
+            {
+                File crashed = rt_fopen("log", OpenMode::append);
+                ASSERT_GE(std::fputs(added.c_str(), crashed.get()), 0);
+            }
+            const bool foreign = c.record == "my notes\n";
+            if (c.next == Next::appends) {
+                FileReplacement next("log", OpenMode::append);
+                ASSERT_TRUE(next.get());
+                // Its time of last access is the system's to keep.
+                if (c.taken_back) {
+                    EXPECT_EQ(os::file_stamp("log").value_or(FileStamp{}).modified, before->modified);
+                    EXPECT_EQ(os::file_stamp("log").value_or(FileStamp{}).attributes, before->attributes);
+                }
+                EXPECT_EQ(read_file("log"), c.taken_back ? old : old + added) << "at once";
+                std::fputs("a new line\n", next.get());
+                EXPECT_TRUE(next.commit());
+                EXPECT_EQ(read_file("log"), (c.taken_back ? old : old + added) + "a new line\n");
+            } else {
+                FileReplacement given_up("log", OpenMode::write);
+                ASSERT_TRUE(given_up.get());
+                std::fputs("a file written anew", given_up.get());
+            }
+            if (c.next == Next::writes_anew) {
+                EXPECT_EQ(read_file("log"), old);
+            }
+            EXPECT_EQ(read_file("log.kovundo"), foreign ? std::optional(record) : std::nullopt);
+            EXPECT_EQ(read_directory(".")->size(), foreign ? 4u : 3u) << "nothing else beside it";
+            EXPECT_THAT(reports, ElementsAre());
+            remove_file("log.kovundo");
+        });
+}
+
+// A record whose file has gone since, deleted by the user or another program, claims nothing of a file that takes the
+// name later: the next output to the name drops it, and what that file holds stays whole, also where the system gives
+// files no identity to tell them apart.
+TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
+    write("log.kovundo", append_record_text({.length = 5}));
+    const std::string this_week = "this week's lines, longer than the file whose record it was\n";
+    {
+        FileReplacement anew("log", OpenMode::write);
+        ASSERT_TRUE(anew.get());
+        std::fputs(this_week.c_str(), anew.get());
+        EXPECT_TRUE(anew.commit());
+    }
+    EXPECT_FALSE(file_exists("log.kovundo"));
+    {
+        FileReplacement next("log", OpenMode::append);
+        ASSERT_TRUE(next.get());
+        std::fputs("a new line\n", next.get());
+        EXPECT_TRUE(next.commit());
+    }
+    EXPECT_EQ(read_file("log"), this_week + "a new line\n");
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+// An append under way in this program holds its record: a second output to the file takes nothing back from it, and
+// appends without a record of its own.
+TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {
+    write("log", "last week's lines\n");
+    FileReplacement first("log", OpenMode::append);
+    ASSERT_TRUE(first.get());
+    std::fputs("the first output's line\n", first.get());
+    ASSERT_EQ(std::fflush(first.get()), 0);
+    const std::optional<std::string> record = read_file("log.kovundo");
+    ASSERT_TRUE(record);
+    {
+        FileReplacement second("log", OpenMode::append);
+        ASSERT_TRUE(second.get());
+        EXPECT_EQ(read_file("log"), "last week's lines\nthe first output's line\n");
+        std::fputs("the second output's line\n", second.get());
+        EXPECT_TRUE(second.commit());
+    }
+    EXPECT_EQ(read_file("log.kovundo"), record);
+    EXPECT_TRUE(first.commit());
+    EXPECT_EQ(read_file("log"), "last week's lines\nthe first output's line\nthe second output's line\n");
+    EXPECT_FALSE(file_exists("log.kovundo"));
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+// A file of several names, in two folders, whose append through one name never ended: an output through the other
+// finds the record beside the first by the note of its identity, and takes back what that append added before it adds
+// its own. An append that ends leaves neither record nor note.
+TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
+    std::string old = "last week's lines\n";
+    write("log", old);
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::create_hard_link("log", "elsewhere/log");
+    std::optional<FileIdentity> identity;
+    if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+    ASSERT_TRUE(identity);
+    const std::string note = append_record_note_path(*identity);
+    remove_file(note);
+    const auto record_and_note = [&](const char* name) {
+        return std::pair(file_exists(std::string(name) + ".kovundo"), file_exists(note));
+    };
+    {
+        // What a run killed under its append leaves: its record, let go, and what it added.
+        const std::unique_ptr<HeldAppendRecord> left = HeldAppendRecord::write(
+            absolute_path("log"), {.length = 18, .file = identity, .stamp = os::file_stamp("log")});
+        ASSERT_TRUE(left);
+    }
+    EXPECT_EQ(record_and_note("log"), std::pair(true, true));
+    {
+        File crashed = rt_fopen("log", OpenMode::append);
+        ASSERT_GE(std::fputs("a line of an append that never ended\n", crashed.get()), 0);
+    }
+    for (const char* name : {"elsewhere/log", "log"}) {
+        SCOPED_TRACE(name);
+        FileReplacement next(name, OpenMode::append);
+        ASSERT_TRUE(next.get());
+        EXPECT_EQ(read_file(name), old) << "at once";
+        EXPECT_EQ(record_and_note(name), std::pair(true, true)) << "its own";
+        std::fputs("a new line\n", next.get());
+        EXPECT_TRUE(next.commit());
+        EXPECT_EQ(record_and_note(name), std::pair(false, false));
+        EXPECT_EQ(record_and_note("log"), std::pair(false, false));
+        old += "a new line\n";
+    }
+    EXPECT_EQ(read_file("elsewhere/log"), old);
+    EXPECT_THAT(reports, ElementsAre());
+    remove_file(note);
+}
+
+}  // namespace
+}  // namespace kov::test
