@@ -13,6 +13,7 @@
 #include "runtime/os.h"
 #include "runtime/runtime_test.h"
 #include "support/table_of_cases.h"
+#include "support/temporary_folder.h"
 
 namespace kov::test {
 namespace {
@@ -170,6 +171,7 @@ TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {
 // finds the record beside the first by the note of its identity, and takes back what that append added before it adds
 // its own. An append that ends leaves neither record nor note.
 TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
     std::string old = "last week's lines\n";
     write("log", old);
     std::filesystem::create_directory("elsewhere");
@@ -178,7 +180,6 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
     ASSERT_TRUE(identity);
     const std::string note = append_record_note_path(*identity);
-    remove_file(note);
     const auto record_and_note = [&](const char* name) {
         return std::pair(file_exists(std::string(name) + ".kovundo"), file_exists(note));
     };
@@ -207,7 +208,6 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     }
     EXPECT_EQ(read_file("elsewhere/log"), old);
     EXPECT_THAT(reports, ElementsAre());
-    remove_file(note);
 }
 
 }  // namespace
