@@ -132,11 +132,9 @@ int open_cursors() {
     return count;
 }
 
-// Whole transactions on KDB: the label gives the heap and the cursors they leave behind, over all cycles. (Labels,
-// not counters: cases that run interleaved report to one table, whose columns the first case's counters fix.)
-void cycles(benchmark::State& state) {
-    session();
-    static const bool database = [] {
+// The table of the cycles below, on KDB: whether it could be made.
+bool cycle_database() {
+    static const bool made = [] {
         for (const char* statement :
              {"engine kdb", "declare s connection with database='@system'", "sql create database bench",
               "close connection s", "declare bench connection with database='bench'",
@@ -148,23 +146,32 @@ void cycles(benchmark::State& state) {
         }
         return dm_dbms("commit") == 0;
     }();
-    if (!database || dm_dbms("with connection bench") != 0) {
+    return made && dm_dbms("with connection bench") == 0;
+}
+
+// One whole transaction on the current screen; non-zero where a command failed.
+int one_cycle(int n) {
+    // What the stand-in display and message box keep is the harness's, not the transaction's.
+    session().notices.clear();
+    session().messages.clear();
+    int failed = sm_tm_command("start t");
+    failed |= sm_tm_command("select");
+    sm_i_putfield("b", 1 + n % 20, format_text("v%d", n % 3).c_str());
+    failed |= sm_tm_command("save");
+    failed |= sm_tm_command("finish");
+    return failed;
+}
+
+// Whole transactions on KDB: the label gives the heap and the cursors they leave behind, over all cycles. (Labels,
+// not counters: cases that run interleaved report to one table, whose columns the first case's counters fix.)
+void cycles(benchmark::State& state) {
+    session();
+    if (!cycle_database()) {
         state.SkipWithError("no database");
         return;
     }
     test::open_screen(rows_screen(50));
     const int cycles = static_cast<int>(state.range());
-    const auto one_cycle = [](int n) {
-        // What the stand-in display and message box keep is the harness's, not the transaction's.
-        session().notices.clear();
-        session().messages.clear();
-        int failed = sm_tm_command("start t");
-        failed |= sm_tm_command("select");
-        sm_i_putfield("b", 1 + n % 20, format_text("v%d", n % 3).c_str());
-        failed |= sm_tm_command("save");
-        failed |= sm_tm_command("finish");
-        return failed;
-    };
     for (int n = 0; n < 100; ++n) one_cycle(n);  // caches and pools reach their size
     const std::size_t heap = mallinfo2().uordblks;
     const int cursors = open_cursors();
@@ -184,6 +191,38 @@ BENCHMARK(cycles)
     ->Name("start_select_save_finish")
     ->Arg(1000)
     ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A thousand of those cycles on a form over as many other windows as the case says: the transaction finds its form on
+// the window stack again and again, whatever lies below it.
+void cycles_over_windows(benchmark::State& state) {
+    session();
+    if (!cycle_database()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const int windows = static_cast<int>(state.range());
+    for (int n = 0; n < windows; ++n)
+        test::open_window("[[field]]\nname = \"f\"\nline = 0\ncolumn = 0\nlength = 4\n", "below");
+    test::open_window(rows_screen(50), "rows");
+    for (int n = 0; n < 100; ++n) one_cycle(n);
+    for (auto _ : state) {
+        for (int n = 0; n < 1000; ++n) {
+            if (one_cycle(n) != 0) {
+                state.SkipWithError("a command failed");
+                break;
+            }
+        }
+    }
+    // The windows go, so that the stack of later cases is as it was.
+    for (int n = 0; n <= windows; ++n) sm_close_window();
+}
+
+BENCHMARK(cycles_over_windows)
+    ->Name("start_select_save_finish_over_windows")
+    ->Arg(1)
+    ->Arg(100)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "kovmfc/control_bar.h"
 
 namespace kov::mfc {
@@ -37,9 +41,9 @@ private:
     SMPxMwCFrameWnd& frame_;
 };
 
-// Sees each mouse message of the frame's thread as it is taken, before the window that it goes to is chosen among the
-// frame's own. The window system chooses the top-level window under the pointer as it takes the message, so a bar put
-// back over the frame here takes the press that comes after the pointer's move onto it.
+// Sees each mouse message of the frame's thread as it is taken. The window system chooses the window under the pointer
+// as it takes the message, and the hook hears of it then: a bar put back over the frame here takes the press that
+// comes after the pointer's move onto it, and a press taken while the frame lay over the bar is handed to the bar.
 class SMPxMwCFrameWnd::MouseWatch {
 public:
     explicit MouseWatch(SMPxMwCFrameWnd& frame) : frame_(frame) {
@@ -56,7 +60,11 @@ public:
 
 private:
     static LRESULT CALLBACK on_mouse(int code, WPARAM wparam, LPARAM lparam) try {
-        if (code >= 0 && watched) watched->keep_floating_bars_above();
+        constexpr LRESULT discarded = 1;
+        if (code < 0 || !watched || !watched->keep_floating_bars_above() || code != HC_ACTION)
+            return CallNextHookEx(nullptr, code, wparam, lparam);
+        if (watched->hand_press_to_bar(static_cast<UINT>(wparam), *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lparam)))
+            return discarded;
         return CallNextHookEx(nullptr, code, wparam, lparam);
     } catch (...) {
         // Nothing thrown here crosses into the system's dispatch of the mouse message, which goes on as it would.
@@ -86,14 +94,15 @@ void SMPxMwCFrameWnd::follow_enabling(bool enabled) {
     for (ControlBar* bar : bars_) bar->follow_frame_enabling(enabled);
 }
 
-void SMPxMwCFrameWnd::keep_floating_bars_above() {
-    if (!window()) return;
+bool SMPxMwCFrameWnd::keep_floating_bars_above() {
+    if (!window()) return false;
     const auto lies_above_frame = [&](HWND window) {
         for (HWND upper = GetWindow(window_, GW_HWNDPREV); upper; upper = GetWindow(upper, GW_HWNDPREV)) {
             if (upper == window) return true;
         }
         return false;
     };
+    bool put_back = false;
     for (const ControlBar* bar : bars_) {
         HWND floating = bar->floating_window();
         if (!floating || !mfc::is_shown(floating) || lies_above_frame(floating)) continue;
@@ -102,7 +111,73 @@ void SMPxMwCFrameWnd::keep_floating_bars_above() {
         if (upper && (GetWindowLongA(upper, GWL_EXSTYLE) & WS_EX_TOPMOST)) upper = HWND_TOP;
         SetWindowPos(floating, upper ? upper : HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        put_back = true;
     }
+    return put_back;
+}
+
+namespace {
+
+// A press, and the button's own messages for a press in a window's client area and in its frame; a double click's
+// second press is a plain one in the window that it goes to instead.
+struct Press {
+    UINT client;
+    UINT frame;
+    WPARAM button_flag;
+};
+
+std::optional<Press> press_of(UINT message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK: return Press{WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, MK_LBUTTON};
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCRBUTTONDBLCLK: return Press{WM_RBUTTONDOWN, WM_NCRBUTTONDOWN, MK_RBUTTON};
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_NCMBUTTONDOWN:
+        case WM_NCMBUTTONDBLCLK: return Press{WM_MBUTTONDOWN, WM_NCMBUTTONDOWN, MK_MBUTTON};
+        default: return std::nullopt;
+    }
+}
+
+WPARAM held_keys(WPARAM pressed) {
+    constexpr std::pair<int, WPARAM> flags[] = {{VK_SHIFT, MK_SHIFT},
+                                                {VK_CONTROL, MK_CONTROL},
+                                                {VK_LBUTTON, MK_LBUTTON},
+                                                {VK_RBUTTON, MK_RBUTTON},
+                                                {VK_MBUTTON, MK_MBUTTON}};
+    WPARAM keys = pressed;
+    for (const auto& [key, flag] : flags) {
+        if (GetKeyState(key) < 0) keys |= flag;
+    }
+    return keys;
+}
+
+LPARAM point_parameter(POINT point) { return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)); }
+
+}  // namespace
+
+// The press is posted, so that it comes before the release and whatever else the user did next.
+bool SMPxMwCFrameWnd::hand_press_to_bar(UINT message, const MOUSEHOOKSTRUCT& mouse) const {
+    const std::optional<Press> press = press_of(message);
+    if (!press || GetCapture() || GetAncestor(mouse.hwnd, GA_ROOT) != window_) return false;
+    HWND under = WindowFromPoint(mouse.pt);
+    const HWND top = under ? GetAncestor(under, GA_ROOT) : nullptr;
+    const bool on_bar =
+        top && std::ranges::any_of(bars_, [&](const ControlBar* bar) { return bar->floating_window() == top; });
+    if (!on_bar || !IsWindowEnabled(under)) return false;
+    const LRESULT hit = SendMessageA(under, WM_NCHITTEST, 0, point_parameter(mouse.pt));
+    if (hit == HTCLIENT) {
+        POINT client = mouse.pt;
+        ScreenToClient(under, &client);
+        return PostMessageA(under, press->client, held_keys(press->button_flag), point_parameter(client)) != 0;
+    }
+    if (hit == HTNOWHERE || hit == HTTRANSPARENT || hit == HTERROR) return false;
+    return PostMessageA(under, press->frame, static_cast<WPARAM>(hit), point_parameter(mouse.pt)) != 0;
 }
 
 void SMPxMwCFrameWnd::release() {

@@ -48,8 +48,9 @@ public:
     // Puts a floating bar that lies under the frame over it again, as a window that the frame owns lies. The window
     // system may leave the frame over them as it activates it in place of a dialog of its own that has closed, and
     // the bars would stay hidden behind it. The idle pass calls this, and so does every mouse message of the frame's
-    // thread as it is taken, so that a press that follows the pointer onto a bar goes to the bar.
-    void keep_floating_bars_above();
+    // thread as it is taken, so that a press that follows the pointer onto a bar goes to the bar. Answers whether it
+    // put one back.
+    bool keep_floating_bars_above();
 
 private:
     class EnablingWatch;
@@ -58,6 +59,9 @@ private:
     // A dialog or a box that holds the frame disables it, and the window system the windows within it. The bars that
     // float, in windows of their own, follow here.
     void follow_enabling(bool enabled);
+    // A press that the window system has given one of the frame's windows, at a point where a floating bar that lay
+    // under the frame lies over it again, goes to the bar in its place. Answers whether it did.
+    bool hand_press_to_bar(UINT message, const MOUSEHOOKSTRUCT& mouse) const;
 
     HWND window_;
     std::unique_ptr<EnablingWatch> enabling_watch_;

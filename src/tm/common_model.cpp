@@ -218,7 +218,7 @@ void refuse_for_rows_below(const std::string& table_view, RowChange change, cons
                         : change == RowChange::deleted ? DM_TM_ROWS_BELOW
                         : change == RowChange::renamed ? DM_TM_KEY_ROWS_BELOW
                                                        : DM_TM_LINK_ROWS_BELOW;
-    const std::string text = format_text(sm_msg_get(message), table_view, child);
+    const std::string text = format_text(sm_msg_get(save_refusal_message(message)), table_view, child);
     const char* const caller = change == RowChange::deleted ? "tmcommon: delete" : "tmcommon: update";
     sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
 }
@@ -358,7 +358,8 @@ bool refuses_unwritten_key() {
     if (!record) return false;
     const tv_column_rec* const key = bi_changed_key_left_out(*record, record->occurrence, record->update_list);
     if (!key) return false;
-    const std::string text = format_text(sm_msg_get(DM_TM_KEY_NOT_UPDATED), record->name, key->column);
+    const std::string text =
+        format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_NOT_UPDATED)), record->name, key->column);
     sm_tm_command_msgset("tmcommon: update", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
 }

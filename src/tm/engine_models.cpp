@@ -424,8 +424,62 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
+// What a letter of Windows-1252, the code page of the run-time's texts, may be taken for by a comparison that ignores
+// case and accents: the letter without its accent, in lower case, a ligature written out; a space for the no-break
+// space, nothing for the soft hyphen, which such a comparison passes over. Characters that stand for themselves keep
+// the code page's lower case.
+std::string_view plain_letters(unsigned char c) {
+    constexpr std::string_view accented_from_0xC0 = "aaaaaaaceeeeiiiidnooooo\xD7ouuuuyty";  // to 0xDF
+    if (c >= 0xC0 && c <= 0xDF) {
+        if (c == 0xC6) return "ae";
+        if (c == 0xDF) return "ss";
+        if (c == 0xDE) return "th";
+        return accented_from_0xC0.substr(c - 0xC0, 1);
+    }
+    if (c >= 0xE0) {
+        if (c == 0xE6) return "ae";
+        if (c == 0xFE) return "th";
+        if (c == 0xF7) return {};
+        return accented_from_0xC0.substr(c - 0xE0, 1);
+    }
+    switch (c) {
+        case 0x83: return "f";
+        case 0x8A:
+        case 0x9A: return "s";
+        case 0x8C:
+        case 0x9C: return "oe";
+        case 0x8E:
+        case 0x9E: return "z";
+        case 0x9F: return "y";
+        case 0xA0: return " ";
+        case 0xAA: return "a";
+        case 0xAD: return "";
+        case 0xB2: return "2";
+        case 0xB3: return "3";
+        case 0xB9: return "1";
+        case 0xBA: return "o";
+        default: return {};
+    }
+}
+
+// A text as a comparison that ignores case and accents of the code page's letters may take it, without the blanks
+// that pad it.
+std::string plain_text(std::string_view text) {
+    std::string plain;
+    for (const char c : text) {
+        const std::string_view letters = plain_letters(static_cast<unsigned char>(c));
+        if (letters.data() != nullptr) {
+            plain += letters;
+        } else {
+            plain += to_lower(c);
+        }
+    }
+    return std::string(trim_trailing(plain));
+}
+
 // What the texts of a key's values may be, whatever way a column that holds them compares: a number by its value,
-// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, in lower case. Two values
+// however it is written ("1050", "01050", "1050.0"); a text without the blanks that pad it, its letters without case
+// or accents, as a column whose collation ignores them compares it (E, e and an e with an accent alike). Two values
 // that a column holds as one have the same; two that have the same may still be two.
 std::vector<std::string> resemblance(const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<std::string> resembling;
@@ -440,7 +494,7 @@ std::vector<std::string> resemblance(const std::vector<std::pair<std::string, st
                 continue;
             }
         }
-        resembling.push_back("'" + to_lower(std::string_view(text).substr(0, text.find_last_not_of(' ') + 1)));
+        resembling.push_back("'" + plain_text(text));
     }
     return resembling;
 }
@@ -590,6 +644,22 @@ std::optional<bool> save_statement_waits_for_commit() {
 
 bool save_commits_as_it_runs() { return !save_writes_wait_for_commit() && !begins_transaction_of_save(); }
 
+int save_refusal_message(int message) {
+    static constexpr std::array<std::pair<int, int>, 8> after_rows_kept{{
+        {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
+        {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
+        {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
+        {DM_TM_LINK_ROWS_BELOW, DM_TM_LINK_ROWS_BELOW_STOPPED},
+        {DM_TM_DEFAULT_ROWS_BELOW, DM_TM_DEFAULT_ROWS_BELOW_STOPPED},
+        {DM_TM_MOVED_ROWS_BELOW, DM_TM_MOVED_ROWS_BELOW_STOPPED},
+        {DM_TM_UNSAVED_ROWS_LEAVE, DM_TM_UNSAVED_ROWS_LEAVE_STOPPED},
+        {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
+    }};
+    if (!tm_command.saving || tm_command.rows_committed.empty()) return message;
+    const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
+    return kept != after_rows_kept.end() ? kept->second : message;
+}
+
 void start_save() {
     tm_command.saving = true;
     tm_command.save_is_kept = false;
@@ -638,7 +708,7 @@ bool refuse_save_given_back() {
     const auto given_back = [](const auto& record) { return images_given_back_during_save(record.get()); };
     if (std::none_of(records.begin(), records.end(), given_back)) return false;
     tm_command.save_rolled_back = true;
-    sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+    sm_tm_command_errset("tmsave: rolled back", save_refusal_message(DM_TM_SAVE_ROLLED_BACK));
     return true;
 }
 
@@ -1084,7 +1154,7 @@ void hear_transaction_end_during_save(TransactionEnd how, const void* connection
     if (how == TransactionEnd::commit_refused) {
         sm_tm_command_errset("tmsave: commit refused", DM_TM_SAVE_COMMIT_REFUSED);
     } else {
-        sm_tm_command_errset("tmsave: rolled back", DM_TM_SAVE_ROLLED_BACK);
+        sm_tm_command_errset("tmsave: rolled back", save_refusal_message(DM_TM_SAVE_ROLLED_BACK));
     }
 }
 

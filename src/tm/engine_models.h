@@ -106,6 +106,11 @@ std::optional<bool> save_statement_waits_for_commit();
 // begin no transaction for them. What a refusal comes after then stays written.
 bool save_commits_as_it_runs();
 
+// A refusal's message in the running save. Where rows that the save wrote were committed before the refusal, each
+// statement as it ran or by a commit that application code sent, they stay saved: a message that says nothing was
+// saved is then given in the form that says so. Any other message is given as it is.
+int save_refusal_message(int message);
+
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's
 // own connection whichever a hook made current meanwhile.
 int dbms_ending_save(const char* statement);

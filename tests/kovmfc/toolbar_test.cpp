@@ -272,7 +272,9 @@ TEST_F(Toolbars, AFloatingToolbarIsDisabledWithItsFrame) {
 // in its place, and can leave it over the floating bar a moment later, as the thread takes its messages, with no
 // message to either: the bar was then hidden behind the frame, and a click on it went to the frame. The host's idle
 // pass puts the bar back over the frame, and so does the next mouse message as it is taken: the move onto the bar
-// before a press that follows at once, or the one that the window system sends to a pointer left on the bar.
+// before a press that follows at once, or the one that the window system sends to a pointer left on the bar. A press
+// that the user made as the dialog closed, and that the thread takes only once the frame lies over the bar, is given
+// the frame as it is taken, and goes on to the bar.
 TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
     add_button(show_chain(), 1, 1001);
     sm_PxMwFloatToolBar("", 250, 200, &table);
@@ -284,7 +286,19 @@ TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
         ClientToScreen(bar, &on_display);
         return WindowFromPoint(on_display) == bar;
     };
-    const auto close_a_dialog = [&](HWND pointer_on, POINT pointer) {
+    // Pressed where the pointer rests, with no move, and queued behind what the thread has still to take.
+    const auto queue_press = [] {
+        INPUT press{.type = INPUT_MOUSE};
+        press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        SendInput(1, &press, sizeof press);
+    };
+    // The messages that are no input: the press stays queued.
+    const auto pump_besides_input = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE | PM_QS_PAINT))
+            DispatchMessageA(&message);
+    };
+    const auto close_a_dialog = [&](HWND pointer_on, POINT pointer, bool pressed_as_it_closes = false) {
         move_mouse(pointer_on, pointer);
         HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, "AfxWnd", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
                                       100, 300, 200, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -293,10 +307,11 @@ TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
         pump_messages();
         EnableWindow(frame, TRUE);
         DestroyWindow(dialog);
+        if (pressed_as_it_closes) queue_press();
         // Until the frame comes over the bar, on a window system that puts it there.
         constexpr DWORD most_ms = 300;
         for (const DWORD start = GetTickCount(); bar_shows() && GetTickCount() - start < most_ms; Sleep(1))
-            pump_messages();
+            pressed_as_it_closes ? pump_besides_input() : pump_messages();
     };
     constexpr POINT away{20, 20};
 
@@ -310,6 +325,9 @@ TEST_F(Toolbars, AFloatingToolbarComesBackOverTheFrameAsADialogCloses) {
     button_down();
     button_up();
     EXPECT_EQ(commands, std::vector({1001, 1001}));
+    close_a_dialog(bar, button, true);
+    button_up();
+    EXPECT_EQ(commands, std::vector({1001, 1001, 1001}));
     EXPECT_TRUE(clicks.empty()) << "a press went to the frame";
 }
 

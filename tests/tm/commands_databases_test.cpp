@@ -809,6 +809,11 @@ class CommandsUnderAutocommit : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsUnderAutocommit, testing::Values("Sqlite", "Postgres", "PostgresDeclareFetch"),
                          [](const auto& row) { return row.param; });
 
+// The store whose columns may compare under a collation that ignores case and accents.
+class CommandsOnALooseCollation : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnALooseCollation, testing::Values("Postgres"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose database keeps code of its own: functions and procedures.
 class CommandsWithStoredCode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsWithStoredCode, testing::Values("Postgres", "PostgresDeclareFetch"),
@@ -1298,6 +1303,30 @@ TEST_P(CommandsOnDatabases, AValueHeldInTwoWritingsCountsOnceBesideTheRowsHeld) 
     }
 }
 
+// The same where the two writings differ in case and accent, which the orders' product column, under a collation that
+// ignores both, takes as one: the held product R1050 with an e acute after its R also written RE1050. Before, the two
+// fell into two of the question's groups of held rows, the order named by both was counted twice, and it made up for
+// order 5000.
+TEST_P(CommandsOnALooseCollation, AValueHeldInTwoWritingsThatTheCollationTakesAsOneCountsOnce) {
+    dbms({"autocommit on", "sql drop database if exists loose",
+          "sql create database loose encoding 'WIN1252' lc_collate 'C' lc_ctype 'C' template template0",
+          "autocommit off", "declare loose connection with " + login_of("Postgres") + ", conn_string='Database=loose'",
+          "connection loose", "sql set client_encoding to 'WIN1252'",
+          "sql create collation loose (provider = icu, locale = 'und-u-ks-level1', deterministic = false)",
+          "sql create table orders (order_no int, cust_id int, product varchar(8) collate loose, quantity int)"});
+    const auto product = [](int order) { return std::string("R\xE9") + std::to_string(order); };
+    for (int order = 1001; order <= 1060; ++order) {
+        dbms({"sql insert into orders values (" + std::to_string(order) + ", 1, '" + product(order) + "', 1)"});
+    }
+    dbms({"sql insert into orders values (5000, 1, '" + product(5000) + "', 1)", "commit"});
+    JoinedTable held{"orders", {}, {}};
+    for (int order = 1001; order <= 1060; ++order) held.unless.push_back({{"product", bound_literal(product(order))}});
+    held.unless.push_back({{"product", bound_literal("RE1050")}});
+    const BoundColumn hers{"cust_id", bound_literal("1")};
+    EXPECT_EQ(save_connection_holds_row_through(std::span(&held, 1), std::span(&hers, 1)), true);
+    dbms({"close connection loose", "connection c"});
+}
+
 // What an exit handler of the application's, called for each statement, sees in the count_result of both table views,
 // once it has given the customers' its own value at its first call.
 struct CountResultsSeen {
@@ -1705,6 +1734,27 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseDeletionAHookMayTake
     ASSERT_NO_FATAL_FAILURE(refused_for_the_orders_below(DM_TM_KEY_ROWS_BELOW, nullptr, "5|10"));
     mid_save_code = {};
     ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
+// Application code that renumbers the customer on the form while the save deletes one of her orders, after the check
+// ahead of the save found nothing to refuse: her UPDATE, later in the save, is refused for the order that stays under
+// her old number, and the refusal says that the deleted order, kept as its statement ran, stays saved. Before, it said
+// that nothing was saved.
+int renumbering_hook(int event) {
+    if (event == TM_DELETE && sm_tm_inquire(TM_OCC) < 0) sm_i_putfield("cust_id", 1, "5");
+    return TM_PROCEED;
+}
+
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalThatTheCheckAheadDidNotForeseeSaysWhatStaysSaved) {
+    open_window(orders_form_updating_her_number(), "renumbered");
+    ASSERT_NO_FATAL_FAILURE(update_keys());
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    hook({"orders"}, "renumbering_hook", renumbering_hook);
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_ROWS_BELOW_STOPPED, "cust", "orders", nullptr));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+    EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "5|10");
 }
 
 // Where the database's own foreign key deletes a customer's orders with her, or gives them her new number where keys
@@ -2676,6 +2726,45 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
 
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// A refusal after application code committed in the middle of the save says that what was committed stays saved:
+// a customer cleared while one of her orders stays on the form, refused after the form's link deleted her other order
+// first and a hook committed that; a rollback that follows a commit there. The committed rows count as saved, and the
+// corrected save writes only the rest. Before, both said that nothing was saved.
+TEST_P(CommandsOnDatabases, ARefusalAfterACommitInTheMiddleOfTheSaveSaysThatTheCommittedRowsStaySaved) {
+    std::string form(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
+    open_window(form, "orders_deleted_first");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    hear_mid_save({"cust"}, {.events = {TM_DELETE}, .statements = {"commit"}});
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW_STOPPED, "cust", "orders"));
+    mid_save_code = {};
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "12 2 P1 5"}));
+    EXPECT_EQ(customers(), "2 Bea");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+
+    SCOPED_TRACE("rolled back after a commit");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    sm_i_putfield("quantity", 1, "4");
+    put_new_order_13();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.code = {{TM_INSERT}, {"commit", "rollback"}},
+                                        .table_views = {"orders"},
+                                        .written = -1,
+                                        .refusal = sm_msg_get(DM_TM_SAVE_ROLLED_BACK_STOPPED),
+                                        .then = "commit",
+                                        .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5"}));
+    EXPECT_EQ(customers(), "1,2 Anna,Bea");
+    ASSERT_NO_FATAL_FAILURE(
+        save_heard({.written = 1, .then = "commit", .rows = "10 1 P1 4,11 1 P2 1,12 2 P1 5,13 1 P2 3"}));
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // A hook that writes a row of a save with its own statement, in place of the save's: at that row's statement, or at
