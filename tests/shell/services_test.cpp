@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "runtime/text.h"
 #include "support/scratch_directory.h"
 #include "support/windows/desktop.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -419,6 +421,43 @@ TEST(MessagePump, TheFlushLeavesTheMouseOnAFrameBehindAWaitingKey) {
     const auto press = std::ranges::find(seen, static_cast<UINT>(WM_NCLBUTTONDOWN), &SeenMessages::value_type::first);
     ASSERT_NE(press, seen.end()) << "the press reached the frame's caption";
     EXPECT_LT(std::ranges::find(seen, std::pair<UINT, WPARAM>(WM_KEYDOWN, 'A')), press);
+}
+
+// A window of the program's, as the frame and the screens' windows tell the pump of each message they take.
+LRESULT CALLBACK telling_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    mw_window_took_message();
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A message that another program sends to the program's window while the screen manager is at work, as a switch back
+// to the program sends its activations, is taken by the pump's first look, before it waits: the wait ends at once, as
+// for one taken within it, so that the screen manager has its turn then (to show the caret again). Before, it waited
+// for the next message, such as the pointer's move.
+TEST(MessagePump, AMessageSentWhileTheProgramWorksEndsTheNextWait) {
+    const WNDCLASSA window_class{.lpfnWndProc = telling_window, .lpszClassName = "kov_telling_window"};
+    RegisterClassA(&window_class);
+    const HWND window =
+        CreateWindowA(window_class.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    const ScopeExit destroyed([window] { DestroyWindow(window); });
+    PostMessageA(window, WM_NULL, 0, 0);
+    ASSERT_TRUE(mw_drain_messages(true));
+    // Sent while this thread takes no messages: it waits in its queue for the next look.
+    std::thread([window] { SendNotifyMessageA(window, WM_USER, 0, 0); }).join();
+
+    // Should the wait go on, a posted message ends it in the end.
+    const DWORD self = GetCurrentThreadId();
+    const OwnedHandle returned(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    bool ended_by_the_post = false;
+    std::thread ender([&] {
+        if (WaitForSingleObject(returned.get(), patience_ms) == WAIT_OBJECT_0) return;
+        ended_by_the_post = true;
+        PostThreadMessageA(self, WM_NULL, 0, 0);
+    });
+    mw_drain_messages(true);
+    SetEvent(returned.get());
+    ender.join();
+    EXPECT_FALSE(ended_by_the_post) << "the wait went on after the message was taken";
 }
 
 // The modifiers come from the thread's key state, as they would while the key is held.

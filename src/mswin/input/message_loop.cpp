@@ -15,6 +15,7 @@
 #include "px/forms/form.h"
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
+#include "runtime/scope_guard.h"
 #include "screen/dialogue/control_strings.h"
 #include "screen/keys/key_translator.h"
 
@@ -57,8 +58,19 @@ bool peek_set_aside(MSG& message, UINT removal) {
     return mw_type_ahead_next_set_aside(message, removal);
 }
 
+// Messages that the frame and the screens' windows take from outside the screen manager's own work: sent by another
+// thread, or taken while the pump looks for a message or waits for one, as the window system hands over its own (the
+// activations of a switch between programs) and those sent to the program. What the screen manager's work sends them
+// itself is not counted, or each of its turns would wake the next wait.
+unsigned taken_from_outside = 0;
+// As many as had been taken when a waiting drain last handed the screen manager its turn.
+unsigned outside_seen = 0;
+// While the pump looks for a message or waits for one.
+bool looking = false;
+
 // The next message that may be handled now. While keys are held, a key waits with all typed after it.
 bool peek(MSG& message, UINT removal) {
+    const ScopedValue look(looking, true);
     mw_type_ahead_watch_cancel_key();
     mw_type_ahead_restore_keyboard();
     if (!mw_type_ahead_held()) {
@@ -74,12 +86,9 @@ bool peek(MSG& message, UINT removal) {
            (removal == PM_NOREMOVE || PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, removal));
 }
 
-// Counts the messages that the frame and the screens' windows take.
-unsigned windows_took = 0;
-
-// As GetMessage, but a message that the frame or a screen's window takes while this waits ends the wait too, with no
-// message: false then. Such a message is sent from another thread, as the activations of a switch between programs
-// are, and a wait for a posted message alone would leave what it asked for (the caret placed again, a packet it
+// As GetMessage, but a message that the frame or a screen's window has taken from outside since the screen manager's
+// last turn ends the wait too, with no message: false then. Such a message is taken within the wait, or in a look
+// before it; a wait for a posted message alone would leave what it asked for (the caret placed again, a packet it
 // queued) until the next message came.
 bool wait_for_message(MSG& message) {
     if (!mw_type_ahead_held()) {
@@ -89,10 +98,10 @@ bool wait_for_message(MSG& message) {
             return true;
         }
     }
-    const unsigned taken_before = windows_took;
     // Only what arrives after a look wakes the wait, so keys that are held do not keep it busy.
     while (!peek(message, PM_REMOVE)) {
-        if (windows_took != taken_before) return false;
+        if (taken_from_outside != outside_seen) return false;
+        const ScopedValue wait(looking, true);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     }
     return true;
@@ -249,6 +258,7 @@ bool mw_drain_messages(bool wait) {
     }
     bool processed = wait;
     while (pump_message_that_may_be_taken()) processed = true;
+    if (wait) outside_seen = taken_from_outside;
     return processed;
 }
 
@@ -261,7 +271,9 @@ bool mw_drain_messages_leaving_keys() {
     return processed;
 }
 
-void mw_window_took_message() { ++windows_took; }
+void mw_window_took_message() {
+    if (looking || InSendMessageEx(nullptr) != ISMEX_NOSEND) ++taken_from_outside;
+}
 
 void mw_control_msg_filter_set(sm_mw_message_filter filter, void* user_data) { control_filter = {filter, user_data}; }
 

@@ -11,9 +11,9 @@ bool mw_drain_messages(bool wait);
 // As mw_drain_messages without waiting, but keys typed wait in their order, and the input behind them, for whatever
 // reads keys next: a dialog of the system's that is about to open gets them as from the window system's queue.
 bool mw_drain_messages_leaving_keys();
-// The frame and the screens' windows call this for every message they take. One sent from another thread, as the
-// activations of a switch between programs are, is taken within the wait for a message, which then ends as it does for
-// a posted one.
+// The frame and the screens' windows call this for every message they take. One from outside the program's own work
+// (sent from another thread, or handed over by the window system as the activations of a switch between programs are)
+// ends the waiting drain under way, or the next one if it was taken since the last returned, as a posted one does.
 void mw_window_took_message();
 
 // What the control filter answers for a message.
