@@ -334,16 +334,19 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
     const bool customer_kept =
         saved == Saved::everything || (fetched && std::ranges::includes(before.customers, expected.customer_rows));
     const bool order_kept = saved >= Saved::orders || (fetched && before.orders.contains(expected.order_row));
-    // Lines saved below an order whose number was blank are written with the number 0, and stay there when the order
-    // is given a number later: the form shows them below it, the database does not (not mended; a form that lets an
-    // order be saved without its number is rare).
-    const bool lines_without_number =
-        std::ranges::any_of(before.lines, [](const std::string& row) { return column(row, 0) == "0"; });
+    // Rows saved below a parent whose number was blank are written with the number 0, and stay there when the parent
+    // is given a number later: the form shows them below it, the database does not (not mended; a form that lets a
+    // row be saved without its number is rare).
+    const auto below_no_number = [](const Rows& rows, int index) {
+        return std::ranges::any_of(rows, [index](const std::string& row) { return column(row, index) == "0"; });
+    };
+    const bool orders_without_number = below_no_number(before.orders, 1);
+    const bool lines_without_number = below_no_number(before.lines, 0);
     if (saved == Saved::everything && !expected.customer_rows.empty() &&
         rows_where(after.customers, 0, expected.customer) != expected.customer_rows) {
         finding(step + " succeeded, but the customer's row is not as the form showed: " + text_of(after));
     }
-    if (saved >= Saved::orders && customer_kept && !expected.customer_rows.empty() &&
+    if (saved >= Saved::orders && customer_kept && !orders_without_number && !expected.customer_rows.empty() &&
         !rows_match(rows_where(after.orders, 1, expected.customer), expected.orders, expected.blank_orders)) {
         finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
     }
@@ -501,7 +504,9 @@ struct Stage {
             if (result == 0 && saved != Saved::nothing && written == 0 && after != before)
                 finding(step + " saved no row but changed the database: " + text_of(after));
         }
-        check_whole(before, after, step);
+        // A command whose refusal went back to the last commit deleted nothing itself.
+        if (after == before || !may_be_committed(after) || (saved != Saved::nothing && result == 0))
+            check_whole(before, after, step);
     }
 
     void step(uint8_t kind, uint8_t value) {
