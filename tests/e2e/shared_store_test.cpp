@@ -117,6 +117,18 @@ protected:
             << boxes_and_front(desk);
     }
 
+    // The order's line of the deleted EA100, whose code has the keyboard once the save was refused, takes WB100
+    // instead; the order is saved, and the desk quits.
+    void saved_with_wb100_over_the_easel(HWND order) {
+        ASSERT_TRUE(focus_shows("EA100"));
+        type_on_keyboard("wb100");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(shows(order, "$78.03"));
+        click(child_with_text(order, "Save"));
+        ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+
     // Starts another desk on the same database; its Customers screen shows every customer, its search field has the
     // keyboard.
     void start_second() {
@@ -474,13 +486,7 @@ TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves)
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
-    ASSERT_TRUE(focus_shows("EA100"));
-    type_on_keyboard("wb100");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(order, "$78.03"));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(saved_with_wb100_over_the_easel(order));
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
 }
 
@@ -1107,13 +1113,7 @@ proc check()
     ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
     EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_TRUE(answers(program(), "The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
-    ASSERT_TRUE(focus_shows("EA100"));
-    type_on_keyboard("wb100");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(order, "$78.03"));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(saved_with_wb100_over_the_easel(order));
     EXPECT_EQ(ask_database(lines_of_order_41), "1 WB100 \r\n");
 }
 
