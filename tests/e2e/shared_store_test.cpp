@@ -1080,6 +1080,43 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
 }
 
+// A product that another program deletes while the save of a new order waits, after the save has looked its lines'
+// products up, is refused all the same, as the lookup would have: the lines' foreign key keeps the line out. The
+// database was made without the key, as an earlier desk made it, with a line of a product deleted long ago: the desk
+// gives it the key as it opens, and the old line stays. Before, read committed let the save's commit keep the line of
+// a product that no longer existed.
+TEST_P(SharedServer, AProductDeletedAfterTheSaveLookedItUpIsRefusedByTheKey) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql alter table order_lines drop constraint if exists order_lines_code_fkey
+    sql insert into order_lines values (40, 9, 'XX999', 1, 1)
+    sql insert into products values ('EA100', 'Easel', 55)
+    dbms commit
+    call report("made")
+)"),
+              "made\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-88", "ea100", "$55.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    // The save has looked up EA100 and held the customer, and waits to hold the highest order.
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
+    ASSERT_EQ(ask_database(delete_easel), "deleted\r\n");
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(answers(program(), "The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
+    ASSERT_TRUE(focus_shows("EA100"));
+    type_on_keyboard("wb100");
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(order, "$78.03"));
+    click(child_with_text(order, "Save"));
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(lines_of_order_41), "1 WB100 \r\n");
+}
+
 // Order 40 is deleted by one desk while the other saves changes to its lines: the delete waits until the save is kept,
 // and then takes the order with every line, the new one too. Both hold the order's row before its lines. Before, the
 // delete took the lines first and then waited for the order's row, which the save held while it waited for the lines:
