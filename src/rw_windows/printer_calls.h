@@ -20,10 +20,13 @@ struct rw_printer_calls {
     decltype(&EndPage) end_page = EndPage;
     decltype(&PrintDlgA) print_dialog = PrintDlgA;
     decltype(&StartDocA) start_doc = StartDocA;
-    // How a job stands in its printer's queue after it has ended, which it leaves once printed, and what it is asked
-    // to do there: stay once printed, go on, or go.
+    // How a job stands in its printer's queue after it has ended, which it leaves once printed, how the queue's first
+    // job stands meanwhile, and what the job is asked to do there: stay once printed, go on, or go.
     decltype(&GetJobA) get_job = GetJobA;
+    decltype(&EnumJobsA) enum_jobs = EnumJobsA;
     decltype(&SetJobA) set_job = SetJobA;
+    // How long, in milliseconds, a queue in which nothing moves is waited for before the job is given up.
+    DWORD job_stall_ms = 60000;
 };
 
 // The calls the drivers make; the system's until a test replaces them.

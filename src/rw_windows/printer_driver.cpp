@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,9 +59,9 @@ constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
 constexpr int clipboard_attempts = 10;
-// A job into a file is followed in its printer's queue at this pace, and given up when it stands still this long.
+// A job into a file is followed in its printer's queue at this pace; it is given up when nothing there moves for the
+// calls' job_stall_ms.
 constexpr DWORD job_poll_ms = 50;
-constexpr DWORD job_stall_ms = 60000;
 constexpr DWORD job_failure_states = JOB_STATUS_ERROR | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_OFFLINE |
                                      JOB_STATUS_PAPEROUT | JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
 // A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
@@ -869,14 +868,42 @@ void wait_taking_messages(DWORD milliseconds) {
     }
 }
 
+// How a job stands in its queue, and how the queue's first job stands meanwhile (no id, where the queue is empty or
+// will not say): while none of it changes, nothing in the queue moves.
+struct QueueStanding {
+    DWORD status = 0;
+    DWORD position = 0;
+    DWORD pages_printed = 0;
+    DWORD first_id = 0;
+    DWORD first_status = 0;
+    DWORD first_pages_printed = 0;
+    bool operator==(const QueueStanding&) const = default;
+};
+
+void read_first_job(HANDLE printer, QueueStanding& standing) {
+    DWORD needed = 0;
+    DWORD returned = 0;
+    gdi().enum_jobs(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
+    if (!needed) return;
+    std::vector<BYTE> information(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
+    if (!gdi().enum_jobs(printer, 0, 1, 1, information.data(), static_cast<DWORD>(information.size()), &needed,
+                         &returned) ||
+        returned < 1)
+        return;
+    const auto& first = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
+    standing.first_id = first.JobId;
+    standing.first_status = first.Status;
+    standing.first_pages_printed = first.PagesPrinted;
+}
+
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
 // prints the job: the job is followed there till it is seen printed, and a kept job is then let go. One that fails
-// there, is being deleted or cancelled, or stands still for long when it is first in the queue (a printer paused, or
-// stopped for the user), is deleted from it: it never writes the file. A job that waits behind others waits as long as
-// they take. A kept job that leaves the queue unseen printed was taken out of it, by the user or the queue itself,
-// before it was whole; one gone before the first question was written as it ended, by a queue that keeps no jobs
-// whatever it answers. Of a job that its queue would not keep, leaving it says nothing more than the end of the job
-// did.
+// there, is being deleted or cancelled, or waits while nothing in its queue moves for long (neither the job nor the
+// first job in the queue: a printer paused, or a job ahead stopped for the user), is deleted from it: it never writes
+// the file. A job that waits behind others that print waits as long as they take. A kept job that leaves the queue
+// unseen printed was taken out of it, by the user or the queue itself, before it was whole; one gone before the first
+// question was written as it ended, by a queue that keeps no jobs whatever it answers. Of a job that its queue would
+// not keep, leaving it says nothing more than the end of the job did.
 bool job_reached_its_file(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
@@ -886,8 +913,8 @@ bool job_reached_its_file(const MswState& state) {
     const ScreenHold hold;
     const auto job = static_cast<DWORD>(state.job);
     bool seen = false;  // the job stood in the queue after its end
-    DWORD still = 0;    // how long the job has stood first in the queue as it stands
-    std::optional<std::tuple<DWORD, DWORD, DWORD>> standing;
+    DWORD still = 0;    // how long nothing in the queue has moved
+    std::optional<QueueStanding> standing;
     for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
         DWORD needed = 0;
         gdi().get_job(printer, job, 1, nullptr, 0, &needed);
@@ -901,10 +928,11 @@ bool job_reached_its_file(const MswState& state) {
             if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
             return true;
         }
-        const std::tuple<DWORD, DWORD, DWORD> now{info.Status, info.Position, info.PagesPrinted};
-        still = now == standing && info.Position <= 1 ? still + job_poll_ms : 0;
+        QueueStanding now{info.Status, info.Position, info.PagesPrinted};
+        read_first_job(printer, now);
+        still = now == standing ? still + job_poll_ms : 0;
         standing = now;
-        if ((info.Status & job_failure_states) || still >= job_stall_ms) {
+        if ((info.Status & job_failure_states) || still >= gdi().job_stall_ms) {
             gdi().set_job(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
             return false;
         }

@@ -96,20 +96,25 @@ int WINAPI page_call_fails(HDC) { return 0; }
 
 // The printer's queue, asked after a job has ended: it holds the job with these statuses in turn, then has it no
 // more, unless the job stays, with the last of them, until it is let go or deleted. A queue that keeps jobs takes the
-// driver's asking it to keep the job once printed.
+// driver's asking it to keep the job once printed. The job may wait behind a first job in the queue, which stands
+// still or prints a page more at each question. However the driver waits, the job is gone after so many questions.
 constexpr DWORD keep_once_printed = 8;
 constexpr DWORD let_go = 9;
+constexpr size_t questions_at_most = 200;
+enum class Ahead { none, still, printing };
 struct Queue {
     std::vector<DWORD> statuses;
     bool stays = false;
     bool keeps_jobs = false;
+    Ahead ahead = Ahead::none;
 };
 Queue queue;
 size_t answered = 0;
 bool job_ended = false;
 std::vector<DWORD> job_commands;  // what the driver asked of the job, in turn
 BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
-    if (job_ended || queue.statuses.empty() || (answered == queue.statuses.size() && !queue.stays)) {
+    if (job_ended || queue.statuses.empty() || (answered == queue.statuses.size() && !queue.stays) ||
+        answered == questions_at_most) {
         SetLastError(ERROR_INVALID_PARAMETER);
         *needed = 0;
         return FALSE;
@@ -121,8 +126,27 @@ BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size
     }
     JOB_INFO_1A info{};
     info.JobId = job;
+    info.Position = queue.ahead == Ahead::none ? 1 : 2;
     info.Status = queue.statuses[std::min(answered++, queue.statuses.size() - 1)];
     std::memcpy(data, &info, sizeof info);
+    return TRUE;
+}
+BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE data, DWORD size, LPDWORD needed,
+                          LPDWORD returned) {
+    *returned = 0;
+    *needed = queue.ahead == Ahead::none || first != 0 || count < 1 ? 0 : sizeof(JOB_INFO_1A);
+    if (!*needed) return TRUE;
+    if (level != 1 || !data || size < sizeof(JOB_INFO_1A)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    JOB_INFO_1A info{};
+    info.JobId = 1;
+    info.Position = 1;
+    info.Status = queue.ahead == Ahead::still ? JOB_STATUS_PAUSED : JOB_STATUS_PRINTING;
+    info.PagesPrinted = queue.ahead == Ahead::still ? 3 : static_cast<DWORD>(answered);
+    std::memcpy(data, &info, sizeof info);
+    *returned = 1;
     return TRUE;
 }
 BOOL WINAPI job_commanded(HANDLE, DWORD, DWORD, LPBYTE, DWORD command) {
@@ -316,10 +340,11 @@ TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
 }
 
 // A job into a file that fails on its way (a text, a page's start, its last page's end, or its queue after the job
-// ended: in error, cancelled, or deleted from it unseen by a queue that was to keep it), or that the program's end cuts
-// short, leaves the file it was to replace byte for byte and nothing beside it, and names that file. One that ends
-// well takes its place: printed and let go from a queue that keeps it, gone from one that keeps no job after it held
-// it a moment, or at once; it also writes a file that was not there yet.
+// ended: in error, cancelled, deleted from it unseen by a queue that was to keep it, or waiting behind a first job
+// that stands still), or that the program's end cuts short, leaves the file it was to replace byte for byte and
+// nothing beside it, and names that file. One that ends well takes its place: printed and let go from a queue that
+// keeps it, also after waiting longer than a queue may stand still behind a first job that prints its pages, gone from
+// one that keeps no job after it held it a moment, or at once; it also writes a file that was not there yet.
 TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     enum class Failing { nothing, text, page_start, last_page_end, queue, programs_end };
     struct Case {
@@ -339,6 +364,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     const std::string old = "last week's printed report, which no failed job may take away";
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
     constexpr DWORD printing = JOB_STATUS_PRINTING;
+    constexpr DWORD stall_ms = 500;  // ten questions
+    std::vector<DWORD> waits_then_printed(40, 0);
+    waits_then_printed.push_back(JOB_STATUS_PRINTED);
     const Case cases[] = {{"a text", Failing::text},
                           {"a page's start", Failing::page_start},
                           {"the last page's end, at close", Failing::last_page_end},
@@ -354,10 +382,18 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
                            Failing::queue,
                            {{printing, printing | JOB_STATUS_DELETING}, false, true},
                            {keep_once_printed, JOB_CONTROL_DELETE}},
+                          {"the job, behind a first job that stands still",
+                           Failing::queue,
+                           {{0}, true, true, Ahead::still},
+                           {keep_once_printed, JOB_CONTROL_DELETE}},
                           {"the program's end, under the job", Failing::programs_end},
                           {"nothing, the job printed and let go by a queue that keeps it",
                            Failing::nothing,
                            {{printing, printing, JOB_STATUS_PRINTED}, true, true},
+                           {keep_once_printed, let_go}},
+                          {"nothing, the job printed behind a first job that prints its pages",
+                           Failing::nothing,
+                           {waits_then_printed, true, true, Ahead::printing},
                            {keep_once_printed, let_go}},
                           {"nothing, the job held a moment by a queue that keeps no job",
                            Failing::nothing,
@@ -375,7 +411,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             calls_->end_page = c.failing == Failing::last_page_end ? page_call_fails : EndPage;
             const bool stand_in = !c.queue.statuses.empty();
             calls_->get_job = stand_in ? job_in_queue : GetJobA;
+            calls_->enum_jobs = stand_in ? jobs_in_queue : EnumJobsA;
             calls_->set_job = stand_in ? job_commanded : SetJobA;
+            calls_->job_stall_ms = stand_in ? stall_ms : rw_printer_calls{}.job_stall_ms;
             queue = c.queue;
             answered = 0;
             job_ended = false;
@@ -398,6 +436,7 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             EXPECT_EQ(names_here(), before) << "nothing is left beside it";
             if (stand_in) {
                 EXPECT_EQ(job_commands, c.commands);
+                EXPECT_LT(answered, questions_at_most) << "the wait ends by itself";
             }
             if (c.failing == Failing::nothing) {
                 EXPECT_FALSE(failed) << last_error();
@@ -412,7 +451,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             EXPECT_THAT(last_error(), HasSubstr("job.prn"));
         });
     calls_->get_job = GetJobA;
+    calls_->enum_jobs = EnumJobsA;
     calls_->set_job = SetJobA;
+    calls_->job_stall_ms = rw_printer_calls{}.job_stall_ms;
     rw_error_reset();
     DeleteFileA("job.prn");
     rw_output_request request;
