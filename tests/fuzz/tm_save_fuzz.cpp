@@ -32,132 +32,18 @@
 #include "support/screens.h"
 #include "support/session.h"
 #include "tm/notifications.h"
+#include "tm/orders_form.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 
 namespace kov::test {
 namespace {
 
-constexpr std::string_view orders_form = R"(
-[[field]]
-name = "cust_id"
-line = 0
-column = 0
-length = 6
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "order_no"
-line = 2
-column = 0
-length = 6
-max_occurrences = 4
-column_name = "order_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "product"
-line = 2
-column = 8
-length = 6
-max_occurrences = 4
-column_name = "product"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "quantity"
-line = 2
-column = 16
-length = 4
-max_occurrences = 4
-column_name = "quantity"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "line_no"
-line = 8
-column = 0
-length = 4
-max_occurrences = 3
-column_name = "line_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "item"
-line = 8
-column = 6
-length = 6
-max_occurrences = 3
-column_name = "item"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "orders_link"
-type = "link"
-line = 12
-column = 0
-length = 1
-parent = "cust"
-child = "orders"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["cust_id cust_id join"]
-
-[[field]]
-name = "lines_link"
-type = "link"
-line = 12
-column = 2
-length = 1
-parent = "orders"
-child = "lines"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["order_no order_no join"]
-
-[[table_view]]
-name = "cust"
-members = ["cust_id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-
-[[table_view]]
-name = "orders"
-members = ["order_no", "product", "quantity"]
-table = "orders"
-primary_key = ["order_no"]
-updatable = true
-sort_widgets = ["order_no asc"]
-
-[[table_view]]
-name = "lines"
-members = ["line_no", "item"]
-table = "lines"
-primary_key = ["order_no", "line_no"]
-updatable = true
-sort_widgets = ["line_no asc"]
-)";
+const std::string orders_form = customer_orders_form(
+    4, form_field("line_no", 8, 0, 4, 3, form_kept) + form_field("item", 8, 6, 6, 3, form_written), 12,
+    form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
+    form_table_view("lines", R"("line_no", "item")", "lines",
+                    "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\nsort_widgets = [\"line_no asc\"]\n"));
 
 constexpr const char* first_rows[] = {
     "sql insert into customer values (1, 'Ann')",     "sql insert into customer values (2, 'Bea')",

@@ -22,116 +22,16 @@
 #include "support/called_from.h"
 #include "support/table_of_cases.h"
 #include "tm/engine_models.h"
+#include "tm/orders_form.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
 namespace {
 
-constexpr std::string_view orders_form = R"(
-[[field]]
-name = "cust_id"
-line = 0
-column = 0
-length = 6
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "order_no"
-line = 2
-column = 0
-length = 6
-max_occurrences = 6
-column_name = "order_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "product"
-line = 2
-column = 8
-length = 6
-max_occurrences = 6
-column_name = "product"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "quantity"
-line = 2
-column = 16
-length = 4
-max_occurrences = 6
-column_name = "quantity"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "price"
-line = 2
-column = 22
-length = 6
-max_occurrences = 6
-column_name = "price"
-use_in_select = true
-
-[[field]]
-name = "orders_link"
-type = "link"
-line = 9
-column = 0
-length = 1
-parent = "cust"
-child = "orders"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["cust_id cust_id join"]
-
-[[field]]
-name = "product_link"
-type = "link"
-line = 9
-column = 2
-length = 1
-parent = "orders"
-child = "products"
-link_type = "PV_LNK_SERVER"
-relations = ["product code join"]
-
-[[table_view]]
-name = "cust"
-members = ["cust_id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-
-[[table_view]]
-name = "orders"
-members = ["order_no", "product", "quantity"]
-table = "orders"
-primary_key = ["order_no"]
-updatable = true
-sort_widgets = ["order_no asc"]
-
-[[table_view]]
-name = "products"
-members = ["price"]
-table = "products"
-)";
+const std::string orders_form =
+    customer_orders_form(6, form_field("price", 2, 22, 6, 6, form_shown), 9,
+                         form_link("product_link", 9, 2, "orders", "products", "PV_LNK_SERVER", "product code join"),
+                         form_table_view("products", R"("price")", "products", ""));
 
 // The orders form on which the customer's number is also written by her UPDATE.
 std::string orders_form_updating_her_number() {
@@ -6196,7 +6096,7 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
          "sql insert into memos values (1, 'calls before noon on weekdays')", "commit"});
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     // Her number and name, as on the orders form, over her memo alone.
-    const std::string_view customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
+    const std::string customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
     open_window(std::string(customer) +
                     "[[field]]\nname = \"memo\"\nline = 4\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
                     "word_wrap = true\ncolumn_name = \"memo\"\nuse_in_select = true\nuse_in_update = true\n"
