@@ -435,6 +435,12 @@ int request_event(int event) {
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
+            if (event == TM_POST_CLOSE && tm_command.abandon && sm_tm_inquire(TM_STATUS) == 0) {
+                // A close that the user or a hook left ends nothing: the form goes on as it is, its changes still to
+                // be saved, and what a save of one table view wrote before still waits for the application's commit.
+                model.saving = false;
+                return 0;
+            }
             if (model.saving) {
                 model.saving = false;
                 sm_tm_push_model_event(TM_POST_SAVE1);

@@ -3966,6 +3966,32 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         });
 }
 
+// A save of one table view leaves its commit to the application; a change typed after it, then kept by a command whose
+// close the form leaves, is still a change: the close commits nothing and the next save writes it.
+TEST_P(CommandsOnDatabases, ACloseLeftAfterASaveOfOneTableViewCommitsNothingAndKeepsTheChangesAfterIt) {
+    for (const char* command : {"new", "select", "close", "continue"}) {
+        SCOPED_TRACE(command);
+        form_choices = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_the_form({"cust"});
+        sm_i_putfield("name", 1, "Anna");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust", 1));
+        sm_i_putfield("name", 1, "Anne");
+        form_choices.close_action = TM_EXIT_ACTION;
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_EQ(values_of("name"), "Anne");
+        EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+        // What the save of one table view wrote still waits for the application.
+        dbms({"rollback"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        form_choices.close_action = TM_NO_ACTION;
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers(), "1,2 Anne,Bea");
+    }
+}
+
 // A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes
 // that the close keeps stay pending, and the next save writes them; rows that it drops in the new mode count as new
 // again, as after any dropped close.
