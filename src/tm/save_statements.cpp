@@ -278,6 +278,15 @@ int row_above(const tv_column_rec& entry, const Statement& statement) {
     return statement.rows.named_as_shown(*related, above) ? above : 0;
 }
 
+// In the new mode, the occurrence of the row above that a joined column of the row's INSERT names: the row whose rows
+// the record holds, else the first.
+int row_above_in_new_mode(const tv_column_rec& entry, const Statement& statement) {
+    if (entry.reference_occurrence > 0) return entry.reference_occurrence;
+    if (entry.value_kind == ValueKind::same_server_view) return statement.occurrence;
+    const int parenting = statement.record.parenting_occurrence;
+    return entry.related && entry.related == statement.record.parent && parenting > 0 ? parenting : 1;
+}
+
 // The field reference that a bound column of the row's INSERT or UPDATE takes its value from.
 std::string value_reference(const tv_column_rec& entry, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
@@ -289,9 +298,7 @@ std::string value_reference(const tv_column_rec& entry, const Statement& stateme
         return entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
     }
     if (statement.kind == SaveKind::insert_row && statement.rows.new_mode()) {
-        return entry.value + (!named.empty()                                    ? named
-                              : entry.value_kind == ValueKind::same_server_view ? occurrence
-                                                                                : "[1]");
+        return entry.value + "[" + std::to_string(row_above_in_new_mode(entry, statement)) + "]";
     }
     // A row inserted below a new row names it as it is inserted, not by the empty image it had before it was typed.
     if (const int above = row_above(entry, statement); above > 0) {

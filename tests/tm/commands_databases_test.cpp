@@ -4403,6 +4403,21 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderI
     }
 }
 
+// In the new mode, lines typed below an order that a blank row was put above are saved under that order, whose rows
+// they are, not under the blank row: before, every row of the new mode went under the first order.
+TEST_P(CommandsOnDatabases, InTheNewModeLinesBelowTheSecondOrderAreSavedUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    type_cid_with_an_order("13", "P2", "3");
+    sm_i_putfield("line_no", 1, "1");
+    sm_i_putfield("item", 1, "X");
+    ASSERT_EQ(sm_i_ioccur("order_no", 1, 1), 1);
+    EXPECT_EQ(get_tv("lines")->parenting_occurrence, 2);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+    EXPECT_EQ(lines_by_order(), "13 1 X");
+}
+
 // A note kept beside each order, in the orders' server view, takes its number from the order in its own row: a new
 // order typed in the third row with its note, in the update mode, is saved with the note under the new order's number,
 // not under that of the orders' current row, the first.
