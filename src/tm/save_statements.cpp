@@ -1,6 +1,8 @@
 #include "tm/save_statements.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dm/text_builder.h"
@@ -347,6 +349,28 @@ std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int oc
             {entry.column, value_reference(entry, statement), empty, empty && rows.writes_empty_text(entry.value)});
     }
     return values;
+}
+
+std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
+                                                     const SaveRowAccess& rows) {
+    const tm_table_view_rec* const parent = record.parent;
+    if (!parent) return std::nullopt;
+    const Statement statement{
+        record, SaveKind::insert_row, {}, rows, gen_regeneration_mode(record, SaveKind::insert_row, rows), occurrence};
+    const auto is_key_above = [parent](std::string_view widget) {
+        return std::ranges::any_of(parent->key_list, [widget](const tv_column_rec& key) {
+            return !key.flags.has(ColumnFlag::joined) && key.value == widget;
+        });
+    };
+    for (const tv_column_rec& entry : record.insert_list) {
+        if (!is_bound(entry) || !statement.kept(entry) || !entry.flags.has(ColumnFlag::joined)) continue;
+        if (entry.related != parent || !is_key_above(entry.value)) continue;
+        // The row above as value_reference names it.
+        const int above =
+            statement.rows.new_mode() ? row_above_in_new_mode(entry, statement) : row_above(entry, statement);
+        if (above > 0 && rows.is_null(entry.value, rows.text(entry.value, above))) return parent->name;
+    }
+    return std::nullopt;
 }
 
 int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows) {

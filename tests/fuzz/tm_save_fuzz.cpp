@@ -334,11 +334,6 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
     const bool customer_kept =
         saved == Saved::everything || (fetched && std::ranges::includes(before.customers, expected.customer_rows));
     const bool order_kept = saved >= Saved::orders || (fetched && before.orders.contains(expected.order_row));
-    // Lines saved below an order whose number was blank are written with the number 0, and stay there when the order
-    // is given a number later: the form shows them below it, the database does not (not mended; a form that lets an
-    // order be saved without its number is rare).
-    const bool lines_without_number =
-        std::ranges::any_of(before.lines, [](const std::string& row) { return column(row, 0) == "0"; });
     if (saved == Saved::everything && !expected.customer_rows.empty() &&
         rows_where(after.customers, 0, expected.customer) != expected.customer_rows) {
         finding(step + " succeeded, but the customer's row is not as the form showed: " + text_of(after));
@@ -347,7 +342,7 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
         !rows_match(rows_where(after.orders, 1, expected.customer), expected.orders, expected.blank_orders)) {
         finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
     }
-    if (saved >= Saved::lines && order_kept && !lines_without_number && !expected.lines_order.empty() &&
+    if (saved >= Saved::lines && order_kept && !expected.lines_order.empty() &&
         !rows_match(rows_where(after.lines, 0, expected.lines_order), expected.lines, expected.blank_lines)) {
         finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
     }

@@ -4403,6 +4403,43 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderI
     }
 }
 
+// Lines typed below an order row that holds nothing, not even its number, belong to no order: their save is refused
+// and writes nothing, whether the number is part of their key or only their link. Once the order is typed, the lines
+// are saved under its number. Before, they went under no order (0 on KDB) and stayed there when the order was saved
+// later.
+TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrderIs) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        for (const char* mode : {"new", "select"}) {
+            SCOPED_TRACE(std::string(key) + " in the mode of " + mode);
+            open_window(order_lines_form(key) + std::string(orders_form),
+                        ("lines_below_empty" + std::to_string(++forms)).c_str());
+            sm_i_putfield("cust_id", 1, "9");
+            ASSERT_EQ(sm_tm_command(mode), 0) << last_message();
+            sm_i_putfield("cust_id", 1, "3");
+            sm_i_putfield("name", 1, "Cid");
+            sm_i_putfield("line_no", 1, "1");
+            sm_i_putfield("item", 1, "X");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_NO_ROW_ABOVE), "lines", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(lines_by_order(), "");
+            sm_i_putfield("order_no", 1, "13");
+            sm_i_putfield("product", 1, "P2");
+            sm_i_putfield("quantity", 1, "3");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+            EXPECT_EQ(lines_by_order(), "13 1 X");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            dbms({"sql delete from lines", "commit"});
+        }
+    }
+}
+
 // In the new mode, lines typed below an order that a blank row was put above are saved under that order, whose rows
 // they are, not under the blank row: before, every row of the new mode went under the first order.
 TEST_P(CommandsOnDatabases, InTheNewModeLinesBelowTheSecondOrderAreSavedUnderIt) {
