@@ -31,7 +31,9 @@ if(WIN32)
     add_link_options(LINKER:--stack,16777216)
     set(CMAKE_SHARED_LIBRARY_PREFIX "")
     set(CMAKE_SHARED_MODULE_PREFIX "")
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine --private)
+    # A private run is shown the tests' programs and the stand-ins that they start, all built below tests/.
+    set(CMAKE_CROSSCOMPILING_EMULATOR env KOV_TEST_BUILD=${PROJECT_BINARY_DIR}/tests ${PROJECT_SOURCE_DIR}/scripts/wine
+        --private)
 else()
     add_link_options(-fuse-ld=lld)
 endif()

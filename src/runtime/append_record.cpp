@@ -1,10 +1,12 @@
 #include "runtime/append_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
 #include "runtime/os.h"
@@ -47,6 +49,11 @@ std::optional<std::string> read_small_file(std::FILE* file) {
 }  // namespace
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
+
+std::string append_record_note_path(const FileIdentity& file) {
+    return join_path(os::temporary_directory(),
+                     "kovundo-" + std::to_string(file.volume) + "-" + std::to_string(file.index));
+}
 
 std::string append_record_text(const AppendRecord& record) {
     std::string text = std::string(first_line) + "\nlength " + std::to_string(record.length) + "\n";
@@ -101,7 +108,22 @@ std::unique_ptr<HeldAppendRecord> HeldAppendRecord::write(const std::string& pla
         remove_file(path);
         return nullptr;
     }
-    return std::unique_ptr<HeldAppendRecord>(new HeldAppendRecord(std::move(path), std::move(file)));
+    std::string note;
+    if (record.file && os::name_count(place) > 1) {
+        note = append_record_note_path(*record.file);
+        // A note standing there leads nowhere the output's take-back would follow, or to another run's append under
+        // way, which its own name still finds: this record takes it. Not synced: a note lost with the machine leaves
+        // only the other names without the way to the record.
+        remove_file(note);
+        File written = os::create_new_file(note);
+        const std::string where = path + "\n";
+        if (!written || std::fwrite(where.data(), 1, where.size(), written.get()) != where.size() ||
+            rt_fclose(std::move(written)) != 0) {
+            remove_file(note);
+            note.clear();
+        }
+    }
+    return std::unique_ptr<HeldAppendRecord>(new HeldAppendRecord(std::move(path), std::move(file), std::move(note)));
 }
 
 bool HeldAppendRecord::take_away() {
@@ -110,11 +132,18 @@ bool HeldAppendRecord::take_away() {
     const bool emptied = rt_ftruncate(file_.get(), 0) == 0 && rt_fsync(file_.get()) == 0;
     file_.reset();
     const bool removed = remove_file(path_);
+    if (!note_.empty()) remove_file(note_);
     return emptied || removed;
 }
 
-bool take_back_unfinished_append(const std::string& place) {
-    const std::string path = append_record_path(place);
+namespace {
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    const File file = rt_fopen(path, OpenMode::read);
+    return file ? os::file_identity(file.get()) : std::nullopt;
+}
+
+bool take_back_with(const std::string& path, const std::string& place) {
     if (os::path_kind(path) != os::PathKind::file) return true;
     File record = rt_fopen(path, OpenMode::update);
     if (!record || !os::try_lock_for_writing(record.get())) return true;
@@ -145,6 +174,27 @@ bool take_back_unfinished_append(const std::string& place) {
     }
     report(Report::error, format_text("What an output that never ended added to %s could not be taken away.", place));
     return false;
+}
+
+}  // namespace
+
+bool take_back_unfinished_append(const std::string& place) {
+    if (!take_back_with(append_record_path(place), place)) return false;
+    if (os::path_kind(place) != os::PathKind::file || os::name_count(place) < 2) return true;
+    const std::optional<FileIdentity> identity = identity_of(place);
+    if (!identity) return true;
+    const std::string note = append_record_note_path(*identity);
+    const std::optional<std::string> text = os::path_kind(note) == os::PathKind::file ? read_file(note) : std::nullopt;
+    if (!text) return true;
+    const std::string path(trim(*text));
+    // Only a record beside a name of this very file is taken: a note left by one whose file went leads nowhere.
+    const std::string_view name(path.data(), path.size() - std::min(path.size(), record_extension.size()));
+    const bool leads_to_record =
+        path.ends_with(record_extension) && !name.empty() && identity_of(std::string(name)) == identity;
+    if (leads_to_record && !take_back_with(path, place)) return false;
+    // The note goes with its record, and stays with one that an append under way holds.
+    if (!leads_to_record || os::path_kind(path) != os::PathKind::file) remove_file(note);
+    return true;
 }
 
 }  // namespace kov

@@ -20,8 +20,10 @@ struct rw_printer_calls {
     decltype(&EndPage) end_page = EndPage;
     decltype(&PrintDlgA) print_dialog = PrintDlgA;
     decltype(&StartDocA) start_doc = StartDocA;
-    // How a job stands in its printer's queue after it has ended, which it leaves once printed.
+    // How a job stands in its printer's queue after it has ended, which it leaves once printed, and what it is asked
+    // to do there: stay once printed, go on, or go.
     decltype(&GetJobA) get_job = GetJobA;
+    decltype(&SetJobA) set_job = SetJobA;
 };
 
 // The calls the drivers make; the system's until a test replaces them.

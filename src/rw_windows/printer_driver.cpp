@@ -65,6 +65,10 @@ constexpr DWORD job_poll_ms = 50;
 constexpr DWORD job_stall_ms = 60000;
 constexpr DWORD job_failure_states = JOB_STATUS_ERROR | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_OFFLINE |
                                      JOB_STATUS_PAPEROUT | JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
+// A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
+// name them.
+constexpr DWORD job_control_retain = 8;
+constexpr DWORD job_control_release = 9;
 constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
@@ -130,6 +134,7 @@ struct MswState : rw_driver_state {
     // place of only once the job has ended well. Kept by the device whose job it is, not by one that shares it.
     std::optional<FileReplacementName> print_file;
     int job = 0;              // the job's number in the printer's queue, once it is started
+    bool job_kept = false;    // a job into a file that its queue was asked to keep once printed, and took that
     bool job_failed = false;  // a page or a text of the job failed
     bool document_pending = false;
     bool page_open = false;
@@ -769,6 +774,26 @@ bool put_page_into_device(MswState& state, const rw_page_spec& layout) {
     return taken;
 }
 
+// Asks the queue to keep a job once printed, until it is let go (job_reached_its_file): one that leaves the queue
+// before that was taken out of it unfinished. False where the queue will not, as older systems' will not.
+bool keep_job_once_printed(const std::string& printer_name, int job) {
+    HANDLE printer = nullptr;
+    std::string name = printer_name;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
+    const bool kept = gdi().set_job(printer, static_cast<DWORD>(job), 0, nullptr, job_control_retain);
+    ClosePrinter(printer);
+    return kept;
+}
+
+// Takes a job out of its queue, where a kept one would otherwise stay.
+void delete_job(const MswState& state) {
+    HANDLE printer = nullptr;
+    std::string name = state.printer;
+    if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return;
+    gdi().set_job(printer, static_cast<DWORD>(state.job), 0, nullptr, JOB_CONTROL_DELETE);
+    ClosePrinter(printer);
+}
+
 // False when the document could not be started; the device context is then gone.
 bool start_document(MswState& state) {
     state.document_pending = false;
@@ -792,6 +817,7 @@ bool start_document(MswState& state) {
         return false;
     }
     owner.job = job;
+    if (state.into_file) owner.job_kept = keep_job_once_printed(state.printer, job);
     state.document_started = true;
     return true;
 }
@@ -844,9 +870,13 @@ void wait_taking_messages(DWORD milliseconds) {
 }
 
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
-// prints the job: the job is followed there till it has left the queue, printed. One that fails there, or stands still
-// for long when it is first in the queue (a printer paused, or stopped for the user), is deleted from it: it never
-// writes the file. A job that waits behind others waits as long as they take.
+// prints the job: the job is followed there till it is seen printed, and a kept job is then let go. One that fails
+// there, is being deleted or cancelled, or stands still for long when it is first in the queue (a printer paused, or
+// stopped for the user), is deleted from it: it never writes the file. A job that waits behind others waits as long as
+// they take. A kept job that leaves the queue unseen printed was taken out of it, by the user or the queue itself,
+// before it was whole; one gone before the first question was written as it ended, by a queue that keeps no jobs
+// whatever it answers. Of a job that its queue would not keep, leaving it says nothing more than the end of the job
+// did.
 bool job_reached_its_file(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
@@ -855,23 +885,27 @@ bool job_reached_its_file(const MswState& state) {
     const ScopeExit close([&] { ClosePrinter(printer); });
     const ScreenHold hold;
     const auto job = static_cast<DWORD>(state.job);
-    DWORD still = 0;  // how long the job has stood first in the queue as it stands
+    bool seen = false;  // the job stood in the queue after its end
+    DWORD still = 0;    // how long the job has stood first in the queue as it stands
     std::optional<std::tuple<DWORD, DWORD, DWORD>> standing;
     for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
         DWORD needed = 0;
         gdi().get_job(printer, job, 1, nullptr, 0, &needed);
         information.assign(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
-        // A job the queue no longer knows has left it.
         if (!needed ||
             !gdi().get_job(printer, job, 1, information.data(), static_cast<DWORD>(information.size()), &needed))
-            return true;
+            return !(state.job_kept && seen);
+        seen = true;
         const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
-        if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) return true;
+        if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) {
+            if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
+            return true;
+        }
         const std::tuple<DWORD, DWORD, DWORD> now{info.Status, info.Position, info.PagesPrinted};
         still = now == standing && info.Position <= 1 ? still + job_poll_ms : 0;
         standing = now;
         if ((info.Status & job_failure_states) || still >= job_stall_ms) {
-            SetJobA(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+            gdi().set_job(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
             return false;
         }
     }
@@ -900,9 +934,15 @@ int close_printer(void* argument) {
         // A printer that went since it was chosen (a print asked while a run wrote, its printer deleted before the run
         // ended) takes neither the last page nor the job.
         if (state->page_open && gdi().end_page(state->dc) <= 0) failed = true;
-        if (state->document_started && EndDoc(state->dc) <= 0) failed = true;
-        if (state->document_started && state->print_file && !failed)
+        if (state->document_started && failed && state->print_file) {
+            // Not to be written into the file beside after it has gone.
+            AbortDoc(state->dc);
+        } else if (state->document_started && EndDoc(state->dc) <= 0) {
+            failed = true;
+            if (state->job_kept) delete_job(*state);
+        } else if (state->document_started && state->print_file) {
             failed = !job_reached_its_file(*state) || !state->print_file->commit();
+        }
         if (failed) refuse_job(*state);
         state->document_started = false;
     }

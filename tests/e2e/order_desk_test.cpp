@@ -48,6 +48,19 @@ protected:
     std::string store_name() const {
         return GetParam() == "Kdb" ? "orders.db" : GetParam() == "Sqlite" ? "sqlite (ODBC)" : "postgres (ODBC)";
     }
+    // Opens order 40, in `form`, and puts a line of FC100 in between its two lines with ShCtrl Ins; the cursor then
+    // waits in the new line's quantity.
+    void order_40_with_a_line_put_in_between(HWND& form) {
+        form = order_40_at_its_first_product();
+        ASSERT_TRUE(form);
+        press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(focus_shows("SH100"));
+        press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
+        ASSERT_TRUE(focus_shows(""));
+        type_on_keyboard("fc100");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says("How many"));
+    }
 };
 
 // Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
@@ -664,15 +677,8 @@ TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
 // last.
 TEST_P(OrderChange, KeepsALinePutInBetweenWhereItWasPut) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = order_40_at_its_first_product();
-    ASSERT_TRUE(form);
-    press_on_keyboard(VK_DOWN);
-    ASSERT_TRUE(focus_shows("SH100"));
-    press_on_keyboard(VK_INSERT, {VK_SHIFT, VK_CONTROL});
-    ASSERT_TRUE(focus_shows(""));
-    type_on_keyboard("fc100");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(status_says("How many"));
+    HWND form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form));
     ASSERT_TRUE(shows(form, "$2,891.16"));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
@@ -4640,6 +4646,26 @@ TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept
     EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
                            "where customer_no = 1 and credit_limit = 500000\n    dbms alias\n    call report(kept)\n"),
               "1\r\n");
+}
+// A line put in between the lines of a saved order keeps its place also where the first save was refused after the
+// line took its number: saved again, the order is numbered as the form shows it. Before, the second save took the
+// line for one that the order had kept, found the order's lines not as the form showed them, and left it last.
+TEST_P(DatabaseRule, ALinePutInBetweenKeepsItsPlaceOnceARefusedSaveIsSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(
+        "proc check()\n    sql alter table order_lines add constraint dozen_rule check (quantity <> 12)\n"
+        "    dbms commit\n    call report(\"written\")\n"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    HWND form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(order_40_with_a_line_put_in_between(form));
+    ASSERT_TRUE(retyped("12"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("The order was not saved: ", "&OK"));
+    ASSERT_TRUE(focus_shows("12")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    ASSERT_TRUE(retyped("1"));
+    click(child_with_text(form, "Save"));
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 FC100 1, 3 SH100 4; PO-4620 289116\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
 

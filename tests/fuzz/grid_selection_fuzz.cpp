@@ -179,13 +179,15 @@ struct Stage {
         });
     }
 
-    // Once the script is done, the user presses PF12, which the screen leaves to its caller, until the screen
-    // manager takes it: a key that it keeps waiting for instead is a finding.
+    // Once the script is done, the user presses PF12, which the screen leaves to its caller, and between those the
+    // keys that lead out of help, zoom, menus and window sizing, until the screen manager takes it: a program that
+    // keeps waiting for keys instead is a finding.
     void press_pf12_at_the_end() {
         session.user.push_back([this] {
-            constexpr int most_waits = 100;
+            constexpr int most_waits = 200;
+            constexpr int ways_out[] = {PF12, EXIT, NL, ZOOM, ALTR, TAB, XMIT};
             if (++waits_at_end > most_waits) finding("the program keeps waiting for keys after the script");
-            px_inq_put(PF12);
+            px_inq_put(ways_out[(waits_at_end - 1) % std::size(ways_out)]);
             press_pf12_at_the_end();
         });
     }

@@ -489,7 +489,9 @@ struct Stage {
             if (result == 0 && saved != Saved::nothing && written == 0 && after != before)
                 finding(step + " saved no row but changed the database: " + text_of(after));
         }
-        check_whole(before, after, step);
+        // A command whose refusal went back to the last commit deleted nothing itself.
+        if (after == before || !may_be_committed(after) || (saved != Saved::nothing && result == 0))
+            check_whole(before, after, step);
     }
 
     void step(uint8_t kind, uint8_t value) {

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/runtime_test.h"
 #include "support/table_of_cases.h"
+#include "support/temporary_folder.h"
 
 namespace kov::test {
 namespace {
@@ -162,6 +164,49 @@ TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {
     EXPECT_TRUE(first.commit());
     EXPECT_EQ(read_file("log"), "last week's lines\nthe first output's line\nthe second output's line\n");
     EXPECT_FALSE(file_exists("log.kovundo"));
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+// A file of several names, in two folders, whose append through one name never ended: an output through the other
+// finds the record beside the first by the note of its identity, and takes back what that append added before it adds
+// its own. An append that ends leaves neither record nor note.
+TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    std::string old = "last week's lines\n";
+    write("log", old);
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::create_hard_link("log", "elsewhere/log");
+    std::optional<FileIdentity> identity;
+    if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+    ASSERT_TRUE(identity);
+    const std::string note = append_record_note_path(*identity);
+    const auto record_and_note = [&](const char* name) {
+        return std::pair(file_exists(std::string(name) + ".kovundo"), file_exists(note));
+    };
+    {
+        // What a run killed under its append leaves: its record, let go, and what it added.
+        const std::unique_ptr<HeldAppendRecord> left = HeldAppendRecord::write(
+            absolute_path("log"), {.length = 18, .file = identity, .stamp = os::file_stamp("log")});
+        ASSERT_TRUE(left);
+    }
+    EXPECT_EQ(record_and_note("log"), std::pair(true, true));
+    {
+        File crashed = rt_fopen("log", OpenMode::append);
+        ASSERT_GE(std::fputs("a line of an append that never ended\n", crashed.get()), 0);
+    }
+    for (const char* name : {"elsewhere/log", "log"}) {
+        SCOPED_TRACE(name);
+        FileReplacement next(name, OpenMode::append);
+        ASSERT_TRUE(next.get());
+        EXPECT_EQ(read_file(name), old) << "at once";
+        EXPECT_EQ(record_and_note(name), std::pair(true, true)) << "its own";
+        std::fputs("a new line\n", next.get());
+        EXPECT_TRUE(next.commit());
+        EXPECT_EQ(record_and_note(name), std::pair(false, false));
+        EXPECT_EQ(record_and_note("log"), std::pair(false, false));
+        old += "a new line\n";
+    }
+    EXPECT_EQ(read_file("elsewhere/log"), old);
     EXPECT_THAT(reports, ElementsAre());
 }
 

@@ -94,12 +94,22 @@ BOOL WINAPI dialog_cancelled_replacing_blocks(PRINTDLGA* dialog) {
 
 int WINAPI page_call_fails(HDC) { return 0; }
 
-// The printer's queue, asked after a job has ended, holds it with this status for a few more questions, then has it
-// no more (0) or goes on holding it (a failure).
-DWORD queued_status = 0;
-int questions_left = 0;
+// The printer's queue, asked after a job has ended: it holds the job with these statuses in turn, then has it no
+// more, unless the job stays, with the last of them, until it is let go or deleted. A queue that keeps jobs takes the
+// driver's asking it to keep the job once printed.
+constexpr DWORD keep_once_printed = 8;
+constexpr DWORD let_go = 9;
+struct Queue {
+    std::vector<DWORD> statuses;
+    bool stays = false;
+    bool keeps_jobs = false;
+};
+Queue queue;
+size_t answered = 0;
+bool job_ended = false;
+std::vector<DWORD> job_commands;  // what the driver asked of the job, in turn
 BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
-    if (questions_left <= 0 && !(queued_status & JOB_STATUS_ERROR)) {
+    if (job_ended || queue.statuses.empty() || (answered == queue.statuses.size() && !queue.stays)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         *needed = 0;
         return FALSE;
@@ -109,11 +119,16 @@ BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    --questions_left;
     JOB_INFO_1A info{};
     info.JobId = job;
-    info.Status = questions_left > 0 ? JOB_STATUS_PRINTING : queued_status;
+    info.Status = queue.statuses[std::min(answered++, queue.statuses.size() - 1)];
     std::memcpy(data, &info, sizeof info);
+    return TRUE;
+}
+BOOL WINAPI job_commanded(HANDLE, DWORD, DWORD, LPBYTE, DWORD command) {
+    job_commands.push_back(command);
+    if (command == keep_once_printed) return queue.keeps_jobs;
+    if (command == let_go || command == JOB_CONTROL_DELETE) job_ended = true;
     return TRUE;
 }
 
@@ -301,15 +316,17 @@ TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
 }
 
 // A job into a file that fails on its way (a text, a page's start, its last page's end, or its queue after the job
-// ended), or that the program's end cuts short, leaves the file it was to replace byte for byte and nothing beside it,
-// and names that file. One that ends well takes its place, also after its queue held it a moment, and writes a file
-// that was not there yet.
+// ended: in error, cancelled, or deleted from it unseen by a queue that was to keep it), or that the program's end cuts
+// short, leaves the file it was to replace byte for byte and nothing beside it, and names that file. One that ends
+// well takes its place: printed and let go from a queue that keeps it, gone from one that keeps no job after it held
+// it a moment, or at once; it also writes a file that was not there yet.
 TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     enum class Failing { nothing, text, page_start, last_page_end, queue, programs_end };
     struct Case {
         const char* name;
         Failing failing;
-        int questions = 0;  // how often the queue still holds the job when asked after its end
+        Queue queue;                       // none: the system's own
+        std::vector<DWORD> commands = {};  // what the driver asks of the job in a queue of the test's
     };
     const test::ScratchDirectory directory;
     const auto names_here = [] {
@@ -321,12 +338,31 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     };
     const std::string old = "last week's printed report, which no failed job may take away";
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    constexpr DWORD printing = JOB_STATUS_PRINTING;
     const Case cases[] = {{"a text", Failing::text},
                           {"a page's start", Failing::page_start},
                           {"the last page's end, at close", Failing::last_page_end},
-                          {"the job, in its queue after its end", Failing::queue, 3},
+                          {"the job, in error in its queue after its end",
+                           Failing::queue,
+                           {{printing, printing, JOB_STATUS_ERROR}, true},
+                           {keep_once_printed, JOB_CONTROL_DELETE}},
+                          {"the job, deleted from a queue that was to keep it",
+                           Failing::queue,
+                           {{printing, printing}, false, true},
+                           {keep_once_printed}},
+                          {"the job, cancelled in its queue",
+                           Failing::queue,
+                           {{printing, printing | JOB_STATUS_DELETING}, false, true},
+                           {keep_once_printed, JOB_CONTROL_DELETE}},
                           {"the program's end, under the job", Failing::programs_end},
-                          {"nothing, the job held in its queue a moment", Failing::nothing, 3},
+                          {"nothing, the job printed and let go by a queue that keeps it",
+                           Failing::nothing,
+                           {{printing, printing, JOB_STATUS_PRINTED}, true, true},
+                           {keep_once_printed, let_go}},
+                          {"nothing, the job held a moment by a queue that keeps no job",
+                           Failing::nothing,
+                           {{printing, printing, 0}},
+                           {keep_once_printed}},
                           {"nothing", Failing::nothing}};
     test::for_each_case(
         cases, [](const Case& c) { return c.name; },
@@ -337,9 +373,13 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             calls_->text_out = c.failing == Failing::text ? text_out_fails : TextOutA;
             calls_->start_page = c.failing == Failing::page_start ? page_call_fails : StartPage;
             calls_->end_page = c.failing == Failing::last_page_end ? page_call_fails : EndPage;
-            calls_->get_job = c.questions ? job_in_queue : GetJobA;
-            questions_left = c.questions;
-            queued_status = c.failing == Failing::queue ? JOB_STATUS_ERROR : 0;
+            const bool stand_in = !c.queue.statuses.empty();
+            calls_->get_job = stand_in ? job_in_queue : GetJobA;
+            calls_->set_job = stand_in ? job_commanded : SetJobA;
+            queue = c.queue;
+            answered = 0;
+            job_ended = false;
+            job_commands.clear();
             rw_output_request request;
             request.driver = "windows";
             request.output = "job.prn";
@@ -356,6 +396,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             else
                 rw_device_close(device, &failed);
             EXPECT_EQ(names_here(), before) << "nothing is left beside it";
+            if (stand_in) {
+                EXPECT_EQ(job_commands, c.commands);
+            }
             if (c.failing == Failing::nothing) {
                 EXPECT_FALSE(failed) << last_error();
                 EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
@@ -369,6 +412,7 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             EXPECT_THAT(last_error(), HasSubstr("job.prn"));
         });
     calls_->get_job = GetJobA;
+    calls_->set_job = SetJobA;
     rw_error_reset();
     DeleteFileA("job.prn");
     rw_output_request request;

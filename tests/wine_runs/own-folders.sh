@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# own-folders.sh WINE: a private run reaches the host's files through drives that show the checkout, the current folder
-# and a folder that a variable KOV_... names, Z: each by its own path, and nothing else of the host's.
+# own-folders.sh WINE: a private run reaches the host's files through drives that show the current folder and a folder
+# that a variable KOV_... names, Z: each by its own path, and nothing else of the host's: not the checkout. (The host's
+# own names, \\?\unix\..., still reach all of it.)
 set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
@@ -29,14 +30,13 @@ cat "$KOV_WINE_SLOTS/said"
 [ $status = 0 ] || fail "the run ended with $status"
 grep -qx "here" "$KOV_WINE_SLOTS/said" || fail "the run did not start in the current folder"
 grep -qx "named" "$KOV_WINE_SLOTS/said" || fail "the folder that KOV_TEST_FOLDER names is not shown"
-grep -qx "checkout shown" "$KOV_WINE_SLOTS/said" || fail "the checkout is not shown"
-for hidden in other etc; do
+for hidden in checkout other etc; do
     ! grep -q "$hidden shown" "$KOV_WINE_SLOTS/said" || fail "the run reaches the host's $hidden"
 done
 # The drives but C: and Z: are the folders shown.
 for drive in "$KOV_WINE_SLOTS"/private-0/prefix/dosdevices/?:; do
     case ${drive##*/} in
         c: | z:) ;;
-        *) [[ $(readlink "$drive") == @("$checkout"|"$named") ]] || fail "${drive##*/} shows $(readlink "$drive")" ;;
+        *) [[ $(readlink "$drive") == @("$PWD"|"$named") ]] || fail "${drive##*/} shows $(readlink "$drive")" ;;
     esac
 done
