@@ -3,8 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "objects/screen_stack_changes.h"
-
 namespace kov {
 
 namespace {

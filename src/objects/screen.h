@@ -17,6 +17,7 @@ namespace kov {
 
 struct kpl_module_rec;
 struct NameIndex;
+struct screen_rec;
 
 inline constexpr int max_screen_size = 254;  // lines or columns
 
@@ -92,6 +93,29 @@ struct ButtonOccurrence {
 };
 
 // A form, a window or a local data block, and the owner of everything on it.
+// Every change of the window stack's links, which find_screen's kept answers hold until.
+void scr_stack_changed();
+
+// A link of the window stack: its base, or a screen's link to the one above it. Whatever writes one changes the
+// stack, and says so by that alone.
+class StackLink {
+public:
+    constexpr StackLink() = default;
+    StackLink(const StackLink& other) = default;
+    StackLink& operator=(const StackLink& other) { return *this = other.screen_; }
+    StackLink& operator=(screen_rec* screen) {
+        screen_ = screen;
+        scr_stack_changed();
+        return *this;
+    }
+
+    operator screen_rec*() const { return screen_; }
+    screen_rec* operator->() const { return screen_; }
+
+private:
+    screen_rec* screen_ = nullptr;
+};
+
 struct screen_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::screen;
     static constexpr std::uint8_t unplaced = 255;
@@ -158,7 +182,7 @@ struct screen_rec : object_rec {
     ScreenHandle handle = 0;
     ScreenHandle owner_handle = no_screen_handle;
     screen_rec* below = nullptr;
-    screen_rec* above = nullptr;
+    StackLink above;
     // While the screen waits off the stack to be freed, because memory ran out as it had to go: the next one waiting.
     screen_rec* next_set_aside = nullptr;
     // The database hook heard the screen entered, and has not heard it left since.
@@ -170,7 +194,7 @@ struct screen_rec : object_rec {
 
 // The window stack, linked through `below` and `above`. `current_screen` is the screen that the data calls address:
 // the top of the stack, unless a caller has pointed it elsewhere for a while.
-inline screen_rec* base_screen = nullptr;
+inline StackLink base_screen;
 inline screen_rec* stack_top = nullptr;
 inline screen_rec* current_screen = nullptr;
 

@@ -644,6 +644,16 @@ std::optional<bool> save_statement_waits_for_commit() {
 
 bool save_commits_as_it_runs() { return !save_writes_wait_for_commit() && !begins_transaction_of_save(); }
 
+namespace {
+
+// Rows that the save wrote and that were committed, and rows in doubt, which a handler wrote in their way both before
+// its commit and after it: the end of the save's transaction tells whether its commit kept them.
+bool rows_of_save_may_be_committed() {
+    return !tm_command.rows_committed.empty() || !tm_command.rows_in_doubt.empty() || !tm_command.rows_to_ask.empty();
+}
+
+}  // namespace
+
 int save_refusal_message(int message) {
     static constexpr std::array<std::pair<int, int>, 9> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
@@ -656,7 +666,7 @@ int save_refusal_message(int message) {
         {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
         {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
     }};
-    if (!tm_command.saving || tm_command.rows_committed.empty()) return message;
+    if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
     return kept != after_rows_kept.end() ? kept->second : message;
 }

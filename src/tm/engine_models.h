@@ -107,8 +107,9 @@ std::optional<bool> save_statement_waits_for_commit();
 bool save_commits_as_it_runs();
 
 // A refusal's message in the running save. Where rows that the save wrote were committed before the refusal, each
-// statement as it ran or by a commit that application code sent, they stay saved: a message that says nothing was
-// saved is then given in the form that says so. Any other message is given as it is.
+// statement as it ran or by a commit that application code sent, they stay saved; so may rows in doubt, which a handler
+// wrote both before its commit and after it. A message that says nothing was saved is then given in the form that says
+// that what was saved stays saved. Any other message is given as it is.
 int save_refusal_message(int message);
 
 // Sends the running save's own commit or rollback, which ends its transaction as the save means to, on the save's

@@ -1,8 +1,8 @@
 // Keys, clicks and window-system packets over a grid whose cells have editors, on the presentation interface over a
 // recording window system. The screen's hooks refuse a cell's value with a message box, open and close a dialog over
 // the form, move the cursor and select a cell's text, and the program loses and regains the foreground, while the
-// caret, the selection and the cell's editor follow. Whatever the interface asks the window system to select lies in
-// the text of its field.
+// caret, the selection and the cell's editor follow. Whatever the interface asks the window system to select is in
+// order and within its field's length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +111,7 @@ int meddle_in_field(int, char*, int, int flags) {
     return meddle();
 }
 
-// What the interface has asked the window system to select in a field lies in its text.
+// What the interface has asked the window system to select in a field is in order and within the field's length.
 void check_selections() {
     if (!current_screen) return;
     for (const char* name : {"note", "code", "quantity", "city"}) {
@@ -124,6 +124,8 @@ void check_selections() {
             const SelectionRequest& selection = *window->selection;
             if (selection.start > selection.end || selection.start.character < 0 || selection.start.line < 0)
                 finding(std::string("a selection in ") + name + " ends before it starts");
+            if (selection.end.character > field->data_length())
+                finding(std::string("a selection in ") + name + " ends past the field's text");
         }
     }
 }

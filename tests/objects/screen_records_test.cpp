@@ -72,5 +72,30 @@ field = [{name = "array", line = 0, column = 0, length = 4, elements = 3}, {name
     EXPECT_EQ(screen.field(2), screen.field(3));
 }
 
+// find_screen keeps its answers while the stack stays as it is. Whatever changes a link of the stack, by the stack's
+// own functions or otherwise, changes them: it never gives a screen that left the walk, nor misses one that came in.
+TEST_F(SessionTest, FindScreenAnswersAsTheStackStandsWhateverChangedItsLinks) {
+    open_screen("lines = 10\ncolumns = 40\n");
+    define_screen("window", "lines = 3\ncolumns = 8\n");
+    ASSERT_EQ(sm_r_window("window", 1, 1), 0);
+    screen_rec& base = *base_screen;
+    screen_rec& window = *stack_top;
+    ASSERT_EQ(find_screen(window.handle), &window);
+    ASSERT_EQ(find_screen(base.handle), &base);
+
+    base.above = nullptr;
+    EXPECT_EQ(find_screen(window.handle), nullptr);
+    base.above = &window;
+    EXPECT_EQ(find_screen(window.handle), &window);
+    base_screen = &window;
+    EXPECT_EQ(find_screen(base.handle), nullptr);
+    base_screen = &base;
+    EXPECT_EQ(find_screen(base.handle), &base);
+
+    const ScreenHandle closed = window.handle;
+    ASSERT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(find_screen(closed), nullptr);
+}
+
 }  // namespace
 }  // namespace kov::test

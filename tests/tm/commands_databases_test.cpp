@@ -141,6 +141,14 @@ std::string orders_form_updating_her_number() {
     return form;
 }
 
+// The orders form on which the link deletes a customer's orders before her row, as where the database keeps their key.
+std::string orders_form_deleting_orders_first() {
+    std::string form(orders_form);
+    const std::string relations = R"(relations = ["cust_id cust_id join"])";
+    form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
+    return form;
+}
+
 // The same, whose orders also show the customer's number that each names, in `owner`, which their UPDATE writes.
 std::string orders_form_showing_their_owner() {
     std::string form = orders_form_updating_her_number();
@@ -1105,10 +1113,7 @@ TEST_P(CommandsOnDatabases, AClearDeletesARowWhoseWordWrappedNoteFillsSeveralLin
 TEST_P(CommandsOnDatabases, ACustomerIsNotDeletedWhileHerOrdersStayOnTheForm) {
     if (GetParam().starts_with("Postgres")) {
         dbms({"sql alter table orders add foreign key (cust_id) references customer (cust_id)", "commit"});
-        std::string form(orders_form);
-        const std::string relations = R"(relations = ["cust_id cust_id join"])";
-        form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
-        open_window(form, "keyed");
+        open_window(orders_form_deleting_orders_first(), "keyed");
     }
     const struct {
         const char* what;
@@ -1655,9 +1660,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
              .statements = {"sql delete from orders where cust_id = 1", "sql delete from customer where cust_id = 1"},
              .taken = TM_DELETE}},
     };
-    std::string ordered(orders_form);
-    const std::string relations = R"(relations = ["cust_id cust_id join"])";
-    ordered.replace(ordered.find(relations), relations.size(), relations + "\ndelete_order = false");
+    const std::string ordered = orders_form_deleting_orders_first();
     dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
           "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
           "sql insert into lines values (110, 11, 'C')", "commit"});
@@ -2733,10 +2736,7 @@ TEST_P(CommandsOnDatabases, RowsThatApplicationCodeCommittedInTheMiddleOfARefuse
 // first and a hook committed that; a rollback that follows a commit there. The committed rows count as saved, and the
 // corrected save writes only the rest. Before, both said that nothing was saved.
 TEST_P(CommandsOnDatabases, ARefusalAfterACommitInTheMiddleOfTheSaveSaysThatTheCommittedRowsStaySaved) {
-    std::string form(orders_form);
-    const std::string relations = R"(relations = ["cust_id cust_id join"])";
-    form.replace(form.find(relations), relations.size(), relations + "\ndelete_order = false");
-    open_window(form, "orders_deleted_first");
+    open_window(orders_form_deleting_orders_first(), "orders_deleted_first");
     ASSERT_NO_FATAL_FAILURE(select_ann());
     ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
     ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
@@ -2958,6 +2958,26 @@ TEST_P(CommandsOnDatabases, ARowThatAHookWroteBeforeOrAfterItsCommitCountsAsTheR
         ASSERT_NO_FATAL_FAILURE(refused_with_own_row_then_given_14(own));
         ASSERT_NO_FATAL_FAILURE(save_and_put_the_first_rows_back("save", written_again, rows));
     }
+}
+
+// A customer cleared while one of her orders stays on the form, refused after a hook deleted her other order itself
+// before its commit, and another order after it: which of its DELETEs was the order's is told only by the rollback, so
+// the refusal says that what was saved stays saved. The rollback leaves her order deleted, and the corrected save
+// writes only the rest. Before, the refusal said that nothing was saved.
+TEST_P(CommandsOnDatabases, ARefusalAfterARowThatAHooksCommitLeftInDoubtSaysThatWhatWasSavedStaysSaved) {
+    open_window(orders_form_deleting_orders_first(), "orders_deleted_first");
+    dbms({"sql insert into orders values (16, 2, 'P1', 1)", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    ASSERT_EQ(sm_tm_command("clear cust tv_only"), 0) << last_message();
+    hook_own_row({TM_DELETE, -1, delete_11, TM_OK, false, 1, "sql delete from orders where order_no = 16"});
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW_STOPPED, "cust", "orders"));
+    own_row = {};
+    EXPECT_EQ(orders(), "10 1 P1 2,12 2 P1 5,16 2 P1 1");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_heard({.written = 2, .then = "commit", .rows = "12 2 P1 5,16 2 P1 1"}));
+    EXPECT_EQ(customers(), "2 Bea");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // The same for a line keyed by its order's number: the line that the hook deleted before its commit is the line of

@@ -11,7 +11,6 @@
 #include "menus/menu/menu_screens.h"
 #include "objects/options.h"
 #include "objects/screen.h"
-#include "objects/screen_stack_changes.h"
 #include "runtime/memory.h"
 #include "runtime/qz/memory_images.h"
 #include "runtime/scope_guard.h"
@@ -47,10 +46,8 @@ void redraw_windows() {
 
 // Outside menu mode the bar lies under the base form, without being part of the stack.
 void park_bar_window() {
-    if (screen_rec* const window = bar().window.get(); window && !find_screen(window->handle)) {
+    if (screen_rec* const window = bar().window.get(); window && !find_screen(window->handle))
         window->above = base_screen;
-        scr_stack_changed();
-    }
 }
 
 // What the screen manager does differently while a menu is open.
@@ -143,12 +140,10 @@ void free_bar() {
     screen_rec* const window = bar().window.get();
     if (!window) return;
     screen_rec* const above = std::exchange(window->above, nullptr);
-    scr_stack_changed();
     try {
         scr_destroy_screen(*window);
     } catch (const std::exception&) {
         window->above = above;
-        scr_stack_changed();
         throw;
     }
     (void)bar().window.release();

@@ -56,7 +56,8 @@ int open_form(std::string_view open_text) {
 }
 
 screen_rec* screen_at(int stack_number) {
-    screen_rec* screen = stack_number < 0 ? nullptr : base_screen;
+    if (stack_number < 0) return nullptr;
+    screen_rec* screen = base_screen;
     for (; screen && stack_number > 0; --stack_number) screen = screen->above;
     return screen;
 }

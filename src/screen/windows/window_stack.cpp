@@ -7,7 +7,6 @@
 
 #include "menus/menu/character_menus.h"
 #include "objects/screen.h"
-#include "objects/screen_stack_changes.h"
 #include "runtime/boundary.h"
 #include "runtime/display_hook.h"
 #include "screen/display/emphasis.h"
@@ -104,7 +103,6 @@ void detach(screen_rec& screen) {
         set_base_screen(screen.above);
     }
     screen.below = screen.above = nullptr;
-    scr_stack_changed();
     if (current_screen == &screen) current_screen = stack_top;
 }
 
@@ -139,7 +137,6 @@ void win_link_on_top(screen_rec& screen) {
     } else {
         set_base_screen(&screen);
     }
-    scr_stack_changed();
     current_screen = stack_top = &screen;
 }
 
@@ -165,7 +162,6 @@ void win_unlink(screen_rec& screen) noexcept {
 void win_restack(const std::vector<screen_rec*>& order) {
     stack_top = nullptr;
     for (screen_rec* screen : order) win_link_on_top(*screen);
-    scr_stack_changed();
 }
 
 }  // namespace kov
