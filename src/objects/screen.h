@@ -92,7 +92,6 @@ struct ButtonOccurrence {
     std::int32_t occurrence = 0;
 };
 
-// A form, a window or a local data block, and the owner of everything on it.
 // Every change of the window stack's links, which find_screen's kept answers hold until.
 void scr_stack_changed();
 
@@ -116,6 +115,7 @@ private:
     screen_rec* screen_ = nullptr;
 };
 
+// A form, a window or a local data block, and the owner of everything on it.
 struct screen_rec : object_rec {
     static constexpr ObjectKind object_kind = ObjectKind::screen;
     static constexpr std::uint8_t unplaced = 255;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/non_copyable.h"
+
 namespace kov {
 
 enum class OpenMode {
@@ -137,11 +139,9 @@ private:
 // whole in the place of the one at `target`, as FileReplacement writes its own: a new name beside the target, which
 // takes the target's place at `commit` only, and is removed when the name goes without a commit. A device or port, and
 // a target beside which nothing can be made, are named as they are, for the writer to write directly.
-class FileReplacementName {
+class FileReplacementName : NonCopyable {
 public:
     explicit FileReplacementName(std::string_view target);
-    FileReplacementName(const FileReplacementName&) = delete;
-    FileReplacementName& operator=(const FileReplacementName&) = delete;
     ~FileReplacementName();
 
     // Empty when the target cannot be written: a file standing there that does not let itself be written (read-only,

@@ -14,6 +14,13 @@
 namespace kov::test {
 namespace {
 
+// The desk's library, a report and a screen, in the current folder.
+void write_desk() {
+    ScratchDirectory::write("orders.lib", "library");
+    ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
+    ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
+}
+
 struct Case {
     const char* what;
     std::function<void()> change;
@@ -45,9 +52,7 @@ TEST(DeskFiles, TellLossesAndChangesInEveryFolderOfTheDesk) {
         [](const Case& row) {
             const ScratchDirectory desk;
             ScratchDirectory::write("kovl5w32.ini", "[Corvane Options]\nSMFLIBS=orders.lib\nNormalSize=800 640\n");
-            ScratchDirectory::write("orders.lib", "library");
-            ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
-            ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
+            write_desk();
             const DeskFiles installed = DeskFiles::of(".");
             row.change();
             const ::testing::AssertionResult kept = installed.kept_in(".");
@@ -81,9 +86,7 @@ TEST(DeskFiles, FailWhereAFileCannotBeReadOrAFolderListed) {
         cases, [](const Unseen& row) { return row.what; },
         [](const Unseen& row) {
             const ScratchDirectory desk;
-            ScratchDirectory::write("orders.lib", "library");
-            ScratchDirectory::write("reports/invoice.toml", "title = 'Invoice'");
-            ScratchDirectory::write("screens/customers.toml", "title = 'Customers'");
+            write_desk();
             // Held as another program may hold it, which lets no one else open it meanwhile.
             OwnedHandle held;
             const auto hold = [&](const char* path) { return !path || (held = read_elsewhere(path, 0)); };

@@ -156,7 +156,8 @@ TEST_F(OrderDesk, ASecondDeskSaysAtItsStartThatItOnlyReads) {
 }
 
 // The second desk's save is refused in the database's words, and the form says that saving again is of no use on
-// this desk: it can be saved on the desk that has the database open. Before, it said to save again.
+// this desk: it can be saved on the desk that has the database open, unless the journal is the reason, which the desk
+// cannot tell apart from here. Before, it said to save again.
 TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Program second(desk_command());
@@ -165,8 +166,8 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     ASSERT_TRUE(shows(list, "16 found"));
     std::string said;
     ASSERT_NO_FATAL_FAILURE(save_a_new_customer(second, said));
-    EXPECT_THAT(said, testing::HasSubstr("Another desk had it open as this one started: the customer can be saved "
-                                         "on that desk."));
+    EXPECT_THAT(said, testing::HasSubstr("If another desk had it open, the customer can be saved there; else its "
+                                         "journal could not be made beside it."));
     EXPECT_THAT(said, testing::Not(testing::HasSubstr("saved again")));
     ASSERT_TRUE(message_box_says(second, customer_refused, "&OK"));
     press_on_keyboard(VK_ESCAPE);
@@ -174,9 +175,10 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
     ASSERT_NO_FATAL_FAILURE(close_both(second));
 }
 
-// A desk alone on a database that it cannot write only reads it too, and its refused save says why, rather than send
-// the user to another desk: the file itself cannot be written, or the journal cannot be made beside it. Before, it
-// named "the desk that has it open" as the reason.
+// A desk alone on a database that it cannot write only reads it too, and its refused save says why where it is sure,
+// rather than send the user to another desk: the file itself cannot be written. A journal that cannot be made in a
+// folder that takes files looks like another desk's hold, and the refusal names both. Before, it named "the desk that
+// has it open" as the only reason, and then told them apart by the journal's name.
 TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -198,12 +200,14 @@ TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
         const char* kept_from_writing;
         std::function<bool(bool)> keep;
         std::string_view why;
+        bool names_a_desk;
     } ways[] = {
-        {"the file", hold_the_file, "The file orders.db cannot be written."},
+        {"the file", hold_the_file, "The file orders.db cannot be written.", false},
         {"the journal", set_journals_in_the_way,
-         "Its folder cannot be written, and the database needs to keep its journal there."},
+         "If another desk had it open, the customer can be saved there; else its journal could not be made beside it.",
+         true},
     };
-    for (const auto& [kept_from_writing, keep, why] : ways) {
+    for (const auto& [kept_from_writing, keep, why, names_a_desk] : ways) {
         SCOPED_TRACE(kept_from_writing);
         ASSERT_TRUE(keep(true));
         const ScopeExit let_write([&] { keep(false); });
@@ -217,7 +221,9 @@ TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
         std::string said;
         ASSERT_NO_FATAL_FAILURE(save_a_new_customer(program(), said));
         EXPECT_THAT(said, testing::HasSubstr(why));
-        EXPECT_THAT(said, testing::Not(testing::HasSubstr("desk")));
+        if (!names_a_desk) {
+            EXPECT_THAT(said, testing::Not(testing::HasSubstr("desk")));
+        }
         ASSERT_TRUE(message_box_says(customer_refused, "&OK"));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(message_box_says("Abandon this customer?", "&Yes"));

@@ -117,6 +117,18 @@ protected:
             << boxes_and_front(desk);
     }
 
+    // The order's line of the deleted EA100, whose code has the keyboard once the save was refused, takes WB100
+    // instead; the order is saved, and the desk quits.
+    void saved_with_wb100_over_the_easel(HWND order) {
+        ASSERT_TRUE(focus_shows("EA100"));
+        type_on_keyboard("wb100");
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(shows(order, "$78.03"));
+        click(child_with_text(order, "Save"));
+        ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
+
     // Starts another desk on the same database; its Customers screen shows every customer, its search field has the
     // keyboard.
     void start_second() {
@@ -474,13 +486,7 @@ TEST_P(SharedStore, AProductDeletedMeanwhileIsRefusedAndAnotherTypedOverItSaves)
     ASSERT_TRUE(brought_forward(order));
     click(child_with_text(order, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
-    ASSERT_TRUE(focus_shows("EA100"));
-    type_on_keyboard("wb100");
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(shows(order, "$78.03"));
-    click(child_with_text(order, "Save"));
-    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(saved_with_wb100_over_the_easel(order));
     EXPECT_EQ(ask_database(lines_of_order_41), "0 WB100 \r\n");
 }
 
@@ -1078,6 +1084,37 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_NO_FATAL_FAILURE(quit_both());
     EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
+}
+
+// A product that another program deletes while the save of a new order waits, after the save has looked its lines'
+// products up, is refused all the same, as the lookup would have: the lines' foreign key keeps the line out. The
+// database was made without the key, as an earlier desk made it, with a line of a product deleted long ago: the desk
+// gives it the key as it opens, and the old line stays. Before, read committed let the save's commit keep the line of
+// a product that no longer existed.
+TEST_P(SharedServer, AProductDeletedAfterTheSaveLookedItUpIsRefusedByTheKey) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql alter table order_lines drop constraint if exists order_lines_code_fkey
+    sql insert into order_lines values (40, 9, 'XX999', 1, 1)
+    sql insert into products values ('EA100', 'Easel', 55)
+    dbms commit
+    call report("made")
+)"),
+              "made\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take("PO-88", "ea100", "$55.00");
+    ASSERT_TRUE(order);
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding_table(source(), "orders")));
+    // The save has looked up EA100 and held the customer, and waits to hold the highest order.
+    ASSERT_NO_FATAL_FAILURE(save_waits(program(), order));
+    ASSERT_EQ(ask_database(delete_easel), "deleted\r\n");
+    ASSERT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_TRUE(answers(program(), "The order was not saved: the product EA100, Easel, no longer exists.", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(saved_with_wb100_over_the_easel(order));
+    EXPECT_EQ(ask_database(lines_of_order_41), "1 WB100 \r\n");
 }
 
 // Order 40 is deleted by one desk while the other saves changes to its lines: the delete waits until the save is kept,

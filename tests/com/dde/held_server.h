@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/non_copyable.h"
+
 namespace kov::test {
 
-class HeldDdeServer {
+class HeldDdeServer : NonCopyable {
 public:
     explicit HeldDdeServer(std::string service);
-    HeldDdeServer(const HeldDdeServer&) = delete;
-    HeldDdeServer& operator=(const HeldDdeServer&) = delete;
     ~HeldDdeServer();
 
     // The items asked for and not yet answered, oldest first; those of advise loops after "advise ".
