@@ -30,6 +30,7 @@
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/rows_below.h"
+#include "tm/save_statements.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 #include "tm/tree.h"
@@ -223,6 +224,19 @@ void refuse_for_rows_below(const std::string& table_view, RowChange change, cons
     sm_tm_command_msgset(caller, DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
 }
 
+// A row typed below a row that has no key yet is not inserted: it would belong to no row, and go on so once that row
+// is given its key. The save is refused whole, and the form keeps every change, for the user to give the row its key.
+bool refuses_row_without_row_above() {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || save_statement_of(TM_INSERT) == 0) return false;
+    const std::optional<std::string> above =
+        gen_row_above_without_key(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
+    if (!above) return false;
+    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_NO_ROW_ABOVE)), record->name, *above);
+    sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
 // name a row no longer there. Nor is a row's key changed, by its DELETE and INSERT or by its UPDATE, while rows below
 // it stay that name it by the old key; nor another value of it that its UPDATE writes and that they name it by. The
@@ -391,6 +405,7 @@ int save_request(int request, int handling, int declare, int execute) {
         note_row_taken(request, handled == 0 ? TM_OK : TM_FAILURE, since);
         return handled;
     }
+    if (request == TM_INSERT && refuses_row_without_row_above()) return TM_FAILURE;
     if (request != TM_INSERT) {
         if (went_with_row_above()) return 0;
         if (const int refusal = refusal_of_orphaning_left_to_database()) return refusal;
@@ -435,6 +450,12 @@ int request_event(int event) {
             return 0;
         case TM_POST_SAVE:
         case TM_POST_CLOSE:
+            if (event == TM_POST_CLOSE && tm_command.abandon && sm_tm_inquire(TM_STATUS) == 0) {
+                // A close that the user or a hook left ends nothing: the form goes on as it is, its changes still to
+                // be saved, and what a save of one table view wrote before still waits for the application's commit.
+                model.saving = false;
+                return 0;
+            }
             if (model.saving) {
                 model.saving = false;
                 sm_tm_push_model_event(TM_POST_SAVE1);
@@ -780,6 +801,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 }
 
 bool tm_refuses_for_rows_below_ahead() {
+    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above()) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;

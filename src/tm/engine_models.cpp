@@ -655,7 +655,7 @@ bool rows_of_save_may_be_committed() {
 }  // namespace
 
 int save_refusal_message(int message) {
-    static constexpr std::array<std::pair<int, int>, 8> after_rows_kept{{
+    static constexpr std::array<std::pair<int, int>, 9> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
         {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
         {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
@@ -664,6 +664,7 @@ int save_refusal_message(int message) {
         {DM_TM_MOVED_ROWS_BELOW, DM_TM_MOVED_ROWS_BELOW_STOPPED},
         {DM_TM_UNSAVED_ROWS_LEAVE, DM_TM_UNSAVED_ROWS_LEAVE_STOPPED},
         {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
+        {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
     }};
     if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);

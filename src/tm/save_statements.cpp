@@ -1,6 +1,8 @@
 #include "tm/save_statements.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dm/text_builder.h"
@@ -278,6 +280,15 @@ int row_above(const tv_column_rec& entry, const Statement& statement) {
     return statement.rows.named_as_shown(*related, above) ? above : 0;
 }
 
+// In the new mode, the occurrence of the row above that a joined column of the row's INSERT names: the row whose rows
+// the record holds, else the first.
+int row_above_in_new_mode(const tv_column_rec& entry, const Statement& statement) {
+    if (entry.reference_occurrence > 0) return entry.reference_occurrence;
+    if (entry.value_kind == ValueKind::same_server_view) return statement.occurrence;
+    const int parenting = statement.record.parenting_occurrence;
+    return entry.related && entry.related == statement.record.parent && parenting > 0 ? parenting : 1;
+}
+
 // The field reference that a bound column of the row's INSERT or UPDATE takes its value from.
 std::string value_reference(const tv_column_rec& entry, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
@@ -289,9 +300,7 @@ std::string value_reference(const tv_column_rec& entry, const Statement& stateme
         return entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
     }
     if (statement.kind == SaveKind::insert_row && statement.rows.new_mode()) {
-        return entry.value + (!named.empty()                                    ? named
-                              : entry.value_kind == ValueKind::same_server_view ? occurrence
-                                                                                : "[1]");
+        return entry.value + "[" + std::to_string(row_above_in_new_mode(entry, statement)) + "]";
     }
     // A row inserted below a new row names it as it is inserted, not by the empty image it had before it was typed.
     if (const int above = row_above(entry, statement); above > 0) {
@@ -340,6 +349,28 @@ std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int oc
             {entry.column, value_reference(entry, statement), empty, empty && rows.writes_empty_text(entry.value)});
     }
     return values;
+}
+
+std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
+                                                     const SaveRowAccess& rows) {
+    const tm_table_view_rec* const parent = record.parent;
+    if (!parent) return std::nullopt;
+    const Statement statement{
+        record, SaveKind::insert_row, {}, rows, gen_regeneration_mode(record, SaveKind::insert_row, rows), occurrence};
+    const auto is_key_above = [parent](std::string_view widget) {
+        return std::ranges::any_of(parent->key_list, [widget](const tv_column_rec& key) {
+            return !key.flags.has(ColumnFlag::joined) && key.value == widget;
+        });
+    };
+    for (const tv_column_rec& entry : record.insert_list) {
+        if (!is_bound(entry) || !statement.kept(entry) || !entry.flags.has(ColumnFlag::joined)) continue;
+        if (entry.related != parent || !is_key_above(entry.value)) continue;
+        // The row above as value_reference names it.
+        const int above =
+            statement.rows.new_mode() ? row_above_in_new_mode(entry, statement) : row_above(entry, statement);
+        if (above > 0 && rows.is_null(entry.value, rows.text(entry.value, above))) return parent->name;
+    }
+    return std::nullopt;
 }
 
 int gen_regeneration_mode(const tm_table_view_rec& record, SaveKind kind, const SaveRowAccess& rows) {

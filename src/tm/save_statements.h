@@ -74,4 +74,10 @@ struct InsertedValue {
 // expressions are left out.
 std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int occurrence, const SaveRowAccess& rows);
 
+// The table view above the record whose row the occurrence's INSERT would name by an empty key: a row typed below a row
+// that has no key yet belongs to none, and goes on belonging to none once that row is given its key. Nothing where each
+// key that the INSERT takes from the row above holds a value, or is that row's before image (a row from the database).
+std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
+                                                     const SaveRowAccess& rows);
+
 }  // namespace kov

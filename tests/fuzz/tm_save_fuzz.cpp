@@ -32,132 +32,18 @@
 #include "support/screens.h"
 #include "support/session.h"
 #include "tm/notifications.h"
+#include "tm/orders_form.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
 
 namespace kov::test {
 namespace {
 
-constexpr std::string_view orders_form = R"(
-[[field]]
-name = "cust_id"
-line = 0
-column = 0
-length = 6
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "order_no"
-line = 2
-column = 0
-length = 6
-max_occurrences = 4
-column_name = "order_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "product"
-line = 2
-column = 8
-length = 6
-max_occurrences = 4
-column_name = "product"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "quantity"
-line = 2
-column = 16
-length = 4
-max_occurrences = 4
-column_name = "quantity"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "line_no"
-line = 8
-column = 0
-length = 4
-max_occurrences = 3
-column_name = "line_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "item"
-line = 8
-column = 6
-length = 6
-max_occurrences = 3
-column_name = "item"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "orders_link"
-type = "link"
-line = 12
-column = 0
-length = 1
-parent = "cust"
-child = "orders"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["cust_id cust_id join"]
-
-[[field]]
-name = "lines_link"
-type = "link"
-line = 12
-column = 2
-length = 1
-parent = "orders"
-child = "lines"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["order_no order_no join"]
-
-[[table_view]]
-name = "cust"
-members = ["cust_id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-
-[[table_view]]
-name = "orders"
-members = ["order_no", "product", "quantity"]
-table = "orders"
-primary_key = ["order_no"]
-updatable = true
-sort_widgets = ["order_no asc"]
-
-[[table_view]]
-name = "lines"
-members = ["line_no", "item"]
-table = "lines"
-primary_key = ["order_no", "line_no"]
-updatable = true
-sort_widgets = ["line_no asc"]
-)";
+const std::string orders_form = customer_orders_form(
+    4, form_field("line_no", 8, 0, 4, 3, form_kept) + form_field("item", 8, 6, 6, 3, form_written), 12,
+    form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
+    form_table_view("lines", R"("line_no", "item")", "lines",
+                    "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\nsort_widgets = [\"line_no asc\"]\n"));
 
 constexpr const char* first_rows[] = {
     "sql insert into customer values (1, 'Ann')",     "sql insert into customer values (2, 'Bea')",
@@ -334,23 +220,15 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
     const bool customer_kept =
         saved == Saved::everything || (fetched && std::ranges::includes(before.customers, expected.customer_rows));
     const bool order_kept = saved >= Saved::orders || (fetched && before.orders.contains(expected.order_row));
-    // Rows saved below a parent whose number was blank are written with the number 0, and stay there when the parent
-    // is given a number later: the form shows them below it, the database does not (not mended; a form that lets a
-    // row be saved without its number is rare).
-    const auto below_no_number = [](const Rows& rows, int index) {
-        return std::ranges::any_of(rows, [index](const std::string& row) { return column(row, index) == "0"; });
-    };
-    const bool orders_without_number = below_no_number(before.orders, 1);
-    const bool lines_without_number = below_no_number(before.lines, 0);
     if (saved == Saved::everything && !expected.customer_rows.empty() &&
         rows_where(after.customers, 0, expected.customer) != expected.customer_rows) {
         finding(step + " succeeded, but the customer's row is not as the form showed: " + text_of(after));
     }
-    if (saved >= Saved::orders && customer_kept && !orders_without_number && !expected.customer_rows.empty() &&
+    if (saved >= Saved::orders && customer_kept && !expected.customer_rows.empty() &&
         !rows_match(rows_where(after.orders, 1, expected.customer), expected.orders, expected.blank_orders)) {
         finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
     }
-    if (saved >= Saved::lines && order_kept && !lines_without_number && !expected.lines_order.empty() &&
+    if (saved >= Saved::lines && order_kept && !expected.lines_order.empty() &&
         !rows_match(rows_where(after.lines, 0, expected.lines_order), expected.lines, expected.blank_lines)) {
         finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
     }
@@ -481,18 +359,11 @@ struct Stage {
         const int written = sm_tm_inquire(TM_SAVE_COUNT);
         tell(command + ": " + std::to_string(result) + ", " + std::to_string(written) + " rows saved");
         const Database after = now = read_database();
-        if (result == 0 && (command == "select" || command == "new")) {
-            selected = number_text("cust_id", 1);
-            out_of_step = false;
-        }
+        if (result == 0 && (command == "select" || command == "new")) selected = number_text("cust_id", 1);
         const std::string step = "\"" + command + "\"";
         if (saved != Saved::nothing && result == 0) {
-            if (!out_of_step) {
-                check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after,
-                            step);
-            }
+            check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
             if (commits) committed = {after};
-            partly_saved = !commits && (partly_saved || after != before);
         } else if (after != before && !may_be_committed(after)) {
             finding(step + " gave " + std::to_string(result) + " but changed the database: " + text_of(before) +
                     "became " + text_of(after));
@@ -556,7 +427,6 @@ struct Stage {
                     if (!may_be_committed(now)) finding("a rollback did not give back the last commit");
                     committed = {now};
                 }
-                partly_saved = false;
                 break;
             case 14:
                 sm_i_putfield("cust_id", 1, pick(customers));
@@ -579,21 +449,17 @@ struct Stage {
         const int mode = sm_tm_inquire(TM_CURRENT_MODE);
         const bool saves = choices.close_action == TM_SAVE_ACTION && (mode == TM_UPDATE_MODE || mode == TM_NEW_MODE) &&
                            std::string_view(command) != "force_close";
-        const bool abandons = choices.close_action == TM_EXIT_ACTION && (mode == TM_UPDATE_MODE || mode == TM_NEW_MODE);
+        const bool leaves = choices.close_action == TM_EXIT_ACTION && (mode == TM_UPDATE_MODE || mode == TM_NEW_MODE) &&
+                            std::string_view(command) != "force_close";
         saving_command(command, saves ? Saved::everything : Saved::nothing, saves);
-        if (!saves) committed.push_back(now);
-        // A known fault, not mended yet: a close that the form's hook abandons after a save of one table view commits
-        // that save and takes the form's unsaved changes for its new images, so the next save writes none of them.
-        if (abandons && partly_saved) out_of_step = true;
-        if (!saves) partly_saved = false;
+        // A close that the hook leaves ends nothing: what a save of one table view wrote still waits for a commit.
+        if (!saves && !leaves) committed.push_back(now);
     }
 
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
     Session session;
-    std::string selected;       // the number of the customer that the last select fetched
-    bool partly_saved = false;  // a save of one table view wrote rows that wait for a commit
-    bool out_of_step = false;   // the form's images no longer tell what it changed, until it is fetched again
+    std::string selected;  // the number of the customer that the last select fetched
 
     bool may_be_committed(const Database& database) const {
         return std::ranges::find(committed, database) != committed.end();
@@ -610,7 +476,6 @@ struct Stage {
 void play(std::span<const uint8_t> bytes) {
     static Stage& stage = *new Stage;
     story.clear();
-    stage.partly_saved = stage.out_of_step = false;
     stage.begin();
     sm_i_putfield("cust_id", 1, !bytes.empty() && bytes[0] % 2 ? "2" : "1");
     stage.saving_command(bytes.empty() || bytes[0] % 4 != 0 ? "select" : "new");

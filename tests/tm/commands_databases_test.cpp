@@ -22,116 +22,16 @@
 #include "support/called_from.h"
 #include "support/table_of_cases.h"
 #include "tm/engine_models.h"
+#include "tm/orders_form.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
 namespace {
 
-constexpr std::string_view orders_form = R"(
-[[field]]
-name = "cust_id"
-line = 0
-column = 0
-length = 6
-column_name = "cust_id"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "name"
-line = 0
-column = 10
-length = 20
-column_name = "name"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "order_no"
-line = 2
-column = 0
-length = 6
-max_occurrences = 6
-column_name = "order_no"
-use_in_select = true
-use_in_insert = true
-
-[[field]]
-name = "product"
-line = 2
-column = 8
-length = 6
-max_occurrences = 6
-column_name = "product"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "quantity"
-line = 2
-column = 16
-length = 4
-max_occurrences = 6
-column_name = "quantity"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[field]]
-name = "price"
-line = 2
-column = 22
-length = 6
-max_occurrences = 6
-column_name = "price"
-use_in_select = true
-
-[[field]]
-name = "orders_link"
-type = "link"
-line = 9
-column = 0
-length = 1
-parent = "cust"
-child = "orders"
-link_type = "PV_LNK_SEQUENTIAL"
-relations = ["cust_id cust_id join"]
-
-[[field]]
-name = "product_link"
-type = "link"
-line = 9
-column = 2
-length = 1
-parent = "orders"
-child = "products"
-link_type = "PV_LNK_SERVER"
-relations = ["product code join"]
-
-[[table_view]]
-name = "cust"
-members = ["cust_id", "name"]
-table = "customer"
-primary_key = ["cust_id"]
-updatable = true
-
-[[table_view]]
-name = "orders"
-members = ["order_no", "product", "quantity"]
-table = "orders"
-primary_key = ["order_no"]
-updatable = true
-sort_widgets = ["order_no asc"]
-
-[[table_view]]
-name = "products"
-members = ["price"]
-table = "products"
-)";
+const std::string orders_form =
+    customer_orders_form(6, form_field("price", 2, 22, 6, 6, form_shown), 9,
+                         form_link("product_link", 9, 2, "orders", "products", "PV_LNK_SERVER", "product code join"),
+                         form_table_view("products", R"("price")", "products", ""));
 
 // The orders form on which the customer's number is also written by her UPDATE.
 std::string orders_form_updating_her_number() {
@@ -3986,6 +3886,32 @@ TEST_P(CommandsOnDatabases, EachCommandThatClosesFirstFollowsTheActionTheFormCho
         });
 }
 
+// A save of one table view leaves its commit to the application; a change typed after it, then kept by a command whose
+// close the form leaves, is still a change: the close commits nothing and the next save writes it.
+TEST_P(CommandsOnDatabases, ACloseLeftAfterASaveOfOneTableViewCommitsNothingAndKeepsTheChangesAfterIt) {
+    for (const char* command : {"new", "select", "close", "continue"}) {
+        SCOPED_TRACE(command);
+        form_choices = {};
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        dbms({"sql update customer set name = 'Ann' where cust_id = 1", "commit"});
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        hook_the_form({"cust"});
+        sm_i_putfield("name", 1, "Anna");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save cust", 1));
+        sm_i_putfield("name", 1, "Anne");
+        form_choices.close_action = TM_EXIT_ACTION;
+        EXPECT_EQ(sm_tm_command(command), -1);
+        EXPECT_EQ(values_of("name"), "Anne");
+        EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+        // What the save of one table view wrote still waits for the application.
+        dbms({"rollback"});
+        EXPECT_EQ(customers(), "1,2 Ann,Bea");
+        form_choices.close_action = TM_NO_ACTION;
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(customers(), "1,2 Anne,Bea");
+    }
+}
+
 // A form whose hook takes the start of a close, after a save: what that save did asks nothing of the close. Changes
 // that the close keeps stay pending, and the next save writes them; rows that it drops in the new mode count as new
 // again, as after any dropped close.
@@ -4395,6 +4321,58 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderI
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         dbms({"sql delete from lines", "commit"});
     }
+}
+
+// Lines typed below an order row that holds nothing, not even its number, belong to no order: their save is refused
+// and writes nothing, whether the number is part of their key or only their link. Once the order is typed, the lines
+// are saved under its number. Before, they went under no order (0 on KDB) and stayed there when the order was saved
+// later.
+TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrderIs) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        for (const char* mode : {"new", "select"}) {
+            SCOPED_TRACE(std::string(key) + " in the mode of " + mode);
+            open_window(order_lines_form(key) + std::string(orders_form),
+                        ("lines_below_empty" + std::to_string(++forms)).c_str());
+            sm_i_putfield("cust_id", 1, "9");
+            ASSERT_EQ(sm_tm_command(mode), 0) << last_message();
+            sm_i_putfield("cust_id", 1, "3");
+            sm_i_putfield("name", 1, "Cid");
+            sm_i_putfield("line_no", 1, "1");
+            sm_i_putfield("item", 1, "X");
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_NO_ROW_ABOVE), "lines", "orders")));
+            dbms({"rollback"});
+            EXPECT_EQ(customers(), "1,2 Ann,Bea");
+            EXPECT_EQ(lines_by_order(), "");
+            sm_i_putfield("order_no", 1, "13");
+            sm_i_putfield("product", 1, "P2");
+            sm_i_putfield("quantity", 1, "3");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+            EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+            EXPECT_EQ(lines_by_order(), "13 1 X");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            dbms({"sql delete from lines", "commit"});
+        }
+    }
+}
+
+// In the new mode, lines typed below an order that a blank row was put above are saved under that order, whose rows
+// they are, not under the blank row: before, every row of the new mode went under the first order.
+TEST_P(CommandsOnDatabases, InTheNewModeLinesBelowTheSecondOrderAreSavedUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    ASSERT_EQ(sm_tm_command("new"), 0) << last_message();
+    type_cid_with_an_order("13", "P2", "3");
+    sm_i_putfield("line_no", 1, "1");
+    sm_i_putfield("item", 1, "X");
+    ASSERT_EQ(sm_i_ioccur("order_no", 1, 1), 1);
+    EXPECT_EQ(get_tv("lines")->parenting_occurrence, 2);
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+    EXPECT_EQ(lines_by_order(), "13 1 X");
 }
 
 // A note kept beside each order, in the orders' server view, takes its number from the order in its own row: a new
@@ -6196,7 +6174,7 @@ TEST_P(CommandsOnOdbcStores, AWordWrappedMemoThatTheDatabaseDeletedWithHerLeaves
          "sql insert into memos values (1, 'calls before noon on weekdays')", "commit"});
     if (GetParam() == "Sqlite") dbms({"autocommit on", "sql pragma foreign_keys = on", "autocommit off"});
     // Her number and name, as on the orders form, over her memo alone.
-    const std::string_view customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
+    const std::string customer = orders_form.substr(0, orders_form.find("[[field]]\nname = \"order_no\""));
     open_window(std::string(customer) +
                     "[[field]]\nname = \"memo\"\nline = 4\ncolumn = 0\nlength = 10\nmax_occurrences = 3\n"
                     "word_wrap = true\ncolumn_name = \"memo\"\nuse_in_select = true\nuse_in_update = true\n"
