@@ -650,6 +650,26 @@ protected:
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
                        {"seen_order", "seen_line", "seen_item"});
     }
+    // The lines keyed by `key` below the orders (order_lines_form), in a window of its own named `name`, in the mode
+    // of `mode` with the customers asked for by a number that finds nobody.
+    void open_lines_finding_nobody(const char* key, const std::string& name, const char* mode, CalledFrom = {}) {
+        open_window(order_lines_form(key) + std::string(orders_form), name.c_str());
+        sm_i_putfield("cust_id", 1, "9");
+        ASSERT_EQ(sm_tm_command(mode), 0) << last_message();
+    }
+    // A line typed at `occurrence` of the lines.
+    static void type_line(int occurrence, const char* number, const char* item) {
+        sm_i_putfield("line_no", occurrence, number);
+        sm_i_putfield("item", occurrence, item);
+    }
+    // Saves `written` rows with order 13 of 3 of P2 among them and `lines` below it, then puts the tables back.
+    void save_order_13_with_its_lines(int written, const char* lines, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
+        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+        EXPECT_EQ(lines_by_order(), lines);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from lines", "commit"});
+    }
 
     // Ann's first order given 4 and saved alone, which leaves the commit to the application: its rollback takes the
     // change back.
@@ -4306,20 +4326,11 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowANewOrderOfANewCustomerAreSavedUnderI
     int forms = 0;
     for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
         SCOPED_TRACE(key);
-        open_window(order_lines_form(key) + std::string(orders_form),
-                    ("lines_below_new" + std::to_string(++forms)).c_str());
-        sm_i_putfield("cust_id", 1, "9");
-        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(open_lines_finding_nobody(key, "lines_below_new" + std::to_string(++forms), "select"));
         type_cid_with_an_order("13", "P2", "3");
-        sm_i_putfield("line_no", 1, "1");
-        sm_i_putfield("item", 1, "X");
-        sm_i_putfield("line_no", 2, "2");
-        sm_i_putfield("item", 2, "Y");
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
-        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
-        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from lines", "commit"});
+        type_line(1, "1", "X");
+        type_line(2, "2", "Y");
+        ASSERT_NO_FATAL_FAILURE(save_order_13_with_its_lines(4, "13 1 X,13 2 Y"));
     }
 }
 
@@ -4333,14 +4344,11 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
     for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
         for (const char* mode : {"new", "select"}) {
             SCOPED_TRACE(std::string(key) + " in the mode of " + mode);
-            open_window(order_lines_form(key) + std::string(orders_form),
-                        ("lines_below_empty" + std::to_string(++forms)).c_str());
-            sm_i_putfield("cust_id", 1, "9");
-            ASSERT_EQ(sm_tm_command(mode), 0) << last_message();
+            ASSERT_NO_FATAL_FAILURE(
+                open_lines_finding_nobody(key, "lines_below_empty" + std::to_string(++forms), mode));
             sm_i_putfield("cust_id", 1, "3");
             sm_i_putfield("name", 1, "Cid");
-            sm_i_putfield("line_no", 1, "1");
-            sm_i_putfield("item", 1, "X");
+            type_line(1, "1", "X");
             messages.clear();
             EXPECT_EQ(sm_tm_command("save"), -1);
             EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
@@ -4351,11 +4359,7 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
             sm_i_putfield("order_no", 1, "13");
             sm_i_putfield("product", 1, "P2");
             sm_i_putfield("quantity", 1, "3");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
-            EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
-            EXPECT_EQ(lines_by_order(), "13 1 X");
-            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-            dbms({"sql delete from lines", "commit"});
+            ASSERT_NO_FATAL_FAILURE(save_order_13_with_its_lines(3, "13 1 X"));
         }
     }
 }
