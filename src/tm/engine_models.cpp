@@ -463,15 +463,17 @@ std::string_view plain_letters(unsigned char c) {
 }
 
 // A text as a comparison that ignores case and accents of the code page's letters may take it, without the blanks
-// that pad it.
+// that pad it. Each letter is put in the code page's lower case first, so that under another code page than
+// Windows-1252 a letter's two cases still come to the same: the folding can then only put more keys together.
 std::string plain_text(std::string_view text) {
     std::string plain;
     for (const char c : text) {
-        const std::string_view letters = plain_letters(static_cast<unsigned char>(c));
+        const char lower = to_lower(c);
+        const std::string_view letters = plain_letters(static_cast<unsigned char>(lower));
         if (letters.data() != nullptr) {
             plain += letters;
         } else {
-            plain += to_lower(c);
+            plain += lower;
         }
     }
     return std::string(trim_trailing(plain));
