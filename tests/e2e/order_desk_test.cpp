@@ -1096,6 +1096,53 @@ protected:
     }
 };
 
+// The database as an earlier desk made it, its lines with a key to their orders and none to the products, and a line of
+// a product deleted long ago; reports "earlier".
+constexpr const char* lines_keyed_to_orders = R"(
+proc check()
+    sql alter table order_lines rename to lines_before
+    sql create table order_lines (order_no int references orders (order_no), line_no int, code varchar (6), \
+        quantity int, price numeric(12,2))
+    sql insert into order_lines select * from lines_before
+    sql drop table lines_before
+    sql insert into order_lines values (40, 9, 'XX999', 1, 1)
+    dbms commit
+    call report("earlier")
+)";
+
+// Whether a line of a product that the database does not keep is taken, and how many lines of the product deleted long
+// ago there are, as "TAKEN LINES"; the line tried is not kept.
+constexpr const char* line_of_no_product_tried = R"(
+proc check()
+    vars taken = add_line() == 1, lines = 0
+    dbms retvar
+    dbms onerror
+    dbms rollback
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40 and code = 'XX999'
+    dbms alias
+    call report(taken ## " " ## lines)
+
+// Ends early when the line is refused.
+proc add_line()
+    vars status
+    dbms retvar status
+    dbms onerror kpl refused
+    sql insert into order_lines values (40, 10, 'ZZ999', 1, 1)
+    return 1
+
+proc refused(statement, engine, stage)
+    return @dmretcode
+)";
+
+// Such a database keeps taking customers and orders, and on the server, which takes a new key on a table, the lines get
+// the products' key beside the other, while the old line stays. SQLite takes none, and lets one writer in at a time.
+// Before, the server's lines kept only the key to their orders, since the desk looked for any key of the lines.
+TEST_P(EarlierDatabaseOnServer, LinesKeyedToTheirOrdersGetTheProductsKeyBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(lines_keyed_to_orders));
+    EXPECT_EQ(ask_database(line_of_no_product_tried), GetParam() == "Postgres" ? "0 1\r\n" : "1 1\r\n");
+}
+
 // One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
 // numbered as the earlier desk numbered it. Before, every new customer and order was refused in the database's words.
 TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {
