@@ -858,6 +858,46 @@ void OrderDesk::click_current_row(DeskGrid grid, int rows_below, CalledFrom) con
     ASSERT_TRUE(clicked_current_row([this, grid] { return desk_grid(grid); }, rows_below, false));
 }
 
+FullDisk::FullDisk() {
+    const char* disk = std::getenv("KOV_SMALL_DISK");
+    EXPECT_TRUE(disk) << "no small disk";
+    if (!disk) return;
+    std::string folder = std::string("Z:") + disk;
+    std::ranges::replace(folder, '/', '\\');
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::copy(entry.path(), folder / entry.path().filename(), std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(folder);
+}
+
+void FullDisk::fill() {
+    const std::string chunk(64 * 1024, 'x');
+    for (int number = 0;; ++number) {
+        std::ofstream filler("filler" + std::to_string(number), std::ios::binary);
+        for (int written = 0; written < 64 && filler.write(chunk.data(), std::ssize(chunk)); ++written) filler.flush();
+        if (!filler) break;
+    }
+    std::ofstream last("filler_last", std::ios::binary);
+    while (last.put('x') && last.flush()) {
+    }
+}
+
+::testing::AssertionResult FullDisk::filled_with_files() {
+    // Far more than the disk holds.
+    constexpr int most_files = 5000;
+    for (int number = 0; number < most_files; ++number) {
+        if (!std::ofstream("filler_file" + std::to_string(number))) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the disk took " << most_files << " files";
+}
+
+void FullDisk::emptied() {
+    std::vector<std::filesystem::path> fillers;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string().starts_with("filler")) fillers.push_back(entry.path());
+    }
+    for (const auto& filler : fillers) std::filesystem::remove(filler);
+}
+
 std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {
     const std::string connect =
         !source_.empty() ? "dbms with engine odbc declare desk connection with datasource = '" + source_ + "'\n"

@@ -242,6 +242,20 @@ private:
     std::string source_;  // the ODBC data source; empty for the desk's own file
 };
 
+// The desk keeps its data on a small disk of its own, which holds a few hundred files at most, and which the test fills
+// up once the desk has started.
+class FullDisk : public OrderDesk {
+protected:
+    FullDisk();
+
+    // Takes all the room there is.
+    void fill();
+    // Takes the room for every file more that the disk holds, however small. Success once no new file can be made.
+    [[nodiscard]] ::testing::AssertionResult filled_with_files();
+    // Makes room again, for files and bytes alike.
+    void emptied();
+};
+
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(
 proc check()

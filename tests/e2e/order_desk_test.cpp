@@ -3763,36 +3763,6 @@ TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 
-// The desk keeps its data on a small disk of its own, which fills up once the desk has started.
-class FullDisk : public OrderDesk {
-protected:
-    FullDisk() {
-        const char* disk = std::getenv("KOV_SMALL_DISK");
-        EXPECT_TRUE(disk) << "no small disk";
-        if (!disk) return;
-        std::string folder = std::string("Z:") + disk;
-        std::ranges::replace(folder, '/', '\\');
-        for (const auto& entry : std::filesystem::directory_iterator("."))
-            std::filesystem::copy(entry.path(), folder / entry.path().filename(),
-                                  std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder);
-    }
-
-    // Takes all the room there is.
-    void fill() {
-        const std::string chunk(64 * 1024, 'x');
-        for (int number = 0;; ++number) {
-            std::ofstream filler("filler" + std::to_string(number), std::ios::binary);
-            for (int written = 0; written < 64 && filler.write(chunk.data(), std::ssize(chunk)); ++written)
-                filler.flush();
-            if (!filler) break;
-        }
-        std::ofstream last("filler_last", std::ios::binary);
-        while (last.put('x') && last.flush()) {
-        }
-    }
-};
-
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
 // and undoes what it wrote, so that it succeeds once there is room.
 TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
@@ -3824,9 +3794,7 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
     EXPECT_TRUE(IsWindowVisible(refused));
     EXPECT_TRUE(shows(refused, reference));
 
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
-    }
+    emptied();
     click(child_with_text(refused, "Save"));
     ASSERT_TRUE(closes(refused));
     ASSERT_NO_FATAL_FAILURE(quit());
