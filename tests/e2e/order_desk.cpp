@@ -415,8 +415,8 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
 void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set " + std::string(columns) +
-                           " where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept", "\n    sql update customers set " + std::string(columns) + " where customer_no = 14\n")),
               "kept\r\n");
 }
 
@@ -922,6 +922,11 @@ std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::
         std::string(order_where) + "\n    dbms alias lines\n    sql select count(*) from order_lines where " +
         std::string(line_where) +
         "\n    dbms alias\n    total = total * 100\n    call report(total ## \" \" ## lines)\n");
+}
+
+std::string reports_once_committed(std::string_view done, std::string_view statements) {
+    return "\nproc check()" + std::string(statements) + "    dbms commit\n    call report(\"" + std::string(done) +
+           "\")\n";
 }
 
 }  // namespace kov::test

@@ -256,6 +256,10 @@ protected:
     void emptied();
 };
 
+// For `ask_database`: a procedure that runs `statements`, lines of KPL that write, each indented on a line of its own
+// after a line end, and reports `done` once it has committed what they wrote.
+std::string reports_once_committed(std::string_view done, std::string_view statements);
+
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(
 proc check()
