@@ -318,6 +318,16 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+HWND OrderDesk::take_with_a_refused_code(std::string_view reference, CalledFrom) {
+    const HWND form = take(reference, "dk100", "$453.60");
+    if (!form) return nullptr;
+    press_on_keyboard(VK_TAB);
+    if (!focus_shows("")) return none_because(::testing::AssertionFailure() << "the next line's code is not empty");
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    return form;
+}
+
 HWND OrderDesk::take_and_save(std::string_view reference, std::string_view product, std::string_view price,
                               std::string_view quantity, std::string_view total, CalledFrom) {
     const HWND form = take(reference, product, price);

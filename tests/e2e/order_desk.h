@@ -147,6 +147,9 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // As take, of one DK100, then types XX100, which is no product, into the next line's code and leaves it with Tab,
+    // which refuses it: the form. Null, with a failure that says where it stopped, when it cannot.
+    HWND take_with_a_refused_code(std::string_view reference, CalledFrom = {});
     // As take, then types `quantity` over the one, until the totals show `total`, and clicks Save: the form, which
     // closes once saved. Null, with a failure that says where it stopped, when it cannot.
     HWND take_and_save(std::string_view reference, std::string_view product, std::string_view price,

@@ -2169,12 +2169,8 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
 // fit.
 TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8006", "dk100", "$453.60");
+    const HWND form = take_with_a_refused_code("PO-8006");
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows(""));
-    type_on_keyboard("xx100");
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_answered_typing("There is no product XX100.", "&OK", "wb100"));
     ASSERT_TRUE(focus_shows("WB100")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     press_on_keyboard(VK_TAB);
@@ -2186,12 +2182,8 @@ TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
 // order is saved with it. Before, the product went into a new line below, and the refused code stayed where it was.
 TEST_F(OrderDesk, AProductChosenForARefusedCodeTakesItsLine) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8007", "dk100", "$453.60");
+    const HWND form = take_with_a_refused_code("PO-8007");
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows(""));
-    type_on_keyboard("xx100");
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
     ASSERT_TRUE(focus_shows("XX100"));
     // WB100, the last of the eight.
