@@ -318,6 +318,16 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+HWND OrderDesk::take_with_a_refused_code(std::string_view reference, CalledFrom) {
+    const HWND form = take(reference, "dk100", "$453.60");
+    if (!form) return nullptr;
+    press_on_keyboard(VK_TAB);
+    if (!focus_shows("")) return none_because(::testing::AssertionFailure() << "the next line's code is not empty");
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    return form;
+}
+
 HWND OrderDesk::take_and_save(std::string_view reference, std::string_view product, std::string_view price,
                               std::string_view quantity, std::string_view total, CalledFrom) {
     const HWND form = take(reference, product, price);
@@ -415,8 +425,8 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
 void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set " + std::string(columns) +
-                           " where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept", "\n    sql update customers set " + std::string(columns) + " where customer_no = 14\n")),
               "kept\r\n");
 }
 
@@ -922,6 +932,11 @@ std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::
         std::string(order_where) + "\n    dbms alias lines\n    sql select count(*) from order_lines where " +
         std::string(line_where) +
         "\n    dbms alias\n    total = total * 100\n    call report(total ## \" \" ## lines)\n");
+}
+
+std::string reports_once_committed(std::string_view done, std::string_view statements) {
+    return "\nproc check()" + std::string(statements) + "    dbms commit\n    call report(\"" + std::string(done) +
+           "\")\n";
 }
 
 }  // namespace kov::test
