@@ -2080,6 +2080,38 @@ TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSam
     }
 }
 
+// An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
+// them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
+// was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
+// cleared lines go with the deleted order. Before, a line typed below a changed order went under the deleted one, whose
+// number the lines were selected with, and one typed in place of a cleared line under the order of that line.
+TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTheOrderShown) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(key) + (changed ? ", the order above changed" : ", the order above untouched"));
+            dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+                  "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (110, 11, 'C')",
+                  "commit"});
+            open_window(order_lines_form(key) + std::string(orders_form),
+                        ("cleared_below_deleted" + std::to_string(++forms)).c_str());
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(values_of("line_no"), "100,101");
+            if (changed) sm_i_putfield("quantity", 2, "4");
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+            EXPECT_EQ(get_tv("lines")->parenting_occurrence, 1);
+            type_line(1, "102", "X");
+            type_line(3, "103", "Y");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed ? 6 : 5));
+            EXPECT_EQ(orders(), std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5");
+            EXPECT_EQ(lines_by_order(), "11 102 X,11 103 Y,11 110 C");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+}
+
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
 // left on the form are its business: the customer is deleted with them, as the form asks.
 TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWithThem) {
