@@ -4396,6 +4396,41 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
     }
 }
 
+// A hook that takes the start of a save from the common model: under autocommit each statement commits as it runs.
+int take_save_start(int event) { return event == TM_PRE_SAVE ? TM_OK : TM_PROCEED; }
+// The same for the orders, whose hook also gives a new order without a number the number 13 at its INSERT.
+int number_new_order(int event) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    if (event == TM_INSERT && std::string_view(sm_i_fptr("order_no", occurrence)).empty())
+        sm_i_putfield("order_no", occurrence, "13");
+    return take_save_start(event);
+}
+
+// Where each statement of a save commits as it runs, lines typed below a new order without a number, which the orders'
+// hook numbers at its INSERT, are saved under that number: each line's INSERT, after the order's, finds the number
+// there. Before, the save was refused before it wrote, as rows below an order without a number, by the check ahead of
+// the save, which cannot know what the hook will give.
+TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookNumbersAtItsInsertAreSavedUnderThatNumber) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    int forms = 0;
+    for (const char* mode : {"new", "select"}) {
+        SCOPED_TRACE(std::string("in the mode of ") + mode);
+        ASSERT_NO_FATAL_FAILURE(
+            open_lines_finding_nobody("\"order_no\", \"line_no\"", "numbered_by_hook" + std::to_string(++forms), mode));
+        type_cid_with_an_order("", "P2", "3");
+        type_line(1, "1", "X");
+        type_line(2, "2", "Y");
+        hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
+        hook({"orders"}, "number_new_order", number_new_order);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 4));
+        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from lines"});
+    }
+}
+
 // In the new mode, lines typed below an order that a blank row was put above are saved under that order, whose rows
 // they are, not under the blank row: before, every row of the new mode went under the first order.
 TEST_P(CommandsOnDatabases, InTheNewModeLinesBelowTheSecondOrderAreSavedUnderIt) {
