@@ -868,32 +868,34 @@ void wait_taking_messages(DWORD milliseconds) {
     }
 }
 
-// How a job stands in its queue, and how the queue's first job stands meanwhile (no id, where the queue is empty or
-// will not say): while none of it changes, nothing in the queue moves.
-struct QueueStanding {
+// How a job stands in its queue.
+struct JobStanding {
+    DWORD id = 0;
     DWORD status = 0;
     DWORD position = 0;
     DWORD pages_printed = 0;
-    DWORD first_id = 0;
-    DWORD first_status = 0;
-    DWORD first_pages_printed = 0;
+    static JobStanding of(const JOB_INFO_1A& job) { return {job.JobId, job.Status, job.Position, job.PagesPrinted}; }
+    bool operator==(const JobStanding&) const = default;
+};
+
+// How a job stands, and the queue's first job meanwhile: while neither changes, nothing in the queue moves.
+struct QueueStanding {
+    JobStanding ours;
+    JobStanding first;  // none, where the queue is empty or will not say
     bool operator==(const QueueStanding&) const = default;
 };
 
-void read_first_job(HANDLE printer, QueueStanding& standing) {
+JobStanding first_job(HANDLE printer) {
     DWORD needed = 0;
     DWORD returned = 0;
     gdi().enum_jobs(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
-    if (!needed) return;
+    if (!needed) return {};
     std::vector<BYTE> information(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
     if (!gdi().enum_jobs(printer, 0, 1, 1, information.data(), static_cast<DWORD>(information.size()), &needed,
                          &returned) ||
         returned < 1)
-        return;
-    const auto& first = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
-    standing.first_id = first.JobId;
-    standing.first_status = first.Status;
-    standing.first_pages_printed = first.PagesPrinted;
+        return {};
+    return JobStanding::of(*reinterpret_cast<const JOB_INFO_1A*>(information.data()));
 }
 
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
@@ -928,8 +930,7 @@ bool job_reached_its_file(const MswState& state) {
             if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
             return true;
         }
-        QueueStanding now{info.Status, info.Position, info.PagesPrinted};
-        read_first_job(printer, now);
+        const QueueStanding now{JobStanding::of(info), first_job(printer)};
         still = now == standing ? still + job_poll_ms : 0;
         standing = now;
         if ((info.Status & job_failure_states) || still >= gdi().job_stall_ms) {
