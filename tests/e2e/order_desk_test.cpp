@@ -2178,23 +2178,49 @@ TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 }
 
-// F7, which the refusal of a product code suggests, takes the product chosen into the refused code's line, and the
-// order is saved with it. Before, the product went into a new line below, and the refused code stayed where it was.
+// The list of products, opened from a refused product code by F7 as the refusal suggests or by Add Product, takes the
+// product chosen into the refused code's line, and the order is saved with it. Before, the product went into a new line
+// below, and the refused code stayed where it was.
 TEST_F(OrderDesk, AProductChosenForARefusedCodeTakesItsLine) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = take_with_a_refused_code("PO-8007");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
-    ASSERT_TRUE(focus_shows("XX100"));
-    // WB100, the last of the eight.
-    ASSERT_TRUE(took_by_f7(form, 7, "$531.63"));
-    ASSERT_TRUE(status_says("How many"));
+    const struct {
+        const char* way;
+        std::function<void()> open;
+        int rows_down;  // to the product chosen
+        std::string_view total;
+    } ways[] = {
+        // WB100, the last of the eight, then CH100, the first.
+        {"F7", [] { press_on_keyboard(VK_F7); }, 7, "$531.63"},
+        {"Add Product", [form] { click(child_with_text(form, "Add Product...")); }, 0, "$735.75"},
+    };
+    for (const auto& [way, open, rows_down, total] : ways) {
+        SCOPED_TRACE(way);
+        // The first refused code is typed already; the next goes into the line below.
+        if (&way != &ways[0].way) {
+            press_on_keyboard(VK_TAB);
+            ASSERT_TRUE(focus_shows(""));
+            type_on_keyboard("xx100");
+            press_on_keyboard(VK_TAB);
+        }
+        ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
+        ASSERT_TRUE(focus_shows("XX100"));
+        open();
+        const HWND products = window_titled("Products");
+        ASSERT_TRUE(products);
+        for (int row = 0; row < rows_down; ++row) press_on_keyboard(VK_DOWN);
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(closes(products));
+        ASSERT_TRUE(shows(form, total));
+        ASSERT_TRUE(status_says("How many"));
+    }
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
 
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8007'",
                                     "order_no = 41 and (line_no = 1 and code = 'DK100' or line_no = 2 and code = "
-                                    "'WB100' and quantity = 1)"),
-              "53163 2\r\n");
+                                    "'WB100' or line_no = 3 and code = 'CH100')"),
+              "73575 3\r\n");
 }
 
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
