@@ -4431,6 +4431,35 @@ TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookNumbersAtItsInsert
     }
 }
 
+// A hook of the orders that takes the start of a save, as take_save_start does, and writes a new order its own way at
+// its INSERT, without giving it a number.
+int write_order_unnumbered(int event) { return event == TM_INSERT ? TM_OK : take_save_start(event); }
+
+// Where the orders' hook leaves a new order without a number, the lines typed below it are refused at their own
+// INSERT, which follows the order's: the save stops there, the customer that it committed before stays saved and says
+// so, and no line is written under no order.
+TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookLeavesUnnumberedAreRefusedAtTheirInsert) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    int forms = 0;
+    for (const char* mode : {"new", "select"}) {
+        SCOPED_TRACE(std::string("in the mode of ") + mode);
+        ASSERT_NO_FATAL_FAILURE(open_lines_finding_nobody("\"order_no\", \"line_no\"",
+                                                          "unnumbered_by_hook" + std::to_string(++forms), mode));
+        type_cid_with_an_order("", "P2", "3");
+        type_line(1, "1", "X");
+        hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
+        hook({"orders"}, "write_order_unnumbered", write_order_unnumbered);
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages,
+                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_NO_ROW_ABOVE_STOPPED), "lines", "orders")));
+        EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cid");
+        EXPECT_EQ(lines_by_order(), "");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // In the new mode, lines typed below an order that a blank row was put above are saved under that order, whose rows
 // they are, not under the blank row: before, every row of the new mode went under the first order.
 TEST_P(CommandsOnDatabases, InTheNewModeLinesBelowTheSecondOrderAreSavedUnderIt) {
