@@ -1425,13 +1425,15 @@ proc check()
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
-// Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
-// own on every store, nothing of it is kept, and the same form saves once the name is changed.
+// Customers' names are kept apart: a new customer with a name that is taken, also in other capitals, is refused in one
+// message of the form's own on every store, nothing of it is kept, and the same form saves once the name is changed.
+// Before, a name in other capitals was taken, and the lists showed two customers of one name.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, by Ctrl+T from the name or by its Save button, then types into the
-    // name field, where the cursor comes back, the one wanted.
-    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted, bool by_keys) {
+    // Saves the form with the name that is taken, by Ctrl+T from the name or by its Save button, and is `told` so;
+    // then types into the name field, where the cursor comes back, the one wanted.
+    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted, bool by_keys,
+                                        std::string_view told = name_taken) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
         if (by_keys) {
@@ -1439,7 +1441,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
         } else {
             click(child_with_text(form, "Save"));
         }
-        ASSERT_TRUE(message_box_says(name_taken, "&OK"));
+        ASSERT_TRUE(message_box_says(told, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
         // The cursor waits in the name, which is what must change, and shows it selected: what is typed replaces it.
         ASSERT_TRUE(focus_shows(taken));
@@ -1448,7 +1450,9 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     };
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care", true));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(
+        form, "BAYVIEW Dental group", "Bayview Dental Care", true,
+        "The customer was not saved: another customer has this name, written Bayview Dental Group."));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
