@@ -1470,6 +1470,14 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_TRUE(retyped("7500"));
     click(child_with_text(renamed, "Save"));
     ASSERT_TRUE(closes(renamed));
+
+    // Its name, in other capitals, is taken too, though the customer has no contact or city after it.
+    const HWND another = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(another);
+    ASSERT_NO_FATAL_FAILURE(
+        refused_then_named(another, "BAYVIEW DENTAL CARE", "Bayview Dental Annex", true,
+                           "The customer was not saved: another customer has this name, written Bayview Dental Care."));
+    ASSERT_TRUE(abandoned(another, "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     EXPECT_EQ(ask_database(R"(
