@@ -1493,6 +1493,30 @@ proc check()
     call report(customers ## " " ## name ## " " ## limits)
 )"),
               "17 Bayview Dental Care 1\r\n");
+
+    // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
+    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
+        'BAYVIEW DENTAL GROUP')
+    dbms commit
+    call report("kept")
+)"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("okafor", "1 found"));
+    const HWND alike = opened_by(VK_F3, "Customer 2");
+    ASSERT_TRUE(alike);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$8,000.00"));
+    ASSERT_TRUE(retyped("9000"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(alike));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars limits\n    dbms alias limits\n    sql select count(*) from customers "
+                     "where customer_no = 2 and credit_limit = 9000\n    dbms alias\n    call report(limits)\n"),
+        "1\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
