@@ -1,6 +1,7 @@
 #include "runtime/append_record.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -16,11 +17,12 @@ namespace kov {
 namespace {
 
 constexpr std::string_view record_extension = ".kovundo";
-constexpr std::string_view first_line = "kovrun append 1";
+// A record of the first kind is of an append that continued the file as it wrote; one of the second holds what it
+// adds after its room.
+constexpr std::string_view first_line_continued = "kovrun append 1";
+constexpr std::string_view first_line = "kovrun append 2";
 // The last line: a record cut short as it was written, which says nothing true, has none.
 constexpr std::string_view last_line = "end";
-// Far more than a record takes: a larger file of that name is none.
-constexpr size_t longest_record = 512;
 
 // The words of a line after its name, when they are all numbers of the types asked for.
 template <typename... Numbers>
@@ -36,14 +38,123 @@ bool read_numbers(std::string_view words, Numbers&... numbers) {
 }
 
 // Whether the text may be the start of a record whose writing stopped, or a record: else the file is another's.
-bool may_be_a_record(std::string_view text) { return first_line.starts_with(text) || text.starts_with(first_line); }
+bool may_be_a_record(std::string_view text) {
+    return std::ranges::any_of(std::array{first_line_continued, first_line}, [text](std::string_view first) {
+        return first.starts_with(text) || text.starts_with(first);
+    });
+}
 
-std::optional<std::string> read_small_file(std::FILE* file) {
-    std::string text(longest_record + 1, '\0');
-    const size_t count = std::fread(text.data(), 1, text.size(), file);
-    if (std::ferror(file) || count > longest_record) return std::nullopt;
+// The record in a record's file, read from its start: up to its room's first unwritten byte, where bytes follow it
+// (a record of the second kind, or the room of one not yet written); none for a larger file without any, which is no
+// record.
+std::optional<std::string> read_record_text(std::FILE* file) {
+    std::string text(static_cast<size_t>(record_room) + 1, '\0');
+    const size_t count = rt_fseek(file, 0, SEEK_SET) == 0 ? std::fread(text.data(), 1, text.size(), file) : 0;
+    if (std::ferror(file)) return std::nullopt;
     text.resize(count);
+    const size_t unwritten = text.find('\0');
+    if (unwritten != std::string::npos) return text.substr(0, unwritten);
+    if (count > static_cast<size_t>(record_room)) return std::nullopt;
     return text;
+}
+
+// A check of bytes read in pieces: 64-bit FNV-1a.
+class Check {
+public:
+    void add(std::string_view bytes) {
+        for (const char byte : bytes) value_ = (value_ ^ static_cast<unsigned char>(byte)) * prime;
+    }
+    uint64_t value() const { return value_; }
+
+private:
+    static constexpr uint64_t offset_basis = 14695981039346656037ULL;
+    static constexpr uint64_t prime = 1099511628211ULL;
+    uint64_t value_ = offset_basis;
+};
+
+constexpr size_t piece_size = 65536;
+
+// Reads the next piece, at most `most` bytes, into `piece`; false at the end or on a failure.
+bool read_piece(std::FILE* file, std::string& piece, int64_t most = piece_size) {
+    piece.resize(static_cast<size_t>(std::min<int64_t>(most, piece_size)));
+    piece.resize(std::fread(piece.data(), 1, piece.size(), file));
+    return !piece.empty();
+}
+
+// The check of `count` bytes of `file` from `start`; none where fewer can be read.
+std::optional<uint64_t> check_of(std::FILE* file, int64_t start, int64_t count) {
+    if (rt_fseek(file, start, SEEK_SET) != 0) return std::nullopt;
+    Check check;
+    std::string piece;
+    for (int64_t left = count; left > 0; left -= static_cast<int64_t>(piece.size())) {
+        if (!read_piece(file, piece, left)) return std::nullopt;
+        check.add(piece);
+    }
+    return check.value();
+}
+
+// What an append adds, where it was written: in `file` from `start`.
+struct WrittenBytes {
+    std::FILE* file = nullptr;
+    int64_t start = 0;
+};
+
+// Whether `count` bytes of `file` from `start` are the first bytes of those written.
+bool begins_like(std::FILE* file, int64_t start, int64_t count, const WrittenBytes& written) {
+    if (rt_fseek(file, start, SEEK_SET) != 0 || rt_fseek(written.file, written.start, SEEK_SET) != 0) return false;
+    std::string piece;
+    std::string theirs;
+    for (int64_t left = count; left > 0; left -= static_cast<int64_t>(piece.size())) {
+        if (!read_piece(file, piece, left) || !read_piece(written.file, theirs, static_cast<int64_t>(piece.size())) ||
+            theirs != piece)
+            return false;
+    }
+    return true;
+}
+
+// What follows the record's length in the file, against what the append adds (`written`, where it holds that still).
+enum class Tail {
+    unreadable,
+    nothing,         // the file is no longer than the length
+    whole,           // all the append adds, and nothing after it
+    whole_and_more,  // all the append adds, and more after it
+    part,            // a part of what the append adds, from its start, and nothing after it
+    unknown,         // not provably the append's
+};
+
+Tail tail_of(std::FILE* file, const AppendRecord& record, const std::optional<WrittenBytes>& written) {
+    const int64_t size = rt_file_size(file);
+    if (size < 0) return Tail::unreadable;
+    if (size <= record.length) return Tail::nothing;
+    // A record of the first kind: all of it.
+    if (!record.added) return Tail::part;
+    const int64_t end = record.length + record.added->length;
+    if (size >= end && check_of(file, record.length, record.added->length) == record.added->check)
+        return size == end ? Tail::whole : Tail::whole_and_more;
+    if (written && size < end && begins_like(file, record.length, size - record.length, *written)) return Tail::part;
+    return Tail::unknown;
+}
+
+// The bytes a record's file holds after its room, when they are what the record says was added.
+std::optional<WrittenBytes> added_in(std::FILE* file, const AppendRecord& record) {
+    if (!record.added || rt_fseek(file, record_room, SEEK_SET) != 0) return std::nullopt;
+    if (measure_appended(file) != record.added) return std::nullopt;
+    return WrittenBytes{file, record_room};
+}
+
+// Cuts the file back to the record's length, with the times and attributes it had, down to the disk.
+bool cut_back(std::FILE* file, const AppendRecord& record) {
+    if (rt_ftruncate(file, record.length) != 0) return false;
+    if (record.stamp) os::restamp(file, *record.stamp);
+    return rt_fsync(file) == 0;
+}
+
+bool copy_from(std::FILE* from, int64_t start, std::FILE* to) {
+    if (rt_fseek(from, start, SEEK_SET) != 0) return false;
+    std::string piece;
+    while (read_piece(from, piece))
+        if (std::fwrite(piece.data(), 1, piece.size(), to) != piece.size()) return false;
+    return !std::ferror(from);
 }
 
 }  // namespace
@@ -56,7 +167,10 @@ std::string append_record_note_path(const FileIdentity& file) {
 }
 
 std::string append_record_text(const AppendRecord& record) {
-    std::string text = std::string(first_line) + "\nlength " + std::to_string(record.length) + "\n";
+    std::string text = std::string(record.added ? first_line : first_line_continued) + "\nlength " +
+                       std::to_string(record.length) + "\n";
+    if (record.added)
+        text += "added " + std::to_string(record.added->length) + " " + std::to_string(record.added->check) + "\n";
     if (record.file)
         text += "file " + std::to_string(record.file->volume) + " " + std::to_string(record.file->index) + "\n";
     if (record.stamp) {
@@ -66,9 +180,17 @@ std::string append_record_text(const AppendRecord& record) {
     return text + std::string(last_line) + "\n";
 }
 
+std::string append_record_file(const AppendRecord& record, std::string_view added) {
+    std::string text = append_record_text(record);
+    text.resize(static_cast<size_t>(record_room), '\0');
+    return text + std::string(added);
+}
+
 std::optional<AppendRecord> read_append_record(std::string_view text) {
     const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.size() < 3 || lines.front() != first_line || lines.back() != last_line) return std::nullopt;
+    if (lines.size() < 3 || lines.back() != last_line) return std::nullopt;
+    const bool names_added = lines.front() == first_line;
+    if (!names_added && lines.front() != first_line_continued) return std::nullopt;
     AppendRecord record;
     bool has_length = false;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -87,53 +209,108 @@ std::optional<AppendRecord> read_append_record(std::string_view text) {
             FileStamp stamp;
             read = read_numbers(words, stamp.accessed, stamp.modified, stamp.attributes);
             if (read) record.stamp = stamp;
+        } else if (name == "added" && names_added && !record.added) {
+            AppendedBytes added;
+            read = read_numbers(words, added.length, added.check) && added.length >= 0;
+            if (read) record.added = added;
         }
         if (!read) return std::nullopt;
     }
-    if (!has_length) return std::nullopt;
+    if (!has_length || names_added != record.added.has_value()) return std::nullopt;
     return record;
 }
 
-std::unique_ptr<HeldAppendRecord> HeldAppendRecord::write(const std::string& place, const AppendRecord& record) {
-    std::string path = append_record_path(place);
-    File file = os::create_new_file(path);
-    if (!file) return nullptr;
-    const std::string text = append_record_text(record);
-    // Held from the first: one that another replacement finds empty is not taken for a record left unwritten.
-    const bool written = os::try_lock_for_writing(file.get()) &&
-                         std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                         rt_fsync(file.get()) == 0;
-    if (!written) {
-        file.reset();
-        remove_file(path);
-        return nullptr;
+std::optional<AppendedBytes> measure_appended(std::FILE* file) {
+    AppendedBytes bytes;
+    Check check;
+    std::string piece;
+    while (read_piece(file, piece)) {
+        check.add(piece);
+        bytes.length += static_cast<int64_t>(piece.size());
     }
-    std::string note;
-    if (record.file && os::name_count(place) > 1) {
-        note = append_record_note_path(*record.file);
-        // A note standing there leads nowhere the output's take-back would follow, or to another run's append under
-        // way, which its own name still finds: this record takes it. Not synced: a note lost with the machine leaves
-        // only the other names without the way to the record.
-        remove_file(note);
-        File written = os::create_new_file(note);
-        const std::string where = path + "\n";
-        if (!written || std::fwrite(where.data(), 1, where.size(), written.get()) != where.size() ||
-            rt_fclose(std::move(written)) != 0) {
-            remove_file(note);
-            note.clear();
-        }
-    }
-    return std::unique_ptr<HeldAppendRecord>(new HeldAppendRecord(std::move(path), std::move(file), std::move(note)));
+    if (std::ferror(file)) return std::nullopt;
+    bytes.check = check.value();
+    return bytes;
 }
 
-bool HeldAppendRecord::take_away() {
-    if (!file_) return true;
-    // Emptied down to the disk first: an empty record claims nothing, whether its name goes or not.
-    const bool emptied = rt_ftruncate(file_.get(), 0) == 0 && rt_fsync(file_.get()) == 0;
+std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
+    std::string path = append_record_path(place);
+    File file = os::create_new_file(path);
+    // Held from the first: one that another replacement finds without its record is not taken for one left so.
+    if (file && os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0)
+        return std::unique_ptr<PendingAppend>(
+            new PendingAppend(place, std::move(path), std::move(file), record_room, true));
+    if (file) {
+        file.reset();
+        remove_file(path);
+    }
+    std::optional<NewFile> own = create_unique_file(directory_part(place), "tmp");
+    if (!own) own = open_temporary_file("tmp");
+    if (!own) return nullptr;
+    return std::unique_ptr<PendingAppend>(
+        new PendingAppend(place, std::move(own->path), std::move(own->file), 0, false));
+}
+
+PendingAppend::~PendingAppend() {
     file_.reset();
-    const bool removed = remove_file(path_);
+    if (left_) return;
+    remove_file(path_);
     if (!note_.empty()) remove_file(note_);
-    return emptied || removed;
+}
+
+void PendingAppend::write_note(const FileIdentity& identity) {
+    note_ = append_record_note_path(identity);
+    // A note standing there leads nowhere the output's take-back would follow, or to another run's append under way,
+    // which its own name still finds: this record takes it. Not synced: a note lost with the machine leaves only the
+    // other names without the way to the record.
+    remove_file(note_);
+    File written = os::create_new_file(note_);
+    const std::string where = path_ + "\n";
+    if (!written || std::fwrite(where.data(), 1, where.size(), written.get()) != where.size() ||
+        rt_fclose(std::move(written)) != 0) {
+        remove_file(note_);
+        note_.clear();
+    }
+}
+
+Appended PendingAppend::commit() {
+    std::optional<AppendedBytes> bytes;
+    if (std::fflush(file_.get()) == 0 && rt_fseek(file_.get(), start_, SEEK_SET) == 0)
+        bytes = measure_appended(file_.get());
+    if (!bytes) return Appended::not_stored;
+    if (bytes->length == 0) return Appended::stored;
+    const std::optional<FileStamp> stamp = os::file_stamp(place_);
+    File file = rt_fopen(place_, OpenMode::append);
+    const int64_t length = file ? rt_file_size(file.get()) : -1;
+    if (length < 0) return Appended::not_stored;
+    const AppendRecord record{length, os::file_identity(file.get()), stamp, bytes};
+    if (recorded_) {
+        // Down to the disk before the first byte is added; the room holds it whole.
+        const std::string text = append_record_text(record);
+        if (text.size() >= static_cast<size_t>(record_room) || rt_fseek(file_.get(), 0, SEEK_SET) != 0 ||
+            std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() || rt_fsync(file_.get()) != 0)
+            return Appended::not_stored;
+        if (record.file && os::name_count(place_) > 1) write_note(*record.file);
+    }
+    const bool written = copy_from(file_.get(), start_, file.get()) && rt_fsync(file.get()) == 0;
+    // What is stored: the record goes, not down to the disk, since one left over finds it whole and leaves it.
+    if (rt_fclose(std::move(file)) == 0 && written) return Appended::stored;
+    // Reopened, so that nothing the old stream held back can follow the cut.
+    File reopened = rt_fopen(place_, OpenMode::update);
+    const Tail tail = reopened ? tail_of(reopened.get(), record, WrittenBytes{file_.get(), start_}) : Tail::unreadable;
+    if (tail == Tail::nothing || ((tail == Tail::whole || tail == Tail::part) && cut_back(reopened.get(), record)))
+        return Appended::not_stored;
+    if (tail == Tail::whole_and_more || tail == Tail::unknown) {
+        report(Report::error, format_text("%s could not be written, and what was added to it could not be told from "
+                                          "what another program added after it: both stay.",
+                                          place_));
+        return Appended::not_stored;
+    }
+    // A record that stays has the next replacement of the file take away what this could not.
+    report(Report::error,
+           format_text("%s could not be written, and what was added to it could not be taken away.", place_));
+    left_ = recorded_;
+    return left_ ? Appended::left : Appended::not_stored;
 }
 
 namespace {
@@ -147,30 +324,39 @@ bool take_back_with(const std::string& path, const std::string& place) {
     if (os::path_kind(path) != os::PathKind::file) return true;
     File record = rt_fopen(path, OpenMode::update);
     if (!record || !os::try_lock_for_writing(record.get())) return true;
-    const std::optional<std::string> text = read_small_file(record.get());
+    const std::optional<std::string> text = read_record_text(record.get());
     if (!text || !may_be_a_record(*text)) return true;
     const auto forget = [&] {
         record.reset();
         remove_file(path);
         return true;
     };
-    // A record whose writing stopped: nothing was added after it.
+    // A record whose writing stopped, or never began: nothing was added after it.
     const std::optional<AppendRecord> found = read_append_record(*text);
     if (!found) return forget();
     // The file went since: one that takes its name later is another, which the system may give the same identity.
     if (os::path_kind(place) != os::PathKind::file) return forget();
     File file = rt_fopen(place, OpenMode::update);
     if (file && found->file && os::file_identity(file.get()) != found->file) return forget();
-    const int64_t size = file ? rt_file_size(file.get()) : -1;
-    // Nothing was added, or the file was made shorter since by others, who knew what they left.
-    if (size >= 0 && size <= found->length) return forget();
-    if (size >= 0 && rt_ftruncate(file.get(), found->length) == 0) {
-        if (found->stamp) os::restamp(file.get(), *found->stamp);
-        // On the disk before the record goes, which it would otherwise outlive.
-        if (rt_fsync(file.get()) == 0) {
-            file.reset();
+    switch (file ? tail_of(file.get(), *found, added_in(record.get(), *found)) : Tail::unreadable) {
+        // Nothing was added, or the file was made shorter since by others, who knew what they left; or what was added
+        // is all there, stored as the append ended.
+        case Tail::nothing:
+        case Tail::whole:
+        case Tail::whole_and_more: return forget();
+        case Tail::unknown:
+            report(Report::error, format_text("What an output that never ended may have added to %s could not be told "
+                                              "from what was added after it, and stays.",
+                                              place));
             return forget();
-        }
+        case Tail::part:
+            // On the disk before the record goes, which it would otherwise outlive.
+            if (cut_back(file.get(), *found)) {
+                file.reset();
+                return forget();
+            }
+            break;
+        case Tail::unreadable: break;
     }
     report(Report::error, format_text("What an output that never ended added to %s could not be taken away.", place));
     return false;

@@ -1,17 +1,28 @@
-// What an append records beside the file it continues before it adds a byte: enough to take back what it adds when it
-// never ends, the program killed or the machine stopped under it. The next replacement of that file (FileReplacement)
-// takes that back before it writes. The record is the file's name followed by ".kovundo", a short text of lines:
+// An append to a file, made so that an append that never ends, the program killed or the machine stopped under it,
+// can be taken back by the next replacement of that file (FileReplacement) before it writes, and nothing else with it.
 //
-//     kovrun append 1
-//     length 19                      the length the file had
-//     file 2049 1234567              its volume and index, where the system gives them
-//     stamp 1337 1338 32             its access and modification times and its attributes, where they were read
+// What an append adds is written into its record's file, the file's name followed by ".kovundo", after room for the
+// record (record_room bytes), and is added at the file's end once whole. Before its first byte reaches the file, the
+// record is written into that room and down to the disk, a short text of lines:
+//
+//     kovrun append 2
+//     length 19                        the length the file had
+//     added 4096 1311768467463790320   how many bytes it adds, and a check of them
+//     file 2049 1234567                its volume and index, where the system gives them
+//     stamp 1337 1338 32               its access and modification times and its attributes, where they were read
+//     end
+//
+// What follows the length in the file is taken back only where it is provably the append's: a part of what it adds,
+// from its start, with nothing after it. Where all it adds is there it stays, stored; what another program added after
+// it, or in its place, stays too. A record of the first kind ("kovrun append 1", no bytes added, nothing after it) is
+// of an append that continued the file as it wrote: all that follows its length was its own.
 //
 // A file of several names has its record beside the name the append was given. So that an output through another of
 // them finds it, a note named after the file's identity (append_record_note_path) holds where it stands.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,55 +32,86 @@
 
 namespace kov {
 
+// What an append adds: how many bytes, and a check of them.
+struct AppendedBytes {
+    int64_t length = 0;
+    uint64_t check = 0;
+    bool operator==(const AppendedBytes&) const = default;
+};
+
 struct AppendRecord {
     int64_t length = 0;
     std::optional<FileIdentity> file;
     std::optional<FileStamp> stamp;
+    std::optional<AppendedBytes> added;  // none in a record of the first kind
     bool operator==(const AppendRecord&) const = default;
 };
+
+// The room for the record before the bytes an append adds, in its file.
+constexpr int64_t record_room = 512;
 
 std::string append_record_path(std::string_view place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
 std::string append_record_text(const AppendRecord& record);
+// The whole of a record's file: the record, its room, and the bytes added.
+std::string append_record_file(const AppendRecord& record, std::string_view added);
 // None when the text is not a whole record.
 std::optional<AppendRecord> read_append_record(std::string_view text);
+// The length and check of the bytes of `file` from where it stands to its end; none where they cannot be read.
+std::optional<AppendedBytes> measure_appended(std::FILE* file);
 
-// The record of an append under way, held open so that no other replacement, of this program or another, takes it for
-// one that an append left as it ended; the system lets go of it when the program ends, however it ends.
-class HeldAppendRecord {
+enum class Appended {
+    stored,      // every byte is on the disk, after what the file held
+    not_stored,  // the file holds nothing of it, or only what could not be told from another's additions (told)
+    left,        // what reached the file could not be taken away (told): the record stays, with what was added
+};
+
+// An append under way to the file at a place: what is written goes into its record's file, held locked so that no
+// other replacement, of this program or another, takes it for one that an append left as it ended (the system lets
+// go of it when the program ends, however it ends). Where that file cannot be made (a folder that cannot be written,
+// another append under way), what is written goes into a file of its own beside the place, or in the temporary folder,
+// and is added without a record.
+class PendingAppend {
 public:
-    // Writes the record beside `place` down to the disk and holds it, with its note where the file has several names.
-    // None where it cannot be written (a folder that cannot be written, another record or a file of its name standing
-    // there): the append then goes on without one. A note that cannot be written leaves only the other names without
-    // the way to the record.
-    static std::unique_ptr<HeldAppendRecord> write(const std::string& place, const AppendRecord& record);
-    HeldAppendRecord(const HeldAppendRecord&) = delete;
-    HeldAppendRecord& operator=(const HeldAppendRecord&) = delete;
-    // A record that is neither taken away nor voided is kept for the next replacement: what was added was not
-    // taken back.
-    ~HeldAppendRecord() = default;
+    // None where nothing can be made to write into.
+    static std::unique_ptr<PendingAppend> begin(const std::string& place);
+    PendingAppend(const PendingAppend&) = delete;
+    PendingAppend& operator=(const PendingAppend&) = delete;
+    // What was written goes, with its record, unless that stays.
+    ~PendingAppend();
 
-    // Takes the record away once what was added is stored, or taken back. It claims nothing from the moment this
-    // answers true, also where a name of it is left (the system stopped before it was gone); false when even that
-    // could not be made sure of.
-    bool take_away();
+    std::FILE* get() const { return file_.get(); }
+    // Adds what was written at the end of the file: recorded first, down to the disk before it answers stored. Where
+    // adding fails, what reached the file is cut back, where it is provably the append's.
+    Appended commit();
 
 private:
-    HeldAppendRecord(std::string path, File file, std::string note)
-        : path_(std::move(path)), file_(std::move(file)), note_(std::move(note)) {}
+    PendingAppend(std::string place, std::string path, File file, int64_t start, bool recorded)
+        : place_(std::move(place)),
+          path_(std::move(path)),
+          file_(std::move(file)),
+          start_(start),
+          recorded_(recorded) {}
 
-    std::string path_;
+    void write_note(const FileIdentity& identity);
+
+    std::string place_;
+    std::string path_;  // where what is added is written
     File file_;
+    int64_t start_ = 0;      // where in it
+    bool recorded_ = false;  // it is the record's file
+    bool left_ = false;
     std::string note_;  // empty where there is none
 };
 
-// Takes back what an append that never ended added to the file at `place`, with the record it left: the file goes
-// back to the length, times and attributes it had, and the record goes. A record that a replacement under way holds
-// is left alone, and so is a file of the record's name that is no record. The record of a file that no longer stands
-// goes. A file of several names is also taken back with the record that its note leads to, beside another of its
-// names. Where the file cannot be cut back the user is told so, and the record stays for the next time: false then,
-// and nothing may be added to the file, or written in its place, that the next time would take back with it.
+// Takes back what an append that never ended added to the file at `place`, with the record it left: where that is
+// provably the append's, the file goes back to the length, times and attributes it had (where it is not, the user is
+// told that it stays), and the record goes. A record that an append under way holds is left alone, and so is a file of
+// the record's name that is no record. The record of a file that no longer stands goes. A file of several names is
+// also taken back with the record that its note leads to, beside another of its names. Where the file cannot be cut
+// back the user is told so, and the record stays for the next time: false then, and nothing may be added to the file,
+// or written in its place, that the next time would take back with it.
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov

@@ -223,17 +223,8 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
     const WritePlace where = write_place(target_);
     if (where.refused) return;
     if (where.stands && appends(mode)) {
-        // Continued where it stands, every name of it: what it holds is never written again.
-        std::optional<FileStamp> stamp = os::file_stamp(*where.place);
-        file_ = rt_fopen(*where.place, mode);
-        const int64_t length = file_ ? rt_file_size(file_.get()) : -1;
-        if (length < 0) {
-            file_.reset();
-            return;
-        }
-        continued_ = Continued{length, stamp};
-        place_ = *where.place;
-        record_ = HeldAppendRecord::write(place_, {length, os::file_identity(file_.get()), stamp});
+        // Added to every name of it at the commit.
+        append_ = PendingAppend::begin(*where.place);
         return;
     }
     if (where.place) {
@@ -256,40 +247,17 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
 FileReplacement::~FileReplacement() {
     file_.reset();
     if (!beside_.empty()) remove_file(beside_);
-    if (continued_) cut_back();
 }
 
-void FileReplacement::cut_back() {
-    const Continued before = *std::exchange(continued_, std::nullopt);
-    // Reopened, so that nothing the old stream held back can follow the cut.
-    const File file = rt_fopen(place_, OpenMode::update);
-    bool cut = file && rt_file_size(file.get()) == before.length;
-    if (file && !cut && rt_ftruncate(file.get(), before.length) == 0) {
-        if (before.stamp) os::restamp(file.get(), *before.stamp);
-        // On the disk before the record goes, which it would otherwise outlive.
-        cut = !record_ || rt_fsync(file.get()) == 0;
-    }
-    // A record that stays has the next replacement of the file take away what this could not.
-    if (cut && record_) record_->take_away();
-    record_.reset();
-    if (cut) return;
-    report(Report::error,
-           format_text("%s could not be written, and what was added to it could not be taken away.", place_));
-}
+std::FILE* FileReplacement::get() const { return append_ ? append_->get() : file_.get(); }
 
 bool FileReplacement::commit() {
-    if (!file_) return false;
-    if (continued_) {
-        // What was added is on the disk before it counts as added: before its record goes.
-        const bool synced = rt_fsync(file_.get()) == 0;
-        const bool closed = rt_fclose(std::move(file_)) == 0;
-        const bool stored = synced && closed && (!record_ || record_->take_away());
-        if (stored)
-            continued_.reset();
-        else
-            cut_back();
+    if (append_) {
+        const bool stored = append_->commit() == Appended::stored;
+        append_.reset();
         return stored;
     }
+    if (!file_) return false;
     const bool synced = beside_.empty() || in_place_ || rt_fsync(file_.get()) == 0;
     const bool closed = rt_fclose(std::move(file_)) == 0;
     if (beside_.empty()) return closed;

@@ -90,19 +90,19 @@ struct FileIdentity {
 // with the old one. False when `place` was not given the new contents; it then holds the old ones.
 bool put_in_place(const std::string& beside, const std::string& place);
 
-class HeldAppendRecord;
-
 // A file written whole in the place of another: every output that replaces a file goes through it. A plain file, or a
 // name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
 // the replacement ends without a commit. A file of more than one name is also written beside, and copied into it at
 // `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
-// that appends, a file that stands there is continued where it stands instead, so that what it costs is what is
-// added: its bytes are never rewritten, and when the replacement ends without a commit, or the commit fails, it is cut
-// back to the length it had, with the times (and, on Windows, the attributes) it had. Before the first byte is added
-// that is recorded beside the file (append_record.h), so that an append that never ends, the program killed or the
+// that appends, a file that stands there keeps its bytes, which are never rewritten: what is written (as bytes, also in
+// a text mode) goes beside it and is added at its end at `commit` (PendingAppend), so that what it costs is what is
+// added, and a replacement that ends without a commit adds nothing. What a commit that fails had added is cut back,
+// with the times (and, on Windows, the attributes) the file had; one that never ends, the program killed or the
 // machine stopped under it, is taken back by the next replacement of that file, before it writes. A device or port
 // named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+class PendingAppend;
+
 class FileReplacement {
 public:
     FileReplacement(std::string_view target, OpenMode mode);
@@ -112,27 +112,18 @@ public:
 
     // Null when the target cannot be written: also a file standing there that does not let itself be written (read-
     // only, or held open by another program that lets nobody else write it), which is left as it is.
-    std::FILE* get() const { return file_.get(); }
+    std::FILE* get() const;
     // Closes the file and, when it was written beside, gives it the target's name. False when any of that fails: a
     // target written beside, or continued, is then as it was, and nothing is left beside it.
     bool commit();
 
 private:
-    // Takes away what was added to a continued file.
-    void cut_back();
-
     std::string target_;
-    std::string place_;   // what the file written beside takes the place of, is copied into, or is continued
+    std::string place_;   // what the file written beside takes the place of, or is copied into
     std::string beside_;  // empty when the target itself is written
     bool in_place_ = false;
-    // A continued file as it stood before: what an output that does not commit puts back.
-    struct Continued {
-        int64_t length = 0;
-        std::optional<FileStamp> stamp;
-    };
-    std::optional<Continued> continued_;
-    std::unique_ptr<HeldAppendRecord> record_;  // none where it could not be written
     File file_;
+    std::unique_ptr<PendingAppend> append_;  // instead, for a file that stands there and is appended to
 };
 
 // The name under which another writer, such as the system's print spooler given a file to print into, makes a file

@@ -25,8 +25,12 @@ struct rw_printer_calls {
     decltype(&GetJobA) get_job = GetJobA;
     decltype(&EnumJobsA) enum_jobs = EnumJobsA;
     decltype(&SetJobA) set_job = SetJobA;
-    // How long, in milliseconds, a queue in which nothing moves is waited for before the job is given up.
+    // Whether the printer says something keeps it from printing meanwhile.
+    decltype(&GetPrinterA) get_printer = GetPrinterA;
+    // How long, in milliseconds, a queue in which nothing moves is waited for before the job is given up; while the
+    // job that prints says it prints unhindered, on one page that may take long, the second.
     DWORD job_stall_ms = 60000;
+    DWORD job_printing_stall_ms = 600000;
 };
 
 // The calls the drivers make; the system's until a test replaces them.

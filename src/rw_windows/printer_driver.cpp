@@ -60,10 +60,19 @@ constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
 constexpr int clipboard_attempts = 10;
 // A job into a file is followed in its printer's queue at this pace; it is given up when nothing there moves for the
-// calls' job_stall_ms.
+// calls' job_stall_ms, or their job_printing_stall_ms while the job that prints says it prints unhindered.
 constexpr DWORD job_poll_ms = 50;
 constexpr DWORD job_failure_states = JOB_STATUS_ERROR | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_OFFLINE |
                                      JOB_STATUS_PAPEROUT | JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
+// A job that says it prints is held up with any of these: stopped by the user or the queue, or still being written by
+// its program, which takes its own time.
+constexpr DWORD job_held_states = job_failure_states | JOB_STATUS_PAUSED | JOB_STATUS_RESTART | JOB_STATUS_SPOOLING;
+// A printer that says any of these prints nothing meanwhile, whatever its job says.
+constexpr DWORD printer_held_states =
+    PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR | PRINTER_STATUS_PENDING_DELETION | PRINTER_STATUS_PAPER_JAM |
+    PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED | PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE |
+    PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
+    PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_SERVER_UNKNOWN;
 // A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
 // name them.
 constexpr DWORD job_control_retain = 8;
@@ -868,39 +877,69 @@ void wait_taking_messages(DWORD milliseconds) {
     }
 }
 
-// How a job stands in its queue, and how the queue's first job stands meanwhile (no id, where the queue is empty or
-// will not say): while none of it changes, nothing in the queue moves.
-struct QueueStanding {
+// How a job stands in its queue: while none of it changes, it does not move. The queue tells no bytes printed, only
+// pages, so a job on a long page stands as still as one stopped; only its status tells them apart.
+struct JobStanding {
+    DWORD id = 0;
     DWORD status = 0;
     DWORD position = 0;
+    DWORD total_pages = 0;  // grows while its program still writes it
     DWORD pages_printed = 0;
-    DWORD first_id = 0;
-    DWORD first_status = 0;
-    DWORD first_pages_printed = 0;
+    bool operator==(const JobStanding&) const = default;
+};
+
+JobStanding standing_of(const JOB_INFO_1A& info) {
+    return {info.JobId, info.Status, info.Position, info.TotalPages, info.PagesPrinted};
+}
+
+// How a job into a file stands, with the queue's first job (none where the queue is empty or will not say) and its
+// printer's status: while none of it changes, nothing in the queue moves.
+struct QueueStanding {
+    JobStanding job;
+    std::optional<JobStanding> first;
+    DWORD printer_status = 0;
     bool operator==(const QueueStanding&) const = default;
 };
 
-void read_first_job(HANDLE printer, QueueStanding& standing) {
+std::optional<JobStanding> first_job(HANDLE printer) {
     DWORD needed = 0;
     DWORD returned = 0;
     gdi().enum_jobs(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
-    if (!needed) return;
+    if (!needed) return std::nullopt;
     std::vector<BYTE> information(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
     if (!gdi().enum_jobs(printer, 0, 1, 1, information.data(), static_cast<DWORD>(information.size()), &needed,
                          &returned) ||
         returned < 1)
-        return;
-    const auto& first = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
-    standing.first_id = first.JobId;
-    standing.first_status = first.Status;
-    standing.first_pages_printed = first.PagesPrinted;
+        return std::nullopt;
+    return standing_of(*reinterpret_cast<const JOB_INFO_1A*>(information.data()));
+}
+
+// The printer's status; 0, nothing wrong, where it will not say.
+DWORD printer_status(HANDLE printer) {
+    PRINTER_INFO_6 information{};
+    DWORD needed = 0;
+    return gdi().get_printer(printer, 6, reinterpret_cast<LPBYTE>(&information), sizeof information, &needed)
+               ? information.dwStatus
+               : 0;
+}
+
+// How long a queue that stands as it does may stand still before the job is given up. The job that prints (the first
+// in the queue, or the job itself where the queue will not say which is) may spend long on one page, which the queue
+// does not see move: while it says it prints, neither held up nor on a printer that says something is wrong, it is
+// given the longer time.
+DWORD stall_allowed(const QueueStanding& standing) {
+    const JobStanding& printing = standing.first.value_or(standing.job);
+    const bool unhindered = (printing.status & JOB_STATUS_PRINTING) && !(printing.status & job_held_states) &&
+                            !(standing.printer_status & printer_held_states);
+    return unhindered ? gdi().job_printing_stall_ms : gdi().job_stall_ms;
 }
 
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
 // prints the job: the job is followed there till it is seen printed, and a kept job is then let go. One that fails
-// there, is being deleted or cancelled, or waits while nothing in its queue moves for long (neither the job nor the
-// first job in the queue: a printer paused, or a job ahead stopped for the user), is deleted from it: it never writes
-// the file. A job that waits behind others that print waits as long as they take. A kept job that leaves the queue
+// there, is being deleted or cancelled, or waits while nothing in its queue moves for long (neither the job, the first
+// job in the queue nor their printer: a printer paused, or a job ahead stopped for the user; longer while the job that
+// prints says it prints, on a page that takes long), is deleted from it: it never writes the file. A job that waits
+// behind others that print waits as long as they take. A kept job that leaves the queue
 // unseen printed was taken out of it, by the user or the queue itself, before it was whole; one gone before the first
 // question was written as it ended, by a queue that keeps no jobs whatever it answers. Of a job that its queue would
 // not keep, leaving it says nothing more than the end of the job did.
@@ -928,11 +967,10 @@ bool job_reached_its_file(const MswState& state) {
             if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
             return true;
         }
-        QueueStanding now{info.Status, info.Position, info.PagesPrinted};
-        read_first_job(printer, now);
+        const QueueStanding now{standing_of(info), first_job(printer), printer_status(printer)};
         still = now == standing ? still + job_poll_ms : 0;
         standing = now;
-        if ((info.Status & job_failure_states) || still >= gdi().job_stall_ms) {
+        if ((info.Status & job_failure_states) || still >= stall_allowed(now)) {
             gdi().set_job(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
             return false;
         }

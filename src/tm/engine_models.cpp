@@ -424,43 +424,86 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
-// What a letter of Windows-1252, the code page of the run-time's texts, may be taken for by a comparison that ignores
-// case and accents: the letter without its accent, in lower case, a ligature written out; a space for the no-break
-// space, nothing for the soft hyphen, which such a comparison passes over. Characters that stand for themselves keep
-// the code page's lower case.
-std::string_view plain_letters(unsigned char c) {
-    constexpr std::string_view accented_from_0xC0 = "aaaaaaaceeeeiiiidnooooo\xD7ouuuuyty";  // to 0xDF
-    if (c >= 0xC0 && c <= 0xDF) {
-        if (c == 0xC6) return "ae";
-        if (c == 0xDF) return "ss";
-        if (c == 0xDE) return "th";
-        return accented_from_0xC0.substr(c - 0xC0, 1);
+// A letter of Windows-1252, the code page of the run-time's texts, in its two cases, with what a comparison that
+// ignores case and accents may take it for: the letter without its accent, in lower case, a ligature written out.
+struct LetterCases {
+    unsigned char capital;
+    unsigned char small;
+    std::string_view plain;
+};
+
+constexpr std::array letters_with_two_cases{
+    LetterCases{0x8A, 0x9A, "s"},   // Š š
+    LetterCases{0x8C, 0x9C, "oe"},  // Œ œ
+    LetterCases{0x8E, 0x9E, "z"},   // Ž ž
+    LetterCases{0x9F, 0xFF, "y"},   // Ÿ ÿ
+    LetterCases{0xC0, 0xE0, "a"},   // À à
+    LetterCases{0xC1, 0xE1, "a"},   // Á á
+    LetterCases{0xC2, 0xE2, "a"},   // Â â
+    LetterCases{0xC3, 0xE3, "a"},   // Ã ã
+    LetterCases{0xC4, 0xE4, "a"},   // Ä ä
+    LetterCases{0xC5, 0xE5, "a"},   // Å å
+    LetterCases{0xC6, 0xE6, "ae"},  // Æ æ
+    LetterCases{0xC7, 0xE7, "c"},   // Ç ç
+    LetterCases{0xC8, 0xE8, "e"},   // È è
+    LetterCases{0xC9, 0xE9, "e"},   // É é
+    LetterCases{0xCA, 0xEA, "e"},   // Ê ê
+    LetterCases{0xCB, 0xEB, "e"},   // Ë ë
+    LetterCases{0xCC, 0xEC, "i"},   // Ì ì
+    LetterCases{0xCD, 0xED, "i"},   // Í í
+    LetterCases{0xCE, 0xEE, "i"},   // Î î
+    LetterCases{0xCF, 0xEF, "i"},   // Ï ï
+    LetterCases{0xD0, 0xF0, "d"},   // Ð ð
+    LetterCases{0xD1, 0xF1, "n"},   // Ñ ñ
+    LetterCases{0xD2, 0xF2, "o"},   // Ò ò
+    LetterCases{0xD3, 0xF3, "o"},   // Ó ó
+    LetterCases{0xD4, 0xF4, "o"},   // Ô ô
+    LetterCases{0xD5, 0xF5, "o"},   // Õ õ
+    LetterCases{0xD6, 0xF6, "o"},   // Ö ö
+    LetterCases{0xD8, 0xF8, "o"},   // Ø ø
+    LetterCases{0xD9, 0xF9, "u"},   // Ù ù
+    LetterCases{0xDA, 0xFA, "u"},   // Ú ú
+    LetterCases{0xDB, 0xFB, "u"},   // Û û
+    LetterCases{0xDC, 0xFC, "u"},   // Ü ü
+    LetterCases{0xDD, 0xFD, "y"},   // Ý ý
+    LetterCases{0xDE, 0xFE, "th"},  // Þ þ
+};
+
+// A character of Windows-1252 with one case, or none, that such a comparison takes for plain letters: a space for the
+// no-break space, nothing for the soft hyphen, which it passes over.
+struct OneCase {
+    unsigned char code;
+    std::string_view plain;
+};
+
+constexpr std::array characters_of_one_case{
+    OneCase{0x83, "f"},   // ƒ
+    OneCase{0xA0, " "},   // no-break space
+    OneCase{0xAA, "a"},   // ª
+    OneCase{0xAD, ""},    // soft hyphen
+    OneCase{0xB2, "2"},   // ²
+    OneCase{0xB3, "3"},   // ³
+    OneCase{0xB9, "1"},   // ¹
+    OneCase{0xBA, "o"},   // º
+    OneCase{0xDF, "ss"},  // ß
+};
+
+constexpr std::size_t characters_in_code_page = 256;
+
+// What each byte may be taken for; no text (a null view) where a character stands for itself.
+constexpr std::array<std::string_view, characters_in_code_page> plain_of_code_page = [] {
+    std::array<std::string_view, characters_in_code_page> plain{};
+    for (const LetterCases& letter : letters_with_two_cases) {
+        plain[letter.capital] = letter.plain;
+        plain[letter.small] = letter.plain;
     }
-    if (c >= 0xE0) {
-        if (c == 0xE6) return "ae";
-        if (c == 0xFE) return "th";
-        if (c == 0xF7) return {};
-        return accented_from_0xC0.substr(c - 0xE0, 1);
-    }
-    switch (c) {
-        case 0x83: return "f";
-        case 0x8A:
-        case 0x9A: return "s";
-        case 0x8C:
-        case 0x9C: return "oe";
-        case 0x8E:
-        case 0x9E: return "z";
-        case 0x9F: return "y";
-        case 0xA0: return " ";
-        case 0xAA: return "a";
-        case 0xAD: return "";
-        case 0xB2: return "2";
-        case 0xB3: return "3";
-        case 0xB9: return "1";
-        case 0xBA: return "o";
-        default: return {};
-    }
-}
+    for (const OneCase& character : characters_of_one_case) plain[character.code] = character.plain;
+    return plain;
+}();
+
+// What a character may be taken for by a comparison that ignores case and accents (plain_of_code_page). Characters
+// that stand for themselves keep the code page's lower case.
+std::string_view plain_letters(unsigned char c) { return plain_of_code_page[c]; }
 
 // A text as a comparison that ignores case and accents of the code page's letters may take it, without the blanks
 // that pad it. Each letter is put in the code page's lower case first, so that under another code page than

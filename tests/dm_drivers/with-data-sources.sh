@@ -3,7 +3,8 @@
 # argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
 # "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
 # server. Both name the user, so that a program that gives none logs in too. For a test of the suite FullDisk,
-# KOV_SMALL_DISK names the folder of a small filesystem of its own, for it to fill.
+# KOV_SMALL_DISK names the folder of a small filesystem of its own, for it to fill with bytes or with files: it holds
+# 4 MiB in a few hundred files at most.
 set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
@@ -79,7 +80,7 @@ if [[ $* == *--gtest_filter=FullDisk.* ]]; then
         exit 1
     fi
     mkdir "$folder/disk"
-    as_root mount -t tmpfs -o "size=4m,mode=700,uid=$(id -u),gid=$(id -g)" tmpfs "$folder/disk"
+    as_root mount -t tmpfs -o "size=4m,nr_inodes=256,mode=700,uid=$(id -u),gid=$(id -g)" tmpfs "$folder/disk"
     export KOV_SMALL_DISK=$folder/disk
 fi
 

@@ -318,6 +318,16 @@ HWND OrderDesk::take(std::string_view reference, std::string_view product, std::
     return shows(form, price) ? form : none_because(::testing::AssertionFailure() << "the totals never show " << price);
 }
 
+HWND OrderDesk::take_with_a_refused_code(std::string_view reference, CalledFrom) {
+    const HWND form = take(reference, "dk100", "$453.60");
+    if (!form) return nullptr;
+    press_on_keyboard(VK_TAB);
+    if (!focus_shows("")) return none_because(::testing::AssertionFailure() << "the next line's code is not empty");
+    type_on_keyboard("xx100");
+    press_on_keyboard(VK_TAB);
+    return form;
+}
+
 HWND OrderDesk::take_and_save(std::string_view reference, std::string_view product, std::string_view price,
                               std::string_view quantity, std::string_view total, CalledFrom) {
     const HWND form = take(reference, product, price);
@@ -415,8 +425,8 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
 void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database("proc check()\n    sql update customers set " + std::string(columns) +
-                           " where customer_no = 14\n    dbms commit\n    call report(\"kept\")\n"),
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept", "\n    sql update customers set " + std::string(columns) + " where customer_no = 14\n")),
               "kept\r\n");
 }
 
@@ -858,6 +868,46 @@ void OrderDesk::click_current_row(DeskGrid grid, int rows_below, CalledFrom) con
     ASSERT_TRUE(clicked_current_row([this, grid] { return desk_grid(grid); }, rows_below, false));
 }
 
+FullDisk::FullDisk() {
+    const char* disk = std::getenv("KOV_SMALL_DISK");
+    EXPECT_TRUE(disk) << "no small disk";
+    if (!disk) return;
+    std::string folder = std::string("Z:") + disk;
+    std::ranges::replace(folder, '/', '\\');
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::copy(entry.path(), folder / entry.path().filename(), std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(folder);
+}
+
+void FullDisk::fill() {
+    const std::string chunk(64 * 1024, 'x');
+    for (int number = 0;; ++number) {
+        std::ofstream filler("filler" + std::to_string(number), std::ios::binary);
+        for (int written = 0; written < 64 && filler.write(chunk.data(), std::ssize(chunk)); ++written) filler.flush();
+        if (!filler) break;
+    }
+    std::ofstream last("filler_last", std::ios::binary);
+    while (last.put('x') && last.flush()) {
+    }
+}
+
+::testing::AssertionResult FullDisk::filled_with_files() {
+    // Far more than the disk holds.
+    constexpr int most_files = 5000;
+    for (int number = 0; number < most_files; ++number) {
+        if (!std::ofstream("filler_file" + std::to_string(number))) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the disk took " << most_files << " files";
+}
+
+void FullDisk::emptied() {
+    std::vector<std::filesystem::path> fillers;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string().starts_with("filler")) fillers.push_back(entry.path());
+    }
+    for (const auto& filler : fillers) std::filesystem::remove(filler);
+}
+
 std::string OrderDesk::ask_database(std::string_view kpl, CalledFrom) const {
     const std::string connect =
         !source_.empty() ? "dbms with engine odbc declare desk connection with datasource = '" + source_ + "'\n"
@@ -882,6 +932,11 @@ std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::
         std::string(order_where) + "\n    dbms alias lines\n    sql select count(*) from order_lines where " +
         std::string(line_where) +
         "\n    dbms alias\n    total = total * 100\n    call report(total ## \" \" ## lines)\n");
+}
+
+std::string reports_once_committed(std::string_view done, std::string_view statements) {
+    return "\nproc check()" + std::string(statements) + "    dbms commit\n    call report(\"" + std::string(done) +
+           "\")\n";
 }
 
 }  // namespace kov::test

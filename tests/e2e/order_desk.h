@@ -147,6 +147,9 @@ protected:
     // Opens a new order for the selected customer and takes one of a product, until the totals show its price. Null,
     // with a failure that says where it stopped, when it cannot.
     HWND take(std::string_view reference, std::string_view product, std::string_view price, CalledFrom = {});
+    // As take, of one DK100, then types XX100, which is no product, into the next line's code and leaves it with Tab,
+    // which refuses it: the form. Null, with a failure that says where it stopped, when it cannot.
+    HWND take_with_a_refused_code(std::string_view reference, CalledFrom = {});
     // As take, then types `quantity` over the one, until the totals show `total`, and clicks Save: the form, which
     // closes once saved. Null, with a failure that says where it stopped, when it cannot.
     HWND take_and_save(std::string_view reference, std::string_view product, std::string_view price,
@@ -241,6 +244,24 @@ private:
     HWND customers_ = nullptr;
     std::string source_;  // the ODBC data source; empty for the desk's own file
 };
+
+// The desk keeps its data on a small disk of its own, which holds a few hundred files at most, and which the test fills
+// up once the desk has started.
+class FullDisk : public OrderDesk {
+protected:
+    FullDisk();
+
+    // Takes all the room there is.
+    void fill();
+    // Takes the room for every file more that the disk holds, however small. Success once no new file can be made.
+    [[nodiscard]] ::testing::AssertionResult filled_with_files();
+    // Makes room again, for files and bytes alike.
+    void emptied();
+};
+
+// For `ask_database`: a procedure that runs `statements`, lines of KPL that write, each indented on a line of its own
+// after a line end, and reports `done` once it has committed what they wrote.
+std::string reports_once_committed(std::string_view done, std::string_view statements);
 
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(

@@ -672,6 +672,34 @@ TEST_P(OrderChange, LosesTheLineThatShiftCtrlDelTakesOut) {
     EXPECT_EQ(ask_database(order_40_lines), "2 SH100 4,   ,   ; PO-4620 64368\r\n");
 }
 
+// An order without lines is not saved, and the refusal says what to do: a new one takes a product, and a saved one
+// whose lines were all taken out is deleted from the list; the order stays as it was kept. Before, both were told only
+// that the order had no lines.
+TEST_P(OrderChange, WithoutLinesItIsRefusedWithTheWayOn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND taken = new_order();
+    ASSERT_TRUE(taken);
+    type_on_keyboard("PO-8008");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The order has no lines. Type a product code on a line, or use Add Product (F7).", "&OK"));
+    ASSERT_TRUE(abandoned(taken, "Abandon this order?"));
+    const HWND saved = order_40_at_its_first_product();
+    ASSERT_TRUE(saved);
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows("SH100"));
+    press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
+    ASSERT_TRUE(focus_shows(""));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("Order 40 has no lines left, so it cannot be saved.\n\nTo delete the order, leave it "
+                         "with Cancel and press ShF4 in the list.",
+                         "&OK"));
+    ASSERT_TRUE(abandoned(saved, "Abandon the changes to this order?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40), "1 2\r\n");
+}
+
 // A line put in between the lines of a saved order keeps its place once saved: the lines are numbered again as the
 // form shows them. Before, it took the number after the highest, and the order read again and its invoice showed it
 // last.
@@ -802,13 +830,10 @@ TEST_P(OrderList, FollowsTheSelectedCustomer) {
         ASSERT_NO_FATAL_FAILURE(quit());
         return;
     }
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
     sql insert into orders values (1234567, 14, '2026-12-30', 'PO-76', 999999999.99, 999999999.99, 999999999.99)
     sql insert into orders values (123456, 14, '2026-12-30', 'PO-75', 9999899, 9999899, 9999899)
-    dbms commit
-    call report("written")
-)"),
+)")),
               "written\r\n");
     click(fields.front());
     ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
@@ -957,13 +982,10 @@ TEST_F(OrderDesk, AnOrderWhoseDeleteFailsHalfwayKeepsItsLines) {
     use_odbc("sqlite");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
     sql create trigger keep_order_40 before delete on order_lines when old.order_no = 40 \
         begin select raise(abort, 'order 40 is kept'); end
-    dbms commit
-    call report("kept")
-)"),
+)")),
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
@@ -981,13 +1003,10 @@ TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
     use_odbc("sqlite");
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("refusing", R"(
     sql create trigger no_whiteboards before insert on order_lines when new.code = 'WB100' \
         begin select raise(abort, 'no whiteboards yet'); end
-    dbms commit
-    call report("refusing")
-)"),
+)")),
               "refusing\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = open_order_40();
@@ -1004,12 +1023,9 @@ proc check()
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(message_box_says("The order was not saved: [SQLite]no whiteboards yet", "&OK"));
     EXPECT_EQ(ask_database(order_40), "1 2\r\n");
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("taking", R"(
     sql drop trigger no_whiteboards
-    dbms commit
-    call report("taking")
-)"),
+)")),
               "taking\r\n");
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
@@ -1059,13 +1075,10 @@ proc check()
 // A database that an earlier desk made, without the rows that new numbers wait on, gets them when the desk opens it,
 // and takes new customers and orders, numbered after the highest.
 TEST_P(EarlierDatabase, TakesNewCustomersAndOrders) {
-    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(R"(
-proc check()
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(reports_once_committed("earlier", R"(
     sql drop table numbering
     sql drop table last_numbers
-    dbms commit
-    call report("earlier")
-)"));
+)")));
     EXPECT_EQ(numbers_taken("select count(*) from numbering"), "17 41 2\r\n");
     EXPECT_EQ(numbers_taken("select count(*) from last_numbers where last_no > 0"), "17 41 2\r\n");
 }
@@ -1095,6 +1108,50 @@ protected:
         ASSERT_TRUE(closes(next));
     }
 };
+
+// The database as an earlier desk made it, its lines with a key to their orders and none to the products, and a line of
+// a product deleted long ago; reports "earlier".
+const std::string lines_keyed_to_orders = reports_once_committed("earlier", R"(
+    sql alter table order_lines rename to lines_before
+    sql create table order_lines (order_no int references orders (order_no), line_no int, code varchar (6), \
+        quantity int, price numeric(12,2))
+    sql insert into order_lines select * from lines_before
+    sql drop table lines_before
+    sql insert into order_lines values (40, 9, 'XX999', 1, 1)
+)");
+
+// Whether a line of a product that the database does not keep is taken, and how many lines of the product deleted long
+// ago there are, as "TAKEN LINES"; the line tried is not kept.
+constexpr const char* line_of_no_product_tried = R"(
+proc check()
+    vars taken = add_line() == 1, lines = 0
+    dbms retvar
+    dbms onerror
+    dbms rollback
+    dbms alias lines
+    sql select count(*) from order_lines where order_no = 40 and code = 'XX999'
+    dbms alias
+    call report(taken ## " " ## lines)
+
+// Ends early when the line is refused.
+proc add_line()
+    vars status
+    dbms retvar status
+    dbms onerror kpl refused
+    sql insert into order_lines values (40, 10, 'ZZ999', 1, 1)
+    return 1
+
+proc refused(statement, engine, stage)
+    return @dmretcode
+)";
+
+// Such a database keeps taking customers and orders, and on the server, which takes a new key on a table, the lines get
+// the products' key beside the other, while the old line stays. SQLite takes none, and lets one writer in at a time.
+// Before, the server's lines kept only the key to their orders, since the desk looked for any key of the lines.
+TEST_P(EarlierDatabaseOnServer, LinesKeyedToTheirOrdersGetTheProductsKeyBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(takes_a_customer_and_an_order(lines_keyed_to_orders));
+    EXPECT_EQ(ask_database(line_of_no_product_tried), GetParam() == "Postgres" ? "0 1\r\n" : "1 1\r\n");
+}
 
 // One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
 // numbered as the earlier desk numbered it. Before, every new customer and order was refused in the database's words.
@@ -1325,13 +1382,10 @@ proc check()
 // order's as it is kept, 1200 SH100 counted; Save refuses the quantity and takes the user to it, where a quantity that
 // the desk takes is then saved. Before, the form left the line out of its totals, and the cursor stayed on Save.
 TEST_P(NumberedElsewhere, AQuantityKeptOutOfRangeCountsUntilItIsCorrected) {
-    ASSERT_NO_FATAL_FAILURE(written_by_another_program(R"(
-proc check()
+    ASSERT_NO_FATAL_FAILURE(written_by_another_program(reports_once_committed("written", R"(
     sql update order_lines set quantity = 1200 where order_no = 40 and line_no = 2
     sql update orders set net = 180645, tax = 14451.6, total = 195096.6 where order_no = 40
-    dbms commit
-    call report("written")
-)"));
+)")));
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = open_order_40();
     ASSERT_TRUE(form);
@@ -1608,21 +1662,15 @@ TEST_F(OrderDesk, TheSalesTiledBesideTheCustomersCountAnOrderAsItIsSavedAndDelet
 
 // Another program's order 41 of fifty oak desks, and 43 of a product that is none, with a line that an earlier desk
 // left without a product.
-constexpr const char* other_orders = R"(
-proc check()
+const std::string other_orders = reports_once_committed("taken", R"(
     sql insert into orders values (41, 2, NULL, 'PO-8101', 21000, 1680, 22680)
     sql insert into order_lines values (41, 1, 'DK100', 50, 420)
-    dbms commit
-    call report("taken")
-)";
-constexpr const char* lines_of_no_product = R"(
-proc check()
+)");
+const std::string lines_of_no_product = reports_once_committed("written", R"(
     sql insert into orders values (43, 3, NULL, 'PO-8103', 2000, 160, 2160)
     sql insert into order_lines values (43, 1, 'XX999', 20, 100)
     sql insert into order_lines values (43, 2, ' ', 0, 0)
-    dbms commit
-    call report("written")
-)";
+)");
 
 // The chart counts only the lines of products, as the list beside it does: one of a code that is no product, and one
 // left empty, add no bar. The window reads the figures again when this desk has changed orders (above) or the user
@@ -2149,17 +2197,58 @@ TEST_F(OrderDesk, ARefusedQuantityIsTypedOverByOneTypedAsTheRefusalCloses) {
 // fit.
 TEST_F(OrderDesk, ARefusedProductCodeIsTypedOverByOneTypedAsTheRefusalCloses) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = take("PO-8006", "dk100", "$453.60");
+    const HWND form = take_with_a_refused_code("PO-8006");
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows(""));
-    type_on_keyboard("xx100");
-    press_on_keyboard(VK_TAB);
     ASSERT_TRUE(message_box_answered_typing("There is no product XX100.", "&OK", "wb100"));
     ASSERT_TRUE(focus_shows("WB100")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("How many"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+}
+
+// The list of products, opened from a refused product code by F7 as the refusal suggests or by Add Product, takes the
+// product chosen into the refused code's line, and the order is saved with it. Before, the product went into a new line
+// below, and the refused code stayed where it was.
+TEST_F(OrderDesk, AProductChosenForARefusedCodeTakesItsLine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = take_with_a_refused_code("PO-8007");
+    ASSERT_TRUE(form);
+    const struct {
+        const char* way;
+        std::function<void()> open;
+        int rows_down;  // to the product chosen
+        std::string_view total;
+    } ways[] = {
+        // WB100, the last of the eight, then CH100, the first.
+        {"F7", [] { press_on_keyboard(VK_F7); }, 7, "$531.63"},
+        {"Add Product", [form] { click(child_with_text(form, "Add Product...")); }, 0, "$735.75"},
+    };
+    for (const auto& [way, open, rows_down, total] : ways) {
+        SCOPED_TRACE(way);
+        // The first refused code is typed already; the next goes into the line below.
+        if (&way != &ways[0].way) {
+            press_on_keyboard(VK_TAB);
+            ASSERT_TRUE(focus_shows(""));
+            type_on_keyboard("xx100");
+            press_on_keyboard(VK_TAB);
+        }
+        ASSERT_TRUE(message_box_says("There is no product XX100. Add Product (F7) lists them all.", "&OK"));
+        ASSERT_TRUE(focus_shows("XX100"));
+        open();
+        const HWND products = window_titled("Products");
+        ASSERT_TRUE(products);
+        for (int row = 0; row < rows_down; ++row) press_on_keyboard(VK_DOWN);
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(closes(products));
+        ASSERT_TRUE(shows(form, total));
+        ASSERT_TRUE(status_says("How many"));
+    }
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8007'",
+                                    "order_no = 41 and (line_no = 1 and code = 'DK100' or line_no = 2 and code = "
+                                    "'WB100' or line_no = 3 and code = 'CH100')"),
+              "73575 3\r\n");
 }
 
 // A refused quantity stays selected while the user goes to another program and comes back: the quantity typed next
@@ -3267,15 +3356,12 @@ class CustomerSearch : public OnStore {};
 TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
     sql update customers set name = 'Meridian_Travel', search_key = 'MERIDIAN_TRAVEL ANA SOUSA MIAMI' \
         where customer_no = 13
     sql update customers set name = 'Northfield 100% Organic', \
         search_key = 'NORTHFIELD 100% ORGANIC CARL JENSEN OMAHA' where customer_no = 14
-    dbms commit
-    call report("kept")
-)"),
+)")),
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     // Each search shows another count, or another customer selected, than the one before.
@@ -3693,36 +3779,6 @@ TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 
-// The desk keeps its data on a small disk of its own, which fills up once the desk has started.
-class FullDisk : public OrderDesk {
-protected:
-    FullDisk() {
-        const char* disk = std::getenv("KOV_SMALL_DISK");
-        EXPECT_TRUE(disk) << "no small disk";
-        if (!disk) return;
-        std::string folder = std::string("Z:") + disk;
-        std::ranges::replace(folder, '/', '\\');
-        for (const auto& entry : std::filesystem::directory_iterator("."))
-            std::filesystem::copy(entry.path(), folder / entry.path().filename(),
-                                  std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder);
-    }
-
-    // Takes all the room there is.
-    void fill() {
-        const std::string chunk(64 * 1024, 'x');
-        for (int number = 0;; ++number) {
-            std::ofstream filler("filler" + std::to_string(number), std::ios::binary);
-            for (int written = 0; written < 64 && filler.write(chunk.data(), std::ssize(chunk)); ++written)
-                filler.flush();
-            if (!filler) break;
-        }
-        std::ofstream last("filler_last", std::ios::binary);
-        while (last.put('x') && last.flush()) {
-        }
-    }
-};
-
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
 // and undoes what it wrote, so that it succeeds once there is room.
 TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
@@ -3754,9 +3810,7 @@ TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
     EXPECT_TRUE(IsWindowVisible(refused));
     EXPECT_TRUE(shows(refused, reference));
 
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
-    }
+    emptied();
     click(child_with_text(refused, "Save"));
     ASSERT_TRUE(closes(refused));
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -176,10 +176,11 @@ TEST_F(SecondDesk, ASecondDesksSaveSaysWhereItCanBeSaved) {
 }
 
 // A desk alone on a database that it cannot write only reads it too, and its refused save says why where it is sure,
-// rather than send the user to another desk: the file itself cannot be written. A journal that cannot be made in a
-// folder that takes files looks like another desk's hold, and the refusal names both. Before, it named "the desk that
-// has it open" as the only reason, and then told them apart by the journal's name.
-TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
+// rather than send the user to another desk: the file itself cannot be written, or its folder, here on a disk that
+// holds no more files, takes no new one. A journal that cannot be made in a folder that takes files looks like another
+// desk's hold, and the refusal names both. Before, it named "the desk that has it open" as the only reason, and then
+// told them apart by the journal's name.
+TEST_F(FullDisk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     // The file's read-only mark does not keep a run with every right from writing it; a program that reads the file
@@ -196,6 +197,11 @@ TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
         }
         return true;
     };
+    const auto fill_with_files = [this](bool filled) {
+        if (filled) return static_cast<bool>(filled_with_files());
+        emptied();
+        return true;
+    };
     const struct {
         const char* kept_from_writing;
         std::function<bool(bool)> keep;
@@ -203,6 +209,8 @@ TEST_F(OrderDesk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
         bool names_a_desk;
     } ways[] = {
         {"the file", hold_the_file, "The file orders.db cannot be written.", false},
+        {"the folder", fill_with_files,
+         "Its folder cannot be written, and the database needs to keep its journal there.", false},
         {"the journal", set_journals_in_the_way,
          "If another desk had it open, the customer can be saved there; else its journal could not be made beside it.",
          true},

@@ -1,4 +1,4 @@
-// The record an append leaves beside the file it continues, as the next output to the file finds it.
+// The record an append leaves beside the file it adds to, as the next output to the file finds it.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

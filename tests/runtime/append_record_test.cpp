@@ -1,5 +1,5 @@
-// The record that an append leaves beside the file it continues: its text, and what the next output to the file does
-// with one that an append which never ended left there.
+// The record that an append leaves beside the file it adds to: its text, and what the next output to the file does
+// with one that an append which never ended left there, of either kind.
 #include "runtime/append_record.h"
 
 #include <chrono>
@@ -23,9 +23,16 @@ using AppendRecords = RuntimeTest;
 TEST_F(AppendRecords, AreReadAsTheyAreWrittenAndNotWhenCutShortOrDamaged) {
     const AppendRecord whole{.length = 19,
                              .file = FileIdentity{.volume = 2049, .index = 1234567},
-                             .stamp = FileStamp{.accessed = 1337, .modified = 1338, .attributes = 32}};
-    EXPECT_EQ(append_record_text(whole), "kovrun append 1\nlength 19\nfile 2049 1234567\nstamp 1337 1338 32\nend\n");
+                             .stamp = FileStamp{.accessed = 1337, .modified = 1338, .attributes = 32},
+                             .added = AppendedBytes{.length = 4096, .check = 18446744073709551615ULL}};
+    EXPECT_EQ(append_record_text(whole),
+              "kovrun append 2\nlength 19\nadded 4096 18446744073709551615\n"
+              "file 2049 1234567\nstamp 1337 1338 32\nend\n");
     EXPECT_EQ(read_append_record(append_record_text(whole)), whole);
+    const AppendRecord continued{.length = 19, .file = whole.file, .stamp = whole.stamp};
+    EXPECT_EQ(append_record_text(continued),
+              "kovrun append 1\nlength 19\nfile 2049 1234567\nstamp 1337 1338 32\nend\n");
+    EXPECT_EQ(read_append_record(append_record_text(continued)), continued);
     EXPECT_EQ(read_append_record(append_record_text({.length = 0})), AppendRecord{.length = 0});
     struct Case {
         const char* text;
@@ -47,17 +54,24 @@ TEST_F(AppendRecords, AreReadAsTheyAreWrittenAndNotWhenCutShortOrDamaged) {
         {"kovrun append 1\nlength 19\nsize 20\nend\n", std::nullopt},
         {"kovrun append 2\nlength 19\nend\n", std::nullopt},
         {"kovrun append 1\nlength 99999999999999999999\nend\n", std::nullopt},
+        {"kovrun append 2\nlength 19\nadded 5 6\nend\n",
+         AppendRecord{.length = 19, .added = AppendedBytes{.length = 5, .check = 6}}},
+        {"kovrun append 1\nlength 19\nadded 5 6\nend\n", std::nullopt},  // the first kind adds nothing of its own
+        {"kovrun append 2\nlength 19\nadded 5 -6\nend\n", std::nullopt},
+        {"kovrun append 2\nlength 19\nadded -5 6\nend\n", std::nullopt},
+        {"kovrun append 2\nlength 19\nadded 5 6\nadded 5 6\nend\n", std::nullopt},
     };
     for_each_case(
         cases, [](const Case& c) { return testing::PrintToString(std::string(c.text)); },
         [](const Case& c) { EXPECT_EQ(read_append_record(c.text), c.read); });
 }
 
-// What an append that never ended leaves: the file with what it added, and beside it the record it wrote first.
-// The next output to the file, whether it appends or writes it anew (and fails), finds it as it was before that
-// append, with its time, and the record gone. A record that does not hold, or holds for another file, has nothing cut.
-// A file of the record's name that is no record is left as it stands, and the append goes on without one.
-TEST_F(AppendRecords, OneLeftByAnAppendThatNeverEndedHasTheNextOutputTakeTheAppendBack) {
+// What an append of the first kind that never ended leaves, as an older run that continued the file as it wrote left
+// it: the file with what it added, and beside it the record it wrote first. The next output to the file, whether it
+// appends or writes it anew (and fails), finds it as it was before that append, with its time, and the record gone. A
+// record that does not hold, or holds for another file, has nothing cut. A file of the record's name that is no record
+// is left as it stands.
+TEST_F(AppendRecords, OneLeftByAnOlderAppendThatNeverEndedHasTheNextOutputTakeTheAppendBack) {
     const std::string old = "last week's lines\n";
     const std::string added = "a line of an append that never ended\n";
     enum class Next { appends, writes_anew };
@@ -143,9 +157,76 @@ TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
     EXPECT_THAT(reports, ElementsAre());
 }
 
-// An append under way in this program holds its record: a second output to the file takes nothing back from it, and
-// appends without a record of its own.
-TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {
+// What a run killed as it added its output to the file leaves (its record, with what it adds after it), with what
+// another program may have added since. The next output takes back only what is provably the run's: a part of what it
+// adds, with nothing after it. All of it stays, stored; another's addition stays, and where the run's part cannot be
+// told from it (none of the run's there, or what the record holds of it cut short or changed), the user is told. The
+// record goes.
+TEST_F(AppendRecords, OneOfAnAppendCutShortTakesBackOnlyWhatIsProvablyItsOwn) {
+    const std::string old = "last week's lines\n";
+    std::string added;
+    for (int row = 0; row < 100; ++row) added += "row " + std::to_string(row) + " of an output that never ended\n";
+    const std::string part = added.substr(0, 1000);
+    const std::string anothers = "a line another program added\n";
+    enum class Held { whole, cut_short, changed };
+    struct Case {
+        const char* name;
+        std::string after;  // what followed the old lines when the next output came
+        bool taken_back;
+        bool told;
+        Held held = Held::whole;  // what the record holds of what the run added
+    };
+    const Case cases[] = {
+        {"a part of it", part, true, false},
+        {"a part of it, then another program's line", part + anothers, false, true},
+        {"all of it", added, false, false},
+        {"all of it, then another program's line", added + anothers, false, false},
+        {"another program's line alone", anothers, false, true},
+        {"nothing", "", false, false},
+        {"a part of it, with the record's copy cut short", part, false, true, Held::cut_short},
+        {"a part of it, with the record's copy changed", part, false, true, Held::changed},
+    };
+    for_each_case(
+        cases, [](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            reports.clear();
+            write("log", old);
+            std::optional<FileIdentity> identity;
+            if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+            write("added", added);
+            std::optional<AppendedBytes> bytes;
+            if (File file = rt_fopen("added", OpenMode::read)) bytes = measure_appended(file.get());
+            remove_file("added");
+            ASSERT_TRUE(identity && bytes);
+            EXPECT_EQ(bytes->length, static_cast<int64_t>(added.size()));
+            const std::string held = c.held == Held::cut_short ? added.substr(0, 2000)
+                                     : c.held == Held::changed ? "row 0 of another file\n" + added.substr(22)
+                                                               : added;
+            write("log.kovundo", append_record_file({.length = static_cast<int64_t>(old.size()),
+                                                     .file = identity,
+                                                     .stamp = os::file_stamp("log"),
+                                                     .added = bytes},
+                                                    held));
+            if (File file = rt_fopen("log", OpenMode::append)) std::fputs(c.after.c_str(), file.get());
+            {
+                FileReplacement next("log", OpenMode::append);
+                ASSERT_TRUE(next.get());
+                std::fputs("a new line\n", next.get());
+                EXPECT_TRUE(next.commit());
+            }
+            EXPECT_EQ(read_file("log"), old + (c.taken_back ? "" : c.after) + "a new line\n");
+            EXPECT_EQ(read_directory(".")->size(), 3u) << "the record goes, and nothing else is beside it";
+            const std::string told = "What an output that never ended may have added to " +
+                                     std::filesystem::canonical("log").string() +
+                                     " could not be told from what was added after it, and stays.";
+            EXPECT_EQ(reports, c.told ? std::vector{told} : std::vector<std::string>{});
+        });
+}
+
+// Two appends under way at once, in this program or two, each add what they wrote whole as they are stored, the one
+// stored last after the other, and neither takes the other's back. What the first writes stands in its record's file,
+// locked, which no other output takes for one left by an append that never ended.
+TEST_F(AppendRecords, TwoUnderWayAtOnceAddTheirsWholeInTheOrderTheyAreStored) {
     write("log", "last week's lines\n");
     FileReplacement first("log", OpenMode::append);
     ASSERT_TRUE(first.get());
@@ -156,20 +237,20 @@ TEST_F(AppendRecords, OneOfAnAppendUnderWayIsLeftToIt) {
     {
         FileReplacement second("log", OpenMode::append);
         ASSERT_TRUE(second.get());
-        EXPECT_EQ(read_file("log"), "last week's lines\nthe first output's line\n");
+        EXPECT_EQ(read_file("log"), "last week's lines\n") << "nothing is added before it is stored";
         std::fputs("the second output's line\n", second.get());
         EXPECT_TRUE(second.commit());
     }
     EXPECT_EQ(read_file("log.kovundo"), record);
     EXPECT_TRUE(first.commit());
-    EXPECT_EQ(read_file("log"), "last week's lines\nthe first output's line\nthe second output's line\n");
-    EXPECT_FALSE(file_exists("log.kovundo"));
+    EXPECT_EQ(read_file("log"), "last week's lines\nthe second output's line\nthe first output's line\n");
+    EXPECT_EQ(read_directory(".")->size(), 3u) << "nothing beside it";
     EXPECT_THAT(reports, ElementsAre());
 }
 
 // A file of several names, in two folders, whose append through one name never ended: an output through the other
 // finds the record beside the first by the note of its identity, and takes back what that append added before it adds
-// its own. An append that ends leaves neither record nor note.
+// its own. An append that ends leaves neither record nor note, and writes its note only as it adds.
 TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     const TemporaryFolder temporary(absolute_path("temporary"));
     std::string old = "last week's lines\n";
@@ -184,22 +265,26 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
         return std::pair(file_exists(std::string(name) + ".kovundo"), file_exists(note));
     };
     {
-        // What a run killed under its append leaves: its record, let go, and what it added.
-        const std::unique_ptr<HeldAppendRecord> left = HeldAppendRecord::write(
-            absolute_path("log"), {.length = 18, .file = identity, .stamp = os::file_stamp("log")});
-        ASSERT_TRUE(left);
+        // What a run killed as it added its output leaves: its record with what it adds, its note, and a part of it.
+        const std::string added = "a line of an append that never ended\n";
+        write("log.kovundo", added);
+        std::optional<AppendedBytes> bytes;
+        if (File file = rt_fopen("log.kovundo", OpenMode::read)) bytes = measure_appended(file.get());
+        ASSERT_TRUE(bytes);
+        write("log.kovundo",
+              append_record_file({.length = 18, .file = identity, .stamp = os::file_stamp("log"), .added = bytes},
+                                 added));
+        write(note, absolute_path("log.kovundo") + "\n");
+        File crashed = rt_fopen("log", OpenMode::append);
+        ASSERT_GE(std::fputs(added.substr(0, 10).c_str(), crashed.get()), 0);
     }
     EXPECT_EQ(record_and_note("log"), std::pair(true, true));
-    {
-        File crashed = rt_fopen("log", OpenMode::append);
-        ASSERT_GE(std::fputs("a line of an append that never ended\n", crashed.get()), 0);
-    }
     for (const char* name : {"elsewhere/log", "log"}) {
         SCOPED_TRACE(name);
         FileReplacement next(name, OpenMode::append);
         ASSERT_TRUE(next.get());
         EXPECT_EQ(read_file(name), old) << "at once";
-        EXPECT_EQ(record_and_note(name), std::pair(true, true)) << "its own";
+        EXPECT_EQ(record_and_note("log").second, false) << "no note before it is stored";
         std::fputs("a new line\n", next.get());
         EXPECT_TRUE(next.commit());
         EXPECT_EQ(record_and_note(name), std::pair(false, false));

@@ -96,17 +96,19 @@ int WINAPI page_call_fails(HDC) { return 0; }
 
 // The printer's queue, asked after a job has ended: it holds the job with these statuses in turn, then has it no
 // more, unless the job stays, with the last of them, until it is let go or deleted. A queue that keeps jobs takes the
-// driver's asking it to keep the job once printed. The job may wait behind a first job in the queue, which stands
-// still or prints a page more at each question. However the driver waits, the job is gone after so many questions.
+// driver's asking it to keep the job once printed. The job may wait behind a first job in the queue, which is
+// stopped, prints a page more at each question, or prints one page all along; its printer may be paused. However the
+// driver waits, the job is gone after so many questions.
 constexpr DWORD keep_once_printed = 8;
 constexpr DWORD let_go = 9;
 constexpr size_t questions_at_most = 200;
-enum class Ahead { none, still, printing };
+enum class Ahead { none, still, printing, on_one_page };
 struct Queue {
     std::vector<DWORD> statuses;
     bool stays = false;
     bool keeps_jobs = false;
     Ahead ahead = Ahead::none;
+    bool printer_paused = false;
 };
 Queue queue;
 size_t answered = 0;
@@ -144,9 +146,19 @@ BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE 
     info.JobId = 1;
     info.Position = 1;
     info.Status = queue.ahead == Ahead::still ? JOB_STATUS_PAUSED : JOB_STATUS_PRINTING;
-    info.PagesPrinted = queue.ahead == Ahead::still ? 3 : static_cast<DWORD>(answered);
+    info.PagesPrinted = queue.ahead == Ahead::printing ? static_cast<DWORD>(answered) : 3;
     std::memcpy(data, &info, sizeof info);
     *returned = 1;
+    return TRUE;
+}
+BOOL WINAPI printer_in_queue(HANDLE, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
+    *needed = sizeof(PRINTER_INFO_6);
+    if (level != 6 || !data || size < sizeof(PRINTER_INFO_6)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    const PRINTER_INFO_6 info{queue.printer_paused ? static_cast<DWORD>(PRINTER_STATUS_PAUSED) : 0};
+    std::memcpy(data, &info, sizeof info);
     return TRUE;
 }
 BOOL WINAPI job_commanded(HANDLE, DWORD, DWORD, LPBYTE, DWORD command) {
@@ -341,17 +353,20 @@ TEST_F(PrinterFailures, APrinterThatFailsAPageOrATextIsNamed) {
 
 // A job into a file that fails on its way (a text, a page's start, its last page's end, or its queue after the job
 // ended: in error, cancelled, deleted from it unseen by a queue that was to keep it, or waiting behind a first job
-// that stands still), or that the program's end cuts short, leaves the file it was to replace byte for byte and
-// nothing beside it, and names that file. One that ends well takes its place: printed and let go from a queue that
-// keeps it, also after waiting longer than a queue may stand still behind a first job that prints its pages, gone from
-// one that keeps no job after it held it a moment, or at once; it also writes a file that was not there yet.
+// that is stopped, on a paused printer, or on one page for longer than a page may take), or that the program's end
+// cuts short, leaves the file it was to replace byte for byte and nothing beside it, and names that file; a queue
+// with nothing alive in it is given up soon. One that ends well takes its place: printed and let go from a queue that
+// keeps it, also after waiting longer than a queue may stand still behind a first job that prints its pages or spends
+// long on one page, or on a long page of its own, gone from one that keeps no job after it held it a moment, or at
+// once; it also writes a file that was not there yet.
 TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     enum class Failing { nothing, text, page_start, last_page_end, queue, programs_end };
     struct Case {
         const char* name;
         Failing failing;
-        Queue queue;                       // none: the system's own
-        std::vector<DWORD> commands = {};  // what the driver asks of the job in a queue of the test's
+        Queue queue;                           // none: the system's own
+        std::vector<DWORD> commands = {};      // what the driver asks of the job in a queue of the test's
+        size_t questions = questions_at_most;  // how many the queue is asked at most
     };
     const test::ScratchDirectory directory;
     const auto names_here = [] {
@@ -364,9 +379,13 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     const std::string old = "last week's printed report, which no failed job may take away";
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
     constexpr DWORD printing = JOB_STATUS_PRINTING;
-    constexpr DWORD stall_ms = 500;  // ten questions
+    constexpr DWORD stall_ms = 500;            // ten questions
+    constexpr DWORD printing_stall_ms = 3000;  // sixty
+    constexpr size_t soon = 20;
     std::vector<DWORD> waits_then_printed(40, 0);
     waits_then_printed.push_back(JOB_STATUS_PRINTED);
+    std::vector<DWORD> prints_a_long_page(40, printing);
+    prints_a_long_page.push_back(JOB_STATUS_PRINTED);
     const Case cases[] = {{"a text", Failing::text},
                           {"a page's start", Failing::page_start},
                           {"the last page's end, at close", Failing::last_page_end},
@@ -385,6 +404,16 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
                           {"the job, behind a first job that stands still",
                            Failing::queue,
                            {{0}, true, true, Ahead::still},
+                           {keep_once_printed, JOB_CONTROL_DELETE},
+                           soon},
+                          {"the job, behind a first job that prints on a paused printer",
+                           Failing::queue,
+                           {{0}, true, true, Ahead::on_one_page, true},
+                           {keep_once_printed, JOB_CONTROL_DELETE},
+                           soon},
+                          {"the job, behind a first job on one page for longer than a page may take",
+                           Failing::queue,
+                           {{0}, true, true, Ahead::on_one_page},
                            {keep_once_printed, JOB_CONTROL_DELETE}},
                           {"the program's end, under the job", Failing::programs_end},
                           {"nothing, the job printed and let go by a queue that keeps it",
@@ -394,6 +423,14 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
                           {"nothing, the job printed behind a first job that prints its pages",
                            Failing::nothing,
                            {waits_then_printed, true, true, Ahead::printing},
+                           {keep_once_printed, let_go}},
+                          {"nothing, the job printed behind a first job that spends long on one page",
+                           Failing::nothing,
+                           {waits_then_printed, true, true, Ahead::on_one_page},
+                           {keep_once_printed, let_go}},
+                          {"nothing, the job printed after a long page of its own",
+                           Failing::nothing,
+                           {prints_a_long_page, true, true},
                            {keep_once_printed, let_go}},
                           {"nothing, the job held a moment by a queue that keeps no job",
                            Failing::nothing,
@@ -413,7 +450,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             calls_->get_job = stand_in ? job_in_queue : GetJobA;
             calls_->enum_jobs = stand_in ? jobs_in_queue : EnumJobsA;
             calls_->set_job = stand_in ? job_commanded : SetJobA;
+            calls_->get_printer = stand_in ? printer_in_queue : GetPrinterA;
             calls_->job_stall_ms = stand_in ? stall_ms : rw_printer_calls{}.job_stall_ms;
+            calls_->job_printing_stall_ms = stand_in ? printing_stall_ms : rw_printer_calls{}.job_printing_stall_ms;
             queue = c.queue;
             answered = 0;
             job_ended = false;
@@ -437,6 +476,7 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             if (stand_in) {
                 EXPECT_EQ(job_commands, c.commands);
                 EXPECT_LT(answered, questions_at_most) << "the wait ends by itself";
+                EXPECT_LE(answered, c.questions) << "nothing alive in the queue is waited for long";
             }
             if (c.failing == Failing::nothing) {
                 EXPECT_FALSE(failed) << last_error();
@@ -453,7 +493,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     calls_->get_job = GetJobA;
     calls_->enum_jobs = EnumJobsA;
     calls_->set_job = SetJobA;
+    calls_->get_printer = GetPrinterA;
     calls_->job_stall_ms = rw_printer_calls{}.job_stall_ms;
+    calls_->job_printing_stall_ms = rw_printer_calls{}.job_printing_stall_ms;
     rw_error_reset();
     DeleteFileA("job.prn");
     rw_output_request request;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/append_record.h"
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/destinations.h"
@@ -77,7 +78,8 @@ protected:
         std::filesystem::last_write_time("r.out", last_week);
     }
 
-    const std::string file_before = "last week's output\r\n" + std::string(100, 'x') + "\r\n";
+    // Longer than the room for a record before what an append adds: a run fits beside it where it does not fit in it.
+    const std::string file_before = "last week's output\r\n" + std::string(1000, 'x') + "\r\n";
     const std::filesystem::file_time_type last_week =
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
     std::string three_rows;
@@ -86,9 +88,9 @@ private:
     rlimit limit_{};
 };
 
-// A run killed outright in the middle of its append leaves what it had added to the file, and its record beside
-// it. The next run on the file takes that away before it writes: what it adds follows the old bytes, and one that
-// does not fit leaves them with their time, as if the killed run had never been.
+// A run killed outright in the middle of its append adds nothing to the file: what it wrote stands beside it, in its
+// record's file with no record written. The next run on the file takes that away, and what it adds follows the old
+// bytes; one that does not fit leaves them with their time, as if the killed run had never been.
 TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNextRun) {
     for (const bool room : {true, false}) {
         SCOPED_TRACE(room ? "the next run has room" : "the next run does not fit");
@@ -105,8 +107,10 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        ASSERT_GT(read_file("r.out").value_or("").size(), file_before.size() + 4096) << "the run had added to it";
-        EXPECT_TRUE(file_exists("r.out.kovundo"));
+        EXPECT_EQ(read_file("r.out"), file_before) << "the killed run added nothing";
+        EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
+        EXPECT_GT(read_file("r.out.kovundo").value_or("").size(), 4096u) << "what it wrote stands beside it";
+        EXPECT_EQ(read_directory(".")->size(), files + 1);
 
         rw_error_reset();
         const int result = run(room ? 3 : 200, room);
@@ -122,11 +126,14 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
     }
 }
 
-// A failed append whose file cannot be cut back tells the user so, beside the failure of the run, and nothing says
-// that the run succeeded. Its record stays: the next run takes the rest away before it adds its own, and one that
-// cannot either adds nothing.
+// A failed append whose file cannot be cut back (what it wrote fitted beside the file, not in it) tells the user so,
+// beside the failure of the run, and nothing says that the run succeeded. Its record stays, with what it wrote: the
+// next run takes the rest away before it adds its own, and one that cannot either adds nothing.
 TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    const size_t row_size = three_rows.size() / 3;
+    const int fits_beside_only = static_cast<int>(1024 / row_size + 1);
+    ASSERT_LE(record_room + fits_beside_only * row_size, file_before.size() + 1024);
     static std::vector<std::string> reports;
     static void (*show)(Report, std::string_view) = nullptr;
     reports.clear();
@@ -137,7 +144,7 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     });
     rw_error_reset();
     truncations_fail = true;
-    const int result = run(200, false);
+    const int result = run(fits_beside_only, false);
     truncations_fail = false;
     EXPECT_EQ(result, 1);
     EXPECT_EQ(rw_error_lowest_class(), 1);
@@ -147,6 +154,7 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
                 testing::Contains(file + " could not be written, and what was added to it could not be taken away."));
     EXPECT_GT(read_file("r.out").value_or("").size(), file_before.size()) << "what it added is still there";
     EXPECT_TRUE(file_exists("r.out.kovundo"));
+    const size_t files = read_directory(".")->size();
 
     // A run that cannot take it back either adds nothing: the run after would take what it added away with the rest.
     const std::optional<std::string> left = read_file("r.out");
@@ -164,6 +172,7 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     EXPECT_EQ(run(3), 0) << last_error();
     EXPECT_EQ(read_file("r.out"), file_before + three_rows);
     EXPECT_FALSE(file_exists("r.out.kovundo"));
+    EXPECT_EQ(read_directory(".")->size(), files - 1) << "its record goes, with what it wrote";
     EXPECT_THAT(reports, testing::IsEmpty());
 }
 
