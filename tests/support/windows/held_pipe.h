@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "runtime/non_copyable.h"
+
 namespace kov::test {
 
-class HeldPipe {
+class HeldPipe : NonCopyable {
 public:
     HeldPipe();
-    HeldPipe(const HeldPipe&) = delete;
-    HeldPipe& operator=(const HeldPipe&) = delete;
     ~HeldPipe();
 
     // KPL lines, indented once, that wait for the line.
