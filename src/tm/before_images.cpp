@@ -999,6 +999,29 @@ void bi_keep_again(tm_table_view_rec& record, int occurrence, std::vector<bi_kep
     }
 }
 
+void bi_follow_row_above(tm_table_view_rec& record) {
+    tm_table_view_rec* const parent = record.parent;
+    const int above = record.parenting_occurrence;
+    if (!parent || above < 1) return;
+    const auto names_row_above = [&](const tv_column_rec& entry) {
+        return entry.flags.has_all({ColumnFlag::joined, ColumnFlag::widget}) &&
+               entry.value_kind == ValueKind::other_source && entry.reference_occurrence == 0 &&
+               entry.related == parent;
+    };
+    const auto follow = [&](tv_column_rec& entry) {
+        entry.value_text =
+            bi_old_text(*parent, above, entry.value).value_or(current_text(entry.value, above).value_or(""));
+    };
+    for (tv_column_rec& entry : record.key_list) {
+        if (names_row_above(entry)) follow(entry);
+    }
+    // The copies of joined keys in the insert list carry no value of their own.
+    for (tv_column_rec& entry : record.insert_list) {
+        if (names_row_above(entry) && !tv_column_find(ColumnMatch::column, entry.column, record.key_list))
+            follow(entry);
+    }
+}
+
 void bi_parent_found(const tm_table_view_rec& child) {
     if (!child.parent) return;
     for (bi_uncommitted_rec& kept : child.parent->uncommitted) kept.parents_deleted.erase(&child);

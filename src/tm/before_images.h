@@ -296,6 +296,10 @@ std::vector<bi_kept_elsewhere_rec> bi_take_kept_elsewhere(tm_table_view_rec& rec
                                                           const void* connection);
 // A dropped row came back at `occurrence`: what saves on other connections kept of it goes back to their kept images.
 void bi_keep_again(tm_table_view_rec& record, int occurrence, std::vector<bi_kept_elsewhere_rec> kept);
+// The record's rows hang under another row above than the one they were selected under (the row at its parenting
+// occurrence): the joined values by which its rows name the row above, as its images take them, name that row from now
+// on, by its before image where it has one, else as the form shows it.
+void bi_follow_row_above(tm_table_view_rec& record);
 // A walk gave the child its parent row anew: a rollback that gives the parent's kept images back gives the child no
 // parent of theirs.
 void bi_parent_found(const tm_table_view_rec& child);

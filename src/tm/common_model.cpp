@@ -226,9 +226,12 @@ void refuse_for_rows_below(const std::string& table_view, RowChange change, cons
 
 // A row typed below a row that has no key yet is not inserted: it would belong to no row, and go on so once that row
 // is given its key. The save is refused whole, and the form keeps every change, for the user to give the row its key.
-bool refuses_row_without_row_above() {
+// Asked `ahead` of the save, a row above whose table view has a hook is left to the row's own INSERT, after that row's
+// statement: the hook may give it its key there.
+bool refuses_row_without_row_above(bool ahead = false) {
     tm_table_view_rec* const record = tv_current_record();
     if (!record || save_statement_of(TM_INSERT) == 0) return false;
+    if (ahead && record->parent && !record->parent->hook_name.empty()) return false;
     const std::optional<std::string> above =
         gen_row_above_without_key(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
     if (!above) return false;
@@ -801,7 +804,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 }
 
 bool tm_refuses_for_rows_below_ahead() {
-    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above()) return true;
+    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;

@@ -305,6 +305,17 @@ void tm_rows_moved(tm_table_view_rec& record, int at, int count) {
     }
 }
 
+void tm_rows_given_row_above(tm_table_view_rec& record) {
+    int last = 0;
+    for (const auto& [serial, image] : record.images) {
+        (void)serial;
+        if (image.status != BI_DELETED) last = std::max(last, image.occurrence);
+    }
+    for (const bi_range_rec& range : record.images.ranges) last = std::max(last, range.last);
+    if (last > 0) tm_rows_moved(record, 1, -last);
+    bi_follow_row_above(record);
+}
+
 void tm_hooks_install(bool install) {
     database_hook = install ? notice : nullptr;
     tracking = {};

@@ -10,6 +10,10 @@ struct tm_table_view_rec;
 // deletion moves its images, copied ranges and the parenting occurrences of its child table views: a deleted row that
 // came from the database is to be deleted. Nothing unless the record holds rows for update.
 void tm_rows_moved(tm_table_view_rec& record, int at, int count);
+// A clear gave the record's rows another row above than the one they were selected under: the rows it emptied were
+// that row's, and count as deleted from the form, so that a row typed in their place is a new one; rows typed from
+// now on name the row above now (bi_follow_row_above).
+void tm_rows_given_row_above(tm_table_view_rec& record);
 
 // Fills the screen manager's database hook (or empties it) and resets the tracking switches.
 void tm_hooks_install(bool install);

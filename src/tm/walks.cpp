@@ -30,6 +30,7 @@
 #include "tm/engine_models.h"
 #include "tm/errors.h"
 #include "tm/events.h"
+#include "tm/notifications.h"
 #include "tm/properties.h"
 #include "tm/state.h"
 #include "tm/styles.h"
@@ -542,6 +543,7 @@ int do_images(int event, WalkKind kind, int depth) {
             walk.skip_depth = -1;
         }
     }
+    const int parenting_before = current->parenting_occurrence;
     current->parenting_occurrence = current->parent ? current->parent->current_occurrence : 0;
     bi_parent_found(*current);
     current->occurrence = 1;
@@ -593,6 +595,7 @@ int do_images(int event, WalkKind kind, int depth) {
                 } else {
                     if (server_walk) walk.pending_fast_clear = false;
                     result = sm_tm_clear(dm_set_tm_clear_fast(-1) == 1 ? -1 : 0);
+                    if (current->parenting_occurrence != parenting_before) tm_rows_given_row_above(*current);
                 }
                 break;
             case TM_NEW:

@@ -129,8 +129,11 @@ struct Expected {
     Rows customer_rows;       // as "number|name"
     Rows orders;              // as "number|customer|product|quantity"
     std::string lines_order;  // the number of the lines' order; none where the form does not tell
-    std::string order_row;    // that order's row, as "number|customer|product|quantity"
-    Rows lines;               // as "order|line|item"
+    // Whether the lines were filled with all of that order's lines, which a clear that gives them another order
+    // leaves unsaid: lines of it that the form never showed may then stand in the database.
+    bool lines_hold_their_order = true;
+    std::string order_row;  // that order's row, as "number|customer|product|quantity"
+    Rows lines;             // as "order|line|item"
     // Rows whose key is blank on the form, which the database may hold under the key 0; and rows made blank on the
     // form, which keep their key and have their other columns blanked.
     int blank_orders = 0;
@@ -212,6 +215,25 @@ bool rows_match(const Rows& rows, const Rows& expected, int blanks) {
 // Which table views a command saves: each with those below it.
 enum class Saved { nothing, lines, orders, everything };
 
+// The order's lines after a save, less those that the form never showed, which must stand as they were unless the
+// form's own lines take their keys: where a clear gave the lines another order, they were not filled with its lines.
+Rows lines_shown(const Expected& expected, const Database& before, const Database& after, const std::string& step) {
+    Rows lines = rows_where(after.lines, 0, expected.lines_order);
+    if (expected.lines_hold_their_order) return lines;
+    const auto keyed_on_form = [&](const std::string& row) {
+        return std::ranges::any_of(expected.lines,
+                                   [&](const std::string& shown) { return column(shown, 1) == column(row, 1); });
+    };
+    for (const std::string& row : rows_where(before.lines, 0, expected.lines_order)) {
+        if (keyed_on_form(row)) continue;
+        const auto kept = lines.find(row);
+        if (kept == lines.end())
+            finding(step + " succeeded, but a line that the form never showed is gone: " + text_of(after));
+        lines.erase(kept);
+    }
+    return lines;
+}
+
 // A save has written what the form showed, from the table view it saved down. Where it left the rows above to a
 // later save, those below are checked only under a parent that the database holds as the form shows it.
 // `fetched`: the form shows the customer that a select fetched, in the update mode.
@@ -229,7 +251,7 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
         finding(step + " succeeded, but the customer's orders are not as the form showed: " + text_of(after));
     }
     if (saved >= Saved::lines && order_kept && !expected.lines_order.empty() &&
-        !rows_match(rows_where(after.lines, 0, expected.lines_order), expected.lines, expected.blank_lines)) {
+        !rows_match(lines_shown(expected, before, after, step), expected.lines, expected.blank_lines)) {
         finding(step + " succeeded, but the order's lines are not as the form showed: " + text_of(after));
     }
 }
@@ -328,6 +350,7 @@ struct Stage {
         }
         committed = {first};
         now = first;
+        lines_hold_their_order = true;
         choices = {};
         if (sm_r_window("orders", 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
     }
@@ -350,7 +373,10 @@ struct Stage {
     // nothing, must leave the database as it was. What a save leaves is checked against what the form showed before.
     void saving_command(const std::string& command, Saved saved = Saved::nothing, bool commits = false) {
         hook_the_table_views();
-        const Expected expected = expected_from_form();
+        Expected expected = expected_from_form();
+        expected.lines_hold_their_order = lines_hold_their_order;
+        const tm_table_view_rec* const lines_before = find_tv("lines");
+        const int lines_parenting = lines_before ? lines_before->parenting_occurrence : 0;
         const Database before = now;
         // A save refused for the mode does not start, and leaves the count of the last save.
         const int mode = sm_tm_inquire(TM_CURRENT_MODE);
@@ -359,7 +385,14 @@ struct Stage {
         const int written = sm_tm_inquire(TM_SAVE_COUNT);
         tell(command + ": " + std::to_string(result) + ", " + std::to_string(written) + " rows saved");
         const Database after = now = read_database();
-        if (result == 0 && (command == "select" || command == "new")) selected = number_text("cust_id", 1);
+        if (result == 0 && (command == "select" || command == "new")) {
+            selected = number_text("cust_id", 1);
+            lines_hold_their_order = true;
+        }
+        if (const tm_table_view_rec* const lines = find_tv("lines");
+            command.starts_with("clear") && (!lines || lines->parenting_occurrence != lines_parenting)) {
+            lines_hold_their_order = false;
+        }
         const std::string step = "\"" + command + "\"";
         if (saved != Saved::nothing && result == 0) {
             check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
@@ -459,7 +492,8 @@ struct Stage {
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
     Session session;
-    std::string selected;  // the number of the customer that the last select fetched
+    std::string selected;                // the number of the customer that the last select fetched
+    bool lines_hold_their_order = true;  // see Expected
 
     bool may_be_committed(const Database& database) const {
         return std::ranges::find(committed, database) != committed.end();

@@ -2080,6 +2080,38 @@ TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSam
     }
 }
 
+// An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
+// them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
+// was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
+// cleared lines go with the deleted order. Before, a line typed below a changed order went under the deleted one, whose
+// number the lines were selected with, and one typed in place of a cleared line under the order of that line.
+TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTheOrderShown) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    int forms = 0;
+    for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(key) + (changed ? ", the order above changed" : ", the order above untouched"));
+            dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+                  "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (110, 11, 'C')",
+                  "commit"});
+            open_window(order_lines_form(key) + std::string(orders_form),
+                        ("cleared_below_deleted" + std::to_string(++forms)).c_str());
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+            ASSERT_EQ(values_of("line_no"), "100,101");
+            if (changed) sm_i_putfield("quantity", 2, "4");
+            ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+            ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+            EXPECT_EQ(get_tv("lines")->parenting_occurrence, 1);
+            type_line(1, "102", "X");
+            type_line(3, "103", "Y");
+            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed ? 6 : 5));
+            EXPECT_EQ(orders(), std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5");
+            EXPECT_EQ(lines_by_order(), "11 102 X,11 103 Y,11 110 C");
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        }
+    }
+}
+
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
 // left on the form are its business: the customer is deleted with them, as the form asks.
 TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWithThem) {
@@ -4361,6 +4393,41 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
             sm_i_putfield("quantity", 1, "3");
             ASSERT_NO_FATAL_FAILURE(save_order_13_with_its_lines(3, "13 1 X"));
         }
+    }
+}
+
+// A hook that takes the start of a save from the common model: under autocommit each statement commits as it runs.
+int take_save_start(int event) { return event == TM_PRE_SAVE ? TM_OK : TM_PROCEED; }
+// The same for the orders, whose hook also gives a new order without a number the number 13 at its INSERT.
+int number_new_order(int event) {
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    if (event == TM_INSERT && std::string_view(sm_i_fptr("order_no", occurrence)).empty())
+        sm_i_putfield("order_no", occurrence, "13");
+    return take_save_start(event);
+}
+
+// Where each statement of a save commits as it runs, lines typed below a new order without a number, which the orders'
+// hook numbers at its INSERT, are saved under that number: each line's INSERT, after the order's, finds the number
+// there. Before, the save was refused before it wrote, as rows below an order without a number, by the check ahead of
+// the save, which cannot know what the hook will give.
+TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookNumbersAtItsInsertAreSavedUnderThatNumber) {
+    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
+    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    int forms = 0;
+    for (const char* mode : {"new", "select"}) {
+        SCOPED_TRACE(std::string("in the mode of ") + mode);
+        ASSERT_NO_FATAL_FAILURE(
+            open_lines_finding_nobody("\"order_no\", \"line_no\"", "numbered_by_hook" + std::to_string(++forms), mode));
+        type_cid_with_an_order("", "P2", "3");
+        type_line(1, "1", "X");
+        type_line(2, "2", "Y");
+        hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
+        hook({"orders"}, "number_new_order", number_new_order);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 4));
+        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        dbms({"sql delete from lines"});
     }
 }
 
