@@ -73,6 +73,12 @@ constexpr DWORD printer_held_states =
     PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED | PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE |
     PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
     PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_SERVER_UNKNOWN;
+// The forms of the queue's answers that the wait for a job reads: JOB_INFO_1A of a job, PRINTER_INFO_6 of its printer.
+constexpr DWORD job_information_level = 1;
+constexpr DWORD printer_status_level = 6;
+// The queue's first job, asked for alone.
+constexpr DWORD first_in_queue = 0;
+constexpr DWORD one_job = 1;
 // A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
 // name them.
 constexpr DWORD job_control_retain = 8;
@@ -904,12 +910,12 @@ struct QueueStanding {
 std::optional<JobStanding> first_job(HANDLE printer) {
     DWORD needed = 0;
     DWORD returned = 0;
-    gdi().enum_jobs(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
+    gdi().enum_jobs(printer, first_in_queue, one_job, job_information_level, nullptr, 0, &needed, &returned);
     if (!needed) return std::nullopt;
     std::vector<BYTE> information(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
-    if (!gdi().enum_jobs(printer, 0, 1, 1, information.data(), static_cast<DWORD>(information.size()), &needed,
-                         &returned) ||
-        returned < 1)
+    if (!gdi().enum_jobs(printer, first_in_queue, one_job, job_information_level, information.data(),
+                         static_cast<DWORD>(information.size()), &needed, &returned) ||
+        returned < one_job)
         return std::nullopt;
     return standing_of(*reinterpret_cast<const JOB_INFO_1A*>(information.data()));
 }
@@ -918,7 +924,8 @@ std::optional<JobStanding> first_job(HANDLE printer) {
 DWORD printer_status(HANDLE printer) {
     PRINTER_INFO_6 information{};
     DWORD needed = 0;
-    return gdi().get_printer(printer, 6, reinterpret_cast<LPBYTE>(&information), sizeof information, &needed)
+    return gdi().get_printer(printer, printer_status_level, reinterpret_cast<LPBYTE>(&information), sizeof information,
+                             &needed)
                ? information.dwStatus
                : 0;
 }
@@ -956,10 +963,10 @@ bool job_reached_its_file(const MswState& state) {
     std::optional<QueueStanding> standing;
     for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
         DWORD needed = 0;
-        gdi().get_job(printer, job, 1, nullptr, 0, &needed);
+        gdi().get_job(printer, job, job_information_level, nullptr, 0, &needed);
         information.assign(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
-        if (!needed ||
-            !gdi().get_job(printer, job, 1, information.data(), static_cast<DWORD>(information.size()), &needed))
+        if (!needed || !gdi().get_job(printer, job, job_information_level, information.data(),
+                                      static_cast<DWORD>(information.size()), &needed))
             return !(state.job_kept && seen);
         seen = true;
         const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());

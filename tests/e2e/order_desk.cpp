@@ -544,6 +544,13 @@ bool OrderDesk::closes(HWND window) const {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult OrderDesk::refused_and_abandoned(HWND form, std::string_view refusal,
+                                                            std::string_view question) const {
+    press_on_keyboard('T', {VK_CONTROL});
+    if (auto refused = message_box_says(refusal, "&OK"); !refused) return refused;
+    return abandoned(form, question);
+}
+
 HWND box_saying(const Program& program, std::string_view text_start) {
     const HWND box = program.window("#32770");
     if (!box) return nullptr;

@@ -72,6 +72,10 @@ protected:
     // Esc on the form, and Yes to the question it then asks ("Abandon this order?"), until the form has closed. A
     // failure says which did not come.
     [[nodiscard]] ::testing::AssertionResult abandoned(HWND form, std::string_view question) const;
+    // Ctrl T on the form, which refuses with a box whose text begins with `refusal`; OK, then abandoned as above. A
+    // failure says which did not come.
+    [[nodiscard]] ::testing::AssertionResult refused_and_abandoned(HWND form, std::string_view refusal,
+                                                                   std::string_view question) const;
     // Waits for a message box whose text begins so, and answers it with the button of that label. A failure tells
     // what box showed, if any, and which window was in front.
     [[nodiscard]] ::testing::AssertionResult message_box_says(std::string_view text_start,

@@ -680,22 +680,20 @@ TEST_P(OrderChange, WithoutLinesItIsRefusedWithTheWayOn) {
     const HWND taken = new_order();
     ASSERT_TRUE(taken);
     type_on_keyboard("PO-8008");
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(
-        message_box_says("The order has no lines. Type a product code on a line, or use Add Product (F7).", "&OK"));
-    ASSERT_TRUE(abandoned(taken, "Abandon this order?"));
+    ASSERT_TRUE(refused_and_abandoned(taken,
+                                      "The order has no lines. Type a product code on a line, or use Add Product (F7).",
+                                      "Abandon this order?"));
     const HWND saved = order_40_at_its_first_product();
     ASSERT_TRUE(saved);
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows("SH100"));
     press_on_keyboard(VK_DELETE, {VK_SHIFT, VK_CONTROL});
     ASSERT_TRUE(focus_shows(""));
-    press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
-        message_box_says("Order 40 has no lines left, so it cannot be saved.\n\nTo delete the order, leave it "
-                         "with Cancel and press ShF4 in the list.",
-                         "&OK"));
-    ASSERT_TRUE(abandoned(saved, "Abandon the changes to this order?"));
+        refused_and_abandoned(saved,
+                              "Order 40 has no lines left, so it cannot be saved.\n\nTo delete the order, leave it "
+                              "with Cancel and press ShF4 in the list.",
+                              "Abandon the changes to this order?"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(order_40), "1 2\r\n");
 }
@@ -4643,12 +4641,11 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
 
     const HWND refused = take("PO-93", "CH100", "$189.00");
     ASSERT_TRUE(refused);
-    press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
-        message_box_says("The order was not saved: order numbers have gone beyond what the desk counts, so no "
-                         "new order can be numbered.",
-                         "&OK"));
-    ASSERT_TRUE(abandoned(refused, "Abandon this order?"));
+        refused_and_abandoned(refused,
+                              "The order was not saved: order numbers have gone beyond what the desk counts, so no "
+                              "new order can be numbered.",
+                              "Abandon this order?"));
 
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::customers, 1));
     ASSERT_TRUE(shows(customers(), "Cannot be opened here: the number has more than 15 digits"));
