@@ -16,6 +16,8 @@ ShellContext& mw_context() { return immortal<ShellContext>(); }
 
 HandlerTable& mw_handlers() { return immortal<HandlerTable, ShellContext>(); }
 
+bool mw_program_in_front() { return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId(); }
+
 void mw_at_stage(ShellStage stage, void (*action)()) { immortal<StageActions>()[stage].push_back(action); }
 
 void mw_run_stage(ShellStage stage) {

@@ -86,6 +86,9 @@ struct ShellContext : mw_context_rec {
 
 // Both outlive static destruction, since shut-down runs from atexit.
 ShellContext& mw_context();
+// Whether the window in front is one of the program's, in the window system's own word: asked while the program is
+// busy, its own queue's active window may not have heard yet that another program has come in front.
+bool mw_program_in_front();
 // The opcodes of the window system. Each component adds its own before sm_px_setup.
 HandlerTable& mw_handlers();
 

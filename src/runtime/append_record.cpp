@@ -23,6 +23,8 @@ constexpr std::string_view first_line_continued = "kovrun append 1";
 constexpr std::string_view first_line = "kovrun append 2";
 // The last line: a record cut short as it was written, which says nothing true, has none.
 constexpr std::string_view last_line = "end";
+// The fewest lines a record has: the first, its length and the last.
+constexpr size_t fewest_record_lines = 3;
 
 // The words of a line after its name, when they are all numbers of the types asked for.
 template <typename... Numbers>
@@ -188,7 +190,7 @@ std::string append_record_file(const AppendRecord& record, std::string_view adde
 
 std::optional<AppendRecord> read_append_record(std::string_view text) {
     const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.size() < 3 || lines.back() != last_line) return std::nullopt;
+    if (lines.size() < fewest_record_lines || lines.back() != last_line) return std::nullopt;
     const bool names_added = lines.front() == first_line;
     if (!names_added && lines.front() != first_line_continued) return std::nullopt;
     AppendRecord record;

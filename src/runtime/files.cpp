@@ -34,8 +34,9 @@ std::optional<std::string> read_whole(std::FILE* file) {
     return bytes;
 }
 
-bool appends(OpenMode mode) {
-    return mode == OpenMode::append || mode == OpenMode::append_text || mode == OpenMode::append_update;
+OpenMode open_mode(ReplacementMode mode) {
+    constexpr OpenMode modes[] = {OpenMode::write_text, OpenMode::write, OpenMode::create_update, OpenMode::append};
+    return modes[static_cast<size_t>(mode)];
 }
 
 // Writes the bytes at the offset of an unbuffered file; how many of them reached it.
@@ -219,10 +220,10 @@ bool take_place(const std::string& beside, const std::string& place, bool in_pla
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : target_(expand_path(target)) {
+FileReplacement::FileReplacement(std::string_view target, ReplacementMode mode) : target_(expand_path(target)) {
     const WritePlace where = write_place(target_);
     if (where.refused) return;
-    if (where.stands && appends(mode)) {
+    if (where.stands && mode == ReplacementMode::append) {
         // Added to every name of it at the commit.
         append_ = PendingAppend::begin(*where.place);
         return;
@@ -231,7 +232,7 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
         // Made under a name of its own, then opened in the mode asked for, which may be text.
         beside_ = make_beside(*where.place);
         if (!beside_.empty()) {
-            file_ = rt_fopen(beside_, mode);
+            file_ = rt_fopen(beside_, open_mode(mode));
             if (file_) {
                 place_ = *where.place;
                 in_place_ = where.in_place;
@@ -241,7 +242,7 @@ FileReplacement::FileReplacement(std::string_view target, OpenMode mode) : targe
             beside_.clear();
         }
     }
-    file_ = rt_fopen(target_, mode);
+    file_ = rt_fopen(target_, open_mode(mode));
 }
 
 FileReplacement::~FileReplacement() {

@@ -94,18 +94,21 @@ bool put_in_place(const std::string& beside, const std::string& place);
 // name that no file has yet, also one a link leads to, is written under a new name beside it, which takes the target's
 // place at `commit` only (put_in_place): until then the old file stays as it was, and what was written is removed when
 // the replacement ends without a commit. A file of more than one name is also written beside, and copied into it at
-// `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened in a mode
-// that appends, a file that stands there keeps its bytes, which are never rewritten: what is written (as bytes, also in
-// a text mode) goes beside it and is added at its end at `commit` (PendingAppend), so that what it costs is what is
-// added, and a replacement that ends without a commit adds nothing. What a commit that fails had added is cut back,
-// with the times (and, on Windows, the attributes) the file had; one that never ends, the program killed or the
-// machine stopped under it, is taken back by the next replacement of that file, before it writes. A device or port
-// named as the target ("LPT1:", "NUL"), and a file beside which nothing can be made, are written directly.
+// `commit`, so that every name has the new contents and one they do not fit in keeps its old ones. Opened to append, a
+// file that stands there keeps its bytes, which are never rewritten: what is written goes beside it and is added at its
+// end at `commit` (PendingAppend), so that what it costs is what is added, and a replacement that ends without a commit
+// adds nothing. What a commit that fails had added is cut back, with the times (and, on Windows, the attributes) the
+// file had; one that never ends, the program killed or the machine stopped under it, is taken back by the next
+// replacement of that file, before it writes. A device or port named as the target ("LPT1:", "NUL"), and a file beside
+// which nothing can be made, are written directly.
 class PendingAppend;
+
+// How a replacement writes: anew, as text or as bytes (also read back and written over as it goes), or adding bytes.
+enum class ReplacementMode { write_text, write, create_update, append };
 
 class FileReplacement {
 public:
-    FileReplacement(std::string_view target, OpenMode mode);
+    FileReplacement(std::string_view target, ReplacementMode mode);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();

@@ -1423,13 +1423,15 @@ proc check()
 
 constexpr const char* name_taken = "The customer was not saved: another customer has this name.";
 
-// Customers' names are kept apart: a new customer with a name that is taken is refused in one message of the form's
-// own on every store, nothing of it is kept, and the same form saves once the name is changed.
+// Customers' names are kept apart: a new customer with a name that is taken, also in other capitals, is refused in one
+// message of the form's own on every store, nothing of it is kept, and the same form saves once the name is changed.
+// Before, a name in other capitals was taken, and the lists showed two customers of one name.
 TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_NO_FATAL_FAILURE(start());
-    // Saves the form with the name that is taken, by Ctrl+T from the name or by its Save button, then types into the
-    // name field, where the cursor comes back, the one wanted.
-    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted, bool by_keys) {
+    // Saves the form with the name that is taken, by Ctrl+T from the name or by its Save button, and is `told` so;
+    // then types into the name field, where the cursor comes back, the one wanted.
+    const auto refused_then_named = [&](HWND form, std::string_view taken, std::string_view wanted, bool by_keys,
+                                        std::string_view told = name_taken) {
         type_on_keyboard(taken);
         ASSERT_TRUE(focus_shows(taken));
         if (by_keys) {
@@ -1437,7 +1439,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
         } else {
             click(child_with_text(form, "Save"));
         }
-        ASSERT_TRUE(message_box_says(name_taken, "&OK"));
+        ASSERT_TRUE(message_box_says(told, "&OK"));
         ASSERT_TRUE(IsWindowVisible(form));
         // The cursor waits in the name, which is what must change, and shows it selected: what is typed replaces it.
         ASSERT_TRUE(focus_shows(taken));
@@ -1446,7 +1448,9 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     };
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
-    ASSERT_NO_FATAL_FAILURE(refused_then_named(form, "Bayview Dental Group", "Bayview Dental Care", true));
+    ASSERT_NO_FATAL_FAILURE(refused_then_named(
+        form, "BAYVIEW Dental group", "Bayview Dental Care", true,
+        "The customer was not saved: another customer has this name, written Bayview Dental Group."));
     click(child_with_text(form, "Save"));
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Bayview Dental Care"));
@@ -1464,6 +1468,14 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_TRUE(retyped("7500"));
     click(child_with_text(renamed, "Save"));
     ASSERT_TRUE(closes(renamed));
+
+    // Its name, in other capitals, is taken too, though the customer has no contact or city after it.
+    const HWND another = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(another);
+    ASSERT_NO_FATAL_FAILURE(
+        refused_then_named(another, "BAYVIEW DENTAL CARE", "Bayview Dental Annex", true,
+                           "The customer was not saved: another customer has this name, written Bayview Dental Care."));
+    ASSERT_TRUE(abandoned(another, "Abandon this customer?"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     EXPECT_EQ(ask_database(R"(
@@ -1479,6 +1491,30 @@ proc check()
     call report(customers ## " " ## name ## " " ## limits)
 )"),
               "17 Bayview Dental Care 1\r\n");
+
+    // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
+    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP.
+    ASSERT_EQ(ask_database(R"(
+proc check()
+    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
+        'BAYVIEW DENTAL GROUP')
+    dbms commit
+    call report("kept")
+)"),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("okafor", "1 found"));
+    const HWND alike = opened_by(VK_F3, "Customer 2");
+    ASSERT_TRUE(alike);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$8,000.00"));
+    ASSERT_TRUE(retyped("9000"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(alike));
+    EXPECT_EQ(
+        ask_database("proc check()\n    vars limits\n    dbms alias limits\n    sql select count(*) from customers "
+                     "where customer_no = 2 and credit_limit = 9000\n    dbms alias\n    call report(limits)\n"),
+        "1\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find

@@ -108,7 +108,7 @@ TEST_F(AppendRecords, OneLeftByAnOlderAppendThatNeverEndedHasTheNextOutputTakeTh
             }
             const bool foreign = c.record == "my notes\n";
             if (c.next == Next::appends) {
-                FileReplacement next("log", OpenMode::append);
+                FileReplacement next("log", ReplacementMode::append);
                 ASSERT_TRUE(next.get());
                 // Its time of last access is the system's to keep.
                 if (c.taken_back) {
@@ -120,7 +120,7 @@ TEST_F(AppendRecords, OneLeftByAnOlderAppendThatNeverEndedHasTheNextOutputTakeTh
                 EXPECT_TRUE(next.commit());
                 EXPECT_EQ(read_file("log"), (c.taken_back ? old : old + added) + "a new line\n");
             } else {
-                FileReplacement given_up("log", OpenMode::write);
+                FileReplacement given_up("log", ReplacementMode::write);
                 ASSERT_TRUE(given_up.get());
                 std::fputs("a file written anew", given_up.get());
             }
@@ -141,14 +141,14 @@ TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
     write("log.kovundo", append_record_text({.length = 5}));
     const std::string this_week = "this week's lines, longer than the file whose record it was\n";
     {
-        FileReplacement anew("log", OpenMode::write);
+        FileReplacement anew("log", ReplacementMode::write);
         ASSERT_TRUE(anew.get());
         std::fputs(this_week.c_str(), anew.get());
         EXPECT_TRUE(anew.commit());
     }
     EXPECT_FALSE(file_exists("log.kovundo"));
     {
-        FileReplacement next("log", OpenMode::append);
+        FileReplacement next("log", ReplacementMode::append);
         ASSERT_TRUE(next.get());
         std::fputs("a new line\n", next.get());
         EXPECT_TRUE(next.commit());
@@ -209,7 +209,7 @@ TEST_F(AppendRecords, OneOfAnAppendCutShortTakesBackOnlyWhatIsProvablyItsOwn) {
                                                     held));
             if (File file = rt_fopen("log", OpenMode::append)) std::fputs(c.after.c_str(), file.get());
             {
-                FileReplacement next("log", OpenMode::append);
+                FileReplacement next("log", ReplacementMode::append);
                 ASSERT_TRUE(next.get());
                 std::fputs("a new line\n", next.get());
                 EXPECT_TRUE(next.commit());
@@ -228,14 +228,14 @@ TEST_F(AppendRecords, OneOfAnAppendCutShortTakesBackOnlyWhatIsProvablyItsOwn) {
 // locked, which no other output takes for one left by an append that never ended.
 TEST_F(AppendRecords, TwoUnderWayAtOnceAddTheirsWholeInTheOrderTheyAreStored) {
     write("log", "last week's lines\n");
-    FileReplacement first("log", OpenMode::append);
+    FileReplacement first("log", ReplacementMode::append);
     ASSERT_TRUE(first.get());
     std::fputs("the first output's line\n", first.get());
     ASSERT_EQ(std::fflush(first.get()), 0);
     const std::optional<std::string> record = read_file("log.kovundo");
     ASSERT_TRUE(record);
     {
-        FileReplacement second("log", OpenMode::append);
+        FileReplacement second("log", ReplacementMode::append);
         ASSERT_TRUE(second.get());
         EXPECT_EQ(read_file("log"), "last week's lines\n") << "nothing is added before it is stored";
         std::fputs("the second output's line\n", second.get());
@@ -281,7 +281,7 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     EXPECT_EQ(record_and_note("log"), std::pair(true, true));
     for (const char* name : {"elsewhere/log", "log"}) {
         SCOPED_TRACE(name);
-        FileReplacement next(name, OpenMode::append);
+        FileReplacement next(name, ReplacementMode::append);
         ASSERT_TRUE(next.get());
         EXPECT_EQ(read_file(name), old) << "at once";
         EXPECT_EQ(record_and_note("log").second, false) << "no note before it is stored";

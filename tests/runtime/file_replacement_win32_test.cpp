@@ -36,7 +36,7 @@ TEST_F(FileReplacementOnWindows, AFileAnotherProgramReadsGetsTheNewContents) {
     const OwnedHandle other = read_elsewhere("read", FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(other);
     {
-        FileReplacement replacement("read", OpenMode::write_text);
+        FileReplacement replacement("read", ReplacementMode::write_text);
         ASSERT_TRUE(replacement.get());
         std::fputs("new\n", replacement.get());
         EXPECT_TRUE(replacement.commit());
@@ -55,7 +55,7 @@ TEST_F(FileReplacementOnWindows, AFileThatMayNotBeWrittenStaysAsItWas) {
     {
         const OwnedHandle other = read_elsewhere("held", FILE_SHARE_READ);
         ASSERT_TRUE(other);
-        EXPECT_FALSE(FileReplacement("held", OpenMode::write).get());
+        EXPECT_FALSE(FileReplacement("held", ReplacementMode::write).get());
         EXPECT_FALSE(qz_disk_open("held", DiskAccess::replace));
         EXPECT_FALSE(replace_file("held", "new"));
     }
@@ -66,12 +66,12 @@ TEST_F(FileReplacementOnWindows, AFileThatMayNotBeWrittenStaysAsItWas) {
 // A device is written directly, never given a file's place; a text is written with the system's line ends.
 TEST_F(FileReplacementOnWindows, ADeviceIsWrittenDirectlyAndTextGetsTheSystemsLineEnds) {
     for (const char* device : {"NUL", "nul.txt"}) {
-        FileReplacement replacement(device, OpenMode::write);
+        FileReplacement replacement(device, ReplacementMode::write);
         ASSERT_TRUE(replacement.get()) << device;
         EXPECT_GE(std::fputs("to the device", replacement.get()), 0) << device;
         EXPECT_TRUE(replacement.commit()) << device;
     }
-    FileReplacement text("text", OpenMode::write_text);
+    FileReplacement text("text", ReplacementMode::write_text);
     std::fputs("one\ntwo\n", text.get());
     EXPECT_TRUE(text.commit());
     EXPECT_EQ(read_file("text"), "one\r\ntwo\r\n");
@@ -82,7 +82,7 @@ TEST_F(FileReplacementOnWindows, ADeviceIsWrittenDirectlyAndTextGetsTheSystemsLi
 TEST_F(FileReplacementOnWindows, AReplacedFileKeepsItsAttributes) {
     write("hidden", "old");
     ASSERT_TRUE(SetFileAttributesA("hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    FileReplacement replacement("hidden", OpenMode::write);
+    FileReplacement replacement("hidden", ReplacementMode::write);
     ASSERT_TRUE(replacement.get());
     std::fputs("new", replacement.get());
     EXPECT_TRUE(replacement.commit());
@@ -149,7 +149,7 @@ TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnde
         write("target", "old");
         {
             const FailingReplaceCalls failing(test.old, test.moves_that_fail);
-            FileReplacement replacement("target", OpenMode::write);
+            FileReplacement replacement("target", ReplacementMode::write);
             ASSERT_TRUE(replacement.get()) << test.what;
             std::fputs("new", replacement.get());
             EXPECT_EQ(replacement.commit(), test.committed) << test.what;
@@ -164,7 +164,7 @@ TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnde
     write("target", "old");
     {
         const FailingReplaceCalls failing(Old::deleted, 1);
-        FileReplacement replacement("target", OpenMode::write);
+        FileReplacement replacement("target", ReplacementMode::write);
         std::fputs("new", replacement.get());
         EXPECT_FALSE(replacement.commit());
     }
@@ -175,7 +175,7 @@ TEST_F(FileReplacementOnWindows, AReplacementThatFailsMidwayLeavesAWholeFileUnde
     write("target", "old");
     {
         const FailingReplaceCalls failing(Old::taken_away, 2);
-        FileReplacement replacement("target", OpenMode::write);
+        FileReplacement replacement("target", ReplacementMode::write);
         std::fputs("new", replacement.get());
         EXPECT_FALSE(replacement.commit());
     }
@@ -200,14 +200,14 @@ TEST_F(FileReplacementOnWindows, AFileOfSeveralNamesKeepsThemAll) {
     EXPECT_TRUE(replace_file("second_name", "saved"));
     EXPECT_EQ(read_file("named"), "saved");
     {
-        FileReplacement replacement("named", OpenMode::write_text);
+        FileReplacement replacement("named", ReplacementMode::write_text);
         ASSERT_TRUE(replacement.get());
         std::fputs("copied\n", replacement.get());
         EXPECT_TRUE(replacement.commit());
     }
     EXPECT_EQ(read_file("second_name"), "copied\r\n");
     {
-        FileReplacement given_up("named", OpenMode::write);
+        FileReplacement given_up("named", ReplacementMode::write);
         std::fputs("given up", given_up.get());
     }
     EXPECT_EQ(read_file("second_name"), "copied\r\n");
@@ -226,7 +226,7 @@ TEST_F(FileReplacementOnWindows, ASaveThroughALinkKeepsTheLink) {
     EXPECT_TRUE(replace_file(link, "saved"));
     EXPECT_EQ(read_file(file), "saved");
     {
-        FileReplacement replacement(link, OpenMode::write_text);
+        FileReplacement replacement(link, ReplacementMode::write_text);
         ASSERT_TRUE(replacement.get());
         std::fputs("copied\n", replacement.get());
         EXPECT_TRUE(replacement.commit());
@@ -274,7 +274,7 @@ TEST_F(FileReplacementOnWindows, AnAppendContinuesTheFileAndOneNotCommittedLeave
     {
         const OwnedHandle other = read_elsewhere("log", FILE_SHARE_READ | FILE_SHARE_WRITE);
         ASSERT_TRUE(other);
-        FileReplacement given_up("log", OpenMode::append);
+        FileReplacement given_up("log", ReplacementMode::append);
         ASSERT_TRUE(given_up.get());
         std::fputs("a line that goes again\r\n", given_up.get());
         EXPECT_EQ(std::fflush(given_up.get()), 0);
@@ -282,7 +282,7 @@ TEST_F(FileReplacementOnWindows, AnAppendContinuesTheFileAndOneNotCommittedLeave
     EXPECT_EQ(read_file("log"), "last week's lines\r\n");
     EXPECT_EQ(standing("log"), before);
     {
-        FileReplacement added("log", OpenMode::append);
+        FileReplacement added("log", ReplacementMode::append);
         ASSERT_TRUE(added.get());
         std::fputs("a new line\r\n", added.get());
         EXPECT_TRUE(added.commit());

@@ -58,13 +58,13 @@ TEST_F(Streams, AReplacedFileChangesOnlyWhenClosed) {
 TEST_F(Streams, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
     write("old", "old");
     {
-        const FileReplacement dropped("old", OpenMode::write);
+        const FileReplacement dropped("old", ReplacementMode::write);
         ASSERT_TRUE(dropped.get());
         std::fputs("dropped", dropped.get());
     }
     EXPECT_EQ(read_file("old"), "old");
 
-    FileReplacement kept("old", OpenMode::write);
+    FileReplacement kept("old", ReplacementMode::write);
     std::fputs("new", kept.get());
     std::fflush(kept.get());
     EXPECT_EQ(read_file("old"), "old");
@@ -72,13 +72,13 @@ TEST_F(Streams, AReplacementTakesTheFilesPlaceOnlyWhenCommitted) {
     EXPECT_EQ(read_file("old"), "new");
     EXPECT_FALSE(kept.commit()) << "committed once";
 
-    FileReplacement made("made", OpenMode::write);
+    FileReplacement made("made", ReplacementMode::write);
     std::fputs("made", made.get());
     EXPECT_FALSE(file_exists("made"));
     EXPECT_TRUE(made.commit());
     EXPECT_EQ(read_file("made"), "made");
 
-    EXPECT_FALSE(FileReplacement("no such folder/old", OpenMode::write).get());
+    EXPECT_FALSE(FileReplacement("no such folder/old", ReplacementMode::write).get());
     EXPECT_EQ(read_directory(".")->size(), 4u) << "nothing is left beside the files";
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
+#include "support/windows/held_pipe.h"
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
@@ -1300,56 +1301,6 @@ keys = {PF2 = "^recolour"})toml");
     EXPECT_EQ(behind.count(before), 0) << "the label still shows the old background";
     EXPECT_GT(behind.count(after), 0) << "the label does not show the new background";
 }
-
-// A pipe of the test's from which a screen's procedure reads a line: until the test writes it, the program does
-// nothing else and answers no message, so the test asks only the window system meanwhile.
-class HeldPipe {
-public:
-    HeldPipe()
-        : name_("//./pipe/kovrun-test-" + std::to_string(GetCurrentProcessId())),
-          pipe_(CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                 1, 64, 64, 0, nullptr)),
-          done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    HeldPipe(const HeldPipe&) = delete;
-    HeldPipe& operator=(const HeldPipe&) = delete;
-    ~HeldPipe() {
-        CloseHandle(done_);
-        if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
-    }
-
-    // KPL lines, indented once, that wait for the line.
-    std::string read_in_kpl() const {
-        return "    vars pipe = sm_fio_open(\"" + name_ + "\", \"r\")\n    call sm_fio_gets(pipe, 10)\n" +
-               "    call sm_fio_close(pipe)\n";
-    }
-    // Whether the pipe waits for the program to open it, which it does once for each call.
-    [[nodiscard]] bool waits() {
-        if (pipe_ == INVALID_HANDLE_VALUE) return false;
-        DisconnectNamedPipe(pipe_);
-        ResetEvent(done_);
-        operation_ = OVERLAPPED{.hEvent = done_};
-        return !ConnectNamedPipe(pipe_, &operation_) && GetLastError() == ERROR_IO_PENDING;
-    }
-    // Whether the program has opened the pipe within wait_until's time: it is held from then on.
-    [[nodiscard]] bool held() const { return ended(); }
-    // Writes the line; whether the program has taken it.
-    [[nodiscard]] bool release() {
-        ResetEvent(done_);
-        operation_ = OVERLAPPED{.hEvent = done_};
-        return (WriteFile(pipe_, "go\n", 3, nullptr, &operation_) || GetLastError() == ERROR_IO_PENDING) && ended();
-    }
-
-private:
-    bool ended() const {
-        return wait_until([&] { return WaitForSingleObject(done_, 0) == WAIT_OBJECT_0; });
-    }
-
-    std::string name_;
-    HANDLE pipe_;
-    HANDLE done_;
-    // The pipe's operation under way, which the system completes after the call that began it has returned.
-    OVERLAPPED operation_{};
-};
 
 // A window that opens is painted whole at once, whatever input waits: keys typed ahead are taken before any painting,
 // and the one typed here holds the program until the test has looked. (What the display shows then is the window

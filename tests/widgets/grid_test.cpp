@@ -8,6 +8,7 @@
 
 #include "runtime/text.h"
 #include "support/table_of_cases.h"
+#include "support/windows/held_pipe.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -15,7 +16,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* stock_screen = R"toml(
+constexpr const char* stock_head = R"toml(
 title = "Stock"
 border = true
 lines = 14
@@ -39,10 +40,14 @@ proc check
 proc change
     call sm_i_doccur("item", 1, 997)
     count->hidden = 1
-'''
+)toml";
+
+// The rest of the screen, after the procedure that PF7 runs.
+constexpr const char* stock_rest = R"toml('''
 [keys]
 PF5 = "^tell"
 PF6 = "^change"
+PF7 = "^later"
 
 [[field]]
 name = "item"
@@ -76,10 +81,18 @@ column_separators = true
 column_move_resize = true
 )toml";
 
+// PF7 waits for the pipe's line, as a procedure waits for a database or another program; then it shows what it has
+// done so far and moves the cursor to the third item.
+std::string stock_screen(const HeldPipe& pipe) {
+    return std::string(stock_head) + "proc later\n" + pipe.read_in_kpl() +
+           "    call sm_flush()\n    call sm_i_gofield(\"item\", 3)\n" + stock_rest;
+}
+
 class Grid : public KovrunTest {
 protected:
     void SetUp() override {
-        start(stock_screen);
+        ASSERT_TRUE(pipe.waits());
+        start(stock_screen(pipe));
         const HWND form = screen("Stock");
         ASSERT_TRUE(wait_until([&] { return !child_windows(form, KG_CLASS_NAME).empty(); }));
         grid = child_windows(form, KG_CLASS_NAME).front();
@@ -120,10 +133,13 @@ protected:
         });
     }
 
-    // Asked again until it is done: the window system may still be giving the front to the one asked for before.
+    // Asked again until it is done: the window system may still be giving the front to the one asked for before. The
+    // desktop's coming in front asks the window system alone, so also while the program is held.
+    bool desktop_in_front() const {
+        return wait_until([&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); });
+    }
     bool goes_away() const {
-        const auto away = [&] { return SetForegroundWindow(GetDesktopWindow()) && GetForegroundWindow() != frame(); };
-        return wait_until(away) && wait_until([&] { return !editor(); });
+        return desktop_in_front() && wait_until([&] { return !editor(); });
     }
     bool comes_back() const {
         return wait_until([&] { return SetForegroundWindow(frame()) && GetForegroundWindow() == frame(); });
@@ -139,6 +155,7 @@ protected:
     }
     bool selected() const { return selection().second > selection().first; }
 
+    HeldPipe pipe;
     HWND grid = nullptr;
     RECT first_cell{};
     RECT second_cell{};
@@ -218,6 +235,24 @@ TEST_F(Grid, TheCellHasItsEditorAndCaretBackWithNoFurtherInput) {
         ASSERT_TRUE(comes_back());
         EXPECT_TRUE(wait_until(caret_in_editor)) << "editor " << editor() << ", keyboard in " << program().focus();
     }
+}
+
+// A program that moves the cursor after the user has gone to another program leaves the keyboard there: the cell's
+// editor and the caret come back with the program. Taking the keyboard made the program's window active again behind
+// the one in front, and told the program that it had come back, with the caret shown in a window that no key reaches.
+TEST_F(Grid, TheCursorMovedInTheBackgroundLeavesTheKeyboardToTheProgramInFront) {
+    press_key(VK_F7);
+    ASSERT_TRUE(pipe.held());
+    ASSERT_TRUE(desktop_in_front());
+    ASSERT_TRUE(pipe.release());
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(program().focus(), nullptr);
+    EXPECT_NE(GetForegroundWindow(), frame());
+
+    ASSERT_TRUE(comes_back());
+    EXPECT_TRUE(edits("item 1998"));
+    EXPECT_TRUE(wait_until([&] { return program().focus() == editor(); }));
 }
 
 // A click into the cell puts the caret where it lands, a drag selects what it goes over and a double click the word

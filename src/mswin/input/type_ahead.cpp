@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "mswin/context.h"
 #include "px/input/queue.h"
 #include "runtime/memory.h"
 
@@ -81,12 +82,6 @@ bool is_escape_press(const MSG& message) {
 // the window could answer. Read, it would close the window behind.
 bool cancel_waiting() { return !px_inq_empty() && px_inq_last_written() == VK_ESCAPE; }
 
-// Asked while the program is busy: the active window of our own queue may not have heard yet that another program
-// has come in front.
-bool this_program_in_front() {
-    return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId();
-}
-
 // Follows the press of Esc that went to the Cancel until it is let go (or, should the release have gone elsewhere,
 // another key is pressed). True for a repeat of it, which is dropped: read once the window had gone, it would close
 // the one behind. Repeats are known by this alone: one taken as the hot key may not have been marked as a key down.
@@ -153,7 +148,7 @@ bool mw_type_ahead_passes(const MSG& message) {
 
 void mw_type_ahead_watch_cancel_key() {
     // Only while this program is active: the key is taken from every program.
-    set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && this_program_in_front());
+    set_cancel_key(mw_type_ahead_held() && settled(GetTickCount()) && mw_program_in_front());
 }
 
 bool mw_type_ahead_take_cancel_key(const MSG& message) {
@@ -168,7 +163,7 @@ bool mw_type_ahead_take_cancel_key(const MSG& message) {
     if (!is_cancel_key(message)) return false;
     // Pressed for a window that has gone since, it would close the one behind; pressed in another program before the
     // key was let go, it was meant for that one.
-    if (!holds().windows.empty() && this_program_in_front() && !cancel_waiting()) {
+    if (!holds().windows.empty() && mw_program_in_front() && !cancel_waiting()) {
         px_inq_put(VK_ESCAPE);
         holds().cancel_press_down = true;
     }

@@ -21,7 +21,7 @@ void rw_remove_output(std::string_view path) {
     if (std::filesystem::is_regular_file(expand_path(path), ignored)) remove_file(path);
 }
 
-std::FILE* rw_output_file::open(std::string_view path, OpenMode mode) {
+std::FILE* rw_output_file::open(std::string_view path, ReplacementMode mode) {
     file_.emplace(path, mode);
     if (!file_->get()) {
         file_.reset();
@@ -65,7 +65,7 @@ bool rw_spool_deliver(std::string_view destination, std::string_view file, bool 
         File from = rt_fopen(file, OpenMode::read);
         // A file named as the destination keeps its old contents until the copy is whole.
         std::optional<FileReplacement> to;
-        if (from) to.emplace(destination, OpenMode::write);
+        if (from) to.emplace(destination, ReplacementMode::write);
         if (to && to->get()) {
             delivered = true;
             char piece[4096];
@@ -101,7 +101,7 @@ bool rw_destination_open(rw_device_rec* device, std::FILE* parent_stream, bool p
     const bool has_parent = rw_device_parent_driver_state(device) != nullptr;
     if (!output.empty()) {
         const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
-        destination.stream = destination.output.open(output, anew ? OpenMode::write : OpenMode::append);
+        destination.stream = destination.output.open(output, anew ? ReplacementMode::write : ReplacementMode::append);
         return destination.stream != nullptr;
     } else if (!spool.empty()) {
         destination.own = rw_spool_open(spool, destination.spool);

@@ -23,7 +23,7 @@ class rw_output_file {
 public:
     // The file for writing in `mode`; null, with "Cannot create file for output." raised naming it, when it cannot
     // be written (also an existing file that does not let itself be written).
-    std::FILE* open(std::string_view path, OpenMode mode);
+    std::FILE* open(std::string_view path, ReplacementMode mode);
     std::FILE* get() const { return file_ ? file_->get() : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
     // Closes the file and gives it its place, unless an operation of the device or a write of the stream failed.

@@ -699,7 +699,7 @@ int open(rw_device_rec* device, void* argument) {
         state->pictures_kept = true;
     } else {
         const bool anew = rw_device_number(device, DeviceInquiry::new_file) == 1;
-        state->stream = state->own.open(state->file_name, anew ? OpenMode::write : OpenMode::append);
+        state->stream = state->own.open(state->file_name, anew ? ReplacementMode::write : ReplacementMode::append);
         if (!state->stream) return 1;
     }
     if (!state->parent) {

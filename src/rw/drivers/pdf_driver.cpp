@@ -644,7 +644,7 @@ bool open_destination(PdfState& state) {
     if (!output.empty()) {
         // A document is always written anew: an appended one would open in no reader. It takes the place of the file
         // only once whole, so that a document that fails leaves the old one.
-        record.stream = state.output_file.open(output, OpenMode::write);
+        record.stream = state.output_file.open(output, ReplacementMode::write);
         return record.stream != nullptr;
     }
     if (!spool.empty()) {

@@ -121,7 +121,7 @@ int open(rw_device_rec* device, void* argument) {
     auto* parent = dynamic_cast<XmlState*>(rw_device_parent_driver_state(device));
     if (!name.empty()) {
         state->file_name = name;
-        if (!state->stream.open(name, OpenMode::create_update)) return 1;
+        if (!state->stream.open(name, ReplacementMode::create_update)) return 1;
         if (xml_writer_init(state->own_writer) != 0) {
             rw_output_raise(rw_error(ErrorContext::file, RwMessage::cannot_create_output), ErrorSlot::file, name);
             return 1;

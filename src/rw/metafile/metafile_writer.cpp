@@ -285,7 +285,7 @@ int open(rw_device_rec* device, void* argument) {
             state->owns_temporary = true;
             state->stream = std::move(file->file);
             state->mode = prop_app_in_web() ? Mode::web : Mode::live;
-        } else if (!state->named.open(name, OpenMode::create_update)) {
+        } else if (!state->named.open(name, ReplacementMode::create_update)) {
             return 1;
         }
         if (!put(*state, rw_metafile_magic)) {

@@ -122,7 +122,7 @@ bool rw_print_settings_write(const std::string& path, const rw_print_settings_re
     }
     for (const IntegerKey& key : integer_keys) text += key.key + (" " + std::to_string(settings.*key.setting)) + "\n";
     // Written beside the file, which keeps its values until the new ones are whole.
-    FileReplacement file(path, OpenMode::write_text);
+    FileReplacement file(path, ReplacementMode::write_text);
     if (!file.get()) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     return written && file.commit();

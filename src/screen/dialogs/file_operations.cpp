@@ -51,7 +51,7 @@ bool copy_file(std::string_view source, std::string_view destination, CopyMode m
     const File from = rt_fopen(source, OpenMode::read);
     if (!from) return false;
     // A copy that fails midway leaves the file it was to replace as it was.
-    FileReplacement to(destination, mode == CopyMode::text ? OpenMode::write_text : OpenMode::write);
+    FileReplacement to(destination, mode == CopyMode::text ? ReplacementMode::write_text : ReplacementMode::write);
     if (!to.get()) return false;
     const bool copied =
         (mode == CopyMode::text ? copy_lines : copy_bytes)(from.get(), to.get()) && !std::ferror(from.get());

@@ -84,6 +84,9 @@ int move_caret(const CaretRequest& wanted) {
         DestroyCaret();
         return px_failed;
     }
+    // While another program is in front, the keyboard is its own: taking it would make this program's window active
+    // again behind that one. The program's return places the caret anew.
+    if (!mw_program_in_front()) return px_failed;
     wc_hooks.grid_focus_moves(*control, request.occurrence);
     const HWND window = control->focus_window(request);
     if (!window || !take_focus(*control, window)) return px_failed;

@@ -79,9 +79,7 @@ void resume_editing(screen_rec& screen) {
     GridMemberControl* const member = member_of(screen.current_element);
     const GridView* const grid = member ? member->view() : nullptr;
     if (!grid || member->is_list() || grid->editing || KGTBLIsMoveResizing(grid->window)) return;
-    if (GetCapture() == grid->window ||
-        GetWindowThreadProcessId(GetForegroundWindow(), nullptr) != GetCurrentThreadId())
-        return;
+    if (GetCapture() == grid->window || !mw_program_in_front()) return;
 
     const int row = fld_occurrence_of_element(*screen.current_element);
     const int top = KGTBLGetTopRow(grid->window);
