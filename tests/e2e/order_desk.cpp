@@ -277,6 +277,15 @@ void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+void OrderDesk::credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom) {
+    ASSERT_TRUE(retyped(limit));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "kept", "select count(*) from customers where customer_no = " + std::to_string(number) +
+                              " and credit_limit = " + std::string(limit))),
+              "1\r\n");
+}
+
 ::testing::AssertionResult OrderDesk::typed_into_next_field(const Program& program, HWND form, HWND& field, HWND left,
                                                             std::string_view text, std::string_view shown) {
     const auto entered = [&] {
@@ -944,6 +953,12 @@ std::string OrderDesk::order_total_and_lines(std::string_view order_where, std::
 std::string reports_once_committed(std::string_view done, std::string_view statements) {
     return "\nproc check()" + std::string(statements) + "    dbms commit\n    call report(\"" + std::string(done) +
            "\")\n";
+}
+
+std::string reports_the_value(std::string_view variable, std::string_view select) {
+    const std::string name(variable.substr(0, variable.find('(')));
+    return "proc check()\n    vars " + std::string(variable) + "\n    dbms alias " + name + "\n    sql " +
+           std::string(select) + "\n    dbms alias\n    call report(" + name + ")\n";
 }
 
 }  // namespace kov::test

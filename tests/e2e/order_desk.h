@@ -42,6 +42,9 @@ protected:
     void quit(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
     void save_and_quit(HWND form, CalledFrom = {});
+    // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
+    // checks that the database keeps customer `number` with that limit.
+    void credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom = {});
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
     HWND customers() const { return customers_; }
@@ -266,6 +269,10 @@ protected:
 // For `ask_database`: a procedure that runs `statements`, lines of KPL that write, each indented on a line of its own
 // after a line end, and reports `done` once it has committed what they wrote.
 std::string reports_once_committed(std::string_view done, std::string_view statements);
+
+// For `ask_database`: a procedure that reports the value that `select`, a select of one value, finds, read into
+// `variable`, a KPL declaration ("phone(10)").
+std::string reports_the_value(std::string_view variable, std::string_view select);
 
 // For `ask_database`: how many orders numbered 40 there are and how many lines of order 40, as "ORDERS LINES".
 inline constexpr const char* order_40 = R"(

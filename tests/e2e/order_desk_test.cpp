@@ -363,10 +363,9 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
         ASSERT_TRUE(closes(again));
     }
-    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
-                           "where customer_no = 14 and note = 'Deliver to the loading dock before noon, and call an "
-                           "hour ahead.'\n    dbms alias\n"
-                           "    call report(kept)\n"),
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers where customer_no = 14 and note = "
+                                             "'Deliver to the loading dock before noon, and call an hour ahead.'")),
               "1\r\n");
 
     const HWND full = into_the_note_pasted(short_lines(21));
@@ -1223,14 +1222,7 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
     const HWND order = take("PO-87", "CH100", "$189.00");
     ASSERT_TRUE(order);
     ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
-    EXPECT_EQ(ask_database(R"(
-proc check()
-    vars taken
-    dbms alias taken
-    sql select order_no from orders where reference = 'PO-87'
-    dbms alias
-    call report(taken)
-)"),
+    EXPECT_EQ(ask_database(reports_the_value("taken", "select order_no from orders where reference = 'PO-87'")),
               "51\r\n");
 }
 
@@ -1276,9 +1268,8 @@ TEST_P(NumberedElsewhere, ACustomerBeyondSixDigitsOpensAndTakesOrdersAsThemselve
     const HWND order = take("PO-91", "CH100", "$189.00");
     ASSERT_TRUE(order);
     ASSERT_NO_FATAL_FAILURE(save_and_quit(order));
-    EXPECT_EQ(ask_database("proc check()\n    vars orders\n    dbms alias orders\n    sql select count(*) from orders "
-                           "where reference = 'PO-91' and customer_no = 1234567\n    dbms alias\n"
-                           "    call report(orders)\n"),
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "orders", "select count(*) from orders where reference = 'PO-91' and customer_no = 1234567")),
               "1\r\n");
 }
 
@@ -1494,13 +1485,10 @@ proc check()
 
     // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
     // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP.
-    ASSERT_EQ(ask_database(R"(
-proc check()
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
     sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
         'BAYVIEW DENTAL GROUP')
-    dbms commit
-    call report("kept")
-)"),
+)")),
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("okafor", "1 found"));
@@ -1509,12 +1497,7 @@ proc check()
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("$8,000.00"));
-    ASSERT_TRUE(retyped("9000"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(alike));
-    EXPECT_EQ(
-        ask_database("proc check()\n    vars limits\n    dbms alias limits\n    sql select count(*) from customers "
-                     "where customer_no = 2 and credit_limit = 9000\n    dbms alias\n    call report(limits)\n"),
-        "1\r\n");
+    ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
@@ -3014,10 +2997,8 @@ TEST_F(OrderDesk, ASaveThatAFieldRefusesPutsTheCursorThereOnItsCard) {
     type_on_keyboard("6175550111");
     ASSERT_TRUE(focus_shows("(617) 555-0111"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(
-        ask_database("proc check()\n    vars phone(10)\n    dbms alias phone\n    sql select phone from customers "
-                     "where name = 'Tern Books'\n    dbms alias\n    call report(phone)\n"),
-        "6175550111\r\n");
+    EXPECT_EQ(ask_database(reports_the_value("phone(10)", "select phone from customers where name = 'Tern Books'")),
+              "6175550111\r\n");
 }
 
 // A text typed to its field's full length waits for Tab, as a shorter one does. Before, a field that filled sent the
@@ -4728,11 +4709,7 @@ TEST_P(DatabaseRule, RefusesASaveInItsWordsWithTheDesksAndTheCorrectedSaveIsKept
     EXPECT_TRUE(said.ends_with("The form stays open, to be saved again.")) << said;
     ASSERT_TRUE(message_box_says("The customer was not saved: ", "&OK"));
     ASSERT_TRUE(status_says("The most this customer may owe"));
-    ASSERT_TRUE(retyped("500000"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database("proc check()\n    vars kept\n    dbms alias kept\n    sql select count(*) from customers "
-                           "where customer_no = 1 and credit_limit = 500000\n    dbms alias\n    call report(kept)\n"),
-              "1\r\n");
+    ASSERT_NO_FATAL_FAILURE(credit_limit_saved(form, 1, "500000"));
 }
 // A line put in between the lines of a saved order keeps its place also where the first save was refused after the
 // line took its number: saved again, the order is numbered as the form shows it. Before, the second save took the
