@@ -4406,57 +4406,50 @@ int number_new_order(int event) {
     return take_save_start(event);
 }
 
-// Where each statement of a save commits as it runs, lines typed below a new order without a number, which the orders'
-// hook numbers at its INSERT, are saved under that number: each line's INSERT, after the order's, finds the number
-// there. Before, the save was refused before it wrote, as rows below an order without a number, by the check ahead of
-// the save, which cannot know what the hook will give.
+// Or, for the orders, a hook that writes a new order its own way at its INSERT, without giving it a number.
+int write_order_unnumbered(int event) { return event == TM_INSERT ? TM_OK : take_save_start(event); }
+
+// Where each statement of a save commits as it runs, lines typed below a new order without a number are left by the
+// check ahead of the save to their own INSERT, which comes after the order's. Where the orders' hook numbers the order
+// at its INSERT, the lines are saved under that number. Where it leaves the order unnumbered, the lines' INSERT refuses
+// them: the save stops there, the customer that it committed before stays saved and the refusal says so, and no line
+// is written under no order. Before, the save was refused before it wrote, as rows below an order without a number, by
+// the check ahead of the save, which cannot know what the hook will give.
 TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookNumbersAtItsInsertAreSavedUnderThatNumber) {
     ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
+    const struct {
+        const char* name;
+        TmEventFunction function;
+        bool numbers;
+    } hooks[] = {{"number_new_order", number_new_order, true},
+                 {"write_order_unnumbered", write_order_unnumbered, false}};
     int forms = 0;
-    for (const char* mode : {"new", "select"}) {
-        SCOPED_TRACE(std::string("in the mode of ") + mode);
-        ASSERT_NO_FATAL_FAILURE(
-            open_lines_finding_nobody("\"order_no\", \"line_no\"", "numbered_by_hook" + std::to_string(++forms), mode));
-        type_cid_with_an_order("", "P2", "3");
-        type_line(1, "1", "X");
-        type_line(2, "2", "Y");
-        hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
-        hook({"orders"}, "number_new_order", number_new_order);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 4));
-        EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
-        EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-        dbms({"sql delete from lines"});
-    }
-}
-
-// A hook of the orders that takes the start of a save, as take_save_start does, and writes a new order its own way at
-// its INSERT, without giving it a number.
-int write_order_unnumbered(int event) { return event == TM_INSERT ? TM_OK : take_save_start(event); }
-
-// Where the orders' hook leaves a new order without a number, the lines typed below it are refused at their own
-// INSERT, which follows the order's: the save stops there, the customer that it committed before stays saved and says
-// so, and no line is written under no order.
-TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookLeavesUnnumberedAreRefusedAtTheirInsert) {
-    ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
-    ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
-    int forms = 0;
-    for (const char* mode : {"new", "select"}) {
-        SCOPED_TRACE(std::string("in the mode of ") + mode);
-        ASSERT_NO_FATAL_FAILURE(open_lines_finding_nobody("\"order_no\", \"line_no\"",
-                                                          "unnumbered_by_hook" + std::to_string(++forms), mode));
-        type_cid_with_an_order("", "P2", "3");
-        type_line(1, "1", "X");
-        hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
-        hook({"orders"}, "write_order_unnumbered", write_order_unnumbered);
-        messages.clear();
-        EXPECT_EQ(sm_tm_command("save"), -1);
-        EXPECT_THAT(messages,
-                    testing::ElementsAre(format_text(sm_msg_get(DM_TM_NO_ROW_ABOVE_STOPPED), "lines", "orders")));
-        EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cid");
-        EXPECT_EQ(lines_by_order(), "");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    for (const auto& [name, function, numbers] : hooks) {
+        for (const char* mode : {"new", "select"}) {
+            SCOPED_TRACE(std::string(name) + " in the mode of " + mode);
+            ASSERT_NO_FATAL_FAILURE(open_lines_finding_nobody("\"order_no\", \"line_no\"",
+                                                              "numbered_by_hook" + std::to_string(++forms), mode));
+            type_cid_with_an_order("", "P2", "3");
+            type_line(1, "1", "X");
+            type_line(2, "2", "Y");
+            hook({"cust", "products", "lines"}, "take_save_start", take_save_start);
+            hook({"orders"}, name, function);
+            if (numbers) {
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save", 4));
+                EXPECT_THAT(orders(), testing::HasSubstr("13 3 P2 3"));
+                EXPECT_EQ(lines_by_order(), "13 1 X,13 2 Y");
+            } else {
+                messages.clear();
+                EXPECT_EQ(sm_tm_command("save"), -1);
+                EXPECT_THAT(messages, testing::ElementsAre(
+                                          format_text(sm_msg_get(DM_TM_NO_ROW_ABOVE_STOPPED), "lines", "orders")));
+                EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cid");
+                EXPECT_EQ(lines_by_order(), "");
+            }
+            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            dbms({"sql delete from lines"});
+        }
     }
 }
 
