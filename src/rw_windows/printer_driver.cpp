@@ -79,6 +79,8 @@ constexpr DWORD printer_status_level = 6;
 // The queue's first job, asked for alone.
 constexpr DWORD first_in_queue = 0;
 constexpr DWORD one_job = 1;
+// A command to a job in its queue, with no information of the job changed.
+constexpr DWORD command_only_level = 0;
 // A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
 // name them.
 constexpr DWORD job_control_retain = 8;
@@ -794,7 +796,7 @@ bool keep_job_once_printed(const std::string& printer_name, int job) {
     HANDLE printer = nullptr;
     std::string name = printer_name;
     if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
-    const bool kept = gdi().set_job(printer, static_cast<DWORD>(job), 0, nullptr, job_control_retain);
+    const bool kept = gdi().set_job(printer, static_cast<DWORD>(job), command_only_level, nullptr, job_control_retain);
     ClosePrinter(printer);
     return kept;
 }
@@ -804,7 +806,7 @@ void delete_job(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
     if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return;
-    gdi().set_job(printer, static_cast<DWORD>(state.job), 0, nullptr, JOB_CONTROL_DELETE);
+    gdi().set_job(printer, static_cast<DWORD>(state.job), command_only_level, nullptr, JOB_CONTROL_DELETE);
     ClosePrinter(printer);
 }
 
@@ -971,14 +973,14 @@ bool job_reached_its_file(const MswState& state) {
         seen = true;
         const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
         if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) {
-            if (state.job_kept) gdi().set_job(printer, job, 0, nullptr, job_control_release);
+            if (state.job_kept) gdi().set_job(printer, job, command_only_level, nullptr, job_control_release);
             return true;
         }
         const QueueStanding now{standing_of(info), first_job(printer), printer_status(printer)};
         still = now == standing ? still + job_poll_ms : 0;
         standing = now;
         if ((info.Status & job_failure_states) || still >= stall_allowed(now)) {
-            gdi().set_job(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
+            gdi().set_job(printer, job, command_only_level, nullptr, JOB_CONTROL_DELETE);
             return false;
         }
     }
