@@ -59,6 +59,8 @@ constexpr size_t face_name_length = 31;
 constexpr int placeable_header = 22;
 constexpr int32_t largest_metafile_extent = 32767;
 constexpr int clipboard_attempts = 10;
+// The room of each name in the printer's list of its paper bins, which a name that fills it ends without a zero.
+constexpr size_t bin_name_room = 24;
 // A job into a file is followed in its printer's queue at this pace; it is given up when nothing there moves for the
 // calls' job_stall_ms, or their job_printing_stall_ms while the job that prints says it prints unhindered.
 constexpr DWORD job_poll_ms = 50;
@@ -538,12 +540,13 @@ bool apply_settings(MswState& state, std::string_view printer) {
         const int count = DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, nullptr, nullptr);
         if (count > 0) {
             std::vector<WORD> bins(static_cast<size_t>(count));
-            std::vector<char> texts(static_cast<size_t>(count) * 24 + 1);
+            std::vector<char> texts(static_cast<size_t>(count) * bin_name_room + 1);
             DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, reinterpret_cast<LPSTR>(bins.data()), nullptr);
             DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINNAMES, texts.data(), nullptr);
             std::vector<std::string> bin_names;
             for (int i = 0; i < count; ++i)
-                bin_names.emplace_back(texts.data() + i * 24, strnlen(texts.data() + i * 24, 24));
+                bin_names.emplace_back(texts.data() + i * bin_name_room,
+                                       strnlen(texts.data() + i * bin_name_room, bin_name_room));
             if (const std::optional<size_t> bin = rw_paper_bin(bin_names, source);
                 bin && mode.default_source != static_cast<int16_t>(bins[*bin])) {
                 mode.default_source = static_cast<int16_t>(bins[*bin]);
