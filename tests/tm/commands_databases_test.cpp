@@ -4415,7 +4415,7 @@ int write_order_unnumbered(int event) { return event == TM_INSERT ? TM_OK : take
 // them: the save stops there, the customer that it committed before stays saved and the refusal says so, and no line
 // is written under no order. Before, the save was refused before it wrote, as rows below an order without a number, by
 // the check ahead of the save, which cannot know what the hook will give.
-TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookNumbersAtItsInsertAreSavedUnderThatNumber) {
+TEST_P(CommandsUnderAutocommit, LinesBelowANewOrderThatItsHookWritesAreSavedUnderItsNumberOrRefusedWithoutOne) {
     ASSERT_NO_FATAL_FAILURE(open_lines_keyed_by_order());
     ASSERT_EQ(code_of("autocommit on"), 0) << last_message();
     const struct {
