@@ -81,7 +81,7 @@ void merge_tied_groups(benchmark::State& state) {
     if (current_screen->sync_groups.front()->members.size() != static_cast<size_t>(state.range()))
         state.SkipWithError("the groups did not become one");
 }
-BENCHMARK(merge_tied_groups)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(merge_tied_groups)->Arg(160)->Arg(1600)->Arg(4800)->Unit(benchmark::kMillisecond);
 
 // Closing a screen releases its groups: the time is that of a small form taking the place of the tied arrays' one.
 void close_tied_arrays(benchmark::State& state) {

@@ -65,6 +65,52 @@ PendingGroup& pending_group() { return immortal<PendingGroup, struct PendingSync
 
 field_rec* pending_array(ObjectId id) { return object_cast<field_rec>(obj_from_id(id)); }
 
+// Why an array cannot join a group, or 0: those of another screen, and those wrapped unlike the group's.
+int join_refusal(const sync_group_rec& group, const field_rec& field) {
+    constexpr int mixed_wrapping = -2;
+    if (field.owner != group.owner) return -1;
+    const field_rec* leader = group.members.empty() ? nullptr : group.members.front();
+    return leader && is_word_wrapped(*leader) != is_word_wrapped(field) ? mixed_wrapping : 0;
+}
+
+// Takes an array that is in no group into one that it may join.
+int join(sync_group_rec& group, field_rec& field) {
+    field_rec* leader = group.members.empty() ? nullptr : group.members.front();
+    if (!field.scroll && !scrl_make_scrolling(field, {.maximum = field.element_count()})) return -1;
+    if (leader && field.element_count() != leader->element_count() &&
+        !obj_set_element_count(field, leader->element_count())) {
+        return -1;
+    }
+    if (leader && !follow(*field.scroll, group, *leader->scroll)) return -1;
+    if (!leader) group.counts_even = true;
+
+    // The members are in the order of their numbers, and so is their ring.
+    const auto place = std::ranges::upper_bound(group.members, field.number(), {}, &field_rec::number);
+    if (leader)
+        scrl_ring_join(*field.scroll, *(place == group.members.begin() ? group.members.back() : place[-1])->scroll);
+    group.members.insert(place, &field);
+    field.scroll->sync_group = &group;
+    // Joining moved none of the others: what changed in them has been marked where it changed.
+    fld_mark_array_redisplay(field.first());
+    return 0;
+}
+
+// The arrays of `from` join `group` in their order, each as if it were tied alone; those that may not join stay.
+// `from` gives up its list whole rather than losing its front for each: a merge costs what it moves.
+void merge_group(sync_group_rec& group, sync_group_rec& from) {
+    std::vector<field_rec*> staying;
+    for (field_rec* const array : std::exchange(from.members, {})) {
+        if (join_refusal(group, *array) != 0) {
+            staying.push_back(array);
+            continue;
+        }
+        array->scroll->sync_group = nullptr;
+        scrl_ring_leave(*array->scroll);
+        join(group, *array);
+    }
+    from.members = std::move(staying);
+}
+
 }  // namespace
 
 sync_group_rec& fld_sync_new_group(screen_rec& screen, std::string_view name) {
@@ -83,30 +129,10 @@ void fld_sync_free_group(sync_group_rec& group) {
 sync_group_rec* fld_sync_group_of(const field_rec& field) { return field.scroll ? field.scroll->sync_group : nullptr; }
 
 int fld_sync_add_array(sync_group_rec& group, field_rec& field) {
-    constexpr int mixed_wrapping = -2;
     if (fld_sync_group_of(field) == &group) return 0;
-    if (field.owner != group.owner) return -1;
-    field_rec* leader = group.members.empty() ? nullptr : group.members.front();
-    if (leader && is_word_wrapped(*leader) != is_word_wrapped(field)) return mixed_wrapping;
-
+    if (const int refused = join_refusal(group, field)) return refused;
     fld_sync_remove_array(field);
-    if (!field.scroll && !scrl_make_scrolling(field, {.maximum = field.element_count()})) return -1;
-    if (leader && field.element_count() != leader->element_count() &&
-        !obj_set_element_count(field, leader->element_count())) {
-        return -1;
-    }
-    if (leader && !follow(*field.scroll, group, *leader->scroll)) return -1;
-    if (!leader) group.counts_even = true;
-
-    // The members are in the order of their numbers, and so is their ring.
-    const auto place = std::ranges::upper_bound(group.members, field.number(), {}, &field_rec::number);
-    if (leader)
-        scrl_ring_join(*field.scroll, *(place == group.members.begin() ? group.members.back() : place[-1])->scroll);
-    group.members.insert(place, &field);
-    field.scroll->sync_group = &group;
-    // Joining moved none of the others: what changed in them has been marked where it changed.
-    fld_mark_array_redisplay(field.first());
-    return 0;
+    return join(group, field);
 }
 
 void fld_sync_remove_array(field_rec& field) {
@@ -207,8 +233,11 @@ int ldb_copy_all(int flag) {
     sync_group_rec& group = joined != members.end() ? *group_on_screen(*joined) : fld_sync_new_group(screen);
     for (field_rec* const member : members) {
         sync_group_rec* const present = group_on_screen(member);
-        const std::vector<field_rec*> tied = present && present != &group ? present->members : std::vector{member};
-        for (field_rec* const array : tied) fld_sync_add_array(group, *array);
+        if (present && present != &group) {
+            merge_group(group, *present);
+        } else {
+            fld_sync_add_array(group, *member);
+        }
     }
     return 0;
 }
