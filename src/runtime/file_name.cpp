@@ -9,8 +9,6 @@ namespace {
 constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
 constexpr bool has_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
 
-constexpr std::string_view long_form_prefix = "\\\\?\\", long_form_share_prefix = "\\\\?\\UNC\\";
-
 // The names between separators, without empty ones.
 std::vector<std::string_view> parts_of(std::string_view path) {
     std::vector<std::string_view> parts;

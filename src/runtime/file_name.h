@@ -24,6 +24,7 @@ std::string join_path(std::string_view directory, std::string_view name);
 
 // The long form names a file exactly as written, beyond the usual length: \\?\C:\..., \\?\UNC\server\share\...,
 // and under Wine \\?\unix\... for a host folder that no drive shows.
+inline constexpr std::string_view long_form_prefix = "\\\\?\\", long_form_share_prefix = "\\\\?\\UNC\\";
 bool is_long_form(std::string_view path);
 // `path` as the current folder `directory` names it when that folder is in the long form, its prefix kept whole and
 // "." and ".." taken away as the system would (never above the drive or share); nothing when the folder is not in the

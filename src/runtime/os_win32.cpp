@@ -32,7 +32,7 @@ std::string fetch_text(Fill fill) {
 // answer of the current folder or of a program's file loses the prefix; a path answered without a drive or a share
 // is such a one.
 std::string with_long_form_kept(std::string path) {
-    if (!path.empty() && !is_absolute_path(path)) path.insert(0, "\\\\?\\");
+    if (!path.empty() && !is_absolute_path(path)) path.insert(0, long_form_prefix);
     return path;
 }
 
@@ -291,11 +291,10 @@ std::string final_path(const std::string& path) {
         return length < size ? length : size;
     });
     // The system gives the path in its long form.
-    constexpr std::string_view long_form = "\\\\?\\", long_share = "\\\\?\\UNC\\";
-    if (found.starts_with(long_share)) return "\\\\" + found.substr(long_share.size());
+    if (found.starts_with(long_form_share_prefix)) return "\\\\" + found.substr(long_form_share_prefix.size());
     // A host folder that no drive shows (Wine's \\?\unix\...) has no shorter name.
-    if (found.starts_with(long_form) && is_absolute_path(found.substr(long_form.size()))) {
-        return found.substr(long_form.size());
+    if (found.starts_with(long_form_prefix) && is_absolute_path(found.substr(long_form_prefix.size()))) {
+        return found.substr(long_form_prefix.size());
     }
     return found.empty() ? full_path(path) : found;
 }
