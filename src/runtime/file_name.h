@@ -22,6 +22,15 @@ std::string_view extension_of(std::string_view path);
 bool is_absolute_path(std::string_view path);
 std::string join_path(std::string_view directory, std::string_view name);
 
+// The long form names a file exactly as written, beyond the usual length: \\?\C:\..., \\?\UNC\server\share\...,
+// and under Wine \\?\unix\... for a host folder that no drive shows.
+inline constexpr std::string_view long_form_prefix = "\\\\?\\", long_form_share_prefix = "\\\\?\\UNC\\";
+bool is_long_form(std::string_view path);
+// `path` as the current folder `directory` names it when that folder is in the long form, its prefix kept whole and
+// "." and ".." taken away as the system would (never above the drive or share); nothing when the folder is not in the
+// long form or the path does not depend on it (it names a drive or a share).
+std::optional<std::string> full_path_in_long_form(std::string_view directory, std::string_view path);
+
 enum class NameEdit { none, strip_extension, replace_extension, default_extension, directory_only };
 
 // Edits a file name. A directory replaces the name's own (an empty one drops it). The extension may be given with

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "runtime/file_name.h"
 #include "runtime/os.h"
@@ -25,6 +26,14 @@ std::string fetch_text(Fill fill) {
         const DWORD length = fill(text.data(), static_cast<DWORD>(text.size()));
         if (length + 2 < text.size()) return text.substr(0, length);
     }
+}
+
+// Under Wine a folder that no drive shows comes as its host name in the long form, \\?\unix\..., but the system's
+// answer of the current folder or of a program's file loses the prefix; a path answered without a drive or a share
+// is such a one.
+std::string with_long_form_kept(std::string path) {
+    if (!path.empty() && !is_absolute_path(path)) path.insert(0, long_form_prefix);
+    return path;
 }
 
 // Made with a handle that lets others delete the file while it is open.
@@ -256,12 +265,16 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& pat
 std::optional<std::string> current_directory() {
     std::string path = fetch_text([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); });
     if (path.empty()) return std::nullopt;
-    return path;
+    return with_long_form_kept(std::move(path));
 }
 
 bool change_directory(const std::string& path) { return SetCurrentDirectoryA(path.c_str()); }
 
 std::string full_path(const std::string& path) {
+    // The system's own resolution takes the prefix of a current folder in the long form away.
+    if (const std::optional<std::string> directory = current_directory()) {
+        if (std::optional<std::string> full = full_path_in_long_form(*directory, path)) return *std::move(full);
+    }
     const std::string full =
         fetch_text([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
     return full.empty() ? path : full;
@@ -278,9 +291,11 @@ std::string final_path(const std::string& path) {
         return length < size ? length : size;
     });
     // The system gives the path in its long form.
-    constexpr std::string_view long_form = "\\\\?\\", long_share = "\\\\?\\UNC\\";
-    if (found.starts_with(long_share)) return "\\\\" + found.substr(long_share.size());
-    if (found.starts_with(long_form)) return found.substr(long_form.size());
+    if (found.starts_with(long_form_share_prefix)) return "\\\\" + found.substr(long_form_share_prefix.size());
+    // A host folder that no drive shows (Wine's \\?\unix\...) has no shorter name.
+    if (found.starts_with(long_form_prefix) && is_absolute_path(found.substr(long_form_prefix.size()))) {
+        return found.substr(long_form_prefix.size());
+    }
     return found.empty() ? full_path(path) : found;
 }
 
@@ -292,8 +307,8 @@ std::string temporary_directory() {
 }
 
 std::string program_directory() {
-    return std::string(
-        directory_part(fetch_text([](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); })));
+    return std::string(directory_part(with_long_form_kept(
+        fetch_text([](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); }))));
 }
 
 uint32_t process_id() { return GetCurrentProcessId(); }

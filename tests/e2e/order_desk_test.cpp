@@ -1150,6 +1150,30 @@ TEST_P(EarlierDatabaseOnServer, LinesKeyedToTheirOrdersGetTheProductsKeyBesideIt
     EXPECT_EQ(ask_database(line_of_no_product_tried), GetParam() == "Postgres" ? "0 1\r\n" : "1 1\r\n");
 }
 
+// Such a database's line of the product deleted long ago shows in its order with its code alone, and the save refuses
+// it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Before,
+// the order opened without the line, and every save was refused as if another desk had changed its lines.
+TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnother) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = open_order_40();
+    ASSERT_TRUE(order);
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("There is no product XX999. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(focus_shows("XX999"));
+    type_on_keyboard("CH100\t");
+    ASSERT_TRUE(focus_shows("1"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("line",
+                                             "select count(*) from order_lines where order_no = 40 and "
+                                             "line_no = 9 and code = 'CH100' and price = 189")),
+              "1\r\n");
+}
+
 // One that the desk cannot give them, as when its user may not create tables (here another object has the name), is
 // numbered as the earlier desk numbered it. Before, every new customer and order was refused in the database's words.
 TEST_P(EarlierDatabaseOnServer, WithoutNumberingTakesNewCustomersAndOrders) {

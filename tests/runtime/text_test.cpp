@@ -10,6 +10,7 @@
 #include "runtime/platform_hook.h"
 #include "runtime/quoted_word.h"
 #include "runtime/scope_guard.h"
+#include "support/table_of_cases.h"
 
 namespace kov {
 namespace {
@@ -87,6 +88,38 @@ TEST(FileName, Edits) {
 
 // As a command line quotes a word, where a backslash escapes a double quote alone, and as an invocation quotes a name,
 // in single quotes, where it escapes either quote, a backtick or a colon.
+// A current folder in the long form keeps its prefix in the names made from it; "." and ".." go as the system takes
+// them, never above the drive or the share.
+TEST(FileName, PathsInALongFormFolderKeepItsPrefix) {
+    struct Case {
+        const char* directory;
+        const char* path;
+        std::optional<std::string> full;
+    };
+    const Case cases[] = {
+        {R"(\\?\unix\tmp\desk)", "kovl5w32.ini", R"(\\?\unix\tmp\desk\kovl5w32.ini)"},
+        {R"(\\?\unix\tmp\desk\)", R"(screens\.\orders.scr)", R"(\\?\unix\tmp\desk\screens\orders.scr)"},
+        {R"(\\?\unix\tmp\desk)", R"(..\other/x)", R"(\\?\unix\tmp\other\x)"},
+        {R"(\\?\unix\tmp)", R"(..\..\..\x)", R"(\\?\unix\x)"},
+        {R"(\\?\C:\deep\folder)", R"(\top\x)", R"(\\?\C:\top\x)"},
+        {R"(\\?\C:\deep)", "..", R"(\\?\C:\)"},
+        {R"(\\?\C:\deep)", R"(sub\)", R"(\\?\C:\deep\sub\)"},
+        {R"(\\?\C:\deep)", ".", R"(\\?\C:\deep)"},
+        {R"(\\?\UNC\server\share\a)", R"(..\..\b)", R"(\\?\UNC\server\share\b)"},
+        {R"(\\?\UNC\server\share\a)", R"(\b)", R"(\\?\UNC\server\share\b)"},
+        {R"(\\?\C:\deep)", R"(D:\x)", std::nullopt},
+        {R"(\\?\C:\deep)", R"(\\server\share\x)", std::nullopt},
+        {R"(\\?\C:\deep)", "", std::nullopt},
+        {R"(C:\deep)", "x", std::nullopt},
+        {R"(\\server\share)", "x", std::nullopt},
+    };
+    test::for_each_case(
+        cases, [](const Case& row) { return std::string(row.directory) + " + " + row.path; },
+        [](const Case& row) { EXPECT_EQ(full_path_in_long_form(row.directory, row.path), row.full); });
+    EXPECT_TRUE(is_long_form(R"(\\?\UNC\server\share)"));
+    EXPECT_FALSE(is_long_form(R"(\\.\pipe\x)"));
+}
+
 TEST(QuotedWord, ItsBackslashesReadAsTheyWere) {
     constexpr WordQuoting command_line{.quote = '"'};
     constexpr WordQuoting name{.quote = '\'', .escaped = "\"", .escapable = "`:"};
