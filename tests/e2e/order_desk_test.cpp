@@ -4450,6 +4450,35 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// On the desk's own file, which joins no table to another in one read but keeps no product from being deleted, a line
+// of a product that another program deleted shows in its order with its code alone, beside the other lines with their
+// descriptions; the save refuses the code as one typed that is no product, with the cursor on it, and another product
+// typed over it saves the order. Before, the order opened without the line, and every save was refused as if another
+// desk had changed its lines.
+TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("deleted", R"(
+    sql delete from products where code = 'DK200'
+)")),
+              "deleted\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = open_order_40();
+    ASSERT_TRUE(order);
+    const std::optional<std::string> descriptions = read_from_desk("order", "description");
+    EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\n")) << descriptions.value_or("nothing");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("There is no product DK200. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(focus_shows("DK200"));
+    type_on_keyboard("CH100\t");
+    ASSERT_TRUE(focus_shows("3"));
+    ASSERT_TRUE(shows(order, "$1,256.04"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4,   ; PO-4620 125604\r\n");
+}
+
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
 // names the keys as the menus label them: "ShF4" and "ShF2", where it said "Shift+F4" and "Shift+F2".
 TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
