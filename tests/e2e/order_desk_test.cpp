@@ -1150,6 +1150,23 @@ TEST_P(EarlierDatabaseOnServer, LinesKeyedToTheirOrdersGetTheProductsKeyBesideIt
     EXPECT_EQ(ask_database(line_of_no_product_tried), GetParam() == "Postgres" ? "0 1\r\n" : "1 1\r\n");
 }
 
+// On PostgreSQL, where constraints of two tables may share a name, a key to the products that another table has under
+// the name of the lines' key to their orders is no key of the lines: they still get one of their own. Before, the desk
+// counted the other table's key among the lines', and gave them none.
+class EarlierDatabaseOnPostgres : public EarlierDatabaseOnServer {};
+TEST_P(EarlierDatabaseOnPostgres, LinesGetTheProductsKeyThatAnotherTableHasUnderTheNameOfTheirs) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed("named", R"(
+    sql create table stock (code varchar (6) constraint order_lines_order_no_fkey references products (code))
+)")),
+              "named\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(line_of_no_product_tried), "0 1\r\n");
+}
+
 // Such a database's line of the product deleted long ago shows in its order with its code alone, and the save refuses
 // it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Before,
 // the order opened without the line, and every save was refused as if another desk had changed its lines.
@@ -3880,6 +3897,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabaseOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, EarlierDatabaseOnPostgres, ::testing::Values("Postgres"), store_name);
 
 // Another program that reads a field of one of the desk's screens, through the DDE management library, with a
 // conversation of its own; nothing when the desk refuses or does not answer.
