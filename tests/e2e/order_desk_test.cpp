@@ -4472,7 +4472,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
 // of a product that another program deleted shows in its order with its code alone, beside the other lines with their
 // descriptions; the save refuses the code as one typed that is no product, with the cursor on it, and another product
 // typed over it saves the order. Before, the order opened without the line, and every save was refused as if another
-// desk had changed its lines.
+// desk had changed its lines; and its invoice left the line out, amount and all.
 TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -4481,6 +4481,13 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
 )")),
               "deleted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
+    // Its invoice, which would leave the line out, is not made.
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(
+        message_box_says("The invoice of order 40 cannot be made: its line of DK200 names a product that is "
+                         "no longer kept.",
+                         "&OK"));
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     const std::optional<std::string> descriptions = read_from_desk("order", "description");
