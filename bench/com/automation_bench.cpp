@@ -12,6 +12,7 @@
 #include "com/interface.h"
 #include "objects/com_hook.h"
 #include "support/session.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -170,10 +171,10 @@ void dictionary_add_direct(benchmark::State& state) {
     value.vt = VT_I4;
     value.lVal = 1;
     for (auto _ : state) {
-        for (const std::wstring& key : keys) call_with_key(*dispatch, add, DISPATCH_METHOD, key, &value);
-        state.PauseTiming();
+        bench::time_work(state, [&] {
+            for (const std::wstring& key : keys) call_with_key(*dispatch, add, DISPATCH_METHOD, key, &value);
+        });
         for (const std::wstring& key : keys) call_with_key(*dispatch, remove, DISPATCH_METHOD, key, nullptr);
-        state.ResumeTiming();
     }
     dispatch->Release();
     state.SetItemsProcessed(state.iterations() * calls_per_round);
@@ -207,13 +208,13 @@ void returned_interfaces(benchmark::State& state) {
     for (int i = 0; i < count; ++i) names.push_back("Item(\"k" + std::to_string(i) + "\")");
     std::vector<int> ids(static_cast<std::size_t>(count));
     for (auto _ : state) {
-        for (int i = 0; i < count; ++i) {
-            const char* id = sm_com_get_property(outer, names[static_cast<std::size_t>(i)].c_str());
-            ids[static_cast<std::size_t>(i)] = id ? std::atoi(id) : 0;
-        }
-        state.PauseTiming();
+        bench::time_work(state, [&] {
+            for (int i = 0; i < count; ++i) {
+                const char* id = sm_com_get_property(outer, names[static_cast<std::size_t>(i)].c_str());
+                ids[static_cast<std::size_t>(i)] = id ? std::atoi(id) : 0;
+            }
+        });
         for (const int id : ids) sm_com_delete_id(id);
-        state.ResumeTiming();
     }
     sm_com_delete_id(outer);
     state.SetItemsProcessed(state.iterations() * count);
@@ -245,9 +246,15 @@ BENCHMARK(dictionary_add_direct)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(release_all_objects)->Name("release_all_objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(returned_interfaces)->Name("returned_interfaces")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(returned_interfaces)
+    ->Name("returned_interfaces")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

@@ -18,6 +18,7 @@
 #include "objects/properties.h"
 #include "screen/dialogue/screen_manager.h"
 #include "support/session.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -130,10 +131,10 @@ void add_recipient(benchmark::State& state) {
     set_recipients(static_cast<int>(state.range(0)));
     const int next = prop_num_items({PR_MAIL_SYSTEM, PR_MAIL_TO}) + 1;
     for (auto _ : state) {
-        prop_store({PR_MAIL_SYSTEM, PR_MAIL_TO, 0, next}, PropValue("late@example.com"));
-        state.PauseTiming();
+        bench::time_work(state, [next] {
+            prop_store({PR_MAIL_SYSTEM, PR_MAIL_TO, 0, next}, PropValue("late@example.com"));
+        });
         prop_store({PR_MAIL_SYSTEM, PR_MAIL_TO, 0, next}, PropValue(""));
-        state.ResumeTiming();
     }
     if (prop_num_items({PR_MAIL_SYSTEM, PR_MAIL_TO}) != next - 1) state.SkipWithError("the list changed");
 }
@@ -161,7 +162,13 @@ BENCHMARK(stand_in_recipients)
     ->Apply(recipient_counts)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(stand_in_text)->Name("mail_mapi_stand_in_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);
-BENCHMARK(add_recipient)->Name("mail_add_recipient")->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(add_recipient)
+    ->Name("mail_add_recipient")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(cdo_recipients)->Name("mail_cdo_recipients")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(mapi_text)->Name("mail_mapi_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);
 BENCHMARK(cdo_text)->Name("mail_cdo_text_kb")->Apply(text_sizes_kb)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "objects/screen.h"
 #include "support/screens.h"
 #include "support/session.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -46,15 +47,13 @@ void tie(const std::vector<field_rec*>& arrays, benchmark::State& state) {
 void tie_arrays(benchmark::State& state) {
     const Session session;
     for (auto _ : state) {
-        state.PauseTiming();
         const std::vector<field_rec*> arrays = arrays_of(open_form(arrays_screen(state.range())));
-        state.ResumeTiming();
-        tie(arrays, state);
+        bench::time_work(state, [&] { tie(arrays, state); });
     }
     if (state.range() > 1 && fld_sync_group_of(field_named("a0")) != fld_sync_group_of(field_named("a1")))
         state.SkipWithError("the arrays are not tied");
 }
-BENCHMARK(tie_arrays)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(tie_arrays)->Arg(160)->Arg(1600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void tie_arrays_again(benchmark::State& state) {
     const Session session;
@@ -70,31 +69,27 @@ BENCHMARK(tie_arrays_again)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
 void merge_tied_groups(benchmark::State& state) {
     const Session session;
     for (auto _ : state) {
-        state.PauseTiming();
         const std::vector<field_rec*> arrays = arrays_of(open_form(arrays_screen(state.range())));
         const auto half = arrays.begin() + std::ssize(arrays) / 2;
         tie({arrays.begin(), half}, state);
         tie({half, arrays.end()}, state);
-        state.ResumeTiming();
-        tie(arrays, state);
+        bench::time_work(state, [&] { tie(arrays, state); });
     }
     if (current_screen->sync_groups.front()->members.size() != static_cast<size_t>(state.range()))
         state.SkipWithError("the groups did not become one");
 }
-BENCHMARK(merge_tied_groups)->Arg(160)->Arg(1600)->Arg(4800)->Unit(benchmark::kMillisecond);
+BENCHMARK(merge_tied_groups)->Arg(160)->Arg(1600)->Arg(4800)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Closing a screen releases its groups: the time is that of a small form taking the place of the tied arrays' one.
 void close_tied_arrays(benchmark::State& state) {
     const Session session;
     const std::string small_form = arrays_screen(1);
     for (auto _ : state) {
-        state.PauseTiming();
         tie(arrays_of(open_form(arrays_screen(state.range()))), state);
-        state.ResumeTiming();
-        open_form(small_form);
+        bench::time_work(state, [&] { open_form(small_form); });
     }
 }
-BENCHMARK(close_tied_arrays)->Arg(160)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(close_tied_arrays)->Arg(160)->Arg(1600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov::test

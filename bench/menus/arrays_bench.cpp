@@ -9,6 +9,7 @@
 
 #include "support/screens.h"
 #include "support/session.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -41,14 +42,12 @@ BENCHMARK(append_synchronised_rows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::
 void sort_synchronised_rows(benchmark::State& state) {
     Session session;
     for (auto _ : state) {
-        state.PauseTiming();
         open_form(source);
         append_rows(state.range());
-        state.ResumeTiming();
-        sm_obj_sort(sm_prop_id("a"), 1);
+        bench::time_work(state, [] { sm_obj_sort(sm_prop_id("a"), 1); });
     }
 }
-BENCHMARK(sort_synchronised_rows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_synchronised_rows)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void page_synchronised_rows(benchmark::State& state) {
     Session session;

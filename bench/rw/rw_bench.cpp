@@ -13,6 +13,7 @@
 #include "rw/errors/errors.h"
 #include "rw/output/output_context.h"
 #include "support/scratch_directory.h"
+#include "work_time.h"
 
 namespace kov {
 namespace {
@@ -118,10 +119,8 @@ void Append(benchmark::State& state) {
     const auto size = static_cast<size_t>(state.range(0)) * 1024;
     replace_file("r.txt", std::string(size, 'x'));
     for (auto _ : state) {
-        run_report("text", "r.txt", 1000, true);
-        state.PauseTiming();
+        bench::time_work(state, [] { run_report("text", "r.txt", 1000, true); });
         std::filesystem::resize_file("r.txt", size);
-        state.ResumeTiming();
     }
 }
 
@@ -136,4 +135,9 @@ BENCHMARK(kov::Csv_peer)->Name("csv/peer")->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(kov::Replay_ours)->Name("replay/ours")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(kov::Replay_peer)->Name("replay/peer")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(kov::Replay_ours)->Name("replay")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(kov::Append)->Name("append_1000_lines_to_kib")->Arg(1)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Append)
+    ->Name("append_1000_lines_to_kib")
+    ->Arg(1)
+    ->Arg(65536)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

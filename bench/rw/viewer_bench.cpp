@@ -19,6 +19,7 @@
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -67,11 +68,11 @@ struct Rows {
 void Live_ours(benchmark::State& state) {
     Rows rows(10);
     for (auto _ : state) {
-        if (sm_rw_runreport((std::string("bench view") + small_pages).c_str()) != 0) state.SkipWithError("failed");
-        state.PauseTiming();
+        bench::time_work(state, [&state] {
+            if (sm_rw_runreport((std::string("bench view") + small_pages).c_str()) != 0) state.SkipWithError("failed");
+        });
         if (rw_viewer_current().last_page != 512) state.SkipWithError("pages missing");
         sm_rw_view_menu("file_exit");
-        state.ResumeTiming();
     }
 }
 
@@ -79,7 +80,9 @@ void Live_peer(benchmark::State& state) {
     Rows rows(10);
     const std::string invocation = std::string("bench driver=rwmetafile output=r.rwm overwrite") + small_pages;
     for (auto _ : state) {
-        if (sm_rw_runreport(invocation.c_str()) != 0) state.SkipWithError("failed");
+        bench::time_work(state, [&] {
+            if (sm_rw_runreport(invocation.c_str()) != 0) state.SkipWithError("failed");
+        });
     }
 }
 
@@ -109,7 +112,15 @@ void Second_page_peer(benchmark::State& state) { show_pages(state, false); }
 }  // namespace
 }  // namespace kov::test
 
-BENCHMARK(kov::test::Live_ours)->Name("live_view_512_pages/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(kov::test::Live_peer)->Name("live_view_512_pages/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(kov::test::Live_ours)
+    ->Name("live_view_512_pages/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(kov::test::Live_peer)
+    ->Name("live_view_512_pages/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 BENCHMARK(kov::test::Last_page_ours)->Name("last_of_8192_pages/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(kov::test::Second_page_peer)->Name("last_of_8192_pages/peer")->Unit(benchmark::kMicrosecond);

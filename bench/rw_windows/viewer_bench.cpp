@@ -15,6 +15,7 @@
 #include "support/screens.h"
 #include "support/windows/desktop.h"
 #include "support/windows/program.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -76,12 +77,14 @@ void show(benchmark::State& state, int key) {
         return child_with_text(frame, last_text) || child_with_text(GetForegroundWindow(), last_text);
     };
     for (auto _ : state) {
-        press_key(key);
-        if (!wait_until(shown)) return state.SkipWithError("the texts did not show");
-        state.PauseTiming();
+        bool texts_shown = false;
+        bench::time_work(state, [&] {
+            press_key(key);
+            texts_shown = wait_until(shown);
+        });
+        if (!texts_shown) return state.SkipWithError("the texts did not show");
         press_key(VK_ESCAPE);
         if (!wait_until([&] { return !shown(); })) return state.SkipWithError("the window stayed");
-        state.ResumeTiming();
     }
 }
 
@@ -94,10 +97,10 @@ void Labels_peer(benchmark::State& state) { show(state, VK_F3); }
 BENCHMARK(kov::test::Page_ours)
     ->Name("page_of_2000_texts/ours")
     ->Iterations(5)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(kov::test::Labels_peer)
     ->Name("page_of_2000_texts/peer")
     ->Iterations(5)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "support/screens.h"
 #include "support/windows/desktop.h"
 #include "support/windows/program.h"
+#include "work_time.h"
 
 namespace kov::test {
 namespace {
@@ -96,11 +97,14 @@ bool becomes_ready(const Program& program) {
 
 void start(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {
-        std::optional<Program> program(command);
-        if (!becomes_ready(*program)) state.SkipWithError("no window");
-        state.PauseTiming();
+        std::optional<Program> program;
+        bool ready = false;
+        bench::time_work(state, [&] {
+            program.emplace(command);
+            ready = becomes_ready(*program);
+        });
+        if (!ready) state.SkipWithError("no window");
         program.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -109,8 +113,8 @@ void start_kovrun(benchmark::State& state) {
     start(state, kovrun_command());
 }
 void start_one_window(benchmark::State& state) { start(state, "\"" KOV_ONE_WINDOW "\""); }
-BENCHMARK(start_kovrun)->Name("start_up/ours")->Iterations(20)->UseRealTime();
-BENCHMARK(start_one_window)->Name("start_up/peer")->Iterations(20)->UseRealTime();
+BENCHMARK(start_kovrun)->Name("start_up/ours")->Iterations(20)->UseManualTime();
+BENCHMARK(start_one_window)->Name("start_up/peer")->Iterations(20)->UseManualTime();
 
 // The processor time the program has taken, in ticks of 100 ns.
 ULONGLONG processor_ticks(const Program& program) {
@@ -305,17 +309,21 @@ struct RowsProgram {
 void fill_list_box(benchmark::State& state) {
     std::optional<RowsProgram> rows;
     for (auto _ : state) {
-        state.PauseTiming();
         rows.reset();
         rows.emplace(state.range());
         if (!rows->frame) return state.SkipWithError("no window");
         const HWND list = child_windows(rows->frame, "ListBox").at(0);
-        state.ResumeTiming();
-        if (!rows->fill(VK_F2)) return state.SkipWithError("not filled");
-        if (!wait_until([&] { return ListBox_GetCount(list) == state.range(); })) state.SkipWithError("items missing");
+        const char* error = nullptr;
+        bench::time_work(state, [&] {
+            if (!rows->fill(VK_F2))
+                error = "not filled";
+            else if (!wait_until([&] { return ListBox_GetCount(list) == state.range(); }))
+                error = "items missing";
+        });
+        if (error) return state.SkipWithError(error);
     }
 }
-BENCHMARK(fill_list_box)->Name("list_box_fill")->Arg(10000)->Arg(50000)->Iterations(2)->UseRealTime();
+BENCHMARK(fill_list_box)->Name("list_box_fill")->Arg(10000)->Arg(50000)->Iterations(2)->UseManualTime();
 
 // The items of a window of all occurrences that shows them, once they are there. Its class is that of a list box,
 // else that of the multi-line text.
@@ -325,29 +333,32 @@ int shown_items(HWND window, bool text) {
     return static_cast<int>(SendMessageA(controls.front(), text ? EM_GETLINECOUNT : LB_GETCOUNT, 0, 0));
 }
 
-// From the key to the last item shown, in a shown window or in one that its entry function fills first.
+// From the key to the count's last item shown, in a shown window or in one that its entry function fills first; what
+// went wrong, if anything did.
+const char* fill_and_show(const RowsProgram& rows, HWND main, int64_t count, bool text, bool shown) {
+    if (shown) {
+        if (!rows.fill(VK_F4 + (text ? 0 : -2))) return "not filled";
+        return wait_until([&] { return shown_items(main, text) >= count; }) ? nullptr : "items missing";
+    }
+    press_key(text ? VK_F6 : VK_F5);
+    HWND window = nullptr;
+    const auto filled = [&] {
+        window = window ? window : child_with_text(rows.frame, "Unshown");
+        return window && shown_items(window, text) >= count;
+    };
+    return wait_until(filled) ? nullptr : "items missing";
+}
+
 void fill_occurrences(benchmark::State& state, bool text, bool shown) {
     std::optional<RowsProgram> rows;
     for (auto _ : state) {
-        state.PauseTiming();
         rows.reset();
         rows.emplace(state.range());
         if (!rows->frame) return state.SkipWithError("no window");
         const HWND main = child_with_text(rows->frame, "Rows");
-        state.ResumeTiming();
-        if (shown) {
-            if (!rows->fill(VK_F4 + (text ? 0 : -2))) return state.SkipWithError("not filled");
-            if (!wait_until([&] { return shown_items(main, text) >= state.range(); }))
-                return state.SkipWithError("items missing");
-        } else {
-            press_key(text ? VK_F6 : VK_F5);
-            HWND window = nullptr;
-            const auto filled = [&] {
-                window = window ? window : child_with_text(rows->frame, "Unshown");
-                return window && shown_items(window, text) >= state.range();
-            };
-            if (!wait_until(filled)) return state.SkipWithError("items missing");
-        }
+        const char* error = nullptr;
+        bench::time_work(state, [&] { error = fill_and_show(*rows, main, state.range(), text, shown); });
+        if (error) return state.SkipWithError(error);
     }
 }
 BENCHMARK_CAPTURE(fill_occurrences, list_shown, false, true)
@@ -355,25 +366,25 @@ BENCHMARK_CAPTURE(fill_occurrences, list_shown, false, true)
     ->Arg(10000)
     ->Arg(20000)
     ->Iterations(2)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(fill_occurrences, list_unshown, false, false)
     ->Name("occurrences_fill/list_box/before_shown")
     ->Arg(10000)
     ->Arg(20000)
     ->Iterations(2)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(fill_occurrences, text_shown, true, true)
     ->Name("occurrences_fill/multiline_text/shown")
     ->Arg(2000)
     ->Arg(10000)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(fill_occurrences, text_unshown, true, false)
     ->Name("occurrences_fill/multiline_text/before_shown")
     ->Arg(2000)
     ->Arg(10000)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // Painting a grid costs what its visible cells cost, however many rows it has.
 void paint_grid(benchmark::State& state) {

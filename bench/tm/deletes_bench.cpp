@@ -16,6 +16,7 @@
 #include "bench_session.h"
 #include "runtime/format.h"
 #include "support/screens.h"
+#include "work_time.h"
 
 namespace kov {
 namespace {
@@ -89,7 +90,6 @@ void deleting(benchmark::State& state, const std::string& screen, const char* na
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
         dm_dbms("with connection deletes");
         dm_sql("delete from customer");
         dm_sql(format_text("insert into customer with recursive n(i) as (select 1 union all select i + 1 from n "
@@ -103,8 +103,9 @@ void deleting(benchmark::State& state, const std::string& screen, const char* na
             break;
         }
         sm_i_doccur("cust_id", kept + 1, rows);
-        state.ResumeTiming();
-        if (sm_tm_command("save") != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
+        int status = 0;
+        bench::time_work(state, [&status] { status = sm_tm_command("save"); });
+        if (status != 0 || sm_tm_inquire(TM_SAVE_COUNT) != rows) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -125,9 +126,24 @@ void deleting_beside_a_list(benchmark::State& state) {
 void deleting_above_free_rows(benchmark::State& state) { deleting_above(state, "free_orders"); }
 void deleting_above_a_cascade(benchmark::State& state) { deleting_above(state, "keyed_orders"); }
 
-BENCHMARK(deleting_above_free_rows)->Name("save_deleted_free")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_above_a_cascade)->Name("save_deleted_keyed")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(deleting_beside_a_list)->Name("save_deleted_beside")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(deleting_above_free_rows)
+    ->Name("save_deleted_free")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(deleting_above_a_cascade)
+    ->Name("save_deleted_keyed")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(deleting_beside_a_list)
+    ->Name("save_deleted_beside")
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov

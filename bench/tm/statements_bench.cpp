@@ -16,6 +16,7 @@
 #include "tm/events.h"
 #include "tm/notifications.h"
 #include "tm/state.h"
+#include "work_time.h"
 
 namespace kov {
 namespace {
@@ -118,7 +119,6 @@ void generated_save(benchmark::State& state) {
     open_source();
     const int rows = static_cast<int>(state.range());
     for (auto _ : state) {
-        state.PauseTiming();
         tm_table_view_rec& record = *tv_current_record();
         dm_sql("delete from saved");
         dm_dbms("commit");
@@ -134,13 +134,14 @@ void generated_save(benchmark::State& state) {
             bi_mark_changed(record, occurrence);
         }
         tm_current()->status = 0;
-        state.ResumeTiming();
-        sm_tm_trans_model(TM_PRE_SAVE);
-        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
-            sm_tm_iset(TM_OCC, occurrence);
-            sm_tm_trans_model(TM_INSERT);
-        }
-        if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+        bench::time_work(state, [&] {
+            sm_tm_trans_model(TM_PRE_SAVE);
+            for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+                sm_tm_iset(TM_OCC, occurrence);
+                sm_tm_trans_model(TM_INSERT);
+            }
+            if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+        });
     }
     if (saved_rows() != rows) state.SkipWithError("rows are missing");
 }
@@ -149,23 +150,23 @@ void declared_save(benchmark::State& state) {
     open_source();
     const int rows = static_cast<int>(state.range());
     for (auto _ : state) {
-        state.PauseTiming();
         dm_sql("delete from saved");
         dm_dbms("commit");
-        state.ResumeTiming();
-        dm_dbms("declare s cursor for insert into saved (a, b, c, d, e) values (::a, ::b, ::c, ::d, ::e)");
-        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
-            dm_dbms(format_text("with cursor s execute using a = a[%d], b = b[%d], c = c[%d], d = d[%d], e = e[%d]",
-                                occurrence, occurrence, occurrence, occurrence, occurrence)
-                        .c_str());
-        }
-        dm_dbms("commit");
+        bench::time_work(state, [rows] {
+            dm_dbms("declare s cursor for insert into saved (a, b, c, d, e) values (::a, ::b, ::c, ::d, ::e)");
+            for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+                dm_dbms(format_text("with cursor s execute using a = a[%d], b = b[%d], c = c[%d], d = d[%d], e = e[%d]",
+                                    occurrence, occurrence, occurrence, occurrence, occurrence)
+                            .c_str());
+            }
+            dm_dbms("commit");
+        });
     }
 }
 
-BENCHMARK(generated_save)->Name("save")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(generated_save)->Name("save/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(declared_save)->Name("save/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(generated_save)->Name("save")->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(generated_save)->Name("save/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(declared_save)->Name("save/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The table "saved" holds rows 1 to n, fetched into the first n occurrences with their images; then each row's town
 // changes.
@@ -201,16 +202,16 @@ void generated_update_save(benchmark::State& state) {
     saved_rows();
     const int rows = static_cast<int>(state.range());
     for (auto _ : state) {
-        state.PauseTiming();
         fetch_and_change_saved_rows(*tv_current_record(), rows);
         tm_current()->status = 0;
-        state.ResumeTiming();
-        sm_tm_trans_model(TM_PRE_SAVE);
-        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
-            sm_tm_iset(TM_OCC, occurrence);
-            sm_tm_trans_model(TM_UPDATE);
-        }
-        if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+        bench::time_work(state, [&] {
+            sm_tm_trans_model(TM_PRE_SAVE);
+            for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+                sm_tm_iset(TM_OCC, occurrence);
+                sm_tm_trans_model(TM_UPDATE);
+            }
+            if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+        });
     }
     if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
 }
@@ -235,10 +236,8 @@ void kpl_update_save(benchmark::State& state) {
     const int rows = static_cast<int>(state.range());
     const std::string call = format_text("update_rows(%d)", rows);
     for (auto _ : state) {
-        state.PauseTiming();
         fetch_and_change_saved_rows(*tv_current_record(), rows);
-        state.ResumeTiming();
-        sm_kplcall(call.c_str());
+        bench::time_work(state, [&call] { sm_kplcall(call.c_str()); });
     }
     if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
 }
@@ -247,10 +246,10 @@ BENCHMARK(generated_update_save)
     ->Name("save_updated")
     ->Arg(1000)
     ->Arg(10000)
-
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(generated_update_save)->Name("save_updated/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(kpl_update_save)->Name("save_updated/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(generated_update_save)->Name("save_updated/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(kpl_update_save)->Name("save_updated/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kov

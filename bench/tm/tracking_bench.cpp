@@ -21,6 +21,7 @@
 #include "tm/state.h"
 #include "tm/styles.h"
 #include "tm/tree.h"
+#include "work_time.h"
 
 namespace kov {
 namespace {
@@ -82,19 +83,15 @@ void typing(benchmark::State& state, bool transaction) {
     const int rows = static_cast<int>(state.range());
     double images = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         test::open_screen(rows_screen(rows));
         if (transaction) fetched_rows(rows);
-        state.ResumeTiming();
-        type_and_move(rows);
-        state.PauseTiming();
+        bench::time_work(state, [rows] { type_and_move(rows); });
         if (transaction) {
             images = static_cast<double>(tv_current_record()->images.size());
             end_transaction();
         }
         // A window left open would lengthen the stack that later cases look their screens up in.
         sm_close_window();
-        state.ResumeTiming();
     }
     if (transaction) state.SetLabel(format_text("%.0f images", images));
 }
@@ -102,9 +99,14 @@ void typing(benchmark::State& state, bool transaction) {
 void typing_in_a_transaction(benchmark::State& state) { typing(state, true); }
 void typing_without_one(benchmark::State& state) { typing(state, false); }
 
-BENCHMARK(typing_in_a_transaction)->Name("typing")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(typing_in_a_transaction)->Name("typing/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(typing_without_one)->Name("typing/peer")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typing_in_a_transaction)
+    ->Name("typing")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(typing_in_a_transaction)->Name("typing/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(typing_without_one)->Name("typing/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Update styles on fetched rows, as a SELECT gives them; the label gives the display notices per member widget.
 void restyling_fetched_rows(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace kov {
 namespace {
 
 constexpr std::string_view record_extension = ".kovundo";
+// So many appends to one file may be under way at once, each with a record of its own: beside the file, the first
+// under its own name and the others numbered after it ("log.kovundo", "log.kovundo2"...), and as many again in the
+// temporary folder, named after the file's path, for a folder that takes no file.
+constexpr int records_at_once = 4;
+constexpr std::string_view temporary_record_prefix = "kovappend-";
 // A record of the first kind is of an append that continued the file as it wrote; one of the second holds what it
 // adds after its room.
 constexpr std::string_view first_line_continued = "kovrun append 1";
@@ -159,6 +165,62 @@ bool copy_from(std::FILE* from, int64_t start, std::FILE* to) {
     return !std::ferror(from);
 }
 
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    const File file = rt_fopen(path, OpenMode::read);
+    return file ? os::file_identity(file.get()) : std::nullopt;
+}
+
+// The record of the append numbered `number` among those under way at once to the file of a place.
+std::string numbered_record(std::string_view place, int number) {
+    return append_record_path(place) + (number > 1 ? std::to_string(number) : std::string());
+}
+
+// Every name a record of an append to the file at `place` may have, the first one first: that is the one every append
+// takes that finds it free, and the only one older runs took.
+std::vector<std::string> record_paths(const std::string& place) {
+    Check path;
+    path.add(absolute_path(place));
+    const std::string in_temporary =
+        join_path(os::temporary_directory(), std::string(temporary_record_prefix) +
+                                                 format_text("%016llX", static_cast<unsigned long long>(path.value())));
+    std::vector<std::string> paths;
+    for (const std::string& beside : {place, in_temporary})
+        for (int number = 1; number <= records_at_once; ++number) paths.push_back(numbered_record(beside, number));
+    return paths;
+}
+
+// Whether a path is the name of a record, and of which place.
+bool is_record_path(std::string_view path, std::string_view& place) {
+    const size_t extension = path.rfind(record_extension);
+    if (extension == std::string_view::npos || extension == 0) return false;
+    place = path.substr(0, extension);
+    const std::string_view digits = path.substr(extension + record_extension.size());
+    if (digits.empty()) return true;
+    int number = 0;
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc() && stop == digits.data() + digits.size() && number > 1 && number <= records_at_once &&
+           digits == std::to_string(number);
+}
+
+// The record that a record's file holds; none where it holds none, or none yet.
+std::optional<AppendRecord> record_in(const std::string& path) {
+    const File file = rt_fopen(path, OpenMode::read);
+    const std::optional<std::string> text = file ? read_record_text(file.get()) : std::nullopt;
+    return text ? read_append_record(*text) : std::nullopt;
+}
+
+// Whether the path that a note of a file of several names holds leads to a record of an append to that very file: one
+// beside a name of it, or one in the temporary folder that says it is of it. A note left by an append whose file went
+// leads nowhere.
+bool leads_to_record_of(const std::string& path, const FileIdentity& identity) {
+    std::string_view place;
+    if (!is_record_path(path, place)) return false;
+    if (identity_of(std::string(place)) == identity) return true;
+    if (!base_name(place).starts_with(temporary_record_prefix)) return false;
+    const std::optional<AppendRecord> record = record_in(path);
+    return record && record->file == identity;
+}
+
 }  // namespace
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
@@ -236,13 +298,15 @@ std::optional<AppendedBytes> measure_appended(std::FILE* file) {
 }
 
 std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
-    std::string path = append_record_path(place);
-    File file = os::create_new_file(path);
-    // Held from the first: one that another replacement finds without its record is not taken for one left so.
-    if (file && os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0)
-        return std::unique_ptr<PendingAppend>(
-            new PendingAppend(place, std::move(path), std::move(file), record_room, true));
-    if (file) {
+    // The first name that no other append holds, beside the file or, where its folder takes no file, in the
+    // temporary folder.
+    for (std::string& path : record_paths(place)) {
+        File file = os::create_new_file(path);
+        if (!file) continue;
+        // Held from the first: one that another replacement finds without its record is not taken for one left so.
+        if (os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0)
+            return std::unique_ptr<PendingAppend>(
+                new PendingAppend(place, std::move(path), std::move(file), record_room, true));
         file.reset();
         remove_file(path);
     }
@@ -317,11 +381,6 @@ Appended PendingAppend::commit() {
 
 namespace {
 
-std::optional<FileIdentity> identity_of(const std::string& path) {
-    const File file = rt_fopen(path, OpenMode::read);
-    return file ? os::file_identity(file.get()) : std::nullopt;
-}
-
 bool take_back_with(const std::string& path, const std::string& place) {
     if (os::path_kind(path) != os::PathKind::file) return true;
     File record = rt_fopen(path, OpenMode::update);
@@ -367,7 +426,17 @@ bool take_back_with(const std::string& path, const std::string& place) {
 }  // namespace
 
 bool take_back_unfinished_append(const std::string& place) {
-    if (!take_back_with(append_record_path(place), place)) return false;
+    // The append that began to add last, the longest length, first: one added after another that never ended stands
+    // after that one's part, which is taken back only once the later one's is gone.
+    std::vector<std::pair<int64_t, std::string>> records;
+    for (std::string& path : record_paths(place)) {
+        if (os::path_kind(path) != os::PathKind::file) continue;
+        const std::optional<AppendRecord> record = record_in(path);
+        records.emplace_back(record ? record->length : -1, std::move(path));
+    }
+    std::ranges::stable_sort(records, std::ranges::greater{}, &std::pair<int64_t, std::string>::first);
+    for (const auto& [length, path] : records)
+        if (!take_back_with(path, place)) return false;
     if (os::path_kind(place) != os::PathKind::file || os::name_count(place) < 2) return true;
     const std::optional<FileIdentity> identity = identity_of(place);
     if (!identity) return true;
@@ -375,10 +444,7 @@ bool take_back_unfinished_append(const std::string& place) {
     const std::optional<std::string> text = os::path_kind(note) == os::PathKind::file ? read_file(note) : std::nullopt;
     if (!text) return true;
     const std::string path(trim(*text));
-    // Only a record beside a name of this very file is taken: a note left by one whose file went leads nowhere.
-    const std::string_view name(path.data(), path.size() - std::min(path.size(), record_extension.size()));
-    const bool leads_to_record =
-        path.ends_with(record_extension) && !name.empty() && identity_of(std::string(name)) == identity;
+    const bool leads_to_record = leads_to_record_of(path, *identity);
     if (leads_to_record && !take_back_with(path, place)) return false;
     // The note goes with its record, and stays with one that an append under way holds.
     if (!leads_to_record || os::path_kind(path) != os::PathKind::file) remove_file(note);

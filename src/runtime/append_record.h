@@ -17,8 +17,10 @@
 // it, or in its place, stays too. A record of the first kind ("kovrun append 1", no bytes added, nothing after it) is
 // of an append that continued the file as it wrote: all that follows its length was its own.
 //
-// A file of several names has its record beside the name the append was given. So that an output through another of
-// them finds it, a note named after the file's identity (append_record_note_path) holds where it stands.
+// A few appends under way at once each have a record of their own, numbered after the first ("log.kovundo2"); where the
+// file's folder takes no file, the records are in the temporary folder (PendingAppend). A file of several names has
+// its record beside the name the append was given. So that an output through another of them finds it, a note named
+// after the file's identity (append_record_note_path) holds where it stands.
 #pragma once
 
 #include <cstdint>
@@ -69,9 +71,10 @@ enum class Appended {
 
 // An append under way to the file at a place: what is written goes into its record's file, held locked so that no
 // other replacement, of this program or another, takes it for one that an append left as it ended (the system lets
-// go of it when the program ends, however it ends). Where that file cannot be made (a folder that cannot be written,
-// another append under way), what is written goes into a file of its own beside the place, or in the temporary folder,
-// and is added without a record.
+// go of it when the program ends, however it ends). Each of a few appends under way at once has a record of its own:
+// beside the file, under the record's name or one numbered after it, and where the file's folder takes no file, in the
+// temporary folder under a name that the file's path gives. Only where all of those are taken does what is written go
+// into a file of its own beside the place, or in the temporary folder, to be added without a record.
 class PendingAppend {
 public:
     // None where nothing can be made to write into.
@@ -105,13 +108,14 @@ private:
     std::string note_;  // empty where there is none
 };
 
-// Takes back what an append that never ended added to the file at `place`, with the record it left: where that is
-// provably the append's, the file goes back to the length, times and attributes it had (where it is not, the user is
-// told that it stays), and the record goes. A record that an append under way holds is left alone, and so is a file of
-// the record's name that is no record. The record of a file that no longer stands goes. A file of several names is
-// also taken back with the record that its note leads to, beside another of its names. Where the file cannot be cut
-// back the user is told so, and the record stays for the next time: false then, and nothing may be added to the file,
-// or written in its place, that the next time would take back with it.
+// Takes back what the appends that never ended added to the file at `place`, with the records they left, the one that
+// added last first: where that is provably an append's, the file goes back to the length, times and attributes it had
+// (where it is not, the user is told that it stays), and the record goes. A record that an append under way holds is
+// left alone, and so is a file of a record's name that is no record. The record of a file that no longer stands goes.
+// A file of several names is also taken back with the record that its note leads to, beside another of its names or
+// in the temporary folder. Where the file cannot be cut back the user is told so, and the record stays for the next
+// time: false then, and nothing may be added to the file, or written in its place, that the next time would take back
+// with it.
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov

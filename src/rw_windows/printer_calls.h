@@ -1,7 +1,7 @@
 // The window system's calls by which the printer and clipboard drivers make and change their drawing contexts, draw
-// their texts, begin and end their pages and jobs, ask the print dialog and follow a job in its queue: the ones whose
-// failures the drivers must answer. The program always uses the system's own; a test puts one of its own in their
-// place to make a call fail, and puts the system's back.
+// their texts, begin and end their pages and jobs, ask the print dialog, find a printer's paper bins and follow a job
+// in its queue: the ones whose failures the drivers must answer. The program always uses the system's own; a test puts
+// one of its own in their place to make a call fail, and puts the system's back.
 #pragma once
 
 #include <windows.h>
@@ -25,8 +25,10 @@ struct rw_printer_calls {
     decltype(&GetJobA) get_job = GetJobA;
     decltype(&EnumJobsA) enum_jobs = EnumJobsA;
     decltype(&SetJobA) set_job = SetJobA;
-    // Whether the printer says something keeps it from printing meanwhile.
+    // Whether the printer says something keeps it from printing meanwhile, and which port it prints to.
     decltype(&GetPrinterA) get_printer = GetPrinterA;
+    // The paper bins a printer on a port has, and their names.
+    decltype(&DeviceCapabilitiesA) device_capabilities = DeviceCapabilitiesA;
     // How long, in milliseconds, a queue in which nothing moves is waited for before the job is given up; while the
     // job that prints says it prints unhindered, on one page that may take long, the second.
     DWORD job_stall_ms = 60000;

@@ -75,9 +75,11 @@ constexpr DWORD printer_held_states =
     PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED | PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE |
     PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
     PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_SERVER_UNKNOWN;
-// The forms of the queue's answers that the wait for a job reads: JOB_INFO_1A of a job, PRINTER_INFO_6 of its printer.
+// The forms of the queue's answers that the wait for a job reads: JOB_INFO_1A of a job, PRINTER_INFO_6 of its printer;
+// and the printer's details, PRINTER_INFO_2A, that give its port.
 constexpr DWORD job_information_level = 1;
 constexpr DWORD printer_status_level = 6;
+constexpr DWORD printer_details_level = 2;
 // The queue's first job, asked for alone.
 constexpr DWORD first_in_queue = 0;
 constexpr DWORD one_job = 1;
@@ -520,6 +522,42 @@ void fill_layout_defaults(MswState& state) {
     state.origin_y = GetDeviceCaps(state.dc, LOGPIXELSY) / 8;
 }
 
+// The port the printer prints to, as it tells it itself: a printer named by the job, not chosen in the print dialog,
+// has no printer names that would say. Empty where it cannot be asked.
+std::string port_of(const std::string& printer_name) {
+    HANDLE printer = nullptr;
+    std::string name = printer_name;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return {};
+    const ScopeExit close([&] { ClosePrinter(printer); });
+    DWORD needed = 0;
+    gdi().get_printer(printer, printer_details_level, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2A)) return {};
+    std::vector<BYTE> details(needed, 0);
+    if (!gdi().get_printer(printer, printer_details_level, details.data(), needed, &needed)) return {};
+    const char* port = reinterpret_cast<const PRINTER_INFO_2A*>(details.data())->pPortName;
+    return port ? port : "";
+}
+
+// The paper bin of the printer whose name the source names; none where it has no such bin.
+std::optional<WORD> paper_bin(const std::string& printer, const std::string& source) {
+    const std::string port = port_of(printer);
+    const int count = gdi().device_capabilities(printer.c_str(), port.c_str(), DC_BINS, nullptr, nullptr);
+    if (count <= 0) return std::nullopt;
+    std::vector<WORD> bins(static_cast<size_t>(count));
+    std::vector<char> texts(static_cast<size_t>(count) * bin_name_room + 1);
+    if (gdi().device_capabilities(printer.c_str(), port.c_str(), DC_BINS, reinterpret_cast<LPSTR>(bins.data()),
+                                  nullptr) != count ||
+        gdi().device_capabilities(printer.c_str(), port.c_str(), DC_BINNAMES, texts.data(), nullptr) != count)
+        return std::nullopt;
+    std::vector<std::string> bin_names;
+    for (int i = 0; i < count; ++i)
+        bin_names.emplace_back(texts.data() + i * bin_name_room,
+                               strnlen(texts.data() + i * bin_name_room, bin_name_room));
+    const std::optional<size_t> bin = rw_paper_bin(bin_names, source);
+    if (!bin) return std::nullopt;
+    return bins[*bin];
+}
+
 // Puts copies, the paper bin and the page into the device mode; true when any of it changed.
 bool apply_settings(MswState& state, std::string_view printer) {
     Locked<DEVMODEA> dm(state.mode);
@@ -534,25 +572,11 @@ bool apply_settings(MswState& state, std::string_view printer) {
     }
     const std::string& source = rw_device_text(state.device, DeviceInquiry::paper_source);
     if (!source.empty() && !printer.empty()) {
-        const std::string name(printer);
-        const Names names = names_of(state.names);
-        const std::string port = names.port;
-        const int count = DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, nullptr, nullptr);
-        if (count > 0) {
-            std::vector<WORD> bins(static_cast<size_t>(count));
-            std::vector<char> texts(static_cast<size_t>(count) * bin_name_room + 1);
-            DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINS, reinterpret_cast<LPSTR>(bins.data()), nullptr);
-            DeviceCapabilitiesA(name.c_str(), port.c_str(), DC_BINNAMES, texts.data(), nullptr);
-            std::vector<std::string> bin_names;
-            for (int i = 0; i < count; ++i)
-                bin_names.emplace_back(texts.data() + i * bin_name_room,
-                                       strnlen(texts.data() + i * bin_name_room, bin_name_room));
-            if (const std::optional<size_t> bin = rw_paper_bin(bin_names, source);
-                bin && mode.default_source != static_cast<int16_t>(bins[*bin])) {
-                mode.default_source = static_cast<int16_t>(bins[*bin]);
-                mode.fields |= rw_dm_field::default_source;
-                changed = true;
-            }
+        if (const std::optional<WORD> bin = paper_bin(std::string(printer), source);
+            bin && mode.default_source != static_cast<int16_t>(*bin)) {
+            mode.default_source = static_cast<int16_t>(*bin);
+            mode.fields |= rw_dm_field::default_source;
+            changed = true;
         }
     }
     rw_page_spec layout = rw_device_layout(state.device);

@@ -55,10 +55,15 @@ tm_table_view_rec* record_owning(std::string_view widget) {
 }
 
 // The value text of a joined entry: what the parent's own entry carries, else the supplying field's current text at
-// the related record's current occurrence.
-std::string related_text(const std::string& source, const tm_table_view_rec* related, const std::string& value) {
+// the parent's row that the record's rows hang under, or at the related record's current occurrence where it is not the
+// parent or the rows hang under none. Lists built again after a save name the row the rows are shown below, also where
+// the cursor went on to another row or rows were put in above it.
+std::string related_text(const std::string& source, const tm_table_view_rec* related, const std::string& value,
+                         const tm_table_view_rec& record) {
     if (!value.empty()) return value;
-    return related ? text_at(source, related->current_occurrence) : std::string();
+    if (!related) return std::string();
+    const bool below_its_row = related == record.parent && record.parenting_occurrence > 0;
+    return text_at(source, below_its_row ? record.parenting_occurrence : related->current_occurrence);
 }
 
 struct Conflict {
@@ -191,7 +196,7 @@ tv_column_rec joined_entry(const std::string& column, const std::string& source,
     const bool same_server_view = joined_as == JoinedAs::key && related && related->server_view == record.server_view;
     entry.value_kind = same_server_view ? ValueKind::same_server_view : ValueKind::other_source;
     // A reference that names its occurrence gives that occurrence's text, even an empty one.
-    entry.value_text = subscript > 0 ? value : related_text(source, related, value);
+    entry.value_text = subscript > 0 ? value : related_text(source, related, value, record);
     entry.reference_occurrence = subscript;
     return entry;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
+#include "tm/before_images.h"
 #include "tm/notifications.h"
 #include "tm/orders_form.h"
 #include "tm/state.h"
@@ -132,6 +134,8 @@ struct Expected {
     // Whether the lines were filled with all of that order's lines, which a clear that gives them another order
     // leaves unsaid: lines of it that the form never showed may then stand in the database.
     bool lines_hold_their_order = true;
+    // The lines that such a clear emptied, as "order|line": they were the form's, and go with the next save.
+    std::set<std::string> lines_emptied;
     std::string order_row;  // that order's row, as "number|customer|product|quantity"
     Rows lines;             // as "order|line|item"
     // Rows whose key is blank on the form, which the database may hold under the key 0; and rows made blank on the
@@ -217,6 +221,7 @@ enum class Saved { nothing, lines, orders, everything };
 
 // The order's lines after a save, less those that the form never showed, which must stand as they were unless the
 // form's own lines take their keys: where a clear gave the lines another order, they were not filled with its lines.
+// A line that the clear emptied was shown, under an order of the same number that the form no longer holds.
 Rows lines_shown(const Expected& expected, const Database& before, const Database& after, const std::string& step) {
     Rows lines = rows_where(after.lines, 0, expected.lines_order);
     if (expected.lines_hold_their_order) return lines;
@@ -225,7 +230,7 @@ Rows lines_shown(const Expected& expected, const Database& before, const Databas
                                    [&](const std::string& shown) { return column(shown, 1) == column(row, 1); });
     };
     for (const std::string& row : rows_where(before.lines, 0, expected.lines_order)) {
-        if (keyed_on_form(row)) continue;
+        if (keyed_on_form(row) || expected.lines_emptied.contains(column(row, 0) + "|" + column(row, 1))) continue;
         const auto kept = lines.find(row);
         if (kept == lines.end())
             finding(step + " succeeded, but a line that the form never showed is gone: " + text_of(after));
@@ -351,6 +356,7 @@ struct Stage {
         committed = {first};
         now = first;
         lines_hold_their_order = true;
+        lines_emptied.clear();
         choices = {};
         if (sm_r_window("orders", 0, 0) != 0 || !tm_current()) finding("the form did not open on a transaction");
     }
@@ -375,6 +381,7 @@ struct Stage {
         hook_the_table_views();
         Expected expected = expected_from_form();
         expected.lines_hold_their_order = lines_hold_their_order;
+        expected.lines_emptied = lines_emptied;
         const tm_table_view_rec* const lines_before = find_tv("lines");
         const int lines_parenting = lines_before ? lines_before->parenting_occurrence : 0;
         const Database before = now;
@@ -388,10 +395,12 @@ struct Stage {
         if (result == 0 && (command == "select" || command == "new")) {
             selected = number_text("cust_id", 1);
             lines_hold_their_order = true;
+            lines_emptied.clear();
         }
         if (const tm_table_view_rec* const lines = find_tv("lines");
             command.starts_with("clear") && (!lines || lines->parenting_occurrence != lines_parenting)) {
             lines_hold_their_order = false;
+            note_lines_emptied();
         }
         const std::string step = "\"" + command + "\"";
         if (saved != Saved::nothing && result == 0) {
@@ -476,6 +485,18 @@ struct Stage {
         }
     }
 
+    // The lines that the form held and that now count as deleted from it, by their deleted rows' images.
+    void note_lines_emptied() {
+        const tm_table_view_rec* const lines = find_tv("lines");
+        for (int deleted = 1; lines && deleted <= lines->images.deleted_count; ++deleted) {
+            const std::optional<std::string> order = bi_value_lookup("order_no", -deleted, "lines");
+            const std::optional<std::string> line = bi_value_lookup("line_no", -deleted, "lines");
+            if (!order || !line) continue;
+            const std::string key = std::string(trim(*order)) + "|" + std::string(trim(*line));
+            if (lines_emptied.insert(key).second) tell("emptied " + key);
+        }
+    }
+
     // A command that closes what the form holds first, as the hook chooses, before it does its own work: what a
     // close saves is checked, but not what the command fetches or clears after it.
     void close_then(const char* command) {
@@ -492,8 +513,9 @@ struct Stage {
     const std::filesystem::path started_in = std::filesystem::current_path();
     ScratchDirectory directory;
     Session session;
-    std::string selected;                // the number of the customer that the last select fetched
-    bool lines_hold_their_order = true;  // see Expected
+    std::string selected;                 // the number of the customer that the last select fetched
+    bool lines_hold_their_order = true;   // see Expected
+    std::set<std::string> lines_emptied;  // see Expected
 
     bool may_be_committed(const Database& database) const {
         return std::ranges::find(committed, database) != committed.end();

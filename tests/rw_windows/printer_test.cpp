@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <initializer_list>
@@ -27,6 +28,7 @@
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
+#include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
 #include "support/temporary_folder.h"
@@ -308,6 +310,49 @@ TEST_F(PrinterTest, PrintJobCutShortByTheProgramsEnd) {
     rw_device_end_all();
     rw_error_reset();
     rw_device_rec* device = print("kovtest", {{paper("210 x 297mm", 0), "After the end"}});
+    ASSERT_NE(device, nullptr);
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed);
+}
+
+// A printer's driver that knows its paper bins only on the port the printer prints to, as one may that asks the device
+// itself: on another, or none, it answers nothing.
+std::string printers_port;
+int WINAPI bins_on_the_printers_port(LPCSTR device, LPCSTR port, WORD capability, LPSTR output, const DEVMODEA* mode) {
+    if (!port || port != printers_port) return -1;
+    return DeviceCapabilitiesA(device, port, capability, output, mode);
+}
+
+// The port the printer prints to, as the printing system tells it.
+std::string port_of(const char* printer_name) {
+    HANDLE printer = nullptr;
+    std::string name = printer_name;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return {};
+    DWORD needed = 0;
+    GetPrinterA(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> details(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2A)), 0);
+    std::string port;
+    if (GetPrinterA(printer, 2, details.data(), static_cast<DWORD>(details.size()), &needed))
+        port = reinterpret_cast<const PRINTER_INFO_2A*>(details.data())->pPortName;
+    ClosePrinter(printer);
+    return port;
+}
+
+// Read back by check-printing.sh: a job on a printer it names, whose paper source names the printer's second tray ("
+// Tray 2" in its list, a blank before it) in other letters, takes its paper from there: the bins are looked up on the
+// printer's own port, which the job's name for the printer does not give.
+TEST_F(PrinterTest, PrintJobFromTheTrayThePaperSourceNames) {
+    printers_port = port_of("kovtest");
+    ASSERT_NE(printers_port, "");
+    rw_printer_calls& calls = rw_printer_calls_in_use();
+    calls.device_capabilities = bins_on_the_printers_port;
+    const ScopeExit system_calls([&] { calls.device_capabilities = DeviceCapabilitiesA; });
+    rw_output_request request;
+    request.driver = "windows";
+    request.printer = "kovtest";
+    request.paper_source = "tray 2";
+    rw_device_rec* device = write(request, {{paper("210 x 297mm", 0), "From the second tray"}});
     ASSERT_NE(device, nullptr);
     bool failed = true;
     rw_device_close(device, &failed);

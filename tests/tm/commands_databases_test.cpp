@@ -19,6 +19,7 @@
 #include "kpl/functions/registry.h"
 #include "objects/options.h"
 #include "runtime/scope_guard.h"
+#include "screen/windows/extension_hooks.h"
 #include "support/called_from.h"
 #include "support/table_of_cases.h"
 #include "tm/engine_models.h"
@@ -2110,6 +2111,52 @@ TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTh
             ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
         }
     }
+}
+
+// A save after which the current order is no longer the one whose lines the form shows (an empty order put in above
+// it, or the cursor in another order): a line typed below afterwards is saved under the order it is shown below, also
+// where that order was changed again. Before, the lists that the save built again named the current order, and a line
+// typed below went under the empty order (as order 0, or refused as NULL) or under the other one.
+TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    const struct {
+        const char* moved;
+        std::function<int()> move;  // the occurrence of order 10 afterwards
+    } moves[] = {
+        {"an empty order put in above it", [] { return sm_i_ioccur("order_no", 1, 1) == 1 ? 2 : 0; }},
+        {"the cursor in the next order",
+         [] {
+             call_database_hook(DatabaseEvent::field_event, K_ENTRY, tm_field_number("quantity"), 2);
+             return get_tv("orders")->current_occurrence == 2 ? 1 : 0;
+         }},
+    };
+    int forms = 0;
+    for_each_case(
+        moves, [](const auto& row) { return row.moved; },
+        [&](const auto& row) {
+            for (const bool changed_again : {false, true}) {
+                SCOPED_TRACE(changed_again ? "order 10 changed again" : "order 10 not changed again");
+                dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+                      "sql insert into lines values (101, 10, 'B')", "commit"});
+                open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form),
+                            ("typed_after_a_save" + std::to_string(++forms)).c_str());
+                ASSERT_NO_FATAL_FAILURE(select_ann());
+                ASSERT_EQ(values_of("line_no"), "100,101");
+                sm_i_putfield("quantity", 1, "4");
+                const int order_10 = row.move();
+                ASSERT_GT(order_10, 0);
+                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+                // more: there the orders are saved alone, and the application commits.
+                ASSERT_NO_FATAL_FAILURE(
+                    save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
+                if (changed_again) sm_i_putfield("quantity", order_10, "6");
+                type_line(3, "102", "X");
+                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed_again ? 2 : 1));
+                EXPECT_EQ(orders(), std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5");
+                EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
+                ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            }
+        });
 }
 
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders

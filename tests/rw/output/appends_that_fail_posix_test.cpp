@@ -1,8 +1,11 @@
-// Runs that append to a file and do not end well: the program killed under the run, and a file that cannot be cut
-// back. A file-size limit stands in for a full disk; the system's truncation is made to fail where a test asks.
+// Runs that append to a file and do not end well: the program killed under the run, also as it adds to the file beside
+// another append under way, and a file that cannot be cut back or synced. A file-size limit stands in for a full disk,
+// and kills a run as it adds; the system's truncation and sync are made to fail where a test asks.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,22 +13,47 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/append_record.h"
+#include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/destinations.h"
+#include "support/temporary_folder.h"
 
 namespace {
 bool truncations_fail = false;
+
+// Where a test asks, the next sync of the file at `synced_path` fails, another program having added a line to it.
+bool sync_fails_after_anothers_line = false;
+std::string synced_path;
+constexpr std::string_view anothers_line = "a line another program added\r\n";
 }  // namespace
 
-// The program's every truncation comes here (the tests' link wraps it).
+// The program's every truncation and sync comes here (the tests' link wraps them).
 extern "C" int __real_ftruncate(int descriptor, off_t length);
 extern "C" int __wrap_ftruncate(int descriptor, off_t length) {
     if (!truncations_fail) return __real_ftruncate(descriptor, length);
+    errno = EIO;
+    return -1;
+}
+extern "C" int __real_fdatasync(int descriptor);
+extern "C" int __wrap_fdatasync(int descriptor) {
+    struct stat file {};
+    struct stat target {};
+    if (!sync_fails_after_anothers_line || fstat(descriptor, &file) != 0 || stat(synced_path.c_str(), &target) != 0 ||
+        target.st_ino != file.st_ino)
+        return __real_fdatasync(descriptor);
+    sync_fails_after_anothers_line = false;
+    const int another = open(synced_path.c_str(), O_WRONLY | O_APPEND);
+    if (another >= 0) {
+        if (write(another, anothers_line.data(), anothers_line.size()) < 0) std::perror("another program's line");
+        close(another);
+    }
     errno = EIO;
     return -1;
 }
@@ -68,6 +96,19 @@ protected:
         setrlimit(RLIMIT_FSIZE, &limit_);
         return result;
     }
+
+    // What the program tells the user from here on, as well as showing it.
+    void listen() {
+        reports_told.clear();
+        shown = rt_reporter;
+        rt_reporter = [](Report how, std::string_view text) {
+            reports_told.emplace_back(text);
+            if (shown) shown(how, text);
+        };
+    }
+    static inline std::vector<std::string> reports_told;
+    static inline void (*shown)(Report, std::string_view) = nullptr;
+    const ScopedValue<void (*)(Report, std::string_view)> reporter_{rt_reporter, rt_reporter};
 
     // Last week's r.out; what three rows look like on their own.
     void given_last_weeks_file() {
@@ -174,6 +215,89 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     EXPECT_FALSE(file_exists("r.out.kovundo"));
     EXPECT_EQ(read_directory(".")->size(), files - 1) << "its record goes, with what it wrote";
     EXPECT_THAT(reports, testing::IsEmpty());
+}
+
+// A run killed as it adds what it wrote to the file, beside another append under way that holds the record's name, or
+// where every name for a record beside the file is taken (files of the user's of those names), has a record of its own
+// all the same: the next run takes the part it added back before it adds its own, and nothing it wrote stays, beside
+// the file or in the temporary folder. The append under way adds its own after, whole; the user's files stay.
+TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNextRun) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    const std::string under_way_line = "the line of an append under way\r\n";
+    const std::vector<std::string> users_files{"r.out.kovundo", "r.out.kovundo2", "r.out.kovundo3", "r.out.kovundo4"};
+    // What the run adds, much more than the room for its record before it where it writes it, and what of it does not
+    // reach the file before the run is killed.
+    constexpr int rows = 400;
+    ASSERT_EQ(run(rows, true, "alone.out"), 0) << last_error();
+    const size_t added = read_file("alone.out").value_or("").size();
+    std::filesystem::remove("alone.out");
+    constexpr size_t not_reached = 255;
+    ASSERT_GT(added, record_room + not_reached);
+    for (const bool beside_one_under_way : {true, false}) {
+        SCOPED_TRACE(beside_one_under_way ? "beside an append under way" : "beside the user's files");
+        ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+        std::unique_ptr<FileReplacement> under_way;
+        if (beside_one_under_way) {
+            under_way = std::make_unique<FileReplacement>("r.out", ReplacementMode::append);
+            ASSERT_TRUE(under_way->get());
+            std::fputs(under_way_line.c_str(), under_way->get());
+            ASSERT_EQ(std::fflush(under_way->get()), 0);
+        } else {
+            for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+        }
+        const size_t files = read_directory(".")->size();
+        const size_t temporary_files = read_directory("temporary")->size();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
+            const rlimit short_of_the_end{file_before.size() + added - not_reached, RLIM_INFINITY};
+            std::signal(SIGXFSZ, SIG_DFL);
+            setrlimit(RLIMIT_FSIZE, &short_of_the_end);
+            run(rows);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        ASSERT_EQ(read_file("r.out").value_or("").size(), file_before.size() + added - not_reached)
+            << "all it added but the end";
+
+        rw_error_reset();
+        EXPECT_EQ(run(3), 0) << last_error();
+        EXPECT_EQ(read_file("r.out"), file_before + three_rows);
+        if (under_way) {
+            EXPECT_TRUE(under_way->commit());
+            EXPECT_EQ(read_file("r.out"), file_before + three_rows + under_way_line);
+            under_way.reset();
+        }
+        EXPECT_EQ(read_directory(".")->size(), files - (beside_one_under_way ? 1 : 0)) << "nothing beside it";
+        EXPECT_EQ(read_directory("temporary")->size(), temporary_files) << "nothing in the temporary folder";
+        for (const std::string& name : users_files) {
+            if (beside_one_under_way) continue;
+            EXPECT_EQ(read_file(name), "my notes\n");
+            std::filesystem::remove(name);
+        }
+    }
+}
+
+// A run whose file cannot be synced once it has added its own, another program having added a line after it, cannot
+// take its part away without the other's: it says so, and both stay whole. The run fails, and leaves nothing beside
+// the file.
+TEST_F(AppendsThatFail, OneThatFailsAfterAnotherProgramAddedALineSaysBothStay) {
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    const size_t files = read_directory(".")->size();
+    listen();
+    rw_error_reset();
+    synced_path = std::filesystem::absolute("r.out").string();
+    sync_fails_after_anothers_line = true;
+    EXPECT_NE(run(3), 0);
+    sync_fails_after_anothers_line = false;
+    EXPECT_EQ(read_file("r.out"), file_before + three_rows + std::string(anothers_line));
+    EXPECT_THAT(reports_told, testing::Contains(std::filesystem::canonical("r.out").string() +
+                                                " could not be written, and what was added to it could not be told "
+                                                "from what another program added after it: both stay."));
+    EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
 }
 
 }  // namespace
