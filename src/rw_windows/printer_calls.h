@@ -35,6 +35,12 @@ struct rw_printer_calls {
     DWORD job_printing_stall_ms = 600000;
 };
 
+// A command to a job in its queue (set_job), with no information of the job changed: stay in the queue once printed,
+// until it is let go, or go on; as the system's headers for older systems do not name them.
+constexpr DWORD command_only_level = 0;
+constexpr DWORD job_control_retain = 8;
+constexpr DWORD job_control_release = 9;
+
 // The calls the drivers make; the system's until a test replaces them.
 rw_printer_calls& rw_printer_calls_in_use();
 

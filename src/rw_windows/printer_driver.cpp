@@ -23,6 +23,7 @@
 #include "mswin/gdi/modal_guard.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/pictures/picture.h"
+#include "mswin/services/status_times.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
@@ -37,6 +38,7 @@
 #include "rw/viewer/device_mode.h"
 #include "rw/viewer/print_commands.h"
 #include "rw/viewer/print_settings.h"
+#include "rw_windows/kept_job.h"
 #include "rw_windows/printer_calls.h"
 #include "screen/windows/screen_hold.h"
 
@@ -83,12 +85,6 @@ constexpr DWORD printer_details_level = 2;
 // The queue's first job, asked for alone.
 constexpr DWORD first_in_queue = 0;
 constexpr DWORD one_job = 1;
-// A command to a job in its queue, with no information of the job changed.
-constexpr DWORD command_only_level = 0;
-// A job asked to stay in its queue once printed, until it is let go, as the system's headers for older systems do not
-// name them.
-constexpr DWORD job_control_retain = 8;
-constexpr DWORD job_control_release = 9;
 constexpr DWORD clipboard_retry_pause_ms = 20;
 // A metafile picture's suggested size is in hundredths of a millimetre: 2540 to the inch, a twip being 1/1440 inch.
 constexpr int64_t hundredth_mm_per_inch = 2540;
@@ -153,8 +149,10 @@ struct MswState : rw_driver_state {
     // A job into a file: the name the system writes it under, beside the file the user named, which it takes the
     // place of only once the job has ended well. Kept by the device whose job it is, not by one that shares it.
     std::optional<FileReplacementName> print_file;
-    int job = 0;              // the job's number in the printer's queue, once it is started
-    bool job_kept = false;    // a job into a file that its queue was asked to keep once printed, and took that
+    int job = 0;            // the job's number in the printer's queue, once it is started
+    bool job_kept = false;  // a job into a file that its queue was asked to keep once printed, and took that
+    // Beside the file, while a kept job is followed, for the next print into the file should this program be killed.
+    std::unique_ptr<KeptJobRecord> job_record;
     bool job_failed = false;  // a page or a text of the job failed
     bool document_pending = false;
     bool page_open = false;
@@ -847,8 +845,12 @@ bool start_document(MswState& state) {
     info.lpszOutput = state.document_output.empty() ? nullptr : state.document_output.c_str();
     MswState& owner = job_owner(state);
     if (state.into_file) {
-        // The system writes straight into the file it is given: it is given one beside the file the user named.
-        if (!owner.print_file) owner.print_file.emplace(state.document_output);
+        if (!owner.print_file) {
+            // A job that a program killed as it followed a print into this file left kept in its queue goes first.
+            let_go_of_job_left(state.document_output);
+            // The system writes straight into the file it is given: it is given one beside the file the user named.
+            owner.print_file.emplace(state.document_output);
+        }
         info.lpszOutput = owner.print_file->path().empty() ? nullptr : owner.print_file->path().c_str();
     }
     const int job = info.lpszOutput || !state.into_file ? gdi().start_doc(state.dc, &info) : 0;
@@ -861,6 +863,10 @@ bool start_document(MswState& state) {
     }
     owner.job = job;
     if (state.into_file) owner.job_kept = keep_job_once_printed(state.printer, job);
+    if (state.into_file && owner.job_kept && !owner.job_record) {
+        if (const std::optional<KeptJob> kept = job_in_queue(state.printer, static_cast<uint32_t>(job)))
+            owner.job_record = KeptJobRecord::begin(state.document_output, *kept);
+    }
     state.document_started = true;
     return true;
 }
@@ -906,6 +912,7 @@ int page_end(MswState& state) {
 // does that waits for its end.
 void wait_taking_messages(DWORD milliseconds) {
     const DWORD start = GetTickCount();
+    const StatusTimesGoOn times;
     for (DWORD passed = 0; passed < milliseconds; passed = GetTickCount() - start) {
         mw_drain_messages(false);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);

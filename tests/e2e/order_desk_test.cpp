@@ -1150,6 +1150,23 @@ TEST_P(EarlierDatabaseOnServer, LinesKeyedToTheirOrdersGetTheProductsKeyBesideIt
     EXPECT_EQ(ask_database(line_of_no_product_tried), GetParam() == "Postgres" ? "0 1\r\n" : "1 1\r\n");
 }
 
+// On PostgreSQL, where constraints of two tables may share a name, a key to the products that another table has under
+// the name of the lines' key to their orders is no key of the lines: they still get one of their own. Before, the desk
+// counted the other table's key among the lines', and gave them none.
+class EarlierDatabaseOnPostgres : public EarlierDatabaseOnServer {};
+TEST_P(EarlierDatabaseOnPostgres, LinesGetTheProductsKeyThatAnotherTableHasUnderTheNameOfTheirs) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed("named", R"(
+    sql create table stock (code varchar (6) constraint order_lines_order_no_fkey references products (code))
+)")),
+              "named\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(line_of_no_product_tried), "0 1\r\n");
+}
+
 // Such a database's line of the product deleted long ago shows in its order with its code alone, and the save refuses
 // it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Before,
 // the order opened without the line, and every save was refused as if another desk had changed its lines.
@@ -3880,6 +3897,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabaseOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, EarlierDatabaseOnPostgres, ::testing::Values("Postgres"), store_name);
 
 // Another program that reads a field of one of the desk's screens, through the DDE management library, with a
 // conversation of its own; nothing when the desk refuses or does not answer.
@@ -4448,6 +4466,42 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     rest_mouse_on(frame(), grid, {40, current_row(grid, 2)->y});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == description; })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// On the desk's own file, which joins no table to another in one read but keeps no product from being deleted, a line
+// of a product that another program deleted shows in its order with its code alone, beside the other lines with their
+// descriptions; the save refuses the code as one typed that is no product, with the cursor on it, and another product
+// typed over it saves the order. Before, the order opened without the line, and every save was refused as if another
+// desk had changed its lines; and its invoice left the line out, amount and all.
+TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("deleted", R"(
+    sql delete from products where code = 'DK200'
+)")),
+              "deleted\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Its invoice, which would leave the line out, is not made.
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(
+        message_box_says("The invoice of order 40 cannot be made: its line of DK200 names a product that is "
+                         "no longer kept.",
+                         "&OK"));
+    const HWND order = open_order_40();
+    ASSERT_TRUE(order);
+    const std::optional<std::string> descriptions = read_from_desk("order", "description");
+    EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\n")) << descriptions.value_or("nothing");
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says("There is no product DK200. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(focus_shows("DK200"));
+    type_on_keyboard("CH100\t");
+    ASSERT_TRUE(focus_shows("3"));
+    ASSERT_TRUE(shows(order, "$1,256.04"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4,   ; PO-4620 125604\r\n");
 }
 
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide

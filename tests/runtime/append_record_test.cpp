@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/runtime_test.h"
@@ -249,50 +250,56 @@ TEST_F(AppendRecords, TwoUnderWayAtOnceAddTheirsWholeInTheOrderTheyAreStored) {
 }
 
 // A file of several names, in two folders, whose append through one name never ended: an output through the other
-// finds the record beside the first by the note of its identity, and takes back what that append added before it adds
-// its own. An append that ends leaves neither record nor note, and writes its note only as it adds.
+// finds the record by the note of its identity, beside the first name or, where the append's folder took no file, in
+// the temporary folder, and takes back what that append added before it adds its own. An append that ends leaves
+// neither record nor note, and writes its note only as it adds.
 TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     const TemporaryFolder temporary(absolute_path("temporary"));
-    std::string old = "last week's lines\n";
-    write("log", old);
-    std::filesystem::create_directory("elsewhere");
-    std::filesystem::create_hard_link("log", "elsewhere/log");
-    std::optional<FileIdentity> identity;
-    if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
-    ASSERT_TRUE(identity);
-    const std::string note = append_record_note_path(*identity);
-    const auto record_and_note = [&](const char* name) {
-        return std::pair(file_exists(std::string(name) + ".kovundo"), file_exists(note));
-    };
-    {
-        // What a run killed as it added its output leaves: its record with what it adds, its note, and a part of it.
-        const std::string added = "a line of an append that never ended\n";
-        write("log.kovundo", added);
-        std::optional<AppendedBytes> bytes;
-        if (File file = rt_fopen("log.kovundo", OpenMode::read)) bytes = measure_appended(file.get());
-        ASSERT_TRUE(bytes);
-        write("log.kovundo",
-              append_record_file({.length = 18, .file = identity, .stamp = os::file_stamp("log"), .added = bytes},
-                                 added));
-        write(note, absolute_path("log.kovundo") + "\n");
-        File crashed = rt_fopen("log", OpenMode::append);
-        ASSERT_GE(std::fputs(added.substr(0, 10).c_str(), crashed.get()), 0);
+    for (const bool in_temporary : {false, true}) {
+        SCOPED_TRACE(in_temporary ? "the record in the temporary folder" : "the record beside the first name");
+        std::string old = "last week's lines\n";
+        write("log", old);
+        std::filesystem::create_directories("elsewhere");
+        std::filesystem::remove("elsewhere/log");
+        std::filesystem::create_hard_link("log", "elsewhere/log");
+        std::optional<FileIdentity> identity;
+        if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+        ASSERT_TRUE(identity);
+        const std::string note = append_record_note_path(*identity);
+        const std::string record =
+            in_temporary ? join_path(absolute_path("temporary"), "kovappend-0123456789ABCDEF.kovundo") : "log.kovundo";
+        const auto record_and_note = [&] { return std::pair(file_exists(record), file_exists(note)); };
+        {
+            // What a run killed as it added its output leaves: its record with what it adds, its note, and a part of
+            // it.
+            const std::string added = "a line of an append that never ended\n";
+            write(record, added);
+            std::optional<AppendedBytes> bytes;
+            if (File file = rt_fopen(record, OpenMode::read)) bytes = measure_appended(file.get());
+            ASSERT_TRUE(bytes);
+            write(record, append_record_file(
+                              {.length = 18, .file = identity, .stamp = os::file_stamp("log"), .added = bytes}, added));
+            write(note, absolute_path(record) + "\n");
+            File crashed = rt_fopen("log", OpenMode::append);
+            ASSERT_GE(std::fputs(added.substr(0, 10).c_str(), crashed.get()), 0);
+        }
+        EXPECT_EQ(record_and_note(), std::pair(true, true));
+        for (const char* name : {"elsewhere/log", "log"}) {
+            SCOPED_TRACE(name);
+            FileReplacement next(name, ReplacementMode::append);
+            ASSERT_TRUE(next.get());
+            EXPECT_EQ(read_file(name), old) << "at once";
+            EXPECT_FALSE(file_exists(note)) << "no note before it is stored";
+            std::fputs("a new line\n", next.get());
+            EXPECT_TRUE(next.commit());
+            EXPECT_EQ(record_and_note(), std::pair(false, false));
+            EXPECT_FALSE(file_exists(std::string(name) + ".kovundo"));
+            old += "a new line\n";
+        }
+        EXPECT_EQ(read_file("elsewhere/log"), old);
+        EXPECT_EQ(read_directory("temporary")->size(), 2u) << "nothing in the temporary folder";
+        EXPECT_THAT(reports, ElementsAre());
     }
-    EXPECT_EQ(record_and_note("log"), std::pair(true, true));
-    for (const char* name : {"elsewhere/log", "log"}) {
-        SCOPED_TRACE(name);
-        FileReplacement next(name, ReplacementMode::append);
-        ASSERT_TRUE(next.get());
-        EXPECT_EQ(read_file(name), old) << "at once";
-        EXPECT_EQ(record_and_note("log").second, false) << "no note before it is stored";
-        std::fputs("a new line\n", next.get());
-        EXPECT_TRUE(next.commit());
-        EXPECT_EQ(record_and_note(name), std::pair(false, false));
-        EXPECT_EQ(record_and_note("log"), std::pair(false, false));
-        old += "a new line\n";
-    }
-    EXPECT_EQ(read_file("elsewhere/log"), old);
-    EXPECT_THAT(reports, ElementsAre());
 }
 
 }  // namespace

@@ -16,12 +16,15 @@
 
 #include <kov/report.h>
 
+#include "runtime/files.h"
+#include "runtime/os.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
 #include "rw/output/device.h"
 #include "rw/output/output_context.h"
 #include "rw/viewer/print_settings.h"
+#include "rw_windows/kept_job.h"
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
 #include "support/scratch_directory.h"
@@ -168,7 +171,102 @@ BOOL WINAPI job_commanded(HANDLE, DWORD, DWORD, LPBYTE, DWORD command) {
     return TRUE;
 }
 
+// The jobs that the driver commanded, beside what it asked of each (job_commands). A job that the queue holds beside
+// the print's (left_job, below) is commanded apart.
+std::vector<DWORD> commanded_jobs;
+struct LeftJob;
+bool is_left_job(DWORD job);
+BOOL WINAPI job_commanded_by_number(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD command) {
+    commanded_jobs.push_back(job);
+    if (!is_left_job(job)) return job_commanded(printer, job, level, data, command);
+    job_commands.push_back(command);
+    return TRUE;
+}
+
+// The same queue, which also tells of each job its document, user and machine, and when it took it. It may hold a job
+// that an earlier program left kept there, which has printed. The record that stands beside the file of the job is
+// read as the queue is asked how the job stands, as a program killed then leaves it.
+constexpr SYSTEMTIME submitted_at{2027, 1, 6, 2, 8, 59, 30, 123};
+// A job that stays in its queue once printed, as the system's headers for older systems do not name it.
+constexpr DWORD job_status_retained = 0x2000;
+struct LeftJob {
+    DWORD id = 0;
+    SYSTEMTIME submitted = submitted_at;
+    bool there = false;
+};
+LeftJob left_job;
+bool is_left_job(DWORD job) { return job == left_job.id; }
+std::string record_seen;
+BOOL answer_with_details(DWORD job, DWORD status, const SYSTEMTIME& submitted, LPBYTE data, DWORD size,
+                         LPDWORD needed) {
+    static constexpr std::string_view names[] = {"Invoices", "clerk", "\\\\DESK"};
+    *needed = sizeof(JOB_INFO_1A);
+    for (const std::string_view name : names) *needed += static_cast<DWORD>(name.size() + 1);
+    if (!data || size < *needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    JOB_INFO_1A info{};
+    info.JobId = job;
+    info.Status = status;
+    info.Position = 1;
+    info.Submitted = submitted;
+    char* strings = reinterpret_cast<char*>(data) + sizeof info;
+    LPSTR* fields[] = {&info.pDocument, &info.pUserName, &info.pMachineName};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        *fields[i] = strings;
+        std::memcpy(strings, names[i].data(), names[i].size());
+        strings[names[i].size()] = '\0';
+        strings += names[i].size() + 1;
+    }
+    std::memcpy(data, &info, sizeof info);
+    return TRUE;
+}
+BOOL WINAPI job_in_queue_with_details(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
+    if (is_left_job(job)) {
+        if (left_job.there)
+            return answer_with_details(job, JOB_STATUS_PRINTED | job_status_retained, left_job.submitted, data, size,
+                                       needed);
+        *needed = 0;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Whether the queue holds the job, asked without taking its next status; then its status.
+    DWORD standing_size = 0;
+    job_in_queue(printer, job, level, nullptr, 0, &standing_size);
+    JOB_INFO_1A standing{};
+    if (standing_size && !answer_with_details(job, 0, submitted_at, nullptr, 0, needed) && (!data || size < *needed))
+        return FALSE;
+    if (!standing_size ||
+        !job_in_queue(printer, job, level, reinterpret_cast<LPBYTE>(&standing), sizeof standing, &standing_size)) {
+        *needed = 0;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    record_seen = read_file("job.prn.kovjob").value_or(record_seen);
+    return answer_with_details(job, standing.Status, submitted_at, data, size, needed);
+}
+
 bool is_freed(HGLOBAL block) { return GlobalFlags(block) == GMEM_INVALID_HANDLE; }
+
+// The queue of the test's as given, before it has answered or been asked anything.
+void begin_queue(const Queue& given) {
+    queue = given;
+    answered = 0;
+    job_ended = false;
+    job_commands.clear();
+    commanded_jobs.clear();
+}
+
+// A print into the file `output`, over what stands there, on pages of that layout; null where it cannot begin.
+rw_device_rec* open_print_into(const char* output, const rw_page_spec& layout) {
+    rw_output_request request;
+    request.driver = "windows";
+    request.output = output;
+    request.overwrite = 1;
+    request.layout = layout;
+    return rw_device_open(nullptr, request);
+}
 
 rw_page_spec twips_of(std::string_view size, int32_t orientation) {
     rw_page_spec layout;
@@ -453,16 +551,8 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
             calls_->get_printer = stand_in ? printer_in_queue : GetPrinterA;
             calls_->job_stall_ms = stand_in ? stall_ms : rw_printer_calls{}.job_stall_ms;
             calls_->job_printing_stall_ms = stand_in ? printing_stall_ms : rw_printer_calls{}.job_printing_stall_ms;
-            queue = c.queue;
-            answered = 0;
-            job_ended = false;
-            job_commands.clear();
-            rw_output_request request;
-            request.driver = "windows";
-            request.output = "job.prn";
-            request.overwrite = 1;
-            request.layout = layout;
-            rw_device_rec* device = rw_device_open(nullptr, request);
+            begin_queue(c.queue);
+            rw_device_rec* device = open_print_into("job.prn", layout);
             ASSERT_NE(device, nullptr) << last_error();
             put_line(device, layout, "First page");
             rw_device_new_page(device);
@@ -510,6 +600,90 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     EXPECT_FALSE(failed) << last_error();
     EXPECT_THAT(read_file("new.prn").value_or("<none>"), testing::StartsWith("%!PS"));
     EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
+}
+
+// A program killed as it followed a print into a file, whose job its queue keeps till then, leaves a record of the job
+// beside the file. The next print into the file lets go of that job where it is provably the one recorded, not one
+// that has taken its number since, and the record goes, also one whose writing stopped; a record that a print under
+// way holds stays, and so does a file of the record's name that is no record.
+TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFile) {
+    const test::ScratchDirectory directory;
+    calls_->get_job = job_in_queue_with_details;
+    calls_->enum_jobs = jobs_in_queue;
+    calls_->set_job = job_commanded_by_number;
+    calls_->get_printer = printer_in_queue;
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    const auto print = [&] {
+        begin_queue({{JOB_STATUS_PRINTING, JOB_STATUS_PRINTED}, true, true});
+        rw_device_rec* device = open_print_into("job.prn", layout);
+        if (!device) return false;
+        put_line(device, layout, "A page");
+        bool failed = true;
+        rw_device_close(device, &failed);
+        return !failed;
+    };
+    const std::string record = "job.prn.kovjob";
+    record_seen.clear();
+    ASSERT_TRUE(print()) << last_error();
+    const std::optional<KeptJob> recorded = read_kept_job(record_seen);
+    ASSERT_TRUE(recorded) << record_seen;
+    ASSERT_FALSE(commanded_jobs.empty());
+    EXPECT_EQ(*recorded, (KeptJob{"kovtest", commanded_jobs.front(), submitted_at, "Invoices", "clerk", "\\\\DESK"}));
+    EXPECT_FALSE(file_exists(record)) << "it goes with the job";
+
+    struct Case {
+        const char* name;
+        std::string record;
+        LeftJob job;
+        bool held;  // by a print under way
+        bool let_go;
+    };
+    // What a program killed as it followed a job of another number left, in the queue beside the print's.
+    constexpr DWORD left_number = 4242;
+    ASSERT_NE(recorded->id, left_number);
+    KeptJob left = *recorded;
+    left.id = left_number;
+    const std::string left_record = kept_job_text(left);
+    ASSERT_EQ(left_record,
+              "kovrun kept job 1\nprinter kovtest\njob 4242\nsubmitted 2027 1 6 2 8 59 30 123\n"
+              "document Invoices\nuser clerk\nmachine \\\\DESK\nend\n");
+    ASSERT_EQ(record_seen, kept_job_text(*recorded));
+    SYSTEMTIME later = submitted_at;
+    later.wDay += 1;
+    const std::string mine = "my notes\n";
+    const Case cases[] = {
+        {"the job recorded, still kept", left_record, {left_number, submitted_at, true}, false, true},
+        {"another job that has taken its number", left_record, {left_number, later, true}, false, false},
+        {"the job gone from the queue", left_record, {left_number, submitted_at, false}, false, false},
+        {"a record that a print under way holds", left_record, {left_number, submitted_at, true}, true, false},
+        {"a file of the user's of that name", mine, {left_number, submitted_at, true}, false, false},
+        {"a record whose writing stopped", left_record.substr(0, 30), {left_number, submitted_at, true}, false, false},
+    };
+    test::for_each_case(
+        cases, [](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            rw_error_reset();
+            test::ScratchDirectory::write(record, c.record);
+            File held = c.held ? rt_fopen(record, OpenMode::update) : nullptr;
+            if (c.held) {
+                ASSERT_TRUE(held && os::try_lock_for_writing(held.get()));
+            }
+            left_job = c.job;
+            EXPECT_TRUE(print()) << last_error();
+            left_job = {};
+            size_t let_go_of_left = 0;
+            for (size_t i = 0; i < commanded_jobs.size(); ++i)
+                if (commanded_jobs[i] == c.job.id && job_commands[i] == let_go) ++let_go_of_left;
+            EXPECT_EQ(let_go_of_left, c.let_go ? 1u : 0u);
+            ASSERT_GE(job_commands.size(), 2u);
+            EXPECT_THAT(std::vector(job_commands.end() - 2, job_commands.end()),
+                        testing::ElementsAre(keep_once_printed, let_go))
+                << "the print's own job";
+            const bool stays = c.held || c.record == mine;
+            EXPECT_EQ(read_file(record), stays ? std::optional(c.record) : std::nullopt);
+            held.reset();
+            remove_file(record);
+        });
 }
 
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text
