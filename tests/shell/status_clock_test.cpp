@@ -30,29 +30,29 @@ bool thread_in(HWND window, DWORD modes) {
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & modes) != 0;
 }
 
+bool box_up(HWND frame) {
+    const HWND box = child_with_text(nullptr, "Question");
+    return box && GetWindowThreadProcessId(box, nullptr) == GetWindowThreadProcessId(frame, nullptr);
+}
+
+// Whether any of the loops below holds the program.
+bool held(HWND frame) { return box_up(frame) || thread_in(frame, GUI_INMENUMODE | GUI_INMOVESIZE); }
+
 // A loop of the window system's own that holds the program, how to begin it, whether it is up, and how to end it.
 struct ModalLoop {
     const char* name;
     std::function<void(HWND frame, HWND screen)> begin;
     std::function<bool(HWND frame)> is_up;
-    std::function<void()> end;
+    std::function<void(HWND frame)> end;
 };
 
 const ModalLoop modal_loops[] = {
-    {"a message box", [](HWND, HWND) { press_key(VK_F5); },
-     [](HWND frame) {
-         const HWND box = child_with_text(nullptr, "Question");
-         return box && GetWindowThreadProcessId(box, nullptr) == GetWindowThreadProcessId(frame, nullptr);
-     },
-     [] { press_key(VK_ESCAPE); }},
+    {"a message box", [](HWND, HWND) { press_key(VK_F5); }, box_up, [](HWND) { press_key('N'); }},
     {"the frame's menu", [](HWND, HWND) { press_key('W', {VK_MENU}); },
      [](HWND frame) { return thread_in(frame, GUI_INMENUMODE) && !child_windows(nullptr, "#32768").empty(); },
-     [] {
-         press_key(VK_ESCAPE);
-         press_key(VK_ESCAPE);
-     }},
+     [](HWND frame) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
     {"a screen moved by the keyboard", [](HWND, HWND screen) { PostMessageA(screen, WM_SYSCOMMAND, SC_MOVE, 0); },
-     [](HWND frame) { return thread_in(frame, GUI_INMOVESIZE); }, [] { press_key(VK_ESCAPE); }},
+     [](HWND frame) { return thread_in(frame, GUI_INMOVESIZE); }, [](HWND) { press_key(VK_ESCAPE); }},
 };
 
 // The status line's elapsed time goes on while the program is held in a loop of the window system's: the key reader,
@@ -80,8 +80,10 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAWindowSystemsLoopHoldsTheProgram
         EXPECT_TRUE(wait_until([&] { return time_shown() != before; })) << "it stands at " << before;
         EXPECT_TRUE(loop.is_up(frame())) << "the loop has ended meanwhile";
         if (loop.name == modal_loops[0].name) keep_picture("status_clock_under_a_box");
-        loop.end();
-        ASSERT_TRUE(wait_until([&] { return !loop.is_up(frame()); }));
+        loop.end(frame());
+        ASSERT_TRUE(wait_until([&] { return !held(frame()); }));
+        // The keys of the next are for the program once it is back from this one.
+        ASSERT_TRUE(program().comes_to_rest());
     }
 }
 
