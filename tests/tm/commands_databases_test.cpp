@@ -646,6 +646,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
     }
+    // Lines 100 and 101 below order 10, and the line `more` ("(110, 11, 'C')") where there is one; the lines keyed by
+    // `key` below the orders in a new window named `name`, and Ann selected, her order 10's lines on the form.
+    void order_10_on_the_form(const char* key, const std::string& name, const char* more = nullptr, CalledFrom = {}) {
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')"});
+        if (more) dbms({std::string("sql insert into lines values ") + more});
+        dbms({"commit"});
+        open_window(order_lines_form(key) + std::string(orders_form), name.c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+    }
     std::string lines_by_order() {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
@@ -2092,13 +2103,8 @@ TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTh
     for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
         for (const bool changed : {false, true}) {
             SCOPED_TRACE(std::string(key) + (changed ? ", the order above changed" : ", the order above untouched"));
-            dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
-                  "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (110, 11, 'C')",
-                  "commit"});
-            open_window(order_lines_form(key) + std::string(orders_form),
-                        ("cleared_below_deleted" + std::to_string(++forms)).c_str());
-            ASSERT_NO_FATAL_FAILURE(select_ann());
-            ASSERT_EQ(values_of("line_no"), "100,101");
+            ASSERT_NO_FATAL_FAILURE(
+                order_10_on_the_form(key, "cleared_below_deleted" + std::to_string(++forms), "(110, 11, 'C')"));
             if (changed) sm_i_putfield("quantity", 2, "4");
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
@@ -2136,12 +2142,8 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
         [&](const auto& row) {
             for (const bool changed_again : {false, true}) {
                 SCOPED_TRACE(changed_again ? "order 10 changed again" : "order 10 not changed again");
-                dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
-                      "sql insert into lines values (101, 10, 'B')", "commit"});
-                open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form),
-                            ("typed_after_a_save" + std::to_string(++forms)).c_str());
-                ASSERT_NO_FATAL_FAILURE(select_ann());
-                ASSERT_EQ(values_of("line_no"), "100,101");
+                ASSERT_NO_FATAL_FAILURE(
+                    order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
                 sm_i_putfield("quantity", 1, "4");
                 const int order_10 = row.move();
                 ASSERT_GT(order_10, 0);
