@@ -114,6 +114,19 @@ void empty_rows() {
     tm_set_tracking(tracking);
 }
 
+// Times a save of the first n occurrences as a command's walk dispatches it: the save's opening event, the row's
+// event for each occurrence, then its closing event.
+void time_save(benchmark::State& state, int rows, int row_event) {
+    bench::time_work(state, [&] {
+        sm_tm_trans_model(TM_PRE_SAVE);
+        for (int occurrence = 1; occurrence <= rows; ++occurrence) {
+            sm_tm_iset(TM_OCC, occurrence);
+            sm_tm_trans_model(row_event);
+        }
+        if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
+    });
+}
+
 // Saves the first n occurrences as new rows of the table "saved".
 void generated_save(benchmark::State& state) {
     open_source();
@@ -134,14 +147,7 @@ void generated_save(benchmark::State& state) {
             bi_mark_changed(record, occurrence);
         }
         tm_current()->status = 0;
-        bench::time_work(state, [&] {
-            sm_tm_trans_model(TM_PRE_SAVE);
-            for (int occurrence = 1; occurrence <= rows; ++occurrence) {
-                sm_tm_iset(TM_OCC, occurrence);
-                sm_tm_trans_model(TM_INSERT);
-            }
-            if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
-        });
+        time_save(state, rows, TM_INSERT);
     }
     if (saved_rows() != rows) state.SkipWithError("rows are missing");
 }
@@ -204,14 +210,7 @@ void generated_update_save(benchmark::State& state) {
     for (auto _ : state) {
         fetch_and_change_saved_rows(*tv_current_record(), rows);
         tm_current()->status = 0;
-        bench::time_work(state, [&] {
-            sm_tm_trans_model(TM_PRE_SAVE);
-            for (int occurrence = 1; occurrence <= rows; ++occurrence) {
-                sm_tm_iset(TM_OCC, occurrence);
-                sm_tm_trans_model(TM_UPDATE);
-            }
-            if (sm_tm_trans_model(TM_POST_SAVE) != 0) state.SkipWithError(tm_current()->message_text.c_str());
-        });
+        time_save(state, rows, TM_UPDATE);
     }
     if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
 }

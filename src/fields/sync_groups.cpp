@@ -24,6 +24,11 @@ namespace {
 
 constexpr std::string_view unnamed_group_base = "sync";
 constexpr int most_page_step = std::numeric_limits<std::uint8_t>::max();
+// Why an array did not join a group: it is on another screen, or could not take the group's rows; memory ran out while
+// it waited to join; only one of it and the group is word-wrapped.
+constexpr int not_joined = -1;
+constexpr int out_of_memory = -1;
+constexpr int mixed_wrapping = -2;
 
 bool is_word_wrapped(const field_rec& field) { return field.first().bits.has(ElementBit::word_wrap); }
 
@@ -67,8 +72,7 @@ field_rec* pending_array(ObjectId id) { return object_cast<field_rec>(obj_from_i
 
 // Why an array cannot join a group, or 0: those of another screen, and those wrapped unlike the group's.
 int join_refusal(const sync_group_rec& group, const field_rec& field) {
-    constexpr int mixed_wrapping = -2;
-    if (field.owner != group.owner) return -1;
+    if (field.owner != group.owner) return not_joined;
     const field_rec* leader = group.members.empty() ? nullptr : group.members.front();
     return leader && is_word_wrapped(*leader) != is_word_wrapped(field) ? mixed_wrapping : 0;
 }
@@ -76,12 +80,12 @@ int join_refusal(const sync_group_rec& group, const field_rec& field) {
 // Takes an array that is in no group into one that it may join.
 int join(sync_group_rec& group, field_rec& field) {
     field_rec* leader = group.members.empty() ? nullptr : group.members.front();
-    if (!field.scroll && !scrl_make_scrolling(field, {.maximum = field.element_count()})) return -1;
+    if (!field.scroll && !scrl_make_scrolling(field, {.maximum = field.element_count()})) return not_joined;
     if (leader && field.element_count() != leader->element_count() &&
         !obj_set_element_count(field, leader->element_count())) {
-        return -1;
+        return not_joined;
     }
-    if (leader && !follow(*field.scroll, group, *leader->scroll)) return -1;
+    if (leader && !follow(*field.scroll, group, *leader->scroll)) return not_joined;
     if (!leader) group.counts_even = true;
 
     // The members are in the order of their numbers, and so is their ring.
@@ -192,8 +196,6 @@ bool fld_set_scroll_limit(field_rec& field, SyncLimit limit, int value) {
 }
 
 int sync_group_add(field_rec& member) {
-    constexpr int out_of_memory = -1;
-    constexpr int mixed_wrapping = -2;
     PendingGroup& pending = pending_group();
     const ObjectId id = obj_id_of(member);
     if (pending.ids.contains(id)) return 0;

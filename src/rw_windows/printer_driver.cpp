@@ -23,6 +23,7 @@
 #include "mswin/gdi/modal_guard.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/pictures/picture.h"
+#include "mswin/services/status_times.h"
 #include "objects/color_map.h"
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
@@ -911,6 +912,7 @@ int page_end(MswState& state) {
 // does that waits for its end.
 void wait_taking_messages(DWORD milliseconds) {
     const DWORD start = GetTickCount();
+    const StatusTimesGoOn times;
     for (DWORD passed = 0; passed < milliseconds; passed = GetTickCount() - start) {
         mw_drain_messages(false);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);

@@ -595,7 +595,14 @@ int do_images(int event, WalkKind kind, int depth) {
                 } else {
                     if (server_walk) walk.pending_fast_clear = false;
                     result = sm_tm_clear(dm_set_tm_clear_fast(-1) == 1 ? -1 : 0);
-                    if (current->parenting_occurrence != parenting_before) tm_rows_given_row_above(*current);
+                    // A clear that failed emptied no row: the rows still hang under the row they were under.
+                    if (current->parenting_occurrence != parenting_before) {
+                        if (result == 0) {
+                            tm_rows_given_row_above(*current);
+                        } else {
+                            current->parenting_occurrence = parenting_before;
+                        }
+                    }
                 }
                 break;
             case TM_NEW:

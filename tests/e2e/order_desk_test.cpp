@@ -1168,13 +1168,18 @@ TEST_P(EarlierDatabaseOnPostgres, LinesGetTheProductsKeyThatAnotherTableHasUnder
 }
 
 // Such a database's line of the product deleted long ago shows in its order with its code alone, and the save refuses
-// it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Before,
-// the order opened without the line, and every save was refused as if another desk had changed its lines.
+// it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Its
+// invoice, which would leave the line out, amount and all, is not made meanwhile. Before, the order opened without the
+// line, and every save was refused as if another desk had changed its lines.
 TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnother) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(message_box_says(
+        "The invoice of order 40 cannot be made: its line of XX999 names a product that is no longer kept.", "&OK"));
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     press_on_keyboard('T', {VK_CONTROL});

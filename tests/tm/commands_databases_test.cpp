@@ -2159,6 +2159,32 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
         });
 }
 
+// An order deleted from the form, its lines then cleared while the form takes no change: the clear fails and empties
+// no line, and the lines stay below the deleted order, so that the save is refused for them as it is without a clear.
+// Once a clear has emptied them, the order is deleted with its lines. Before, the failed clear counted the lines it
+// had not emptied as deleted: the save deleted them while the form went on showing them, below the next order.
+TEST_P(CommandsOnDatabases, LinesThatAFailedClearLeftStayBelowTheirOrder) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))",
+          "sql insert into lines values (100, 10, 'A')", "sql insert into lines values (101, 10, 'B')",
+          "sql insert into lines values (110, 11, 'C')", "commit"});
+    open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form), "cleared_in_vain");
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+    current_screen->flags.set(ScreenFlag::ldb_read_only);
+    EXPECT_NE(sm_tm_command("clear lines tv_only"), 0);
+    current_screen->flags.clear(ScreenFlag::ldb_read_only);
+    EXPECT_EQ(values_of("line_no"), "100,101");
+    EXPECT_LT(get_tv("lines")->parenting_occurrence, 0);
+    EXPECT_TRUE(refused_saying("save", DM_TM_ROWS_BELOW, "orders", "lines"));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,11 110 C");
+
+    ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 3));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_by_order(), "11 110 C");
+}
+
 // Where the form's own code deletes the customer's orders in the save, before the row's DELETE or at it, the orders
 // left on the form are its business: the customer is deleted with them, as the form asks.
 TEST_P(CommandsOnDatabases, ACustomerWhoseOrdersTheFormsCodeDeletesIsDeletedWithThem) {

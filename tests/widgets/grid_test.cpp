@@ -255,6 +255,41 @@ TEST_F(Grid, TheCursorMovedInTheBackgroundLeavesTheKeyboardToTheProgramInFront) 
     EXPECT_TRUE(wait_until([&] { return program().focus() == editor(); }));
 }
 
+// The program that was in front while the cursor moved closes, or hides its window: the window system gives the front
+// back to the program, and the cell's editor and the caret come back with no further input.
+TEST_F(Grid, TheCursorMovedBehindAnotherProgramComesBackAsThatOneLeaves) {
+    const struct {
+        const char* name;
+        void (*leave)(HWND window);
+    } ways[] = {
+        {"closed", [](HWND window) { DestroyWindow(window); }},
+        {"hidden", [](HWND window) { ShowWindow(window, SW_HIDE); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        press_key(VK_F7);
+        ASSERT_TRUE(pipe.held());
+        const HWND other = CreateWindowExA(0, "STATIC", "In front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 300,
+                                           200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(wait_until([&] { return SetForegroundWindow(other) && GetForegroundWindow() == other; }));
+        ASSERT_TRUE(pipe.release());
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_EQ(program().focus(), nullptr);
+
+        way.leave(other);
+        pump_messages();
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == frame(); }))
+            << "in front: " << GetForegroundWindow() << " " << window_text(GetForegroundWindow());
+        EXPECT_TRUE(edits("item 1998"));
+        EXPECT_TRUE(wait_until([&] { return program().focus() == editor(); }));
+        if (IsWindow(other)) DestroyWindow(other);
+        press_key(VK_UP);
+        ASSERT_TRUE(edits("item 1999"));
+        ASSERT_TRUE(pipe.waits());
+    }
+}
+
 // A click into the cell puts the caret where it lands, a drag selects what it goes over and a double click the word
 // there, whatever the cell showed selected when the program went to the background: also when the click is what brings
 // the program back, and so comes before the cell has its editor again.

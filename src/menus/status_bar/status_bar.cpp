@@ -89,11 +89,7 @@ DateTime elapsed_since(int64_t start) {
 }
 
 int show_times(int /*reason*/) {
-    for (int index = 0; const sb_section_rec* const section = section_at(index); ++index) {
-        if (!shows_time(section->kind)) continue;
-        const DateTime time = section->kind == SBS_SYSTEM_TIME ? val_date_now() : elapsed_since(section->start_time);
-        write_section(index, val_date_format(section->format, time));
-    }
+    menu_sb_show_times();
     return 0;
 }
 
@@ -154,6 +150,19 @@ void menu_sb_write(int index, int offset, int length, std::string_view text, Sta
 
 void menu_sb_refresh_overlay() {
     write_section(menu_sb_section_end(SBS_OVERLAY), inp_insert_mode() ? "" : overlay_text);
+}
+
+bool menu_sb_shows_times() {
+    const sb_layout_rec* const layout = current_layout();
+    return layout && std::ranges::any_of(layout->sections, shows_time, &sb_section_rec::kind);
+}
+
+void menu_sb_show_times() {
+    for (int index = 0; const sb_section_rec* const section = section_at(index); ++index) {
+        if (!shows_time(section->kind)) continue;
+        const DateTime time = section->kind == SBS_SYSTEM_TIME ? val_date_now() : elapsed_since(section->start_time);
+        write_section(index, val_date_format(section->format, time));
+    }
 }
 
 }  // namespace kov

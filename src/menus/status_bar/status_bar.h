@@ -51,4 +51,10 @@ void menu_sb_write(int index, int offset, int length, std::string_view text, Sta
 // Makes the overlay indicator, if there is one, show the insert mode.
 void menu_sb_refresh_overlay();
 
+// Whether the current layout has a clock or an elapsed-time section.
+bool menu_sb_shows_times();
+// Writes the time into the clock and elapsed-time sections. Their timer does so every second that the key reader
+// waits.
+void menu_sb_show_times();
+
 }  // namespace kov

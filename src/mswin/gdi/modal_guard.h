@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include "mswin/services/status_times.h"
 #include "screen/windows/screen_hold.h"
 
 namespace kov {
 
 // The state in which a modal dialog of the system runs, until the scope ends: the frame is disabled, the busy cursor
-// is off, and activations select no screen. Guards may nest.
+// is off, activations select no screen, and the status line's clock goes on. Guards may nest.
 class [[nodiscard]] ModalGuard {
 public:
     ModalGuard();
@@ -20,6 +21,7 @@ public:
 
 private:
     ScreenHold hold_;
+    StatusTimesGoOn times_;
     HWND owner_ = nullptr;
     HWND focus_ = nullptr;
     int busy_cursor_;

@@ -5,6 +5,7 @@
 #include "mswin/context.h"
 #include "mswin/menus/install.h"
 #include "mswin/menus/native_menus.h"
+#include "mswin/services/status_times.h"
 #include "mswin/shell/frame_placement.h"
 #include "px/menus/menus.h"
 #include "runtime/memory.h"
@@ -101,6 +102,7 @@ void mw_popup_menu_show(int fill) {
         // The choice is taken before the hold ends, rather than posted to be taken with the messages that come next.
         mw_frame_menu_redraw_pending();
         const ScreenHold hold;
+        const StatusTimesGoOn times;
         const auto chosen = static_cast<UINT>(
             TrackPopupMenu(state().popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, pointer.x, pointer.y, 0, frame, nullptr));
         if (chosen != 0) SendMessageA(frame, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "mswin/context.h"
+#include "mswin/services/status_times.h"
 
 namespace kov {
 namespace {
@@ -61,6 +62,7 @@ bool mw_open_window_menu(HWND child) {
     POINT corner{};
     ClientToScreen(IsZoomed(child) ? mw_context().frame_wnd : child, &corner);
     choose_first_entry();
+    const StatusTimesGoOn times;
     const UINT command = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, corner.x, corner.y, 0, child, nullptr));
     if (command != 0) PostMessageA(child, WM_SYSCOMMAND, command, 0);

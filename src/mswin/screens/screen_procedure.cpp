@@ -22,6 +22,7 @@
 #include "mswin/screens/control_notifications.h"
 #include "mswin/screens/painting.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/services/status_times.h"
 #include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "objects/application.h"
@@ -81,7 +82,9 @@ Answer on_system_command(mw_screen_window_rec& record, const WindowMessage& even
         request_close(*record.form);
         return 0;
     }
-    if (command != SC_MAXIMIZE && command != SC_RESTORE) return std::nullopt;
+    // A menu, a move, a size or a scroll bar is followed in a loop of the window system's own.
+    const StatusTimesGoOn times;
+    if (command != SC_MAXIMIZE && command != SC_RESTORE) return by_default(event);
     record.flags.set(ScreenWindowFlag::keep_content_size, app_flag(AppFlag::keep_content_size));
     const LRESULT result = by_default(event);
     record.flags.clear(ScreenWindowFlag::keep_content_size);

@@ -3,6 +3,7 @@
 #include "mswin/context.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/input/mouse.h"
+#include "mswin/services/status_times.h"
 #include "runtime/scope_guard.h"
 #include "screen/windows/screen_hold.h"
 
@@ -13,6 +14,7 @@ namespace {
 // wait holds them, as a dialog does.
 int wait_for_exit(HANDLE process) {
     const ScreenHold hold;
+    const StatusTimesGoOn times;
     do {
         mw_drain_messages(false);
     } while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1);

@@ -16,6 +16,7 @@
 #include "mswin/menus/window_menu.h"
 #include "mswin/monitors.h"
 #include "mswin/services/help.h"
+#include "mswin/services/status_times.h"
 #include "mswin/shell/frame_placement.h"
 #include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
@@ -159,6 +160,11 @@ Answer on_window(const WindowMessage& event) {
             mw_frame_catch_up_activation();
             break;
         case WM_SYSCOLORCHANGE: on_system_colors(); break;
+        case WM_SYSCOMMAND: {
+            // A menu, a move, a size or a scroll bar is followed in a loop of the window system's own.
+            const StatusTimesGoOn times;
+            return by_default(event);
+        }
         case WM_DISPLAYCHANGE: mw_count_monitors(); break;
         case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;
         case WM_NCLBUTTONDOWN:

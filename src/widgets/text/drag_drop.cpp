@@ -10,6 +10,7 @@
 #include "mswin/clipboard/data_object.h"
 #include "mswin/com_object.h"
 #include "mswin/context.h"
+#include "mswin/services/status_times.h"
 #include "objects/com_hook.h"
 #include "objects/field.h"
 #include "px/fields/editing.h"
@@ -218,7 +219,10 @@ bool wc_drag_text_start(wc_control_rec& control, POINT point) {
     ClientToScreen(window, &start);
     own_drag = {.running = true, .start = start, .source = window, .first = first, .end = end};
     DWORD effect = DROPEFFECT_NONE;
-    const HRESULT result = DoDragDrop(data.get(), source, allowed, &effect);
+    const HRESULT result = [&] {
+        const StatusTimesGoOn times;
+        return DoDragDrop(data.get(), source, allowed, &effect);
+    }();
     const OwnDrag finished = std::exchange(own_drag, {});
     source->Release();
 
