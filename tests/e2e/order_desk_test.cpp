@@ -4517,8 +4517,11 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
 TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
+    // A line of a product whose code reads as a number shows its description too.
     ASSERT_EQ(ask_database(reports_once_committed("deleted", R"(
     sql delete from products where code = 'DK200'
+    sql insert into products values ('0100', 'Zero desk', 10)
+    sql insert into order_lines values (40, 3, '0100', 1, 10)
 )")),
               "deleted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
@@ -4532,17 +4535,18 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     const std::optional<std::string> descriptions = read_from_desk("order", "description");
-    EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\n")) << descriptions.value_or("nothing");
+    EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\nZero desk\r\n"))
+        << descriptions.value_or("nothing");
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(message_box_says("There is no product DK200. Add Product (F7) lists them all.", "&OK"));
     ASSERT_TRUE(focus_shows("DK200"));
     type_on_keyboard("CH100\t");
     ASSERT_TRUE(focus_shows("3"));
-    ASSERT_TRUE(shows(order, "$1,256.04"));
+    ASSERT_TRUE(shows(order, "$1,266.84"));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4,   ; PO-4620 125604\r\n");
+    EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4, 3 0100 1; PO-4620 126684\r\n");
 }
 
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
