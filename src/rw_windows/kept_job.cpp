@@ -20,8 +20,6 @@ constexpr std::string_view record_extension = ".kovjob";
 constexpr std::string_view first_line = "kovrun kept job 1";
 // The last line: a record cut short as it was written, which says nothing true, has none.
 constexpr std::string_view last_line = "end";
-// JOB_INFO_1A, the queue's answer that names a job's document, user, machine and time.
-constexpr DWORD job_details_level = 1;
 
 std::array<WORD*, 8> parts_of(SYSTEMTIME& time) {
     return {&time.wYear, &time.wMonth,  &time.wDayOfWeek, &time.wDay,
@@ -116,10 +114,10 @@ std::optional<KeptJob> job_in_queue(const std::string& printer_name, uint32_t id
     const ScopeExit close([&] { ClosePrinter(printer); });
     const rw_printer_calls& calls = rw_printer_calls_in_use();
     DWORD needed = 0;
-    calls.get_job(printer, id, job_details_level, nullptr, 0, &needed);
+    calls.get_job(printer, id, job_information_level, nullptr, 0, &needed);
     if (needed < sizeof(JOB_INFO_1A)) return std::nullopt;
     std::vector<BYTE> details(needed, 0);
-    if (!calls.get_job(printer, id, job_details_level, details.data(), needed, &needed)) return std::nullopt;
+    if (!calls.get_job(printer, id, job_information_level, details.data(), needed, &needed)) return std::nullopt;
     const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(details.data());
     if (info.JobId != id) return std::nullopt;
     return KeptJob{
@@ -140,7 +138,7 @@ std::unique_ptr<KeptJobRecord> KeptJobRecord::begin(const std::string& output, c
         remove_file(path);
         return nullptr;
     }
-    return std::unique_ptr<KeptJobRecord>(new KeptJobRecord(std::move(path), std::move(file)));
+    return std::make_unique<KeptJobRecord>(Written{}, std::move(path), std::move(file));
 }
 
 KeptJobRecord::~KeptJobRecord() {

@@ -35,6 +35,11 @@ struct rw_printer_calls {
     DWORD job_printing_stall_ms = 600000;
 };
 
+// The forms of the queue's answers: JOB_INFO_1A of a job (its status, position, document, user, machine and when the
+// queue took it), PRINTER_INFO_2A of a printer (its port), PRINTER_INFO_6 of its status.
+constexpr DWORD job_information_level = 1;
+constexpr DWORD printer_details_level = 2;
+constexpr DWORD printer_status_level = 6;
 // A command to a job in its queue (set_job), with no information of the job changed: stay in the queue once printed,
 // until it is let go, or go on; as the system's headers for older systems do not name them.
 constexpr DWORD command_only_level = 0;

@@ -77,11 +77,6 @@ constexpr DWORD printer_held_states =
     PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_MANUAL_FEED | PRINTER_STATUS_PAPER_PROBLEM | PRINTER_STATUS_OFFLINE |
     PRINTER_STATUS_NOT_AVAILABLE | PRINTER_STATUS_NO_TONER | PRINTER_STATUS_USER_INTERVENTION |
     PRINTER_STATUS_OUT_OF_MEMORY | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_SERVER_UNKNOWN;
-// The forms of the queue's answers that the wait for a job reads: JOB_INFO_1A of a job, PRINTER_INFO_6 of its printer;
-// and the printer's details, PRINTER_INFO_2A, that give its port.
-constexpr DWORD job_information_level = 1;
-constexpr DWORD printer_status_level = 6;
-constexpr DWORD printer_details_level = 2;
 // The queue's first job, asked for alone.
 constexpr DWORD first_in_queue = 0;
 constexpr DWORD one_job = 1;

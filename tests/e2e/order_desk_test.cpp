@@ -1627,6 +1627,30 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
               "98523 2\r\n");
 }
 
+// A product whose code reads as a number, chosen from the list, goes into the line with its code as the list shows it,
+// leading zero and all, and the order is saved with it. Before, the line took the code's value as a number ("100"),
+// which names no product.
+TEST_F(OrderDesk, AProductWhoseCodeReadsAsANumberIsTakenFromTheListAsItIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
+    sql insert into products values ('0100', 'Zero desk', 10)
+)")),
+              "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = new_order();
+    ASSERT_TRUE(form);
+    type_on_keyboard("PO-0100");
+    // The first in the list, ordered by code.
+    ASSERT_TRUE(took_by_f7(form, 0, "$10.80"));
+    ASSERT_TRUE(focus_shows("1"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-0100'", "order_no = 41 and code = '0100'"),
+              "1080 1\r\n");
+}
+
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
 // order was saved: by F6, by a click on it and through the Window menu. Thirty oak desks more each time change what
 // the list shows. The window stays where the user put it, beside the customers.

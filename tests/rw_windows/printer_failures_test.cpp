@@ -125,7 +125,7 @@ BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size
         return FALSE;
     }
     *needed = sizeof(JOB_INFO_1A);
-    if (level != 1 || !data || size < sizeof(JOB_INFO_1A)) {
+    if (level != job_information_level || !data || size < sizeof(JOB_INFO_1A)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
@@ -141,7 +141,7 @@ BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE 
     *returned = 0;
     *needed = queue.ahead == Ahead::none || first != 0 || count < 1 ? 0 : sizeof(JOB_INFO_1A);
     if (!*needed) return TRUE;
-    if (level != 1 || !data || size < sizeof(JOB_INFO_1A)) {
+    if (level != job_information_level || !data || size < sizeof(JOB_INFO_1A)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
@@ -156,7 +156,7 @@ BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE 
 }
 BOOL WINAPI printer_in_queue(HANDLE, DWORD level, LPBYTE data, DWORD size, LPDWORD needed) {
     *needed = sizeof(PRINTER_INFO_6);
-    if (level != 6 || !data || size < sizeof(PRINTER_INFO_6)) {
+    if (level != printer_status_level || !data || size < sizeof(PRINTER_INFO_6)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }

@@ -324,17 +324,17 @@ int WINAPI bins_on_the_printers_port(LPCSTR device, LPCSTR port, WORD capability
     return DeviceCapabilitiesA(device, port, capability, output, mode);
 }
 
-// The port the printer prints to, as the printing system tells it in the printer's details (PRINTER_INFO_2A).
+// The port the printer prints to, as the printing system tells it in the printer's details.
 std::string port_of(const char* printer_name) {
-    constexpr DWORD details_level = 2;
     HANDLE printer = nullptr;
     std::string name = printer_name;
     if (!OpenPrinterA(name.data(), &printer, nullptr)) return {};
     const ScopeExit close([&] { ClosePrinter(printer); });
     DWORD needed = 0;
-    GetPrinterA(printer, details_level, nullptr, 0, &needed);
+    GetPrinterA(printer, printer_details_level, nullptr, 0, &needed);
     std::vector<BYTE> details(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2A)), 0);
-    if (!GetPrinterA(printer, details_level, details.data(), static_cast<DWORD>(details.size()), &needed)) return {};
+    if (!GetPrinterA(printer, printer_details_level, details.data(), static_cast<DWORD>(details.size()), &needed))
+        return {};
     const char* port = reinterpret_cast<const PRINTER_INFO_2A*>(details.data())->pPortName;
     return port ? port : "";
 }

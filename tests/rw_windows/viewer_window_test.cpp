@@ -30,6 +30,7 @@
 #include "rw/output/metafile_pages.h"
 #include "rw/pictures/pictures.h"
 #include "rw/report_tables.h"
+#include "rw_windows/printer_calls.h"
 #include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
 #include "support/windows/kovrun_test.h"
@@ -1779,9 +1780,9 @@ public:
         HANDLE test_printer = nullptr;
         if (!OpenPrinterA(const_cast<char*>("kovtest"), &test_printer, nullptr)) return;
         DWORD size = 0;
-        GetPrinterA(test_printer, 2, nullptr, 0, &size);
+        GetPrinterA(test_printer, printer_details_level, nullptr, 0, &size);
         std::vector<BYTE> bytes(size);
-        const bool read = size && GetPrinterA(test_printer, 2, bytes.data(), size, &size);
+        const bool read = size && GetPrinterA(test_printer, printer_details_level, bytes.data(), size, &size);
         ClosePrinter(test_printer);
         if (!read) return;
         PRINTER_INFO_2A info = *reinterpret_cast<const PRINTER_INFO_2A*>(bytes.data());
@@ -1789,7 +1790,7 @@ public:
         info.pShareName = nullptr;
         info.pPortName = const_cast<char*>("FILE:");
         info.Attributes &= ~PRINTER_ATTRIBUTE_DEFAULT;
-        printer_ = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+        printer_ = AddPrinterA(nullptr, printer_details_level, reinterpret_cast<BYTE*>(&info));
         if (printer_ && !SetDefaultPrinterA(name)) ADD_FAILURE() << "the printer on the FILE port is no default";
     }
     FilePortPrinter(const FilePortPrinter&) = delete;
