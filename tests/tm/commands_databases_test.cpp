@@ -657,6 +657,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("line_no"), "100,101");
     }
+    // Saves `written` rows, after which the orders read `orders_kept` and the lines `lines_kept` (as lines_by_order
+    // gives them), and puts the first rows back.
+    void saved_as(int written, const std::string& orders_kept, const char* lines_kept, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
+        EXPECT_EQ(orders(), orders_kept);
+        EXPECT_EQ(lines_by_order(), lines_kept);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
     std::string lines_by_order() {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
@@ -2111,10 +2119,9 @@ TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTh
             EXPECT_EQ(get_tv("lines")->parenting_occurrence, 1);
             type_line(1, "102", "X");
             type_line(3, "103", "Y");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed ? 6 : 5));
-            EXPECT_EQ(orders(), std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5");
-            EXPECT_EQ(lines_by_order(), "11 102 X,11 103 Y,11 110 C");
-            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            ASSERT_NO_FATAL_FAILURE(saved_as(changed ? 6 : 5,
+                                             std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5",
+                                             "11 102 X,11 103 Y,11 110 C"));
         }
     }
 }
@@ -2153,10 +2160,10 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
                     save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
                 if (changed_again) sm_i_putfield("quantity", order_10, "6");
                 type_line(3, "102", "X");
-                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed_again ? 2 : 1));
-                EXPECT_EQ(orders(), std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5");
-                EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
-                ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(changed_again ? 2 : 1,
+                             std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
+                             "10 100 A,10 101 B,10 102 X"));
             }
         });
 }
