@@ -3866,13 +3866,15 @@ TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
 }
 
 // A copy of the test's folder in the host's temporary folder, which the test's drives do not show; it is removed with
-// what it holds.
+// what it holds. Its name comes from the test folder's own on the host, which no test running beside shares: each
+// runs in a Wine prefix of its own, whose process numbers and temporary names may well be the same as another's.
 class HostCopy : NonCopyable {
 public:
-    explicit HostCopy(std::string host)
-        : host_(std::move(host)),
-          made_(run_on_host({"/bin/rm", "-rf", host_}) &&
-                run_on_host({"/bin/cp", "-R", host_path(std::filesystem::current_path().string()), host_})) {}
+    HostCopy()
+        : here_(host_path(std::filesystem::current_path().string())),
+          host_("/tmp/kov-desk-" + std::to_string(std::hash<std::string>{}(here_))),
+          made_(!here_.empty() && run_on_host({"/bin/rm", "-rf", host_}) &&
+                run_on_host({"/bin/cp", "-R", here_, host_})) {}
     ~HostCopy() { EXPECT_TRUE(run_on_host({"/bin/rm", "-rf", host_})); }
 
     const std::string& host() const { return host_; }
@@ -3880,6 +3882,7 @@ public:
     bool made() const { return made_; }
 
 private:
+    std::string here_;
     std::string host_;
     bool made_;
 };
@@ -3889,7 +3892,7 @@ private:
 // folder that is not there, read none and found none of its screens. Now it reads them: the frame has the title they
 // give it, the customers show and the database is made beside them.
 TEST_F(OrderDesk, StartedInAFolderThatNoDriveShowsReadsItsSettings) {
-    const HostCopy copy("/tmp/kov-desk-" + std::to_string(GetCurrentProcessId()));
+    const HostCopy copy;
     ASSERT_TRUE(copy.made());
     const std::string folder = windows_name(copy.host());
     ASSERT_TRUE(folder.starts_with("\\\\?\\unix\\")) << "a drive shows " << copy.host() << " as " << folder;
