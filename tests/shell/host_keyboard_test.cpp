@@ -185,6 +185,8 @@ public:
     LateReader(const LateReader&) = delete;
     LateReader& operator=(const LateReader&) = delete;
     ~LateReader() {
+        answers_before_reading_ = 0;  // ends a wait that still goes on
+        PostMessageA(blocker_, WM_NULL, 0, 0);
         PostMessageA(window_, WM_CANCELMODE, 0, 0);  // ends a menu's wait
         SendNotifyMessageA(window_, WM_CLOSE, 0, 0);
         thread_.join();
@@ -200,8 +202,9 @@ public:
         PostMessageA(window_, busy_now, milliseconds, 0);
         EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "it never got busy";
     }
-    // The wait starts now, before the keys that come next.
-    void reads_late_from_now() {
+    // The wait starts now, before the keys that come next; it reads once it has answered that often.
+    void reads_late_from_now(int answers = answers_before_reading) {
+        answers_before_reading_ = answers;
         waiting_ = false;
         PostMessageA(window_, wait_now, 0, 0);
         EXPECT_TRUE(wait_until([&] { return waiting_.load(); })) << "the wait never started";
@@ -278,6 +281,7 @@ private:
         }
         if (self && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
             if (static_cast<int>(w) == self->modifiers_.front() && self->armed_.exchange(false)) {
+                self->answers_before_reading_ = answers_before_reading;
                 self->answered_ = 0;
                 SendMessageA(self->blocker_, wait_for_peer, 0, 0);
             } else {
@@ -288,7 +292,7 @@ private:
             ++self->menu_taps_;
             return 0;
         }
-        if (self && message == WM_NULL && InSendMessage() && ++self->answered_ == answers_before_reading)
+        if (self && message == WM_NULL && InSendMessage() && ++self->answered_ == self->answers_before_reading_)
             PostMessageA(self->blocker_, WM_NULL, 0, 0);
         if (message == WM_CLOSE) PostQuitMessage(0);
         return DefWindowProcA(window, message, w, l);
@@ -299,7 +303,7 @@ private:
         if (message == wait_for_peer) {
             auto* self = reinterpret_cast<LateReader*>(GetWindowLongPtrA(window, GWLP_USERDATA));
             MSG next;
-            while (self->answered_ < answers_before_reading && GetMessageA(&next, nullptr, 0, 0) > 0)
+            while (self->answered_ < self->answers_before_reading_ && GetMessageA(&next, nullptr, 0, 0) > 0)
                 DispatchMessageA(&next);
             return 0;
         }
@@ -349,6 +353,7 @@ private:
     std::atomic<HWND> window_ = nullptr;
     std::atomic<HWND> blocker_ = nullptr;
     std::atomic<int> answered_ = 0;
+    std::atomic<int> answers_before_reading_ = answers_before_reading;
     std::atomic<bool> armed_ = false;
     std::atomic<bool> waiting_ = false;
     std::atomic<int> menu_taps_ = 0;
@@ -416,6 +421,19 @@ TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontIsBusyIsUpOnceItReadsAgai
     std::optional<HeldOnKeyboard> ctrl;
     ctrl.emplace(std::initializer_list<int>{VK_CONTROL});
     program.busy_for(busy_ms);
+    ctrl.reset();
+    EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Wine still knows Ctrl down";
+}
+
+// The same while the program answers all along but reads nothing, as one does that waits for a window of another
+// program, or finds its own messages waiting each time it looks. Before, Ctrl was pressed and let go again three times
+// on the display within a few rounds of answers, and the test failed as above.
+TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontAnswersWithoutReadingIsUpOnceItReads) {
+    constexpr int answers_while_late = 24;
+    LateReader program({VK_CONTROL});
+    std::optional<HeldOnKeyboard> ctrl;
+    ctrl.emplace(std::initializer_list<int>{VK_CONTROL});
+    program.reads_late_from_now(answers_while_late);
     ctrl.reset();
     EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Wine still knows Ctrl down";
 }

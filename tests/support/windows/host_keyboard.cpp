@@ -211,6 +211,18 @@ enum class Behind { display_keys, queued_input };
         // the queue below, for a program that a test holds.)
         const bool alt = std::ranges::find(wrong, VK_MENU) != wrong.end();
         if (!down && !alt && !front_answered && GetTickCount() - start < patience_ms) continue;
+        // A program can answer and still not read its events: Wine reads the display's only when the program finds
+        // nothing else waiting, or after a couple of hundred messages, and a program busy with its own messages, such
+        // as one that switches its windows, finds one each time it looks. So Ctrl or Shift let go is put right only
+        // once the keys behind it have been read, as the mark shows; until then it is waited for too, as long as a
+        // wait lasts.
+        if (!down && !alt && GetTickCount() - start < patience_ms) {
+            if (const std::optional<int> mark = free_mark({})) {
+                bool read = false;
+                if (const ::testing::AssertionResult let_go = read_keys_sent(*mark, read); !let_go) return let_go;
+                if (!read || std::ranges::none_of(wrong, is_down)) continue;
+            }
+        }
         if (repair++ == repairs) {
             return ::testing::AssertionFailure()
                    << "Wine keeps " << chord_of(wrong) << (down ? " up" : " down") << " against the keyboard";
