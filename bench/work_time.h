@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 namespace kov::bench {
@@ -16,6 +18,21 @@ void time_work(benchmark::State& state, Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     std::forward<Work>(work)();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+using Case = void (*)(benchmark::State&);
+
+// Declares `ours`, timed by time_work(), as the case `name` at both sizes, and at the larger beside `peer` as
+// NAME/ours and NAME/peer, which scripts/bench sets side by side. Called as the program starts, as the library's own
+// declarations are: `const bool declared = bench::timed_beside_peer(...);`. True.
+inline bool timed_beside_peer(const std::string& name, Case ours, Case peer, int64_t smaller, int64_t larger) {
+    const auto declare = [](const std::string& as, Case work) {
+        return benchmark::RegisterBenchmark(as.c_str(), work)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    declare(name, ours)->Arg(smaller)->Arg(larger);
+    declare(name + "/ours", ours)->Arg(larger);
+    declare(name + "/peer", peer)->Arg(larger);
+    return true;
 }
 
 }  // namespace kov::bench

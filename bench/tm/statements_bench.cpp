@@ -170,9 +170,7 @@ void declared_save(benchmark::State& state) {
     }
 }
 
-BENCHMARK(generated_save)->Name("save")->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(generated_save)->Name("save/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(declared_save)->Name("save/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+const bool save_declared = bench::timed_beside_peer("save", generated_save, declared_save, 1000, 10000);
 
 // The table "saved" holds rows 1 to n, fetched into the first n occurrences with their images; then each row's town
 // changes.
@@ -241,14 +239,8 @@ void kpl_update_save(benchmark::State& state) {
     if (changed_rows(rows) != rows) state.SkipWithError("rows are missing");
 }
 
-BENCHMARK(generated_update_save)
-    ->Name("save_updated")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(generated_update_save)->Name("save_updated/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(kpl_update_save)->Name("save_updated/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+const bool save_updated_declared =
+    bench::timed_beside_peer("save_updated", generated_update_save, kpl_update_save, 1000, 10000);
 
 }  // namespace
 }  // namespace kov

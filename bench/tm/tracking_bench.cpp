@@ -99,14 +99,8 @@ void typing(benchmark::State& state, bool transaction) {
 void typing_in_a_transaction(benchmark::State& state) { typing(state, true); }
 void typing_without_one(benchmark::State& state) { typing(state, false); }
 
-BENCHMARK(typing_in_a_transaction)
-    ->Name("typing")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(typing_in_a_transaction)->Name("typing/ours")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(typing_without_one)->Name("typing/peer")->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+const bool typing_declared =
+    bench::timed_beside_peer("typing", typing_in_a_transaction, typing_without_one, 1000, 10000);
 
 // Update styles on fetched rows, as a SELECT gives them; the label gives the display notices per member widget.
 void restyling_fetched_rows(benchmark::State& state) {

@@ -305,16 +305,14 @@ std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so.
         if (os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0)
-            return std::unique_ptr<PendingAppend>(
-                new PendingAppend(place, std::move(path), std::move(file), record_room, true));
+            return std::make_unique<PendingAppend>(Made{}, place, std::move(path), std::move(file), record_room, true);
         file.reset();
         remove_file(path);
     }
     std::optional<NewFile> own = create_unique_file(directory_part(place), "tmp");
     if (!own) own = open_temporary_file("tmp");
     if (!own) return nullptr;
-    return std::unique_ptr<PendingAppend>(
-        new PendingAppend(place, std::move(own->path), std::move(own->file), 0, false));
+    return std::make_unique<PendingAppend>(Made{}, place, std::move(own->path), std::move(own->file), 0, false);
 }
 
 PendingAppend::~PendingAppend() {

@@ -76,9 +76,20 @@ enum class Appended {
 // temporary folder under a name that the file's path gives. Only where all of those are taken does what is written go
 // into a file of its own beside the place, or in the temporary folder, to be added without a record.
 class PendingAppend {
+    // Only begin() makes one, of a file it has made to write into.
+    struct Made {
+        explicit Made() = default;
+    };
+
 public:
     // None where nothing can be made to write into.
     static std::unique_ptr<PendingAppend> begin(const std::string& place);
+    PendingAppend(Made, std::string place, std::string path, File file, int64_t start, bool recorded)
+        : place_(std::move(place)),
+          path_(std::move(path)),
+          file_(std::move(file)),
+          start_(start),
+          recorded_(recorded) {}
     PendingAppend(const PendingAppend&) = delete;
     PendingAppend& operator=(const PendingAppend&) = delete;
     // What was written goes, with its record, unless that stays.
@@ -90,13 +101,6 @@ public:
     Appended commit();
 
 private:
-    PendingAppend(std::string place, std::string path, File file, int64_t start, bool recorded)
-        : place_(std::move(place)),
-          path_(std::move(path)),
-          file_(std::move(file)),
-          start_(start),
-          recorded_(recorded) {}
-
     void write_note(const FileIdentity& identity);
 
     std::string place_;

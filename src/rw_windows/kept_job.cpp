@@ -138,7 +138,7 @@ std::unique_ptr<KeptJobRecord> KeptJobRecord::begin(const std::string& output, c
         remove_file(path);
         return nullptr;
     }
-    return std::unique_ptr<KeptJobRecord>(new KeptJobRecord(std::move(path), std::move(file)));
+    return std::make_unique<KeptJobRecord>(Written{}, std::move(path), std::move(file));
 }
 
 KeptJobRecord::~KeptJobRecord() {

@@ -51,15 +51,19 @@ std::optional<KeptJob> job_in_queue(const std::string& printer, uint32_t id);
 
 // The record of a kept job into the file `output`, standing while the object lives and locked meanwhile.
 class KeptJobRecord : NonCopyable {
+    // Only begin() makes one, of a record it has written and holds.
+    struct Written {
+        explicit Written() = default;
+    };
+
 public:
     // None where no record can be written there: another program holds one, or the folder takes no file, or the
     // job's names cannot be written on a line.
     static std::unique_ptr<KeptJobRecord> begin(const std::string& output, const KeptJob& job);
+    KeptJobRecord(Written, std::string path, File file) : path_(std::move(path)), file_(std::move(file)) {}
     ~KeptJobRecord();
 
 private:
-    KeptJobRecord(std::string path, File file) : path_(std::move(path)), file_(std::move(file)) {}
-
     std::string path_;
     File file_;
 };

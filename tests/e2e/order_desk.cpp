@@ -156,7 +156,13 @@ void OrderDesk::use_odbc(std::string_view source, CalledFrom) {
 
 std::string OrderDesk::desk_command() { return program_line("customers"); }
 
-void OrderDesk::launch() { program_.emplace(desk_command()); }
+void OrderDesk::launch() {
+    if (folder_.empty()) {
+        program_.emplace(desk_command());
+    } else {
+        program_.emplace(FromHost{folder_, dist_dir() + "/kovrun.exe", {"customers"}});
+    }
+}
 
 void OrderDesk::start(bool every_customer, CalledFrom) {
     launch();

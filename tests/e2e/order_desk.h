@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/called_from.h"
@@ -30,6 +31,9 @@ protected:
 
     // From now on the desk keeps its data in that ODBC data source instead of its own file.
     void use_odbc(std::string_view source = "sqlite", CalledFrom = {});
+    // From now on the desk starts from the host's shell in the host's folder `folder`, rather than in the test's
+    // folder.
+    void start_in(std::string folder) { folder_ = std::move(folder); }
     // Starts the desk and waits for nothing.
     void launch();
     // What starts another desk in the same folder.
@@ -246,6 +250,7 @@ private:
 
     std::filesystem::path home_ = std::filesystem::current_path();
     ScratchDirectory directory_;
+    std::string folder_;  // that the desk starts in; empty for the test's folder
     std::optional<Program> program_;
     HWND frame_ = nullptr;
     HWND customers_ = nullptr;

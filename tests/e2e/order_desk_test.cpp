@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "runtime/files.h"
+#include "runtime/non_copyable.h"
 #include "runtime/text.h"
 #include "support/windows/picture.h"
 
@@ -3862,6 +3863,44 @@ TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     launch();
     EXPECT_TRUE(message_box_says("Database error: Error executing statement", "OK"));
     EXPECT_NE(program().wait_for_exit(), 0u);
+}
+
+// A copy of the test's folder in the host's temporary folder, which the test's drives do not show; it is removed with
+// what it holds. Its name comes from the test folder's own on the host, which no test running beside shares: each
+// runs in a Wine prefix of its own, whose process numbers and temporary names may well be the same as another's.
+class HostCopy : NonCopyable {
+public:
+    HostCopy()
+        : here_(host_path(std::filesystem::current_path().string())),
+          host_("/tmp/kov-desk-" + std::to_string(std::hash<std::string>{}(here_))),
+          made_(!here_.empty() && run_on_host({"/bin/rm", "-rf", host_}) &&
+                run_on_host({"/bin/cp", "-R", here_, host_})) {}
+    ~HostCopy() { EXPECT_TRUE(run_on_host({"/bin/rm", "-rf", host_})); }
+
+    const std::string& host() const { return host_; }
+    // Whether the folder holds the copy.
+    bool made() const { return made_; }
+
+private:
+    std::string here_;
+    std::string host_;
+    bool made_;
+};
+
+// Under Wine a folder that no drive shows is a program's by its host name, \\?\unix\..., which the system answers
+// without the prefix. Before, the desk started in one looked for its settings as "unix\...\kovl5w32.ini", under a
+// folder that is not there, read none and found none of its screens. Now it reads them: the frame has the title they
+// give it, the customers show and the database is made beside them.
+TEST_F(OrderDesk, StartedInAFolderThatNoDriveShowsReadsItsSettings) {
+    const HostCopy copy;
+    ASSERT_TRUE(copy.made());
+    const std::string folder = windows_name(copy.host());
+    ASSERT_TRUE(folder.starts_with("\\\\?\\unix\\")) << "a drive shows " << copy.host() << " as " << folder;
+    start_in(copy.host());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(window_text(frame()).starts_with("Order Desk - ")) << window_text(frame());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "orders.db"));
 }
 
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,

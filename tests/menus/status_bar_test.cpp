@@ -79,5 +79,16 @@ TEST_F(StatusBar, ClocksRunWhileTheUserIsIdle) {
     EXPECT_THAT(sm_sb_gettext(3), testing::MatchesRegex("\\[[0-2][0-9]\\]"));
 }
 
+// The timer goes by the clock, not by the time since the last key: typing faster than a key a second, the user still
+// sees the time go on.
+TEST_F(StatusBar, ClocksGoOnWhileTheUserTypes) {
+    sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    sm_sb_settext(1, "none");
+    constexpr int keys = 8;
+    for (int key = 0; key < keys; ++key) terminal.pause(5).press('a');
+    for (int key = 0; key < keys; ++key) EXPECT_EQ(sm_getkey(), 'a');
+    EXPECT_THAT(sm_sb_gettext(1), testing::MatchesRegex("00:00:[0-5][0-9]"));
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -90,12 +89,6 @@ protected:
         ASSERT_TRUE(wait_until([&] { return (fields = child_windows(ready, text_window_class)).size() == 1; }));
         EXPECT_TRUE(wait_until([&] { return window_text(fields.front()).starts_with("zy"); }))
             << window_text(fields.front());
-    }
-
-    // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
-    static void keep_picture(const std::string& name) {
-        if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
-            Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
     }
 };
 

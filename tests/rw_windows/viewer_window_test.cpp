@@ -439,12 +439,6 @@ protected:
         EXPECT_TRUE(screen("other.rwm")) << "the viewer is titled by the stored file";
         keep_picture(picture);
     }
-
-    // With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
-    static void keep_picture(const std::string& name) {
-        if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
-            Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
-    }
 };
 
 // What a print said, and the box that came with it.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kovpack/compilers.h"
+#include "mswin/window_records.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -178,7 +179,7 @@ TEST_F(KovrunTest, StandardEntriesClearTheStatusLine) {
     add_file("bar", pack::compile_menus({"bar.toml", described_bar}));
     start("title = 'Own'\nborder = true\nlines = 3\ncolumns = 12\nmenu_script_file = 'bar'\nmenu_name = 'own'");
     ASSERT_TRUE(screen("Own"));
-    const HWND status = GetDlgItem(frame(), 0xE8FE);
+    const HWND status = GetDlgItem(frame(), status_bar_id);
     ASSERT_TRUE(status);
     const auto says = [&](std::string_view text) { return text_becomes(status, text); };
     const auto to_other = [&] {

@@ -13,6 +13,7 @@
 
 #include <kov/grid.h>
 
+#include "mswin/window_records.h"
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
@@ -413,7 +414,7 @@ TEST_F(Shell, StatusLineTakesTheHeightOfTheIniFile) {
          {std::tuple("40p", 40, 40), std::tuple("p", 0xFFFF, 0xFFFF), std::tuple("DEFAULT", 8, 39)}) {
         start(main_screen, std::string("FrameTitle=test\n[Corvane StatusLine]\nHeight=") + height);
         ASSERT_TRUE(screen("Main"));
-        HWND status = GetDlgItem(frame(), 0xE8FE);
+        HWND status = GetDlgItem(frame(), status_bar_id);
         ASSERT_NE(status, nullptr);
         const int asked = HIWORD(SendMessageA(status, size_for, 0, 0));
         EXPECT_GE(asked, lowest) << height;

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "mswin/window_records.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -24,14 +24,6 @@ proc ask
 '''
 keys = {PF2 = "^show_time", PF5 = "^ask"}
 )toml";
-
-constexpr int status_bar_id = 0xE8FE;
-
-// With KOV_TEST_PICTURES set, what the desktop shows goes there, for a person to look at.
-void keep_picture(const std::string& name) {
-    if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
-        Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
-}
 
 bool thread_in(HWND window, DWORD modes) {
     GUITHREADINFO info{.cbSize = sizeof info};

@@ -646,6 +646,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(select_ann());
         ASSERT_EQ(values_of("line_no") + " " + values_of("item"), "100,101 A,B");
     }
+    // Lines 100 and 101 below order 10, and the line `more` ("(110, 11, 'C')") where there is one; the lines keyed by
+    // `key` below the orders in a new window named `name`, and Ann selected, her order 10's lines on the form.
+    void order_10_on_the_form(const char* key, const std::string& name, const char* more = nullptr, CalledFrom = {}) {
+        dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
+              "sql insert into lines values (101, 10, 'B')"});
+        if (more) dbms({std::string("sql insert into lines values ") + more});
+        dbms({"commit"});
+        open_window(order_lines_form(key) + std::string(orders_form), name.c_str());
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        ASSERT_EQ(values_of("line_no"), "100,101");
+    }
+    // Saves `written` rows, after which the orders read `orders_kept` and the lines `lines_kept` (as lines_by_order
+    // gives them), and puts the first rows back.
+    void saved_as(int written, const std::string& orders_kept, const char* lines_kept, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", written));
+        EXPECT_EQ(orders(), orders_kept);
+        EXPECT_EQ(lines_by_order(), lines_kept);
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
     std::string lines_by_order() {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
@@ -2092,23 +2111,17 @@ TEST_P(CommandsOnDatabases, LinesClearedBelowADeletedOrderAndTypedAgainGoUnderTh
     for (const char* key : {"\"order_no\", \"line_no\"", "\"line_no\""}) {
         for (const bool changed : {false, true}) {
             SCOPED_TRACE(std::string(key) + (changed ? ", the order above changed" : ", the order above untouched"));
-            dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
-                  "sql insert into lines values (101, 10, 'B')", "sql insert into lines values (110, 11, 'C')",
-                  "commit"});
-            open_window(order_lines_form(key) + std::string(orders_form),
-                        ("cleared_below_deleted" + std::to_string(++forms)).c_str());
-            ASSERT_NO_FATAL_FAILURE(select_ann());
-            ASSERT_EQ(values_of("line_no"), "100,101");
+            ASSERT_NO_FATAL_FAILURE(
+                order_10_on_the_form(key, "cleared_below_deleted" + std::to_string(++forms), "(110, 11, 'C')"));
             if (changed) sm_i_putfield("quantity", 2, "4");
             ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
             ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << last_message();
             EXPECT_EQ(get_tv("lines")->parenting_occurrence, 1);
             type_line(1, "102", "X");
             type_line(3, "103", "Y");
-            ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed ? 6 : 5));
-            EXPECT_EQ(orders(), std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5");
-            EXPECT_EQ(lines_by_order(), "11 102 X,11 103 Y,11 110 C");
-            ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+            ASSERT_NO_FATAL_FAILURE(saved_as(changed ? 6 : 5,
+                                             std::string("11 1 P2 ") + (changed ? "4" : "1") + ",12 2 P1 5",
+                                             "11 102 X,11 103 Y,11 110 C"));
         }
     }
 }
@@ -2136,12 +2149,8 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
         [&](const auto& row) {
             for (const bool changed_again : {false, true}) {
                 SCOPED_TRACE(changed_again ? "order 10 changed again" : "order 10 not changed again");
-                dbms({"sql delete from lines", "sql insert into lines values (100, 10, 'A')",
-                      "sql insert into lines values (101, 10, 'B')", "commit"});
-                open_window(order_lines_form("\"order_no\", \"line_no\"") + std::string(orders_form),
-                            ("typed_after_a_save" + std::to_string(++forms)).c_str());
-                ASSERT_NO_FATAL_FAILURE(select_ann());
-                ASSERT_EQ(values_of("line_no"), "100,101");
+                ASSERT_NO_FATAL_FAILURE(
+                    order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
                 sm_i_putfield("quantity", 1, "4");
                 const int order_10 = row.move();
                 ASSERT_GT(order_10, 0);
@@ -2151,10 +2160,10 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
                     save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
                 if (changed_again) sm_i_putfield("quantity", order_10, "6");
                 type_line(3, "102", "X");
-                ASSERT_NO_FATAL_FAILURE(save_and_commit("save", changed_again ? 2 : 1));
-                EXPECT_EQ(orders(), std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5");
-                EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
-                ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(changed_again ? 2 : 1,
+                             std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
+                             "10 100 A,10 101 B,10 102 X"));
             }
         });
 }

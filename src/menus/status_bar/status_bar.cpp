@@ -88,16 +88,20 @@ DateTime elapsed_since(int64_t start) {
     return elapsed;
 }
 
-int show_times(int /*reason*/) {
-    menu_sb_show_times();
+// Each second that went by while the program was busy asks again, after the first: one writing is enough.
+int show_times(int reason) {
+    constexpr int first_of_round = 0;
+    if (reason == first_of_round) menu_sb_show_times();
     return 0;
 }
 
+// The timer goes by the clock. One that counts the time since the last key would stand still for as long as the user
+// types.
 void start_timer() {
     const installed_function_rec every_second = hook_row("s", show_times, 1);
-    const auto timers = installed_functions(HookKind::idle_timer);
+    const auto timers = installed_functions(HookKind::periodic_timer);
     if (std::ranges::find(timers, every_second.function, &installed_function_rec::function) == timers.end()) {
-        install_functions(HookKind::idle_timer, {every_second});
+        install_functions(HookKind::periodic_timer, {every_second});
     }
 }
 

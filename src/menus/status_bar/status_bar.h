@@ -53,7 +53,7 @@ void menu_sb_refresh_overlay();
 
 // Whether the current layout has a clock or an elapsed-time section.
 bool menu_sb_shows_times();
-// Writes the time into the clock and elapsed-time sections. Their timer does so every second that the key reader
+// Writes the time into the clock and elapsed-time sections. Their timer does so every second while the key reader
 // waits.
 void menu_sb_show_times();
 

@@ -1,6 +1,7 @@
 #include "support/windows/picture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace kov::test {
@@ -88,6 +89,11 @@ void Picture::save(const std::string& path) const {
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
     file.write(reinterpret_cast<const char*>(&info), sizeof info);
     file.write(reinterpret_cast<const char*>(pixels_.data()), size);
+}
+
+void keep_picture(const std::string& name) {
+    if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
+        Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
 }
 
 }  // namespace kov::test

@@ -35,4 +35,7 @@ private:
     std::vector<uint32_t> pixels_;  // 0x00RRGGBB, from the top
 };
 
+// With KOV_TEST_PICTURES set, what the desktop shows goes there as NAME.bmp, for a person to look at.
+void keep_picture(const std::string& name);
+
 }  // namespace kov::test

@@ -1,12 +1,15 @@
 #include "support/windows/program.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <iomanip>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -161,9 +164,37 @@ private:
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The processes that run a program file of that name.
+std::set<DWORD> processes_of(const std::string& file) {
+    std::set<DWORD> found;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{.dwSize = sizeof entry};
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, file.c_str()) == 0) found.insert(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The first thread of a process, the one that it started with; 0 when it has none.
+DWORD first_thread_of(DWORD process) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{.dwSize = sizeof entry};
+    DWORD first = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more && !first; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == process) first = entry.th32ThreadID;
+    }
+    CloseHandle(snapshot);
+    return first;
+}
+
 }  // namespace
 
 std::string host_path(const std::string& windows_path) { return host_path_of(windows_path); }
+
+std::string windows_name(const std::string& host_path) { return windows_name_of(host_path); }
 
 ::testing::AssertionResult run_on_host(const std::vector<std::string>& words) {
     static EndMarks marks;
@@ -214,6 +245,39 @@ Program::Program(std::string command_line, const std::string& directory) {
     if (const DWORD error = start_process(command_line, true, 0, directory, process_)) {
         ADD_FAILURE() << "cannot start " << command_line << ": error " << error;
     }
+}
+
+Program::Program(const FromHost& start) {
+    const std::string file = start.program.substr(start.program.find_last_of('/') + 1);
+    const std::set<DWORD> before = processes_of(file);
+    const char* const loader = std::getenv("WINELOADER");
+    if (!loader) {
+        ADD_FAILURE() << "no host's shell can start " << file << " here";
+        return;
+    }
+    // The shell leaves the program running and ends.
+    std::vector<std::string> words{"/bin/sh",    "-c",   R"(cd "$0" && exec "$@" </dev/null >/dev/null 2>&1 &)",
+                                   start.folder, loader, start.program};
+    words.insert(words.end(), start.arguments.begin(), start.arguments.end());
+    if (auto started = run_on_host(words); !started) {
+        ADD_FAILURE() << "cannot start " << file << " from the host: " << started.message();
+        return;
+    }
+    const auto comes = [&] {
+        for (const DWORD process : processes_of(file)) {
+            if (!before.contains(process)) process_.dwProcessId = process;
+        }
+        return process_.dwProcessId != 0;
+    };
+    if (!wait_until(comes)) {
+        ADD_FAILURE() << file << " started from the host has not come";
+        return;
+    }
+    process_.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, process_.dwProcessId);
+    process_.dwThreadId = first_thread_of(process_.dwProcessId);
+    process_.hThread = OpenThread(THREAD_ALL_ACCESS, FALSE, process_.dwThreadId);
+    if (!process_.hProcess || !process_.hThread)
+        ADD_FAILURE() << file << " cannot be followed: error " << GetLastError();
 }
 
 Program::~Program() {

@@ -24,12 +24,28 @@ DWORD start_process(std::string& command_line, bool inherit_handles, DWORD flags
 [[nodiscard]] ::testing::AssertionResult run_on_host(const std::vector<std::string>& words);
 // The host's path of a file or folder that Wine shows by `windows_path`, for a host's program; empty outside Wine.
 std::string host_path(const std::string& windows_path);
+// The reverse: the name by which Wine shows a host's file or folder to a program, with its drive, or as \\?\unix\...
+// where no drive shows it; empty outside Wine.
+std::string windows_name(const std::string& host_path);
+
+// A program started from the host's shell in the host's folder `folder`, its file given by its host path, as a user
+// starts it there from a terminal. Under Wine its current folder is then that folder, by its host name \\?\unix\...
+// where no drive shows it; a program that another Windows program starts in such a folder is given none (Wine starts
+// it in the Windows folder).
+struct FromHost {
+    std::string folder;
+    std::string program;
+    std::vector<std::string> arguments;
+};
 
 // Another program, run on the test's desktop with the test's environment. It is ended with the object.
 class Program {
 public:
     // An empty directory means the current one.
     explicit Program(std::string command_line, const std::string& directory = {});
+    // The host starts no process of Wine's that this one could be handed: the program is the one process of its file's
+    // name that comes, which was not running before. A failure when none comes within wait_until's time.
+    explicit Program(const FromHost& start);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     ~Program();
