@@ -4572,6 +4572,14 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_TRUE(shows(order, "$1,266.84"));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    // Order 27, the row below, has eight lines of it, and the refusal counts them, not "its line" as if one.
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('I');
+    ASSERT_TRUE(
+        message_box_says("The invoice of order 27 cannot be made: 8 of its lines, the first of DK200, name "
+                         "products that are no longer kept.",
+                         "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4, 3 0100 1; PO-4620 126684\r\n");
 }
