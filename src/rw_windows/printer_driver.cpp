@@ -907,7 +907,6 @@ int page_end(MswState& state) {
 // does that waits for its end.
 void wait_taking_messages(DWORD milliseconds) {
     const DWORD start = GetTickCount();
-    const StatusTimesGoOn times;
     for (DWORD passed = 0; passed < milliseconds; passed = GetTickCount() - start) {
         mw_drain_messages(false);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);
@@ -988,6 +987,8 @@ bool job_reached_its_file(const MswState& state) {
     if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return true;
     const ScopeExit close([&] { ClosePrinter(printer); });
     const ScreenHold hold;
+    // Over the whole wait, the queue's questions between its pauses too: a second's turn is never missed there.
+    const StatusTimesGoOn times;
     const auto job = static_cast<DWORD>(state.job);
     bool seen = false;  // the job stood in the queue after its end
     DWORD still = 0;    // how long nothing in the queue has moved

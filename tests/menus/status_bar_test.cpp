@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include <kov/keys.h>
 #include <kov/status_line.h>
 
@@ -88,6 +90,24 @@ TEST_F(StatusBar, ClocksGoOnWhileTheUserTypes) {
     for (int key = 0; key < keys; ++key) terminal.pause(5).press('a');
     for (int key = 0; key < keys; ++key) EXPECT_EQ(sm_getkey(), 'a');
     EXPECT_THAT(sm_sb_gettext(1), testing::MatchesRegex("00:00:[0-5][0-9]"));
+}
+
+// The times are written just past the turn of a second, so that the second shown is the new one: this second's turn
+// while that is still ahead, else the next's. Before, a wait begun in the first moments of a second aimed at the turn
+// after, and the second just begun was never shown.
+TEST_F(StatusBar, TimesChangeJustPastTheTurnOfTheSecondAhead) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds turn{1'767'225'600'000};
+    struct Case {
+        milliseconds into;
+        milliseconds wait;
+    };
+    for (const auto& [into, wait] :
+         {Case{milliseconds{0}, milliseconds{15}}, Case{milliseconds{5}, milliseconds{10}},
+          Case{milliseconds{14}, milliseconds{1}}, Case{milliseconds{15}, milliseconds{1000}},
+          Case{milliseconds{500}, milliseconds{515}}, Case{milliseconds{999}, milliseconds{16}}}) {
+        EXPECT_EQ(menu_sb_until_times_change(turn + into).count(), wait.count()) << into.count() << " ms past the turn";
+    }
 }
 
 }  // namespace

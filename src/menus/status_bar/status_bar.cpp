@@ -161,6 +161,13 @@ bool menu_sb_shows_times() {
     return layout && std::ranges::any_of(layout->sections, shows_time, &sb_section_rec::kind);
 }
 
+std::chrono::milliseconds menu_sb_until_times_change(std::chrono::milliseconds now) {
+    constexpr std::chrono::milliseconds past_the_second{15};
+    constexpr std::chrono::milliseconds second = std::chrono::seconds{1};
+    const std::chrono::milliseconds into = now % second;
+    return into < past_the_second ? past_the_second - into : second - into + past_the_second;
+}
+
 void menu_sb_show_times() {
     for (int index = 0; const sb_section_rec* const section = section_at(index); ++index) {
         if (!shows_time(section->kind)) continue;

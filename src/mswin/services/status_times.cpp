@@ -14,11 +14,6 @@
 namespace kov {
 namespace {
 
-using std::chrono::milliseconds;
-
-// Just past the turn of the second, so that the second shown is the new one.
-constexpr milliseconds past_the_second{15};
-
 int depth = 0;
 UINT_PTR timer_id = 0;
 bool showing = false;
@@ -26,8 +21,9 @@ bool showing = false;
 void CALLBACK second_turned(HWND, UINT, UINT_PTR id, DWORD);
 
 void wait_for_next_second() {
+    using std::chrono::milliseconds;
     const auto now = std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    const milliseconds wait = std::chrono::seconds{1} - now % std::chrono::seconds{1} + past_the_second;
+    const milliseconds wait = menu_sb_until_times_change(now);
     timer_id = SetTimer(nullptr, timer_id, static_cast<UINT>(wait.count()), second_turned);
 }
 
