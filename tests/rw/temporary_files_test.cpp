@@ -462,9 +462,9 @@ TEST_F(TemporaryFiles, TheSpoolFileServesOnlyPrintingWithoutThePipe) {
         ASSERT_TRUE(replace_file(spooled, "the user's"));
         rw_print_settings.pipe_output = c.pipe;
         rw_print_settings.spool_command.reset();
-        if (c.spool_command) rw_print_settings.spool_command = c.spool_command;
+        if (c.spool_command) rw_print_settings.spool_command.emplace(c.spool_command);
         rw_print_settings.device_file.reset();
-        if (c.device_file) rw_print_settings.device_file = device;
+        if (c.device_file) rw_print_settings.device_file.emplace(device);
         terminal.commands.clear();
         messages.clear();
         const std::pair printed{sm_rw_play_metafile(("\"" + document + "\" print").c_str()),
