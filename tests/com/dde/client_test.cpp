@@ -1034,7 +1034,9 @@ TEST_F(DdeSlowPeer, AConversationsQueuedWorkGoesOnWhileAnotherWaitsForItsAnswer)
 // the start went first while the poke waited, and the poke, behind the start that the peer held, failed as still busy.
 TEST_F(DdeSlowPeer, APokeThatWaitedForAPastedRequestGoesAheadOfTheLinksNextStep) {
     ASSERT_TRUE(start_with_held_paste());
-    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    // The command runs after it is taken: the request is answered only once the poke waits for it.
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    ASSERT_TRUE(text_becomes(beta, "poking")) << window_text(beta);
     ASSERT_TRUE(peer.answer("held", "on time"));
     EXPECT_TRUE(text_becomes(beta, "poked slow 1")) << window_text(beta) << " " << status_line(beta);
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
