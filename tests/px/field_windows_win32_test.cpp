@@ -10,12 +10,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* form = R"toml(
-title = "Fields"
-border = true
-lines = 16
-columns = 50
-kpl = '''
+const std::string form = bordered_screen("Fields", 16, 50) + R"toml(kpl = '''
 proc grow
     call sm_i_ioccur("list", 1, 2)
 proc shrink

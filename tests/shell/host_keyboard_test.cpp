@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -415,14 +416,19 @@ TEST(HostKeyboard, LettersTypedJustBeforeACtrlShiftChordComeWithoutEither) {
 // A modifier let go while the program in front is busy for longer than a few rounds of answers, as a loaded machine can
 // keep it, is let go for Wine once the program reads its events again. Before, it was pressed and let go again three
 // times on the display, and the test failed: "Wine keeps ctrl down against the keyboard".
-TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontIsBusyIsUpOnceItReadsAgain) {
-    constexpr DWORD busy_ms = 12000;
+// Holds Ctrl on the keyboard at a program in front that `keeps_late` makes late, lets it go, and sees Wine know it up.
+void ctrl_let_go_at_a_late_program(const std::function<void(LateReader&)>& keeps_late) {
     LateReader program({VK_CONTROL});
     std::optional<HeldOnKeyboard> ctrl;
     ctrl.emplace(std::initializer_list<int>{VK_CONTROL});
-    program.busy_for(busy_ms);
+    keeps_late(program);
     ctrl.reset();
     EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Wine still knows Ctrl down";
+}
+
+TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontIsBusyIsUpOnceItReadsAgain) {
+    constexpr DWORD busy_ms = 12000;
+    ctrl_let_go_at_a_late_program([](LateReader& program) { program.busy_for(busy_ms); });
 }
 
 // The same while the program answers all along but reads nothing, as one does that waits for a window of another
@@ -430,12 +436,7 @@ TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontIsBusyIsUpOnceItReadsAgai
 // on the display within a few rounds of answers, and the test failed as above.
 TEST(HostKeyboard, AModifierLetGoWhileTheProgramInFrontAnswersWithoutReadingIsUpOnceItReads) {
     constexpr int answers_while_late = 24;
-    LateReader program({VK_CONTROL});
-    std::optional<HeldOnKeyboard> ctrl;
-    ctrl.emplace(std::initializer_list<int>{VK_CONTROL});
-    program.reads_late_from_now(answers_while_late);
-    ctrl.reset();
-    EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Wine still knows Ctrl down";
+    ctrl_let_go_at_a_late_program([](LateReader& program) { program.reads_late_from_now(answers_while_late); });
 }
 
 }  // namespace

@@ -10,12 +10,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* timed_screen = R"toml(
-title = "Timed"
-border = true
-lines = 5
-columns = 30
-kpl = '''
+const std::string timed_screen = bordered_screen("Timed", 5, 30) + R"toml(kpl = '''
 proc show_time
     call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
     @app()->title = "timed"

@@ -13,6 +13,11 @@ namespace kov::test {
 
 std::string compile_screen(std::string_view toml) { return pack::compile_screen({"screen.toml", std::string(toml)}); }
 
+std::string bordered_screen(std::string_view title, int lines, int columns) {
+    return "title = \"" + std::string(title) + "\"\nborder = true\nlines = " + std::to_string(lines) +
+           "\ncolumns = " + std::to_string(columns) + "\n";
+}
+
 void define_memory_image(std::string_view name, std::string image) {
     // The run-time's table owns neither names nor images, and finds any one of equal names: a name defined again
     // rebuilds it.

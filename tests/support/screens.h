@@ -12,6 +12,9 @@ namespace kov::test {
 // The bytes of the screen's file.
 std::string compile_screen(std::string_view toml);
 
+// The first lines of a bordered screen's source: its title and its size. The rest of the source follows it.
+std::string bordered_screen(std::string_view title, int lines, int columns);
+
 // Lets the file be opened by that name, from memory. A name defined again takes its newest image, so that tests that
 // run one after another in a process each see their own.
 void define_memory_image(std::string_view name, std::string image);

@@ -19,12 +19,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* form = R"toml(
-title = "Form"
-border = true
-lines = 8
-columns = 40
-kpl = '''
+const std::string form = bordered_screen("Form", 8, 40) + R"toml(kpl = '''
 proc show
     @app()->title = "<" ## who ## "|" ## code ## "|" ## locked ## ">"
 '''

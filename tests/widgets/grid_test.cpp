@@ -16,12 +16,7 @@
 namespace kov::test {
 namespace {
 
-constexpr const char* stock_head = R"toml(
-title = "Stock"
-border = true
-lines = 14
-columns = 60
-kpl = '''
+const std::string stock_head = bordered_screen("Stock", 14, 60) + R"toml(kpl = '''
 vars i
 for i = 1 while i <= 1000
 {

@@ -20,12 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 
-constexpr const char* stock_screen = R"toml(
-title = "Stock"
-border = true
-lines = 12
-columns = 50
-kpl = '''
+const std::string stock_screen = bordered_screen("Stock", 12, 50) + R"toml(kpl = '''
 vars i
 for i = 1 while i <= 5
 {
