@@ -4584,6 +4584,64 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4, 3 0100 1; PO-4620 126684\r\n");
 }
 
+// Texts of digits alone keep their leading zeros on every road through the desk: a new customer named 007 is listed
+// and found as 007, takes an order of a product described as 0070, which shows so when the order is opened again,
+// and is changed and saved again as themselves. Before, the desk took such a text for a number where it put it in a
+// variable or a field: the list showed 7, a search for 007 found nobody (the search key held 7), and the order's save
+// and the customer's were refused for a customer "now 007, no longer 7".
+class DigitsAlone : public OnStore {};
+TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
+    sql insert into products values ('AA100', '0070', 12.5)
+)")),
+              "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND customer = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(customer);
+    type_on_keyboard("007");
+    ASSERT_TRUE(focus_shows("007"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_TRUE(shows(customers(), "Orders of 007"));
+    // First by name.
+    const std::optional<std::string> names = read_from_desk("customers", "listed_name");
+    EXPECT_TRUE(names && names->starts_with("007\r\n")) << names.value_or("nothing");
+    ASSERT_TRUE(searched_again("007", "1 found"));
+
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    const std::optional<std::string> heading = read_from_desk("order", "name");
+    EXPECT_TRUE(heading && heading->starts_with("007\r\n")) << heading.value_or("nothing");
+    type_on_keyboard("PO-007");
+    ASSERT_TRUE(focus_shows("PO-007"));
+    // The first in the list, ordered by code.
+    ASSERT_TRUE(took_by_f7(order, 0, "$13.50"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    const HWND saved = order_opened(0, "Order 41");
+    ASSERT_TRUE(saved);
+    const std::optional<std::string> descriptions = read_from_desk("order", "description");
+    EXPECT_TRUE(descriptions && descriptions->starts_with("0070\r\n")) << descriptions.value_or("nothing");
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
+
+    const HWND changed = opened_by(VK_F3, "Customer 17");
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(focus_shows("007"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$5,000.00"));
+    ASSERT_NO_FATAL_FAILURE(credit_limit_saved(changed, 17, "6000"));
+    EXPECT_EQ(ask_database(reports_the_value("kept", "select count(*) from customers c, orders o, order_lines l "
+                                                     "where c.customer_no = 17 and c.name = '007' and "
+                                                     "c.search_key like '007%' and o.customer_no = 17 and "
+                                                     "o.order_no = 41 and l.order_no = 41 and l.code = 'AA100'")),
+              "1\r\n");
+}
+INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
+
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
 // names the keys as the menus label them: "ShF4" and "ShF2", where it said "Shift+F4" and "Shift+F2".
 TEST_F(OrderDesk, TheHelpMenuNamesTheKeyThatOpensTheGuideAsTheGuideNamesKeys) {
