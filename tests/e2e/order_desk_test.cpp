@@ -524,6 +524,32 @@ proc check()
               "41 1360800 1; 1 60\r\n");
 }
 
+// A save refused over the credit limit leaves the cursor on the quantity of the line that the clerk was changing,
+// selected, and the one typed next takes its place. Before, the cursor went to the last line's quantity, so that the
+// quantity typed after the box changed another line than the one the clerk had been on.
+TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_40_at_its_first_product();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("3"));
+    ASSERT_TRUE(retyped("30"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $20,569.68 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.",
+                         "&OK"));
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(focus_shows("30")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$3,964.68"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(order_total_and_lines("order_no = 40", "order_no = 40 and code = 'DK200' and quantity = 5"),
+              "396468 1\r\n");
+}
+
 // The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
 // is saved and selected, one page, then an older one's, the long order 27 of two pages, and says so. A row below the
 // orders prints nothing and says why. Before, the menu wrote the newest order's invoice, whichever was selected, and
