@@ -1557,8 +1557,10 @@ proc check()
               "17 Bayview Dental Care 1\r\n");
 
     // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
-    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP.
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP. On a server that
+    // is a database from before the key on the names in capitals, which the desk then cannot give it.
+    const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
+    ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
     sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
         'BAYVIEW DENTAL GROUP')
 )")),
@@ -1573,6 +1575,35 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
+// none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
+// have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
+// look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
+class TakenNameOnServer : public TakenName {};
+TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Acme Supply");
+    ASSERT_TRUE(focus_shows("Acme Supply"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says(
+        "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
+        "&OK"));
+    ASSERT_TRUE(focus_shows("Acme Supply"));
+    type_on_keyboard("Acme Supply East");
+    ASSERT_TRUE(focus_shows("Acme Supply East"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
+              "2\r\n");
+}
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
@@ -3986,6 +4017,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
@@ -4660,10 +4692,11 @@ TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(focus_shows("$5,000.00"));
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(changed, 17, "6000"));
-    EXPECT_EQ(ask_database(reports_the_value("kept", "select count(*) from customers c, orders o, order_lines l "
-                                                     "where c.customer_no = 17 and c.name = '007' and "
-                                                     "c.search_key like '007%' and o.customer_no = 17 and "
-                                                     "o.order_no = 41 and l.order_no = 41 and l.code = 'AA100'")),
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers c, orders o, order_lines l "
+                                             "where c.customer_no = 17 and c.name = '007' and "
+                                             "c.search_key like '007%' and o.customer_no = 17 and "
+                                             "o.order_no = 41 and l.order_no = 41 and l.code = 'AA100'")),
               "1\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
