@@ -1579,11 +1579,13 @@ proc check()
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
 // have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
+// The database is one from before the key, which the desk gives it as it starts.
 class TakenNameOnServer : public TakenName {};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql drop index customers_folded_name
     sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
 )")),
               "kept\r\n");
