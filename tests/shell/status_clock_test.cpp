@@ -3,9 +3,12 @@
 #include <functional>
 #include <string>
 
+#include <kov/grid.h>
+
 #include "mswin/window_records.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
@@ -20,9 +23,72 @@ proc ask
 keys = {PF2 = "^show_time", PF5 = "^ask"}
 )toml";
 
+// A field whose window has a scroll bar of its own, and a grid, each with more rows than it shows.
+const std::string scrolled_screen = bordered_screen("Scrolled", 14, 40) + R"toml(kpl = '''
+vars i
+for i = 1 while i <= 40
+{
+    notes[i] = "note " ## i
+    code[i] = "row " ## i
+}
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
+    @app()->title = "timed"
+'''
+keys = {PF2 = "^show_time"}
+
+[[field]]
+name = "notes"
+type = "multiline_text"
+line = 1
+column = 2
+length = 20
+elements = 4
+max_occurrences = 40
+vert_scroll_bar = true
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 8
+max_occurrences = 40
+column_title = "Code"
+
+[[box]]
+type = "grid"
+line = 6
+column = 2
+lines = 6
+max_occurrences = 40
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
+)toml";
+
 bool thread_in(HWND window, DWORD modes) {
     GUITHREADINFO info{.cbSize = sizeof info};
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & modes) != 0;
+}
+
+HWND capture_of(HWND window) {
+    GUITHREADINFO info{.cbSize = sizeof info};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
+// The last word of the status bar, where the elapsed time stands.
+std::string time_shown(HWND status) {
+    const std::string text = window_text(status);
+    const std::size_t start = text.find_last_of(' ');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Shows the status line's elapsed time; the status bar once it shows.
+HWND show_time(HWND frame) {
+    const HWND status = GetDlgItem(frame, status_bar_id);
+    if (!status) return nullptr;
+    press_key(VK_F2);
+    if (!wait_until([&] { return window_text(frame) == "timed"; })) return nullptr;
+    return wait_until([&] { return time_shown(status).find(':') != std::string::npos; }) ? status : nullptr;
 }
 
 bool box_up(HWND frame) {
@@ -56,28 +122,53 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAWindowSystemsLoopHoldsTheProgram
     start(timed_screen);
     const HWND timed = screen("Timed");
     ASSERT_TRUE(timed);
-    const HWND status = GetDlgItem(frame(), status_bar_id);
+    const HWND status = show_time(frame());
     ASSERT_TRUE(status);
-    press_key(VK_F2);
-    ASSERT_TRUE(frame_title_becomes("timed"));
-    const auto time_shown = [&] {
-        const std::string text = window_text(status);
-        const std::size_t start = text.find_last_of(' ');
-        return start == std::string::npos ? text : text.substr(start + 1);
-    };
-    ASSERT_TRUE(wait_until([&] { return time_shown().find(':') != std::string::npos; })) << window_text(status);
 
     for (const ModalLoop& loop : modal_loops) {
         SCOPED_TRACE(loop.name);
         loop.begin(frame(), timed);
         ASSERT_TRUE(wait_until([&] { return loop.is_up(frame()); }));
-        const std::string before = time_shown();
-        EXPECT_TRUE(wait_until([&] { return time_shown() != before; })) << "it stands at " << before;
+        const std::string before = time_shown(status);
+        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
         EXPECT_TRUE(loop.is_up(frame())) << "the loop has ended meanwhile";
         if (loop.name == modal_loops[0].name) keep_picture("status_clock_under_a_box");
         loop.end(frame());
         ASSERT_TRUE(wait_until([&] { return !held(frame()); }));
         // The keys of the next are for the program once it is back from this one.
+        ASSERT_TRUE(program().comes_to_rest());
+    }
+}
+
+// A scroll bar that the user holds is followed in a loop of the window system's own, within the field's or the grid's
+// window.
+TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
+    start(scrolled_screen);
+    const HWND scrolled = screen("Scrolled");
+    ASSERT_TRUE(scrolled);
+    const HWND status = show_time(frame());
+    ASSERT_TRUE(status);
+    const std::vector<HWND> texts = child_windows(scrolled, text_window_class);
+    const std::vector<HWND> grids = child_windows(scrolled, KG_CLASS_NAME);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(grids.size(), 1u);
+
+    for (const HWND window : {texts.front(), grids.front()}) {
+        SCOPED_TRACE(window_class(window));
+        ASSERT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL);
+        RECT inside{};
+        GetClientRect(window, &inside);
+        // On the thumb, just below the upper arrow.
+        const POINT thumb{inside.right + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CYVSCROLL) + 3};
+        move_mouse(window, thumb);
+        button_down();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == window; }));
+        const std::string before = time_shown(status);
+        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+        EXPECT_EQ(capture_of(frame()), window) << "the bar was let go meanwhile";
+        if (window == texts.front()) keep_picture("status_clock_under_a_held_scroll_bar");
+        button_up();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
         ASSERT_TRUE(program().comes_to_rest());
     }
 }
