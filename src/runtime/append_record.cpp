@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -175,17 +176,27 @@ std::string numbered_record(std::string_view place, int number) {
     return append_record_path(place) + (number > 1 ? std::to_string(number) : std::string());
 }
 
-// Every name a record of an append to the file at `place` may have, the first one first: that is the one every append
-// takes that finds it free, and the only one older runs took.
-std::vector<std::string> record_paths(const std::string& place) {
-    Check path;
-    path.add(absolute_path(place));
-    const std::string in_temporary =
-        join_path(os::temporary_directory(), std::string(temporary_record_prefix) +
-                                                 format_text("%016llX", static_cast<unsigned long long>(path.value())));
+// The first name of a record in the temporary folder, after a path.
+std::string temporary_record(std::string_view path) {
+    Check check;
+    check.add(path);
+    return join_path(
+        os::temporary_directory(),
+        std::string(temporary_record_prefix) + format_text("%016llX", static_cast<unsigned long long>(check.value())));
+}
+
+// The names of the records beside a place, or in the temporary folder after one, the first first.
+void add_numbered(std::vector<std::string>& paths, std::string_view beside) {
+    for (int number = 1; number <= records_at_once; ++number) paths.push_back(numbered_record(beside, number));
+}
+
+// The names of records in the temporary folder that earlier runs gave after the path as it was written, where the
+// system compares paths otherwise: the same file written in other capitals had other names then.
+std::vector<std::string> earlier_record_paths(const std::string& place) {
+    const std::string absolute = absolute_path(place);
     std::vector<std::string> paths;
-    for (const std::string& beside : {place, in_temporary})
-        for (int number = 1; number <= records_at_once; ++number) paths.push_back(numbered_record(beside, number));
+    if (temporary_record(absolute) != temporary_record(os::compared_path(absolute)))
+        add_numbered(paths, temporary_record(absolute));
     return paths;
 }
 
@@ -224,6 +235,13 @@ bool leads_to_record_of(const std::string& path, const FileIdentity& identity) {
 }  // namespace
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
+
+std::vector<std::string> append_record_paths(const std::string& place) {
+    std::vector<std::string> paths;
+    add_numbered(paths, os::long_path(place));
+    add_numbered(paths, temporary_record(os::compared_path(absolute_path(place))));
+    return paths;
+}
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
@@ -300,7 +318,7 @@ std::optional<AppendedBytes> measure_appended(std::FILE* file) {
 std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
     // The first name that no other append holds, beside the file or, where its folder takes no file, in the
     // temporary folder.
-    for (std::string& path : record_paths(place)) {
+    for (std::string& path : append_record_paths(place)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so.
@@ -427,7 +445,9 @@ bool take_back_unfinished_append(const std::string& place) {
     // The append that began to add last, the longest length, first: one added after another that never ended stands
     // after that one's part, which is taken back only once the later one's is gone.
     std::vector<std::pair<int64_t, std::string>> records;
-    for (std::string& path : record_paths(place)) {
+    std::vector<std::string> paths = append_record_paths(place);
+    std::ranges::move(earlier_record_paths(place), std::back_inserter(paths));
+    for (std::string& path : paths) {
         if (os::path_kind(path) != os::PathKind::file) continue;
         const std::optional<AppendRecord> record = record_in(path);
         records.emplace_back(record ? record->length : -1, std::move(path));

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files.h"
 
@@ -53,6 +54,10 @@ struct AppendRecord {
 constexpr int64_t record_room = 512;
 
 std::string append_record_path(std::string_view place);
+// Every name that the record of an append to the file at a place may have, the first first: beside it, then in the
+// temporary folder after the path as the system compares it, so that the same file written in other capitals, by a
+// short name or from another folder always finds its records.
+std::vector<std::string> append_record_paths(const std::string& place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
 std::string append_record_text(const AppendRecord& record);
