@@ -313,20 +313,21 @@ TEST_F(FileReplacementOnWindows, AnAppendsRecordsAreNamedAfterThePathAsTheSystem
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(std::tolower(c)); });
     const std::vector<std::string> records = append_record_paths(full);
-    ASSERT_EQ(records.size(), 8u);
+    ASSERT_EQ(records.size(), 10u);
+    const auto in_temporary = [](const std::vector<std::string>& paths) {
+        return std::vector(paths.begin() + static_cast<std::ptrdiff_t>(paths.size() / 2), paths.end());
+    };
     EXPECT_EQ(records.front(), full + ".kovundo");
     for (const std::string& written : {lower, capitals({full}).front(), short_name,
                                        std::string("Sub\\..\\Appended Log.txt"), std::string(".\\APPENDED LOG.TXT")}) {
         SCOPED_TRACE(written);
         const std::vector<std::string> found = append_record_paths(written);
         EXPECT_EQ(capitals(found), capitals(records));
-        EXPECT_EQ(std::vector(found.begin() + 4, found.end()), std::vector(records.begin() + 4, records.end()))
-            << "in the temporary folder";
+        EXPECT_EQ(in_temporary(found), in_temporary(records)) << "in the temporary folder";
     }
     const std::vector<std::string> not_made = append_record_paths("New Log.txt");
     EXPECT_EQ(capitals(not_made), capitals(append_record_paths(absolute_path("new log.TXT"))));
-    EXPECT_NE(std::vector(not_made.begin() + 4, not_made.end()), std::vector(records.begin() + 4, records.end()))
-        << "another file";
+    EXPECT_NE(in_temporary(not_made), in_temporary(records)) << "another file";
 }
 
 }  // namespace
