@@ -111,4 +111,14 @@ struct CodePage {
 };
 CodePage code_page();
 
+// Each byte of a code page, given by its number, as the Unicode character that it stands for, 0 where it stands for
+// none; nothing for a code page that the system does not know. 0 names the ANSI code page: on Windows the system's
+// active one; elsewhere Windows-1252, the only one known there, as code_page's letters.
+std::optional<std::array<char32_t, 256>> code_page_characters(unsigned code_page = 0);
+
+// A character's letters as a comparison that ignores case and accents may take them, by the system's own mappings:
+// a ligature written out, the letters decomposed without the marks of their accents, in lower case (a mark alone gives
+// nothing). Where the system has no such mappings (elsewhere than on Windows), the character itself.
+std::u32string plain_letters(char32_t character);
+
 }  // namespace kov::os

@@ -424,4 +424,39 @@ CodePage code_page() {
     return page;
 }
 
+std::optional<std::array<char32_t, 256>> code_page_characters(unsigned code_page) {
+    const UINT page = code_page != 0 ? code_page : GetACP();
+    if (!IsValidCodePage(page)) return std::nullopt;
+    std::array<char32_t, 256> characters{};
+    for (size_t c = 0; c < characters.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        wchar_t wide = 0;
+        if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) == 1) characters[c] = wide;
+    }
+    return characters;
+}
+
+std::u32string plain_letters(char32_t character) {
+    constexpr int room = 16;
+    constexpr char32_t last_of_one_unit = 0xFFFF;
+    if (character > last_of_one_unit) return std::u32string(1, character);
+    const auto alone = static_cast<wchar_t>(character);
+    std::array<wchar_t, room> expanded{}, decomposed{};
+    int length = FoldStringW(MAP_EXPAND_LIGATURES, &alone, 1, expanded.data(), room);
+    if (length <= 0) {
+        expanded[0] = alone;
+        length = 1;
+    }
+    length = FoldStringW(MAP_COMPOSITE, expanded.data(), length, decomposed.data(), room);
+    std::array<WORD, room> kinds{};
+    if (length <= 0 || !GetStringTypeW(CT_CTYPE3, decomposed.data(), length, kinds.data()))
+        return std::u32string(1, character);
+    std::wstring letters;
+    for (int n = 0; n < length; ++n) {
+        if (!(kinds[n] & C3_NONSPACING)) letters += decomposed[n];
+    }
+    CharLowerBuffW(letters.data(), static_cast<DWORD>(letters.size()));
+    return std::u32string(letters.begin(), letters.end());
+}
+
 }  // namespace kov::os
