@@ -273,8 +273,10 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
 }
 
 // The command deleted no customer whose orders stay, nor an order whose lines stay, and left no two rows of one key.
-// (Rows typed below a parent that the database never held are the form's business: KDB keeps no foreign keys.)
-void check_whole(const Database& before, const Database& after, const std::string& step) {
+// (Rows typed below a parent that the database never held are the form's business: KDB keeps no foreign keys.) A save
+// refused `midway`, its statements each committed as they ran, may have deleted a parent before the child that it
+// was refused at, as the links' default order of deletion (parents first) has it.
+void check_whole(const Database& before, const Database& after, const std::string& step, bool midway = false) {
     const auto keys = [](const Rows& rows, int columns) {
         std::multiset<std::string> found;
         for (const std::string& row : rows)
@@ -285,12 +287,12 @@ void check_whole(const Database& before, const Database& after, const std::strin
     const std::multiset<std::string> orders_before = keys(before.orders, 1), orders = keys(after.orders, 1);
     for (const std::string& row : after.orders) {
         const std::string customer = column(row, 1);
-        if (customers_before.contains(customer) && !customers.contains(customer))
+        if (!midway && customers_before.contains(customer) && !customers.contains(customer))
             finding(step + " deleted a customer whose orders stay: " + text_of(after));
     }
     for (const std::string& row : after.lines) {
         const std::string order = column(row, 0);
-        if (orders_before.contains(order) && !orders.contains(order))
+        if (!midway && orders_before.contains(order) && !orders.contains(order))
             finding(step + " deleted an order whose lines stay: " + text_of(after));
     }
     const std::multiset<std::string> lines = keys(after.lines, 2);
@@ -507,7 +509,7 @@ struct Stage {
         }
         // A command whose refusal went back to the last commit deleted nothing itself.
         if (after == before || !may_be_committed(after) || (saved != Saved::nothing && result == 0))
-            check_whole(before, after, step);
+            check_whole(before, after, step, wrote_before_its_refusal);
         if (commits_as_it_runs) committed = {after};
     }
 
