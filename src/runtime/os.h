@@ -75,6 +75,13 @@ std::string full_path(const std::string& path);
 // The full path of the file or directory that the path leads to through every link; the full path where none
 // exists yet.
 std::string final_path(const std::string& path);
+// The full path with every name in its long form (no short names), where the names exist; a last name that no file
+// has yet stays as it is written.
+std::string long_path(const std::string& path);
+// The path as the system compares paths: long and full, and where the system's names are blind to case, in its own
+// capitals (UTF-8 on Windows). Every way of writing one path, in other capitals, by a short name or relative to the
+// current folder, gives the same text: a key to name things after the path by, not a path to open.
+std::string compared_path(const std::string& path);
 // Whether the path names a device or port ("NUL", "LPT1:", "/dev/null") rather than a file or a directory.
 bool is_device(const std::string& path);
 std::string temporary_directory();

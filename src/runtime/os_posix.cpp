@@ -133,6 +133,9 @@ std::string full_path(const std::string& path) {
 
 // The real path follows the links already.
 std::string final_path(const std::string& path) { return full_path(path); }
+// Names have no other forms, and their capitals count.
+std::string long_path(const std::string& path) { return full_path(path); }
+std::string compared_path(const std::string& path) { return full_path(path); }
 
 bool is_device(const std::string& path) {
     struct stat status {};

@@ -5,8 +5,10 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "runtime/file_name.h"
@@ -297,6 +299,55 @@ std::string final_path(const std::string& path) {
         return found.substr(long_form_prefix.size());
     }
     return found.empty() ? full_path(path) : found;
+}
+
+namespace {
+
+// The long form of a path that exists; empty where it does not.
+std::string long_form_of(const std::string& path) {
+    return fetch_text([&](char* buffer, DWORD size) { return GetLongPathNameA(path.c_str(), buffer, size); });
+}
+
+std::wstring wide_of(std::string_view text, UINT code_page) {
+    std::wstring wide(
+        static_cast<size_t>(MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
+        L'\0');
+    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string utf8_of(std::wstring_view wide) {
+    std::string text(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::string long_path(const std::string& path) {
+    const std::string full = full_path(path);
+    if (std::string found = long_form_of(full); !found.empty()) return found;
+    // A name that no file has yet: its folder's long form, with the name as it is written.
+    const std::string folder(directory_part(full));
+    if (folder.empty() || folder.size() == full.size()) return full;
+    const std::string found = long_form_of(folder);
+    return found.empty() ? full : join_path(found, base_name(full));
+}
+
+std::string compared_path(const std::string& path) {
+    // The system's capitals, as its case-blind ordinal comparison of names takes them, in no language's way.
+    const std::wstring written = wide_of(long_path(path), CP_ACP);
+    if (written.empty()) return {};
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(),
+                                     static_cast<int>(written.size()), nullptr, 0, nullptr, nullptr, 0);
+    std::wstring capitals(static_cast<size_t>(std::max(length, 0)), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(), static_cast<int>(written.size()),
+                  capitals.data(), length, nullptr, nullptr, 0);
+    return utf8_of(capitals.empty() ? written : capitals);
 }
 
 // The system names a device, whatever folder or extension it is given with, in its device space.
