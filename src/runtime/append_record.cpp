@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/non_copyable.h"
 #include "runtime/os.h"
 #include "runtime/text.h"
 
@@ -22,6 +24,9 @@ constexpr std::string_view record_extension = ".kovundo";
 // under its own name and the others numbered after it ("log.kovundo", "log.kovundo2"...), and as many again in the
 // temporary folder, named after the file's path, for a folder that takes no file.
 constexpr int records_at_once = 4;
+// One more name, beside the file and in the temporary folder, for an append that found none of those free: it takes
+// the name only as it adds, under the file's lock, which no other append holds meanwhile.
+constexpr int adding_record = records_at_once + 1;
 constexpr std::string_view temporary_record_prefix = "kovappend-";
 // A record of the first kind is of an append that continued the file as it wrote; one of the second holds what it
 // adds after its room.
@@ -175,17 +180,35 @@ std::string numbered_record(std::string_view place, int number) {
     return append_record_path(place) + (number > 1 ? std::to_string(number) : std::string());
 }
 
-// Every name a record of an append to the file at `place` may have, the first one first: that is the one every append
-// takes that finds it free, and the only one older runs took.
-std::vector<std::string> record_paths(const std::string& place) {
-    Check path;
-    path.add(absolute_path(place));
-    const std::string in_temporary =
-        join_path(os::temporary_directory(), std::string(temporary_record_prefix) +
-                                                 format_text("%016llX", static_cast<unsigned long long>(path.value())));
+// The first name of a record in the temporary folder, after a path.
+std::string temporary_record(std::string_view path) {
+    Check check;
+    check.add(path);
+    return join_path(
+        os::temporary_directory(),
+        std::string(temporary_record_prefix) + format_text("%016llX", static_cast<unsigned long long>(check.value())));
+}
+
+// The names of the records numbered `first` to `last` beside a place, or in the temporary folder after one.
+void add_numbered(std::vector<std::string>& paths, std::string_view beside, int first, int last) {
+    for (int number = first; number <= last; ++number) paths.push_back(numbered_record(beside, number));
+}
+
+// The names of the records of one kind of a place: of the appends under way, or the one for an append as it adds.
+std::vector<std::string> record_paths(const std::string& place, int first, int last) {
     std::vector<std::string> paths;
-    for (const std::string& beside : {place, in_temporary})
-        for (int number = 1; number <= records_at_once; ++number) paths.push_back(numbered_record(beside, number));
+    add_numbered(paths, os::long_path(place), first, last);
+    add_numbered(paths, temporary_record(os::compared_path(absolute_path(place))), first, last);
+    return paths;
+}
+
+// The names of records in the temporary folder that earlier runs gave after the path as it was written, where the
+// system compares paths otherwise: the same file written in other capitals had other names then.
+std::vector<std::string> earlier_record_paths(const std::string& place) {
+    const std::string absolute = absolute_path(place);
+    std::vector<std::string> paths;
+    if (temporary_record(absolute) != temporary_record(os::compared_path(absolute)))
+        add_numbered(paths, temporary_record(absolute), 1, records_at_once);
     return paths;
 }
 
@@ -198,7 +221,7 @@ bool is_record_path(std::string_view path, std::string_view& place) {
     if (digits.empty()) return true;
     int number = 0;
     const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    return error == std::errc() && stop == digits.data() + digits.size() && number > 1 && number <= records_at_once &&
+    return error == std::errc() && stop == digits.data() + digits.size() && number > 1 && number <= adding_record &&
            digits == std::to_string(number);
 }
 
@@ -221,9 +244,28 @@ bool leads_to_record_of(const std::string& path, const FileIdentity& identity) {
     return record && record->file == identity;
 }
 
+// The lock that writers of a file take among themselves, held while it lives: the appends that add to the file, and
+// the outputs that take back what one left, do so one at a time, each seeing the file as the one before left it.
+class WritersLock : NonCopyable {
+public:
+    // Waits for it; none where the file cannot be opened or locked.
+    explicit WritersLock(const std::string& place) : file_(rt_fopen(place, OpenMode::read)) {
+        if (file_ && !os::lock_for_writing(file_.get(), true)) file_.reset();
+    }
+    ~WritersLock() {
+        if (file_) os::lock_for_writing(file_.get(), false);
+    }
+    explicit operator bool() const { return file_ != nullptr; }
+
+private:
+    File file_;
+};
+
 }  // namespace
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
+
+std::vector<std::string> append_record_paths(const std::string& place) { return record_paths(place, 1, adding_record); }
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
@@ -300,7 +342,7 @@ std::optional<AppendedBytes> measure_appended(std::FILE* file) {
 std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
     // The first name that no other append holds, beside the file or, where its folder takes no file, in the
     // temporary folder.
-    for (std::string& path : record_paths(place)) {
+    for (std::string& path : record_paths(place, 1, records_at_once)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so.
@@ -337,12 +379,42 @@ void PendingAppend::write_note(const FileIdentity& identity) {
     }
 }
 
+namespace {
+bool take_back_left(const std::string& place);
+}  // namespace
+
+bool PendingAppend::take_adding_record() {
+    for (std::string& path : record_paths(place_, adding_record, adding_record)) {
+        File file = os::create_new_file(path);
+        if (!file) continue;
+        // What was written follows the record's room, as in a record taken as the append began.
+        if (os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0 &&
+            copy_from(file_.get(), start_, file.get()) && std::fflush(file.get()) == 0) {
+            file_ = std::move(file);
+            remove_file(std::exchange(path_, std::move(path)));
+            start_ = record_room;
+            recorded_ = true;
+            return true;
+        }
+        file.reset();
+        remove_file(path);
+    }
+    return false;
+}
+
 Appended PendingAppend::commit() {
     std::optional<AppendedBytes> bytes;
     if (std::fflush(file_.get()) == 0 && rt_fseek(file_.get(), start_, SEEK_SET) == 0)
         bytes = measure_appended(file_.get());
     if (!bytes) return Appended::not_stored;
     if (bytes->length == 0) return Appended::stored;
+    // One at a time, from the length that the one before left: another that added at once would have recorded the
+    // same length, and its part, killed as it added, could not be told from this one's. What one that never ended left
+    // is taken back first, as the next output would, since this one adds after it.
+    const WritersLock lock(place_);
+    if (!lock || !take_back_left(place_)) return Appended::not_stored;
+    // One that found no record free as it began takes one now: none other adds meanwhile.
+    if (!recorded_) take_adding_record();
     const std::optional<FileStamp> stamp = os::file_stamp(place_);
     File file = rt_fopen(place_, OpenMode::append);
     const int64_t length = file ? rt_file_size(file.get()) : -1;
@@ -379,10 +451,22 @@ Appended PendingAppend::commit() {
 
 namespace {
 
+// Whether the record's file holds a whole record: its append wrote it as it added, under the file's writers' lock.
+bool holds_whole_record(std::FILE* record) {
+    const std::optional<std::string> text = read_record_text(record);
+    return text && read_append_record(*text);
+}
+
 bool take_back_with(const std::string& path, const std::string& place) {
     if (os::path_kind(path) != os::PathKind::file) return true;
     File record = rt_fopen(path, OpenMode::update);
-    if (!record || !os::try_lock_for_writing(record.get())) return true;
+    if (!record) return true;
+    // One that another holds is of an append under way, which writes its record only as it adds, under the file's
+    // lock, which the take-back holds; a whole one is held by an append that has added, or that was killed as it added
+    // and whose program ends, the system letting go of the file's lock first: either lets it go at once.
+    if (!os::try_lock_for_writing(record.get()) &&
+        (!holds_whole_record(record.get()) || !os::lock_for_writing(record.get(), true)))
+        return true;
     const std::optional<std::string> text = read_record_text(record.get());
     if (!text || !may_be_a_record(*text)) return true;
     const auto forget = [&] {
@@ -423,11 +507,16 @@ bool take_back_with(const std::string& path, const std::string& place) {
 
 }  // namespace
 
-bool take_back_unfinished_append(const std::string& place) {
+namespace {
+
+// Takes back what appends that never ended left, under the file's writers' lock where the file stands.
+bool take_back_left(const std::string& place) {
     // The append that began to add last, the longest length, first: one added after another that never ended stands
     // after that one's part, which is taken back only once the later one's is gone.
     std::vector<std::pair<int64_t, std::string>> records;
-    for (std::string& path : record_paths(place)) {
+    std::vector<std::string> paths = append_record_paths(place);
+    std::ranges::move(earlier_record_paths(place), std::back_inserter(paths));
+    for (std::string& path : paths) {
         if (os::path_kind(path) != os::PathKind::file) continue;
         const std::optional<AppendRecord> record = record_in(path);
         records.emplace_back(record ? record->length : -1, std::move(path));
@@ -447,6 +536,15 @@ bool take_back_unfinished_append(const std::string& place) {
     // The note goes with its record, and stays with one that an append under way holds.
     if (!leads_to_record || os::path_kind(path) != os::PathKind::file) remove_file(note);
     return true;
+}
+
+}  // namespace
+
+bool take_back_unfinished_append(const std::string& place) {
+    // Not while another adds to it: what that one recorded would no longer be so. A file that went has none.
+    const std::optional<WritersLock> lock =
+        os::path_kind(place) == os::PathKind::file ? std::optional<WritersLock>(std::in_place, place) : std::nullopt;
+    return take_back_left(place);
 }
 
 }  // namespace kov

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files.h"
 
@@ -53,6 +54,10 @@ struct AppendRecord {
 constexpr int64_t record_room = 512;
 
 std::string append_record_path(std::string_view place);
+// Every name that the record of an append to the file at a place may have, the first first: beside it, then in the
+// temporary folder after the path as the system compares it, so that the same file written in other capitals, by a
+// short name or from another folder always finds its records.
+std::vector<std::string> append_record_paths(const std::string& place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
 std::string append_record_text(const AppendRecord& record);
@@ -73,8 +78,10 @@ enum class Appended {
 // other replacement, of this program or another, takes it for one that an append left as it ended (the system lets
 // go of it when the program ends, however it ends). Each of a few appends under way at once has a record of its own:
 // beside the file, under the record's name or one numbered after it, and where the file's folder takes no file, in the
-// temporary folder under a name that the file's path gives. Only where all of those are taken does what is written go
-// into a file of its own beside the place, or in the temporary folder, to be added without a record.
+// temporary folder under a name that the file's path gives. Where all of those are taken, what is written goes into
+// a file of its own beside the place, or in the temporary folder, and as it is added, into a record whose name is kept
+// for that: only where the user's files have that record's names too does it go without one. Appends add one at a
+// time, under a lock that writers of the file take among themselves, so each records the length the one before left.
 class PendingAppend {
     // Only begin() makes one, of a file it has made to write into.
     struct Made {
@@ -97,10 +104,13 @@ public:
 
     std::FILE* get() const { return file_.get(); }
     // Adds what was written at the end of the file: recorded first, down to the disk before it answers stored. Where
-    // adding fails, what reached the file is cut back, where it is provably the append's.
+    // adding fails, what reached the file is cut back, where it is provably the append's. Waits while another adds to
+    // the file, and first takes back what appends that never ended left, as the next output would.
     Appended commit();
 
 private:
+    // For one that began without a record: takes the name kept for an append as it adds, with what was written.
+    bool take_adding_record();
     void write_note(const FileIdentity& identity);
 
     std::string place_;

@@ -75,6 +75,13 @@ std::string full_path(const std::string& path);
 // The full path of the file or directory that the path leads to through every link; the full path where none
 // exists yet.
 std::string final_path(const std::string& path);
+// The full path with every name in its long form (no short names), where the names exist; a last name that no file
+// has yet stays as it is written.
+std::string long_path(const std::string& path);
+// The path as the system compares paths: long and full, and where the system's names are blind to case, in its own
+// capitals (UTF-8 on Windows). Every way of writing one path, in other capitals, by a short name or relative to the
+// current folder, gives the same text: a key to name things after the path by, not a path to open.
+std::string compared_path(const std::string& path);
 // Whether the path names a device or port ("NUL", "LPT1:", "/dev/null") rather than a file or a directory.
 bool is_device(const std::string& path);
 std::string temporary_directory();
@@ -103,5 +110,15 @@ struct CodePage {
     std::array<unsigned char, 256> to_upper, to_lower;
 };
 CodePage code_page();
+
+// Each byte of a code page, given by its number, as the Unicode character that it stands for, 0 where it stands for
+// none; nothing for a code page that the system does not know. 0 names the ANSI code page: on Windows the system's
+// active one; elsewhere Windows-1252, the only one known there, as code_page's letters.
+std::optional<std::array<char32_t, 256>> code_page_characters(unsigned code_page = 0);
+
+// A character's letters as a comparison that ignores case and accents may take them, by the system's own mappings:
+// a ligature written out, the letters decomposed without the marks of their accents, in lower case (a mark alone gives
+// nothing). Where the system has no such mappings (elsewhere than on Windows), the character itself.
+std::u32string plain_letters(char32_t character);
 
 }  // namespace kov::os

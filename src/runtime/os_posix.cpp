@@ -133,6 +133,9 @@ std::string full_path(const std::string& path) {
 
 // The real path follows the links already.
 std::string final_path(const std::string& path) { return full_path(path); }
+// Names have no other forms, and their capitals count.
+std::string long_path(const std::string& path) { return full_path(path); }
+std::string compared_path(const std::string& path) { return full_path(path); }
 
 bool is_device(const std::string& path) {
     struct stat status {};
@@ -221,5 +224,22 @@ CodePage code_page() {
     for (const int c : only_lower_case) page.alpha[c] = page.lower[c] = true;
     return page;
 }
+
+std::optional<std::array<char32_t, 256>> code_page_characters(unsigned code_page) {
+    constexpr unsigned windows_1252 = 1252;
+    constexpr unsigned first_of_its_own = 0x80;
+    // Windows-1252 differs from Latin-1 in these alone; the five bytes that it leaves unused stand for themselves.
+    constexpr char32_t its_own[] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    if (code_page != 0 && code_page != windows_1252) return std::nullopt;
+    std::array<char32_t, 256> characters{};
+    for (size_t c = 0; c < characters.size(); ++c) characters[c] = static_cast<char32_t>(c);
+    for (size_t c = 0; c < std::size(its_own); ++c) characters[first_of_its_own + c] = its_own[c];
+    return characters;
+}
+
+std::u32string plain_letters(char32_t character) { return std::u32string(1, character); }
 
 }  // namespace kov::os

@@ -5,8 +5,10 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "runtime/file_name.h"
@@ -299,6 +301,55 @@ std::string final_path(const std::string& path) {
     return found.empty() ? full_path(path) : found;
 }
 
+namespace {
+
+// The long form of a path that exists; empty where it does not.
+std::string long_form_of(const std::string& path) {
+    return fetch_text([&](char* buffer, DWORD size) { return GetLongPathNameA(path.c_str(), buffer, size); });
+}
+
+std::wstring wide_of(std::string_view text, UINT code_page) {
+    std::wstring wide(
+        static_cast<size_t>(MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
+        L'\0');
+    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string utf8_of(std::wstring_view wide) {
+    std::string text(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                             nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::string long_path(const std::string& path) {
+    const std::string full = full_path(path);
+    if (std::string found = long_form_of(full); !found.empty()) return found;
+    // A name that no file has yet: its folder's long form, with the name as it is written.
+    const std::string folder(directory_part(full));
+    if (folder.empty() || folder.size() == full.size()) return full;
+    const std::string found = long_form_of(folder);
+    return found.empty() ? full : join_path(found, base_name(full));
+}
+
+std::string compared_path(const std::string& path) {
+    // The system's capitals, as its case-blind ordinal comparison of names takes them, in no language's way.
+    const std::wstring written = wide_of(long_path(path), CP_ACP);
+    if (written.empty()) return {};
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(),
+                                     static_cast<int>(written.size()), nullptr, 0, nullptr, nullptr, 0);
+    std::wstring capitals(static_cast<size_t>(std::max(length, 0)), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(), static_cast<int>(written.size()),
+                  capitals.data(), length, nullptr, nullptr, 0);
+    return utf8_of(capitals.empty() ? written : capitals);
+}
+
 // The system names a device, whatever folder or extension it is given with, in its device space.
 bool is_device(const std::string& path) { return !path.empty() && full_path(path).starts_with("\\\\.\\"); }
 
@@ -371,6 +422,41 @@ CodePage code_page() {
         page.to_lower[i] = static_cast<unsigned char>(page.upper[i] ? lower : c);
     }
     return page;
+}
+
+std::optional<std::array<char32_t, 256>> code_page_characters(unsigned code_page) {
+    const UINT page = code_page != 0 ? code_page : GetACP();
+    if (!IsValidCodePage(page)) return std::nullopt;
+    std::array<char32_t, 256> characters{};
+    for (size_t c = 0; c < characters.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        wchar_t wide = 0;
+        if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) == 1) characters[c] = wide;
+    }
+    return characters;
+}
+
+std::u32string plain_letters(char32_t character) {
+    constexpr int room = 16;
+    constexpr char32_t last_of_one_unit = 0xFFFF;
+    if (character > last_of_one_unit) return std::u32string(1, character);
+    const auto alone = static_cast<wchar_t>(character);
+    std::array<wchar_t, room> expanded{}, decomposed{};
+    int length = FoldStringW(MAP_EXPAND_LIGATURES, &alone, 1, expanded.data(), room);
+    if (length <= 0) {
+        expanded[0] = alone;
+        length = 1;
+    }
+    length = FoldStringW(MAP_COMPOSITE, expanded.data(), length, decomposed.data(), room);
+    std::array<WORD, room> kinds{};
+    if (length <= 0 || !GetStringTypeW(CT_CTYPE3, decomposed.data(), length, kinds.data()))
+        return std::u32string(1, character);
+    std::wstring letters;
+    for (int n = 0; n < length; ++n) {
+        if (!(kinds[n] & C3_NONSPACING)) letters += decomposed[n];
+    }
+    CharLowerBuffW(letters.data(), static_cast<DWORD>(letters.size()));
+    return std::u32string(letters.begin(), letters.end());
 }
 
 }  // namespace kov::os

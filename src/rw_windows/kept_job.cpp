@@ -127,7 +127,7 @@ std::optional<KeptJob> job_in_queue(const std::string& printer_name, uint32_t id
 std::unique_ptr<KeptJobRecord> KeptJobRecord::begin(const std::string& output, const KeptJob& job) {
     if (!std::ranges::all_of(std::array{job.printer, job.document, job.user, job.machine}, fits_on_a_line))
         return nullptr;
-    std::string path = kept_job_record_path(output);
+    std::string path = kept_job_record_path(os::long_path(output));
     File file = os::create_new_file(path);
     if (!file) return nullptr;
     const std::string text = kept_job_text(job);
@@ -146,8 +146,9 @@ KeptJobRecord::~KeptJobRecord() {
     remove_file(path_);
 }
 
-void let_go_of_job_left(const std::string& output) {
-    const std::string path = kept_job_record_path(output);
+namespace {
+
+void let_go_of_job_recorded(const std::string& path) {
     if (os::path_kind(path) != os::PathKind::file) return;
     File record = rt_fopen(path, OpenMode::update);
     if (!record || !os::try_lock_for_writing(record.get())) return;
@@ -165,6 +166,17 @@ void let_go_of_job_left(const std::string& output) {
     }
     record.reset();
     remove_file(path);
+}
+
+}  // namespace
+
+void let_go_of_job_left(const std::string& output) {
+    // Beside the file's long name, whichever name the print that left it was given; earlier runs left it beside the
+    // name as it was written.
+    const std::string path = kept_job_record_path(os::long_path(output));
+    let_go_of_job_recorded(path);
+    if (const std::string as_written = kept_job_record_path(output); !os::same_file(as_written, path))
+        let_go_of_job_recorded(as_written);
 }
 
 }  // namespace kov

@@ -69,8 +69,9 @@ private:
 };
 
 // Lets go of the job that a program killed as it followed a print into `output` left kept in its queue, where the
-// record it left beside the file names a job that is provably that one. The record goes, unless a program under way
-// holds it, or the printer it names cannot be asked, when it stays for the next time.
+// record it left beside the file (after the file's long name, so that a print into it by any name finds it) names a
+// job that is provably that one. The record goes, unless a program under way holds it, or the printer it names cannot
+// be asked, when it stays for the next time.
 void let_go_of_job_left(const std::string& output);
 
 }  // namespace kov

@@ -36,6 +36,7 @@
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
+#include "runtime/os.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
@@ -424,60 +425,61 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
-// A letter of Windows-1252, the code page of the run-time's texts, in its two cases, with what a comparison that
-// ignores case and accents may take it for: the letter without its accent, in lower case, a ligature written out.
+// A letter of Windows-1252 in its two cases, by its Unicode characters, with what a comparison that ignores case and
+// accents may take it for: the letter without its accent, in lower case, a ligature written out. The system's own
+// mappings (os::plain_letters) give the letters of other code pages, and where they know more, these stand first.
 struct LetterCases {
-    unsigned char capital;
-    unsigned char small;
+    char32_t capital;
+    char32_t small;
     std::string_view plain;
 };
 
 constexpr std::array letters_with_two_cases{
-    LetterCases{0x8A, 0x9A, "s"},   // Š š
-    LetterCases{0x8C, 0x9C, "oe"},  // Œ œ
-    LetterCases{0x8E, 0x9E, "z"},   // Ž ž
-    LetterCases{0x9F, 0xFF, "y"},   // Ÿ ÿ
-    LetterCases{0xC0, 0xE0, "a"},   // À à
-    LetterCases{0xC1, 0xE1, "a"},   // Á á
-    LetterCases{0xC2, 0xE2, "a"},   // Â â
-    LetterCases{0xC3, 0xE3, "a"},   // Ã ã
-    LetterCases{0xC4, 0xE4, "a"},   // Ä ä
-    LetterCases{0xC5, 0xE5, "a"},   // Å å
-    LetterCases{0xC6, 0xE6, "ae"},  // Æ æ
-    LetterCases{0xC7, 0xE7, "c"},   // Ç ç
-    LetterCases{0xC8, 0xE8, "e"},   // È è
-    LetterCases{0xC9, 0xE9, "e"},   // É é
-    LetterCases{0xCA, 0xEA, "e"},   // Ê ê
-    LetterCases{0xCB, 0xEB, "e"},   // Ë ë
-    LetterCases{0xCC, 0xEC, "i"},   // Ì ì
-    LetterCases{0xCD, 0xED, "i"},   // Í í
-    LetterCases{0xCE, 0xEE, "i"},   // Î î
-    LetterCases{0xCF, 0xEF, "i"},   // Ï ï
-    LetterCases{0xD0, 0xF0, "d"},   // Ð ð
-    LetterCases{0xD1, 0xF1, "n"},   // Ñ ñ
-    LetterCases{0xD2, 0xF2, "o"},   // Ò ò
-    LetterCases{0xD3, 0xF3, "o"},   // Ó ó
-    LetterCases{0xD4, 0xF4, "o"},   // Ô ô
-    LetterCases{0xD5, 0xF5, "o"},   // Õ õ
-    LetterCases{0xD6, 0xF6, "o"},   // Ö ö
-    LetterCases{0xD8, 0xF8, "o"},   // Ø ø
-    LetterCases{0xD9, 0xF9, "u"},   // Ù ù
-    LetterCases{0xDA, 0xFA, "u"},   // Ú ú
-    LetterCases{0xDB, 0xFB, "u"},   // Û û
-    LetterCases{0xDC, 0xFC, "u"},   // Ü ü
-    LetterCases{0xDD, 0xFD, "y"},   // Ý ý
-    LetterCases{0xDE, 0xFE, "th"},  // Þ þ
+    LetterCases{0x160, 0x161, "s"},   // Š š
+    LetterCases{0x152, 0x153, "oe"},  // Œ œ
+    LetterCases{0x17D, 0x17E, "z"},   // Ž ž
+    LetterCases{0x178, 0xFF, "y"},    // Ÿ ÿ
+    LetterCases{0xC0, 0xE0, "a"},     // À à
+    LetterCases{0xC1, 0xE1, "a"},     // Á á
+    LetterCases{0xC2, 0xE2, "a"},     // Â â
+    LetterCases{0xC3, 0xE3, "a"},     // Ã ã
+    LetterCases{0xC4, 0xE4, "a"},     // Ä ä
+    LetterCases{0xC5, 0xE5, "a"},     // Å å
+    LetterCases{0xC6, 0xE6, "ae"},    // Æ æ
+    LetterCases{0xC7, 0xE7, "c"},     // Ç ç
+    LetterCases{0xC8, 0xE8, "e"},     // È è
+    LetterCases{0xC9, 0xE9, "e"},     // É é
+    LetterCases{0xCA, 0xEA, "e"},     // Ê ê
+    LetterCases{0xCB, 0xEB, "e"},     // Ë ë
+    LetterCases{0xCC, 0xEC, "i"},     // Ì ì
+    LetterCases{0xCD, 0xED, "i"},     // Í í
+    LetterCases{0xCE, 0xEE, "i"},     // Î î
+    LetterCases{0xCF, 0xEF, "i"},     // Ï ï
+    LetterCases{0xD0, 0xF0, "d"},     // Ð ð
+    LetterCases{0xD1, 0xF1, "n"},     // Ñ ñ
+    LetterCases{0xD2, 0xF2, "o"},     // Ò ò
+    LetterCases{0xD3, 0xF3, "o"},     // Ó ó
+    LetterCases{0xD4, 0xF4, "o"},     // Ô ô
+    LetterCases{0xD5, 0xF5, "o"},     // Õ õ
+    LetterCases{0xD6, 0xF6, "o"},     // Ö ö
+    LetterCases{0xD8, 0xF8, "o"},     // Ø ø
+    LetterCases{0xD9, 0xF9, "u"},     // Ù ù
+    LetterCases{0xDA, 0xFA, "u"},     // Ú ú
+    LetterCases{0xDB, 0xFB, "u"},     // Û û
+    LetterCases{0xDC, 0xFC, "u"},     // Ü ü
+    LetterCases{0xDD, 0xFD, "y"},     // Ý ý
+    LetterCases{0xDE, 0xFE, "th"},    // Þ þ
 };
 
 // A character of Windows-1252 with one case, or none, that such a comparison takes for plain letters: a space for the
 // no-break space, nothing for the soft hyphen, which it passes over.
 struct OneCase {
-    unsigned char code;
+    char32_t code;
     std::string_view plain;
 };
 
 constexpr std::array characters_of_one_case{
-    OneCase{0x83, "f"},   // ƒ
+    OneCase{0x192, "f"},  // ƒ
     OneCase{0xA0, " "},   // no-break space
     OneCase{0xAA, "a"},   // ª
     OneCase{0xAD, ""},    // soft hyphen
@@ -489,37 +491,70 @@ constexpr std::array characters_of_one_case{
 };
 
 constexpr std::size_t characters_in_code_page = 256;
+constexpr char32_t first_beyond_ascii = 0x80;
 
-// What each byte may be taken for; no text (a null view) where a character stands for itself.
-constexpr std::array<std::string_view, characters_in_code_page> plain_of_code_page = [] {
-    std::array<std::string_view, characters_in_code_page> plain{};
+// What each byte of a code page may be taken for, in that code page's own bytes; nothing where a byte stands for
+// itself, as a character of ASCII does but for its case.
+using PlainOfCodePage = std::array<std::optional<std::string>, characters_in_code_page>;
+
+std::optional<std::string_view> known_plain(char32_t character) {
     for (const LetterCases& letter : letters_with_two_cases) {
-        plain[letter.capital] = letter.plain;
-        plain[letter.small] = letter.plain;
+        if (character == letter.capital || character == letter.small) return letter.plain;
     }
-    for (const OneCase& character : characters_of_one_case) plain[character.code] = character.plain;
-    return plain;
-}();
+    for (const OneCase& one : characters_of_one_case) {
+        if (character == one.code) return one.plain;
+    }
+    return std::nullopt;
+}
 
-// What a character may be taken for by a comparison that ignores case and accents (plain_of_code_page). Characters
-// that stand for themselves keep the code page's lower case.
-std::string_view plain_letters(unsigned char c) { return plain_of_code_page[c]; }
+// The plain letters of each byte of the code page whose characters are given: the table's, else the system's, written
+// back in the code page. A character whose letters the code page cannot write stands for itself.
+PlainOfCodePage plain_of_code_page(const std::array<char32_t, characters_in_code_page>& characters) {
+    const auto byte_of = [&](char32_t letter) -> std::optional<char> {
+        if (letter < first_beyond_ascii) return static_cast<char>(to_lower(static_cast<char>(letter)));
+        const auto* const found = std::ranges::find(characters, letter);
+        if (found == characters.end()) return std::nullopt;
+        return static_cast<char>(found - characters.begin());
+    };
+    PlainOfCodePage plain;
+    for (std::size_t byte = 0; byte < characters.size(); ++byte) {
+        const char32_t character = characters[byte];
+        if (character < first_beyond_ascii) continue;
+        if (const std::optional<std::string_view> known = known_plain(character)) {
+            plain[byte] = std::string(*known);
+            continue;
+        }
+        const std::u32string letters = os::plain_letters(character);
+        if (letters == std::u32string(1, character)) continue;
+        std::string written;
+        for (const char32_t letter : letters) {
+            const std::optional<char> in_code_page = byte_of(letter);
+            if (!in_code_page) break;
+            written += *in_code_page;
+        }
+        if (written.size() == letters.size()) plain[byte] = written;
+    }
+    return plain;
+}
 
 // A text as a comparison that ignores case and accents of the code page's letters may take it, without the blanks
-// that pad it. Each letter is put in the code page's lower case first, so that under another code page than
-// Windows-1252 a letter's two cases still come to the same: the folding can then only put more keys together.
-std::string plain_text(std::string_view text) {
+// that pad it.
+std::string plain_text(std::string_view text, const PlainOfCodePage& plain_of) {
     std::string plain;
     for (const char c : text) {
-        const char lower = to_lower(c);
-        const std::string_view letters = plain_letters(static_cast<unsigned char>(lower));
-        if (letters.data() != nullptr) {
-            plain += letters;
+        if (const std::optional<std::string>& letters = plain_of[static_cast<unsigned char>(c)]) {
+            plain += *letters;
         } else {
-            plain += lower;
+            plain += static_cast<unsigned char>(c) < first_beyond_ascii ? to_lower(c) : c;
         }
     }
     return std::string(trim_trailing(plain));
+}
+
+const PlainOfCodePage& plain_of_ansi_code_page() {
+    static const PlainOfCodePage plain =
+        plain_of_code_page(os::code_page_characters().value_or(std::array<char32_t, characters_in_code_page>{}));
+    return plain;
 }
 
 // What the texts of a key's values may be, whatever way a column that holds them compares: a number by its value,
@@ -539,7 +574,7 @@ std::vector<std::string> resemblance(const std::vector<std::pair<std::string, st
                 continue;
             }
         }
-        resembling.push_back("'" + plain_text(text));
+        resembling.push_back("'" + plain_text(text, plain_of_ansi_code_page()));
     }
     return resembling;
 }
@@ -628,6 +663,13 @@ OnSaveConnection::~OnSaveConnection() {
     connection_rec* const now = dm_current_engine->default_connection;
     dm_current_engine->current_connection = now;
     dm_current_engine->current_cursor = now ? now->default_cursor : nullptr;
+}
+
+std::optional<std::string> held_key_plain_text(std::string_view text, unsigned code_page) {
+    if (code_page == 0) return plain_text(text, plain_of_ansi_code_page());
+    const std::optional<std::array<char32_t, characters_in_code_page>> characters = os::code_page_characters(code_page);
+    if (!characters) return std::nullopt;
+    return plain_text(text, plain_of_code_page(*characters));
 }
 
 std::optional<bool> save_connection_holds_row(std::string_view table, std::span<const BoundColumn> where,

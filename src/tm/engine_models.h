@@ -57,6 +57,12 @@ struct BoundColumn {
 // A text as a BoundColumn's value that the question reads back as it stands, for a value that no field holds.
 std::string bound_literal(std::string_view text);
 
+// A key's text as the save's questions about held rows take it, where a column may compare without case and accents:
+// its letters in lower case without their accents, a ligature written out, without the blanks that pad it; its bytes
+// read in the code page of that number (0: the ANSI code page, as os::code_page_characters). Two texts that such a
+// column holds as one give the same. Nothing for a code page that the system does not know.
+std::optional<std::string> held_key_plain_text(std::string_view text, unsigned code_page = 0);
+
 // Whether the table, as the running save's connection sees it, holds a row in which every column equals its bound
 // value. The manager's own statements: what the application's last statement reported is left as it was. Nothing
 // where the question cannot be asked or answered.

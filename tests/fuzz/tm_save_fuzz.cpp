@@ -1,10 +1,13 @@
-// A customer with her orders and their lines on KDB, changed, saved, refused, rolled back and closed as the input
-// says, with table-view hooks that refuse saves and rows and choose what a close does. After each step the database
-// must agree with the transaction manager: a save that succeeded holds what the form showed and is committed; a save
-// or close that failed, or wrote nothing, left the database as it was (or as its last commit); a rollback gives back
+// A customer with her orders and their lines on KDB or on SQLite through ODBC, changed, saved, refused, rolled back
+// and closed as the input says, with the cursor moved between rows, each statement committed as it runs or the
+// changes in one commit, and with table-view hooks that refuse saves and rows and choose what a close does. After each
+// step the database must agree with the transaction manager: a save that succeeded holds what the form showed and is
+// committed; a save or close that failed, or wrote nothing, left the database as it was (or as its last commit), but
+// for the rows that a save refused midway had committed as it ran, which it counts as saved; a rollback gives back
 // the last commit; no command deletes a customer whose orders stay or an order whose lines stay, nor leaves two rows
 // of one key. A disagreement aborts, telling the steps that led to it.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,19 +19,25 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <kov/dm.h>
+#include <kov/dm_driver.h>
 #include <kov/fields.h>
+#include <kov/keys.h>
 #include <kov/kpl.h>
 #include <kov/screens.h>
 #include <kov/tm.h>
 
+#include "dm/engine.h"
 #include "dm/install.h"
 #include "dm/kdb/driver.h"
+#include "dm/odbc/driver.h"
 #include "objects/screen.h"
 #include "runtime/text.h"
 #include "screen/keys/key_reader.h"
+#include "screen/windows/extension_hooks.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session.h"
@@ -37,6 +46,7 @@
 #include "tm/orders_form.h"
 #include "tm/state.h"
 #include "tm/table_view.h"
+#include "tm/tree.h"
 
 namespace kov::test {
 namespace {
@@ -118,10 +128,11 @@ std::string field_text(const char* name, int occurrence) {
     const char* const text = sm_i_fptr(name, occurrence);
     return text ? std::string(trim(text)) : std::string();
 }
-// The same for a number column, where KDB writes an empty text as 0.
+// The same for a number column, where KDB writes an empty text as 0 (SQLite as NULL, which reads empty).
+const char* empty_number = "0";
 std::string number_text(const char* name, int occurrence) {
     const std::string text = field_text(name, occurrence);
-    return text.empty() ? "0" : text;
+    return text.empty() ? empty_number : text;
 }
 
 // What a save of the whole form must leave in the database for the customer on it: her row, her orders, and the
@@ -262,8 +273,10 @@ void check_saved(const Expected& expected, Saved saved, bool fetched, const Data
 }
 
 // The command deleted no customer whose orders stay, nor an order whose lines stay, and left no two rows of one key.
-// (Rows typed below a parent that the database never held are the form's business: KDB keeps no foreign keys.)
-void check_whole(const Database& before, const Database& after, const std::string& step) {
+// (Rows typed below a parent that the database never held are the form's business: KDB keeps no foreign keys.) A save
+// refused `midway`, its statements each committed as they ran, may have deleted a parent before the child that it
+// was refused at, as the links' default order of deletion (parents first) has it.
+void check_whole(const Database& before, const Database& after, const std::string& step, bool midway = false) {
     const auto keys = [](const Rows& rows, int columns) {
         std::multiset<std::string> found;
         for (const std::string& row : rows)
@@ -274,12 +287,12 @@ void check_whole(const Database& before, const Database& after, const std::strin
     const std::multiset<std::string> orders_before = keys(before.orders, 1), orders = keys(after.orders, 1);
     for (const std::string& row : after.orders) {
         const std::string customer = column(row, 1);
-        if (customers_before.contains(customer) && !customers.contains(customer))
+        if (!midway && customers_before.contains(customer) && !customers.contains(customer))
             finding(step + " deleted a customer whose orders stay: " + text_of(after));
     }
     for (const std::string& row : after.lines) {
         const std::string order = column(row, 0);
-        if (orders_before.contains(order) && !orders.contains(order))
+        if (!midway && orders_before.contains(order) && !orders.contains(order))
             finding(step + " deleted an order whose lines stay: " + text_of(after));
     }
     const std::multiset<std::string> lines = keys(after.lines, 2);
@@ -318,43 +331,113 @@ void hook_the_table_views() {
     }
 }
 
+// How an input runs, as its first byte says: bit 0 selects Bea (else Ann), or bits 0 and 1 both clear start the form
+// empty in the new mode; bit 4 keeps the rows in SQLite through ODBC (else in KDB), where bit 3 has each statement
+// committed as it runs; bit 5 lets the steps move the cursor too. Bit 2 and the others mean nothing.
+struct Setting {
+    explicit Setting(std::span<const uint8_t> bytes) : first(bytes.empty() ? 0 : bytes[0]) {}
+    const char* customer() const { return first % 2 ? "2" : "1"; }
+    const char* start() const { return first % 4 != 0 ? "select" : "new"; }
+    bool commits_as_it_runs() const { return first & 0x08; }
+    bool on_sqlite() const { return first & 0x10; }
+    bool moves_the_cursor() const { return first & 0x20; }
+    uint8_t first;
+};
+
+// The database manager's commit after each statement, as for a driver that keeps no autocommit of its own: SQLite's
+// own autocommit would have the transaction manager hold a save in one transaction all the same.
+support_routine store_routine = nullptr;
+int committing_each_statement(int operation) {
+    return store_routine(operation == DM_OP_COMMIT_STATEMENT ? DM_OP_COMMIT : operation);
+}
+
+class EachStatementCommitted {
+public:
+    EachStatementCommitted() : engine_(*dm_current_engine), flags_(engine_.flags) {
+        store_routine = std::exchange(engine_.routine, committing_each_statement);
+        engine_.flags &= ~DM_ENGINE_OWN_AUTOCOMMIT;
+        engine_.autocommit = true;
+    }
+    EachStatementCommitted(const EachStatementCommitted&) = delete;
+    EachStatementCommitted& operator=(const EachStatementCommitted&) = delete;
+    ~EachStatementCommitted() {
+        engine_.routine = store_routine;
+        engine_.flags = flags_;
+        engine_.autocommit = false;
+    }
+
+private:
+    engine_rec& engine_;
+    const int flags_;
+};
+
+// The two stores: each a database of its own, with the tables of the form, on a connection named as its engine.
+struct Store {
+    const char* engine;
+    std::vector<std::string> tables;
+};
+const Store kdb{"kdb",
+                {"sql create table customer (cust_id int not null, name char(20))",
+                 "sql create table orders (order_no int not null, cust_id int not null, product char(6), quantity int)",
+                 "sql create table lines (order_no int not null, line_no int not null, item char(6))"}};
+// SQLite keeps its keys itself: the KDB model's own check of them has no peer in the ODBC model.
+const Store sqlite{"odbc",
+                   {"sql create table customer (cust_id int not null primary key, name char(20))",
+                    "sql create table orders (order_no int not null primary key, cust_id int not null, product "
+                    "char(6), quantity int)",
+                    "sql create table lines (order_no int not null, line_no int not null, item char(6), primary key "
+                    "(order_no, line_no))"}};
+
 struct Stage {
     Stage() {
         dm_dbi_init();
         dm_dbi_init_2();
         dm_dbi6_init();
         sm_d_kplpublic("global seen_1[40](20), seen_2[40](20), seen_3[40](20), seen_4[40](20)", 0, "seen");
+        dm_init(odbc_engine_name, odb_support, DM_DEFAULT_CASE, "");
         dm_init(kdb_engine_name, kdbdrv_support, DM_DEFAULT_CASE, "");
-        // The database lies in a folder of its own, which is not the current one: libFuzzer names its files relative
-        // to where it started.
+        // The databases lie in a folder of their own, which is not the current one: libFuzzer names its files
+        // relative to where it started.
         const std::string database = directory.path() + "/shop";
         std::filesystem::current_path(started_in);
         for (const std::string& statement :
              {std::string("engine kdb"), std::string("declare s connection with database='@system'"),
               "sql create database '" + database + "'", std::string("close connection s"),
-              "declare c connection with database='" + database + "'",
-              std::string("sql create table customer (cust_id int not null, name char(20))"),
-              std::string("sql create table orders (order_no int not null, cust_id int not null, product char(6), "
-                          "quantity int)"),
-              std::string("sql create table lines (order_no int not null, line_no int not null, item char(6))"),
-              std::string("commit")}) {
+              "declare kdb connection with database='" + database + "'", std::string("engine odbc"),
+              // What SQLite writes need not reach the disk before it goes on: the database lasts for the run alone.
+              "declare odbc connection with conn_string='DRIVER=SQLite3;Database=" + database +
+                  ".sqlite;SyncPragma=off'"}) {
             dbms(statement);
+        }
+        for (const Store* store : {&kdb, &sqlite}) {
+            dbms(std::string("engine ") + store->engine);
+            for (const std::string& table : store->tables) dbms(table);
+            dbms("commit");
         }
         tm_hooks_install(true);
         open_screen("");
         define_screen("orders", orders_form);
     }
 
-    // Puts the first rows back, where an earlier input changed them, and opens the form on a transaction of its own.
-    void begin() {
-        if (!first_rows_kept) {
+    // Puts the first rows back in the input's store, where an earlier input changed them, and opens the form on a
+    // transaction of its own there.
+    void begin(const Setting& setting) {
+        store = setting.on_sqlite() ? &sqlite : &kdb;
+        dbms(std::string("engine ") + store->engine);
+        dbms(std::string("connection ") + store->engine);
+        const size_t at = store == &sqlite;
+        if (!first_rows_kept[at]) {
             for (const char* table : {"lines", "orders", "customer"}) dbms(std::string("sql delete from ") + table);
             for (const char* statement : first_rows) dbms(statement);
             dbms("commit");
-            first = read_database();
+            first[at] = read_database();
         }
-        committed = {first};
-        now = first;
+        empty_number = store == &sqlite ? "" : "0";
+        // KDB commits only when told to.
+        commits_as_it_runs = setting.commits_as_it_runs() && store == &sqlite;
+        if (commits_as_it_runs) each_statement_committed.emplace();
+        committed = {first[at]};
+        now = first[at];
         lines_hold_their_order = true;
         lines_emptied.clear();
         choices = {};
@@ -369,7 +452,9 @@ struct Stage {
         }
         sm_tm_clear_model_events();
         dbms("rollback");
-        first_rows_kept = read_database() == first;
+        each_statement_committed.reset();
+        const size_t at = store == &sqlite;
+        first_rows_kept[at] = read_database() == first[at];
         key_discard_typeahead();
         session.terminal.forget_history();
         session.messages.clear();
@@ -388,9 +473,11 @@ struct Stage {
         // A save refused for the mode does not start, and leaves the count of the last save.
         const int mode = sm_tm_inquire(TM_CURRENT_MODE);
         const bool runs = mode == TM_NEW_MODE || mode == TM_UPDATE_MODE;
+        session.messages.clear();
         const int result = sm_tm_command(command.c_str());
         const int written = sm_tm_inquire(TM_SAVE_COUNT);
         tell(command + ": " + std::to_string(result) + ", " + std::to_string(written) + " rows saved");
+        for (const std::string& message : session.messages) tell("  \"" + message + "\"");
         const Database after = now = read_database();
         if (result == 0 && (command == "select" || command == "new")) {
             selected = number_text("cust_id", 1);
@@ -403,10 +490,13 @@ struct Stage {
             note_lines_emptied();
         }
         const std::string step = "\"" + command + "\"";
+        // Where each statement commits as it runs, a save refused midway leaves the rows that it wrote before (and,
+        // refused, counts no row as saved).
+        const bool wrote_before_its_refusal = commits_as_it_runs && saved != Saved::nothing && result != 0;
         if (saved != Saved::nothing && result == 0) {
             check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
             if (commits) committed = {after};
-        } else if (after != before && !may_be_committed(after)) {
+        } else if (after != before && !may_be_committed(after) && !wrote_before_its_refusal) {
             finding(step + " gave " + std::to_string(result) + " but changed the database: " + text_of(before) +
                     "became " + text_of(after));
         }
@@ -419,10 +509,12 @@ struct Stage {
         }
         // A command whose refusal went back to the last commit deleted nothing itself.
         if (after == before || !may_be_committed(after) || (saved != Saved::nothing && result == 0))
-            check_whole(before, after, step);
+            check_whole(before, after, step, wrote_before_its_refusal);
+        if (commits_as_it_runs) committed = {after};
     }
 
-    void step(uint8_t kind, uint8_t value) {
+    // Kinds 20 and 21 move the cursor, where the input lets them.
+    void step(uint8_t kind, uint8_t value, bool moves_the_cursor) {
         static constexpr const char* names[] = {"Ann", "Anna", "", "Cy"};
         static constexpr const char* products[] = {"P1", "P2", "", "P3"};
         static constexpr const char* quantities[] = {"1", "2", "30", "", "x"};
@@ -433,8 +525,9 @@ struct Stage {
         const auto pick = [value](const auto& texts) { return texts[(value >> 3) % std::size(texts)]; };
         const int order = 1 + value % 4;
         const int line = 1 + value % 3;
-        tell("step " + std::to_string(kind % 20) + " " + std::to_string(value));
-        switch (kind % 20) {
+        const int kinds = moves_the_cursor ? 22 : 20;
+        tell("step " + std::to_string(kind % kinds) + " " + std::to_string(value));
+        switch (kind % kinds) {
             case 0: sm_i_putfield("name", 1, pick(names)); break;
             case 1: sm_i_putfield("product", order, pick(products)); break;
             case 2: sm_i_putfield("quantity", order, pick(quantities)); break;
@@ -478,11 +571,19 @@ struct Stage {
             case 16: close_then(value % 2 ? "close" : "force_close"); break;
             case 17: choices.refuses_save = value % 4 == 0; break;
             case 18: choices.refused_row = value % 5; break;
-            default: {
+            case 19: {
                 static constexpr int actions[] = {TM_DISCARD_ACTION, TM_SAVE_ACTION, TM_EXIT_ACTION};
                 choices.close_action = actions[value % 3];
+                break;
             }
+            // The cursor goes into another order's row, or another line, as the screen tells the transaction manager.
+            case 20: enter("quantity", order); break;
+            case 21: enter(value & 4 ? "item" : "line_no", line); break;
         }
+    }
+
+    static void enter(const char* field, int occurrence) {
+        call_database_hook(DatabaseEvent::field_event, K_ENTRY, tm_field_number(field), occurrence);
     }
 
     // The lines that the form held and that now count as deleted from it, by their deleted rows' images.
@@ -524,18 +625,27 @@ struct Stage {
     // The last commit; and where a close has run since, what the database held after it: a close that drops the form's
     // changes still commits what a save of one table view wrote before it (its save cursor is open).
     std::vector<Database> committed;
-    Database now;    // as the last statement left it
-    Database first;  // as the first rows make it
-    bool first_rows_kept = false;
+    Database now;  // as the last statement left it
+    // The store of the input, and how each store's first rows read.
+    const Store* store = &kdb;
+    std::array<Database, 2> first;
+    std::array<bool, 2> first_rows_kept{};
+    bool commits_as_it_runs = false;
+    std::optional<EachStatementCommitted> each_statement_committed;
 };
 
 void play(std::span<const uint8_t> bytes) {
     static Stage& stage = *new Stage;
     story.clear();
-    stage.begin();
-    sm_i_putfield("cust_id", 1, !bytes.empty() && bytes[0] % 2 ? "2" : "1");
-    stage.saving_command(bytes.empty() || bytes[0] % 4 != 0 ? "select" : "new");
-    for (size_t index = 1; index + 1 < bytes.size(); index += 2) stage.step(bytes[index], bytes[index + 1]);
+    const Setting setting(bytes);
+    tell(setting.on_sqlite()
+             ? setting.commits_as_it_runs() ? "on SQLite, each statement committed as it runs" : "on SQLite"
+             : "on KDB");
+    stage.begin(setting);
+    sm_i_putfield("cust_id", 1, setting.customer());
+    stage.saving_command(setting.start());
+    for (size_t index = 1; index + 1 < bytes.size(); index += 2)
+        stage.step(bytes[index], bytes[index + 1], setting.moves_the_cursor());
     stage.end();
     // Telling every input's story helps to read a seed or a finding's neighbours.
     if (std::getenv("TM_SAVE_FUZZ_TELL")) std::fprintf(stderr, "%s--\n", story.c_str());

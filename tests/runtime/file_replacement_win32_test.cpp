@@ -2,10 +2,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/append_record.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/os_win32_calls.h"
@@ -291,6 +293,41 @@ TEST_F(FileReplacementOnWindows, AnAppendContinuesTheFileAndOneNotCommittedLeave
     EXPECT_EQ(standing("log").index, before.index) << "the same file";
     EXPECT_THAT(names_here(), ElementsAre("log")) << "nothing is left beside it";
     EXPECT_THAT(reports, ElementsAre());
+}
+
+// An append's records are named after the file's path as the system compares it: written in other capitals, by its
+// short name or from another folder, also before the file is made, the file has the same records, beside it (names
+// the system takes for one) and in the temporary folder; another file has others.
+TEST_F(FileReplacementOnWindows, AnAppendsRecordsAreNamedAfterThePathAsTheSystemComparesIt) {
+    const auto capitals = [](std::vector<std::string> paths) {
+        for (std::string& path : paths) CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+        return paths;
+    };
+    write("Appended Log.txt", "last week's lines\r\n");
+    std::filesystem::create_directories("Sub");
+    const std::string full = absolute_path("Appended Log.txt");
+    std::string short_name(MAX_PATH, '\0');
+    short_name.resize(GetShortPathNameA(full.c_str(), short_name.data(), MAX_PATH));
+    ASSERT_THAT(short_name, testing::Not(HasSubstr("Appended Log")));
+    std::string lower = full;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    const std::vector<std::string> records = append_record_paths(full);
+    ASSERT_EQ(records.size(), 10u);
+    const auto in_temporary = [](const std::vector<std::string>& paths) {
+        return std::vector(paths.begin() + static_cast<std::ptrdiff_t>(paths.size() / 2), paths.end());
+    };
+    EXPECT_EQ(records.front(), full + ".kovundo");
+    for (const std::string& written : {lower, capitals({full}).front(), short_name,
+                                       std::string("Sub\\..\\Appended Log.txt"), std::string(".\\APPENDED LOG.TXT")}) {
+        SCOPED_TRACE(written);
+        const std::vector<std::string> found = append_record_paths(written);
+        EXPECT_EQ(capitals(found), capitals(records));
+        EXPECT_EQ(in_temporary(found), in_temporary(records)) << "in the temporary folder";
+    }
+    const std::vector<std::string> not_made = append_record_paths("New Log.txt");
+    EXPECT_EQ(capitals(not_made), capitals(append_record_paths(absolute_path("new log.TXT"))));
+    EXPECT_NE(in_temporary(not_made), in_temporary(records)) << "another file";
 }
 
 }  // namespace

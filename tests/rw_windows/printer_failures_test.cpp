@@ -18,6 +18,7 @@
 
 #include "runtime/files.h"
 #include "runtime/os.h"
+#include "runtime/scope_guard.h"
 #include "rw/drivers/driver.h"
 #include "rw/errors/errors.h"
 #include "rw/gui_hooks.h"
@@ -197,6 +198,7 @@ struct LeftJob {
 LeftJob left_job;
 bool is_left_job(DWORD job) { return job == left_job.id; }
 std::string record_seen;
+std::string record_watched = "job.prn.kovjob";  // whose text is seen while a job is followed
 BOOL answer_with_details(DWORD job, DWORD status, const SYSTEMTIME& submitted, LPBYTE data, DWORD size,
                          LPDWORD needed) {
     static constexpr std::string_view names[] = {"Invoices", "clerk", "\\\\DESK"};
@@ -243,7 +245,7 @@ BOOL WINAPI job_in_queue_with_details(HANDLE printer, DWORD job, DWORD level, LP
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    record_seen = read_file("job.prn.kovjob").value_or(record_seen);
+    record_seen = read_file(record_watched).value_or(record_seen);
     return answer_with_details(job, standing.Status, submitted_at, data, size, needed);
 }
 
@@ -613,9 +615,9 @@ TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFil
     calls_->set_job = job_commanded_by_number;
     calls_->get_printer = printer_in_queue;
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
-    const auto print = [&] {
+    const auto print = [&](const std::string& output = "job.prn") {
         begin_queue({{JOB_STATUS_PRINTING, JOB_STATUS_PRINTED}, true, true});
-        rw_device_rec* device = open_print_into("job.prn", layout);
+        rw_device_rec* device = open_print_into(output.c_str(), layout);
         if (!device) return false;
         put_line(device, layout, "A page");
         bool failed = true;
@@ -684,6 +686,24 @@ TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFil
             held.reset();
             remove_file(record);
         });
+
+    // The record stands beside the file's long name, whichever name a print into it is given: a print through its
+    // short name finds the one left beside the long name, and leaves its own there while it follows its job.
+    const std::string long_name = "the job of the day.prn";
+    test::ScratchDirectory::write(long_name, "the last print\n");
+    std::string short_name(MAX_PATH, '\0');
+    short_name.resize(GetShortPathNameA(long_name.c_str(), short_name.data(), MAX_PATH));
+    ASSERT_THAT(short_name, Not(HasSubstr("the job")));
+    const ScopedValue<std::string> watched(record_watched, long_name + ".kovjob");
+    test::ScratchDirectory::write(record_watched, left_record);
+    left_job = {left_number, submitted_at, true};
+    record_seen.clear();
+    EXPECT_TRUE(print(short_name)) << last_error();
+    left_job = {};
+    EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
+    EXPECT_EQ(read_kept_job(record_seen).value_or(KeptJob{}).id, commanded_jobs.back()) << record_seen;
+    EXPECT_FALSE(file_exists(record_watched));
+    EXPECT_FALSE(file_exists(short_name + ".kovjob"));
 }
 
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text

@@ -1334,8 +1334,10 @@ TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRes
         std::map<std::string, RECT> shown;
         ASSERT_TRUE(laid_out(1, shown));
         const RECT above = above_the_page(c.settings[0] != '\0', shown);
-        Picture before = Picture::of_screen().part(above);
-        ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(above)) == before; }));
+        // Looked at once the program has painted what it shows and that has reached the display: two looks alike in a
+        // row could both come before a loaded program paints its tool bar or caption.
+        ASSERT_TRUE(painted(frame()));
+        const Picture before = Picture::of_screen().part(above);
         ASSERT_NO_FATAL_FAILURE(c.in_sight());
 
         show_frame(frame(), c.way, true);
@@ -1361,6 +1363,7 @@ TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRes
                    EqualRect(&shown.at(last), &restored.at(last));
         })) << "first text at "
             << restored.at(first).top << ", last at " << restored.at(last).top;
+        EXPECT_TRUE(painted(frame()));
         EXPECT_TRUE(Picture::of_screen().part(above) == before) << "the caption and the page's top edge show";
     }
 }

@@ -1272,6 +1272,36 @@ TEST_P(CommandsOnALooseCollation, AValueHeldInTwoWritingsThatTheCollationTakesAs
     dbms({"close connection loose", "connection c"});
 }
 
+// A held key's writings in other cases and accents give one plain text, read in the key's code page: Windows-1252's
+// letters by their table; under Windows another code page's by the system's own mappings. Before, every code page's
+// bytes were read as Windows-1252's: Windows-1250's small a with an ogonek as 1252's superscript one, its capital as
+// the yen sign, so that a column which takes both for an a counted the key twice.
+TEST(HeldKeys, AKeysWritingsInOtherCasesAndAccentsOfItsCodePageGiveOnePlainText) {
+    const struct {
+        unsigned code_page;
+        std::vector<std::string> alike;
+        std::string other;
+    } cases[] = {
+        {1252, {"resume", "R\xC9SUM\xC9", "r\xE9sum\xE9  ", "RESUME"}, "resumo"},
+        {1252, {"gross", "GRO\xDF", "Gro\xDF"}, "gros"},
+        {1252, {"oeuvre", "\x8CUVRE", "\x9Cuvre"}, "ouvre"},
+#ifdef _WIN32
+        {1250, {"aco", "\xA5\xC8\xD5", "\xB9\xE8\xF5", "A\xE8o"}, "1co"},
+        {1251, {"\xC6\xD3\xCA", "\xE6\xF3\xEA", "\xC6\xF3\xEA"}, "ae\xF3\xEA"},
+        {1253, {"\xE1", "\xC1", "\xDC", "\xA2"}, "a"},
+#endif
+    };
+    for (const auto& [code_page, alike, other] : cases) {
+        SCOPED_TRACE(std::to_string(code_page) + " " + alike.front());
+        const std::optional<std::string> plain = held_key_plain_text(alike.front(), code_page);
+        ASSERT_TRUE(plain.has_value());
+        for (const std::string& writing : alike) EXPECT_EQ(held_key_plain_text(writing, code_page), plain) << writing;
+        EXPECT_NE(held_key_plain_text(other, code_page), plain);
+    }
+    // The ANSI code page's own reading is Windows-1252's where that is the system's.
+    EXPECT_EQ(held_key_plain_text("R\xC9SUM\xC9"), "resume");
+}
+
 // What an exit handler of the application's, called for each statement, sees in the count_result of both table views,
 // once it has given the customers' its own value at its first call.
 struct CountResultsSeen {

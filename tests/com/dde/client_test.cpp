@@ -476,7 +476,9 @@ TEST_F(DdeSlowPeer, ADeletedFieldsLinkEndsWithIt) {
 // while the pasted request is unanswered, and one made afterwards, get their values and follow.
 TEST_F(DdeSlowPeer, APastedLinksConversationServesTheLinksAfterIt) {
     ASSERT_TRUE(start_with_held_paste());
-    ASSERT_TRUE(client.execute(watch, "^follow_ready"));
+    // The command runs after it is taken: the request is answered only once the link waits behind it.
+    ASSERT_TRUE(client.execute(watch, "^follow_ready_told"));
+    ASSERT_TRUE(text_becomes(beta, "following")) << window_text(beta);
     ASSERT_TRUE(peer.answer("held", "on time"));
     // The pasted link's loop is accepted as soon as it is asked for, within its time-out however slow the test runs.
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
@@ -651,7 +653,9 @@ TEST_F(DdeSlowPeer, PokesAndCommandsGoInTheOrderTheyWereAskedFor) {
 
     // Reading "watch" brings its window up again, whose procedure the command runs.
     EXPECT_EQ(in_beta("hot_copy"), "\r\n\0"s);
-    ASSERT_TRUE(client.execute(watch, "^poke_slow"));
+    // The request is answered only once the later poke waits behind it too.
+    ASSERT_TRUE(client.execute(watch, "^poke_slow_told"));
+    ASSERT_TRUE(text_becomes(beta, "poking")) << window_text(beta);
     ASSERT_TRUE(peer.answer("held", "on time"));
     ASSERT_TRUE(wait_until([&] { return peer.accept("held"); }));
     ASSERT_TRUE(text_becomes(beta, "poked slow 1"));

@@ -142,6 +142,9 @@ proc follow_price
     @app()->title = "price " ## sm_dde_client_connect_hot("slow", "prices", "price", "hot_copy")
 proc follow_ready
     @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
+proc follow_ready_told
+    @app()->title = "following"
+    @app()->title = "follow " ## sm_dde_client_connect_hot("slow", "prices", "ready", "cold_copy")
 proc warm_ready
     @app()->title = "warm ready " ## sm_dde_client_connect_warm("slow", "prices", "ready", "cold_copy")
 proc poke_slow

@@ -13,9 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "runtime/append_record.h"
@@ -32,6 +34,33 @@ bool truncations_fail = false;
 bool sync_fails_after_anothers_line = false;
 std::string synced_path;
 constexpr std::string_view anothers_line = "a line another program added\r\n";
+
+// Where a test asks, a run stops as its record reaches the disk, before it adds: it tells the test so and waits for
+// its word; then a file-size limit kills it once it has added half its part, to the file as it stands by then.
+struct PauseAtRecord {
+    int tell = -1;
+    int hear = -1;
+    std::string record;
+    std::string file;
+    off_t then_added = 0;
+};
+PauseAtRecord pause_at_record;
+
+bool is_file(int descriptor, const std::string& path) {
+    struct stat file {};
+    struct stat named {};
+    return fstat(descriptor, &file) == 0 && stat(path.c_str(), &named) == 0 && named.st_ino == file.st_ino;
+}
+
+void pause_after_record() {
+    char word = 0;
+    if (write(pause_at_record.tell, &word, 1) != 1 || read(pause_at_record.hear, &word, 1) != 1) _exit(3);
+    struct stat file {};
+    if (stat(pause_at_record.file.c_str(), &file) != 0) _exit(3);
+    const rlimit limit{static_cast<rlim_t>(file.st_size + pause_at_record.then_added), RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    pause_at_record = {};
+}
 }  // namespace
 
 // The program's every truncation and sync comes here (the tests' link wraps them).
@@ -43,6 +72,11 @@ extern "C" int __wrap_ftruncate(int descriptor, off_t length) {
 }
 extern "C" int __real_fdatasync(int descriptor);
 extern "C" int __wrap_fdatasync(int descriptor) {
+    if (pause_at_record.tell >= 0 && is_file(descriptor, pause_at_record.record)) {
+        const int result = __real_fdatasync(descriptor);
+        pause_after_record();
+        return result;
+    }
     struct stat file {};
     struct stat target {};
     if (!sync_fails_after_anothers_line || fstat(descriptor, &file) != 0 || stat(synced_path.c_str(), &target) != 0 ||
@@ -217,10 +251,11 @@ TEST_F(AppendsThatFail, OneThatCannotBeCutBackSaysSoAndTheNextRunCutsItBack) {
     EXPECT_THAT(reports, testing::IsEmpty());
 }
 
-// A run killed as it adds what it wrote to the file, beside another append under way that holds the record's name, or
-// where every name for a record beside the file is taken (files of the user's of those names), has a record of its own
-// all the same: the next run takes the part it added back before it adds its own, and nothing it wrote stays, beside
-// the file or in the temporary folder. The append under way adds its own after, whole; the user's files stay.
+// A run killed as it adds what it wrote to the file, beside another append under way that holds the record's name,
+// where every name for a record beside the file is taken (files of the user's of those names), or beside so many
+// appends under way that they hold every name beside the file and in the temporary folder, has a record of its own all
+// the same: the next run takes the part it added back before it adds its own, and nothing it wrote stays, beside the
+// file or in the temporary folder. The appends under way add their own after, whole; the user's files stay.
 TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNextRun) {
     const TemporaryFolder temporary(absolute_path("temporary"));
     const std::string under_way_line = "the line of an append under way\r\n";
@@ -233,18 +268,27 @@ TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNext
     std::filesystem::remove("alone.out");
     constexpr size_t not_reached = 255;
     ASSERT_GT(added, record_room + not_reached);
-    for (const bool beside_one_under_way : {true, false}) {
-        SCOPED_TRACE(beside_one_under_way ? "beside an append under way" : "beside the user's files");
+    struct Case {
+        const char* name;
+        size_t under_way;
+        bool users_files;
+        size_t records_beside;  // that the appends under way hold
+        size_t records_in_temporary;
+    };
+    for (const Case& c :
+         {Case{"beside an append under way", 1, false, 1, 0}, Case{"beside the user's files", 0, true, 0, 0},
+          Case{"beside eight appends under way", 8, false, 4, 4}}) {
+        SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
-        std::unique_ptr<FileReplacement> under_way;
-        if (beside_one_under_way) {
-            under_way = std::make_unique<FileReplacement>("r.out", ReplacementMode::append);
-            ASSERT_TRUE(under_way->get());
-            std::fputs(under_way_line.c_str(), under_way->get());
-            ASSERT_EQ(std::fflush(under_way->get()), 0);
-        } else {
-            for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+        std::vector<std::unique_ptr<FileReplacement>> under_way;
+        while (under_way.size() < c.under_way) {
+            under_way.push_back(std::make_unique<FileReplacement>("r.out", ReplacementMode::append));
+            ASSERT_TRUE(under_way.back()->get());
+            std::fputs(under_way_line.c_str(), under_way.back()->get());
+            ASSERT_EQ(std::fflush(under_way.back()->get()), 0);
         }
+        if (c.users_files)
+            for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
         const size_t files = read_directory(".")->size();
         const size_t temporary_files = read_directory("temporary")->size();
         const pid_t child = fork();
@@ -265,16 +309,19 @@ TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNext
 
         rw_error_reset();
         EXPECT_EQ(run(3), 0) << last_error();
-        EXPECT_EQ(read_file("r.out"), file_before + three_rows);
-        if (under_way) {
-            EXPECT_TRUE(under_way->commit());
-            EXPECT_EQ(read_file("r.out"), file_before + three_rows + under_way_line);
-            under_way.reset();
+        std::string expected = file_before + three_rows;
+        EXPECT_EQ(read_file("r.out"), expected);
+        for (const std::unique_ptr<FileReplacement>& append : under_way) {
+            EXPECT_TRUE(append->commit());
+            expected += under_way_line;
         }
-        EXPECT_EQ(read_directory(".")->size(), files - (beside_one_under_way ? 1 : 0)) << "nothing beside it";
-        EXPECT_EQ(read_directory("temporary")->size(), temporary_files) << "nothing in the temporary folder";
+        under_way.clear();
+        EXPECT_EQ(read_file("r.out"), expected);
+        EXPECT_EQ(read_directory(".")->size(), files - c.records_beside) << "nothing beside it";
+        EXPECT_EQ(read_directory("temporary")->size(), temporary_files - c.records_in_temporary)
+            << "nothing in the temporary folder";
         for (const std::string& name : users_files) {
-            if (beside_one_under_way) continue;
+            if (!c.users_files) continue;
             EXPECT_EQ(read_file(name), "my notes\n");
             std::filesystem::remove(name);
         }
@@ -298,6 +345,71 @@ TEST_F(AppendsThatFail, OneThatFailsAfterAnotherProgramAddedALineSaysBothStay) {
                                                 " could not be written, and what was added to it could not be told "
                                                 "from what another program added after it: both stay."));
     EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
+}
+
+// Whether the process waits for a lock on a file, as the system's table of locks shows it.
+bool waits_for_a_lock(pid_t process) {
+    std::ifstream locks("/proc/locks");
+    const std::string held_by = " " + std::to_string(process) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(held_by) != std::string::npos) return true;
+    return false;
+}
+
+// Two runs that add the same report to the file at once, the first killed as it adds: the second adds after what the
+// first recorded, not at the same length, so the first's part is taken back and the report stands in the file once,
+// whole, as if the killed run had never been. Before, both recorded the old length, and the killed run's part stayed
+// after the other's whole report, unseen: that report looked whole at the length both recorded.
+TEST_F(AppendsThatFail, TwoRunsAddingAtOnceOneKilledLeaveTheOthersReportOnce) {
+    constexpr int rows = 200;
+    ASSERT_EQ(run(rows, true, "alone.out"), 0) << last_error();
+    const std::string report = read_file("alone.out").value_or("");
+    std::filesystem::remove("alone.out");
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    const size_t files = read_directory(".")->size();
+    int tell[2];
+    int hear[2];
+    ASSERT_EQ(pipe(tell), 0);
+    ASSERT_EQ(pipe(hear), 0);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        pause_at_record = {tell[1], hear[0], std::filesystem::absolute("r.out.kovundo").string(),
+                           std::filesystem::absolute("r.out").string(), static_cast<off_t>(report.size() / 2)};
+        std::signal(SIGXFSZ, SIG_DFL);
+        run(rows);
+        _exit(1);
+    }
+    char word = 0;
+    ASSERT_EQ(read(tell[0], &word, 1), 1) << "the first has recorded the length";
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(run(rows) == 0 ? 0 : 2);
+    // The other adds all its report meanwhile, or waits for the first.
+    int status = 0;
+    bool other_ended = false;
+    while (!(other_ended = waitpid(other, &status, WNOHANG) == other) && !waits_for_a_lock(other))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(write(hear[1], &word, 1), 1);
+    int killed_status = 0;
+    ASSERT_EQ(waitpid(killed, &killed_status, 0), killed);
+    EXPECT_TRUE(WIFSIGNALED(killed_status) && WTERMSIG(killed_status) == SIGXFSZ) << killed_status;
+    if (!other_ended) {
+        ASSERT_EQ(waitpid(other, &status, 0), other);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const int end : {tell[0], tell[1], hear[0], hear[1]}) close(end);
+
+    // Compared whole, told by their sizes: the report is long.
+    const auto holds = [](const std::string& contents) {
+        const std::string now = read_file("r.out").value_or("");
+        EXPECT_TRUE(now == contents) << "r.out holds " << now.size() << " bytes, not " << contents.size();
+    };
+    holds(file_before + report);
+    EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
+    rw_error_reset();
+    EXPECT_EQ(run(3), 0) << last_error();
+    holds(file_before + report + three_rows);
 }
 
 }  // namespace
