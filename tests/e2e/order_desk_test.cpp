@@ -1686,30 +1686,6 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
               "98523 2\r\n");
 }
 
-// A product whose code reads as a number, chosen from the list, goes into the line with its code as the list shows it,
-// leading zero and all, and the order is saved with it. Before, the line took the code's value as a number ("100"),
-// which names no product.
-TEST_F(OrderDesk, AProductWhoseCodeReadsAsANumberIsTakenFromTheListAsItIsWritten) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
-    sql insert into products values ('0100', 'Zero desk', 10)
-)")),
-              "added\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = new_order();
-    ASSERT_TRUE(form);
-    type_on_keyboard("PO-0100");
-    // The first in the list, ordered by code.
-    ASSERT_TRUE(took_by_f7(form, 0, "$10.80"));
-    ASSERT_TRUE(focus_shows("1"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-0100'", "order_no = 41 and code = '0100'"),
-              "1080 1\r\n");
-}
-
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
 // order was saved: by F6, by a click on it and through the Window menu. Thirty oak desks more each time change what
 // the list shows. The window stays where the user put it, beside the customers.
@@ -4645,16 +4621,17 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
 }
 
 // Texts of digits alone keep their leading zeros on every road through the desk: a new customer named 007 is listed
-// and found as 007, takes an order of a product described as 0070, which shows so when the order is opened again,
-// and is changed and saved again as themselves. Before, the desk took such a text for a number where it put it in a
-// variable or a field: the list showed 7, a search for 007 found nobody (the search key held 7), and the order's save
-// and the customer's were refused for a customer "now 007, no longer 7".
+// and found as 007, takes an order of a product 0100 described as 0070, chosen from the list, which shows so when the
+// order is opened again, and is changed and saved again as themselves. Before, the desk took such a text for a number
+// where it put it in a variable or a field: the line took the code 100, which names no product; the list showed 7, a
+// search for 007 found nobody (the search key held 7), and the order's save and the customer's were refused for a
+// customer "now 007, no longer 7".
 class DigitsAlone : public OnStore {};
 TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(reports_once_committed("added", R"(
-    sql insert into products values ('AA100', '0070', 12.5)
+    sql insert into products values ('0100', '0070', 12.5)
 )")),
               "added\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
@@ -4698,7 +4675,7 @@ TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
                                              "select count(*) from customers c, orders o, order_lines l "
                                              "where c.customer_no = 17 and c.name = '007' and "
                                              "c.search_key like '007%' and o.customer_no = 17 and "
-                                             "o.order_no = 41 and l.order_no = 41 and l.code = 'AA100'")),
+                                             "o.order_no = 41 and l.order_no = 41 and l.code = '0100'")),
               "1\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
