@@ -100,8 +100,9 @@ struct ShellHooks {
     // Grids, by their window.
     ShellHook<bool()> grid_cancel_capture;  // true when a grid had the mouse
     ShellHook<bool(HWND)> grid_is_editing;
-    ShellHook<bool(HWND)> grid_click_completed;  // the press at hand is the second of a double click
-    ShellHook<int(HWND)> grid_current_row;       // from 1
+    // Whether a press on the grid's editor makes a double click with the last press on its cells.
+    ShellHook<bool(HWND, const MousePress&)> grid_click_completed;
+    ShellHook<int(HWND)> grid_current_row;  // from 1
     ShellHook<void(mw_screen_window_rec&)> grid_refresh_editor;
 
     // Menus.

@@ -30,6 +30,12 @@ struct WindowMessage {
     LPARAM lparam;
 };
 
+// A press of a mouse button as the window system stamped it: when it was pressed, and where on the screen.
+struct MousePress {
+    DWORD time = 0;
+    POINT place{};
+};
+
 struct ControlColors {
     HBRUSH brush = nullptr;  // null leaves the background to Windows
     COLORREF background = 0;

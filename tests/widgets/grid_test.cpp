@@ -35,6 +35,8 @@ proc check
 proc change
     call sm_i_doccur("item", 1, 997)
     count->hidden = 1
+proc doubled
+    @app()->title = "double click " ## sm_occur_no()
 )toml";
 
 // The rest of the screen, after the procedure that PF7 runs.
@@ -50,6 +52,7 @@ type = "single_line_text"
 length = 12
 max_occurrences = 2000
 column_title = "Item"
+double_click = "^doubled"
 column_click_action = "PV_SORT"
 sort_order = "PV_LEXICOGRAPHIC"
 
@@ -59,6 +62,7 @@ type = "single_line_text"
 length = 8
 max_occurrences = 2000
 column_title = "Count"
+double_click = "^doubled"
 justification = "PV_RIGHT"
 validation_func = "check"
 
@@ -350,6 +354,28 @@ TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
     }));
     type_text("x");
     EXPECT_TRUE(edits("item x"));
+}
+
+// The press on the editor that a click on a cell opened makes a double click with it by the window system's rule, from
+// the two presses' own times and places: not two quick clicks at two places of the cell; and a double click that a
+// busy program takes late still counts.
+TEST_F(Grid, ADoubleClickOnACellCountsByThePressesTimesAndPlaces) {
+    constexpr int apart = 20;
+    const POINT middle = cell(4, first_cell);
+    quick_clicks(grid, {middle.x - apart, middle.y}, {middle.x + apart, middle.y});
+    ASSERT_TRUE(edits("item 1997"));
+    ASSERT_TRUE(program().comes_to_rest());
+    EXPECT_FALSE(window_text(frame()).starts_with("double click")) << window_text(frame());
+
+    click(grid, cell(3, first_cell));
+    ASSERT_TRUE(edits("item 1998"));
+    ASSERT_TRUE(program().comes_to_rest());
+    {
+        const HeldThread busy(frame());
+        click_again(grid, cell(3, first_cell));
+        Sleep(2 * GetDoubleClickTime());
+    }
+    EXPECT_TRUE(frame_title_becomes("double click 3")) << window_text(frame());
 }
 
 TEST_F(Grid, TitlesSortResizeAndMoveColumns) {

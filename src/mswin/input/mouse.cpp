@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "menus/tabs/tab.h"
@@ -72,9 +73,9 @@ void report(const WindowMessage& event, const px_mouse_rec& record) {
 }
 
 // A grid's editor appears under the first press, so Windows sees no double click. False when the press is swallowed.
-bool read_grid_press(HWND grid, px_mouse_rec& record) {
+bool read_grid_press(HWND grid, const WindowMessage& event, px_mouse_rec& record) {
     if (std::exchange(grid_clicked, false) && mw_hooks.grid_is_editing(grid)) return false;
-    if (mw_hooks.grid_click_completed(grid)) record.double_click = double_click_pending = true;
+    if (mw_hooks.grid_click_completed(grid, mw_press_of(event))) record.double_click = double_click_pending = true;
     grid_clicked = double_click_pending;
     return true;
 }
@@ -158,7 +159,7 @@ void mw_field_mouse(mw_window_rec& control, const WindowMessage& event) {
     if (!read_buttons(event.message, event.wparam, record)) return;
     if (event.message == WM_LBUTTONDOWN || event.message == WM_LBUTTONDBLCLK) {
         HWND grid = grid_around(event.window);
-        if (grid && !read_grid_press(grid, record)) return;
+        if (grid && !read_grid_press(grid, event, record)) return;
         end_earlier_press(event.message);
     }
 
@@ -203,6 +204,19 @@ void mw_screen_popup_request(px_form_rec* form) {
 
 void mw_mouse_check_release() {
     if (is_held() && GetKeyState(VK_LBUTTON) >= 0) report_release();
+}
+
+MousePress mw_press_of(const WindowMessage& event) {
+    POINT place = point_of(event);
+    ClientToScreen(event.window, &place);
+    return {static_cast<DWORD>(GetMessageTime()), place};
+}
+
+bool mw_completes_double_click(const MousePress& first, const MousePress& second) {
+    const bool in_time = second.time - first.time < GetDoubleClickTime();
+    const bool near_in_width = std::abs(second.place.x - first.place.x) < GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+    const bool near_in_height = std::abs(second.place.y - first.place.y) < GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    return in_time && near_in_width && near_in_height;
 }
 
 void mw_mouse_set_press(HWND window) {

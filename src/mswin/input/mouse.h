@@ -15,6 +15,12 @@ bool mw_status_bar_mouse(HWND status_bar);
 // Asks for the pop-up menu of a form, or for null of the current one.
 void mw_screen_popup_request(px_form_rec* form);
 
+// The press that a button message at hand reports, by its own time and place, not by when it is handled.
+MousePress mw_press_of(const WindowMessage& event);
+// Whether `second` makes a double click of `first`, by the window system's rule: pressed within the double-click time
+// of it, and within the double-click rectangle around it.
+bool mw_completes_double_click(const MousePress& first, const MousePress& second);
+
 // The left button is pressed in the window and held there; null once it is up.
 void mw_mouse_set_press(HWND window);
 // Reports the release of a left button that went up where we could not see it.

@@ -27,8 +27,9 @@ struct TitlePress {
 
 std::optional<TitlePress> title_press;
 bool cancelling = false;
+// The last press on a grid's cells, which the press on the editor that it opened may make a double click.
 HWND pressed_grid = nullptr;
-DWORD press_time = 0;
+MousePress grid_press;
 
 std::optional<kg_cell_point> cell_under(const WindowMessage& event) {
     kg_cell_point cell{};
@@ -58,7 +59,7 @@ std::optional<LRESULT> on_press(GridView& grid, const WindowMessage& event) {
     if (const DWORD flags = KGTBLGetFlags(event.window); flags & selecting)
         KGTBLSetFlags(event.window, flags & ~selecting);
     pressed_grid = event.window;
-    press_time = GetTickCount();
+    grid_press = mw_press_of(event);
     return std::nullopt;
 }
 
@@ -157,8 +158,8 @@ void wc_grid_cancel_tracking(HWND grid) {
 
 bool wc_grid_is_cancelling() { return cancelling; }
 
-bool wc_grid_click_completed(HWND grid) {
-    return std::exchange(pressed_grid, nullptr) == grid && GetTickCount() - press_time <= GetDoubleClickTime();
+bool wc_grid_click_completed(HWND grid, const MousePress& press) {
+    return std::exchange(pressed_grid, nullptr) == grid && mw_completes_double_click(grid_press, press);
 }
 
 }  // namespace kov

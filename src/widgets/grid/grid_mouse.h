@@ -15,7 +15,7 @@ void wc_grid_cancel_tracking(HWND grid);
 bool wc_grid_is_cancelling();
 
 // The editor that a first click opens takes the second, so Windows does not see them as a double click. True, once,
-// when the grid was pressed within the double-click time.
-bool wc_grid_click_completed(HWND grid);
+// when the press on the editor makes a double click of the last press on the grid's cells.
+bool wc_grid_click_completed(HWND grid, const MousePress& press);
 
 }  // namespace kov

@@ -232,6 +232,26 @@ void double_click_held(HWND window, POINT point) {
     pump_messages();
 }
 
+void quick_clicks(HWND window, POINT first, POINT second) {
+    move_mouse(window, first);
+    await_no_owner_over(window);
+    queue_press(Button::left);
+    queue_release(Button::left, EventTime::with_press);
+    ClientToScreen(window, &second);
+    pointer = second;
+    queue_press(Button::left, EventTime::with_press);
+    queue_release(Button::left, EventTime::with_press);
+    pump_messages();
+}
+
+void click_again(HWND window, POINT point) {
+    ClientToScreen(window, &point);
+    pointer = point;
+    queue_press(Button::left, EventTime::with_press);
+    queue_release(Button::left, EventTime::with_press);
+    pump_messages();
+}
+
 void drag(HWND window, POINT from, POINT to) {
     move_mouse(window, from);
     button_down();

@@ -54,6 +54,10 @@ void click(HWND window);  // in its middle
 void double_click(HWND window, POINT point);
 // A double click whose second press is held until button_up().
 void double_click_held(HWND window, POINT point);
+// Two clicks as quick as a double click, at two places.
+void quick_clicks(HWND window, POINT first, POINT second);
+// A click that keeps the time of the last press, however late it comes: the second of a double click with that one.
+void click_again(HWND window, POINT point);
 void drag(HWND window, POINT from, POINT to);
 // Positive notches turn the wheel away from the user.
 void turn_wheel(int notches);
