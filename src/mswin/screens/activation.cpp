@@ -179,7 +179,7 @@ void show_held_child(mw_screen_window_rec& record) {
     lay_out_for_new_size(record);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
-    mw_form_paint_whole(record);
+    mw_form_paint_whole(record, WholePaint::with_frame_caption);
     mw_frame_draw_bars();
     mw_form_end_whole_paint(record);
 }
@@ -321,8 +321,9 @@ void mw_form_show(mw_screen_window_rec& record) {
     // with; even painted at once they paint one by one, and a loaded machine would show the form half made meanwhile,
     // its frame empty or its buttons blank. It comes into view drawn whole.
     if (!was_visible) {
-        mw_form_paint_whole(record);
-        if (mw_is_mdi_child(window)) mw_frame_draw_bars();
+        const bool is_child = mw_is_mdi_child(window);
+        mw_form_paint_whole(record, is_child ? WholePaint::with_frame_caption : WholePaint::alone);
+        if (is_child) mw_frame_draw_bars();
     }
     if (px_form_is_stacked(form)) mw_form_activate(px_form_of_object(stack_top));
     if (!was_visible) mw_form_end_whole_paint(record);

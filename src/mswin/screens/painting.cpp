@@ -11,6 +11,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"
@@ -166,8 +167,9 @@ void spare_controls(const mw_screen_window_rec& record, HDC dc) {
     });
 }
 
-// The window with its controls, drawn on a sheet and then put on `dc` at once. False when nothing was drawn.
-bool draw_whole(mw_screen_window_rec& record, HDC dc) {
+// The window with its controls, drawn on a sheet and then put on `dc` at once, or with the frame's caption where
+// `with_caption`. False when nothing was drawn.
+bool draw_whole(mw_screen_window_rec& record, HDC dc, bool with_caption = false) {
     record.flags.clear(ScreenWindowFlag::whole_paint_due);
     HWND window = record.window;
     const RECT client = client_rect(window);
@@ -185,7 +187,8 @@ bool draw_whole(mw_screen_window_rec& record, HDC dc) {
     // The picture goes over the controls' places too, where the caret is drawn on the display and not on the sheet: a
     // caret shown below it would come back inverted at its next blink, and leave a mark where it stood.
     const bool caret_hidden = HideCaret(nullptr);
-    BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    if (!with_caption || !mw_frame_put_with_caption(window, drawn))
+        BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
     if (caret_hidden) ShowCaret(nullptr);
     // Painted again, each would draw the same; a control that erases first would show blank for a moment.
     std::ranges::for_each(whole, leave_client_painted);
@@ -242,12 +245,12 @@ void mw_form_begin_whole_paint(mw_screen_window_rec& record) {
     if (!IsWindowVisible(record.window)) record.flags.set(ScreenWindowFlag::whole_paint_due);
 }
 
-void mw_form_paint_whole(mw_screen_window_rec& record) {
+void mw_form_paint_whole(mw_screen_window_rec& record, WholePaint paint) {
     // Nothing shows while the frame is hidden.
     if (!record.has(ScreenWindowFlag::whole_paint_due) || !IsWindowVisible(record.window)) return;
     // Over the controls' places as well.
     if (const HDC display = GetDCEx(record.window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS)) {
-        draw_whole(record, display);
+        draw_whole(record, display, paint == WholePaint::with_frame_caption && IsZoomed(record.window));
         ReleaseDC(record.window, display);
     }
 }

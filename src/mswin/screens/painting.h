@@ -28,7 +28,9 @@ void mw_form_print(mw_screen_window_rec& record, HDC dc);
 // paint once the messages are taken.
 inline constexpr UINT mw_whole_paint_end_message = WM_APP + 2;
 void mw_form_begin_whole_paint(mw_screen_window_rec& record);
-void mw_form_paint_whole(mw_screen_window_rec& record);
+// A maximised MDI child whose name the frame's caption has just come to show comes into view with it.
+enum class WholePaint { alone, with_frame_caption };
+void mw_form_paint_whole(mw_screen_window_rec& record, WholePaint paint = WholePaint::alone);
 void mw_form_end_whole_paint(mw_screen_window_rec& record);
 
 // Answers a WM_CTLCOLOR message for a control, or for a part of it such as a combo box's list. Null leaves it to
