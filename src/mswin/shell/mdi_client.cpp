@@ -389,10 +389,9 @@ bool mw_frame_put_with_caption(HWND window, HDC picture) {
     BitBlt(display, 0, caption->top, width_of(outer), height - caption->top, sheet.get(), 0, caption->top, SRCCOPY);
     ReleaseDC(frame, display);
 
-    // Drawn again, the caption would show blank for a moment as it is filled; the rest of the frame's edges and its
-    // menu bar paint as they are due.
-    RECT drawn{caption->left, caption->top, width_of(outer) - caption->left,
-               caption->top + GetSystemMetrics(SM_CYCAPTION)};
+    // Drawn again, the caption would show blank for a moment as it is filled, and the edge above it half drawn; the
+    // menu bar and the edges beside it and below paint as they are due.
+    RECT drawn{0, 0, width_of(outer), caption->top + GetSystemMetrics(SM_CYCAPTION)};
     POINT origin{};
     ClientToScreen(frame, &origin);
     OffsetRect(&drawn, outer.left - origin.x, outer.top - origin.y);
