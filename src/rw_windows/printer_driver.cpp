@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -1097,11 +1098,20 @@ int band_end(MswState& state) { return flush_placement(state) ? 0 : drawing_fail
 
 PrinterHandles* handles_of(rw_print_request_rec& request) { return static_cast<PrinterHandles*>(request.settings); }
 
+// A pair of kept handles for a request's settings, which own it; none where memory runs out, which the dialogs answer
+// as a choice not made.
+std::unique_ptr<PrinterHandles> new_handles() {
+    try {
+        return std::make_unique<PrinterHandles>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int release_settings(rw_print_request_rec& request) {
-    if (PrinterHandles* handles = handles_of(request)) {
+    if (const std::unique_ptr<PrinterHandles> handles(handles_of(request)); handles) {
         if (handles->names) GlobalFree(handles->names);
         if (handles->mode) GlobalFree(handles->mode);
-        delete handles;
     }
     request.settings = nullptr;
     return 0;
@@ -1111,7 +1121,7 @@ int copy_settings(rw_print_request_rec& request) {
     const PrinterHandles* kept = handles_of(request);
     request.settings = nullptr;
     if (!kept) return 0;
-    auto copy = std::unique_ptr<PrinterHandles>(new (std::nothrow) PrinterHandles);
+    std::unique_ptr<PrinterHandles> copy = new_handles();
     if (!copy) return 0;
     copy->names = copy_block(kept->names);
     copy->mode = copy_block(kept->mode);
@@ -1229,14 +1239,15 @@ int print_dialog(rw_print_request_rec& request) {
         return 0;
     }
     if (!handles) {
-        handles = new (std::nothrow) PrinterHandles;
-        if (!handles) {
+        std::unique_ptr<PrinterHandles> made = new_handles();
+        if (!made) {
             GlobalFree(dialog.hDevMode);
             GlobalFree(dialog.hDevNames);
             if (dialog.hDC) DeleteDC(dialog.hDC);
             return 0;
         }
-        request.settings = handles;
+        handles = made.get();
+        request.settings = made.release();  // the request's settings own it from here
     }
     handles->mode = dialog.hDevMode;
     handles->names = dialog.hDevNames;
