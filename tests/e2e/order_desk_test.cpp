@@ -524,6 +524,32 @@ proc check()
               "41 1360800 1; 1 60\r\n");
 }
 
+// A save refused over the credit limit leaves the cursor on the quantity of the line that the clerk was changing,
+// selected, and the one typed next takes its place. Before, the cursor went to the last line's quantity, so that the
+// quantity typed after the box changed another line than the one the clerk had been on.
+TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_40_at_its_first_product();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("3"));
+    ASSERT_TRUE(retyped("30"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The order was not saved: its total of $20,569.68 is over the credit limit of Alder & "
+                         "Finch Architects, which is $15,000.00.",
+                         "&OK"));
+    ASSERT_TRUE(status_says("How many"));
+    ASSERT_TRUE(focus_shows("30")) << "the keyboard is in \"" << shown_text(program().focus()) << '"';
+    type_on_keyboard("5");
+    ASSERT_TRUE(focus_shows("5"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(form, "$3,964.68"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(order_total_and_lines("order_no = 40", "order_no = 40 and code = 'DK200' and quantity = 5"),
+              "396468 1\r\n");
+}
+
 // The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
 // is saved and selected, one page, then an older one's, the long order 27 of two pages, and says so. A row below the
 // orders prints nothing and says why. Before, the menu wrote the newest order's invoice, whichever was selected, and
@@ -1531,8 +1557,10 @@ proc check()
               "17 Bayview Dental Care 1\r\n");
 
     // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
-    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP.
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP. On a server that
+    // is a database from before the key on the names in capitals, which the desk then cannot give it.
+    const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
+    ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
     sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
         'BAYVIEW DENTAL GROUP')
 )")),
@@ -1547,6 +1575,37 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
+// none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
+// have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
+// look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
+// The database is one from before the key, which the desk gives it as it starts.
+class TakenNameOnServer : public TakenName {};
+TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql drop index customers_folded_name
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("Acme Supply");
+    ASSERT_TRUE(focus_shows("Acme Supply"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says(
+        "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
+        "&OK"));
+    ASSERT_TRUE(focus_shows("Acme Supply"));
+    type_on_keyboard("Acme Supply East");
+    ASSERT_TRUE(focus_shows("Acme Supply East"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
+              "2\r\n");
+}
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
@@ -1625,30 +1684,6 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
               "98523 2\r\n");
-}
-
-// A product whose code reads as a number, chosen from the list, goes into the line with its code as the list shows it,
-// leading zero and all, and the order is saved with it. Before, the line took the code's value as a number ("100"),
-// which names no product.
-TEST_F(OrderDesk, AProductWhoseCodeReadsAsANumberIsTakenFromTheListAsItIsWritten) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
-    sql insert into products values ('0100', 'Zero desk', 10)
-)")),
-              "added\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = new_order();
-    ASSERT_TRUE(form);
-    type_on_keyboard("PO-0100");
-    // The first in the list, ordered by code.
-    ASSERT_TRUE(took_by_f7(form, 0, "$10.80"));
-    ASSERT_TRUE(focus_shows("1"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-0100'", "order_no = 41 and code = '0100'"),
-              "1080 1\r\n");
 }
 
 // The sales show as they stand whenever their window comes forward again, also when it is open already from before an
@@ -3960,6 +3995,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
@@ -4583,6 +4619,66 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(order_40_lines), "1 CH100 3, 2 SH100 4, 3 0100 1; PO-4620 126684\r\n");
 }
+
+// Texts of digits alone keep their leading zeros on every road through the desk: a new customer named 007 is listed
+// and found as 007, takes an order of a product 0100 described as 0070, chosen from the list, which shows so when the
+// order is opened again, and is changed and saved again as themselves. Before, the desk took such a text for a number
+// where it put it in a variable or a field: the line took the code 100, which names no product; the list showed 7, a
+// search for 007 found nobody (the search key held 7), and the order's save and the customer's were refused for a
+// customer "now 007, no longer 7".
+class DigitsAlone : public OnStore {};
+TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("added", R"(
+    sql insert into products values ('0100', '0070', 12.5)
+)")),
+              "added\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND customer = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(customer);
+    type_on_keyboard("007");
+    ASSERT_TRUE(focus_shows("007"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_TRUE(shows(customers(), "Orders of 007"));
+    // First by name.
+    const std::optional<std::string> names = read_from_desk("customers", "listed_name");
+    EXPECT_TRUE(names && names->starts_with("007\r\n")) << names.value_or("nothing");
+    ASSERT_TRUE(searched_again("007", "1 found"));
+
+    const HWND order = new_order();
+    ASSERT_TRUE(order);
+    const std::optional<std::string> heading = read_from_desk("order", "name");
+    EXPECT_TRUE(heading && heading->starts_with("007\r\n")) << heading.value_or("nothing");
+    type_on_keyboard("PO-007");
+    ASSERT_TRUE(focus_shows("PO-007"));
+    // The first in the list, ordered by code.
+    ASSERT_TRUE(took_by_f7(order, 0, "$13.50"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    const HWND saved = order_opened(0, "Order 41");
+    ASSERT_TRUE(saved);
+    const std::optional<std::string> descriptions = read_from_desk("order", "description");
+    EXPECT_TRUE(descriptions && descriptions->starts_with("0070\r\n")) << descriptions.value_or("nothing");
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(saved)) << boxes_and_front(program());
+
+    const HWND changed = opened_by(VK_F3, "Customer 17");
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(focus_shows("007"));
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$5,000.00"));
+    ASSERT_NO_FATAL_FAILURE(credit_limit_saved(changed, 17, "6000"));
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers c, orders o, order_lines l "
+                                             "where c.customer_no = 17 and c.name = '007' and "
+                                             "c.search_key like '007%' and o.customer_no = 17 and "
+                                             "o.order_no = 41 and l.order_no = 41 and l.code = '0100'")),
+              "1\r\n");
+}
+INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
 
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
 // names the keys as the menus label them: "ShF4" and "ShF2", where it said "Shift+F4" and "Shift+F2".

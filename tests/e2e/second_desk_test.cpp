@@ -1,6 +1,6 @@
-// A second desk started while the first runs reads the database, says so at its start, and a change from it is refused
-// in the database's words, leaving the first desk's data as it was; once the first desk has ended, changes go through
-// again.
+// A second desk started while the first runs reads the database, says so at its start in the database's words, and a
+// change from it is refused, leaving the first desk's data as it was; once the first desk has ended, changes go
+// through again.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -43,8 +43,13 @@ proc report_refusal(statement, engine, stage)
     return @dmretcode
 )";
 
-// How a desk that only reads its database begins its refusal of a customer's save.
-constexpr std::string_view customer_refused = "The customer was not saved: The database is open for reading only";
+// How a desk that only reads its database begins its refusal of a customer's save: in its own words, as its other
+// refusals go on, not in the database's ("The database is open for reading only, ..."), which it told at its start.
+constexpr std::string_view customer_refused = "The customer was not saved: orders.db is open for reading only.";
+
+// The title of each box of a desk that only reads, as of its frame: also of the question before it closes, which the
+// run-time asks. Before, the desk's own boxes said "Order Desk".
+constexpr std::string_view read_only_title = "Order Desk (read only)";
 
 // Takes a new customer, Harbour Books, from the customer list of `desk`, which only reads its database, and saves
 // her; gives in `said` the words of the box that refuses her, which stays open.
@@ -58,6 +63,7 @@ void save_a_new_customer(const Program& desk, std::string& said) {
     for (const HWND text : child_windows(box, "Static")) {
         if (window_text(text).starts_with(customer_refused)) said = window_text(text);
     }
+    EXPECT_EQ(window_text(box), read_only_title);
 }
 
 // A second desk beside the first.
@@ -74,7 +80,10 @@ protected:
     void close_both(const Program& second) {
         press_on_keyboard('F', {VK_MENU});
         press_on_keyboard('X');
-        ASSERT_TRUE(message_box_says(second, "Do you want to close the application?", "&Yes"));
+        constexpr std::string_view question = "Do you want to close the application?";
+        ASSERT_TRUE(wait_until([&] { return box_saying(second, question) != nullptr; })) << boxes_and_front(second);
+        EXPECT_EQ(window_text(box_saying(second, question)), read_only_title);
+        ASSERT_TRUE(message_box_says(second, question, "&Yes"));
         EXPECT_EQ(second.wait_for_exit(), 0u);
         const std::vector<HWND> bars = child_windows(this->frame(), "msctls_statusbar32");
         ASSERT_EQ(bars.size(), 1u);
@@ -239,7 +248,7 @@ TEST_F(FullDisk, ADeskAloneThatOnlyReadsSaysWhyWhenASaveIsRefused) {
     }
 }
 
-// The second desk's delete is refused in the database's words, and the order and its lines stay.
+// The second desk's delete is refused, saying that it only reads, and the order and its lines stay.
 TEST_F(SecondDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Program second(desk_command());
@@ -249,8 +258,8 @@ TEST_F(SecondDesk, ASecondDesksDeleteIsRefusedAndKeepsTheOrder) {
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(second, "Delete order 40 of Alder & Finch Architects, with all its lines?", "&Yes"));
     ASSERT_TRUE(message_box_says(second,
-                                 "Order 40 was not deleted: The database is open for reading only, since another "
-                                 "program has it open or its folder cannot be written.",
+                                 "Order 40 was not deleted: orders.db is open for reading only.\n\nIt is kept as it "
+                                 "was.",
                                  "&OK"));
     ASSERT_NO_FATAL_FAILURE(close_both(second));
     EXPECT_EQ(ask_database(order_40), "1 2\r\n");

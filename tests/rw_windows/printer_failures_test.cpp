@@ -1,7 +1,7 @@
 // The printer and clipboard drivers when the window system refuses them: a device context that cannot be made again
 // or reset for the settings, a page metafile that cannot be made, a text that cannot be drawn, a page that cannot be
 // begun or ended, a print dialog that hands back blocks although it was not confirmed, and a copy cut short by the
-// program's end.
+// program's end. Also the status line while a print into a file is followed in its queue.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -16,7 +16,9 @@
 
 #include <kov/keys.h>
 #include <kov/report.h>
+#include <kov/status_bar.h>
 
+#include "px/dispatch.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/scope_guard.h"
@@ -31,6 +33,7 @@
 #include "rw_windows/printer_driver.h"
 #include "screen/keys/key_reader.h"
 #include "support/scratch_directory.h"
+#include "support/session.h"
 #include "support/table_of_cases.h"
 
 namespace kov {
@@ -138,6 +141,13 @@ BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size
     info.Status = queue.statuses[std::min(answered++, queue.statuses.size() - 1)];
     std::memcpy(data, &info, sizeof info);
     return TRUE;
+}
+// The same queue, whose job prints until the status line's section of this index no longer reads "none".
+int times_section = 0;
+BOOL WINAPI job_printing_till_times_show(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
+                                         LPDWORD needed) {
+    if (std::string_view(sm_sb_gettext(times_section)) != "none") queue.statuses = {JOB_STATUS_PRINTED};
+    return job_in_queue(printer, job, level, data, size, needed);
 }
 BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE data, DWORD size, LPDWORD needed,
                           LPDWORD returned) {
@@ -670,6 +680,34 @@ TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
             EXPECT_TRUE(stop_waits);
         }
     }
+}
+
+// The queue is asked between pauses that take the window system's messages, and the status line's times go on there
+// as the job is followed: before, they stood still until it had reached its file.
+TEST_F(PrinterFailures, TheStatusLinesTimesGoOnWhileAPrintIntoAFileIsFollowedInItsQueue) {
+    const test::ScratchDirectory directory;
+    const test::Session session;
+    const WindowSystemDispatch window_system = px_get_dispatch();
+    px_set_dispatch([](unsigned, int, void*) { return px_ok; });
+    const ScopeExit dispatch_back([&] { px_set_dispatch(window_system); });
+    times_section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    ASSERT_EQ(sm_sb_settext(times_section, "none"), 0);
+    calls_->get_job = job_printing_till_times_show;
+    calls_->enum_jobs = jobs_in_queue;
+    calls_->set_job = job_commanded;
+    calls_->get_printer = printer_in_queue;
+    begin_queue({{JOB_STATUS_PRINTING}, true, true});
+
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    rw_device_rec* device = open_print_into("job.prn", layout);
+    ASSERT_NE(device, nullptr) << last_error();
+    put_line(device, layout, "A page");
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed) << last_error();
+    EXPECT_NE(std::string_view(sm_sb_gettext(times_section)), "none");
+    EXPECT_LT(answered, questions_at_most) << "the job was given up";
+    EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, let_go}));
 }
 
 // A program killed as it followed a print into a file, whose job its queue keeps till then, leaves a record of the job

@@ -1,23 +1,116 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include <kov/grid.h>
+
+#include "kovpack/compilers.h"
 #include "mswin/window_records.h"
+#include "shell/waiting_window.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
+#include "widgets/text/text_control.h"
 
 namespace kov::test {
 namespace {
 
-const std::string timed_screen = bordered_screen("Timed", 5, 30) + R"toml(kpl = '''
+// What the screen's keys begin: a question in a box, a pop-up menu, and a wait for another program.
+const std::string timed_screen = bordered_screen("Timed", 5, 30) + R"toml(system_menu = true
+menu_script_file = "bar"
+menu_name = "main"
+popup_menu = "pop"
+kpl = '''
 proc show_time
     call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
     @app()->title = "timed"
 proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNO, "")
+proc pop
+    call sm_popup_at_cur()
+proc wait_for_other
+    @app()->title = "waited " ## sm_shell(other, 0)
 '''
-keys = {PF2 = "^show_time", PF5 = "^ask"}
+keys = {PF2 = "^show_time", PF5 = "^ask", PF6 = "^pop", PF7 = "^wait_for_other"}
+field = [
+    {name = "word", line = 1, column = 2, length = 12},
+    {name = "other", line = 2, column = 2, length = 26, max_data_length = 255, text = '"KOV_WAITING_WINDOW"', input_protection = true},
+]
+)toml";
+
+constexpr const char* menus = R"(
+[[menu]]
+name = "main"
+item = [{label = "&Window", submenu = "pop"}]
+[[menu]]
+name = "pop"
+item = [{label = "One"}, {label = "Two"}]
+)";
+
+// A screen whose menu bar has a button, on a tool bar that floats in a window of its own.
+const std::string floating_bar_screen = bordered_screen("Floating", 5, 30) + R"toml(menu_script_file = "tools"
+menu_name = "main"
+kpl = '''
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
+    @app()->toolbar_current_site = PV_TOOLBAR_FLOAT
+    @app()->title = "timed"
+'''
+keys = {PF2 = "^show_time"}
+)toml";
+
+constexpr const char* tool_menus = R"(
+[[menu]]
+name = "main"
+item = [{label = "&File", submenu = "file"}]
+[[menu]]
+name = "file"
+item = [{label = "Old", display_on = "both"}]
+)";
+
+// A field whose window has a scroll bar of its own, and a grid, each with more rows than it shows.
+const std::string scrolled_screen = bordered_screen("Scrolled", 14, 40) + R"toml(kpl = '''
+vars i
+for i = 1 while i <= 40
+{
+    notes[i] = "note " ## i
+    code[i] = "row " ## i
+}
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
+    @app()->title = "timed"
+'''
+keys = {PF2 = "^show_time"}
+
+[[field]]
+name = "notes"
+type = "multiline_text"
+line = 1
+column = 2
+length = 20
+elements = 4
+max_occurrences = 40
+vert_scroll_bar = true
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 8
+max_occurrences = 40
+column_title = "Code"
+
+[[box]]
+type = "grid"
+line = 6
+column = 2
+lines = 6
+max_occurrences = 40
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
 )toml";
 
 bool thread_in(HWND window, DWORD modes) {
@@ -25,61 +118,194 @@ bool thread_in(HWND window, DWORD modes) {
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & modes) != 0;
 }
 
+HWND capture_of(HWND window) {
+    GUITHREADINFO info{.cbSize = sizeof info};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
+// The last word of the status bar, where the elapsed time stands.
+std::string time_shown(HWND status) {
+    const std::string text = window_text(status);
+    const std::size_t start = text.find_last_of(' ');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Shows the status line's elapsed time; the status bar once it shows.
+HWND show_time(HWND frame) {
+    const HWND status = GetDlgItem(frame, status_bar_id);
+    if (!status) return nullptr;
+    press_key(VK_F2);
+    if (!wait_until([&] { return window_text(frame) == "timed"; })) return nullptr;
+    return wait_until([&] { return time_shown(status).find(':') != std::string::npos; }) ? status : nullptr;
+}
+
 bool box_up(HWND frame) {
     const HWND box = child_with_text(nullptr, "Question");
     return box && GetWindowThreadProcessId(box, nullptr) == GetWindowThreadProcessId(frame, nullptr);
 }
 
-// Whether any of the loops below holds the program.
-bool held(HWND frame) { return box_up(frame) || thread_in(frame, GUI_INMENUMODE | GUI_INMOVESIZE); }
+bool menu_up(HWND frame) {
+    return thread_in(frame, GUI_INMENUMODE | GUI_POPUPMENUMODE) && !child_windows(nullptr, "#32768").empty();
+}
 
-// A loop of the window system's own that holds the program, how to begin it, whether it is up, and how to end it.
+// The window of the program that the screen waits for.
+HWND other_program() { return FindWindowA(WAITING_WINDOW_CLASS, nullptr); }
+
+// The drag's own window holds the mouse, hidden.
+bool text_dragged(HWND frame) {
+    const HWND capture = capture_of(frame);
+    return capture && !IsWindowVisible(capture);
+}
+
+// Whether any of the loops below holds the program.
+bool held(HWND frame) {
+    return box_up(frame) || thread_in(frame, GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_INMOVESIZE) || other_program() ||
+           capture_of(frame);
+}
+
+// The field "word", holding "ada byron" with its first word selected.
+HWND word_selected(HWND screen) {
+    std::vector<HWND> texts = child_windows(screen, text_window_class);
+    if (texts.empty()) return nullptr;
+    std::ranges::sort(texts, {}, [](HWND text) {
+        RECT place{};
+        GetWindowRect(text, &place);
+        return place.top;
+    });
+    click(texts.front(), {4, 4});
+    type_text("ada byron");
+    double_click(texts.front(), {8, 8});
+    const bool selected = wait_until([&] { return SendMessageA(texts.front(), EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); });
+    return selected ? texts.front() : nullptr;
+}
+
+// A loop that holds the program, how to begin it, whether it is up, and how to end it.
 struct ModalLoop {
     const char* name;
     std::function<void(HWND frame, HWND screen)> begin;
     std::function<bool(HWND frame)> is_up;
-    std::function<void(HWND frame)> end;
+    std::function<void(HWND frame, HWND screen)> end;
 };
 
 const ModalLoop modal_loops[] = {
-    {"a message box", [](HWND, HWND) { press_key(VK_F5); }, box_up, [](HWND) { press_key('N'); }},
-    {"the frame's menu", [](HWND, HWND) { press_key('W', {VK_MENU}); },
-     [](HWND frame) { return thread_in(frame, GUI_INMENUMODE) && !child_windows(nullptr, "#32768").empty(); },
-     [](HWND frame) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
+    {"a message box", [](HWND, HWND) { press_key(VK_F5); }, box_up, [](HWND, HWND) { press_key('N'); }},
+    {"the frame's menu", [](HWND, HWND) { press_key('W', {VK_MENU}); }, menu_up,
+     [](HWND frame, HWND) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
     {"a screen moved by the keyboard", [](HWND, HWND screen) { PostMessageA(screen, WM_SYSCOMMAND, SC_MOVE, 0); },
-     [](HWND frame) { return thread_in(frame, GUI_INMOVESIZE); }, [](HWND) { press_key(VK_ESCAPE); }},
+     [](HWND frame) { return thread_in(frame, GUI_INMOVESIZE); }, [](HWND, HWND) { press_key(VK_ESCAPE); }},
+    {"a pop-up menu", [](HWND, HWND) { press_key(VK_F6); }, menu_up,
+     [](HWND frame, HWND) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
+    {"the screen's window menu", [](HWND, HWND) { press_key(VK_OEM_MINUS, {VK_MENU}); }, menu_up,
+     [](HWND, HWND screen) { PostMessageA(screen, WM_CANCELMODE, 0, 0); }},
+    {"a text dragged",
+     [](HWND, HWND screen) {
+         if (const HWND word = word_selected(screen)) {
+             move_mouse(word, {8, 8});
+             button_down();
+         }
+     },
+     text_dragged, [](HWND, HWND) { button_up(); }},
+    {"a wait for another program", [](HWND, HWND) { press_key(VK_F7); },
+     [](HWND) { return other_program() != nullptr; },
+     [](HWND, HWND) { PostMessageA(other_program(), WM_CLOSE, 0, 0); }},
 };
 
 // The status line's elapsed time goes on while the program is held in a loop of the window system's: the key reader,
 // which brings it up to date as it waits, does not wait there.
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAWindowSystemsLoopHoldsTheProgram) {
-    start(timed_screen);
+    add_file("bar", pack::compile_menus({"bar.toml", menus}));
+    std::string source = timed_screen;
+    source.replace(source.find("KOV_WAITING_WINDOW"), std::string_view("KOV_WAITING_WINDOW").size(),
+                   windows_name(KOV_WAITING_WINDOW));
+    start(source);
     const HWND timed = screen("Timed");
     ASSERT_TRUE(timed);
-    const HWND status = GetDlgItem(frame(), status_bar_id);
+    const HWND status = show_time(frame());
     ASSERT_TRUE(status);
-    press_key(VK_F2);
-    ASSERT_TRUE(frame_title_becomes("timed"));
-    const auto time_shown = [&] {
-        const std::string text = window_text(status);
-        const std::size_t start = text.find_last_of(' ');
-        return start == std::string::npos ? text : text.substr(start + 1);
-    };
-    ASSERT_TRUE(wait_until([&] { return time_shown().find(':') != std::string::npos; })) << window_text(status);
 
     for (const ModalLoop& loop : modal_loops) {
         SCOPED_TRACE(loop.name);
         loop.begin(frame(), timed);
-        ASSERT_TRUE(wait_until([&] { return loop.is_up(frame()); }));
-        const std::string before = time_shown();
-        EXPECT_TRUE(wait_until([&] { return time_shown() != before; })) << "it stands at " << before;
+        ASSERT_TRUE(wait_until([&] { return loop.is_up(frame()); })) << window_text(frame());
+        const std::string before = time_shown(status);
+        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
         EXPECT_TRUE(loop.is_up(frame())) << "the loop has ended meanwhile";
         if (loop.name == modal_loops[0].name) keep_picture("status_clock_under_a_box");
-        loop.end(frame());
+        loop.end(frame(), timed);
         ASSERT_TRUE(wait_until([&] { return !held(frame()); }));
         // The keys of the next are for the program once it is back from this one.
         ASSERT_TRUE(program().comes_to_rest());
     }
+}
+
+// A scroll bar that the user holds is followed in a loop of the window system's own, within the field's or the grid's
+// window.
+TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
+    start(scrolled_screen);
+    const HWND scrolled = screen("Scrolled");
+    ASSERT_TRUE(scrolled);
+    const HWND status = show_time(frame());
+    ASSERT_TRUE(status);
+    const std::vector<HWND> texts = child_windows(scrolled, text_window_class);
+    const std::vector<HWND> grids = child_windows(scrolled, KG_CLASS_NAME);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(grids.size(), 1u);
+
+    for (const HWND window : {texts.front(), grids.front()}) {
+        SCOPED_TRACE(window_class(window));
+        ASSERT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL);
+        RECT inside{};
+        GetClientRect(window, &inside);
+        // On the thumb, just below the upper arrow.
+        const POINT thumb{inside.right + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CYVSCROLL) + 3};
+        move_mouse(window, thumb);
+        button_down();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == window; }));
+        const std::string before = time_shown(status);
+        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+        EXPECT_EQ(capture_of(frame()), window) << "the bar was let go meanwhile";
+        if (window == texts.front()) keep_picture("status_clock_under_a_held_scroll_bar");
+        button_up();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
+        ASSERT_TRUE(program().comes_to_rest());
+    }
+}
+
+// The docking layer's floating bar is sized in a loop of the window system's within a window of that library's, whose
+// messages only the thread's message filter sees.
+TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
+    add_file("tools", pack::compile_menus({"tools.toml", tool_menus}));
+    start(floating_bar_screen);
+    ASSERT_TRUE(screen("Floating"));
+    const HWND status = show_time(frame());
+    ASSERT_TRUE(status);
+    HWND floating = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (const HWND window : child_windows(nullptr)) {
+            if (window != frame() && IsWindowVisible(window) && !child_windows(window, "ToolbarWindow32").empty() &&
+                GetWindowThreadProcessId(window, nullptr) == GetWindowThreadProcessId(frame(), nullptr))
+                floating = window;
+        }
+        return floating != nullptr;
+    })) << "the tool bar does not float";
+    ASSERT_TRUE(program().comes_to_rest());
+
+    RECT place{};
+    GetWindowRect(floating, &place);
+    // In the right border, and then a little further right.
+    POINT border{place.right - 2, (place.top + place.bottom) / 2};
+    ScreenToClient(floating, &border);
+    move_mouse(floating, border);
+    button_down();
+    move_mouse(floating, {border.x + 10, border.y});
+    ASSERT_TRUE(wait_until([&] { return thread_in(frame(), GUI_INMOVESIZE); }));
+    const std::string before = time_shown(status);
+    EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+    EXPECT_TRUE(thread_in(frame(), GUI_INMOVESIZE)) << "the sizing has ended meanwhile";
+    keep_picture("status_clock_while_a_floating_bar_is_sized");
+    button_up();
+    ASSERT_TRUE(wait_until([&] { return !thread_in(frame(), GUI_INMOVESIZE); }));
+    ASSERT_TRUE(program().comes_to_rest());
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void redraw_layout() {
 void rearrange() {
     place_sections(*current_layout());
     redraw_layout();
+    if (menu_sb_times_added && menu_sb_shows_times()) menu_sb_times_added();
 }
 
 void add_layout() {

@@ -57,6 +57,9 @@ bool menu_sb_shows_times();
 // Writes the time into the clock and elapsed-time sections. Their timer does so every second while the key reader
 // waits.
 void menu_sb_show_times();
+// Called after each change of the layout that leaves it with times, for a loop not the key reader's that keeps them
+// going itself.
+inline void (*menu_sb_times_added)() = nullptr;
 // How long after `now`, a time since the epoch, the times shown are next to change: just past the turn of this second
 // while that is still ahead, else just past the turn of the next, so that the second shown is the new one.
 std::chrono::milliseconds menu_sb_until_times_change(std::chrono::milliseconds now);

@@ -1,18 +1,26 @@
 // The status line's clock and elapsed times while a loop of the window system's own holds the program.
 #pragma once
 
+#include <windows.h>
+
 #include "runtime/non_copyable.h"
 
 namespace kov {
 
 // Until the scope ends, the clock and elapsed-time sections of the status line go on every second within the
 // loops that dispatch the window system's timers: a message box or dialog, a menu being tracked, a window being moved
-// or sized, a wait for another program. The key reader, which keeps them otherwise, does not wait there. Only those
-// sections are drawn; no other timer runs. Scopes may nest.
+// or sized, a scroll bar dragged, a wait for another program. The key reader, which keeps them otherwise, does not
+// wait there. Only those sections are drawn; no other timer runs. A section of times added meanwhile goes on at once.
+// Scopes may nest.
 class [[nodiscard]] StatusTimesGoOn : NonCopyable {
 public:
     StatusTimesGoOn();
     ~StatusTimesGoOn();
 };
+
+// Sees each message that a loop of the window system's own takes (`filter_code` is its message filter's code). A loop
+// that no scope covers, such as one within another library's window, keeps the times going from its first message on,
+// for as long as it takes their timer's messages itself.
+void mw_status_times_see_loop_message(int filter_code, const MSG& message);
 
 }  // namespace kov

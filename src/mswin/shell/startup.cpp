@@ -19,6 +19,7 @@
 #include "mswin/monitors.h"
 #include "mswin/screens/screen_procedure.h"
 #include "mswin/services/output_window.h"
+#include "mswin/services/status_times.h"
 #include "mswin/shell/frame.h"
 #include "mswin/shell/frame_placement.h"
 #include "mswin/shell/intro_picture.h"
@@ -73,11 +74,12 @@ void check_common_controls() {
     mw_context().set(ShellFlag::visual_styles, has_theme_functions(uxtheme) && is_theme_active && is_theme_active());
 }
 
-// Sees the keys of menus and dialogs, whose loops are not ours.
+// Sees the keys of menus and dialogs, whose loops are not ours, and the messages of every such loop.
 LRESULT CALLBACK filter_modal_message(int code, WPARAM wparam, LPARAM lparam) try {
     return mw_within_boundary([&]() -> LRESULT {
         if (code < 0) return CallNextHookEx(message_hook, code, wparam, lparam);
         const MSG& message = *reinterpret_cast<const MSG*>(lparam);
+        mw_status_times_see_loop_message(code, message);
         if (code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX || code == MSGF_MENU) mw_type_ahead_feed_loop(message);
         if (mw_type_ahead_in_modal_loop(message)) return TRUE;
         constexpr int application_filter_code = MSGF_USER + 100;
