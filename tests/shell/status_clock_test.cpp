@@ -47,11 +47,11 @@ name = "main"
 item = [{label = "&Window", submenu = "pop"}]
 [[menu]]
 name = "pop"
-item = [{label = "One"}, {label = "Two"}]
+item = [{label = "One", display_on = "both"}, {label = "Two"}]
 )";
 
-// A screen whose menu bar has a button, on a tool bar that floats in a window of its own.
-const std::string floating_bar_screen = bordered_screen("Floating", 5, 30) + R"toml(menu_script_file = "tools"
+// A screen whose menu bar's button is on a tool bar that floats in a window of its own.
+const std::string floating_bar_screen = bordered_screen("Floating", 5, 30) + R"toml(menu_script_file = "bar"
 menu_name = "main"
 kpl = '''
 proc show_time
@@ -61,15 +61,6 @@ proc show_time
 '''
 keys = {PF2 = "^show_time"}
 )toml";
-
-constexpr const char* tool_menus = R"(
-[[menu]]
-name = "main"
-item = [{label = "&File", submenu = "file"}]
-[[menu]]
-name = "file"
-item = [{label = "Old", display_on = "both"}]
-)";
 
 // A field whose window has a scroll bar of its own, and a grid, each with more rows than it shows.
 const std::string scrolled_screen = bordered_screen("Scrolled", 14, 40) + R"toml(kpl = '''
@@ -274,7 +265,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
 // The docking layer's floating bar is sized in a loop of the window system's within a window of that library's, whose
 // messages only the thread's message filter sees.
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
-    add_file("tools", pack::compile_menus({"tools.toml", tool_menus}));
+    add_file("bar", pack::compile_menus({"bar.toml", menus}));
     start(floating_bar_screen);
     ASSERT_TRUE(screen("Floating"));
     const HWND status = show_time(frame());
