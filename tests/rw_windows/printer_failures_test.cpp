@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <kov/keys.h>
 #include <kov/report.h>
 #include <kov/status_bar.h>
 
@@ -30,6 +31,7 @@
 #include "rw_windows/kept_job.h"
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
+#include "screen/keys/key_reader.h"
 #include "support/scratch_directory.h"
 #include "support/session.h"
 #include "support/table_of_cases.h"
@@ -612,6 +614,72 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     EXPECT_FALSE(failed) << last_error();
     EXPECT_THAT(read_file("new.prn").value_or("<none>"), testing::StartsWith("%!PS"));
     EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
+}
+
+// The queue of the test's, where the user types, at its fifth question, a key and then one that stops a run.
+constexpr size_t typed_at = 5;
+constexpr int typed_before = 'a';
+BOOL WINAPI job_in_queue_as_the_user_types(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
+                                           LPDWORD needed) {
+    if (answered == typed_at && data) {
+        // The next key last.
+        sm_ungetkey(EXIT);
+        sm_ungetkey(typed_before);
+    }
+    return job_in_queue(printer, job, level, data, size, needed);
+}
+
+// A print into a file whose queue says on and on that it prints the job (a driver that hangs as it prints) is given up
+// by the user with a key that stops a run, typed behind another: the job is deleted from its queue, the file stays as
+// it was, the run stops quietly, and the other key waits for what reads keys next. A run that may not be stopped waits
+// on, and prints its file.
+TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
+    const test::ScratchDirectory directory;
+    calls_->get_job = job_in_queue_as_the_user_types;
+    calls_->enum_jobs = jobs_in_queue;
+    calls_->set_job = job_commanded;
+    calls_->get_printer = printer_in_queue;
+    const std::string old = "last week's printed report";
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    std::vector<DWORD> printing_long(40, JOB_STATUS_PRINTING);
+    printing_long.push_back(JOB_STATUS_PRINTED);
+    for (const bool may_stop : {true, false}) {
+        SCOPED_TRACE(may_stop ? "a run that may be stopped" : "a run that may not");
+        rw_error_reset();
+        test::ScratchDirectory::write("job.prn", old);
+        begin_queue({printing_long, true, true});
+        rw_output_request request;
+        request.driver = "windows";
+        request.output = "job.prn";
+        request.overwrite = 1;
+        request.nocancel = may_stop ? 0 : 1;
+        request.layout = layout;
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr) << last_error();
+        put_line(device, layout, "A page");
+        bool failed = false;
+        rw_device_close(device, &failed);
+        // What waits next, and whether a key that stops a run waits still; then nothing waits.
+        const int next = sm_keyhit(0) ? key_next_waiting() : 0;
+        const bool stop_waits = key_bring_forward([](int key) { return key == EXIT; });
+        key_discard_typeahead();
+        if (may_stop) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, JOB_CONTROL_DELETE}));
+            EXPECT_EQ(answered, typed_at + 1) << "given up as the key is typed";
+            EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
+            EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet)) << last_error();
+            EXPECT_NE(rw_error_last_message(), RwMessage::write_error);
+            EXPECT_EQ(next, typed_before);
+            EXPECT_FALSE(stop_waits) << "it was taken";
+        } else {
+            EXPECT_FALSE(failed) << last_error();
+            EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, let_go}));
+            EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+            EXPECT_EQ(next, typed_before);
+            EXPECT_TRUE(stop_waits);
+        }
+    }
 }
 
 // The queue is asked between pauses that take the window system's messages, and the status line's times go on there
