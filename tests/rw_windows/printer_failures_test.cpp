@@ -809,6 +809,15 @@ TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFil
     EXPECT_EQ(read_kept_job(record_seen).value_or(KeptJob{}).id, commanded_jobs.back()) << record_seen;
     EXPECT_FALSE(file_exists(record_watched));
     EXPECT_FALSE(file_exists(short_name + ".kovjob"));
+
+    // One that an earlier run left beside the name the print was given, here the short one, is found there too.
+    commanded_jobs.clear();
+    test::ScratchDirectory::write(short_name + ".kovjob", left_record);
+    left_job = {left_number, submitted_at, true};
+    EXPECT_TRUE(print(short_name)) << last_error();
+    left_job = {};
+    EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
+    EXPECT_FALSE(file_exists(short_name + ".kovjob"));
 }
 
 // A clipboard page that has nothing to be drawn in, or whose text cannot be drawn (as it is placed, or for a text
