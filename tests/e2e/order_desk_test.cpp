@@ -1611,6 +1611,40 @@ TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
                   "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
               "2\r\n");
 }
+// In a database from before the key on the names in capitals, whose customers have names alike, a save refused for
+// another reason (here a limit that another program's rule refuses) says that reason, not that another customer has
+// the name. Before, the desk looked for the name after every refused save on a server and named the other customer.
+TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTakenForTheName) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string modest_limits =
+        GetParam() == "Postgres"
+            ? "sql alter table customers add constraint modest_limits check (credit_limit < 8500) not valid"
+            : "sql create trigger modest_limits before update on customers when new.credit_limit >= 8500 begin "
+              "select raise(abort, 'modest limits only'); end";
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql drop index customers_folded_name
+    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
+        'BAYVIEW DENTAL GROUP')
+    )" + modest_limits + "\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("okafor", "1 found"));
+    const HWND alike = opened_by(VK_F3, "Customer 2");
+    ASSERT_TRUE(alike);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("$8,000.00"));
+    ASSERT_TRUE(retyped("9000"));
+    press_on_keyboard('T', {VK_CONTROL});
+    const std::string_view refused = "The customer was not saved: ";
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
+    EXPECT_EQ(said.find("another customer has this name"), std::string::npos) << said;
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.
