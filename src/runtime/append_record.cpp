@@ -28,6 +28,10 @@ constexpr int records_at_once = 4;
 // the name only as it adds, under the file's lock, which no other append holds meanwhile.
 constexpr int adding_record = records_at_once + 1;
 constexpr std::string_view temporary_record_prefix = "kovappend-";
+// A record's name in the temporary folder goes on with its file's path's check in this many hexadecimal digits.
+constexpr size_t check_digits = 16;
+// The note of a file of several names is named after it: "kovundo-VOLUME-INDEX".
+constexpr std::string_view note_prefix = "kovundo-";
 // A record of the first kind is of an append that continued the file as it wrote; one of the second holds what it
 // adds after its room.
 constexpr std::string_view first_line_continued = "kovrun append 1";
@@ -184,9 +188,9 @@ std::string numbered_record(std::string_view place, int number) {
 std::string temporary_record(std::string_view path) {
     Check check;
     check.add(path);
-    return join_path(
-        os::temporary_directory(),
-        std::string(temporary_record_prefix) + format_text("%016llX", static_cast<unsigned long long>(check.value())));
+    return join_path(os::temporary_directory(), std::string(temporary_record_prefix) +
+                                                    format_text("%0*llX", static_cast<int>(check_digits),
+                                                                static_cast<unsigned long long>(check.value())));
 }
 
 // The names of the records numbered `first` to `last` beside a place, or in the temporary folder after one.
@@ -258,12 +262,11 @@ bool is_temporary_record_name(std::string_view name) {
     std::string_view place;
     if (!name.starts_with(temporary_record_prefix) || !is_record_path(name, place)) return false;
     const std::string_view digits = place.substr(temporary_record_prefix.size());
-    return digits.size() == 16 && digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+    return digits.size() == check_digits && digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
 }
 
 // Whether a name in the temporary folder is that of a note of a file of several names: "kovundo-VOLUME-INDEX".
 bool is_note_name(std::string_view name) {
-    constexpr std::string_view note_prefix = "kovundo-";
     if (!name.starts_with(note_prefix)) return false;
     name.remove_prefix(note_prefix.size());
     const size_t dash = name.find('-');
@@ -327,7 +330,7 @@ std::vector<std::string> append_record_paths(const std::string& place) { return 
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
-                     "kovundo-" + std::to_string(file.volume) + "-" + std::to_string(file.index));
+                     std::string(note_prefix) + std::to_string(file.volume) + "-" + std::to_string(file.index));
 }
 
 std::string append_record_text(const AppendRecord& record) {

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <kov/keys.h>
 #include <kov/properties.h>
 #include <kov/report.h>
 #include <kov/status_line.h>
@@ -35,6 +34,7 @@
 #include "rw/output/device.h"
 #include "rw/output/item_geometry.h"
 #include "rw/output/page_spec.h"
+#include "rw/output/progress_window.h"
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/device_mode.h"
@@ -984,8 +984,7 @@ enum class JobWait {
 // Whether the user asks to give the print up by a key that closes a run's progress window, which stands closed by
 // now: typed behind others, it goes ahead of them, and is taken; the others wait for what reads keys next.
 bool user_gives_up(const MswState& state) {
-    const auto closes_progress = [](int key) { return key == EXIT || key == CLWIN; };
-    return rw_device_user_may_stop(state.device) && sm_keyhit(0) != 0 && key_take_forward(closes_progress);
+    return rw_device_user_may_stop(state.device) && sm_keyhit(0) != 0 && key_take_forward(rw_progress_closing_key);
 }
 
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it

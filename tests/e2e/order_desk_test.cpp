@@ -1579,12 +1579,17 @@ proc check()
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
 // have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
-// The database is one from before the key, which the desk gives it as it starts.
+// The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
+// that name (on PostgreSQL, in another schema).
 class TakenNameOnServer : public TakenName {};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    const std::string elsewhere = GetParam() != "Postgres" ? "" : R"(
+    sql create schema archive
+    sql create table archive.customers (name varchar(40))
+    sql create index customers_folded_name on archive.customers (name))";
+    ASSERT_EQ(ask_database(reports_once_committed("kept", elsewhere + R"(
     sql drop index customers_folded_name
     sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
 )")),

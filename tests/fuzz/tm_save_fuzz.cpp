@@ -311,8 +311,9 @@ void check_whole(const Database& before, const Database& after, const std::strin
 }
 
 // A save refused midway, each statement committed as it ran, wrote before its refusal only rows that the form showed,
-// as a whole save would (the lines where the form tells their order).
-void check_written_before_refusal(const Expected& expected, const Database& before, const Database& after,
+// as a whole save would (the lines where the form tells their order). The orders are written under the customer's
+// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`).
+void check_written_before_refusal(const Expected& expected, bool fetched, const Database& before, const Database& after,
                                   const std::string& step) {
     const auto shown_only = [&](const Rows& was, const Rows& is, const Rows& shown) {
         for (const std::string& row : rows_beside(is, was)) {
@@ -321,7 +322,7 @@ void check_written_before_refusal(const Expected& expected, const Database& befo
         }
     };
     shown_only(before.customers, after.customers, expected.customer_rows);
-    shown_only(before.orders, after.orders, expected.orders);
+    if (fetched && !expected.customer_rows.empty()) shown_only(before.orders, after.orders, expected.orders);
     if (!expected.lines_order.empty()) shown_only(before.lines, after.lines, expected.lines);
 }
 
@@ -520,7 +521,8 @@ struct Stage {
             check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
             if (commits) committed = {after};
         } else if (wrote_before_its_refusal) {
-            check_written_before_refusal(expected, before, after, step);
+            check_written_before_refusal(expected, mode == TM_UPDATE_MODE && expected.customer == selected, before,
+                                         after, step);
         } else if (after != before && !may_be_committed(after)) {
             finding(step + " gave " + std::to_string(result) + " but changed the database: " + text_of(before) +
                     "became " + text_of(after));

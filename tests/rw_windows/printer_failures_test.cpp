@@ -348,6 +348,14 @@ protected:
     }
     ~PrinterFailures() override { rw_error_reset(); }
 
+    // The queue is the test's: its jobs and its printer, each job as `get_job` gives it and commanded by `set_job`.
+    void queue_of_the_test(decltype(&GetJobA) get_job, decltype(&SetJobA) set_job) {
+        calls_->get_job = get_job;
+        calls_->enum_jobs = jobs_in_queue;
+        calls_->set_job = set_job;
+        calls_->get_printer = printer_in_queue;
+    }
+
     ReplacedCalls calls_;
 };
 
@@ -635,10 +643,7 @@ BOOL WINAPI job_in_queue_as_the_user_types(HANDLE printer, DWORD job, DWORD leve
 // on, and prints its file.
 TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
     const test::ScratchDirectory directory;
-    calls_->get_job = job_in_queue_as_the_user_types;
-    calls_->enum_jobs = jobs_in_queue;
-    calls_->set_job = job_commanded;
-    calls_->get_printer = printer_in_queue;
+    queue_of_the_test(job_in_queue_as_the_user_types, job_commanded);
     const std::string old = "last week's printed report";
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
     std::vector<DWORD> printing_long(40, JOB_STATUS_PRINTING);
@@ -692,10 +697,7 @@ TEST_F(PrinterFailures, TheStatusLinesTimesGoOnWhileAPrintIntoAFileIsFollowedInI
     const ScopeExit dispatch_back([&] { px_set_dispatch(window_system); });
     times_section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
     ASSERT_EQ(sm_sb_settext(times_section, "none"), 0);
-    calls_->get_job = job_printing_till_times_show;
-    calls_->enum_jobs = jobs_in_queue;
-    calls_->set_job = job_commanded;
-    calls_->get_printer = printer_in_queue;
+    queue_of_the_test(job_printing_till_times_show, job_commanded);
     begin_queue({{JOB_STATUS_PRINTING}, true, true});
 
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
@@ -716,10 +718,7 @@ TEST_F(PrinterFailures, TheStatusLinesTimesGoOnWhileAPrintIntoAFileIsFollowedInI
 // way holds stays, and so does a file of the record's name that is no record.
 TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFile) {
     const test::ScratchDirectory directory;
-    calls_->get_job = job_in_queue_with_details;
-    calls_->enum_jobs = jobs_in_queue;
-    calls_->set_job = job_commanded_by_number;
-    calls_->get_printer = printer_in_queue;
+    queue_of_the_test(job_in_queue_with_details, job_commanded_by_number);
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
     const auto print = [&](const std::string& output = "job.prn") {
         begin_queue({{JOB_STATUS_PRINTING, JOB_STATUS_PRINTED}, true, true});
@@ -809,6 +808,15 @@ TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFil
     EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
     EXPECT_EQ(read_kept_job(record_seen).value_or(KeptJob{}).id, commanded_jobs.back()) << record_seen;
     EXPECT_FALSE(file_exists(record_watched));
+    EXPECT_FALSE(file_exists(short_name + ".kovjob"));
+
+    // One that an earlier run left beside the name the print was given, here the short one, is found there too.
+    commanded_jobs.clear();
+    test::ScratchDirectory::write(short_name + ".kovjob", left_record);
+    left_job = {left_number, submitted_at, true};
+    EXPECT_TRUE(print(short_name)) << last_error();
+    left_job = {};
+    EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
     EXPECT_FALSE(file_exists(short_name + ".kovjob"));
 }
 
