@@ -1299,7 +1299,27 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
               "51\r\n");
 }
 
-class TakenName : public OnStore {};
+class TakenName : public OnStore {
+protected:
+    // Another program keeps BAYVIEW DENTAL GROUP beside Bayview Dental Group, customer 2, in a database without the
+    // key on the names in capitals (`more` runs after, on a server), and the desk starts on it: customer 2's form,
+    // opened from the search, with the keyboard in the credit limit.
+    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+        const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
+        EXPECT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
+    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
+        'BAYVIEW DENTAL GROUP')
+    )" + more + "\n")),
+                  "kept\r\n");
+        start(false);
+        if (!search("okafor", "1 found")) return nullptr;
+        const HWND alike = opened_by(VK_F3, "Customer 2");
+        if (!alike) return nullptr;
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB);
+        return focus_shows("$8,000.00") ? alike : nullptr;
+    }
+};
 
 class NumberedElsewhere : public OnStore {
 protected:
@@ -1559,19 +1579,8 @@ proc check()
     // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
     // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP. On a server that
     // is a database from before the key on the names in capitals, which the desk then cannot give it.
-    const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
-    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
-        'BAYVIEW DENTAL GROUP')
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("okafor", "1 found"));
-    const HWND alike = opened_by(VK_F3, "Customer 2");
+    const HWND alike = customer_2_beside_a_name_alike();
     ASSERT_TRUE(alike);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("$8,000.00"));
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
@@ -1622,19 +1631,7 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
             ? "sql alter table customers add constraint modest_limits check (credit_limit < 8500) not valid"
             : "sql create trigger modest_limits before update on customers when new.credit_limit >= 8500 begin "
               "select raise(abort, 'modest limits only'); end";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
-        'BAYVIEW DENTAL GROUP')
-    )" + modest_limits + "\n")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("okafor", "1 found"));
-    const HWND alike = opened_by(VK_F3, "Customer 2");
-    ASSERT_TRUE(alike);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("$8,000.00"));
+    ASSERT_TRUE(customer_2_beside_a_name_alike(modest_limits));
     ASSERT_TRUE(retyped("9000"));
     press_on_keyboard('T', {VK_CONTROL});
     const std::string_view refused = "The customer was not saved: ";
