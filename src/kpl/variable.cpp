@@ -84,7 +84,7 @@ const LocalsShape* LocalsShape::with(std::string_view name) const {
     }
     if (root_->made_ == max_shapes) return nullptr;
     ++root_->made_;
-    return next_.emplace_back(name, std::unique_ptr<LocalsShape>(new LocalsShape(root_))).second.get();
+    return next_.emplace_back(name, std::make_unique<LocalsShape>(Grown{}, root_)).second.get();
 }
 
 VariableScope& locals_at_this_depth() {

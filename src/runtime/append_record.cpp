@@ -28,6 +28,10 @@ constexpr int records_at_once = 4;
 // the name only as it adds, under the file's lock, which no other append holds meanwhile.
 constexpr int adding_record = records_at_once + 1;
 constexpr std::string_view temporary_record_prefix = "kovappend-";
+// A record's name in the temporary folder goes on with its file's path's check in this many hexadecimal digits.
+constexpr size_t check_digits = 16;
+// The note of a file of several names is named after it: "kovundo-VOLUME-INDEX".
+constexpr std::string_view note_prefix = "kovundo-";
 // A record of the first kind is of an append that continued the file as it wrote; one of the second holds what it
 // adds after its room.
 constexpr std::string_view first_line_continued = "kovrun append 1";
@@ -184,9 +188,9 @@ std::string numbered_record(std::string_view place, int number) {
 std::string temporary_record(std::string_view path) {
     Check check;
     check.add(path);
-    return join_path(
-        os::temporary_directory(),
-        std::string(temporary_record_prefix) + format_text("%016llX", static_cast<unsigned long long>(check.value())));
+    return join_path(os::temporary_directory(), std::string(temporary_record_prefix) +
+                                                    format_text("%0*llX", static_cast<int>(check_digits),
+                                                                static_cast<unsigned long long>(check.value())));
 }
 
 // The names of the records numbered `first` to `last` beside a place, or in the temporary folder after one.
@@ -244,6 +248,63 @@ bool leads_to_record_of(const std::string& path, const FileIdentity& identity) {
     return record && record->file == identity;
 }
 
+// Removes the file of a record held locked, while it is held where the system lets it (an append that makes a record of
+// that name meanwhile would make another file), else just after.
+void remove_held(File held, const std::string& path) {
+    if (remove_file(path)) return;
+    held.reset();
+    remove_file(path);
+}
+
+// Whether a name in the temporary folder is that of a record of this program's: "kovappend-", sixteen hexadecimal
+// digits, and a record's extension.
+bool is_temporary_record_name(std::string_view name) {
+    std::string_view place;
+    if (!name.starts_with(temporary_record_prefix) || !is_record_path(name, place)) return false;
+    const std::string_view digits = place.substr(temporary_record_prefix.size());
+    return digits.size() == check_digits && digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+// Whether a name in the temporary folder is that of a note of a file of several names: "kovundo-VOLUME-INDEX".
+bool is_note_name(std::string_view name) {
+    if (!name.starts_with(note_prefix)) return false;
+    name.remove_prefix(note_prefix.size());
+    const size_t dash = name.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
+}
+
+// Takes away a record in the temporary folder that no append holds and whose writing never began or stopped: its
+// append never added a byte, since it writes its record down to the disk before its first. A whole record stays for
+// the next output to its file, which it names only by identity, and so does what is no record.
+void clear_record_never_written(const std::string& path) {
+    File record = rt_fopen(path, OpenMode::update);
+    if (!record || !os::try_lock_for_writing(record.get())) return;
+    const std::optional<std::string> text = read_record_text(record.get());
+    if (text && may_be_a_record(*text) && !read_append_record(*text)) remove_held(std::move(record), path);
+}
+
+// Takes away, once for a temporary folder in a run, what appends left there that no output needs: the records of
+// appends killed before they added (which hold all they wrote), and the notes that lead to no record.
+void clear_temporary_folder() {
+    static std::string cleared;
+    const std::string folder = os::temporary_directory();
+    if (folder == cleared) return;
+    cleared = folder;
+    for (const DirectoryEntry& entry : read_directory(folder).value_or(std::vector<DirectoryEntry>())) {
+        if (entry.is_directory) continue;
+        const std::string path = join_path(folder, entry.name);
+        if (is_temporary_record_name(entry.name)) {
+            clear_record_never_written(path);
+        } else if (is_note_name(entry.name)) {
+            const std::optional<std::string> leads_to = read_file(path);
+            if (leads_to && os::path_kind(std::string(trim(*leads_to))) != os::PathKind::file) remove_file(path);
+        }
+    }
+}
+
 // The lock that writers of a file take among themselves, held while it lives: the appends that add to the file, and
 // the outputs that take back what one left, do so one at a time, each seeing the file as the one before left it.
 class WritersLock : NonCopyable {
@@ -269,7 +330,7 @@ std::vector<std::string> append_record_paths(const std::string& place) { return 
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
-                     "kovundo-" + std::to_string(file.volume) + "-" + std::to_string(file.index));
+                     std::string(note_prefix) + std::to_string(file.volume) + "-" + std::to_string(file.index));
 }
 
 std::string append_record_text(const AppendRecord& record) {
@@ -345,8 +406,10 @@ std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
     for (std::string& path : record_paths(place, 1, records_at_once)) {
         File file = os::create_new_file(path);
         if (!file) continue;
-        // Held from the first: one that another replacement finds without its record is not taken for one left so.
-        if (os::try_lock_for_writing(file.get()) && rt_fseek(file.get(), record_room, SEEK_SET) == 0)
+        // Held from the first: one that another replacement finds without its record is not taken for one left so. One
+        // that another found before it was held is taken away by that one, as a record whose writing never began.
+        if (!os::try_lock_for_writing(file.get()) || identity_of(path) != os::file_identity(file.get())) continue;
+        if (rt_fseek(file.get(), record_room, SEEK_SET) == 0)
             return std::make_unique<PendingAppend>(Made{}, place, std::move(path), std::move(file), record_room, true);
         file.reset();
         remove_file(path);
@@ -470,8 +533,7 @@ bool take_back_with(const std::string& path, const std::string& place) {
     const std::optional<std::string> text = read_record_text(record.get());
     if (!text || !may_be_a_record(*text)) return true;
     const auto forget = [&] {
-        record.reset();
-        remove_file(path);
+        remove_held(std::move(record), path);
         return true;
     };
     // A record whose writing stopped, or never began: nothing was added after it.
@@ -541,6 +603,7 @@ bool take_back_left(const std::string& place) {
 }  // namespace
 
 bool take_back_unfinished_append(const std::string& place) {
+    clear_temporary_folder();
     // Not while another adds to it: what that one recorded would no longer be so. A file that went has none.
     const std::optional<WritersLock> lock =
         os::path_kind(place) == os::PathKind::file ? std::optional<WritersLock>(std::in_place, place) : std::nullopt;

@@ -129,7 +129,8 @@ private:
 // A file of several names is also taken back with the record that its note leads to, beside another of its names or
 // in the temporary folder. Where the file cannot be cut back the user is told so, and the record stays for the next
 // time: false then, and nothing may be added to the file, or written in its place, that the next time would take back
-// with it.
+// with it. The first time in a run for a temporary folder, it also takes away what appends to any file left there that
+// no output needs: records of appends killed before they added, and notes that lead to no record.
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "rw/output/device.h"
 #include "rw/output/item_geometry.h"
 #include "rw/output/page_spec.h"
+#include "rw/output/progress_window.h"
 #include "rw/output/raise.h"
 #include "rw/pictures/pictures.h"
 #include "rw/viewer/device_mode.h"
@@ -40,6 +42,7 @@
 #include "rw/viewer/print_settings.h"
 #include "rw_windows/kept_job.h"
 #include "rw_windows/printer_calls.h"
+#include "screen/keys/key_reader.h"
 #include "screen/windows/screen_hold.h"
 
 namespace kov {
@@ -971,6 +974,19 @@ DWORD stall_allowed(const QueueStanding& standing) {
     return unhindered ? gdi().job_printing_stall_ms : gdi().job_stall_ms;
 }
 
+// How a job into a file ended its wait in the queue.
+enum class JobWait {
+    reached,   // it reached its file
+    failed,    // it never will
+    given_up,  // the user gave the print up
+};
+
+// Whether the user asks to give the print up by a key that closes a run's progress window, which stands closed by
+// now: typed behind others, it goes ahead of them, and is taken; the others wait for what reads keys next.
+bool user_gives_up(const MswState& state) {
+    return rw_device_user_may_stop(state.device) && sm_keyhit(0) != 0 && key_take_forward(rw_progress_closing_key);
+}
+
 // Whether a job into a file has reached it. The queue may still be writing the file when the job has ended, as it
 // prints the job: the job is followed there till it is seen printed, and a kept job is then let go. One that fails
 // there, is being deleted or cancelled, or waits while nothing in its queue moves for long (neither the job, the first
@@ -979,12 +995,13 @@ DWORD stall_allowed(const QueueStanding& standing) {
 // behind others that print waits as long as they take. A kept job that leaves the queue
 // unseen printed was taken out of it, by the user or the queue itself, before it was whole; one gone before the first
 // question was written as it ended, by a queue that keeps no jobs whatever it answers. Of a job that its queue would
-// not keep, leaving it says nothing more than the end of the job did.
-bool job_reached_its_file(const MswState& state) {
+// not keep, leaving it says nothing more than the end of the job did. Meanwhile the user may give the print up, by the
+// keys that stop a run (where the run may be stopped): the job is then deleted from its queue, as a job given up.
+JobWait job_reached_its_file(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
     // The queue that cannot be asked has nothing more to say than the end of the job did.
-    if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return true;
+    if (state.job <= 0 || !OpenPrinterA(name.data(), &printer, nullptr)) return JobWait::reached;
     const ScopeExit close([&] { ClosePrinter(printer); });
     const ScreenHold hold;
     // Over the whole wait, the queue's questions between its pauses too: a second's turn is never missed there.
@@ -999,19 +1016,20 @@ bool job_reached_its_file(const MswState& state) {
         information.assign(std::max<DWORD>(needed, sizeof(JOB_INFO_1A)), 0);
         if (!needed || !gdi().get_job(printer, job, job_information_level, information.data(),
                                       static_cast<DWORD>(information.size()), &needed))
-            return !(state.job_kept && seen);
+            return state.job_kept && seen ? JobWait::failed : JobWait::reached;
         seen = true;
         const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(information.data());
         if (info.Status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) {
             if (state.job_kept) gdi().set_job(printer, job, command_only_level, nullptr, job_control_release);
-            return true;
+            return JobWait::reached;
         }
         const QueueStanding now{standing_of(info), first_job(printer), printer_status(printer)};
         still = now == standing ? still + job_poll_ms : 0;
         standing = now;
-        if ((info.Status & job_failure_states) || still >= stall_allowed(now)) {
+        const bool given_up = user_gives_up(state);
+        if (given_up || (info.Status & job_failure_states) || still >= stall_allowed(now)) {
             gdi().set_job(printer, job, command_only_level, nullptr, JOB_CONTROL_DELETE);
-            return false;
+            return given_up ? JobWait::given_up : JobWait::failed;
         }
     }
 }
@@ -1046,7 +1064,10 @@ int close_printer(void* argument) {
             failed = true;
             if (state->job_kept) delete_job(*state);
         } else if (state->document_started && state->print_file) {
-            failed = !job_reached_its_file(*state) || !state->print_file->commit();
+            const JobWait wait = job_reached_its_file(*state);
+            // Given up, as a run stopped by its user: quietly, the file as it was.
+            if (wait == JobWait::given_up) rw_output_raise(rw_stop(ErrorClass::end_report_quiet));
+            failed = wait != JobWait::reached || !state->print_file->commit();
         }
         if (failed) refuse_job(*state);
         state->document_started = false;
@@ -1097,11 +1118,20 @@ int band_end(MswState& state) { return flush_placement(state) ? 0 : drawing_fail
 
 PrinterHandles* handles_of(rw_print_request_rec& request) { return static_cast<PrinterHandles*>(request.settings); }
 
+// A pair of kept handles for a request's settings, which own it; none where memory runs out, which the dialogs answer
+// as a choice not made.
+std::unique_ptr<PrinterHandles> new_handles() {
+    try {
+        return std::make_unique<PrinterHandles>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int release_settings(rw_print_request_rec& request) {
-    if (PrinterHandles* handles = handles_of(request)) {
+    if (const std::unique_ptr<PrinterHandles> handles(handles_of(request)); handles) {
         if (handles->names) GlobalFree(handles->names);
         if (handles->mode) GlobalFree(handles->mode);
-        delete handles;
     }
     request.settings = nullptr;
     return 0;
@@ -1111,7 +1141,7 @@ int copy_settings(rw_print_request_rec& request) {
     const PrinterHandles* kept = handles_of(request);
     request.settings = nullptr;
     if (!kept) return 0;
-    auto copy = std::unique_ptr<PrinterHandles>(new (std::nothrow) PrinterHandles);
+    std::unique_ptr<PrinterHandles> copy = new_handles();
     if (!copy) return 0;
     copy->names = copy_block(kept->names);
     copy->mode = copy_block(kept->mode);
@@ -1229,14 +1259,15 @@ int print_dialog(rw_print_request_rec& request) {
         return 0;
     }
     if (!handles) {
-        handles = new (std::nothrow) PrinterHandles;
-        if (!handles) {
+        std::unique_ptr<PrinterHandles> made = new_handles();
+        if (!made) {
             GlobalFree(dialog.hDevMode);
             GlobalFree(dialog.hDevNames);
             if (dialog.hDC) DeleteDC(dialog.hDC);
             return 0;
         }
-        request.settings = handles;
+        handles = made.get();
+        request.settings = made.release();  // the request's settings own it from here
     }
     handles->mode = dialog.hDevMode;
     handles->names = dialog.hDevNames;

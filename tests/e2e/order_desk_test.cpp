@@ -1299,7 +1299,27 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
               "51\r\n");
 }
 
-class TakenName : public OnStore {};
+class TakenName : public OnStore {
+protected:
+    // Another program keeps BAYVIEW DENTAL GROUP beside Bayview Dental Group, customer 2, in a database without the
+    // key on the names in capitals (`more` runs after, on a server), and the desk starts on it: customer 2's form,
+    // opened from the search, with the keyboard in the credit limit.
+    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+        const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
+        EXPECT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
+    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
+        'BAYVIEW DENTAL GROUP')
+    )" + more + "\n")),
+                  "kept\r\n");
+        start(false);
+        if (!search("okafor", "1 found")) return nullptr;
+        const HWND alike = opened_by(VK_F3, "Customer 2");
+        if (!alike) return nullptr;
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB);
+        return focus_shows("$8,000.00") ? alike : nullptr;
+    }
+};
 
 class NumberedElsewhere : public OnStore {
 protected:
@@ -1559,19 +1579,8 @@ proc check()
     // Two customers that were kept with names alike before the desk looked for them are saved as they are named:
     // Bayview Dental Group takes another credit limit beside another program's BAYVIEW DENTAL GROUP. On a server that
     // is a database from before the key on the names in capitals, which the desk then cannot give it.
-    const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
-    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
-        'BAYVIEW DENTAL GROUP')
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    ASSERT_TRUE(search("okafor", "1 found"));
-    const HWND alike = opened_by(VK_F3, "Customer 2");
+    const HWND alike = customer_2_beside_a_name_alike();
     ASSERT_TRUE(alike);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("$8,000.00"));
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
@@ -1579,12 +1588,17 @@ proc check()
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
 // have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
-// The database is one from before the key, which the desk gives it as it starts.
+// The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
+// that name (on PostgreSQL, in another schema).
 class TakenNameOnServer : public TakenName {};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    const std::string elsewhere = GetParam() != "Postgres" ? "" : R"(
+    sql create schema archive
+    sql create table archive.customers (name varchar(40))
+    sql create index customers_folded_name on archive.customers (name))";
+    ASSERT_EQ(ask_database(reports_once_committed("kept", elsewhere + R"(
     sql drop index customers_folded_name
     sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
 )")),
@@ -1606,6 +1620,28 @@ TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
                   "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
               "2\r\n");
 }
+// In a database from before the key on the names in capitals, whose customers have names alike, a save refused for
+// another reason (here a limit that another program's rule refuses) says that reason, not that another customer has
+// the name. Before, the desk looked for the name after every refused save on a server and named the other customer.
+TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTakenForTheName) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const std::string modest_limits =
+        GetParam() == "Postgres"
+            ? "sql alter table customers add constraint modest_limits check (credit_limit < 8500) not valid"
+            : "sql create trigger modest_limits before update on customers when new.credit_limit >= 8500 begin "
+              "select raise(abort, 'modest limits only'); end";
+    ASSERT_TRUE(customer_2_beside_a_name_alike(modest_limits));
+    ASSERT_TRUE(retyped("9000"));
+    press_on_keyboard('T', {VK_CONTROL});
+    const std::string_view refused = "The customer was not saved: ";
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
+    EXPECT_EQ(said.find("another customer has this name"), std::string::npos) << said;
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+}
+
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
 // and back to the search, and Shift+Tab the other way, each list taking the cursor at its selected row; Enter opens
 // that row.

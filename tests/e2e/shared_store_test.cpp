@@ -1086,6 +1086,20 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
     EXPECT_EQ(ask_database(orders_and_customers), "41 0 1\r\n");
 }
 
+// A desk starts while another program holds a customer's row, as a desk that saves a customer does: it finds the key
+// on the names in capitals in the catalog, makes none, and waits for nothing. Before, it made the key wherever it was
+// missing at every start, which waited for every save under way.
+TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update customers set name = name where customer_no = 1")));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(waiting_locks(), 0);
+    EXPECT_TRUE(answers(*holder_, rows_held, "&OK"));
+    EXPECT_TRUE(holder_->wait_for_exit());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A product that another program deletes while the save of a new order waits, after the save has looked its lines'
 // products up, is refused all the same, as the lookup would have: the lines' foreign key keeps the line out. The
 // database was made without the key, as an earlier desk made it, with a line of a product deleted long ago: the desk

@@ -207,23 +207,31 @@ Rows rows_where(const Rows& rows, int index, const std::string& value) {
     return found;
 }
 
-// The rows hold those expected, and beside them at most `blanks` rows keyed 0 or whose columns after the first two
-// are blank.
+// A row keyed 0, or whose columns after the first two are blank: what a row whose key or columns the form emptied
+// may leave.
+bool blanked(const std::string& row) {
+    if (column(row, 0) == "0" || column(row, 1) == "0") return true;
+    const size_t after_key = row.find('|', row.find('|') + 1);
+    for (size_t start = after_key + 1; after_key != std::string::npos && start <= row.size();) {
+        const size_t end = std::min(row.find('|', start), row.size());
+        const std::string_view value = std::string_view(row).substr(start, end - start);
+        if (!value.empty() && value != "0") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The rows of `rows` that `others` does not hold.
+Rows rows_beside(const Rows& rows, const Rows& others) {
+    Rows found;
+    std::ranges::set_difference(rows, others, std::inserter(found, found.end()));
+    return found;
+}
+
+// The rows hold those expected, and beside them at most `blanks` blanked rows.
 bool rows_match(const Rows& rows, const Rows& expected, int blanks) {
     if (!std::ranges::includes(rows, expected)) return false;
-    Rows others;
-    std::ranges::set_difference(rows, expected, std::inserter(others, others.end()));
-    const auto blanked = [](const std::string& row) {
-        if (column(row, 0) == "0" || column(row, 1) == "0") return true;
-        const size_t after_key = row.find('|', row.find('|') + 1);
-        for (size_t start = after_key + 1; after_key != std::string::npos && start <= row.size();) {
-            const size_t end = std::min(row.find('|', start), row.size());
-            const std::string_view value = std::string_view(row).substr(start, end - start);
-            if (!value.empty() && value != "0") return false;
-            start = end + 1;
-        }
-        return true;
-    };
+    const Rows others = rows_beside(rows, expected);
     return static_cast<int>(others.size()) <= blanks && std::ranges::all_of(others, blanked);
 }
 
@@ -300,6 +308,22 @@ void check_whole(const Database& before, const Database& after, const std::strin
         if (std::set<std::string>(set->begin(), set->end()).size() != set->size())
             finding(step + " left two rows of one key: " + text_of(after));
     }
+}
+
+// A save refused midway, each statement committed as it ran, wrote before its refusal only rows that the form showed,
+// as a whole save would (the lines where the form tells their order). The orders are written under the customer's
+// number as it was fetched, so they are checked only where the form still shows her under it (`fetched`).
+void check_written_before_refusal(const Expected& expected, bool fetched, const Database& before, const Database& after,
+                                  const std::string& step) {
+    const auto shown_only = [&](const Rows& was, const Rows& is, const Rows& shown) {
+        for (const std::string& row : rows_beside(is, was)) {
+            if (!shown.contains(row) && !blanked(row))
+                finding(step + " was refused, but wrote " + row + ", which the form did not show: " + text_of(after));
+        }
+    };
+    shown_only(before.customers, after.customers, expected.customer_rows);
+    if (fetched && !expected.customer_rows.empty()) shown_only(before.orders, after.orders, expected.orders);
+    if (!expected.lines_order.empty()) shown_only(before.lines, after.lines, expected.lines);
 }
 
 // What the table views' hook does, as the input sets it.
@@ -496,7 +520,10 @@ struct Stage {
         if (saved != Saved::nothing && result == 0) {
             check_saved(expected, saved, mode == TM_UPDATE_MODE && expected.customer == selected, before, after, step);
             if (commits) committed = {after};
-        } else if (after != before && !may_be_committed(after) && !wrote_before_its_refusal) {
+        } else if (wrote_before_its_refusal) {
+            check_written_before_refusal(expected, mode == TM_UPDATE_MODE && expected.customer == selected, before,
+                                         after, step);
+        } else if (after != before && !may_be_committed(after)) {
             finding(step + " gave " + std::to_string(result) + " but changed the database: " + text_of(before) +
                     "became " + text_of(after));
         }

@@ -1,7 +1,6 @@
 // The layout of forms on screen: real windows, real fonts, real input.
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include <kov/grid.h>
@@ -115,13 +114,9 @@ protected:
     void keep_picture(const std::string& name) const {
         const char* folder = std::getenv("KOV_TEST_PICTURES");
         if (!folder) return;
-        // Once the windows have painted: two looks in a row see the same.
-        Picture last = Picture::of_screen(frame());
-        (void)wait_until([&] {
-            Picture now = Picture::of_screen(frame());
-            return std::exchange(last, std::move(now)) == last;
-        });
-        last.save(std::string(folder) + "/" + name + ".bmp");
+        // Once the windows have painted and that has reached the display.
+        (void)painted(frame());
+        Picture::of_screen(frame()).save(std::string(folder) + "/" + name + ".bmp");
     }
 
     HWND form_ = nullptr;

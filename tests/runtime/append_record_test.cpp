@@ -2,9 +2,11 @@
 // with one that an append which never ended left there, of either kind.
 #include "runtime/append_record.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -300,6 +302,51 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
         EXPECT_EQ(read_directory("temporary")->size(), 2u) << "nothing in the temporary folder";
         EXPECT_THAT(reports, ElementsAre());
     }
+}
+
+// What appends left in the temporary folder that no output needs, an output of any file takes away, once for the
+// folder in a run: the records of appends killed before they added (their writing never began, or stopped), which hold
+// all they wrote, and the notes that lead to no record. A whole record stays for its own file's next output, and so do
+// a record that an append under way holds, a note that leads to a record, and the user's files, also one of a record's
+// name that holds no record.
+TEST_F(AppendRecords, ThoseInTheTemporaryFolderThatNoOutputNeedsAreTakenAwayByAnyOutput) {
+    const std::string folder = absolute_path("temporary");
+    const TemporaryFolder temporary(folder);
+    const auto in_folder = [&](const char* name) { return join_path(folder, name); };
+    const std::string whole = in_folder("kovappend-1111111111111111.kovundo");
+    struct Left {
+        const char* name;
+        std::string contents;
+        bool stays;
+    };
+    const Left left[] = {
+        {"kovappend-0123456789ABCDEF.kovundo", std::string(record_room, '\0') + "all it wrote\n", false},
+        {"kovappend-0123456789ABCDEF.kovundo2", "kovrun app", false},
+        {"kovappend-0123456789ABCDEF.kovundo5", "", false},
+        {"kovappend-1111111111111111.kovundo", append_record_text({.length = 5}), true},
+        {"kovappend-2222222222222222.kovundo3", "", true},  // held
+        {"kovappend-3333333333333333.kovundo", "my notes\n", true},
+        {"kovappend-notes.kovundo", "", true},
+        {"kovundo-7-8", in_folder("kovappend-4444444444444444.kovundo") + "\n", false},
+        {"kovundo-7-9", whole + "\n", true},
+        {"kovundo-notes", "", true},
+    };
+    // Left there before the run's first output.
+    for (const Left& file : left) std::ofstream(in_folder(file.name), std::ios::binary) << file.contents;
+    File held = rt_fopen(in_folder("kovappend-2222222222222222.kovundo3"), OpenMode::update);
+    ASSERT_TRUE(held && os::try_lock_for_writing(held.get()));
+
+    {
+        FileReplacement output("elsewhere.out", ReplacementMode::write);
+        ASSERT_TRUE(output.get());
+        std::fputs("another output\n", output.get());
+        EXPECT_TRUE(output.commit());
+    }
+    for (const Left& file : left) EXPECT_EQ(file_exists(in_folder(file.name)), file.stays) << file.name;
+    EXPECT_EQ(read_file(whole), append_record_text({.length = 5}));
+    const auto staying = static_cast<size_t>(std::ranges::count(left, true, &Left::stays));
+    EXPECT_EQ(read_directory(folder)->size(), 2 + staying) << "nothing else but . and ..";
+    EXPECT_THAT(reports, ElementsAre());
 }
 
 }  // namespace

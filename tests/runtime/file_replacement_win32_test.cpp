@@ -2,17 +2,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/append_record.h"
+#include "runtime/file_name.h"
 #include "runtime/files.h"
+#include "runtime/format.h"
 #include "runtime/os.h"
 #include "runtime/os_win32_calls.h"
 #include "runtime/qz/stream.h"
 #include "runtime/runtime_test.h"
+#include "support/temporary_folder.h"
 #include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
@@ -328,6 +334,40 @@ TEST_F(FileReplacementOnWindows, AnAppendsRecordsAreNamedAfterThePathAsTheSystem
     const std::vector<std::string> not_made = append_record_paths("New Log.txt");
     EXPECT_EQ(capitals(not_made), capitals(append_record_paths(absolute_path("new log.TXT"))));
     EXPECT_NE(in_temporary(not_made), in_temporary(records)) << "another file";
+}
+
+// The name that earlier runs gave a record in the temporary folder: a 64-bit FNV-1a hash of the file's full path, in
+// the capitals the folder gives its names.
+std::string earlier_temporary_record(std::string_view path) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char byte : path) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    return join_path(os::temporary_directory(),
+                     format_text("kovappend-%016llX.kovundo", static_cast<unsigned long long>(hash)));
+}
+
+// A record that an earlier run left in the temporary folder under its name of then is still found: the next output,
+// through the file's name in other capitals, takes back what the killed append added, and the record goes.
+TEST_F(FileReplacementOnWindows, AnAppendsRecordLeftUnderItsEarlierNameIsTakenBack) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    const std::string old = "last week's lines\r\n";
+    write("Appended Log.txt", old);
+    const std::optional<FileStamp> before = os::file_stamp("Appended Log.txt");
+    std::optional<FileIdentity> identity;
+    if (File file = rt_fopen("Appended Log.txt", OpenMode::read)) identity = os::file_identity(file.get());
+    ASSERT_TRUE(before && identity);
+    const std::string record = earlier_temporary_record(absolute_path("Appended Log.txt"));
+    write(record, append_record_text({.length = static_cast<int64_t>(old.size()), .file = identity, .stamp = before}));
+    {
+        File killed = rt_fopen("Appended Log.txt", OpenMode::append);
+        ASSERT_GE(std::fputs("a line of an append that never ended\r\n", killed.get()), 0);
+    }
+    {
+        FileReplacement next("appended log.txt", ReplacementMode::append);
+        ASSERT_TRUE(next.get());
+        EXPECT_EQ(read_file("Appended Log.txt"), old) << "at once";
+    }
+    EXPECT_FALSE(file_exists(record));
+    EXPECT_THAT(reports, ElementsAre());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The printer and clipboard drivers when the window system refuses them: a device context that cannot be made again
 // or reset for the settings, a page metafile that cannot be made, a text that cannot be drawn, a page that cannot be
 // begun or ended, a print dialog that hands back blocks although it was not confirmed, and a copy cut short by the
-// program's end.
+// program's end. Also the status line while a print into a file is followed in its queue.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -14,8 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include <kov/keys.h>
 #include <kov/report.h>
+#include <kov/status_bar.h>
 
+#include "px/dispatch.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/scope_guard.h"
@@ -28,7 +31,9 @@
 #include "rw_windows/kept_job.h"
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/printer_driver.h"
+#include "screen/keys/key_reader.h"
 #include "support/scratch_directory.h"
+#include "support/session.h"
 #include "support/table_of_cases.h"
 
 namespace kov {
@@ -136,6 +141,13 @@ BOOL WINAPI job_in_queue(HANDLE, DWORD job, DWORD level, LPBYTE data, DWORD size
     info.Status = queue.statuses[std::min(answered++, queue.statuses.size() - 1)];
     std::memcpy(data, &info, sizeof info);
     return TRUE;
+}
+// The same queue, whose job prints until the status line's section of this index no longer reads "none".
+int times_section = 0;
+BOOL WINAPI job_printing_till_times_show(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
+                                         LPDWORD needed) {
+    if (std::string_view(sm_sb_gettext(times_section)) != "none") queue.statuses = {JOB_STATUS_PRINTED};
+    return job_in_queue(printer, job, level, data, size, needed);
 }
 BOOL WINAPI jobs_in_queue(HANDLE, DWORD first, DWORD count, DWORD level, LPBYTE data, DWORD size, LPDWORD needed,
                           LPDWORD returned) {
@@ -335,6 +347,14 @@ protected:
         rw_error_reset();
     }
     ~PrinterFailures() override { rw_error_reset(); }
+
+    // The queue is the test's: its jobs and its printer, each job as `get_job` gives it and commanded by `set_job`.
+    void queue_of_the_test(decltype(&GetJobA) get_job, decltype(&SetJobA) set_job) {
+        calls_->get_job = get_job;
+        calls_->enum_jobs = jobs_in_queue;
+        calls_->set_job = set_job;
+        calls_->get_printer = printer_in_queue;
+    }
 
     ReplacedCalls calls_;
 };
@@ -604,16 +624,101 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
 }
 
+// The queue of the test's, where the user types, at its fifth question, a key and then one that stops a run.
+constexpr size_t typed_at = 5;
+constexpr int typed_before = 'a';
+BOOL WINAPI job_in_queue_as_the_user_types(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
+                                           LPDWORD needed) {
+    if (answered == typed_at && data) {
+        // The next key last.
+        sm_ungetkey(EXIT);
+        sm_ungetkey(typed_before);
+    }
+    return job_in_queue(printer, job, level, data, size, needed);
+}
+
+// A print into a file whose queue says on and on that it prints the job (a driver that hangs as it prints) is given up
+// by the user with a key that stops a run, typed behind another: the job is deleted from its queue, the file stays as
+// it was, the run stops quietly, and the other key waits for what reads keys next. A run that may not be stopped waits
+// on, and prints its file.
+TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
+    const test::ScratchDirectory directory;
+    queue_of_the_test(job_in_queue_as_the_user_types, job_commanded);
+    const std::string old = "last week's printed report";
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    std::vector<DWORD> printing_long(40, JOB_STATUS_PRINTING);
+    printing_long.push_back(JOB_STATUS_PRINTED);
+    for (const bool may_stop : {true, false}) {
+        SCOPED_TRACE(may_stop ? "a run that may be stopped" : "a run that may not");
+        rw_error_reset();
+        test::ScratchDirectory::write("job.prn", old);
+        begin_queue({printing_long, true, true});
+        rw_output_request request;
+        request.driver = "windows";
+        request.output = "job.prn";
+        request.overwrite = 1;
+        request.nocancel = may_stop ? 0 : 1;
+        request.layout = layout;
+        rw_device_rec* device = rw_device_open(nullptr, request);
+        ASSERT_NE(device, nullptr) << last_error();
+        put_line(device, layout, "A page");
+        bool failed = false;
+        rw_device_close(device, &failed);
+        // What waits next, and whether a key that stops a run waits still; then nothing waits.
+        const int next = sm_keyhit(0) ? key_next_waiting() : 0;
+        const bool stop_waits = key_bring_forward([](int key) { return key == EXIT; });
+        key_discard_typeahead();
+        if (may_stop) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, JOB_CONTROL_DELETE}));
+            EXPECT_EQ(answered, typed_at + 1) << "given up as the key is typed";
+            EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
+            EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet)) << last_error();
+            EXPECT_NE(rw_error_last_message(), RwMessage::write_error);
+            EXPECT_EQ(next, typed_before);
+            EXPECT_FALSE(stop_waits) << "it was taken";
+        } else {
+            EXPECT_FALSE(failed) << last_error();
+            EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, let_go}));
+            EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+            EXPECT_EQ(next, typed_before);
+            EXPECT_TRUE(stop_waits);
+        }
+    }
+}
+
+// The queue is asked between pauses that take the window system's messages, and the status line's times go on there
+// as the job is followed: before, they stood still until it had reached its file.
+TEST_F(PrinterFailures, TheStatusLinesTimesGoOnWhileAPrintIntoAFileIsFollowedInItsQueue) {
+    const test::ScratchDirectory directory;
+    const test::Session session;
+    const WindowSystemDispatch window_system = px_get_dispatch();
+    px_set_dispatch([](unsigned, int, void*) { return px_ok; });
+    const ScopeExit dispatch_back([&] { px_set_dispatch(window_system); });
+    times_section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    ASSERT_EQ(sm_sb_settext(times_section, "none"), 0);
+    queue_of_the_test(job_printing_till_times_show, job_commanded);
+    begin_queue({{JOB_STATUS_PRINTING}, true, true});
+
+    const rw_page_spec layout = twips_of("210 x 297mm", 0);
+    rw_device_rec* device = open_print_into("job.prn", layout);
+    ASSERT_NE(device, nullptr) << last_error();
+    put_line(device, layout, "A page");
+    bool failed = true;
+    rw_device_close(device, &failed);
+    EXPECT_FALSE(failed) << last_error();
+    EXPECT_NE(std::string_view(sm_sb_gettext(times_section)), "none");
+    EXPECT_LT(answered, questions_at_most) << "the job was given up";
+    EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, let_go}));
+}
+
 // A program killed as it followed a print into a file, whose job its queue keeps till then, leaves a record of the job
 // beside the file. The next print into the file lets go of that job where it is provably the one recorded, not one
 // that has taken its number since, and the record goes, also one whose writing stopped; a record that a print under
 // way holds stays, and so does a file of the record's name that is no record.
 TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFile) {
     const test::ScratchDirectory directory;
-    calls_->get_job = job_in_queue_with_details;
-    calls_->enum_jobs = jobs_in_queue;
-    calls_->set_job = job_commanded_by_number;
-    calls_->get_printer = printer_in_queue;
+    queue_of_the_test(job_in_queue_with_details, job_commanded_by_number);
     const rw_page_spec layout = twips_of("210 x 297mm", 0);
     const auto print = [&](const std::string& output = "job.prn") {
         begin_queue({{JOB_STATUS_PRINTING, JOB_STATUS_PRINTED}, true, true});
@@ -703,6 +808,15 @@ TEST_F(PrinterFailures, AJobKeptForAProgramKilledIsLetGoByTheNextPrintIntoItsFil
     EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
     EXPECT_EQ(read_kept_job(record_seen).value_or(KeptJob{}).id, commanded_jobs.back()) << record_seen;
     EXPECT_FALSE(file_exists(record_watched));
+    EXPECT_FALSE(file_exists(short_name + ".kovjob"));
+
+    // One that an earlier run left beside the name the print was given, here the short one, is found there too.
+    commanded_jobs.clear();
+    test::ScratchDirectory::write(short_name + ".kovjob", left_record);
+    left_job = {left_number, submitted_at, true};
+    EXPECT_TRUE(print(short_name)) << last_error();
+    left_job = {};
+    EXPECT_THAT(commanded_jobs, testing::Contains(left_number));
     EXPECT_FALSE(file_exists(short_name + ".kovjob"));
 }
 

@@ -2422,8 +2422,12 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
     POINT client{};
     ClientToScreen(viewer(), &client);
     caption.bottom = client.y;
-    Picture before = Picture::of_screen().part(caption);
-    ASSERT_TRUE(wait_until([&] { return std::exchange(before, Picture::of_screen().part(caption)) == before; }));
+    // Taken once it holds still with the program answering between looks, so that what the program had painted has
+    // reached the display: two looks alike in a row could both come before a loaded program paints its caption. The
+    // whole frame would not hold still, its status line following the run.
+    const std::optional<Picture> shown = look_once_still(frame(), [&] { return Picture::of_screen().part(caption); });
+    ASSERT_TRUE(shown) << "the caption holds still";
+    const Picture before = *shown;
 
     show_frame(frame(), ByWay::system_menu, true);
     ASSERT_TRUE(wait_until([&] { return IsIconic(frame()) != FALSE; }));
@@ -2454,6 +2458,7 @@ TEST_F(ViewerWindow, ALiveRunsPagesWhileTheProgramIsMinimisedLeaveTheViewerAsInS
                });
     })) << restored.size()
         << " texts restored, " << again.size() << " in sight";
+    EXPECT_TRUE(painted(frame()));
     EXPECT_TRUE(Picture::of_screen().part(caption) == before) << "the caption shows as before";
 }
 

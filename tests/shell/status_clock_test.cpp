@@ -47,8 +47,20 @@ name = "main"
 item = [{label = "&Window", submenu = "pop"}]
 [[menu]]
 name = "pop"
-item = [{label = "One"}, {label = "Two"}]
+item = [{label = "One", display_on = "both"}, {label = "Two"}]
 )";
+
+// A screen whose menu bar's button is on a tool bar that floats in a window of its own.
+const std::string floating_bar_screen = bordered_screen("Floating", 5, 30) + R"toml(menu_script_file = "bar"
+menu_name = "main"
+kpl = '''
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
+    @app()->toolbar_current_site = PV_TOOLBAR_FLOAT
+    @app()->title = "timed"
+'''
+keys = {PF2 = "^show_time"}
+)toml";
 
 // A field whose window has a scroll bar of its own, and a grid, each with more rows than it shows.
 const std::string scrolled_screen = bordered_screen("Scrolled", 14, 40) + R"toml(kpl = '''
@@ -248,6 +260,43 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
         ASSERT_TRUE(program().comes_to_rest());
     }
+}
+
+// The docking layer's floating bar is sized in a loop of the window system's within a window of that library's, whose
+// messages only the thread's message filter sees.
+TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
+    add_file("bar", pack::compile_menus({"bar.toml", menus}));
+    start(floating_bar_screen);
+    ASSERT_TRUE(screen("Floating"));
+    const HWND status = show_time(frame());
+    ASSERT_TRUE(status);
+    HWND floating = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (const HWND window : child_windows(nullptr)) {
+            if (window != frame() && IsWindowVisible(window) && !child_windows(window, "ToolbarWindow32").empty() &&
+                GetWindowThreadProcessId(window, nullptr) == GetWindowThreadProcessId(frame(), nullptr))
+                floating = window;
+        }
+        return floating != nullptr;
+    })) << "the tool bar does not float";
+    ASSERT_TRUE(program().comes_to_rest());
+
+    RECT place{};
+    GetWindowRect(floating, &place);
+    // In the right border, and then a little further right.
+    POINT border{place.right - 2, (place.top + place.bottom) / 2};
+    ScreenToClient(floating, &border);
+    move_mouse(floating, border);
+    button_down();
+    move_mouse(floating, {border.x + 10, border.y});
+    ASSERT_TRUE(wait_until([&] { return thread_in(frame(), GUI_INMOVESIZE); }));
+    const std::string before = time_shown(status);
+    EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+    EXPECT_TRUE(thread_in(frame(), GUI_INMOVESIZE)) << "the sizing has ended meanwhile";
+    keep_picture("status_clock_while_a_floating_bar_is_sized");
+    button_up();
+    ASSERT_TRUE(wait_until([&] { return !thread_in(frame(), GUI_INMOVESIZE); }));
+    ASSERT_TRUE(program().comes_to_rest());
 }
 
 }  // namespace

@@ -979,5 +979,59 @@ TEST_F(GridRows, AGridWhoseOnlyMemberHidesShowsNoCells) {
     EXPECT_TRUE(wait_until([&] { return text_pixels() >= shown - 5; })) << text_pixels() << " of " << shown;
 }
 
+// A quantity that is typed over when its cell is entered: its data shows selected whichever way the cursor comes, by
+// Tab or by Up and Down, so that a digit typed then takes its place.
+TEST_F(GridRows, ACellTypedOverOnEntryIsSelectedAlsoWhenUpOrDownEntersIt) {
+    const std::string kpl =
+        "code[1] = \"A1\"\ncode[2] = \"B2\"\ncode[3] = \"C3\"\n"
+        "quantity[1] = \"9\"\nquantity[2] = \"4\"\nquantity[3] = \"12\"\n";
+    const std::string quantity = setting("length", 8) + setting("max_occurrences", 5) +
+                                 "column_title = \"Quantity\"\njustification = \"PV_RIGHT\"\n"
+                                 "keystroke_filter = \"PV_DIGITS_ONLY\"\nselect_on_entry = true\n";
+    start(bordered_screen("Lines", 10, 30, kpl) + text_member("code", 6, 5, "Code") +
+          field("quantity", "single_line_text", quantity) +
+          box("grid", {2, 2, 6, 24}, R"(["code", "quantity"])",
+              "max_occurrences = 5\ncolumn_titles = \"PV_PER_COLUMN\"\nrow_separators = true\n"));
+    const HWND grid = grid_on("Lines");
+    ASSERT_NE(grid, nullptr);
+    const auto editor = [&] {
+        const std::vector<HWND> editors = child_windows(grid, text_window_class);
+        return editors.empty() ? nullptr : editors.front();
+    };
+    // The editor's text and what of it shows selected, blanks cut off.
+    const auto shown = [&] {
+        const HWND window = editor();
+        if (!window) return std::string("(no editor)");
+        DWORD start = 0, end = 0;
+        SendMessageA(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const std::string text = window_text(window);
+        const std::string selected = text.substr(std::min<size_t>(start, text.size()), end - start);
+        return std::string(trim(text)) + " [" + std::string(trim(selected)) + "]";
+    };
+    const auto shows = [&](std::string_view expected) {
+        return wait_until([&] { return shown() == expected && static_cast<bool>(program().comes_to_rest()); }) &&
+               shown() == expected;
+    };
+    ASSERT_TRUE(wait_until([&] { return trim(window_text(editor())) == "A1"; }));
+
+    const struct {
+        const char* name;
+        WORD key;
+        const char* shows;
+    } roads[] = {
+        {"Tab", VK_TAB, "9 [9]"},
+        {"Down", VK_DOWN, "4 [4]"},
+        {"Down again", VK_DOWN, "12 [12]"},
+        {"Up", VK_UP, "4 [4]"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        press_key(road.key);
+        EXPECT_TRUE(shows(road.shows)) << shown();
+    }
+    type_text("2");
+    EXPECT_TRUE(shows("2 []")) << shown();
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <vector>
@@ -151,6 +152,17 @@ void install_functions(HookKind kind, std::span<const installed_function_rec> ro
 std::span<const installed_function_rec> installed_functions(HookKind kind) { return list_of(kind).rows; }
 
 void replace_functions(HookKind kind, std::span<const installed_function_rec> rows) { set_list(kind, {}, rows); }
+
+FunctionsSetAside::FunctionsSetAside(HookKind kind, const installed_function_rec& own)
+    : kind_(kind), saved_(installed_functions(kind).begin(), installed_functions(kind).end()) {
+    std::vector<installed_function_rec> kept;
+    std::ranges::copy_if(saved_, std::back_inserter(kept),
+                         [](const installed_function_rec& row) { return row.flags != 0; });
+    kept.push_back(own);
+    replace_functions(kind, kept);
+}
+
+FunctionsSetAside::~FunctionsSetAside() { replace_functions(kind_, saved_); }
 
 const installed_function_rec* single_hook(HookKind kind) {
     const std::optional<installed_function_rec>& slot = slot_of(kind);

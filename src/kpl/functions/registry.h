@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kov/install.h>
 
 #include "runtime/flags.h"
+#include "runtime/non_copyable.h"
 
 namespace kov {
 
@@ -57,6 +59,18 @@ std::span<const installed_function_rec> installed_functions(HookKind kind);
 
 // Makes `rows` the whole list of a kind, for code that sets the application's functions aside for a while.
 void replace_functions(HookKind kind, std::span<const installed_function_rec> rows);
+
+// Until the scope ends, the list of a kind holds only what a clearing of it keeps (the rows with a flag) and `own`
+// after them; then it is as it was.
+class [[nodiscard]] FunctionsSetAside : NonCopyable {
+public:
+    FunctionsSetAside(HookKind kind, const installed_function_rec& own);
+    ~FunctionsSetAside();
+
+private:
+    HookKind kind_;
+    std::vector<installed_function_rec> saved_;
+};
 
 // The single hook of a kind (valid until it changes), or null.
 const installed_function_rec* single_hook(HookKind kind);

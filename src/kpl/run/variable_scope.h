@@ -73,8 +73,14 @@ private:
 // declare the same names in that order share a shape, so a name found at one place among the locals of one of them
 // stands there in the others.
 class LocalsShape {
+    // Only with() makes one that grows from a root.
+    struct Grown {
+        explicit Grown() = default;
+    };
+
 public:
     LocalsShape() : root_(this) {}
+    LocalsShape(Grown, const LocalsShape* root) : root_(root) {}
     LocalsShape(const LocalsShape&) = delete;
     LocalsShape& operator=(const LocalsShape&) = delete;
 
@@ -84,8 +90,6 @@ public:
 private:
     // Names made by colon expansion could otherwise make a new shape in every call.
     static constexpr std::size_t max_shapes = 256;
-
-    explicit LocalsShape(const LocalsShape* root) : root_(root) {}
 
     const LocalsShape* root_;
     mutable std::size_t made_ = 0;  // in the root: the shapes that grew from it

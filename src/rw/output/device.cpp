@@ -536,6 +536,8 @@ int32_t rw_device_position(const rw_device_rec* device) {
     return !device || device->new_page_pending ? 0 : device->position;
 }
 
+bool rw_device_user_may_stop(const rw_device_rec* device) { return device && !device->no_cancel; }
+
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code) {
     static const std::string empty;
     const void* out = nullptr;

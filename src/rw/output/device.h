@@ -106,6 +106,8 @@ int32_t rw_device_position(const rw_device_rec* device);
 int rw_device_number(const rw_device_rec* device, DeviceInquiry code);
 // The text of a text inquiry; empty for none.
 const std::string& rw_device_text(const rw_device_rec* device, DeviceInquiry code);
+// Whether the user may stop the device's output, as by closing its progress window: not for a no-cancel device.
+bool rw_device_user_may_stop(const rw_device_rec* device);
 // The printer settings its request gave the device (the kept printer handles), or null.
 const void* rw_device_printer_settings(const rw_device_rec* device);
 rw_driver_state* rw_device_driver_state(const rw_device_rec* device);

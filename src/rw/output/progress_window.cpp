@@ -22,6 +22,8 @@
 
 namespace kov {
 
+bool rw_progress_closing_key(int key) { return key == EXIT || key == CLWIN; }
+
 constexpr const char* progress_screen = "rwviewst";
 constexpr int default_poll_frequency = 10;
 constexpr int pending_key_interval = 5;  // tenths of a second
@@ -92,17 +94,15 @@ bool is_bound(int key) {
 }
 
 bool is_window_key(int key) {
-    return key == EXIT || key == CLWIN || key == NL || key == XMIT || key == MOUS || is_bound(key);
+    return rw_progress_closing_key(key) || key == NL || key == XMIT || key == MOUS || is_bound(key);
 }
-
-bool closes_window(int key) { return key == EXIT || key == CLWIN; }
 
 // On the character display no window system holds keys back. The window takes those that close it or press its
 // Cancel, and those bound to control strings; any other was typed for the windows behind, and waits for them. A key
 // that closes the window still cancels behind such keys: it goes ahead of them.
 bool window_key_waiting() {
     if (display_hook || sm_keyhit(0) == 0) return true;
-    return is_window_key(key_next_waiting()) || key_bring_forward(closes_window);
+    return is_window_key(key_next_waiting()) || key_bring_forward(rw_progress_closing_key);
 }
 
 // True when the user closed the window, which is then the current one.

@@ -110,14 +110,11 @@ int rw_pending_keys(int interval) {
     const Flags<BusyFlag> busy = std::exchange(rt_busy_flags, {});
     const int old_close = sm_keyoption(CLWIN, KEY_XLATE, CLWIN);
     const int old_exit = sm_keyoption(EXIT, KEY_XLATE, EXIT);
-    const std::vector<installed_function_rec> timers(installed_functions(HookKind::idle_timer).begin(),
-                                                     installed_functions(HookKind::idle_timer).end());
     static constexpr char timer_name[] = "t";
-    const installed_function_rec timer =
-        hook_row(timer_name, pending_timer, static_cast<std::uint8_t>(std::clamp(interval, 1, 255)));
-    replace_functions(HookKind::idle_timer, std::span(&timer, 1));
+    const FunctionsSetAside timers(
+        HookKind::idle_timer,
+        hook_row(timer_name, pending_timer, static_cast<std::uint8_t>(std::clamp(interval, 1, 255))));
     const ScopeExit restore([&] {
-        replace_functions(HookKind::idle_timer, timers);
         if (old_close >= 0) sm_keyoption(CLWIN, KEY_XLATE, old_close);
         if (old_exit >= 0) sm_keyoption(EXIT, KEY_XLATE, old_exit);
         rt_busy_flags = busy;

@@ -1,7 +1,6 @@
 #include "rw/viewer/pending_keys.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <kov/cursor.h>
 #include <kov/keys.h>
@@ -47,12 +46,9 @@ int rw_viewer_pending_keys(int tenths) {
     const ScopedValue batch(rt_batch_mode, false);
     const int old_clwin = sm_keyoption(CLWIN, KEY_XLATE, CLWIN);
     const int old_exit = sm_keyoption(EXIT, KEY_XLATE, EXIT);
-    const auto installed = installed_functions(HookKind::idle_timer);
-    const std::vector<installed_function_rec> timers(installed.begin(), installed.end());
-    const installed_function_rec timer = hook_row("t", idle_timer, static_cast<std::uint8_t>(std::max(tenths, 1)));
-    replace_functions(HookKind::idle_timer, std::span(&timer, 1));
+    const FunctionsSetAside timers(HookKind::idle_timer,
+                                   hook_row("t", idle_timer, static_cast<std::uint8_t>(std::max(tenths, 1))));
     const ScopeExit restore([&] {
-        replace_functions(HookKind::idle_timer, timers);
         sm_keyoption(CLWIN, KEY_XLATE, old_clwin);
         sm_keyoption(EXIT, KEY_XLATE, old_exit);
     });

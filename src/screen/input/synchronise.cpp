@@ -185,13 +185,19 @@ FieldManner manner_of(const screen_rec& screen, const element_rec& element) {
     return {wrapped ? inp_wordwrap_field_key : inp_text_field_key, false, CursorPlace::kept};
 }
 
-void place_cursor(const element_rec& element, CursorPlace place) {
+// An arrow up or down keeps the cursor's column, which in a field typed over on entry need not be where typing starts:
+// the field would not show its data selected, and a key typed would go in beside it.
+bool entered_by_vertical_arrow(const element_rec& element, bool entered) {
+    return entered && element.bits.has(ElementBit::clear_on_input) && (inp_last_key == UARR || inp_last_key == DARR);
+}
+
+void place_cursor(const element_rec& element, CursorPlace place, bool entered) {
     if (place != CursorPlace::kept) {
         sm_off_gofield(element.field_number, place == CursorPlace::start ? 0 : inp_shift_offset(*element.field));
         return;
     }
     if (!inp_field_entry_state || element.bits.has(ElementBit::word_wrap)) return;
-    if (option(IN_RESET) == OK_RESET) {
+    if (option(IN_RESET) == OK_RESET || entered_by_vertical_arrow(element, entered)) {
         inp_goto_element(element);
         return;
     }
@@ -199,7 +205,8 @@ void place_cursor(const element_rec& element, CursorPlace place) {
     send_notice(PX_EV_CARET_MOVE);
 }
 
-void settle_on_field(screen_rec& screen, element_rec& element) {
+// Entered tells that a field was entered in this synchronisation.
+void settle_on_field(screen_rec& screen, element_rec& element, bool entered) {
     let_mode_follow_field(screen, element);
     synchronised.menu_mode = in_menu_mode();
     synchronised.field_number = element.field_number;
@@ -209,7 +216,7 @@ void settle_on_field(screen_rec& screen, element_rec& element) {
     key_table_enable(word_wrap_key_table, manner.handler == inp_wordwrap_field_key);
     key_table_enable(option_menu_key_table, manner.handler == inp_option_field_key);
     screen.flags.set(ScreenFlag::cursor_hidden, manner.cursor_hidden);
-    place_cursor(element, manner.cursor);
+    place_cursor(element, manner.cursor, entered);
 
     inp_occurrence_flags = inp_object_protection(element, Flags(Protection::all).bits());
     scr_mark_field_changed(element);
@@ -251,7 +258,7 @@ private:
             settle_without_field(*current_screen);
             return SyncResult::unchanged;
         }
-        settle_on_field(*current_screen, *current_screen->current_element);
+        settle_on_field(*current_screen, *current_screen->current_element, field_entered_);
         return std::nullopt;
     }
 

@@ -226,6 +226,13 @@ bool key_bring_forward(bool (*wanted)(int key)) {
     }
 }
 
+bool key_take_forward(bool (*wanted)(int key)) {
+    if (!key_bring_forward(wanted)) return false;
+    trace_key_taken(&reader().pushed_back.back(), keys_waiting() - 1);
+    pop_key();
+    return true;
+}
+
 bool inp_insert_mode() { return reader().insert_mode; }
 
 void inp_toggle_insert_mode() {

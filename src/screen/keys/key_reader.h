@@ -32,6 +32,8 @@ int key_next_waiting();
 // far as they have come. That key is moved ahead of the others, which stay waiting in their order. False when none
 // is, and then every key read stays waiting.
 bool key_bring_forward(bool (*wanted)(int key));
+// As key_bring_forward, and that key is taken: it reaches no reader. False when none is.
+bool key_take_forward(bool (*wanted)(int key));
 
 // Both modes are on when the screen manager starts. Select mode changes what SPACE and TAB do on selection widgets.
 bool inp_insert_mode();
