@@ -641,6 +641,15 @@ bool OrderDesk::retyped(std::string_view text) const {
     return focus_shows(text);
 }
 
+::testing::AssertionResult OrderDesk::next_retyped(std::string_view shown, std::string_view text) const {
+    press_on_keyboard(VK_TAB);
+    if (!focus_shows(shown))
+        return ::testing::AssertionFailure()
+               << "the next field shows \"" << shown_text(program().focus()) << "\", not \"" << shown << '"';
+    if (!retyped(text)) return ::testing::AssertionFailure() << "\"" << text << "\" did not take its place";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult OrderDesk::takes_new_order_for(std::string_view customer) const {
     const HWND order = opened_by(VK_F4, "New Order");
     if (!order) return ::testing::AssertionFailure() << "F4 opened no New Order";

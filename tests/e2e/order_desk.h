@@ -99,6 +99,8 @@ protected:
     [[nodiscard]] bool focus_shows(std::string_view text) const;
     // Replaces all the text of the window that has the keyboard by typing `text`; whether it then shows it.
     [[nodiscard]] bool retyped(std::string_view text) const;
+    // Tab to the next field, which comes to show `shown`, then retypes it as `text`; a failure says which step.
+    [[nodiscard]] ::testing::AssertionResult next_retyped(std::string_view shown, std::string_view text) const;
     // Whether one of the window's controls comes to show that text.
     [[nodiscard]] bool shows(HWND window, std::string_view text) const;
     // F4 on the Customers screen opens a new order for that customer; Esc then leaves it. A failure says which step.

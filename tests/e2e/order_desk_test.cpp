@@ -531,9 +531,7 @@ TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND form = order_40_at_its_first_product();
     ASSERT_TRUE(form);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("3"));
-    ASSERT_TRUE(retyped("30"));
+    ASSERT_TRUE(next_retyped("3", "30"));
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
         message_box_says("The order was not saved: its total of $20,569.68 is over the credit limit of Alder & "
@@ -1547,9 +1545,7 @@ TEST_P(TakenName, IsRefusedAndSavedOnceChanged) {
     ASSERT_TRUE(focus_shows("Bayview Dental Care"));
     ASSERT_NO_FATAL_FAILURE(refused_then_named(renamed, "Cedar Ridge School", "Bayview Dental Care", false));
     press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("$5,000.00"));
-    ASSERT_TRUE(retyped("7500"));
+    ASSERT_TRUE(next_retyped("$5,000.00", "7500"));
     click(child_with_text(renamed, "Save"));
     ASSERT_TRUE(closes(renamed));
 

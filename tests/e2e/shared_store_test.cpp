@@ -246,11 +246,7 @@ protected:
     }
     // On Northfield Farms' form, with the keyboard on their name: their contact, Carl Jensen, is retyped as
     // "Ann Field".
-    void ann_field_as_contact() const {
-        press_on_keyboard(VK_TAB);
-        ASSERT_TRUE(focus_shows("Carl Jensen"));
-        ASSERT_TRUE(retyped("Ann Field"));
-    }
+    void ann_field_as_contact() const { ASSERT_TRUE(next_retyped("Carl Jensen", "Ann Field")); }
     // The same, and the second desk started with Northfield found.
     void both_desks_at_northfield(const char* reference, HWND& order) {
         ASSERT_NO_FATAL_FAILURE(northfield_takes(reference, order));
@@ -558,9 +554,7 @@ TEST_P(SharedStore, AnOrderWhoseReferenceAnotherDeskChangedIsNotSavedOverIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
-    press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("10/24/2026"));
-    ASSERT_TRUE(retyped("11/02/2026"));
+    ASSERT_TRUE(next_retyped("10/24/2026", "11/02/2026"));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("A product code"));
 

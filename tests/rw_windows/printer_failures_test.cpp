@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -310,6 +311,17 @@ bool put_line(rw_device_rec* device, const rw_page_spec& layout, std::string_vie
     const bool put = rw_device_put_item(device, item, layout) == 0;
     if (!ended) return put;
     return rw_device_operation(device, const_cast<rw_page_spec*>(&layout), DriverOp::line_end) == 0 && put;
+}
+
+// Opens the device that `request` asks for, puts a line of `words` on its page and closes it: whether the close says
+// that it failed, or none where the device did not open.
+std::optional<bool> printed_a_line(rw_output_request& request, std::string_view words) {
+    rw_device_rec* device = rw_device_open(nullptr, request);
+    if (!device) return std::nullopt;
+    put_line(device, request.layout, words);
+    bool failed = false;
+    rw_device_close(device, &failed);
+    return failed;
 }
 
 std::string last_error() { return rw_error_last_text() ? rw_error_last_text() : "<none>"; }
@@ -614,12 +626,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatFailsLeavesTheFileItWasToReplace) {
     request.driver = "windows";
     request.output = "new.prn";
     request.layout = layout;
-    rw_device_rec* device = rw_device_open(nullptr, request);
-    ASSERT_NE(device, nullptr) << last_error();
-    put_line(device, layout, "A new file");
-    bool failed = true;
-    rw_device_close(device, &failed);
-    EXPECT_FALSE(failed) << last_error();
+    const std::optional<bool> failed = printed_a_line(request, "A new file");
+    ASSERT_TRUE(failed.has_value()) << last_error();
+    EXPECT_FALSE(*failed) << last_error();
     EXPECT_THAT(read_file("new.prn").value_or("<none>"), testing::StartsWith("%!PS"));
     EXPECT_THAT(names_here(), testing::ElementsAre(".", "..", "new.prn"));
 }
@@ -659,11 +668,9 @@ TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
         request.overwrite = 1;
         request.nocancel = may_stop ? 0 : 1;
         request.layout = layout;
-        rw_device_rec* device = rw_device_open(nullptr, request);
-        ASSERT_NE(device, nullptr) << last_error();
-        put_line(device, layout, "A page");
-        bool failed = false;
-        rw_device_close(device, &failed);
+        const std::optional<bool> printed = printed_a_line(request, "A page");
+        ASSERT_TRUE(printed.has_value()) << last_error();
+        const bool failed = *printed;
         // What waits next, and whether a key that stops a run waits still; then nothing waits.
         const int next = sm_keyhit(0) ? key_next_waiting() : 0;
         const bool stop_waits = key_bring_forward([](int key) { return key == EXIT; });

@@ -41,14 +41,7 @@ field = [
 ]
 )toml";
 
-constexpr const char* menus = R"(
-[[menu]]
-name = "main"
-item = [{label = "&Window", submenu = "pop"}]
-[[menu]]
-name = "pop"
-item = [{label = "One", display_on = "both"}, {label = "Two"}]
-)";
+const std::string menus = menu_bar_dropping("&Window", R"({label = "One", display_on = "both"}, {label = "Two"})");
 
 // A screen whose menu bar's button is on a tool bar that floats in a window of its own.
 const std::string floating_bar_screen = bordered_screen("Floating", 5, 30) + R"toml(menu_script_file = "bar"

@@ -18,6 +18,11 @@ std::string bordered_screen(std::string_view title, int lines, int columns) {
            "\ncolumns = " + std::to_string(columns) + "\n";
 }
 
+std::string menu_bar_dropping(std::string_view label, std::string_view items) {
+    return "[[menu]]\nname = \"main\"\nitem = [{label = \"" + std::string(label) +
+           "\", submenu = \"pop\"}]\n[[menu]]\nname = \"pop\"\nitem = [" + std::string(items) + "]\n";
+}
+
 void define_memory_image(std::string_view name, std::string image) {
     // The run-time's table owns neither names nor images, and finds any one of equal names: a name defined again
     // rebuilds it.

@@ -15,6 +15,10 @@ std::string compile_screen(std::string_view toml);
 // The first lines of a bordered screen's source: its title and its size. The rest of the source follows it.
 std::string bordered_screen(std::string_view title, int lines, int columns);
 
+// A menu file's source: the menu bar "main", whose one item `label` drops the menu "pop" of those `items` (the
+// contents of a TOML array of items).
+std::string menu_bar_dropping(std::string_view label, std::string_view items);
+
 // Lets the file be opened by that name, from memory. A name defined again takes its newest image, so that tests that
 // run one after another in a process each see their own.
 void define_memory_image(std::string_view name, std::string image);

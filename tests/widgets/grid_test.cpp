@@ -1014,21 +1014,15 @@ TEST_F(GridRows, ACellTypedOverOnEntryIsSelectedAlsoWhenUpOrDownEntersIt) {
     };
     ASSERT_TRUE(wait_until([&] { return trim(window_text(editor())) == "A1"; }));
 
-    const struct {
-        const char* name;
-        WORD key;
-        const char* shows;
-    } roads[] = {
-        {"Tab", VK_TAB, "9 [9]"},
-        {"Down", VK_DOWN, "4 [4]"},
-        {"Down again", VK_DOWN, "12 [12]"},
-        {"Up", VK_UP, "4 [4]"},
-    };
-    for (const auto& road : roads) {
-        SCOPED_TRACE(road.name);
-        press_key(road.key);
-        EXPECT_TRUE(shows(road.shows)) << shown();
-    }
+    // Each key that enters the next cell, and what that cell then shows, with its selection in brackets.
+    const std::pair<WORD, std::string_view> roads[] = {
+        {VK_TAB, "9 [9]"}, {VK_DOWN, "4 [4]"}, {VK_DOWN, "12 [12]"}, {VK_UP, "4 [4]"}};
+    for_each_case(
+        roads, [](const auto& road) { return road.second; },
+        [&](const auto& road) {
+            press_key(road.first);
+            EXPECT_TRUE(shows(road.second)) << shown();
+        });
     type_text("2");
     EXPECT_TRUE(shows("2 []")) << shown();
 }

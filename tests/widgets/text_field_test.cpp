@@ -47,14 +47,7 @@ PF6 = "^relabel"
 PF7 = "^refill"
 )toml";
 
-constexpr const char* menus = R"(
-[[menu]]
-name = "main"
-item = [{label = "&Edit", submenu = "edit"}]
-[[menu]]
-name = "edit"
-item = [{type = "clear"}]
-)";
+const std::string menus = menu_bar_dropping("&Edit", R"({type = "clear"})");
 
 // A note that runs past the three rows of the notes.
 constexpr const char* long_note =
