@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,16 @@ kpl = '''
 proc show_time
     call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
     @app()->toolbar_current_site = PV_TOOLBAR_FLOAT
+    @app()->title = "timed"
+'''
+keys = {PF2 = "^show_time"}
+)toml";
+
+// A screen with the buttons of its caption.
+const std::string captioned_screen = bordered_screen("Captioned", 5, 30) + R"toml(system_menu = true
+kpl = '''
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
     @app()->title = "timed"
 '''
 keys = {PF2 = "^show_time"}
@@ -255,8 +266,61 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
     }
 }
 
-// The docking layer's floating bar is sized in a loop of the window system's within a window of that library's, whose
-// messages only the thread's message filter sees.
+// A point within a caption button of the window, on the screen.
+std::optional<POINT> caption_button(HWND window, LRESULT button) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    for (LONG y = place.top; y < place.bottom; ++y) {
+        for (LONG x = place.right - 1; x >= place.left; --x) {
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == button) return POINT{x - 3, y + 3};
+        }
+    }
+    return std::nullopt;
+}
+
+// A caption button held down is followed in a loop that takes the mouse's messages alone, and so no timer's. Let go
+// away from it, the button does nothing.
+TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
+    start(captioned_screen);
+    const HWND captioned = screen("Captioned");
+    ASSERT_TRUE(captioned);
+    const HWND status = show_time(frame());
+    ASSERT_TRUE(status);
+    const struct {
+        const char* name;
+        HWND window;
+        LRESULT button;
+    } buttons[] = {
+        {"the frame's close button", frame(), HTCLOSE},
+        {"the frame's minimise button", frame(), HTMINBUTTON},
+        {"the screen's close button", captioned, HTCLOSE},
+    };
+
+    for (const auto& [name, window, button] : buttons) {
+        SCOPED_TRACE(name);
+        const std::optional<POINT> on_button = caption_button(window, button);
+        ASSERT_TRUE(on_button);
+        POINT held = *on_button;
+        ScreenToClient(window, &held);
+        move_mouse(window, held);
+        button_down();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == window; }));
+        const std::string before = time_shown(status);
+        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+        EXPECT_EQ(capture_of(frame()), window) << "the button was let go meanwhile";
+        if (window == captioned) keep_picture("status_clock_under_a_held_caption_button");
+        RECT inside{};
+        GetClientRect(captioned, &inside);
+        move_mouse(captioned, middle_of(inside));
+        button_up();
+        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
+        ASSERT_TRUE(program().comes_to_rest());
+        EXPECT_TRUE(IsWindowVisible(captioned) && !IsIconic(frame()));
+    }
+}
+
+// The docking layer's floating bar is sized in a loop of the window system's within a window of that library's. The
+// loop begins at the press, and takes no message while the mouse rests.
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
     add_file("bar", pack::compile_menus({"bar.toml", menus}));
     start(floating_bar_screen);
@@ -276,12 +340,11 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
 
     RECT place{};
     GetWindowRect(floating, &place);
-    // In the right border, and then a little further right.
+    // In the right border, held still there.
     POINT border{place.right - 2, (place.top + place.bottom) / 2};
     ScreenToClient(floating, &border);
     move_mouse(floating, border);
     button_down();
-    move_mouse(floating, {border.x + 10, border.y});
     ASSERT_TRUE(wait_until([&] { return thread_in(frame(), GUI_INMOVESIZE); }));
     const std::string before = time_shown(status);
     EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;

@@ -10,6 +10,7 @@
 #include "mswin/input/virtual_keys.h"
 #include "mswin/menus/native_menus.h"
 #include "mswin/services/output_window.h"
+#include "mswin/services/status_times.h"
 #include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/forms/form.h"
@@ -190,12 +191,55 @@ void process(MSG& message) {
     if (!mw_hooks.toolbars_pre_translate(message) && !mw_translate_key(message)) DispatchMessageA(&message);
 }
 
+bool is_press(const MSG& message) {
+    switch (message.message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCRBUTTONDBLCLK:
+        case WM_NCMBUTTONDOWN:
+        case WM_NCMBUTTONDBLCLK:
+        case WM_NCXBUTTONDOWN:
+        case WM_NCXBUTTONDBLCLK: return true;
+        default: return false;
+    }
+}
+
+// A caption button held down is followed in a loop that takes nothing but the mouse's messages.
+bool holds_caption_button(const MSG& message) {
+    if (message.message != WM_NCLBUTTONDOWN) return false;
+    switch (message.wParam) {
+        case HTCLOSE:
+        case HTMINBUTTON:
+        case HTMAXBUTTON:
+        case HTHELP: return true;
+        default: return false;
+    }
+}
+
+// A press may begin a loop of the window system's own within the window that takes it, ours or another library's (a
+// scroll bar, a border, a caption button held): the status line's times go on there from its beginning, while the
+// mouse rests as well.
+void process_press(MSG& message) {
+    using LoopTakes = StatusTimesGoOn::LoopTakes;
+    const StatusTimesGoOn times(holds_caption_button(message) ? LoopTakes::mouse_only : LoopTakes::every_message);
+    process(message);
+}
+
 void handle(MSG& message) {
     // A change that the last message made is drawn before this one is handled: it may open the bar's menus.
     mw_frame_menu_redraw_pending();
     mw_type_ahead_handed_key_arrives(message);
     if (mw_type_ahead_take_cancel_key(message)) return;
-    process(message);
+    is_press(message) ? process_press(message) : process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }
 

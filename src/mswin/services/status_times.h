@@ -7,15 +7,22 @@
 
 namespace kov {
 
-// Until the scope ends, the clock and elapsed-time sections of the status line go on every second within the
-// loops that dispatch the window system's timers: a message box or dialog, a menu being tracked, a window being moved
-// or sized, a scroll bar dragged, a wait for another program. The key reader, which keeps them otherwise, does not
+// Until the scope ends, the clock and elapsed-time sections of the status line go on every second within the loops of
+// the window system's own: a message box or dialog, a menu being tracked, a window being moved or sized, a scroll bar
+// dragged, a caption button held down, a wait for another program. The key reader, which keeps them otherwise, does not
 // wait there. Only those sections are drawn; no other timer runs. A section of times added meanwhile goes on at once.
 // Scopes may nest.
 class [[nodiscard]] StatusTimesGoOn : NonCopyable {
 public:
-    StatusTimesGoOn();
+    // What the loop takes: a caption button held down is followed by one that takes the mouse's messages alone, and
+    // dispatches no timer; the times are then brought by a thread of their own.
+    enum class LoopTakes { every_message, mouse_only };
+
+    explicit StatusTimesGoOn(LoopTakes takes = LoopTakes::every_message);
     ~StatusTimesGoOn();
+
+private:
+    bool mouse_only_;
 };
 
 // Sees each message that a loop of the window system's own takes (`filter_code` is its message filter's code). A loop

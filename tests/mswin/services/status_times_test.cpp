@@ -2,50 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <kov/status_bar.h>
 
+#include "mswin/input/message_loop.h"
 #include "px/dispatch.h"
+#include "runtime/non_copyable.h"
 #include "support/session_test.h"
 
 namespace kov::test {
 namespace {
+
+std::string text_of(int section) { return sm_sb_gettext(section); }
+
+// The hidden window that takes the times' timer.
+bool is_times_window(HWND window) {
+    std::array<char, 32> name{};
+    return window && GetClassNameA(window, name.data(), static_cast<int>(name.size())) > 0 &&
+           std::string_view(name.data()) == "KovStatusTimes";
+}
+
+// How many of the times' timer's messages the loops below have taken.
+int ticks = 0;
+
+// Takes the messages as a loop of the window system's own would, each shown to its message filter first when
+// `filter_code` is given, until `done`, counting the times' timer's. The test's own waits would take them too.
+bool loop_until(const std::function<bool()>& done, std::optional<int> filter_code) {
+    constexpr auto patience = std::chrono::seconds(20);
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        constexpr DWORD most_milliseconds = 100;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, most_milliseconds, QS_ALLINPUT);
+        MSG message;
+        while (!done() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (filter_code) mw_status_times_see_loop_message(*filter_code, message);
+            ticks += message.message == WM_TIMER && is_times_window(message.hwnd);
+            DispatchMessageA(&message);
+        }
+    }
+    return true;
+}
 
 class StatusTimes : public SessionTest {
 protected:
     // The window system hears nothing: there is no status bar to tell.
     StatusTimes() {
         px_set_dispatch([](unsigned, int, void*) { return px_ok; });
+        ticks = 0;
     }
     ~StatusTimes() override { px_set_dispatch(window_system); }
 
-    static std::string text_of(int section) { return sm_sb_gettext(section); }
-
-    // Takes the messages as a loop of the window system's own would, each shown to its message filter first when
-    // `filter_code` is given, until `done`, counting the thread timer's. The test's own waits would take them too.
-    bool loop_until(const std::function<bool()>& done, std::optional<int> filter_code) {
-        constexpr auto patience = std::chrono::seconds(20);
-        const auto give_up = std::chrono::steady_clock::now() + patience;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            constexpr DWORD most_milliseconds = 100;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, most_milliseconds, QS_ALLINPUT);
-            MSG message;
-            while (!done() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (filter_code) mw_status_times_see_loop_message(*filter_code, message);
-                ticks += message.message == WM_TIMER && !message.hwnd;
-                DispatchMessageA(&message);
-            }
-        }
-        return true;
-    }
-
     const WindowSystemDispatch window_system = px_get_dispatch();
-    int ticks = 0;
 };
 
 // The layout had no times as the loop began, and so no timer.
@@ -73,6 +88,74 @@ TEST_F(StatusTimes, ALoopSeenOnlyByItsMessageFilterKeepsTheTimesGoingForAsLongAs
     ticks = 0;
     ASSERT_TRUE(loop_until([&] { return ticks > 0; }, {}));
     EXPECT_EQ(text_of(section), "x") << "written outside the loop";
+}
+
+// A window of a library not ours that follows a press in a loop of its own, as the window system's loops do, and holds
+// the program there until `done`.
+class LoopingWindow : NonCopyable {
+public:
+    explicit LoopingWindow(std::function<bool()> done) : done_(std::move(done)) {
+        const WNDCLASSA description{
+            .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = class_name};
+        RegisterClassA(&description);
+        window_ = CreateWindowExA(0, class_name, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, description.hInstance,
+                                  nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~LoopingWindow() { DestroyWindow(window_); }
+
+    HWND window() const { return window_; }
+    // Whether the loop ended as `done`, before its patience ran out.
+    bool ended_done = false;
+
+private:
+    static constexpr const char* class_name = "StatusTimesLoopingWindow";
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<LoopingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self && message == WM_LBUTTONDOWN) {
+            self->ended_done = loop_until(self->done_, MSGF_SCROLLBAR);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+
+    std::function<bool()> done_;
+    HWND window_ = nullptr;
+};
+
+// The loop begins with the press that the program's own loop hands on, and the mouse rests in it: no message reaches
+// its filter before the times' own.
+TEST_F(StatusTimes, APressThatBeginsALoopOfAnotherLibrarysWindowKeepsTheTimesGoingFromItsBeginning) {
+    const int section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    ASSERT_GT(section, 0);
+    ASSERT_EQ(sm_sb_settext(section, "x"), 0);
+    LoopingWindow other([&] { return text_of(section) != "x"; });
+    ASSERT_TRUE(other.window());
+
+    ASSERT_TRUE(PostMessageA(other.window(), WM_LBUTTONDOWN, MK_LBUTTON, 0));
+    mw_drain_messages(false);
+    EXPECT_TRUE(other.ended_done) << "the loop's times stand still";
+}
+
+// A fault within the times' writing, which the window system would hide within a timer's callback and leave the times
+// stopped for the rest of the run, ends the program as a fault within any of its window procedures does.
+TEST_F(StatusTimes, AFaultWithinTheTimesWritingIsNotHidden) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    ASSERT_GT(section, 0);
+    const auto held_to_the_end = [&] {
+        px_set_dispatch([](unsigned, int, void*) {
+            *static_cast<volatile int*>(nullptr) = 0;
+            return px_ok;
+        });
+        const StatusTimesGoOn times;
+        constexpr int seconds = 3;
+        loop_until([&] { return ticks >= seconds; }, {});
+        px_set_dispatch([](unsigned, int, void*) { return px_ok; });
+        std::exit(0);
+    };
+    EXPECT_DEATH(held_to_the_end(), "");
 }
 
 }  // namespace
