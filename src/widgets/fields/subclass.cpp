@@ -11,7 +11,6 @@
 #include "mswin/gdi/text.h"
 #include "mswin/input/mouse.h"
 #include "mswin/screens/screen_window.h"
-#include "mswin/services/status_times.h"
 #include "mswin/shell_hooks.h"
 #include "px/input/queue.h"
 #include "runtime/boundary.h"
@@ -140,7 +139,6 @@ std::optional<LRESULT> handle(wc_control_rec& control, const WindowMessage& even
             InvalidateRect(control.window, nullptr, FALSE);
             return 0;
         case WM_RBUTTONUP: return 0;
-        case WM_SYSCOMMAND: return wc_call_previous_for_system_command(event);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
@@ -207,11 +205,6 @@ LRESULT wc_call_previous(const WindowMessage& event) {
     }
     const LRESULT result = call(previous, window, event.message, event.wparam, event.lparam);
     return event.message == WM_SETCURSOR ? mw_control_set_cursor(window, result) : result;
-}
-
-LRESULT wc_call_previous_for_system_command(const WindowMessage& event) {
-    const StatusTimesGoOn times;
-    return wc_call_previous(event);
 }
 
 bool wc_help_key_filter(const MSG& message, int filter_code) {

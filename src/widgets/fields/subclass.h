@@ -17,9 +17,6 @@ void wc_subclass_control(HWND window, wc_control_rec& control);
 void wc_subclass_window(HWND window, mw_window_rec& record, WNDPROC procedure);
 // The window's own procedure, past the subclass. The answer to WM_SETCURSOR gives the screen's pointer a chance.
 LRESULT wc_call_previous(const WindowMessage& event);
-// The same for WM_SYSCOMMAND, whose default handling follows a scroll bar (or a menu, a move or a size) in a loop of
-// the window system's own, with the status line's times going on meanwhile.
-LRESULT wc_call_previous_for_system_command(const WindowMessage& event);
 
 // The filter of menu and dialog messages; true swallows the message.
 bool wc_help_key_filter(const MSG& message, int filter_code);

@@ -100,7 +100,6 @@ std::optional<LRESULT> handle(GridView& grid, const WindowMessage& event) {
         case WM_VSCROLL:
         case WM_MOUSEWHEEL: return on_vertical_scroll(event);
         case WM_NOTIFY: return wc_hooks.tooltip_get_text(event) ? std::optional<LRESULT>(1) : std::nullopt;
-        case WM_SYSCOMMAND: return wc_call_previous_for_system_command(event);
         case WM_NCHITTEST:
             if (tab_widget_hidden(grid.box())) return HTTRANSPARENT;
             mw_context().hover_window = event.window;
