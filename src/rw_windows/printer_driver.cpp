@@ -69,6 +69,9 @@ constexpr size_t bin_name_room = 24;
 // A job into a file is followed in its printer's queue at this pace; it is given up when nothing there moves for the
 // calls' job_stall_ms, or their job_printing_stall_ms while the job that prints says it prints unhindered.
 constexpr DWORD job_poll_ms = 50;
+// A wait that lasts this long shows the run's progress window again, which does not flash up for a queue that prints
+// at once.
+constexpr DWORD progress_shown_after_ms = 500;
 constexpr DWORD job_failure_states = JOB_STATUS_ERROR | JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_OFFLINE |
                                      JOB_STATUS_PAPEROUT | JOB_STATUS_USER_INTERVENTION | JOB_STATUS_BLOCKED_DEVQ;
 // A job that says it prints is held up with any of these: stopped by the user or the queue, or still being written by
@@ -996,7 +999,8 @@ bool user_gives_up(const MswState& state) {
 // unseen printed was taken out of it, by the user or the queue itself, before it was whole; one gone before the first
 // question was written as it ended, by a queue that keeps no jobs whatever it answers. Of a job that its queue would
 // not keep, leaving it says nothing more than the end of the job did. Meanwhile the user may give the print up, by the
-// keys that stop a run (where the run may be stopped): the job is then deleted from its queue, as a job given up.
+// keys that stop a run or the Cancel of its progress window (where the run may be stopped): the job is then deleted
+// from its queue, as a job given up.
 JobWait job_reached_its_file(const MswState& state) {
     HANDLE printer = nullptr;
     std::string name = state.printer;
@@ -1006,9 +1010,15 @@ JobWait job_reached_its_file(const MswState& state) {
     const ScreenHold hold;
     // Over the whole wait, the queue's questions between its pauses too: a second's turn is never missed there.
     const StatusTimesGoOn times;
+    // The run's progress window, closed as its output ended, shows again while the wait lasts, and its Cancel gives
+    // the print up as the keys that close it do.
+    const ScopeExit progress_closed([&] {
+        if (state.device) rw_progress_close(*state.device);
+    });
     const auto job = static_cast<DWORD>(state.job);
     bool seen = false;  // the job stood in the queue after its end
     DWORD still = 0;    // how long nothing in the queue has moved
+    DWORD waited = 0;
     std::optional<QueueStanding> standing;
     for (std::vector<BYTE> information;; wait_taking_messages(job_poll_ms)) {
         DWORD needed = 0;
@@ -1026,7 +1036,9 @@ JobWait job_reached_its_file(const MswState& state) {
         const QueueStanding now{standing_of(info), first_job(printer), printer_status(printer)};
         still = now == standing ? still + job_poll_ms : 0;
         standing = now;
-        const bool given_up = user_gives_up(state);
+        waited += job_poll_ms;
+        const bool given_up = user_gives_up(state) || (waited >= progress_shown_after_ms &&
+                                                       rw_device_preview_poll(state.device, progress_label) != 0);
         if (given_up || (info.Status & job_failure_states) || still >= stall_allowed(now)) {
             gdi().set_job(printer, job, command_only_level, nullptr, JOB_CONTROL_DELETE);
             return given_up ? JobWait::given_up : JobWait::failed;
