@@ -1299,17 +1299,30 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
 
 class TakenName : public OnStore {
 protected:
-    // Another program keeps BAYVIEW DENTAL GROUP beside Bayview Dental Group, customer 2, in a database without the
-    // key on the names in capitals (`more` runs after, on a server), and the desk starts on it: customer 2's form,
-    // opened from the search, with the keyboard in the credit limit.
-    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+    // Another program keeps BAYVIEW DENTAL GROUP of Tacoma, customer 18, beside Bayview Dental Group, customer 2, in a
+    // database without the key on the names in capitals (`more` runs after, on a server).
+    void name_alike_kept(const std::string& more = "", CalledFrom = {}) {
         const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
-        EXPECT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
-    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
-        'BAYVIEW DENTAL GROUP')
+        const std::string day = GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30";
+        ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
+    sql insert into customers (customer_no, name, city, since, credit_limit, search_key) values (18, \
+        'BAYVIEW DENTAL GROUP', 'Tacoma', ')" + day + R"(', 1000, 'BAYVIEW DENTAL GROUP  TACOMA')
     )" + more + "\n")),
                   "kept\r\n");
-        start(false);
+    }
+    // The box with which a desk on a server says so as it starts.
+    static constexpr std::string_view told_alike =
+        "Customers 2 and 18 have one name in other capitals: Bayview Dental Group and BAYVIEW DENTAL GROUP.\n\nUntil "
+        "no two customers share a name so, the database cannot itself keep two desks from saving one name at the same "
+        "moment.";
+    // The name kept so, and the desk started on it, which on a server says so: customer 2's form, opened from the
+    // search, with the keyboard in the credit limit.
+    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+        name_alike_kept(more);
+        if (HasFatalFailure()) return nullptr;
+        launch();
+        if (GetParam() != "Kdb" && !message_box_says(told_alike, "&OK")) return nullptr;
+        started(false);
         if (!search("okafor", "1 found")) return nullptr;
         const HWND alike = opened_by(VK_F3, "Customer 2");
         if (!alike) return nullptr;
@@ -1636,6 +1649,35 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
     for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
     EXPECT_EQ(said.find("another customer has this name"), std::string::npos) << said;
     ASSERT_TRUE(message_box_says(refused, "&OK"));
+}
+
+// A database from before the key on the names in capitals, whose customers have names alike, cannot take the key. The
+// desk says so as it starts, naming them, but once only: it marks the database by an index of its own. It makes the
+// key as soon as the names differ, here when the clerk renames one of them. Before, it said nothing, and tried to make
+// the key at every start.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(name_alike_kept());
+    const std::string catalog = GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
+    const std::string key_and_mark = reports_the_value(
+        "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || (select " +
+                           "count(*) from " + catalog + " = 'customers_names_alike')");
+    launch();
+    ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // Said once: the next start shows no box.
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 18");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
+    ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(ask_database(key_and_mark), "1 0\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
