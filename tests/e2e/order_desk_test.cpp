@@ -3396,6 +3396,30 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     EXPECT_TRUE(status_says("What each product has sold in the kept orders; F6 counts again"));
 }
 
+// Up and Down into a field of the customer's form that is typed over on entry show its text selected, as Tab does, so
+// that what is typed takes its place: Down from the contact over the phone into the e-mail address, and Up from the
+// street back into it. Before, only a cell of a grid was seen to be entered so.
+TEST_F(OrderDesk, UpOrDownIntoACustomersFieldSelectsItsText) {
+    const HWND form = open_northfields();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(focus_shows("(402) 555-0147"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_TRUE(focus_shows("carl@northfieldfarms.example"));
+    type_on_keyboard("orders@northfieldfarms.example");
+    EXPECT_TRUE(focus_shows("orders@northfieldfarms.example")) << shown_text(program().focus());
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(focus_shows("598 Market Street"));
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard("carl.jensen@northfieldfarms.example");
+    EXPECT_TRUE(focus_shows("carl.jensen@northfieldfarms.example")) << shown_text(program().focus());
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+}
+
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
