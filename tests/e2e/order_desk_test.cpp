@@ -4776,6 +4776,99 @@ TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
                                              "o.order_no = 41 and l.order_no = 41 and l.code = '0100'")),
               "1\r\n");
 }
+// What a clerk types of digits alone into a customer's form keeps its leading zeros: in the list, as the form shows
+// it again and as the database keeps it. On a server, where another desk may save the customer meanwhile, the save
+// that follows is refused and the form reads the customer again: what the clerk typed shows as typed there too, and in
+// the box that names the clash.
+TEST_P(DigitsAlone, TextsTypedIntoACustomersFormKeepTheirLeadingZeros) {
+    struct Typed {
+        std::string_view field, was, keys, shown;
+    };
+    // The fields of the Address card from the contact on, each reached by Tab from the one above; then the note.
+    const Typed address[] = {
+        {"contact", "Carl Jensen", "007", "007"},
+        {"phone", "(402) 555-0147", "0035550142", "(003) 555-0142"},
+        {"email", "carl@northfieldfarms.example", "", ""},
+        {"street", "598 Market Street", "", ""},
+        {"city", "Omaha", "0042", "0042"},
+    };
+    const auto typed_over = [&](const Typed& typed) {
+        press_on_keyboard(VK_TAB);
+        if (!focus_shows(typed.was))
+            return ::testing::AssertionFailure() << typed.field << " shows " << shown_text(program().focus());
+        if (typed.keys.empty()) return ::testing::AssertionSuccess();
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(typed.keys);
+        if (!focus_shows(typed.shown))
+            return ::testing::AssertionFailure() << typed.field << " shows " << shown_text(program().focus());
+        return ::testing::AssertionSuccess();
+    };
+    const auto note_typed = [&](std::string_view keys) {
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(keys);
+        return focus_shows(keys);
+    };
+    const std::string kept = R"(
+proc check()
+    vars contact, phone(10), city, note(255)
+    dbms alias contact, phone, city, note
+    sql select contact, phone, city, note from customers where customer_no = 14
+    dbms alias
+    call report(contact ## "|" ## phone ## "|" ## city ## "|" ## note)
+)";
+    HWND form = open_northfields();
+    ASSERT_TRUE(form);
+    for (const Typed& typed : address) ASSERT_TRUE(typed_over(typed));
+    ASSERT_TRUE(note_typed("0815"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    EXPECT_EQ(ask_database(kept), "007|0035550142|0042|0815\r\n");
+    ASSERT_TRUE(searched_again("0042", "1 found"));
+    for (const auto& [item, listed] : {std::pair{"listed_contact", "007\r\n"}, std::pair{"phone", "(003) 555-0142\r\n"},
+                                       std::pair{"listed_city", "0042\r\n"}}) {
+        const std::optional<std::string> column = read_from_desk("customers", item);
+        EXPECT_TRUE(column && column->starts_with(listed)) << item << ": " << column.value_or("nothing");
+    }
+    form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    for (const std::string_view shown : {"007", "(003) 555-0142", "0042", "0815"})
+        EXPECT_TRUE(shows(form, shown)) << shown;
+    if (GetParam() == "Kdb") {
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        return;
+    }
+    const Typed again[] = {
+        {"contact", "007", "0071", "0071"},
+        {"phone", "(003) 555-0142", "", ""},
+        {"email", "carl@northfieldfarms.example", "", ""},
+        {"street", "598 Market Street", "", ""},
+        {"city", "0042", "0043", "0043"},
+    };
+    for (const Typed& typed : again) ASSERT_TRUE(typed_over(typed));
+    ASSERT_TRUE(note_typed("0816"));
+    ASSERT_EQ(ask_database(reports_once_committed("changed", R"(
+    sql update customers set contact = 'Carla Jensen', street = '12 Mill Lane' where customer_no = 14
+)")),
+              "changed\r\n");
+    press_on_keyboard('T', {VK_CONTROL});
+    const std::string_view refused = "The customer was not saved: another desk has changed them since this form read";
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
+    EXPECT_NE(said.find("the form shows theirs: Contact (yours: 0071)."), std::string::npos) << said;
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+    for (const std::string_view shown : {"Carla Jensen", "(003) 555-0142", "12 Mill Lane", "0043", "0816"})
+        EXPECT_TRUE(shows(form, shown)) << shown;
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    EXPECT_EQ(ask_database(reports_the_value("kept(80)",
+                                             "select contact || '|' || phone || '|' || city from customers "
+                                             "where customer_no = 14")),
+              "Carla Jensen|0035550142|0043\r\n");
+}
 INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
 
 // The Help menu names F1 beside the guide, which F1 opens, as the item does. Before, the item named no key. The guide
