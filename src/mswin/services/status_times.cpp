@@ -61,7 +61,10 @@ HWND times_window() {
     return window;
 }
 
-void CALLBACK wake(void* to, BOOLEAN) { SendNotifyMessageA(static_cast<HWND>(to), woken_message, 0, 0); }
+// On the timer's own thread, which tells nothing.
+void CALLBACK wake(void* to, BOOLEAN) {
+    return mw_within_boundary([to] { SendNotifyMessageA(static_cast<HWND>(to), woken_message, 0, 0); });
+}
 
 void aim_waker(DWORD wait) {
     if (waker) {
