@@ -4512,6 +4512,32 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Two clicks on the customer's row, in two of its columns, are two clicks however soon after each other the desk reads
+// them: the row keeps the keyboard and no customer opens. Before, a desk that read them within a quarter of a second
+// took them for a double click, as both name the row's place on the screen, and opened the customer.
+TEST_F(OrderDesk, TwoClicksOnARowInTwoOfItsColumnsReadTogetherOpenNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const LONG row = current_row(grid)->y;
+    click(grid, {lines[0] / 2, row});
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(went_idle(program(), "once the list has the keyboard"));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "the desk's thread cannot be held";
+        click(grid, {lines[0] / 2, row});
+        click(grid, {(lines[0] + lines[1]) / 2, row});
+    }
+    ASSERT_TRUE(went_idle(program(), "after the two clicks"));
+    EXPECT_EQ(program().window("kovdlg"), nullptr) << "\"" << window_text(program().window("kovdlg")) << "\" opened";
+    EXPECT_TRUE(status_says(in_customers));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The orders list's Order column is as wide as the numbers listed, and the references have the rest. Before, it was
 // twenty digits wide for orders numbered from 1.
 TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTheRest) {
