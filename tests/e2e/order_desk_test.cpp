@@ -1599,7 +1599,32 @@ proc check()
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
 // The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
 // that name (on PostgreSQL, in another schema).
-class TakenNameOnServer : public TakenName {};
+class TakenNameOnServer : public TakenName {
+protected:
+    // How the catalog has the key on the names in capitals and the desk's mark that it said why it could not make it,
+    // each counted: "1 0" for the key alone.
+    std::string key_and_mark() {
+        const std::string catalog =
+            GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
+        return ask_database(reports_the_value(
+            "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || " +
+                               "(select count(*) from " + catalog + " = 'customers_names_alike')"));
+    }
+    // A database from before the key, whose customers have names alike: the desk says so as it starts, and marks it;
+    // then it starts again, saying nothing.
+    void told_once_and_started_again(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(name_alike_kept());
+        launch();
+        ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+    }
+};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1656,28 +1681,25 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
 // key as soon as the names differ, here when the clerk renames one of them. Before, it said nothing, and tried to make
 // the key at every start.
 TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(name_alike_kept());
-    const std::string catalog = GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
-    const std::string key_and_mark = reports_the_value(
-        "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || (select " +
-                           "count(*) from " + catalog + " = 'customers_names_alike')");
-    launch();
-    ASSERT_TRUE(message_box_says(told_alike, "&OK"));
-    ASSERT_NO_FATAL_FAILURE(started(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
-    ASSERT_NO_FATAL_FAILURE(quit());
-    // Said once: the next start shows no box.
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
     ASSERT_TRUE(search("tacoma", "1 found"));
     const HWND form = opened_by(VK_F3, "Customer 18");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
     ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(key_and_mark), "1 0\r\n");
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
+}
+
+// The same once the clerk deletes one of them.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer BAYVIEW DENTAL GROUP?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
