@@ -355,15 +355,12 @@ bool mw_frame_put_with_caption(HWND window, HDC picture) {
     MapWindowPoints(mw_context().client_wnd, nullptr, reinterpret_cast<POINT*>(&within), 2);
     for (RECT* place : {&shown, &within}) OffsetRect(place, -outer.left, -outer.top);
 
-    const HDC display = GetDCEx(frame, nullptr, DCX_WINDOW | DCX_CACHE);
+    const WindowDc display(frame, DCX_WINDOW | DCX_CACHE);
     if (!display) return false;
     const int height = std::max(within.bottom, caption->bottom);
     const OwnedDc sheet(CreateCompatibleDC(display));
     const Bitmap bits(CreateCompatibleBitmap(display, width_of(outer), height));
-    if (!sheet || !bits) {
-        ReleaseDC(frame, display);
-        return false;
-    }
+    if (!sheet || !bits) return false;
     const SelectedObject selected(sheet.get(), bits.get());
     // What the display shows now, the menu bar, the tool bars and the edges; then the caption and the window over it.
     BitBlt(sheet.get(), 0, 0, width_of(outer), height, display, 0, 0, SRCCOPY);
@@ -387,7 +384,6 @@ bool mw_frame_put_with_caption(HWND window, HDC picture) {
     }
     // One drawing: the window system may put the picture on the display between any two.
     BitBlt(display, 0, caption->top, width_of(outer), height - caption->top, sheet.get(), 0, caption->top, SRCCOPY);
-    ReleaseDC(frame, display);
 
     // Drawn again, the caption would show blank for a moment as it is filled, and the edge above it half drawn; the
     // menu bar and the edges beside it and below paint as they are due.
