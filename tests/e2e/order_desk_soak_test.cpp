@@ -421,11 +421,20 @@ protected:
         return nullptr;
     }
 
+    // Whether the desk holds its frame from the display while it draws a screen in it whole (as it brings a screen over
+    // a maximised one): the frame's style then lacks WS_VISIBLE, so that to another program every window in the frame
+    // reads as hidden, a screen that is closing or coming as much as the others. Nothing about them shows until the
+    // frame is shown again.
+    bool frame_held() const {
+        return IsWindow(frame()) && !program().exit_code() && (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0;
+    }
+
     // The Customers screen alone in a frame that is not minimized, no form open over or under it, and no menu open:
     // where every errand begins, once the menu bar is the desk's.
     bool calm() const {
-        return !program().exit_code() && !message_box() && !open_dialog() && !in_a_menu() && !viewer_up() &&
-               !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) && active_screen() == customers();
+        return !program().exit_code() && !frame_held() && !message_box() && !open_dialog() && !in_a_menu() &&
+               !viewer_up() && !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) &&
+               active_screen() == customers();
     }
 
     // Docked in the frame or floating in a window of its own.
@@ -462,11 +471,24 @@ protected:
     // Something the desk asks or says instead of what an errand waited for, or its end.
     bool interrupted() const { return program().exit_code().has_value() || message_box() != nullptr; }
 
-    // Waits until the step has had its effect, or the desk has asked or said something instead.
+    // Waits until the step has had its effect, or the desk has asked or said something instead. A held frame shows
+    // nothing of it yet, its windows' going least of all.
     [[nodiscard]] bool step_shows(const std::function<bool()>& effect,
                                   std::source_location step = std::source_location::current()) {
         bool shown = false;
-        if (!wait_until([&] { return (shown = effect()) || interrupted(); })) {
+        bool held = false;
+        bool seemed_shown = false;  // while held, which is not yet the effect
+        const auto seen = [&] {
+            if (!frame_held()) return (shown = effect()) || interrupted();
+            held = true;
+            seemed_shown = seemed_shown || effect();
+            return interrupted();
+        };
+        const bool over = wait_until(seen);
+        if (held)
+            ++tally[seemed_shown ? "step: a held frame awaited, which seemed to show the effect"
+                                 : "step: a held frame awaited"];
+        if (!over) {
             ++steps_in_vain;
             vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
             remember("(the step of " + vain.back() + " showed no effect)");
@@ -505,7 +527,10 @@ protected:
     // One step towards rest, chosen by what is in the way, and the wait for its effect.
     void step_towards_rest() {
         if (const HWND box = message_box()) return answer(box);
-        if (in_a_menu()) {
+        if (frame_held()) {
+            ++tally["rest: a held frame awaited"];
+            (void)step_shows([&] { return !frame_held(); });
+        } else if (in_a_menu()) {
             // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
             const size_t menus_open = open_menus();
             press_key(VK_ESCAPE);
@@ -579,6 +604,7 @@ protected:
         if (in_a_menu()) text << " menu";
         if (viewer_up()) text << " viewer";
         if (const HWND screen = other_screen()) text << " screen \"" << window_text(screen) << '"';
+        if (frame_held()) text << " frame held";
         if (!IsWindowEnabled(frame())) text << " frame disabled";
         if (IsIconic(frame())) text << " frame minimized";
         if (const HWND active = active_screen(); active != customers())

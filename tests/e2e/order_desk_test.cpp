@@ -1624,6 +1624,29 @@ protected:
                                                  "('ACME SUPPLY', 'ACME SUPPLY EAST')")),
                   "2\r\n");
     }
+    // How the catalog has the key on the names in capitals and the desk's mark that it said why it could not make it,
+    // each counted: "1 0" for the key alone.
+    std::string key_and_mark() {
+        const std::string catalog =
+            GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
+        return ask_database(reports_the_value(
+            "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || " +
+                               "(select count(*) from " + catalog + " = 'customers_names_alike')"));
+    }
+    // A database from before the key, whose customers have names alike: the desk says so as it starts, and marks it;
+    // then it starts again, saying nothing.
+    void told_once_and_started_again(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(name_alike_kept());
+        launch();
+        ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+    }
 };
 // On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
@@ -1676,28 +1699,25 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
 // key as soon as the names differ, here when the clerk renames one of them. Before, it said nothing, and tried to make
 // the key at every start.
 TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(name_alike_kept());
-    const std::string catalog = GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
-    const std::string key_and_mark = reports_the_value(
-        "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || (select " +
-                           "count(*) from " + catalog + " = 'customers_names_alike')");
-    launch();
-    ASSERT_TRUE(message_box_says(told_alike, "&OK"));
-    ASSERT_NO_FATAL_FAILURE(started(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
-    ASSERT_NO_FATAL_FAILURE(quit());
-    // Said once: the next start shows no box.
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
     ASSERT_TRUE(search("tacoma", "1 found"));
     const HWND form = opened_by(VK_F3, "Customer 18");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
     ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(key_and_mark), "1 0\r\n");
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
+}
+
+// The same once the clerk deletes one of them.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer BAYVIEW DENTAL GROUP?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
@@ -4595,6 +4615,32 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     };
     // 2147483000 below 14.
     EXPECT_GT(ink_width(1), ink_width(0) * 4) << "the ten digits do not show whole";
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Two clicks on the customer's row, in two of its columns, are two clicks however soon after each other the desk reads
+// them: the row keeps the keyboard and no customer opens. Before, a desk that read them within a quarter of a second
+// took them for a double click, as both name the row's place on the screen, and opened the customer.
+TEST_F(OrderDesk, TwoClicksOnARowInTwoOfItsColumnsReadTogetherOpenNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const LONG row = current_row(grid)->y;
+    click(grid, {lines[0] / 2, row});
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(went_idle(program(), "once the list has the keyboard"));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "the desk's thread cannot be held";
+        click(grid, {lines[0] / 2, row});
+        click(grid, {(lines[0] + lines[1]) / 2, row});
+    }
+    ASSERT_TRUE(went_idle(program(), "after the two clicks"));
+    EXPECT_EQ(program().window("kovdlg"), nullptr) << "\"" << window_text(program().window("kovdlg")) << "\" opened";
+    EXPECT_TRUE(status_says(in_customers));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
