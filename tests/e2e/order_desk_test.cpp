@@ -1593,14 +1593,37 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
-// On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
-// none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
-// have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
-// look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
-// The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
-// that name (on PostgreSQL, in another schema).
 class TakenNameOnServer : public TakenName {
 protected:
+    // Another program keeps ACME SUPPLY without a search key (`more` runs before, and the key is dropped where
+    // `without_the_key` says), as another desk saving at the same moment would have it as the desk looks.
+    void acme_supply_kept(const std::string& more = "", bool without_the_key = false, CalledFrom = {}) {
+        ASSERT_EQ(ask_database(reports_once_committed(
+                      "kept", more + (without_the_key ? "\n    sql drop index customers_folded_name" : "") + R"(
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+                  "kept\r\n");
+    }
+    // A new customer typed as Acme Supply is refused, naming ACME SUPPLY, and saved as Acme Supply East; the desk
+    // quits.
+    void refused_as_acme_supply(CalledFrom = {}) {
+        const HWND form = opened_by(VK_F2, "New Customer");
+        ASSERT_TRUE(form);
+        type_on_keyboard("Acme Supply");
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(message_box_says(
+            "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
+            "&OK"));
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        type_on_keyboard("Acme Supply East");
+        ASSERT_TRUE(focus_shows("Acme Supply East"));
+        ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+        EXPECT_EQ(ask_database(reports_the_value("names",
+                                                 "select count(*) from customers where upper(name) in "
+                                                 "('ACME SUPPLY', 'ACME SUPPLY EAST')")),
+                  "2\r\n");
+    }
     // How the catalog has the key on the names in capitals and the desk's mark that it said why it could not make it,
     // each counted: "1 0" for the key alone.
     std::string key_and_mark() {
@@ -1625,6 +1648,12 @@ protected:
         EXPECT_EQ(key_and_mark(), "0 1\r\n");
     }
 };
+// On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
+// none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
+// have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
+// look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
+// The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
+// that name (on PostgreSQL, in another schema).
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1632,27 +1661,16 @@ TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     sql create schema archive
     sql create table archive.customers (name varchar(40))
     sql create index customers_folded_name on archive.customers (name))";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", elsewhere + R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
-)")),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept(elsewhere, true));
     ASSERT_NO_FATAL_FAILURE(start(false));
-    const HWND form = opened_by(VK_F2, "New Customer");
-    ASSERT_TRUE(form);
-    type_on_keyboard("Acme Supply");
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says(
-        "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
-        "&OK"));
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    type_on_keyboard("Acme Supply East");
-    ASSERT_TRUE(focus_shows("Acme Supply East"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(reports_the_value(
-                  "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
-              "2\r\n");
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
+}
+// So too on the database that the desk makes with the key as it starts for the first time. Before, that desk did not
+// know of the key, and told the server's refusal in the database's words.
+TEST_P(TakenNameOnServer, IsRefusedByTheKeyMadeWithTheTables) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept());
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
 }
 // In a database from before the key on the names in capitals, whose customers have names alike, a save refused for
 // another reason (here a limit that another program's rule refuses) says that reason, not that another customer has
