@@ -198,24 +198,6 @@ void add_numbered(std::vector<std::string>& paths, std::string_view beside, int 
     for (int number = first; number <= last; ++number) paths.push_back(numbered_record(beside, number));
 }
 
-// The names of the records of one kind of a place: of the appends under way, or the one for an append as it adds.
-std::vector<std::string> record_paths(const std::string& place, int first, int last) {
-    std::vector<std::string> paths;
-    add_numbered(paths, os::long_path(place), first, last);
-    add_numbered(paths, temporary_record(os::compared_path(absolute_path(place))), first, last);
-    return paths;
-}
-
-// The names of records in the temporary folder that earlier runs gave after the path as it was written, where the
-// system compares paths otherwise: the same file written in other capitals had other names then.
-std::vector<std::string> earlier_record_paths(const std::string& place) {
-    const std::string absolute = absolute_path(place);
-    std::vector<std::string> paths;
-    if (temporary_record(absolute) != temporary_record(os::compared_path(absolute)))
-        add_numbered(paths, temporary_record(absolute), 1, records_at_once);
-    return paths;
-}
-
 // Whether a path is the name of a record, and of which place.
 bool is_record_path(std::string_view path, std::string_view& place) {
     const size_t extension = path.rfind(record_extension);
@@ -326,7 +308,29 @@ private:
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
 
-std::vector<std::string> append_record_paths(const std::string& place) { return record_paths(place, 1, adding_record); }
+AppendRecordNames::AppendRecordNames(const std::string& place) : place_(place) {
+    os::PathForms forms = os::path_forms(expand_path(place));
+    beside_ = std::move(forms.long_form);
+    temporary_ = temporary_record(forms.compared);
+    if (std::string earlier = temporary_record(forms.full); earlier != temporary_) earlier_ = std::move(earlier);
+}
+
+std::vector<std::string> AppendRecordNames::numbered(int first, int last) const {
+    std::vector<std::string> paths;
+    add_numbered(paths, beside_, first, last);
+    add_numbered(paths, temporary_, first, last);
+    return paths;
+}
+
+std::vector<std::string> AppendRecordNames::all() const { return numbered(1, adding_record); }
+
+std::vector<std::string> AppendRecordNames::earlier() const {
+    std::vector<std::string> paths;
+    if (!earlier_.empty()) add_numbered(paths, earlier_, 1, records_at_once);
+    return paths;
+}
+
+std::vector<std::string> append_record_paths(const std::string& place) { return AppendRecordNames(place).all(); }
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
@@ -400,24 +404,26 @@ std::optional<AppendedBytes> measure_appended(std::FILE* file) {
     return bytes;
 }
 
-std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
+std::unique_ptr<PendingAppend> PendingAppend::begin(AppendRecordNames names) {
     // The first name that no other append holds, beside the file or, where its folder takes no file, in the
     // temporary folder.
-    for (std::string& path : record_paths(place, 1, records_at_once)) {
+    for (std::string& path : names.numbered(1, records_at_once)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so. One
         // that another found before it was held is taken away by that one, as a record whose writing never began.
         if (!os::try_lock_for_writing(file.get()) || identity_of(path) != os::file_identity(file.get())) continue;
         if (rt_fseek(file.get(), record_room, SEEK_SET) == 0)
-            return std::make_unique<PendingAppend>(Made{}, place, std::move(path), std::move(file), record_room, true);
+            return std::make_unique<PendingAppend>(Made{}, std::move(names), std::move(path), std::move(file),
+                                                   record_room, true);
         file.reset();
         remove_file(path);
     }
-    std::optional<NewFile> own = create_unique_file(directory_part(place), "tmp");
+    std::optional<NewFile> own = create_unique_file(directory_part(names.place()), "tmp");
     if (!own) own = open_temporary_file("tmp");
     if (!own) return nullptr;
-    return std::make_unique<PendingAppend>(Made{}, place, std::move(own->path), std::move(own->file), 0, false);
+    return std::make_unique<PendingAppend>(Made{}, std::move(names), std::move(own->path), std::move(own->file), 0,
+                                           false);
 }
 
 PendingAppend::~PendingAppend() {
@@ -443,11 +449,12 @@ void PendingAppend::write_note(const FileIdentity& identity) {
 }
 
 namespace {
-bool take_back_left(const std::string& place);
+// Besides the record of an append under way of the caller's own, which it holds.
+bool take_back_left(const AppendRecordNames& names, std::string_view own_record = {});
 }  // namespace
 
 bool PendingAppend::take_adding_record() {
-    for (std::string& path : record_paths(place_, adding_record, adding_record)) {
+    for (std::string& path : names_.numbered(adding_record, adding_record)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // What was written follows the record's room, as in a record taken as the append began.
@@ -475,7 +482,8 @@ Appended PendingAppend::commit() {
     // same length, and its part, killed as it added, could not be told from this one's. What one that never ended left
     // is taken back first, as the next output would, since this one adds after it.
     const WritersLock lock(place_);
-    if (!lock || !take_back_left(place_)) return Appended::not_stored;
+    if (!lock || !take_back_left(names_, recorded_ ? std::string_view(path_) : std::string_view()))
+        return Appended::not_stored;
     // One that found no record free as it began takes one now: none other adds meanwhile.
     if (!recorded_) take_adding_record();
     const std::optional<FileStamp> stamp = os::file_stamp(place_);
@@ -572,14 +580,15 @@ bool take_back_with(const std::string& path, const std::string& place) {
 namespace {
 
 // Takes back what appends that never ended left, under the file's writers' lock where the file stands.
-bool take_back_left(const std::string& place) {
+bool take_back_left(const AppendRecordNames& names, std::string_view own_record) {
+    const std::string& place = names.place();
     // The append that began to add last, the longest length, first: one added after another that never ended stands
     // after that one's part, which is taken back only once the later one's is gone.
     std::vector<std::pair<int64_t, std::string>> records;
-    std::vector<std::string> paths = append_record_paths(place);
-    std::ranges::move(earlier_record_paths(place), std::back_inserter(paths));
+    std::vector<std::string> paths = names.all();
+    std::ranges::move(names.earlier(), std::back_inserter(paths));
     for (std::string& path : paths) {
-        if (os::path_kind(path) != os::PathKind::file) continue;
+        if (path == own_record || os::path_kind(path) != os::PathKind::file) continue;
         const std::optional<AppendRecord> record = record_in(path);
         records.emplace_back(record ? record->length : -1, std::move(path));
     }
@@ -603,11 +612,16 @@ bool take_back_left(const std::string& place) {
 }  // namespace
 
 bool take_back_unfinished_append(const std::string& place) {
+    return take_back_unfinished_append(AppendRecordNames(place));
+}
+
+bool take_back_unfinished_append(const AppendRecordNames& names) {
+    const std::string& place = names.place();
     clear_temporary_folder();
     // Not while another adds to it: what that one recorded would no longer be so. A file that went has none.
     const std::optional<WritersLock> lock =
         os::path_kind(place) == os::PathKind::file ? std::optional<WritersLock>(std::in_place, place) : std::nullopt;
-    return take_back_left(place);
+    return take_back_left(names);
 }
 
 }  // namespace kov

@@ -54,9 +54,32 @@ struct AppendRecord {
 constexpr int64_t record_room = 512;
 
 std::string append_record_path(std::string_view place);
-// Every name that the record of an append to the file at a place may have, the first first: beside it, then in the
-// temporary folder after the path as the system compares it, so that the same file written in other capitals, by a
-// short name or from another folder always finds its records.
+
+// The names that the records of appends to the file at a place may have, worked out once from its path, which costs
+// looks at the disk: beside its long path, and in the temporary folder after the path as the system compares it, so
+// that the same file written in other capitals, by a short name or from another folder always finds its records.
+class AppendRecordNames {
+public:
+    explicit AppendRecordNames(const std::string& place);
+
+    const std::string& place() const { return place_; }
+    // Those of the appends numbered `first` to `last` among those under way at once: beside the file, then in the
+    // temporary folder.
+    std::vector<std::string> numbered(int first, int last) const;
+    // Every name, the first first.
+    std::vector<std::string> all() const;
+    // The names in the temporary folder that earlier runs gave after the path as it was written, where the system
+    // compares paths otherwise: the same file written in other capitals had other names then.
+    std::vector<std::string> earlier() const;
+
+private:
+    std::string place_;
+    std::string beside_;     // the file's long path
+    std::string temporary_;  // the first name in the temporary folder
+    std::string earlier_;    // the first name that earlier runs gave there; empty where it is the same
+};
+
+// AppendRecordNames(place).all().
 std::vector<std::string> append_record_paths(const std::string& place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
@@ -89,10 +112,12 @@ class PendingAppend {
     };
 
 public:
-    // None where nothing can be made to write into.
-    static std::unique_ptr<PendingAppend> begin(const std::string& place);
-    PendingAppend(Made, std::string place, std::string path, File file, int64_t start, bool recorded)
-        : place_(std::move(place)),
+    // None where nothing can be made to write into. The names are those that the output worked out for its take-back
+    // as it began, kept for the commit's.
+    static std::unique_ptr<PendingAppend> begin(AppendRecordNames names);
+    PendingAppend(Made, AppendRecordNames names, std::string path, File file, int64_t start, bool recorded)
+        : names_(std::move(names)),
+          place_(names_.place()),
           path_(std::move(path)),
           file_(std::move(file)),
           start_(start),
@@ -105,7 +130,8 @@ public:
     std::FILE* get() const { return file_.get(); }
     // Adds what was written at the end of the file: recorded first, down to the disk before it answers stored. Where
     // adding fails, what reached the file is cut back, where it is provably the append's. Waits while another adds to
-    // the file, and first takes back what appends that never ended left, as the next output would.
+    // the file, and first takes back what appends that never ended left, as the next output would: also one killed as
+    // it added since this one began, whose part this one would otherwise add after.
     Appended commit();
 
 private:
@@ -113,7 +139,8 @@ private:
     bool take_adding_record();
     void write_note(const FileIdentity& identity);
 
-    std::string place_;
+    AppendRecordNames names_;
+    const std::string& place_;
     std::string path_;  // where what is added is written
     File file_;
     int64_t start_ = 0;      // where in it
@@ -131,6 +158,7 @@ private:
 // time: false then, and nothing may be added to the file, or written in its place, that the next time would take back
 // with it. The first time in a run for a temporary folder, it also takes away what appends to any file left there that
 // no output needs: records of appends killed before they added, and notes that lead to no record.
+[[nodiscard]] bool take_back_unfinished_append(const AppendRecordNames& records);
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov
