@@ -662,7 +662,11 @@ struct Stage {
 };
 
 void play(std::span<const uint8_t> bytes) {
-    static Stage& stage = *new Stage;
+    static Stage& stage = []() -> Stage& {
+        Stage& made = *new Stage;
+        made.directory.remove_at_exit();
+        return made;
+    }();
     story.clear();
     const Setting setting(bytes);
     tell(setting.on_sqlite()
