@@ -304,6 +304,40 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     }
 }
 
+// A file replaced whole (a library, a setting written by the program) first takes back what an append that never
+// ended left, as every output does: a record that stayed would take the new contents of a file of several names,
+// written in place under the same identity, for what the append added, and the next output would cut them off.
+TEST_F(AppendRecords, AFileReplacedWholeTakesBackWhatAnAppendLeftFirst) {
+    const std::string old = "last week's lines\n";
+    const std::string anew = "this week's lines, written whole in place of last week's\n";
+    for (const bool several_names : {false, true}) {
+        SCOPED_TRACE(several_names ? "a file of several names" : "a file of one name");
+        reports.clear();
+        write("log", old);
+        std::filesystem::remove("log2");
+        if (several_names) std::filesystem::create_hard_link("log", "log2");
+        std::optional<FileIdentity> identity;
+        if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+        ASSERT_TRUE(identity);
+        write("log.kovundo", append_record_text({.length = 18, .file = identity, .stamp = os::file_stamp("log")}));
+        {
+            File crashed = rt_fopen("log", OpenMode::append);
+            ASSERT_GE(std::fputs("a line of an append that never ended\n", crashed.get()), 0);
+        }
+
+        EXPECT_TRUE(replace_file("log", anew));
+        EXPECT_FALSE(file_exists("log.kovundo"));
+        {
+            FileReplacement next("log", ReplacementMode::append);
+            ASSERT_TRUE(next.get());
+            std::fputs("a new line\n", next.get());
+            EXPECT_TRUE(next.commit());
+        }
+        EXPECT_EQ(read_file("log"), anew + "a new line\n");
+        EXPECT_THAT(reports, ElementsAre());
+    }
+}
+
 // What appends left in the temporary folder that no output needs, an output of any file takes away, once for the
 // folder in a run: the records of appends killed before they added (their writing never began, or stopped), which hold
 // all they wrote, and the notes that lead to no record. A whole record stays for its own file's next output, and so do
