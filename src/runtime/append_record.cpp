@@ -419,11 +419,12 @@ std::unique_ptr<PendingAppend> PendingAppend::begin(AppendRecordNames names) {
         file.reset();
         remove_file(path);
     }
-    std::optional<NewFile> own = create_unique_file(directory_part(names.place()), "tmp");
-    if (!own) own = open_temporary_file("tmp");
+    // A file without a name, which goes with the program however it ends: nothing would tell it for this one's.
+    std::optional<NewFile> own = create_unique_file(directory_part(names.place()), "tmp", WhileOpen::deletable);
+    if (!own) own = open_temporary_file("tmp", WhileOpen::deletable);
     if (!own) return nullptr;
-    return std::make_unique<PendingAppend>(Made{}, std::move(names), std::move(own->path), std::move(own->file), 0,
-                                           false);
+    remove_file(own->path);
+    return std::make_unique<PendingAppend>(Made{}, std::move(names), std::string(), std::move(own->file), 0, false);
 }
 
 PendingAppend::~PendingAppend() {

@@ -102,9 +102,10 @@ enum class Appended {
 // go of it when the program ends, however it ends). Each of a few appends under way at once has a record of its own:
 // beside the file, under the record's name or one numbered after it, and where the file's folder takes no file, in the
 // temporary folder under a name that the file's path gives. Where all of those are taken, what is written goes into
-// a file of its own beside the place, or in the temporary folder, and as it is added, into a record whose name is kept
-// for that: only where the user's files have that record's names too does it go without one. Appends add one at a
-// time, under a lock that writers of the file take among themselves, so each records the length the one before left.
+// a file of its own without a name (deleted as it is made, so that it goes with the program however it ends), and as
+// it is added, into a record whose name is kept for that: only where the user's files have that record's names too does
+// it go without one. Appends add one at a time, under a lock that writers of the file take among themselves, so each
+// records the length the one before left.
 class PendingAppend {
     // Only begin() makes one, of a file it has made to write into.
     struct Made {
@@ -141,7 +142,7 @@ private:
 
     AppendRecordNames names_;
     const std::string& place_;
-    std::string path_;  // where what is added is written
+    std::string path_;  // where what is added is written: its record's file; empty for a file without a name
     File file_;
     int64_t start_ = 0;      // where in it
     bool recorded_ = false;  // it is the record's file

@@ -201,6 +201,40 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
     }
 }
 
+// A run killed in the middle of an append that found every name for a record taken (by the user's files of those names,
+// beside the file and in the temporary folder) leaves nothing either: what it wrote went into a file without a name.
+TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendThatFoundNoRecordFreeLeavesNothing) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    std::vector<std::string> users_files = append_record_paths(std::filesystem::canonical("r.out"));
+    ASSERT_EQ(users_files.size(), 10u);
+    // Those kept for an append as it adds.
+    users_files.erase(users_files.begin() + 9);
+    users_files.erase(users_files.begin() + 4);
+    for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+    const size_t files = read_directory(".")->size();
+    const size_t temporary_files = read_directory("temporary")->size();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        start(400);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(read_file("r.out"), file_before);
+    EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
+    EXPECT_EQ(read_directory("temporary")->size(), temporary_files) << "nothing in the temporary folder";
+
+    rw_error_reset();
+    EXPECT_EQ(run(3), 0) << last_error();
+    EXPECT_EQ(read_file("r.out"), file_before + three_rows);
+    EXPECT_EQ(read_directory(".")->size(), files);
+    for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\n");
+}
+
 // A failed append whose file cannot be cut back (what it wrote fitted beside the file, not in it) tells the user so,
 // beside the failure of the run, and nothing says that the run succeeded. Its record stays, with what it wrote: the
 // next run takes the rest away before it adds its own, and one that cannot either adds nothing.
