@@ -40,6 +40,8 @@ constexpr std::string_view first_line = "kovrun append 2";
 constexpr std::string_view last_line = "end";
 // The fewest lines a record has: the first, its length and the last.
 constexpr size_t fewest_record_lines = 3;
+// The line after a record, past the end of its text, that holds its file's long path.
+constexpr std::string_view place_line = "path ";
 
 // The words of a line after its name, when they are all numbers of the types asked for.
 template <typename... Numbers>
@@ -73,6 +75,19 @@ std::optional<std::string> read_record_text(std::FILE* file) {
     if (unwritten != std::string::npos) return text.substr(0, unwritten);
     if (count > static_cast<size_t>(record_room)) return std::nullopt;
     return text;
+}
+
+// The long path of its file that a record's room holds after the record; none where it holds none whole.
+std::optional<std::string> noted_place(std::FILE* file) {
+    std::string room(static_cast<size_t>(record_room), '\0');
+    const size_t count = rt_fseek(file, 0, SEEK_SET) == 0 ? std::fread(room.data(), 1, room.size(), file) : 0;
+    const size_t end_of_record = room.find('\0');
+    if (std::ferror(file) || end_of_record >= count) return std::nullopt;
+    const std::string_view after = std::string_view(room).substr(end_of_record + 1, count - end_of_record - 1);
+    const std::string_view line = after.substr(0, after.find('\0'));
+    if (!line.starts_with(place_line) || !line.ends_with('\n') || line.size() <= place_line.size() + 1)
+        return std::nullopt;
+    return std::string(line.substr(place_line.size(), line.size() - place_line.size() - 1));
 }
 
 // A check of bytes read in pieces: 64-bit FNV-1a.
@@ -258,14 +273,27 @@ bool is_note_name(std::string_view name) {
     return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
 }
 
-// Takes away a record in the temporary folder that no append holds and whose writing never began or stopped: its
-// append never added a byte, since it writes its record down to the disk before its first. A whole record stays for
-// the next output to its file, which it names only by identity, and so does what is no record.
-void clear_record_never_written(const std::string& path) {
+// Whether a whole record in the temporary folder is of a file that was deleted: the path it notes leads to no file, in
+// a folder that stands (not one on a drive that is away), and gives the record its name.
+bool of_a_deleted_file(std::FILE* record, const std::string& path) {
+    const std::optional<std::string> place = noted_place(record);
+    if (!place || os::path_kind(*place) != os::PathKind::missing ||
+        os::path_kind(std::string(directory_part(*place))) != os::PathKind::directory)
+        return false;
+    const std::vector<std::string> names = AppendRecordNames(*place).all();
+    return std::ranges::find(names, path) != names.end();
+}
+
+// Takes away a record in the temporary folder that no append holds and that no output needs: one whose writing never
+// began or stopped (its append never added a byte, since it writes its record down to the disk before its first), and
+// a whole one whose file was deleted. Another whole record stays for the next output to its file, and so does what is
+// no record.
+void clear_record_no_output_needs(const std::string& path) {
     File record = rt_fopen(path, OpenMode::update);
     if (!record || !os::try_lock_for_writing(record.get())) return;
     const std::optional<std::string> text = read_record_text(record.get());
-    if (text && may_be_a_record(*text) && !read_append_record(*text)) remove_held(std::move(record), path);
+    if (!text || !may_be_a_record(*text)) return;
+    if (!read_append_record(*text) || of_a_deleted_file(record.get(), path)) remove_held(std::move(record), path);
 }
 
 // Takes away, once for a temporary folder in a run, what appends left there that no output needs: the records of
@@ -279,7 +307,7 @@ void clear_temporary_folder() {
         if (entry.is_directory) continue;
         const std::string path = join_path(folder, entry.name);
         if (is_temporary_record_name(entry.name)) {
-            clear_record_never_written(path);
+            clear_record_no_output_needs(path);
         } else if (is_note_name(entry.name)) {
             const std::optional<std::string> leads_to = read_file(path);
             if (leads_to && os::path_kind(std::string(trim(*leads_to))) != os::PathKind::file) remove_file(path);
@@ -351,8 +379,17 @@ std::string append_record_text(const AppendRecord& record) {
     return text + std::string(last_line) + "\n";
 }
 
-std::string append_record_file(const AppendRecord& record, std::string_view added) {
+std::string append_record_room(const AppendRecord& record, std::string_view long_place) {
     std::string text = append_record_text(record);
+    const std::string noted = std::string(place_line) + std::string(long_place) + "\n";
+    if (!long_place.empty() && long_place.find('\0') == std::string_view::npos &&
+        text.size() + 1 + noted.size() < static_cast<size_t>(record_room))
+        text += '\0' + noted;
+    return text;
+}
+
+std::string append_record_file(const AppendRecord& record, std::string_view added, std::string_view long_place) {
+    std::string text = append_record_room(record, long_place);
     text.resize(static_cast<size_t>(record_room), '\0');
     return text + std::string(added);
 }
@@ -494,7 +531,7 @@ Appended PendingAppend::commit() {
     const AppendRecord record{length, os::file_identity(file.get()), stamp, bytes};
     if (recorded_) {
         // Down to the disk before the first byte is added; the room holds it whole.
-        const std::string text = append_record_text(record);
+        const std::string text = append_record_room(record, names_.long_place());
         if (text.size() >= static_cast<size_t>(record_room) || rt_fseek(file_.get(), 0, SEEK_SET) != 0 ||
             std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() || rt_fsync(file_.get()) != 0)
             return Appended::not_stored;

@@ -12,6 +12,10 @@
 //     stamp 1337 1338 32               its access and modification times and its attributes, where they were read
 //     end
 //
+// After the record's text, past the room's first unwritten byte (where readers end the record), the file's long path
+// follows on a line of its own, where it fits: "path /home/ann/reports/week.txt". Only a record in the temporary
+// folder needs it, so that one whose file was deleted can be told.
+//
 // What follows the length in the file is taken back only where it is provably the append's: a part of what it adds,
 // from its start, with nothing after it. Where all it adds is there it stays, stored; what another program added after
 // it, or in its place, stays too. A record of the first kind ("kovrun append 1", no bytes added, nothing after it) is
@@ -63,6 +67,7 @@ public:
     explicit AppendRecordNames(const std::string& place);
 
     const std::string& place() const { return place_; }
+    const std::string& long_place() const { return beside_; }
     // Those of the appends numbered `first` to `last` among those under way at once: beside the file, then in the
     // temporary folder.
     std::vector<std::string> numbered(int first, int last) const;
@@ -84,8 +89,10 @@ std::vector<std::string> append_record_paths(const std::string& place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
 std::string append_record_text(const AppendRecord& record);
+// What a record's room holds: the record, and after it, where given and where it fits, the path of its file.
+std::string append_record_room(const AppendRecord& record, std::string_view long_place = {});
 // The whole of a record's file: the record, its room, and the bytes added.
-std::string append_record_file(const AppendRecord& record, std::string_view added);
+std::string append_record_file(const AppendRecord& record, std::string_view added, std::string_view long_place = {});
 // None when the text is not a whole record.
 std::optional<AppendRecord> read_append_record(std::string_view text);
 // The length and check of the bytes of `file` from where it stands to its end; none where they cannot be read.
@@ -158,7 +165,8 @@ private:
 // in the temporary folder. Where the file cannot be cut back the user is told so, and the record stays for the next
 // time: false then, and nothing may be added to the file, or written in its place, that the next time would take back
 // with it. The first time in a run for a temporary folder, it also takes away what appends to any file left there that
-// no output needs: records of appends killed before they added, and notes that lead to no record.
+// no output needs: records of appends killed before they added, whole records whose file was deleted from a folder that
+// stands, and notes that lead to no record.
 [[nodiscard]] bool take_back_unfinished_append(const AppendRecordNames& records);
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 

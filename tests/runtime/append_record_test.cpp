@@ -383,5 +383,47 @@ TEST_F(AppendRecords, ThoseInTheTemporaryFolderThatNoOutputNeedsAreTakenAwayByAn
     EXPECT_THAT(reports, ElementsAre());
 }
 
+// A whole record in the temporary folder notes its file's path after it, so that once the file is deleted, the first
+// output of a run, of any file, takes it away. It stays where its file stands (its own next output takes it back),
+// where the file's folder is gone too (a drive that is away, say), where the path it notes would not give it its name,
+// and where it notes none (an older run's).
+TEST_F(AppendRecords, AWholeOneInTheTemporaryFolderWhoseFileWasDeletedIsTakenAwayByAnyOutput) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    // Not written as an output, which would clear the folder before the records are there.
+    std::filesystem::create_directories("reports");
+    std::ofstream("reports/standing.txt") << "kept\n";
+    const std::string deleted = absolute_path("reports/deleted.txt");
+    const std::string standing = absolute_path("reports/standing.txt");
+    const std::string away = absolute_path("gone/deleted.txt");
+    // The name of the record of the append numbered so among those under way at once, in the temporary folder.
+    const auto in_temporary = [](const std::string& place, int number) {
+        return AppendRecordNames(place).numbered(number, number).back();
+    };
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string noted;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"its file deleted", in_temporary(deleted, 1), deleted, false},
+        {"the fifth of its file deleted", in_temporary(deleted, 5), deleted, false},
+        {"its file standing", in_temporary(standing, 1), standing, true},
+        {"its folder gone too", in_temporary(away, 1), away, true},
+        {"noting another file", in_temporary(standing, 2), deleted, true},
+        {"noting none", in_temporary(deleted, 3), "", true},
+    };
+    const AppendRecord whole{.length = 5, .file = FileIdentity{1, 2}, .added = AppendedBytes{.length = 3, .check = 4}};
+    for (const Case& c : cases) std::ofstream(c.record, std::ios::binary) << append_record_file(whole, "abc", c.noted);
+    {
+        FileReplacement output("elsewhere.out", ReplacementMode::write);
+        ASSERT_TRUE(output.get());
+        EXPECT_TRUE(output.commit());
+    }
+    for (const Case& c : cases) EXPECT_EQ(file_exists(c.record), c.stays) << c.name;
+    EXPECT_EQ(read_file("reports/standing.txt"), "kept\n");
+    EXPECT_THAT(reports, ElementsAre());
+}
+
 }  // namespace
 }  // namespace kov::test

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -232,6 +233,56 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendThatFoundNoRecordFreeLeav
     EXPECT_EQ(run(3), 0) << last_error();
     EXPECT_EQ(read_file("r.out"), file_before + three_rows);
     EXPECT_EQ(read_directory(".")->size(), files);
+    for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\n");
+}
+
+// A run killed as it adds, whose record is in the temporary folder (every name for one beside the file taken by the
+// user's files), leaves it there whole, with its file's path. Once the user deletes the file, the first output of a
+// later run, of any file, takes it away.
+TEST_F(AppendsThatFail, ARecordInTheTemporaryFolderOfAFileDeletedSinceGoesWithALaterRunsFirstOutput) {
+    constexpr int rows = 400;
+    ASSERT_EQ(run(rows, true, "alone.out"), 0) << last_error();
+    const size_t added = read_file("alone.out").value_or("").size();
+    std::filesystem::remove("alone.out");
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    const std::vector<std::string> users_files{"r.out.kovundo", "r.out.kovundo2", "r.out.kovundo3", "r.out.kovundo4"};
+    for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+    // Only now, so that each run below is the first of its own to output with it.
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    const auto records = [] {
+        std::vector<std::string> names;
+        for (const DirectoryEntry& entry : read_directory("temporary").value_or(std::vector<DirectoryEntry>()))
+            if (entry.name.starts_with("kovappend-")) names.push_back(entry.name);
+        return names;
+    };
+    const auto in_a_run_of_its_own = [](const std::function<void()>& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
+    };
+    const int killed = in_a_run_of_its_own([&] {
+        // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
+        const rlimit short_of_the_end{file_before.size() + added - 100, RLIM_INFINITY};
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &short_of_the_end);
+        run(rows);
+    });
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << killed;
+    ASSERT_EQ(records().size(), 1u);
+    const std::string record = absolute_path("temporary/" + records().front());
+    const std::string noted = std::string(1, '\0') + "path " + std::filesystem::canonical("r.out").string() + "\n";
+    EXPECT_NE(read_file(record).value_or("").find(noted), std::string::npos) << "its file's path follows the record";
+
+    std::filesystem::remove("r.out");
+    const int later = in_a_run_of_its_own([&] {
+        if (run(3, true, "other.out") != 0) _exit(1);
+    });
+    EXPECT_TRUE(WIFEXITED(later) && WEXITSTATUS(later) == 0) << later;
+    EXPECT_THAT(records(), testing::IsEmpty());
     for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\n");
 }
 
