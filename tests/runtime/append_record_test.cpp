@@ -391,7 +391,7 @@ TEST_F(AppendRecords, AWholeOneInTheTemporaryFolderWhoseFileWasDeletedIsTakenAwa
     const TemporaryFolder temporary(absolute_path("temporary"));
     // Not written as an output, which would clear the folder before the records are there.
     std::filesystem::create_directories("reports");
-    std::ofstream("reports/standing.txt") << "kept\n";
+    std::ofstream("reports/standing.txt", std::ios::binary) << "kept\n";
     const std::string deleted = absolute_path("reports/deleted.txt");
     const std::string standing = absolute_path("reports/standing.txt");
     const std::string away = absolute_path("gone/deleted.txt");
