@@ -166,6 +166,10 @@ void OrderDesk::launch() {
 
 void OrderDesk::start(bool every_customer, CalledFrom) {
     launch();
+    started(every_customer);
+}
+
+void OrderDesk::started(bool every_customer, CalledFrom) {
     frame_ = program_->wait_for_window("kovframe");
     ASSERT_TRUE(frame_) << "no frame: the desk is " << program_->state();
     ASSERT_TRUE(wait_until([&] { return (customers_ = child_with_text(frame_, "Customers")) != nullptr; }))

@@ -42,6 +42,8 @@ protected:
     // Starts the desk and waits until the list shows every customer (unless the test has changed how many there are)
     // and the search field has the keyboard.
     void start(bool every_customer = true, CalledFrom = {});
+    // After launch and what the start shows first, such as a box: waits as start does.
+    void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.

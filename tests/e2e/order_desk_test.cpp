@@ -1299,17 +1299,30 @@ TEST_P(EarlierDatabaseOnServer, NumbersThroughNumberingMadeWhileItRuns) {
 
 class TakenName : public OnStore {
 protected:
-    // Another program keeps BAYVIEW DENTAL GROUP beside Bayview Dental Group, customer 2, in a database without the
-    // key on the names in capitals (`more` runs after, on a server), and the desk starts on it: customer 2's form,
-    // opened from the search, with the keyboard in the credit limit.
-    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+    // Another program keeps BAYVIEW DENTAL GROUP of Tacoma, customer 18, beside Bayview Dental Group, customer 2, in a
+    // database without the key on the names in capitals (`more` runs after, on a server).
+    void name_alike_kept(const std::string& more = "", CalledFrom = {}) {
         const std::string without_the_key = GetParam() == "Kdb" ? "" : "\n    sql drop index customers_folded_name";
-        EXPECT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
-    sql insert into customers (customer_no, name, credit_limit, search_key) values (18, 'BAYVIEW DENTAL GROUP', 1000, \
-        'BAYVIEW DENTAL GROUP')
+        const std::string day = GetParam() == "Kdb" ? "2026/12/30 00::00::00" : "2026-12-30";
+        ASSERT_EQ(ask_database(reports_once_committed("kept", without_the_key + R"(
+    sql insert into customers (customer_no, name, city, since, credit_limit, search_key) values (18, \
+        'BAYVIEW DENTAL GROUP', 'Tacoma', ')" + day + R"(', 1000, 'BAYVIEW DENTAL GROUP  TACOMA')
     )" + more + "\n")),
                   "kept\r\n");
-        start(false);
+    }
+    // The box with which a desk on a server says so as it starts.
+    static constexpr std::string_view told_alike =
+        "Customers 2 and 18 have one name in other capitals: Bayview Dental Group and BAYVIEW DENTAL GROUP.\n\nUntil "
+        "no two customers share a name so, the database cannot itself keep two desks from saving one name at the same "
+        "moment.";
+    // The name kept so, and the desk started on it, which on a server says so: customer 2's form, opened from the
+    // search, with the keyboard in the credit limit.
+    HWND customer_2_beside_a_name_alike(const std::string& more = "") {
+        name_alike_kept(more);
+        if (HasFatalFailure()) return nullptr;
+        launch();
+        if (GetParam() != "Kdb" && !message_box_says(told_alike, "&OK")) return nullptr;
+        started(false);
         if (!search("okafor", "1 found")) return nullptr;
         const HWND alike = opened_by(VK_F3, "Customer 2");
         if (!alike) return nullptr;
@@ -1580,13 +1593,67 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+class TakenNameOnServer : public TakenName {
+protected:
+    // Another program keeps ACME SUPPLY without a search key (`more` runs before, and the key is dropped where
+    // `without_the_key` says), as another desk saving at the same moment would have it as the desk looks.
+    void acme_supply_kept(const std::string& more = "", bool without_the_key = false, CalledFrom = {}) {
+        ASSERT_EQ(ask_database(reports_once_committed(
+                      "kept", more + (without_the_key ? "\n    sql drop index customers_folded_name" : "") + R"(
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+                  "kept\r\n");
+    }
+    // A new customer typed as Acme Supply is refused, naming ACME SUPPLY, and saved as Acme Supply East; the desk
+    // quits.
+    void refused_as_acme_supply(CalledFrom = {}) {
+        const HWND form = opened_by(VK_F2, "New Customer");
+        ASSERT_TRUE(form);
+        type_on_keyboard("Acme Supply");
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(message_box_says(
+            "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
+            "&OK"));
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        type_on_keyboard("Acme Supply East");
+        ASSERT_TRUE(focus_shows("Acme Supply East"));
+        ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+        EXPECT_EQ(ask_database(reports_the_value("names",
+                                                 "select count(*) from customers where upper(name) in "
+                                                 "('ACME SUPPLY', 'ACME SUPPLY EAST')")),
+                  "2\r\n");
+    }
+    // How the catalog has the key on the names in capitals and the desk's mark that it said why it could not make it,
+    // each counted: "1 0" for the key alone.
+    std::string key_and_mark() {
+        const std::string catalog =
+            GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
+        return ask_database(reports_the_value(
+            "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || " +
+                               "(select count(*) from " + catalog + " = 'customers_names_alike')"));
+    }
+    // A database from before the key, whose customers have names alike: the desk says so as it starts, and marks it;
+    // then it starts again, saying nothing.
+    void told_once_and_started_again(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(name_alike_kept());
+        launch();
+        ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+    }
+};
 // On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
 // have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
 // The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
 // that name (on PostgreSQL, in another schema).
-class TakenNameOnServer : public TakenName {};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1594,27 +1661,16 @@ TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     sql create schema archive
     sql create table archive.customers (name varchar(40))
     sql create index customers_folded_name on archive.customers (name))";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", elsewhere + R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
-)")),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept(elsewhere, true));
     ASSERT_NO_FATAL_FAILURE(start(false));
-    const HWND form = opened_by(VK_F2, "New Customer");
-    ASSERT_TRUE(form);
-    type_on_keyboard("Acme Supply");
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says(
-        "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
-        "&OK"));
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    type_on_keyboard("Acme Supply East");
-    ASSERT_TRUE(focus_shows("Acme Supply East"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(reports_the_value(
-                  "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
-              "2\r\n");
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
+}
+// So too on the database that the desk makes with the key as it starts for the first time. Before, that desk did not
+// know of the key, and told the server's refusal in the database's words.
+TEST_P(TakenNameOnServer, IsRefusedByTheKeyMadeWithTheTables) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept());
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
 }
 // In a database from before the key on the names in capitals, whose customers have names alike, a save refused for
 // another reason (here a limit that another program's rule refuses) says that reason, not that another customer has
@@ -1636,6 +1692,32 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
     for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
     EXPECT_EQ(said.find("another customer has this name"), std::string::npos) << said;
     ASSERT_TRUE(message_box_says(refused, "&OK"));
+}
+
+// A database from before the key on the names in capitals, whose customers have names alike, cannot take the key. The
+// desk says so as it starts, naming them, but once only: it marks the database by an index of its own. It makes the
+// key as soon as the names differ, here when the clerk renames one of them. Before, it said nothing, and tried to make
+// the key at every start.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    const HWND form = opened_by(VK_F3, "Customer 18");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
+    ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
+    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
+}
+
+// The same once the clerk deletes one of them.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer BAYVIEW DENTAL GROUP?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
@@ -3354,6 +3436,30 @@ TEST_F(OrderDesk, EachPlaceOfTheCustomerFormTheProductListAndTheSalesSaysWhatItI
     EXPECT_TRUE(status_says("What each product has sold in the kept orders; F6 counts again"));
 }
 
+// Up and Down into a field of the customer's form that is typed over on entry show its text selected, as Tab does, so
+// that what is typed takes its place: Down from the contact over the phone into the e-mail address, and Up from the
+// street back into it. Before, only a cell of a grid was seen to be entered so.
+TEST_F(OrderDesk, UpOrDownIntoACustomersFieldSelectsItsText) {
+    const HWND form = open_northfields();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Carl Jensen"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(focus_shows("(402) 555-0147"));
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    ASSERT_TRUE(focus_shows("carl@northfieldfarms.example"));
+    type_on_keyboard("orders@northfieldfarms.example");
+    EXPECT_TRUE(focus_shows("orders@northfieldfarms.example")) << shown_text(program().focus());
+    press_on_keyboard(VK_DOWN);
+    ASSERT_TRUE(focus_shows("598 Market Street"));
+    press_on_keyboard(VK_UP);
+    ASSERT_TRUE(status_says("An address such as name@example.com"));
+    type_on_keyboard("carl.jensen@northfieldfarms.example");
+    EXPECT_TRUE(focus_shows("carl.jensen@northfieldfarms.example")) << shown_text(program().focus());
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+}
+
 // A phone number kept short by another program does not stand in the way of the customer's other changes: the cursor
 // passes it, the customer is saved, and the number stays as it was kept. A number typed over it is checked whole.
 TEST_F(OrderDesk, APhoneNumberKeptShortStillLetsTheCustomerBeSaved) {
@@ -4512,6 +4618,32 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Two clicks on the customer's row, in two of its columns, are two clicks however soon after each other the desk reads
+// them: the row keeps the keyboard and no customer opens. Before, a desk that read them within a quarter of a second
+// took them for a double click, as both name the row's place on the screen, and opened the customer.
+TEST_F(OrderDesk, TwoClicksOnARowInTwoOfItsColumnsReadTogetherOpenNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const LONG row = current_row(grid)->y;
+    click(grid, {lines[0] / 2, row});
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(went_idle(program(), "once the list has the keyboard"));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "the desk's thread cannot be held";
+        click(grid, {lines[0] / 2, row});
+        click(grid, {(lines[0] + lines[1]) / 2, row});
+    }
+    ASSERT_TRUE(went_idle(program(), "after the two clicks"));
+    EXPECT_EQ(program().window("kovdlg"), nullptr) << "\"" << window_text(program().window("kovdlg")) << "\" opened";
+    EXPECT_TRUE(status_says(in_customers));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The orders list's Order column is as wide as the numbers listed, and the references have the rest. Before, it was
 // twenty digits wide for orders numbered from 1.
 TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTheRest) {
@@ -4709,6 +4841,99 @@ TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
                                              "c.search_key like '007%' and o.customer_no = 17 and "
                                              "o.order_no = 41 and l.order_no = 41 and l.code = '0100'")),
               "1\r\n");
+}
+// What a clerk types of digits alone into a customer's form keeps its leading zeros: in the list, as the form shows
+// it again and as the database keeps it. On a server, where another desk may save the customer meanwhile, the save
+// that follows is refused and the form reads the customer again: what the clerk typed shows as typed there too, and in
+// the box that names the clash.
+TEST_P(DigitsAlone, TextsTypedIntoACustomersFormKeepTheirLeadingZeros) {
+    struct Typed {
+        std::string_view field, was, keys, shown;
+    };
+    // The fields of the Address card from the contact on, each reached by Tab from the one above; then the note.
+    const Typed address[] = {
+        {"contact", "Carl Jensen", "007", "007"},
+        {"phone", "(402) 555-0147", "0035550142", "(003) 555-0142"},
+        {"email", "carl@northfieldfarms.example", "", ""},
+        {"street", "598 Market Street", "", ""},
+        {"city", "Omaha", "0042", "0042"},
+    };
+    const auto typed_over = [&](const Typed& typed) {
+        press_on_keyboard(VK_TAB);
+        if (!focus_shows(typed.was))
+            return ::testing::AssertionFailure() << typed.field << " shows " << shown_text(program().focus());
+        if (typed.keys.empty()) return ::testing::AssertionSuccess();
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(typed.keys);
+        if (!focus_shows(typed.shown))
+            return ::testing::AssertionFailure() << typed.field << " shows " << shown_text(program().focus());
+        return ::testing::AssertionSuccess();
+    };
+    const auto note_typed = [&](std::string_view keys) {
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(keys);
+        return focus_shows(keys);
+    };
+    const std::string kept = R"(
+proc check()
+    vars contact, phone(10), city, note(255)
+    dbms alias contact, phone, city, note
+    sql select contact, phone, city, note from customers where customer_no = 14
+    dbms alias
+    call report(contact ## "|" ## phone ## "|" ## city ## "|" ## note)
+)";
+    HWND form = open_northfields();
+    ASSERT_TRUE(form);
+    for (const Typed& typed : address) ASSERT_TRUE(typed_over(typed));
+    ASSERT_TRUE(note_typed("0815"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    EXPECT_EQ(ask_database(kept), "007|0035550142|0042|0815\r\n");
+    ASSERT_TRUE(searched_again("0042", "1 found"));
+    for (const auto& [item, listed] : {std::pair{"listed_contact", "007\r\n"}, std::pair{"phone", "(003) 555-0142\r\n"},
+                                       std::pair{"listed_city", "0042\r\n"}}) {
+        const std::optional<std::string> column = read_from_desk("customers", item);
+        EXPECT_TRUE(column && column->starts_with(listed)) << item << ": " << column.value_or("nothing");
+    }
+    form = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(form);
+    for (const std::string_view shown : {"007", "(003) 555-0142", "0042", "0815"})
+        EXPECT_TRUE(shows(form, shown)) << shown;
+    if (GetParam() == "Kdb") {
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+        return;
+    }
+    const Typed again[] = {
+        {"contact", "007", "0071", "0071"},
+        {"phone", "(003) 555-0142", "", ""},
+        {"email", "carl@northfieldfarms.example", "", ""},
+        {"street", "598 Market Street", "", ""},
+        {"city", "0042", "0043", "0043"},
+    };
+    for (const Typed& typed : again) ASSERT_TRUE(typed_over(typed));
+    ASSERT_TRUE(note_typed("0816"));
+    ASSERT_EQ(ask_database(reports_once_committed("changed", R"(
+    sql update customers set contact = 'Carla Jensen', street = '12 Mill Lane' where customer_no = 14
+)")),
+              "changed\r\n");
+    press_on_keyboard('T', {VK_CONTROL});
+    const std::string_view refused = "The customer was not saved: another desk has changed them since this form read";
+    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
+    std::string said;
+    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
+    EXPECT_NE(said.find("the form shows theirs: Contact (yours: 0071)."), std::string::npos) << said;
+    ASSERT_TRUE(message_box_says(refused, "&OK"));
+    for (const std::string_view shown : {"Carla Jensen", "(003) 555-0142", "12 Mill Lane", "0043", "0816"})
+        EXPECT_TRUE(shows(form, shown)) << shown;
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    EXPECT_EQ(ask_database(reports_the_value("kept(80)",
+                                             "select contact || '|' || phone || '|' || city from customers "
+                                             "where customer_no = 14")),
+              "Carla Jensen|0035550142|0043\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
 

@@ -1604,10 +1604,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARenumberingRefusedForTheOrde
 
 // The same where the refusal is asked at a row that the save's walk comes to after another that it deletes: her row
 // deleted, with the orders' DELETEs walked first (as the link orders them) and one of her orders left on the form,
-// also where their key would delete them with her, or where her table view has a hook, whether it passes her deletion
-// on or would take it over (the refusal comes before the hook is asked); or the first of two orders deleted from the
-// form with its lines left there, the second walked first. Nothing is written and the form keeps the changes. Before,
-// the order deleted first stayed deleted.
+// also where her table view has a hook, whether it passes her deletion on or would take it over (the refusal comes
+// before the hook is asked), or where their key would delete them with her but the connection does not enforce it
+// (SQLite's; KDB has none); or the first of two orders deleted from the form with its lines left there, the second
+// walked first. Nothing is written and the form keeps the changes. Before, the order deleted first stayed deleted.
+// Where the connection enforces that key (PostgreSQL's), it deletes her orders in her own DELETE: the save goes
+// through.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBeforeTheSaveWritesItsFirstRow) {
     const auto lines = [this] {
         run("global seen_line[9]");
@@ -1621,7 +1623,6 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
         std::optional<MidSaveCode> hook;
     } cases[] = {
         {"her orders deleted first"},
-        {"her orders deleted first, their key deleting them with her", true},
         {"the second order deleted first, the first keeping its lines", false, true},
         {"her orders deleted first, a hook passing her deletion on", false, false, MidSaveCode{}},
         {"her orders deleted first, a hook taking her deletion over", false, false,
@@ -1629,6 +1630,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
              .events = {TM_DELETE},
              .statements = {"sql delete from orders where cust_id = 1", "sql delete from customer where cust_id = 1"},
              .taken = TM_DELETE}},
+        {"her orders deleted first, their key deleting them with her", true},
     };
     const std::string ordered = orders_form_deleting_orders_first();
     dbms({"sql create table lines (line_no int not null, order_no int, item char(6))",
@@ -1637,6 +1639,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
     int forms = 0;
     for (const auto& [what, cascading, below, hooked] : cases) {
         SCOPED_TRACE(what);
+        const bool enforced = cascading && GetParam() == "Postgres";
         if (cascading) {
             ASSERT_NO_FATAL_FAILURE(give_the_orders_a_cascading_key());
         }
@@ -1653,16 +1656,22 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARefusalForRowsBelowComesBefo
             EXPECT_EQ(sm_tm_command("save"), -1);
             EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "orders", "lines")));
             EXPECT_EQ(values_of("order_no") + "|" + values_of("line_no"), "|100,101");
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
         } else {
             ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
             ASSERT_EQ(sm_i_doccur("cust_id", 1, 1), 1);
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
-            EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), "|10");
+            if (enforced) {
+                ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+            } else {
+                EXPECT_EQ(sm_tm_command("save"), -1);
+                EXPECT_THAT(messages,
+                            testing::ElementsAre(format_text(sm_msg_get(DM_TM_ROWS_BELOW), "cust", "orders")));
+                EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            }
+            EXPECT_EQ(values_of("cust_id") + "|" + values_of("order_no"), enforced ? "|" : "|10");
         }
-        EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-        EXPECT_EQ(customers(), "1,2 Ann,Bea");
-        EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(customers() + "|" + orders(),
+                  enforced ? "2 Bea|12 2 P1 5" : "1,2 Ann,Bea|10 1 P1 2,11 1 P2 1,12 2 P1 5");
         EXPECT_EQ(lines(), "100,101,110");
         mid_save_code = {};
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
@@ -3349,6 +3358,23 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ACommitRefusedInTheMiddleOfAS
     ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
     EXPECT_EQ(customers(), "1,2 Anna,Bea");
     EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+}
+
+// The store's driver still knows its connection behind the routine put in front of it: a whole save leaves the mode as
+// it was where the source keeps its cursors through a commit, as without that routine, and the next save runs. Before,
+// the ODBC model took SQLite's and PostgreSQL's connections for another engine's and ended the save in the initial
+// mode, where "save" is refused.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AWholeSaveKeepsTheModeWhereTheSourceKeepsItsCursors) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Anna");
+    change_anns_orders();
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 4));
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+
+    sm_i_putfield("name", 1, "Ann");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(customers(), "1,2 Ann,Bea");
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 }
 
 // Where each statement commits as it runs, a save refused past its first row keeps what it wrote before it: the

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include <kov/fields.h>
 
+#include "runtime/scope_guard.h"
 #include "support/screens.h"
 #include "tm/tm_test.h"
 
@@ -32,14 +34,26 @@ int in_child(const std::function<int(const std::function<void(bool)>& disk_is_fu
     return WEXITSTATUS(status);
 }
 
-class CommandsOnAFullKdbDisk : public TmTest {
+int routine_in_front(int operation) { return kdbdrv_support(operation); }
+
+// The built-in database, reached through its driver's routine or through another put in front of it, as an application
+// may do; the driver knows its engine by the record that it was started for.
+class CommandsOnAFullKdbDisk : public TmTest, public testing::WithParamInterface<support_routine> {
 protected:
-    CommandsOnAFullKdbDisk() { start_on_kdb_customers({"Ann"}); }
+    CommandsOnAFullKdbDisk() {
+        start_on_kdb_customers({"Ann"});
+        routine_.emplace(dm_current_engine->routine, GetParam());
+    }
+
+private:
+    std::optional<ScopedValue<support_routine>> routine_;
 };
+INSTANTIATE_TEST_SUITE_P(Through, CommandsOnAFullKdbDisk, testing::Values(kdbdrv_support, routine_in_front),
+                         [](const auto& row) { return row.param == kdbdrv_support ? "ItsDriver" : "ARoutineInFront"; });
 
 // KDB keeps a transaction whose commit it could not write: application code that tries the commit again once there
 // is room commits the rows of a save of one table view, which then count as saved, and are not written again.
-TEST_F(CommandsOnAFullKdbDisk, ACommitTriedAgainWithSuccessCountsTheRowsAsSaved) {
+TEST_P(CommandsOnAFullKdbDisk, ACommitTriedAgainWithSuccessCountsTheRowsAsSaved) {
     open_window(customer_screen(4));
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     sm_i_putfield("id", 2, "2");

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # earlier-run.sh WINE: a process that an earlier run left running in its slot, holding none of that run's output, is
-# ended before the next run starts there, since it would share that run's Wine server; the slot's own desktop, server
-# and services are left running, and the next run passes.
+# ended before the next run starts there, since it would share that run's Wine server, and so is every process that one
+# starts meanwhile; the slot's own desktop, server and services are left running, and the next run passes.
 set -Eeuo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/slots.sh"
 wine=$1
 
 left=
+starter=
 end_left() {
     [ -z "$left" ] || kill -KILL "$left" 2>/dev/null || true
+    [ -z "$starter" ] || kill -KILL -- "-$starter" 2>/dev/null || true
     end_slots
 }
 trap end_left EXIT
@@ -27,6 +29,11 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 left_running || fail "the process left from the earlier run did not start"
+# And one that starts others as it goes, as a console program starts its console host: a process started between the
+# run's look at the slot and its ending of what it saw is marked as the earlier run's too.
+KOV_WINE_SLOT=$slot KOV_WINE_RUN=an-earlier-run setsid bash -c 'while :; do sleep 300 & sleep 0.01; done' \
+    </dev/null >/dev/null 2>&1 &
+starter=$!
 
 status=0
 "$wine" --private cmd /c echo the second run >"$KOV_WINE_SLOTS/second" 2>&1 || status=$?

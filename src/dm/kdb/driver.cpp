@@ -9,6 +9,7 @@
 #include <kov/system.h>
 
 #include "dm/driver_calls.h"
+#include "dm/driver_engine.h"
 #include "dm/engine.h"
 #include "dm/status/diagnostics.h"
 #include "kdb/kdb.h"
@@ -20,6 +21,8 @@ namespace kov {
 namespace {
 
 static_assert(sizeof(dm_date_rec) == sizeof(kdb_calendar_rec), "a date's native form is its record");
+
+DriverEngine kdb_engine;
 
 constexpr dm_statement_code refused_statements[] = {
     DM_STMT_AUTOCOMMIT,
@@ -277,7 +280,11 @@ int kdbdrv_support(int operation) {
     engine_rec& engine = *dm_current_engine;
     dm_param_block& block = engine.parameters;
     switch (operation) {
-        case DM_OP_INIT: describe_engine(engine); return 0;
+        case DM_OP_INIT:
+            describe_engine(engine);
+            kdb_engine.remember(engine);
+            return 0;
+        case DM_OP_CLOSE_ENGINE: kdb_engine.forget(engine); return 0;
         case DM_OP_CONNECT: return connect(*engine.current_connection);
         case DM_OP_DISCONNECT: return disconnect(*engine.current_connection);
         case DM_OP_COMMIT:
@@ -312,10 +319,9 @@ int kdbdrv_support(int operation) {
 }
 
 bool dm_kdb_keeps_refused_transaction(const connection_rec* connection) {
-    return connection && connection->engine && connection->engine->routine == kdbdrv_support &&
-           database_of(*connection);
+    return kdb_engine.holds(connection) && database_of(*connection);
 }
 
-bool dm_kdb_is_current() { return dm_current_engine && text_view(dm_current_engine->model_prefix) == kdb_model_prefix; }
+bool dm_kdb_is_current() { return kdb_engine.is_current(); }
 
 }  // namespace kov

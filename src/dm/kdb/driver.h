@@ -17,7 +17,7 @@ bool dm_kdb_keeps_refused_transaction(const connection_rec* connection);
 
 // Whether the current engine is the built-in database's, whose number columns store an empty value as 0 (and refuse
 // one that holds no number), under whichever name the application registered it and through whichever routine that
-// reaches the driver: the driver describes its engine with the prefix of the KDB transaction model.
+// reaches the driver.
 bool dm_kdb_is_current();
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 // Connections to data sources, and their transactions.
 #pragma once
 
+#include "dm/driver_engine.h"
 #include "dm/odbc/data_source.h"
 #include "dm/odbc/marker_columns.h"
 
@@ -64,6 +65,19 @@ bool same_cursor(std::string_view one, std::string_view other);
 // Null unless it is connected.
 inline odbc_conn_rec* data_of(const connection_rec* connection) {
     return connection ? static_cast<odbc_conn_rec*>(connection->driver_data) : nullptr;
+}
+
+// The engine that the driver was started for.
+inline DriverEngine odbc_engine;
+
+// Outside the driver's operations any engine may be current: there a connection's data is read through these, which
+// answer null for another engine's connection.
+inline odbc_conn_rec* own_data_of(const connection_rec* connection) {
+    return odbc_engine.holds(connection) ? data_of(connection) : nullptr;
+}
+// The current engine's current connection's.
+inline odbc_conn_rec* current_own_data() {
+    return odbc_engine.is_current() ? data_of(dm_current_engine->current_connection) : nullptr;
 }
 
 // All of these answer 0, DM_DRIVER_FAILED or a message number.

@@ -46,6 +46,7 @@ void describe_engine(engine_rec& engine) {
     engine.error_sqlstate_occurrences = engine.warning_sqlstate_occurrences = diagnostic_occurrences;
     engine.private_area_size = sizeof(odbc_env_rec);
     install_kpl_functions({KPL_FUNCTION(dm_odb_preserves_cursor, "()")});
+    odbc_engine.remember(engine);
 }
 
 template <typename Record>
@@ -182,7 +183,10 @@ int answer_operation(int operation) {
     switch (operation) {
         case DM_OP_INIT: describe_engine(engine); return 0;
         case DM_OP_INIT_PRIVATE_AREA: return open_environment(engine);
-        case DM_OP_CLOSE_ENGINE: close_environment(); return 0;
+        case DM_OP_CLOSE_ENGINE:
+            close_environment();
+            odbc_engine.forget(engine);
+            return 0;
         case DM_OP_CONNECT: return odbc::connect(*engine.current_connection);
         case DM_OP_PROCEDURE_RESULT: return answer_return_value(engine);
 
@@ -259,35 +263,27 @@ int odb_support(int operation) {
 }
 
 bool dm_odb_autocommits() {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     return data && data->source.has_autocommit && data->wants_autocommit && !data->in_transaction;
 }
 
 bool dm_odb_commits_each_statement() {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     return data && (!data->source.has_autocommit || (data->wants_autocommit && !data->in_transaction));
 }
 
 bool dm_odb_in_transaction() {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     return data && data->in_transaction;
 }
 
 bool dm_odb_refused_commit_stands(const connection_rec* connection) {
-    const odbc_conn_rec* const data =
-        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    const odbc_conn_rec* const data = own_data_of(connection);
     return data && data->refused_commit_stands;
 }
 
 bool dm_odb_committed_before_refusal(const connection_rec* connection, std::string_view cursor) {
-    const odbc_conn_rec* const data =
-        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    const odbc_conn_rec* const data = own_data_of(connection);
     const std::vector<std::string>* const committed = connection && connection == heard_close.connection
                                                           ? heard_close.committed_before_refusal
                                                       : data ? &data->committed_before_refusal
@@ -297,15 +293,12 @@ bool dm_odb_committed_before_refusal(const connection_rec* connection, std::stri
 }
 
 bool dm_odb_cursors_have_connections(const connection_rec* connection) {
-    const odbc_conn_rec* const data =
-        connection && connection->engine && connection->engine->routine == odb_support ? data_of(connection) : nullptr;
+    const odbc_conn_rec* const data = own_data_of(connection);
     return data && data->source.has_one_active_statement;
 }
 
 int dm_odb_preserves_cursor() {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     const auto preserves = [&](SQLUSMALLINT question) {
         SQLUSMALLINT behavior = 0;
         return succeeded(get_info(data->handle, question, behavior)) && behavior == SQL_CB_PRESERVE;

@@ -200,9 +200,7 @@ std::optional<std::string> written_default(const odbc_conn_rec& data, const std:
 
 KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::string_view referred,
                         std::span<const ForeignKeyColumn> columns) {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     if (!data || columns.empty()) return KeyRule::none;
     const SQLUSMALLINT identifier_case = data->source.identifier_case;
     auto [referred_schema, referred_name] = schema_and_name(referred, identifier_case);
@@ -223,9 +221,7 @@ KeyRule dm_odb_key_rule(ReferredRowChange change, std::string_view table, std::s
 }
 
 std::optional<bool> dm_odb_keys_enforced() {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     if (!data || !data->source.keys_enforced) return std::nullopt;
     StatementHandle statement;
     if (!succeeded(statement.allocate(data->handle)) ||
@@ -239,9 +235,7 @@ std::optional<bool> dm_odb_keys_enforced() {
 }
 
 std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column) {
-    const engine_rec* const engine = dm_current_engine;
-    const odbc_conn_rec* const data =
-        engine && engine->routine == odb_support ? data_of(engine->current_connection) : nullptr;
+    const odbc_conn_rec* const data = current_own_data();
     if (!data) return std::nullopt;
     const SQLUSMALLINT identifier_case = data->source.identifier_case;
     auto [schema, name] = schema_and_name(table, identifier_case);

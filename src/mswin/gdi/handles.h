@@ -23,10 +23,12 @@ using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, HandleDeleter<Destroy
 // From CreateCompatibleDC, CreateDC and their like.
 using OwnedDc = std::unique_ptr<std::remove_pointer_t<HDC>, HandleDeleter<DeleteDC>>;
 
-// The device context of a window's client area, or for null of the whole display.
+// The device context of a window's client area, or for null of the whole display; with `flags`, the one GetDCEx
+// gives for them (DCX_WINDOW: of the whole window).
 class [[nodiscard]] WindowDc {
 public:
     explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    WindowDc(HWND window, DWORD flags) : window_(window), dc_(GetDCEx(window, nullptr, flags)) {}
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
     ~WindowDc() {

@@ -11,7 +11,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
-#include "mswin/shell/mdi_client.h"
+#include "mswin/shell/frame_drawing.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"
@@ -249,10 +249,8 @@ void mw_form_paint_whole(mw_screen_window_rec& record, WholePaint paint) {
     // Nothing shows while the frame is hidden.
     if (!record.has(ScreenWindowFlag::whole_paint_due) || !IsWindowVisible(record.window)) return;
     // Over the controls' places as well.
-    if (const HDC display = GetDCEx(record.window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS)) {
+    if (const WindowDc display(record.window, DCX_CACHE | DCX_CLIPSIBLINGS); display)
         draw_whole(record, display, paint == WholePaint::with_frame_caption && IsZoomed(record.window));
-        ReleaseDC(record.window, display);
-    }
 }
 
 void mw_form_end_whole_paint(mw_screen_window_rec& record) {
