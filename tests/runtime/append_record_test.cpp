@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/runtime_test.h"
+#include "support/called_from.h"
 #include "support/table_of_cases.h"
 #include "support/temporary_folder.h"
 
@@ -22,6 +23,14 @@ namespace kov::test {
 namespace {
 
 using AppendRecords = RuntimeTest;
+
+// Appends "a new line\n" to the log, as an output that ends does.
+void a_new_line_appended(CalledFrom = {}) {
+    FileReplacement next("log", ReplacementMode::append);
+    ASSERT_TRUE(next.get());
+    std::fputs("a new line\n", next.get());
+    EXPECT_TRUE(next.commit());
+}
 
 TEST_F(AppendRecords, AreReadAsTheyAreWrittenAndNotWhenCutShortOrDamaged) {
     const AppendRecord whole{.length = 19,
@@ -150,12 +159,7 @@ TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
         EXPECT_TRUE(anew.commit());
     }
     EXPECT_FALSE(file_exists("log.kovundo"));
-    {
-        FileReplacement next("log", ReplacementMode::append);
-        ASSERT_TRUE(next.get());
-        std::fputs("a new line\n", next.get());
-        EXPECT_TRUE(next.commit());
-    }
+    ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
     EXPECT_EQ(read_file("log"), this_week + "a new line\n");
     EXPECT_THAT(reports, ElementsAre());
 }
@@ -211,12 +215,7 @@ TEST_F(AppendRecords, OneOfAnAppendCutShortTakesBackOnlyWhatIsProvablyItsOwn) {
                                                      .added = bytes},
                                                     held));
             if (File file = rt_fopen("log", OpenMode::append)) std::fputs(c.after.c_str(), file.get());
-            {
-                FileReplacement next("log", ReplacementMode::append);
-                ASSERT_TRUE(next.get());
-                std::fputs("a new line\n", next.get());
-                EXPECT_TRUE(next.commit());
-            }
+            ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
             EXPECT_EQ(read_file("log"), old + (c.taken_back ? "" : c.after) + "a new line\n");
             EXPECT_EQ(read_directory(".")->size(), 3u) << "the record goes, and nothing else is beside it";
             const std::string told = "What an output that never ended may have added to " +
@@ -327,12 +326,7 @@ TEST_F(AppendRecords, AFileReplacedWholeTakesBackWhatAnAppendLeftFirst) {
 
         EXPECT_TRUE(replace_file("log", anew));
         EXPECT_FALSE(file_exists("log.kovundo"));
-        {
-            FileReplacement next("log", ReplacementMode::append);
-            ASSERT_TRUE(next.get());
-            std::fputs("a new line\n", next.get());
-            EXPECT_TRUE(next.commit());
-        }
+        ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
         EXPECT_EQ(read_file("log"), anew + "a new line\n");
         EXPECT_THAT(reports, ElementsAre());
     }

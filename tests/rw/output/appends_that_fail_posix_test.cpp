@@ -26,6 +26,7 @@
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/destinations.h"
+#include "support/called_from.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -132,6 +133,25 @@ protected:
         return result;
     }
 
+    // Runs `work` in a child process, a run of the program of its own: its wait status, or -1 where it could not run.
+    static int in_a_run_of_its_own(const std::function<void()>& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
+    }
+    // A run killed outright in the middle of its append, with most of its rows in the file.
+    void killed_in_the_middle(CalledFrom = {}) {
+        const int killed = in_a_run_of_its_own([this] {
+            start(400);
+            raise(SIGKILL);
+        });
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+    }
+
     // What the program tells the user from here on, as well as showing it.
     void listen() {
         reports_told.clear();
@@ -172,17 +192,7 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
         SCOPED_TRACE(room ? "the next run has room" : "the next run does not fit");
         ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
         const size_t files = read_directory(".")->size();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Enough rows that most of them have reached the file.
-            start(400);
-            raise(SIGKILL);
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(killed_in_the_middle());
         EXPECT_EQ(read_file("r.out"), file_before) << "the killed run added nothing";
         EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
         EXPECT_GT(read_file("r.out.kovundo").value_or("").size(), 4096u) << "what it wrote stands beside it";
@@ -215,16 +225,7 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendThatFoundNoRecordFreeLeav
     for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
     const size_t files = read_directory(".")->size();
     const size_t temporary_files = read_directory("temporary")->size();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        start(400);
-        raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(killed_in_the_middle());
     EXPECT_EQ(read_file("r.out"), file_before);
     EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
     EXPECT_EQ(read_directory("temporary")->size(), temporary_files) << "nothing in the temporary folder";
@@ -254,15 +255,6 @@ TEST_F(AppendsThatFail, ARecordInTheTemporaryFolderOfAFileDeletedSinceGoesWithAL
         for (const DirectoryEntry& entry : read_directory("temporary").value_or(std::vector<DirectoryEntry>()))
             if (entry.name.starts_with("kovappend-")) names.push_back(entry.name);
         return names;
-    };
-    const auto in_a_run_of_its_own = [](const std::function<void()>& work) {
-        const pid_t child = fork();
-        if (child == 0) {
-            work();
-            _exit(0);
-        }
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
     };
     const int killed = in_a_run_of_its_own([&] {
         // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
@@ -376,19 +368,14 @@ TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNext
             for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
         const size_t files = read_directory(".")->size();
         const size_t temporary_files = read_directory("temporary")->size();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int killed = in_a_run_of_its_own([&] {
             // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
             const rlimit short_of_the_end{file_before.size() + added - not_reached, RLIM_INFINITY};
             std::signal(SIGXFSZ, SIG_DFL);
             setrlimit(RLIMIT_FSIZE, &short_of_the_end);
             run(rows);
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        });
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << killed;
         ASSERT_EQ(read_file("r.out").value_or("").size(), file_before.size() + added - not_reached)
             << "all it added but the end";
 
