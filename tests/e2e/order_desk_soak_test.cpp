@@ -91,7 +91,7 @@ const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A'
 // the cells, which the columns fill. In client coordinates; the headings are not among the rows.
 class GridRows {
 public:
-    explicit GridRows(HWND grid) : picture_(Picture::of_screen(grid)) {
+    explicit GridRows(HWND grid) : grid_(grid), picture_(Picture::of_screen(grid)) {
         RECT frame{};
         GetWindowRect(grid, &frame);
         POINT origin{};
@@ -132,10 +132,26 @@ public:
         }
         return mixed > frame_columns;
     }
-    std::vector<int> rows_with_text() const {
+    // Whether a click on the row's middle reaches the grid. Another window can lie over a row, as the frame's tool bar
+    // does over the upper rows of a screen that reaches above the frame's client: the click goes to that window (the
+    // bar's Help button brings up the guide), and the picture there shows that window, not the row.
+    bool reachable(int row) const {
+        POINT point = middle(row);
+        ClientToScreen(grid_, &point);
+        const HWND under = WindowFromPoint(point);
+        return under == grid_ || IsChild(grid_, under);
+    }
+    // The rows that show text where a click reaches them, as a user sees them; `hidden` counts those that show text
+    // but lie under another window.
+    std::vector<int> rows_with_text(int& hidden) const {
         std::vector<int> rows;
         for (int row = 0; row < count(); ++row) {
-            if (shows_text(row)) rows.push_back(row);
+            if (!shows_text(row)) continue;
+            if (reachable(row)) {
+                rows.push_back(row);
+            } else {
+                ++hidden;
+            }
         }
         return rows;
     }
@@ -157,6 +173,7 @@ private:
 
     static constexpr LONG edge = 4;
 
+    HWND grid_;
     Picture picture_;
     POINT offset_{};
     LONG width_ = 0;
@@ -421,11 +438,20 @@ protected:
         return nullptr;
     }
 
+    // Whether the desk holds its frame from the display while it draws a screen in it whole (as it brings a screen over
+    // a maximised one): the frame's style then lacks WS_VISIBLE, so that to another program every window in the frame
+    // reads as hidden, a screen that is closing or coming as much as the others. Nothing about them shows until the
+    // frame is shown again.
+    bool frame_held() const {
+        return IsWindow(frame()) && !program().exit_code() && (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0;
+    }
+
     // The Customers screen alone in a frame that is not minimized, no form open over or under it, and no menu open:
     // where every errand begins, once the menu bar is the desk's.
     bool calm() const {
-        return !program().exit_code() && !message_box() && !open_dialog() && !in_a_menu() && !viewer_up() &&
-               !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) && active_screen() == customers();
+        return !program().exit_code() && !frame_held() && !message_box() && !open_dialog() && !in_a_menu() &&
+               !viewer_up() && !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) &&
+               active_screen() == customers();
     }
 
     // Docked in the frame or floating in a window of its own.
@@ -462,11 +488,24 @@ protected:
     // Something the desk asks or says instead of what an errand waited for, or its end.
     bool interrupted() const { return program().exit_code().has_value() || message_box() != nullptr; }
 
-    // Waits until the step has had its effect, or the desk has asked or said something instead.
+    // Waits until the step has had its effect, or the desk has asked or said something instead. A held frame shows
+    // nothing of it yet, its windows' going least of all.
     [[nodiscard]] bool step_shows(const std::function<bool()>& effect,
                                   std::source_location step = std::source_location::current()) {
         bool shown = false;
-        if (!wait_until([&] { return (shown = effect()) || interrupted(); })) {
+        bool held = false;
+        bool seemed_shown = false;  // while held, which is not yet the effect
+        const auto seen = [&] {
+            if (!frame_held()) return (shown = effect()) || interrupted();
+            held = true;
+            seemed_shown = seemed_shown || effect();
+            return interrupted();
+        };
+        const bool over = wait_until(seen);
+        if (held)
+            ++tally[seemed_shown ? "step: a held frame awaited, which seemed to show the effect"
+                                 : "step: a held frame awaited"];
+        if (!over) {
             ++steps_in_vain;
             vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
             remember("(the step of " + vain.back() + " showed no effect)");
@@ -505,7 +544,10 @@ protected:
     // One step towards rest, chosen by what is in the way, and the wait for its effect.
     void step_towards_rest() {
         if (const HWND box = message_box()) return answer(box);
-        if (in_a_menu()) {
+        if (frame_held()) {
+            ++tally["rest: a held frame awaited"];
+            (void)step_shows([&] { return !frame_held(); });
+        } else if (in_a_menu()) {
             // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
             const size_t menus_open = open_menus();
             press_key(VK_ESCAPE);
@@ -579,6 +621,7 @@ protected:
         if (in_a_menu()) text << " menu";
         if (viewer_up()) text << " viewer";
         if (const HWND screen = other_screen()) text << " screen \"" << window_text(screen) << '"';
+        if (frame_held()) text << " frame held";
         if (!IsWindowEnabled(frame())) text << " frame disabled";
         if (IsIconic(frame())) text << " frame minimized";
         if (const HWND active = active_screen(); active != customers())
@@ -658,7 +701,9 @@ protected:
         const HWND grid = customer_grid();
         if (!grid) return false;
         const GridRows rows(grid);
-        const std::vector<int> customers = rows.rows_with_text();
+        int hidden = 0;
+        const std::vector<int> customers = rows.rows_with_text(hidden);
+        if (hidden > 0) tally["order: customer rows under another window, not clicked"] += hidden;
         if (customers.empty()) {
             ++tally["order: no customer to pick"];
             return false;
@@ -724,7 +769,9 @@ protected:
         const HWND grid = order_grid();
         if (!grid) return nullptr;
         const GridRows rows(grid);
-        const std::vector<int> orders = rows.rows_with_text();
+        int hidden = 0;
+        const std::vector<int> orders = rows.rows_with_text(hidden);
+        if (hidden > 0) tally["preview: order rows under another window, not clicked"] += hidden;
         ++tally[std::string("preview: ") + (orders.empty() ? "no order shown for " : "orders shown for ") +
                 (orders_heading() == "Orders" ? "no customer" : "a customer")];
         if (orders.empty()) return nullptr;

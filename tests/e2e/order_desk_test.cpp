@@ -1593,13 +1593,67 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+class TakenNameOnServer : public TakenName {
+protected:
+    // Another program keeps ACME SUPPLY without a search key (`more` runs before, and the key is dropped where
+    // `without_the_key` says), as another desk saving at the same moment would have it as the desk looks.
+    void acme_supply_kept(const std::string& more = "", bool without_the_key = false, CalledFrom = {}) {
+        ASSERT_EQ(ask_database(reports_once_committed(
+                      "kept", more + (without_the_key ? "\n    sql drop index customers_folded_name" : "") + R"(
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+                  "kept\r\n");
+    }
+    // A new customer typed as Acme Supply is refused, naming ACME SUPPLY, and saved as Acme Supply East; the desk
+    // quits.
+    void refused_as_acme_supply(CalledFrom = {}) {
+        const HWND form = opened_by(VK_F2, "New Customer");
+        ASSERT_TRUE(form);
+        type_on_keyboard("Acme Supply");
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(message_box_says(
+            "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
+            "&OK"));
+        ASSERT_TRUE(focus_shows("Acme Supply"));
+        type_on_keyboard("Acme Supply East");
+        ASSERT_TRUE(focus_shows("Acme Supply East"));
+        ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+        EXPECT_EQ(ask_database(reports_the_value("names",
+                                                 "select count(*) from customers where upper(name) in "
+                                                 "('ACME SUPPLY', 'ACME SUPPLY EAST')")),
+                  "2\r\n");
+    }
+    // How the catalog has the key on the names in capitals and the desk's mark that it said why it could not make it,
+    // each counted: "1 0" for the key alone.
+    std::string key_and_mark() {
+        const std::string catalog =
+            GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
+        return ask_database(reports_the_value(
+            "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || " +
+                               "(select count(*) from " + catalog + " = 'customers_names_alike')"));
+    }
+    // A database from before the key, whose customers have names alike: the desk says so as it starts, and marks it;
+    // then it starts again, saying nothing.
+    void told_once_and_started_again(CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(name_alike_kept());
+        launch();
+        ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+        ASSERT_NO_FATAL_FAILURE(quit());
+        ASSERT_NO_FATAL_FAILURE(start(false));
+        EXPECT_EQ(key_and_mark(), "0 1\r\n");
+    }
+};
 // On a server a unique key keeps two customers from one name in other capitals also where the desk's own look finds
 // none: here another program wrote ACME SUPPLY without a search key, as another desk saving at the same moment would
 // have it as the desk looks. The key refuses the save, and the desk names the customer who has the name, as its own
 // look does, with the cursor back in the name. Before, the customer was saved, and the lists showed two of one name.
 // The database is one from before the key, which the desk gives it as it starts, also where another table has a key of
 // that name (on PostgreSQL, in another schema).
-class TakenNameOnServer : public TakenName {};
 TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1607,27 +1661,16 @@ TEST_P(TakenNameOnServer, IsRefusedByTheKeyOnTheNamesInCapitals) {
     sql create schema archive
     sql create table archive.customers (name varchar(40))
     sql create index customers_folded_name on archive.customers (name))";
-    ASSERT_EQ(ask_database(reports_once_committed("kept", elsewhere + R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
-)")),
-              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept(elsewhere, true));
     ASSERT_NO_FATAL_FAILURE(start(false));
-    const HWND form = opened_by(VK_F2, "New Customer");
-    ASSERT_TRUE(form);
-    type_on_keyboard("Acme Supply");
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says(
-        "The customer was not saved: another customer has this name, written ACME SUPPLY.\n\nThe form stays open",
-        "&OK"));
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    type_on_keyboard("Acme Supply East");
-    ASSERT_TRUE(focus_shows("Acme Supply East"));
-    ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(reports_the_value(
-                  "names", "select count(*) from customers where upper(name) in ('ACME SUPPLY', 'ACME SUPPLY EAST')")),
-              "2\r\n");
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
+}
+// So too on the database that the desk makes with the key as it starts for the first time. Before, that desk did not
+// know of the key, and told the server's refusal in the database's words.
+TEST_P(TakenNameOnServer, IsRefusedByTheKeyMadeWithTheTables) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(acme_supply_kept());
+    ASSERT_NO_FATAL_FAILURE(refused_as_acme_supply());
 }
 // In a database from before the key on the names in capitals, whose customers have names alike, a save refused for
 // another reason (here a limit that another program's rule refuses) says that reason, not that another customer has
@@ -1644,10 +1687,9 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
     ASSERT_TRUE(retyped("9000"));
     press_on_keyboard('T', {VK_CONTROL});
     const std::string_view refused = "The customer was not saved: ";
-    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
-    std::string said;
-    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
-    EXPECT_EQ(said.find("another customer has this name"), std::string::npos) << said;
+    const std::optional<std::string> said = box_words(program(), refused);
+    ASSERT_TRUE(said) << boxes_and_front(program());
+    EXPECT_EQ(said->find("another customer has this name"), std::string::npos) << *said;
     ASSERT_TRUE(message_box_says(refused, "&OK"));
 }
 
@@ -1656,28 +1698,25 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
 // key as soon as the names differ, here when the clerk renames one of them. Before, it said nothing, and tried to make
 // the key at every start.
 TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(name_alike_kept());
-    const std::string catalog = GetParam() == "Postgres" ? "pg_indexes where indexname" : "sqlite_master where name";
-    const std::string key_and_mark = reports_the_value(
-        "standing(8)", "select (select count(*) from " + catalog + " = 'customers_folded_name') || ' ' || (select " +
-                           "count(*) from " + catalog + " = 'customers_names_alike')");
-    launch();
-    ASSERT_TRUE(message_box_says(told_alike, "&OK"));
-    ASSERT_NO_FATAL_FAILURE(started(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
-    ASSERT_NO_FATAL_FAILURE(quit());
-    // Said once: the next start shows no box.
-    ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_EQ(ask_database(key_and_mark), "0 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
     ASSERT_TRUE(search("tacoma", "1 found"));
     const HWND form = opened_by(VK_F3, "Customer 18");
     ASSERT_TRUE(form);
     ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
     ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
-    EXPECT_EQ(ask_database(key_and_mark), "1 0\r\n");
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
+}
+
+// The same once the clerk deletes one of them.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeGetTheKeyOnceOneOfThemIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
+    ASSERT_TRUE(search("tacoma", "1 found"));
+    press_on_keyboard(VK_F2, {VK_SHIFT});
+    ASSERT_TRUE(message_box_says("Delete the customer BAYVIEW DENTAL GROUP?", "&Yes"));
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
 // A clerk without a mouse: Tab goes from the search to the customers, on to the selected customer's orders, to Find
@@ -4578,6 +4617,32 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Two clicks on the customer's row, in two of its columns, are two clicks however soon after each other the desk reads
+// them: the row keeps the keyboard and no customer opens. Before, a desk that read them within a quarter of a second
+// took them for a double click, as both name the row's place on the screen, and opened the customer.
+TEST_F(OrderDesk, TwoClicksOnARowInTwoOfItsColumnsReadTogetherOpenNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("o'brien", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const LONG row = current_row(grid)->y;
+    click(grid, {lines[0] / 2, row});
+    ASSERT_TRUE(status_says(in_customers));
+    ASSERT_TRUE(went_idle(program(), "once the list has the keyboard"));
+    {
+        const HeldThread held(frame());
+        ASSERT_TRUE(held) << "the desk's thread cannot be held";
+        click(grid, {lines[0] / 2, row});
+        click(grid, {(lines[0] + lines[1]) / 2, row});
+    }
+    ASSERT_TRUE(went_idle(program(), "after the two clicks"));
+    EXPECT_EQ(program().window("kovdlg"), nullptr) << "\"" << window_text(program().window("kovdlg")) << "\" opened";
+    EXPECT_TRUE(status_says(in_customers));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The orders list's Order column is as wide as the numbers listed, and the references have the rest. Before, it was
 // twenty digits wide for orders numbered from 1.
 TEST_F(OrderDesk, TheOrderColumnIsAsWideAsTheNumbersListedAndTheReferencesHaveTheRest) {
@@ -4855,10 +4920,9 @@ proc check()
               "changed\r\n");
     press_on_keyboard('T', {VK_CONTROL});
     const std::string_view refused = "The customer was not saved: another desk has changed them since this form read";
-    ASSERT_TRUE(wait_until([&] { return box_saying(program(), refused) != nullptr; })) << boxes_and_front(program());
-    std::string said;
-    for (const HWND text : child_windows(box_saying(program(), refused), "Static")) said += window_text(text);
-    EXPECT_NE(said.find("the form shows theirs: Contact (yours: 0071)."), std::string::npos) << said;
+    const std::optional<std::string> said = box_words(program(), refused);
+    ASSERT_TRUE(said) << boxes_and_front(program());
+    EXPECT_NE(said->find("the form shows theirs: Contact (yours: 0071)."), std::string::npos) << *said;
     ASSERT_TRUE(message_box_says(refused, "&OK"));
     for (const std::string_view shown : {"Carla Jensen", "(003) 555-0142", "12 Mill Lane", "0043", "0816"})
         EXPECT_TRUE(shows(form, shown)) << shown;

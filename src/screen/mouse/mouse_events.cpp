@@ -138,7 +138,10 @@ int key_outside_windows() {
 }
 
 bool completes_double_click() {
-    if (!mouse_state.left.pressed) return false;
+    // A window system tells a double click by its own rule, from the presses' own times and places, and says so. A
+    // press that it reports as a single one stays one, however soon after the last the program reads it: two clicks on
+    // one row of a grid, in two of its columns, name the same cell here.
+    if (!mouse_state.left.pressed || display_hook) return false;
     const bool on_bar_or_mark = mouse_state.part >= MousePart::scroll_up && mouse_state.part <= MousePart::shift_bar;
     if (on_bar_or_mark || mouse_state.shift || mouse_state.control || mouse_state.alt) {
         last_click = {};
