@@ -213,11 +213,9 @@ protected:
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         if (said) {
-            HWND box = nullptr;
-            ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refusal)) != nullptr; }))
-                << boxes_and_front(program());
-            said->clear();
-            for (const HWND text : child_windows(box, "Static")) *said += window_text(text);
+            const std::optional<std::string> words = box_words(program(), refusal);
+            ASSERT_TRUE(words) << boxes_and_front(program());
+            *said = *words;
         }
         ASSERT_TRUE(message_box_says(refusal, "&OK"));
         for (const std::string_view text : shown) EXPECT_TRUE(shows(form, text)) << "the form does not show " << text;
