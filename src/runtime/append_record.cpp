@@ -40,6 +40,8 @@ constexpr std::string_view first_line = "kovrun append 2";
 constexpr std::string_view last_line = "end";
 // The fewest lines a record has: the first, its length and the last.
 constexpr size_t fewest_record_lines = 3;
+// The line after a record, past the end of its text, that holds its file's long path.
+constexpr std::string_view place_line = "path ";
 
 // The words of a line after its name, when they are all numbers of the types asked for.
 template <typename... Numbers>
@@ -73,6 +75,19 @@ std::optional<std::string> read_record_text(std::FILE* file) {
     if (unwritten != std::string::npos) return text.substr(0, unwritten);
     if (count > static_cast<size_t>(record_room)) return std::nullopt;
     return text;
+}
+
+// The long path of its file that a record's room holds after the record; none where it holds none whole.
+std::optional<std::string> noted_place(std::FILE* file) {
+    std::string room(static_cast<size_t>(record_room), '\0');
+    const size_t count = rt_fseek(file, 0, SEEK_SET) == 0 ? std::fread(room.data(), 1, room.size(), file) : 0;
+    const size_t end_of_record = room.find('\0');
+    if (std::ferror(file) || end_of_record >= count) return std::nullopt;
+    const std::string_view after = std::string_view(room).substr(end_of_record + 1, count - end_of_record - 1);
+    const std::string_view line = after.substr(0, after.find('\0'));
+    if (!line.starts_with(place_line) || !line.ends_with('\n') || line.size() <= place_line.size() + 1)
+        return std::nullopt;
+    return std::string(line.substr(place_line.size(), line.size() - place_line.size() - 1));
 }
 
 // A check of bytes read in pieces: 64-bit FNV-1a.
@@ -198,24 +213,6 @@ void add_numbered(std::vector<std::string>& paths, std::string_view beside, int 
     for (int number = first; number <= last; ++number) paths.push_back(numbered_record(beside, number));
 }
 
-// The names of the records of one kind of a place: of the appends under way, or the one for an append as it adds.
-std::vector<std::string> record_paths(const std::string& place, int first, int last) {
-    std::vector<std::string> paths;
-    add_numbered(paths, os::long_path(place), first, last);
-    add_numbered(paths, temporary_record(os::compared_path(absolute_path(place))), first, last);
-    return paths;
-}
-
-// The names of records in the temporary folder that earlier runs gave after the path as it was written, where the
-// system compares paths otherwise: the same file written in other capitals had other names then.
-std::vector<std::string> earlier_record_paths(const std::string& place) {
-    const std::string absolute = absolute_path(place);
-    std::vector<std::string> paths;
-    if (temporary_record(absolute) != temporary_record(os::compared_path(absolute)))
-        add_numbered(paths, temporary_record(absolute), 1, records_at_once);
-    return paths;
-}
-
 // Whether a path is the name of a record, and of which place.
 bool is_record_path(std::string_view path, std::string_view& place) {
     const size_t extension = path.rfind(record_extension);
@@ -276,14 +273,27 @@ bool is_note_name(std::string_view name) {
     return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
 }
 
-// Takes away a record in the temporary folder that no append holds and whose writing never began or stopped: its
-// append never added a byte, since it writes its record down to the disk before its first. A whole record stays for
-// the next output to its file, which it names only by identity, and so does what is no record.
-void clear_record_never_written(const std::string& path) {
+// Whether a whole record in the temporary folder is of a file that was deleted: the path it notes leads to no file, in
+// a folder that stands (not one on a drive that is away), and gives the record its name.
+bool of_a_deleted_file(std::FILE* record, const std::string& path) {
+    const std::optional<std::string> place = noted_place(record);
+    if (!place || os::path_kind(*place) != os::PathKind::missing ||
+        os::path_kind(std::string(directory_part(*place))) != os::PathKind::directory)
+        return false;
+    const std::vector<std::string> names = AppendRecordNames(*place).all();
+    return std::ranges::find(names, path) != names.end();
+}
+
+// Takes away a record in the temporary folder that no append holds and that no output needs: one whose writing never
+// began or stopped (its append never added a byte, since it writes its record down to the disk before its first), and
+// a whole one whose file was deleted. Another whole record stays for the next output to its file, and so does what is
+// no record.
+void clear_record_no_output_needs(const std::string& path) {
     File record = rt_fopen(path, OpenMode::update);
     if (!record || !os::try_lock_for_writing(record.get())) return;
     const std::optional<std::string> text = read_record_text(record.get());
-    if (text && may_be_a_record(*text) && !read_append_record(*text)) remove_held(std::move(record), path);
+    if (!text || !may_be_a_record(*text)) return;
+    if (!read_append_record(*text) || of_a_deleted_file(record.get(), path)) remove_held(std::move(record), path);
 }
 
 // Takes away, once for a temporary folder in a run, what appends left there that no output needs: the records of
@@ -297,7 +307,7 @@ void clear_temporary_folder() {
         if (entry.is_directory) continue;
         const std::string path = join_path(folder, entry.name);
         if (is_temporary_record_name(entry.name)) {
-            clear_record_never_written(path);
+            clear_record_no_output_needs(path);
         } else if (is_note_name(entry.name)) {
             const std::optional<std::string> leads_to = read_file(path);
             if (leads_to && os::path_kind(std::string(trim(*leads_to))) != os::PathKind::file) remove_file(path);
@@ -326,7 +336,29 @@ private:
 
 std::string append_record_path(std::string_view place) { return std::string(place) + std::string(record_extension); }
 
-std::vector<std::string> append_record_paths(const std::string& place) { return record_paths(place, 1, adding_record); }
+AppendRecordNames::AppendRecordNames(const std::string& place) : place_(place) {
+    os::PathForms forms = os::path_forms(expand_path(place));
+    beside_ = std::move(forms.long_form);
+    temporary_ = temporary_record(forms.compared);
+    if (std::string earlier = temporary_record(forms.full); earlier != temporary_) earlier_ = std::move(earlier);
+}
+
+std::vector<std::string> AppendRecordNames::numbered(int first, int last) const {
+    std::vector<std::string> paths;
+    add_numbered(paths, beside_, first, last);
+    add_numbered(paths, temporary_, first, last);
+    return paths;
+}
+
+std::vector<std::string> AppendRecordNames::all() const { return numbered(1, adding_record); }
+
+std::vector<std::string> AppendRecordNames::earlier() const {
+    std::vector<std::string> paths;
+    if (!earlier_.empty()) add_numbered(paths, earlier_, 1, records_at_once);
+    return paths;
+}
+
+std::vector<std::string> append_record_paths(const std::string& place) { return AppendRecordNames(place).all(); }
 
 std::string append_record_note_path(const FileIdentity& file) {
     return join_path(os::temporary_directory(),
@@ -347,8 +379,17 @@ std::string append_record_text(const AppendRecord& record) {
     return text + std::string(last_line) + "\n";
 }
 
-std::string append_record_file(const AppendRecord& record, std::string_view added) {
+std::string append_record_room(const AppendRecord& record, std::string_view long_place) {
     std::string text = append_record_text(record);
+    const std::string noted = std::string(place_line) + std::string(long_place) + "\n";
+    if (!long_place.empty() && long_place.find('\0') == std::string_view::npos &&
+        text.size() + 1 + noted.size() < static_cast<size_t>(record_room))
+        text += '\0' + noted;
+    return text;
+}
+
+std::string append_record_file(const AppendRecord& record, std::string_view added, std::string_view long_place) {
+    std::string text = append_record_room(record, long_place);
     text.resize(static_cast<size_t>(record_room), '\0');
     return text + std::string(added);
 }
@@ -400,24 +441,27 @@ std::optional<AppendedBytes> measure_appended(std::FILE* file) {
     return bytes;
 }
 
-std::unique_ptr<PendingAppend> PendingAppend::begin(const std::string& place) {
+std::unique_ptr<PendingAppend> PendingAppend::begin(AppendRecordNames names) {
     // The first name that no other append holds, beside the file or, where its folder takes no file, in the
     // temporary folder.
-    for (std::string& path : record_paths(place, 1, records_at_once)) {
+    for (std::string& path : names.numbered(1, records_at_once)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so. One
         // that another found before it was held is taken away by that one, as a record whose writing never began.
         if (!os::try_lock_for_writing(file.get()) || identity_of(path) != os::file_identity(file.get())) continue;
         if (rt_fseek(file.get(), record_room, SEEK_SET) == 0)
-            return std::make_unique<PendingAppend>(Made{}, place, std::move(path), std::move(file), record_room, true);
+            return std::make_unique<PendingAppend>(Made{}, std::move(names), std::move(path), std::move(file),
+                                                   record_room, true);
         file.reset();
         remove_file(path);
     }
-    std::optional<NewFile> own = create_unique_file(directory_part(place), "tmp");
-    if (!own) own = open_temporary_file("tmp");
+    // A file without a name, which goes with the program however it ends: nothing would tell it for this one's.
+    std::optional<NewFile> own = create_unique_file(directory_part(names.place()), "tmp", WhileOpen::deletable);
+    if (!own) own = open_temporary_file("tmp", WhileOpen::deletable);
     if (!own) return nullptr;
-    return std::make_unique<PendingAppend>(Made{}, place, std::move(own->path), std::move(own->file), 0, false);
+    remove_file(own->path);
+    return std::make_unique<PendingAppend>(Made{}, std::move(names), std::string(), std::move(own->file), 0, false);
 }
 
 PendingAppend::~PendingAppend() {
@@ -443,11 +487,12 @@ void PendingAppend::write_note(const FileIdentity& identity) {
 }
 
 namespace {
-bool take_back_left(const std::string& place);
+// Besides the record of an append under way of the caller's own, which it holds.
+bool take_back_left(const AppendRecordNames& names, std::string_view own_record = {});
 }  // namespace
 
 bool PendingAppend::take_adding_record() {
-    for (std::string& path : record_paths(place_, adding_record, adding_record)) {
+    for (std::string& path : names_.numbered(adding_record, adding_record)) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // What was written follows the record's room, as in a record taken as the append began.
@@ -475,7 +520,8 @@ Appended PendingAppend::commit() {
     // same length, and its part, killed as it added, could not be told from this one's. What one that never ended left
     // is taken back first, as the next output would, since this one adds after it.
     const WritersLock lock(place_);
-    if (!lock || !take_back_left(place_)) return Appended::not_stored;
+    if (!lock || !take_back_left(names_, recorded_ ? std::string_view(path_) : std::string_view()))
+        return Appended::not_stored;
     // One that found no record free as it began takes one now: none other adds meanwhile.
     if (!recorded_) take_adding_record();
     const std::optional<FileStamp> stamp = os::file_stamp(place_);
@@ -485,7 +531,7 @@ Appended PendingAppend::commit() {
     const AppendRecord record{length, os::file_identity(file.get()), stamp, bytes};
     if (recorded_) {
         // Down to the disk before the first byte is added; the room holds it whole.
-        const std::string text = append_record_text(record);
+        const std::string text = append_record_room(record, names_.long_place());
         if (text.size() >= static_cast<size_t>(record_room) || rt_fseek(file_.get(), 0, SEEK_SET) != 0 ||
             std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() || rt_fsync(file_.get()) != 0)
             return Appended::not_stored;
@@ -572,14 +618,15 @@ bool take_back_with(const std::string& path, const std::string& place) {
 namespace {
 
 // Takes back what appends that never ended left, under the file's writers' lock where the file stands.
-bool take_back_left(const std::string& place) {
+bool take_back_left(const AppendRecordNames& names, std::string_view own_record) {
+    const std::string& place = names.place();
     // The append that began to add last, the longest length, first: one added after another that never ended stands
     // after that one's part, which is taken back only once the later one's is gone.
     std::vector<std::pair<int64_t, std::string>> records;
-    std::vector<std::string> paths = append_record_paths(place);
-    std::ranges::move(earlier_record_paths(place), std::back_inserter(paths));
+    std::vector<std::string> paths = names.all();
+    std::ranges::move(names.earlier(), std::back_inserter(paths));
     for (std::string& path : paths) {
-        if (os::path_kind(path) != os::PathKind::file) continue;
+        if (path == own_record || os::path_kind(path) != os::PathKind::file) continue;
         const std::optional<AppendRecord> record = record_in(path);
         records.emplace_back(record ? record->length : -1, std::move(path));
     }
@@ -603,11 +650,16 @@ bool take_back_left(const std::string& place) {
 }  // namespace
 
 bool take_back_unfinished_append(const std::string& place) {
+    return take_back_unfinished_append(AppendRecordNames(place));
+}
+
+bool take_back_unfinished_append(const AppendRecordNames& names) {
+    const std::string& place = names.place();
     clear_temporary_folder();
     // Not while another adds to it: what that one recorded would no longer be so. A file that went has none.
     const std::optional<WritersLock> lock =
         os::path_kind(place) == os::PathKind::file ? std::optional<WritersLock>(std::in_place, place) : std::nullopt;
-    return take_back_left(place);
+    return take_back_left(names);
 }
 
 }  // namespace kov

@@ -12,6 +12,10 @@
 //     stamp 1337 1338 32               its access and modification times and its attributes, where they were read
 //     end
 //
+// After the record's text, past the room's first unwritten byte (where readers end the record), the file's long path
+// follows on a line of its own, where it fits: "path /home/ann/reports/week.txt". Only a record in the temporary
+// folder needs it, so that one whose file was deleted can be told.
+//
 // What follows the length in the file is taken back only where it is provably the append's: a part of what it adds,
 // from its start, with nothing after it. Where all it adds is there it stays, stored; what another program added after
 // it, or in its place, stays too. A record of the first kind ("kovrun append 1", no bytes added, nothing after it) is
@@ -54,15 +58,41 @@ struct AppendRecord {
 constexpr int64_t record_room = 512;
 
 std::string append_record_path(std::string_view place);
-// Every name that the record of an append to the file at a place may have, the first first: beside it, then in the
-// temporary folder after the path as the system compares it, so that the same file written in other capitals, by a
-// short name or from another folder always finds its records.
+
+// The names that the records of appends to the file at a place may have, worked out once from its path, which costs
+// looks at the disk: beside its long path, and in the temporary folder after the path as the system compares it, so
+// that the same file written in other capitals, by a short name or from another folder always finds its records.
+class AppendRecordNames {
+public:
+    explicit AppendRecordNames(const std::string& place);
+
+    const std::string& place() const { return place_; }
+    const std::string& long_place() const { return beside_; }
+    // Those of the appends numbered `first` to `last` among those under way at once: beside the file, then in the
+    // temporary folder.
+    std::vector<std::string> numbered(int first, int last) const;
+    // Every name, the first first.
+    std::vector<std::string> all() const;
+    // The names in the temporary folder that earlier runs gave after the path as it was written, where the system
+    // compares paths otherwise: the same file written in other capitals had other names then.
+    std::vector<std::string> earlier() const;
+
+private:
+    std::string place_;
+    std::string beside_;     // the file's long path
+    std::string temporary_;  // the first name in the temporary folder
+    std::string earlier_;    // the first name that earlier runs gave there; empty where it is the same
+};
+
+// AppendRecordNames(place).all().
 std::vector<std::string> append_record_paths(const std::string& place);
 // In the temporary folder, the note of where the record of an append under way to a file of several names stands.
 std::string append_record_note_path(const FileIdentity& file);
 std::string append_record_text(const AppendRecord& record);
+// What a record's room holds: the record, and after it, where given and where it fits, the path of its file.
+std::string append_record_room(const AppendRecord& record, std::string_view long_place = {});
 // The whole of a record's file: the record, its room, and the bytes added.
-std::string append_record_file(const AppendRecord& record, std::string_view added);
+std::string append_record_file(const AppendRecord& record, std::string_view added, std::string_view long_place = {});
 // None when the text is not a whole record.
 std::optional<AppendRecord> read_append_record(std::string_view text);
 // The length and check of the bytes of `file` from where it stands to its end; none where they cannot be read.
@@ -79,9 +109,10 @@ enum class Appended {
 // go of it when the program ends, however it ends). Each of a few appends under way at once has a record of its own:
 // beside the file, under the record's name or one numbered after it, and where the file's folder takes no file, in the
 // temporary folder under a name that the file's path gives. Where all of those are taken, what is written goes into
-// a file of its own beside the place, or in the temporary folder, and as it is added, into a record whose name is kept
-// for that: only where the user's files have that record's names too does it go without one. Appends add one at a
-// time, under a lock that writers of the file take among themselves, so each records the length the one before left.
+// a file of its own without a name (deleted as it is made, so that it goes with the program however it ends), and as
+// it is added, into a record whose name is kept for that: only where the user's files have that record's names too does
+// it go without one. Appends add one at a time, under a lock that writers of the file take among themselves, so each
+// records the length the one before left.
 class PendingAppend {
     // Only begin() makes one, of a file it has made to write into.
     struct Made {
@@ -89,10 +120,12 @@ class PendingAppend {
     };
 
 public:
-    // None where nothing can be made to write into.
-    static std::unique_ptr<PendingAppend> begin(const std::string& place);
-    PendingAppend(Made, std::string place, std::string path, File file, int64_t start, bool recorded)
-        : place_(std::move(place)),
+    // None where nothing can be made to write into. The names are those that the output worked out for its take-back
+    // as it began, kept for the commit's.
+    static std::unique_ptr<PendingAppend> begin(AppendRecordNames names);
+    PendingAppend(Made, AppendRecordNames names, std::string path, File file, int64_t start, bool recorded)
+        : names_(std::move(names)),
+          place_(names_.place()),
           path_(std::move(path)),
           file_(std::move(file)),
           start_(start),
@@ -105,7 +138,8 @@ public:
     std::FILE* get() const { return file_.get(); }
     // Adds what was written at the end of the file: recorded first, down to the disk before it answers stored. Where
     // adding fails, what reached the file is cut back, where it is provably the append's. Waits while another adds to
-    // the file, and first takes back what appends that never ended left, as the next output would.
+    // the file, and first takes back what appends that never ended left, as the next output would: also one killed as
+    // it added since this one began, whose part this one would otherwise add after.
     Appended commit();
 
 private:
@@ -113,8 +147,9 @@ private:
     bool take_adding_record();
     void write_note(const FileIdentity& identity);
 
-    std::string place_;
-    std::string path_;  // where what is added is written
+    AppendRecordNames names_;
+    const std::string& place_;
+    std::string path_;  // where what is added is written: its record's file; empty for a file without a name
     File file_;
     int64_t start_ = 0;      // where in it
     bool recorded_ = false;  // it is the record's file
@@ -130,7 +165,9 @@ private:
 // in the temporary folder. Where the file cannot be cut back the user is told so, and the record stays for the next
 // time: false then, and nothing may be added to the file, or written in its place, that the next time would take back
 // with it. The first time in a run for a temporary folder, it also takes away what appends to any file left there that
-// no output needs: records of appends killed before they added, and notes that lead to no record.
+// no output needs: records of appends killed before they added, whole records whose file was deleted from a folder that
+// stands, and notes that lead to no record.
+[[nodiscard]] bool take_back_unfinished_append(const AppendRecordNames& records);
 [[nodiscard]] bool take_back_unfinished_append(const std::string& place);
 
 }  // namespace kov

@@ -180,10 +180,11 @@ namespace {
 
 // Where a file written whole in the place of a target goes.
 struct WritePlace {
-    std::optional<std::string> place;  // what a file written beside takes the place of; none: written directly
-    bool in_place = false;             // the place is copied into: a file of more than one name
-    bool stands = false;               // a file stands at the place
-    bool refused = false;              // it does not let itself be written
+    std::optional<std::string> place;          // what a file written beside takes the place of; none: written directly
+    bool in_place = false;                     // the place is copied into: a file of more than one name
+    bool stands = false;                       // a file stands at the place
+    bool refused = false;                      // it does not let itself be written
+    std::optional<AppendRecordNames> records;  // of appends to the place, where it was looked at for them
 };
 
 WritePlace write_place(const std::string& target) {
@@ -199,7 +200,10 @@ WritePlace write_place(const std::string& target) {
     where.refused = where.stands && !rt_fopen(*where.place, OpenMode::update);
     // An append that never ended is taken back first, so that what fails now leaves the file as that one found it;
     // the record of one whose file has gone since is dropped. Where it cannot be taken back nothing is written.
-    if (where.place && !where.refused) where.refused = !take_back_unfinished_append(*where.place);
+    if (where.place && !where.refused) {
+        where.records.emplace(*where.place);
+        where.refused = !take_back_unfinished_append(*where.records);
+    }
     return where;
 }
 
@@ -221,11 +225,11 @@ bool take_place(const std::string& beside, const std::string& place, bool in_pla
 }  // namespace
 
 FileReplacement::FileReplacement(std::string_view target, ReplacementMode mode) : target_(expand_path(target)) {
-    const WritePlace where = write_place(target_);
+    WritePlace where = write_place(target_);
     if (where.refused) return;
     if (where.stands && mode == ReplacementMode::append) {
         // Added to every name of it at the commit.
-        append_ = PendingAppend::begin(*where.place);
+        append_ = PendingAppend::begin(std::move(*where.records));
         return;
     }
     if (where.place) {

@@ -82,6 +82,13 @@ std::string long_path(const std::string& path);
 // capitals (UTF-8 on Windows). Every way of writing one path, in other capitals, by a short name or relative to the
 // current folder, gives the same text: a key to name things after the path by, not a path to open.
 std::string compared_path(const std::string& path);
+// The three at once, with one look at the disk for them all.
+struct PathForms {
+    std::string full;       // full_path
+    std::string long_form;  // long_path
+    std::string compared;   // compared_path
+};
+PathForms path_forms(const std::string& path);
 // Whether the path names a device or port ("NUL", "LPT1:", "/dev/null") rather than a file or a directory.
 bool is_device(const std::string& path);
 std::string temporary_directory();

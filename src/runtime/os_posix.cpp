@@ -136,6 +136,10 @@ std::string final_path(const std::string& path) { return full_path(path); }
 // Names have no other forms, and their capitals count.
 std::string long_path(const std::string& path) { return full_path(path); }
 std::string compared_path(const std::string& path) { return full_path(path); }
+PathForms path_forms(const std::string& path) {
+    std::string full = full_path(path);
+    return {full, full, full};
+}
 
 bool is_device(const std::string& path) {
     struct stat status {};

@@ -328,8 +328,9 @@ std::string utf8_of(std::wstring_view wide) {
 
 }  // namespace
 
-std::string long_path(const std::string& path) {
-    const std::string full = full_path(path);
+namespace {
+
+std::string long_form_of_full(const std::string& full) {
     if (std::string found = long_form_of(full); !found.empty()) return found;
     // A name that no file has yet: its folder's long form, with the name as it is written.
     const std::string folder(directory_part(full));
@@ -338,9 +339,9 @@ std::string long_path(const std::string& path) {
     return found.empty() ? full : join_path(found, base_name(full));
 }
 
-std::string compared_path(const std::string& path) {
+std::string compared_form_of_long(const std::string& long_form) {
     // The system's capitals, as its case-blind ordinal comparison of names takes them, in no language's way.
-    const std::wstring written = wide_of(long_path(path), CP_ACP);
+    const std::wstring written = wide_of(long_form, CP_ACP);
     if (written.empty()) return {};
     const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(),
                                      static_cast<int>(written.size()), nullptr, 0, nullptr, nullptr, 0);
@@ -348,6 +349,18 @@ std::string compared_path(const std::string& path) {
     LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(), static_cast<int>(written.size()),
                   capitals.data(), length, nullptr, nullptr, 0);
     return utf8_of(capitals.empty() ? written : capitals);
+}
+
+}  // namespace
+
+std::string long_path(const std::string& path) { return long_form_of_full(full_path(path)); }
+std::string compared_path(const std::string& path) { return compared_form_of_long(long_path(path)); }
+
+PathForms path_forms(const std::string& path) {
+    PathForms forms{.full = full_path(path)};
+    forms.long_form = long_form_of_full(forms.full);
+    forms.compared = compared_form_of_long(forms.long_form);
+    return forms;
 }
 
 // The system names a device, whatever folder or extension it is given with, in its device space.

@@ -37,10 +37,13 @@ std::string command_for_file(std::string_view command, std::string_view file_nam
     return format_text("%s %s", command, name);
 }
 
-void rt_local_print(std::string_view text) {
+bool rt_local_print(std::string_view text) {
     const std::string& command = string_option(SO_LPRINT);
-    if (command.empty()) return report(Report::plain, msg_format(SM_LPRINT, text));
-    rt_system_command(command_for_file(command, text));
+    if (command.empty()) {
+        report(Report::plain, msg_format(SM_LPRINT, text));
+        return false;
+    }
+    return rt_system_command(command_for_file(command, text)) != command_not_started;
 }
 
 }  // namespace kov

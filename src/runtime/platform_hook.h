@@ -56,12 +56,14 @@ inline uint32_t (*rt_clock_hook)() = nullptr;
 uint32_t rt_tick_count();
 void rt_sleep(int tenths);
 
-// Runs a command line and waits for it. Its exit code, or -1 when it cannot be started.
+// What rt_system_command answers for a command that cannot be started.
+constexpr int command_not_started = -1;
+// Runs a command line and waits for it. Its exit code, or command_not_started.
 int rt_system_command(std::string_view command);
 // The command with the file's name, quoted when it needs to be, in place of "%s" or else at its end.
 std::string command_for_file(std::string_view command, std::string_view file_name);
 // Hands a text, such as the name of a file to print, to the print command (SO_LPRINT); without a command, tells the
-// user that it cannot be printed.
-void rt_local_print(std::string_view text);
+// user that it cannot be printed. Whether a command was started with it.
+bool rt_local_print(std::string_view text);
 
 }  // namespace kov

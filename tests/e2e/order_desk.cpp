@@ -579,6 +579,14 @@ HWND box_saying(const Program& program, std::string_view text_start) {
     return nullptr;
 }
 
+std::optional<std::string> box_words(const Program& program, std::string_view text_start) {
+    HWND box = nullptr;
+    if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; })) return std::nullopt;
+    std::string said;
+    for (const HWND text : child_windows(box, "Static")) said += window_text(text);
+    return said;
+}
+
 bool reaches(HWND window) {
     RECT client{};
     GetClientRect(window, &client);

@@ -371,6 +371,8 @@ std::vector<LONG> column_lines(HWND grid, LONG y);
 bool belongs_to(HWND window, const Program& program);
 // The program's message box when one of its texts begins so; null while it shows none such.
 HWND box_saying(const Program& program, std::string_view text_start);
+// All that such a box says, its texts joined, once it shows; none where it does not within wait_until's time.
+std::optional<std::string> box_words(const Program& program, std::string_view text_start);
 // Whether a click in the middle of the window reaches it: no other window lies over it there.
 bool reaches(HWND window);
 // For a failure's message: what the program's message box says, each text quoted, and which window is in front.

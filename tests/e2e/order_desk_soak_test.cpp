@@ -91,7 +91,7 @@ const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A'
 // the cells, which the columns fill. In client coordinates; the headings are not among the rows.
 class GridRows {
 public:
-    explicit GridRows(HWND grid) : picture_(Picture::of_screen(grid)) {
+    explicit GridRows(HWND grid) : grid_(grid), picture_(Picture::of_screen(grid)) {
         RECT frame{};
         GetWindowRect(grid, &frame);
         POINT origin{};
@@ -132,10 +132,26 @@ public:
         }
         return mixed > frame_columns;
     }
-    std::vector<int> rows_with_text() const {
+    // Whether a click on the row's middle reaches the grid. Another window can lie over a row, as the frame's tool bar
+    // does over the upper rows of a screen that reaches above the frame's client: the click goes to that window (the
+    // bar's Help button brings up the guide), and the picture there shows that window, not the row.
+    bool reachable(int row) const {
+        POINT point = middle(row);
+        ClientToScreen(grid_, &point);
+        const HWND under = WindowFromPoint(point);
+        return under == grid_ || IsChild(grid_, under);
+    }
+    // The rows that show text where a click reaches them, as a user sees them; `hidden` counts those that show text
+    // but lie under another window.
+    std::vector<int> rows_with_text(int& hidden) const {
         std::vector<int> rows;
         for (int row = 0; row < count(); ++row) {
-            if (shows_text(row)) rows.push_back(row);
+            if (!shows_text(row)) continue;
+            if (reachable(row)) {
+                rows.push_back(row);
+            } else {
+                ++hidden;
+            }
         }
         return rows;
     }
@@ -157,6 +173,7 @@ private:
 
     static constexpr LONG edge = 4;
 
+    HWND grid_;
     Picture picture_;
     POINT offset_{};
     LONG width_ = 0;
@@ -684,7 +701,9 @@ protected:
         const HWND grid = customer_grid();
         if (!grid) return false;
         const GridRows rows(grid);
-        const std::vector<int> customers = rows.rows_with_text();
+        int hidden = 0;
+        const std::vector<int> customers = rows.rows_with_text(hidden);
+        if (hidden > 0) tally["order: customer rows under another window, not clicked"] += hidden;
         if (customers.empty()) {
             ++tally["order: no customer to pick"];
             return false;
@@ -750,7 +769,9 @@ protected:
         const HWND grid = order_grid();
         if (!grid) return nullptr;
         const GridRows rows(grid);
-        const std::vector<int> orders = rows.rows_with_text();
+        int hidden = 0;
+        const std::vector<int> orders = rows.rows_with_text(hidden);
+        if (hidden > 0) tally["preview: order rows under another window, not clicked"] += hidden;
         ++tally[std::string("preview: ") + (orders.empty() ? "no order shown for " : "orders shown for ") +
                 (orders_heading() == "Orders" ? "no customer" : "a customer")];
         if (orders.empty()) return nullptr;

@@ -213,11 +213,9 @@ protected:
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         if (said) {
-            HWND box = nullptr;
-            ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refusal)) != nullptr; }))
-                << boxes_and_front(program());
-            said->clear();
-            for (const HWND text : child_windows(box, "Static")) *said += window_text(text);
+            const std::optional<std::string> words = box_words(program(), refusal);
+            ASSERT_TRUE(words) << boxes_and_front(program());
+            *said = *words;
         }
         ASSERT_TRUE(message_box_says(refusal, "&OK"));
         for (const std::string_view text : shown) EXPECT_TRUE(shows(form, text)) << "the form does not show " << text;
@@ -1080,6 +1078,17 @@ proc check()
 
 class SharedServer : public SharedStore {
 protected:
+    // The desk starts while another program holds a customer's row, as a desk that saves a customer does, and waits
+    // for nothing; then the holder lets go.
+    void starts_while_a_customer_is_saved(bool every_customer = true, CalledFrom = {}) {
+        ASSERT_NO_FATAL_FAILURE(
+            start_holder(holding(source(), "update customers set name = name where customer_no = 1")));
+        ASSERT_NO_FATAL_FAILURE(start(every_customer));
+        EXPECT_EQ(waiting_locks(), 0);
+        EXPECT_TRUE(answers(*holder_, rows_held, "&OK"));
+        EXPECT_TRUE(holder_->wait_for_exit());
+        ASSERT_NO_FATAL_FAILURE(quit());
+    }
     // While a save waits, the second desk deletes what it has selected by Shift and `key`, says Yes to `question`, and
     // its delete waits too; then the holder lets go.
     void second_deletes_meanwhile(int key, std::string_view question, CalledFrom = {}) {
@@ -1129,12 +1138,29 @@ TEST_P(SharedServer, ACustomerWhoseOrderIsBeingSavedIsKept) {
 TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(start_holder(holding(source(), "update customers set name = name where customer_no = 1")));
+    ASSERT_NO_FATAL_FAILURE(starts_while_a_customer_is_saved());
+}
+
+// So it does in a database from before the key whose customers already have names alike, which the key would refuse,
+// once the first desk on it has said so: later starts find the names alike, and make no key. Before, the desk tried to
+// make the key at every start there, which waited for every save under way before it was refused.
+TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSavedBesideNamesAlike) {
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_EQ(waiting_locks(), 0);
-    EXPECT_TRUE(answers(*holder_, rows_held, "&OK"));
-    EXPECT_TRUE(holder_->wait_for_exit());
     ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("alike", R"(
+    sql drop index customers_folded_name
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ALDER & FINCH ARCHITECTS', 1000)
+)")),
+              "alike\r\n");
+    launch();
+    ASSERT_TRUE(message_box_says("Customers 1 and 100 have one name in other capitals", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(starts_while_a_customer_is_saved(false));
+    EXPECT_EQ(ask_database(reports_the_value("keys",
+                                             "select count(*) from pg_indexes where indexname = "
+                                             "'customers_folded_name'")),
+              "0\r\n");
 }
 
 // A product that another program deletes while the save of a new order waits, after the save has looked its lines'

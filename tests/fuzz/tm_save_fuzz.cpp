@@ -35,6 +35,7 @@
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
 #include "objects/screen.h"
+#include "runtime/memory.h"
 #include "runtime/text.h"
 #include "screen/keys/key_reader.h"
 #include "screen/windows/extension_hooks.h"
@@ -662,7 +663,11 @@ struct Stage {
 };
 
 void play(std::span<const uint8_t> bytes) {
-    static Stage& stage = *new Stage;
+    static Stage& stage = []() -> Stage& {
+        Stage& made = immortal<Stage>();
+        made.directory.remove_at_exit();
+        return made;
+    }();
     story.clear();
     const Setting setting(bytes);
     tell(setting.on_sqlite()

@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/os.h"
 #include "runtime/runtime_test.h"
+#include "support/called_from.h"
 #include "support/table_of_cases.h"
 #include "support/temporary_folder.h"
 
@@ -22,6 +23,14 @@ namespace kov::test {
 namespace {
 
 using AppendRecords = RuntimeTest;
+
+// Appends "a new line\n" to the log, as an output that ends does.
+void a_new_line_appended(CalledFrom = {}) {
+    FileReplacement next("log", ReplacementMode::append);
+    ASSERT_TRUE(next.get());
+    std::fputs("a new line\n", next.get());
+    EXPECT_TRUE(next.commit());
+}
 
 TEST_F(AppendRecords, AreReadAsTheyAreWrittenAndNotWhenCutShortOrDamaged) {
     const AppendRecord whole{.length = 19,
@@ -150,12 +159,7 @@ TEST_F(AppendRecords, OneWhoseFileHasGoneIsDroppedByTheNextOutputToItsName) {
         EXPECT_TRUE(anew.commit());
     }
     EXPECT_FALSE(file_exists("log.kovundo"));
-    {
-        FileReplacement next("log", ReplacementMode::append);
-        ASSERT_TRUE(next.get());
-        std::fputs("a new line\n", next.get());
-        EXPECT_TRUE(next.commit());
-    }
+    ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
     EXPECT_EQ(read_file("log"), this_week + "a new line\n");
     EXPECT_THAT(reports, ElementsAre());
 }
@@ -211,12 +215,7 @@ TEST_F(AppendRecords, OneOfAnAppendCutShortTakesBackOnlyWhatIsProvablyItsOwn) {
                                                      .added = bytes},
                                                     held));
             if (File file = rt_fopen("log", OpenMode::append)) std::fputs(c.after.c_str(), file.get());
-            {
-                FileReplacement next("log", ReplacementMode::append);
-                ASSERT_TRUE(next.get());
-                std::fputs("a new line\n", next.get());
-                EXPECT_TRUE(next.commit());
-            }
+            ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
             EXPECT_EQ(read_file("log"), old + (c.taken_back ? "" : c.after) + "a new line\n");
             EXPECT_EQ(read_directory(".")->size(), 3u) << "the record goes, and nothing else is beside it";
             const std::string told = "What an output that never ended may have added to " +
@@ -304,6 +303,35 @@ TEST_F(AppendRecords, OneOfAFileOfSeveralNamesIsFoundThroughAnyOfThem) {
     }
 }
 
+// A file replaced whole (a library, a setting written by the program) first takes back what an append that never
+// ended left, as every output does: a record that stayed would take the new contents of a file of several names,
+// written in place under the same identity, for what the append added, and the next output would cut them off.
+TEST_F(AppendRecords, AFileReplacedWholeTakesBackWhatAnAppendLeftFirst) {
+    const std::string old = "last week's lines\n";
+    const std::string anew = "this week's lines, written whole in place of last week's\n";
+    for (const bool several_names : {false, true}) {
+        SCOPED_TRACE(several_names ? "a file of several names" : "a file of one name");
+        reports.clear();
+        write("log", old);
+        std::filesystem::remove("log2");
+        if (several_names) std::filesystem::create_hard_link("log", "log2");
+        std::optional<FileIdentity> identity;
+        if (File file = rt_fopen("log", OpenMode::read)) identity = os::file_identity(file.get());
+        ASSERT_TRUE(identity);
+        write("log.kovundo", append_record_text({.length = 18, .file = identity, .stamp = os::file_stamp("log")}));
+        {
+            File crashed = rt_fopen("log", OpenMode::append);
+            ASSERT_GE(std::fputs("a line of an append that never ended\n", crashed.get()), 0);
+        }
+
+        EXPECT_TRUE(replace_file("log", anew));
+        EXPECT_FALSE(file_exists("log.kovundo"));
+        ASSERT_NO_FATAL_FAILURE(a_new_line_appended());
+        EXPECT_EQ(read_file("log"), anew + "a new line\n");
+        EXPECT_THAT(reports, ElementsAre());
+    }
+}
+
 // What appends left in the temporary folder that no output needs, an output of any file takes away, once for the
 // folder in a run: the records of appends killed before they added (their writing never began, or stopped), which hold
 // all they wrote, and the notes that lead to no record. A whole record stays for its own file's next output, and so do
@@ -346,6 +374,48 @@ TEST_F(AppendRecords, ThoseInTheTemporaryFolderThatNoOutputNeedsAreTakenAwayByAn
     EXPECT_EQ(read_file(whole), append_record_text({.length = 5}));
     const auto staying = static_cast<size_t>(std::ranges::count(left, true, &Left::stays));
     EXPECT_EQ(read_directory(folder)->size(), 2 + staying) << "nothing else but . and ..";
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+// A whole record in the temporary folder notes its file's path after it, so that once the file is deleted, the first
+// output of a run, of any file, takes it away. It stays where its file stands (its own next output takes it back),
+// where the file's folder is gone too (a drive that is away, say), where the path it notes would not give it its name,
+// and where it notes none (an older run's).
+TEST_F(AppendRecords, AWholeOneInTheTemporaryFolderWhoseFileWasDeletedIsTakenAwayByAnyOutput) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    // Not written as an output, which would clear the folder before the records are there.
+    std::filesystem::create_directories("reports");
+    std::ofstream("reports/standing.txt", std::ios::binary) << "kept\n";
+    const std::string deleted = absolute_path("reports/deleted.txt");
+    const std::string standing = absolute_path("reports/standing.txt");
+    const std::string away = absolute_path("gone/deleted.txt");
+    // The name of the record of the append numbered so among those under way at once, in the temporary folder.
+    const auto in_temporary = [](const std::string& place, int number) {
+        return AppendRecordNames(place).numbered(number, number).back();
+    };
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string noted;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"its file deleted", in_temporary(deleted, 1), deleted, false},
+        {"the fifth of its file deleted", in_temporary(deleted, 5), deleted, false},
+        {"its file standing", in_temporary(standing, 1), standing, true},
+        {"its folder gone too", in_temporary(away, 1), away, true},
+        {"noting another file", in_temporary(standing, 2), deleted, true},
+        {"noting none", in_temporary(deleted, 3), "", true},
+    };
+    const AppendRecord whole{.length = 5, .file = FileIdentity{1, 2}, .added = AppendedBytes{.length = 3, .check = 4}};
+    for (const Case& c : cases) std::ofstream(c.record, std::ios::binary) << append_record_file(whole, "abc", c.noted);
+    {
+        FileReplacement output("elsewhere.out", ReplacementMode::write);
+        ASSERT_TRUE(output.get());
+        EXPECT_TRUE(output.commit());
+    }
+    for (const Case& c : cases) EXPECT_EQ(file_exists(c.record), c.stays) << c.name;
+    EXPECT_EQ(read_file("reports/standing.txt"), "kept\n");
     EXPECT_THAT(reports, ElementsAre());
 }
 

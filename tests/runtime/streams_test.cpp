@@ -141,9 +141,9 @@ TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
         set_string_option(SO_LPRINT, "");
     });
     reports.clear();
-    rt_local_print("a file");
+    EXPECT_FALSE(rt_local_print("a file"));
     set_string_option(SO_LPRINT, "lpr -P office");
-    rt_local_print("a file");
+    EXPECT_TRUE(rt_local_print("a file"));
     EXPECT_THAT(reports, ElementsAre("nothing prints a file"));
     EXPECT_THAT(commands, ElementsAre("lpr -P office \"a file\""));
 }

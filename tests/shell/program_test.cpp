@@ -13,6 +13,7 @@
 
 #include <kov/grid.h>
 
+#include "kovpack/compilers.h"
 #include "mswin/window_records.h"
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
@@ -649,7 +650,17 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
-// What the frame shows of its maximised screen: its caption, which names the screen, and the client that it fills.
+// Where the frame shows its edge above the caption, the caption and the menu bar, within the frame.
+RECT frame_top_area(HWND frame) {
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    POINT origin{};
+    ClientToScreen(frame, &origin);
+    return {0, 0, outer.right - outer.left, origin.y - outer.top};
+}
+
+// What the frame shows of its maximised screen: its caption, which names the screen, with the edge above it and the
+// menu bar below it, and the client that it fills.
 struct MaximisedLook {
     Picture caption;
     Picture client;
@@ -661,11 +672,8 @@ MaximisedLook maximised_look(HWND frame, HWND client) {
     RECT inner{};
     GetWindowRect(frame, &outer);
     GetWindowRect(client, &inner);
-    POINT origin{};
-    ClientToScreen(frame, &origin);
     OffsetRect(&inner, -outer.left, -outer.top);
-    const RECT caption{0, 0, outer.right - outer.left, origin.y - outer.top - GetSystemMetrics(SM_CYMENU)};
-    return {whole.part(caption), whole.part(inner)};
+    return {whole.part(frame_top_area(frame)), whole.part(inner)};
 }
 
 // The window and its controls are on show with nothing left to paint.
@@ -866,38 +874,63 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
 // A screen on show, restored behind the maximised one, that takes the input again is maximised by the client, which
 // restores the maximised one first: the frame shows the one before, still maximised and named in its caption, until it
 // shows the one selected maximised, drawn whole and named, never the two restored in between nor the name of one
-// over the other. The test looks at the frame as the ones above do.
+// over the other. The test looks at the frame as the ones above do, in each look that the frame's caption can take:
+// with its colours in a gradient or plain, and a title too long for the caption, cut before the buttons.
 TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     add_screen("sibling",
                "title = 'Sibling'\nborder = true\nlines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
                "label = [{line = 2, column = 2, text = 'Sibling'}]\n"
                "kpl = '''\nproc back\n    call sm_n_wselect(\"first\")\n'''\n[keys]\nPF11 = \"^back\"\n");
-    start("start_maximized = true\n" + std::string(main_screen));
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    const HWND client = GetParent(main);
-    press_key(VK_F3);
-    HWND sibling = nullptr;
-    ASSERT_TRUE(wait_until([&] {
-        sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
-        return sibling && IsZoomed(sibling) && !IsZoomed(main) && IsWindowVisible(main) &&
-               !GetUpdateRect(sibling, nullptr, FALSE);
-    }));
-    ASSERT_TRUE(frame_title_becomes("test - [Sibling]")) << window_text(frame());
-    const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
-    ASSERT_TRUE(before) << "the frame does not hold still";
-    ASSERT_EQ(before->client.count(main_background), 0);
+    const std::string long_title(120, 'W');
+    struct Look {
+        const char* name;
+        std::string title;
+        BOOL gradient = TRUE;
+    };
+    const Look captions[] = {
+        {"in a gradient", "test"},
+        {"plain", "test", FALSE},
+        {"cut before the buttons", long_title},
+    };
+    for (const Look& caption : captions) {
+        BOOL gradient = FALSE;
+        SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+        SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{caption.gradient}), 0);
+        const ScopeExit kept(
+            [&] { SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{gradient}), 0); });
+        start("start_maximized = true\n" + std::string(main_screen), "FrameTitle=" + caption.title);
+        HWND main = screen("Main");
+        ASSERT_TRUE(main) << caption.name;
+        const HWND client = GetParent(main);
+        press_key(VK_F3);
+        HWND sibling = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
+            return sibling && IsZoomed(sibling) && !IsZoomed(main) && IsWindowVisible(main) &&
+                   !GetUpdateRect(sibling, nullptr, FALSE);
+        })) << caption.name;
+        ASSERT_TRUE(frame_title_becomes(caption.title + " - [Sibling]")) << caption.name << window_text(frame());
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << caption.name << ": the frame does not hold still";
+        ASSERT_EQ(before->client.count(main_background), 0) << caption.name;
 
-    const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
-    press_key(VK_F11);
-    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
-    ASSERT_TRUE(wait_until(drawn)) << "the one selected is " << (IsZoomed(main) ? "" : "not ") << "maximised";
-    ASSERT_TRUE(frame_title_becomes("test - [Main]")) << window_text(frame());
-    const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
-    ASSERT_TRUE(after) << "the frame does not hold still";
-    ASSERT_GT(after->client.count(main_background), 1'000);
-    expect_before_or_after(looks, *before, *after, {.before = "the screen before", .after = "the one selected"});
+        const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
+        press_key(VK_F11);
+        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+        ASSERT_TRUE(wait_until(drawn)) << caption.name << ": the one selected is " << (IsZoomed(main) ? "" : "not ")
+                                       << "maximised";
+        ASSERT_TRUE(frame_title_becomes(caption.title + " - [Main]")) << caption.name << window_text(frame());
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << caption.name << ": the frame does not hold still";
+        ASSERT_GT(after->client.count(main_background), 1'000) << caption.name;
+        const std::string context = std::string("the caption ") + caption.name + ": ";
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen before", .after = "the one selected", .context = context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+    }
 }
 
 // A screen that its application hid while no screen was maximised comes back as it was left; but selected while the
@@ -985,6 +1018,105 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
                            {.before = "the screen before",
                             .after = "the split screen",
                             .caption = CaptionBetween::old_until_the_client_changes});
+}
+
+// A screen with a menu bar whose procedure renames the frame, and that opens one with another bar.
+constexpr const char* framed_screen = R"toml(
+title = "Framed"
+border = true
+lines = 5
+columns = 30
+menu_script_file = "bar"
+menu_name = "main"
+kpl = '''
+proc rename
+    @app()->title = "renamed"
+'''
+[keys]
+PF2 = "^rename"
+PF3 = "&&other"
+)toml";
+constexpr const char* framed_menus = R"toml(
+[[menu]]
+name = "main"
+item = [{label = "&File", submenu = "pop"}]
+[[menu]]
+name = "second"
+item = [{label = "&Edit", submenu = "pop"}, {label = "&Window", submenu = "pop"}, {label = "&Help", submenu = "pop"}]
+[[menu]]
+name = "pop"
+item = [{label = "One"}]
+)toml";
+
+// The frame's edge, caption and menu bar change whole on every road that draws them again: renamed by a procedure,
+// given another menu bar, made inactive by another program's window and active again. Each look taken while its
+// program is held, as a loaded machine would hold it, shows them as before or as after, never drawn in part (a caption
+// filled but not yet named, a bar blank). The screens are not maximised: the frame's own title shows.
+TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
+    add_file("bar", pack::compile_menus({"bar.toml", framed_menus}));
+    add_screen("other",
+               "title = 'Other'\nborder = true\nlines = 3\ncolumns = 20\nmenu_script_file = 'bar'\n"
+               "menu_name = 'second'\n");
+    start(framed_screen);
+    ASSERT_TRUE(screen("Framed"));
+    const HWND frame = this->frame();
+    const auto top = [&] { return Picture::of_screen(frame).part(frame_top_area(frame)); };
+    // A window of the test's own, away from the frame's top, that takes the activation from it.
+    const int desktop_height = GetSystemMetrics(SM_CYSCREEN);
+    const HWND away = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "away", WS_POPUP | WS_BORDER, 0, desktop_height - 40,
+                                      40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(away);
+    const ScopeExit gone([&] { DestroyWindow(away); });
+    struct Road {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> done;
+    };
+    const Road roads[] = {
+        {"renamed", [] { press_key(VK_F2); }, [&] { return window_text(frame) == "renamed"; }},
+        {"given another menu bar", [] { press_key(VK_F3); },
+         [&] { return drawn_whole(child_with_text(frame, "Other")); }},
+        {"made inactive",
+         [&] {
+             ShowWindow(away, SW_SHOW);
+             SetForegroundWindow(away);
+         },
+         [&] { return GetForegroundWindow() == away; }},
+        {"made active again", [&] { SetForegroundWindow(frame); }, [&] { return GetForegroundWindow() == frame; }},
+    };
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    for (const Road& road : roads) {
+        const std::optional<Picture> before = look_once_still(frame, top);
+        ASSERT_TRUE(before) << road.name << ": the frame does not hold still";
+        road.change();
+        // Looks go on once the change is done, until they hold still: its drawing may follow.
+        std::vector<Picture> looks;
+        const auto still = [&] {
+            constexpr std::size_t alike = 3;
+            return looks.size() >= alike && std::all_of(looks.end() - alike, looks.end(),
+                                                        [&](const Picture& look) { return look == looks.back(); });
+        };
+        for (const DWORD start = GetTickCount(); !(road.done() && still()) && GetTickCount() - start < patience_ms;) {
+            const HeldThread held(frame);
+            if (looks.size() == most_looks) break;
+            looks.push_back(top());
+            if (looks.size() == 1) Sleep(held_ms);
+        }
+        ASSERT_TRUE(wait_until(road.done)) << road.name;
+        const std::optional<Picture> after = look_once_still(frame, top);
+        ASSERT_TRUE(after) << road.name << ": the frame does not hold still";
+        EXPECT_NE(*after, *before) << road.name << ": the frame's top shows no change";
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        const std::optional<Picture> redrawn = look_once_still(frame, top);
+        EXPECT_TRUE(redrawn == after) << road.name << ": the frame's top drawn again shows otherwise";
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
+                << road.name << ": look " << look << " of " << looks.size()
+                << " shows the frame's edge, caption and menu bar neither as before nor as after";
+        }
+    }
 }
 
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/files.h"
+#include "runtime/memory.h"
 
 namespace kov::test {
 
@@ -24,6 +27,21 @@ public:
     }
 
     std::string path() const { return reserved_ + ".d"; }
+
+    // For one made once for a process and never destroyed, such as a fuzz target's: it goes as the process ends.
+    void remove_at_exit() const {
+        static std::vector<std::string>& reserved = []() -> std::vector<std::string>& {
+            std::atexit([] {
+                std::error_code ignored;
+                for (const std::string& name : immortal<std::vector<std::string>, ScratchDirectory>()) {
+                    std::filesystem::remove_all(name + ".d", ignored);
+                    std::filesystem::remove(name, ignored);
+                }
+            });
+            return immortal<std::vector<std::string>, ScratchDirectory>();
+        }();
+        reserved.push_back(reserved_);
+    }
 
     // Makes the directories on the way too.
     static void write(const std::filesystem::path& file, std::string_view contents) {

@@ -1,8 +1,10 @@
 // Commands as an application gives them, over KDB and over SQLite and PostgreSQL through ODBC: a customer selected by
 // example with its orders (a sequential child) and their products' prices (a server-joined lookup), then changed,
 // saved in one commit, refused whole and saved once corrected.
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <kov/dm_data.h>
 #include <kov/fields.h>
@@ -14,6 +16,7 @@
 
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
+#include "dm/odbc/api.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
 #include "kpl/functions/registry.h"
@@ -4784,8 +4787,113 @@ TEST_P(CommandsOnOdbcStores, AnOrderMovedAwayFromADeletedCustomerWhoseKeptKeyTak
     ASSERT_NO_FATAL_FAILURE(move_an_order_away_from_her(true));
 }
 
+// Two desks that give two customers one name in other capitals at once, where a unique key on the names in capitals
+// keeps them apart: the other desk's rename is committed between this desk's changes and its save, whose DELETE of an
+// order has run when the key refuses its customer's UPDATE. The whole save is taken back, the form keeps its changes,
+// and another name saves them.
+TEST_P(CommandsOnOdbcStores, TwoDesksGivingOneNameInOtherCapitalsAtOnceAreKeptApartByAKeyOnTheNames) {
+    dbms({"sql create unique index customer_folded_name on customer (upper(name))", "commit"});
+    ASSERT_NO_FATAL_FAILURE(declare_second_connection());
+    dbms({"connection c"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    dbms({"commit"});  // on SQLite the select's transaction would keep the other desk from committing
+    sm_i_putfield("name", 1, "Harbor Books");
+    change_anns_orders();
+    dbms({"connection d", "sql update customer set name = 'HARBOR BOOKS' where cust_id = 2", "commit", "connection c"});
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("Error executing statement"),
+                                               "The transaction command has failed."));
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(customers(), "1,2 Ann,HARBOR BOOKS");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(values_of("name") + "|" + values_of("order_no"), "Harbor Books|10,13");
+
+    sm_i_putfield("name", 1, "Harbor Books Ltd");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 4));
+    EXPECT_EQ(customers(), "1,2 Harbor Books Ltd,HARBOR BOOKS");
+    EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
+}
+
 INSTANTIATE_TEST_SUITE_P(On, CommandsOnOdbcStores, testing::Values("Sqlite", "Postgres"),
                          [](const auto& row) { return row.param; });
+
+// Another desk's connection to the test server, of its own, on which what a statement writes waits for the commit. It
+// may be used from another thread than the one that made it.
+class OtherDesk {
+public:
+    OtherDesk() {
+        using namespace odbc;
+        connected_ = succeeded(environment_.allocate(SQL_NULL_HANDLE)) &&
+                     succeeded(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, sql_number(SQL_OV_ODBC3), 0)) &&
+                     succeeded(connection_.allocate(environment_)) &&
+                     succeeded(SQLDriverConnect(connection_, nullptr, sql_text("DSN=postgres"), SQL_NTS, nullptr, 0,
+                                                nullptr, SQL_DRIVER_NOPROMPT)) &&
+                     succeeded(SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT, sql_number(SQL_AUTOCOMMIT_OFF), 0));
+    }
+    OtherDesk(const OtherDesk&) = delete;
+    OtherDesk& operator=(const OtherDesk&) = delete;
+    ~OtherDesk() {
+        if (!connected_) return;
+        SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+        SQLDisconnect(connection_);
+    }
+
+    bool run(const char* statement) {
+        odbc::StatementHandle handle;
+        return run_on(handle, statement);
+    }
+    // The number that a question gives, or -1.
+    SQLINTEGER number(const char* question) {
+        odbc::StatementHandle handle;
+        SQLINTEGER answer = -1;
+        SQLLEN length = 0;
+        const bool answered = run_on(handle, question) && odbc::succeeded(SQLFetch(handle)) &&
+                              odbc::succeeded(SQLGetData(handle, 1, SQL_C_SLONG, &answer, 0, &length));
+        SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT);
+        return answered ? answer : -1;
+    }
+    bool commit() { return odbc::succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT)); }
+
+private:
+    bool run_on(odbc::StatementHandle& handle, const char* statement) {
+        return connected_ && odbc::succeeded(handle.allocate(connection_)) &&
+               odbc::succeeded(SQLExecDirect(handle, odbc::sql_text(statement), SQL_NTS));
+    }
+
+    odbc::EnvironmentHandle environment_;
+    odbc::ConnectionHandle connection_;
+    bool connected_ = false;
+};
+
+// The same at the same instant on a server: the other desk's rename waits for its commit while this desk's save has
+// deleted the order and its customer's UPDATE waits for the other desk, which commits once the server shows a desk
+// waiting. The key then refuses this desk's UPDATE, and its whole save is taken back.
+TEST_P(CommandsOnAServer, TwoDesksSavingOneNameInOtherCapitalsAtTheSameInstantAreKeptApartByAKeyOnTheNames) {
+    dbms({"sql create unique index customer_folded_name on customer (upper(name))", "commit"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("name", 1, "Harbor Books");
+    change_anns_orders();
+    OtherDesk other, watching;
+    ASSERT_TRUE(other.run("update customer set name = 'HARBOR BOOKS' where cust_id = 2"));
+    std::atomic<bool> saved = false, waited_for = false;
+    std::thread commit_once_waited_for([&] {
+        while (!saved && !waited_for)
+            waited_for = watching.number("select count(*) from pg_locks where not granted") > 0;
+        other.commit();
+    });
+    messages.clear();
+    const int result = sm_tm_command("save");
+    saved = true;
+    commit_once_waited_for.join();
+    EXPECT_TRUE(waited_for);
+    EXPECT_EQ(result, -1);
+    EXPECT_THAT(messages, testing::ElementsAre(testing::HasSubstr("23505"), "The transaction command has failed."));
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(customers(), "1,2 Ann,HARBOR BOOKS");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(values_of("name") + "|" + values_of("order_no"), "Harbor Books|10,13");
+}
 
 // Rows "keyed" known by a column k, with rows "below" them by k, each showing its own k in the member `own_k`, which
 // a save may change, and a note. The parent's k and the child's show the value each in a format of its own.

@@ -11,7 +11,7 @@
 #include "mswin/host_codes.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
-#include "mswin/shell/mdi_client.h"
+#include "mswin/shell/frame_drawing.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"

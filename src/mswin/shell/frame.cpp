@@ -17,6 +17,7 @@
 #include "mswin/monitors.h"
 #include "mswin/services/help.h"
 #include "mswin/services/status_times.h"
+#include "mswin/shell/frame_drawing.h"
 #include "mswin/shell/frame_placement.h"
 #include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
@@ -155,6 +156,7 @@ Answer on_window(const WindowMessage& event) {
         case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
         case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
         case WM_ACTIVATE: mw_frame_activation_changed(LOWORD(event.wparam) != WA_INACTIVE); break;
+        case WM_NCACTIVATE: return mw_frame_caption_activated(event.window, event.wparam, event.lparam);
         case WM_ACTIVATEAPP:
             on_application_focus(event.wparam != 0);
             mw_frame_catch_up_activation();

@@ -8,6 +8,7 @@
 #include "mswin/context.h"
 #include "mswin/ini.h"
 #include "mswin/monitors.h"
+#include "mswin/shell/frame_drawing.h"
 #include "runtime/boundary.h"
 #include "runtime/text.h"
 
@@ -18,9 +19,6 @@ constexpr const char* state_key = "StartupState";
 constexpr const char* size_key = "NormalSize";
 constexpr const char* position_key = "NormalPosition";
 constexpr const char* icon_position_key = "IconPosition";
-
-// Tells WM_NCACTIVATE to leave the frame unpainted.
-constexpr LPARAM without_painting = -1;
 
 bool save_on_exit = false;
 bool show_pending = false;
@@ -140,7 +138,7 @@ bool mw_frame_show() {
     // took itself for inactive), and showing it does not activate it again. So a frame that shows active is told first,
     // without painting, that it is the active window in front, and paints itself so once, as it shows.
     const bool active = GetActiveWindow() == frame;
-    if (activates(command) && active) SendMessageA(frame, WM_NCACTIVATE, TRUE, without_painting);
+    if (activates(command) && active) SendMessageA(frame, WM_NCACTIVATE, TRUE, mw_caption_unpainted);
     if (placement_to_show) {
         SetWindowPlacement(frame, &*placement_to_show);
     } else {

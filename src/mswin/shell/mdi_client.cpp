@@ -2,7 +2,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,7 +9,6 @@
 #include "mswin/boundary.h"
 #include "mswin/context.h"
 #include "mswin/gdi/bitmaps.h"
-#include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "mswin/gdi/text.h"
 #include "mswin/ini.h"
@@ -308,92 +306,6 @@ void mw_mdi_client_release() {
     // have changed under them.
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
     RedrawWindow(mw_context().client_wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
-namespace {
-
-// Where the classic caption, but for its buttons, lies in the frame's window; none where it is drawn otherwise, or its
-// title would not fit before the buttons and end in an ellipsis there.
-std::optional<RECT> classic_caption(HWND frame, const RECT& outer) {
-    TITLEBARINFO title{.cbSize = sizeof title};
-    if (mw_context().has(ShellFlag::visual_styles) || IsIconic(frame) || !GetTitleBarInfo(frame, &title) ||
-        (title.rgstate[0] & STATE_SYSTEM_INVISIBLE))
-        return std::nullopt;
-    POINT inner{};
-    ClientToScreen(frame, &inner);
-    const int border = inner.x - outer.left;
-    const int top = title.rcTitleBar.top - outer.top;
-    const RECT caption{border, top, width_of(outer) - border, top + GetSystemMetrics(SM_CYCAPTION) - 1};
-    constexpr int caption_buttons = 3;
-    const int buttons_left = caption.right - caption_buttons * GetSystemMetrics(SM_CXSIZE);
-
-    NONCLIENTMETRICSW metrics{.cbSize = sizeof metrics};
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return std::nullopt;
-    const GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
-    const std::wstring text = text_of(frame);
-    const WindowDc screen(nullptr);
-    const SelectedObject selected(screen, font.get());
-    RECT needed{};
-    DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &needed, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    constexpr int icon_gaps = 4;
-    if (caption.left + GetSystemMetrics(SM_CXSMICON) + icon_gaps + width_of(needed) >= buttons_left)
-        return std::nullopt;
-    return RECT{caption.left, caption.top, buttons_left, caption.bottom};
-}
-
-}  // namespace
-
-bool mw_frame_put_with_caption(HWND window, HDC picture) {
-    HWND frame = mw_context().frame_wnd;
-    const RECT outer = window_rect(frame);
-    const std::optional<RECT> caption = IsWindowVisible(frame) ? classic_caption(frame, outer) : std::nullopt;
-    if (!caption) return false;
-    // Where the window shows in the frame: its client area, within the client's.
-    RECT shown = client_rect(window);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&shown), 2);
-    RECT within = client_rect(mw_context().client_wnd);
-    MapWindowPoints(mw_context().client_wnd, nullptr, reinterpret_cast<POINT*>(&within), 2);
-    for (RECT* place : {&shown, &within}) OffsetRect(place, -outer.left, -outer.top);
-
-    const WindowDc display(frame, DCX_WINDOW | DCX_CACHE);
-    if (!display) return false;
-    const int height = std::max(within.bottom, caption->bottom);
-    const OwnedDc sheet(CreateCompatibleDC(display));
-    const Bitmap bits(CreateCompatibleBitmap(display, width_of(outer), height));
-    if (!sheet || !bits) return false;
-    const SelectedObject selected(sheet.get(), bits.get());
-    // What the display shows now, the menu bar, the tool bars and the edges; then the caption and the window over it.
-    BitBlt(sheet.get(), 0, 0, width_of(outer), height, display, 0, 0, SRCCOPY);
-    WINDOWINFO info{.cbSize = sizeof info};
-    GetWindowInfo(frame, &info);
-    BOOL gradient = FALSE;
-    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
-    const UINT look = DC_ICON | DC_TEXT | ((info.dwWindowStatus & WS_ACTIVECAPTION) != 0 ? DC_ACTIVE : 0) |
-                      (gradient ? DC_GRADIENT : 0);
-    RECT whole_caption = *caption;
-    whole_caption.right = width_of(outer) - caption->left;
-    {
-        const SavedDc saved(sheet.get());
-        IntersectClipRect(sheet.get(), caption->left, caption->top, caption->right, caption->bottom);
-        DrawCaption(frame, sheet.get(), &whole_caption, look);
-    }
-    {
-        const SavedDc saved(sheet.get());
-        IntersectClipRect(sheet.get(), within.left, within.top, within.right, within.bottom);
-        BitBlt(sheet.get(), shown.left, shown.top, width_of(shown), height_of(shown), picture, 0, 0, SRCCOPY);
-    }
-    // One drawing: the window system may put the picture on the display between any two.
-    BitBlt(display, 0, caption->top, width_of(outer), height - caption->top, sheet.get(), 0, caption->top, SRCCOPY);
-
-    // Drawn again, the caption would show blank for a moment as it is filled, and the edge above it half drawn; the
-    // menu bar and the edges beside it and below paint as they are due.
-    RECT drawn{0, 0, width_of(outer), caption->top + GetSystemMetrics(SM_CYCAPTION)};
-    POINT origin{};
-    ClientToScreen(frame, &origin);
-    OffsetRect(&drawn, outer.left - origin.x, outer.top - origin.y);
-    const GdiObject<HRGN> caption_area(CreateRectRgnIndirect(&drawn));
-    RedrawWindow(frame, nullptr, caption_area.get(), RDW_VALIDATE | RDW_NOCHILDREN);
-    return true;
 }
 
 void mw_frame_draw_bars() {

@@ -22,11 +22,6 @@ void mw_mdi_client_release();
 // Draws the frame's caption, menu bar, tool bars and status line now, if they are due, so that a window drawn whole
 // just before comes into view with them.
 void mw_frame_draw_bars();
-// Puts a maximised window's picture (of its client area) on the display with the frame's caption in one drawing, so
-// that the window system, which may show what was drawn between any two drawings, never shows the one without the
-// other; the caption is not drawn again. False, with nothing drawn, where the frame's caption is not drawn in the
-// classic way, or would not show its title whole.
-bool mw_frame_put_with_caption(HWND window, HDC picture);
 // The window that the client is held for; null while it is not held.
 HWND mw_mdi_client_held_for();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "runtime/append_record.h"
 #include "runtime/file_name.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
@@ -115,20 +116,27 @@ private:
     std::string path_;
 };
 
-std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
-    if (access == DiskAccess::replace) {
-        if (base_name(path).empty() || directory_exists(path)) return nullptr;
-        if (std::optional<std::string> target = replacement_target(path)) {
-            // As in FileReplacement: a file that does not let itself be written is left as it is.
-            if (file_exists(*target) && !rt_fopen(*target, OpenMode::update)) return nullptr;
-            std::optional<NewFile> beside = create_unique_file(directory_part(*target), "tmp");
-            return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), std::move(*target)) : nullptr;
-        }
-        using Kind = WrittenAtCloseDriver::Kind;
-        const Kind kind = names_a_device(path) ? Kind::device : Kind::file;
-        File written = rt_fopen(path, kind == Kind::file ? OpenMode::update : OpenMode::write);
-        return written ? std::make_unique<WrittenAtCloseDriver>(std::move(written), kind, path) : nullptr;
+std::unique_ptr<StreamDriver> open_replacing_driver(const std::string& path) {
+    if (base_name(path).empty() || directory_exists(path)) return nullptr;
+    if (std::optional<std::string> target = replacement_target(path)) {
+        // As in FileReplacement: a file that does not let itself be written is left as it is, and what an append that
+        // never ended left is taken back first.
+        if (file_exists(*target) && !rt_fopen(*target, OpenMode::update)) return nullptr;
+        if (!take_back_unfinished_append(*target)) return nullptr;
+        std::optional<NewFile> beside = create_unique_file(directory_part(*target), "tmp");
+        return beside ? std::make_unique<ReplacingDriver>(std::move(*beside), std::move(*target)) : nullptr;
     }
+    using Kind = WrittenAtCloseDriver::Kind;
+    const Kind kind = names_a_device(path) ? Kind::device : Kind::file;
+    // A file of several names keeps its identity, by which a record that stayed would take its new contents for what
+    // an append added.
+    if (kind == Kind::file && !take_back_unfinished_append(absolute_path(path))) return nullptr;
+    File written = rt_fopen(path, kind == Kind::file ? OpenMode::update : OpenMode::write);
+    return written ? std::make_unique<WrittenAtCloseDriver>(std::move(written), kind, path) : nullptr;
+}
+
+std::unique_ptr<StreamDriver> open_driver(const std::string& path, DiskAccess access) {
+    if (access == DiskAccess::replace) return open_replacing_driver(path);
     using Access = DiskDriver::Access;
     if (access == DiskAccess::read) {
         File file = rt_fopen(path, OpenMode::read);

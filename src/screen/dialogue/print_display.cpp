@@ -1,11 +1,16 @@
 #include "screen/dialogue/print_display.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <kov/dialogs.h>
 #include <kov/messages.h>
 
 #include "runtime/files.h"
+#include "runtime/memory.h"
+#include "runtime/non_copyable.h"
 #include "runtime/platform_hook.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
@@ -28,12 +33,38 @@ bool write_text_file(const std::string& path, const std::string& text) {
            rt_fclose(std::move(file)) == 0;
 }
 
+// The displays handed to the print command. Its answer does not say that it has read the file (it may only have queued
+// it, or started another program to print it), so each stays while the program runs, and goes as it ends.
+class HandedToPrint : NonCopyable {
+public:
+    static void add(std::string path) {
+        static HandedToPrint& handed = []() -> HandedToPrint& {
+            std::atexit([] { immortal<HandedToPrint>().remove_all(); });
+            return immortal<HandedToPrint>();
+        }();
+        handed.paths_.push_back(std::move(path));
+    }
+
+private:
+    void remove_all() {
+        for (const std::string& path : paths_) remove_file(path);
+        paths_.clear();
+    }
+
+    std::vector<std::string> paths_;
+};
+
 }  // namespace
 
 void scr_print_display() {
     const std::optional<std::string> path = create_temporary_file();
     if (path && write_text_file(*path, framed_display_text())) {
-        rt_local_print(*path);
+        // Where no command was set up, or it could not start, nothing reads it.
+        if (rt_local_print(*path)) {
+            HandedToPrint::add(*path);
+        } else {
+            remove_file(*path);
+        }
         return;
     }
     if (path) remove_file(*path);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "runtime/messages.h"
 #include "runtime/scope_guard.h"
 #include "rw/output/destinations.h"
+#include "support/called_from.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -131,6 +133,25 @@ protected:
         return result;
     }
 
+    // Runs `work` in a child process, a run of the program of its own: its wait status, or -1 where it could not run.
+    static int in_a_run_of_its_own(const std::function<void()>& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child ? status : -1;
+    }
+    // A run killed outright in the middle of its append, with most of its rows in the file.
+    void killed_in_the_middle(CalledFrom = {}) {
+        const int killed = in_a_run_of_its_own([this] {
+            start(400);
+            raise(SIGKILL);
+        });
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+    }
+
     // What the program tells the user from here on, as well as showing it.
     void listen() {
         reports_told.clear();
@@ -171,17 +192,7 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
         SCOPED_TRACE(room ? "the next run has room" : "the next run does not fit");
         ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
         const size_t files = read_directory(".")->size();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Enough rows that most of them have reached the file.
-            start(400);
-            raise(SIGKILL);
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(killed_in_the_middle());
         EXPECT_EQ(read_file("r.out"), file_before) << "the killed run added nothing";
         EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
         EXPECT_GT(read_file("r.out.kovundo").value_or("").size(), 4096u) << "what it wrote stands beside it";
@@ -199,6 +210,72 @@ TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendLeavesTheOldBytesForTheNe
             EXPECT_EQ(std::filesystem::last_write_time("r.out"), last_week);
         }
     }
+}
+
+// A run killed in the middle of an append that found every name for a record taken (by the user's files of those names,
+// beside the file and in the temporary folder) leaves nothing either: what it wrote went into a file without a name.
+TEST_F(AppendsThatFail, ARunKilledInTheMiddleOfAnAppendThatFoundNoRecordFreeLeavesNothing) {
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    std::vector<std::string> users_files = append_record_paths(std::filesystem::canonical("r.out"));
+    ASSERT_EQ(users_files.size(), 10u);
+    // Those kept for an append as it adds.
+    users_files.erase(users_files.begin() + 9);
+    users_files.erase(users_files.begin() + 4);
+    for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+    const size_t files = read_directory(".")->size();
+    const size_t temporary_files = read_directory("temporary")->size();
+    ASSERT_NO_FATAL_FAILURE(killed_in_the_middle());
+    EXPECT_EQ(read_file("r.out"), file_before);
+    EXPECT_EQ(read_directory(".")->size(), files) << "nothing beside it";
+    EXPECT_EQ(read_directory("temporary")->size(), temporary_files) << "nothing in the temporary folder";
+
+    rw_error_reset();
+    EXPECT_EQ(run(3), 0) << last_error();
+    EXPECT_EQ(read_file("r.out"), file_before + three_rows);
+    EXPECT_EQ(read_directory(".")->size(), files);
+    for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\n");
+}
+
+// A run killed as it adds, whose record is in the temporary folder (every name for one beside the file taken by the
+// user's files), leaves it there whole, with its file's path. Once the user deletes the file, the first output of a
+// later run, of any file, takes it away.
+TEST_F(AppendsThatFail, ARecordInTheTemporaryFolderOfAFileDeletedSinceGoesWithALaterRunsFirstOutput) {
+    constexpr int rows = 400;
+    ASSERT_EQ(run(rows, true, "alone.out"), 0) << last_error();
+    const size_t added = read_file("alone.out").value_or("").size();
+    std::filesystem::remove("alone.out");
+    ASSERT_NO_FATAL_FAILURE(given_last_weeks_file());
+    const std::vector<std::string> users_files{"r.out.kovundo", "r.out.kovundo2", "r.out.kovundo3", "r.out.kovundo4"};
+    for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
+    // Only now, so that each run below is the first of its own to output with it.
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    const auto records = [] {
+        std::vector<std::string> names;
+        for (const DirectoryEntry& entry : read_directory("temporary").value_or(std::vector<DirectoryEntry>()))
+            if (entry.name.starts_with("kovappend-")) names.push_back(entry.name);
+        return names;
+    };
+    const int killed = in_a_run_of_its_own([&] {
+        // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
+        const rlimit short_of_the_end{file_before.size() + added - 100, RLIM_INFINITY};
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &short_of_the_end);
+        run(rows);
+    });
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << killed;
+    ASSERT_EQ(records().size(), 1u);
+    const std::string record = absolute_path("temporary/" + records().front());
+    const std::string noted = std::string(1, '\0') + "path " + std::filesystem::canonical("r.out").string() + "\n";
+    EXPECT_NE(read_file(record).value_or("").find(noted), std::string::npos) << "its file's path follows the record";
+
+    std::filesystem::remove("r.out");
+    const int later = in_a_run_of_its_own([&] {
+        if (run(3, true, "other.out") != 0) _exit(1);
+    });
+    EXPECT_TRUE(WIFEXITED(later) && WEXITSTATUS(later) == 0) << later;
+    EXPECT_THAT(records(), testing::IsEmpty());
+    for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\n");
 }
 
 // A failed append whose file cannot be cut back (what it wrote fitted beside the file, not in it) tells the user so,
@@ -291,19 +368,14 @@ TEST_F(AppendsThatFail, ARunKilledAsItAddsBesideOtherRecordsIsTakenBackByTheNext
             for (const std::string& name : users_files) ScratchDirectory::write(name, "my notes\n");
         const size_t files = read_directory(".")->size();
         const size_t temporary_files = read_directory("temporary")->size();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int killed = in_a_run_of_its_own([&] {
             // Killed by the limit short of the end of what it adds, beyond all it wrote beside the file.
             const rlimit short_of_the_end{file_before.size() + added - not_reached, RLIM_INFINITY};
             std::signal(SIGXFSZ, SIG_DFL);
             setrlimit(RLIMIT_FSIZE, &short_of_the_end);
             run(rows);
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        });
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << killed;
         ASSERT_EQ(read_file("r.out").value_or("").size(), file_before.size() + added - not_reached)
             << "all it added but the end";
 

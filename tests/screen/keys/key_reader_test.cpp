@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include <kov/fields.h>
 
 #include "kpl/functions/registry.h"
@@ -13,8 +15,10 @@
 #include "runtime/text.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/timers.h"
+#include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/temporary_folder.h"
 
 namespace kov::test {
 namespace {
@@ -129,15 +133,34 @@ TEST_F(KeyReader, BuiltInKeysFollowTheirRouting) {
     EXPECT_THAT(calls, ElementsAre(0, 1));
 }
 
-TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommand) {
+// The display goes to the print command in a temporary file, which stays while the program runs, since a command may
+// answer before it has read its file, and goes as the program ends. Where no command is set up nothing reads it, and it
+// goes at once.
+TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithTheProgram) {
+    const ScratchDirectory scratch;
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    const auto left = [] {
+        return std::ranges::count(read_directory("temporary").value_or(std::vector<DirectoryEntry>()), false,
+                                  &DirectoryEntry::is_directory);
+    };
+    const ScopeExit restore([] { set_string_option(SO_LPRINT, ""); });
     open_screen(R"(label = [{line = 0, column = 2, text = "Invoice"}])");
-    set_string_option(SO_LPRINT, "%s");
     terminal.press(LP);
     read_all_keys();
-    ASSERT_EQ(terminal.commands.size(), 1u);
-    const std::string path = replace_all(terminal.commands[0], "\"", "");
-    EXPECT_THAT(read_file(path).value_or(""), HasSubstr("\n  Invoice\n"));
-    remove_file(path);
+    EXPECT_THAT(last_message(), HasSubstr("SMLPRINT"));
+    EXPECT_EQ(left(), 0) << "no command was set up";
+
+    set_string_option(SO_LPRINT, "%s");
+    const auto print_then_end = [&] {
+        terminal.press(LP);
+        read_all_keys();
+        const bool handed = terminal.commands.size() == 1 &&
+                            read_file(replace_all(terminal.commands[0], "\"", "")).value_or("").find("\n  Invoice\n") !=
+                                std::string::npos;
+        std::exit(handed && left() == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(print_then_end(), testing::ExitedWithCode(0), "") << "the file stays until the program ends";
+    EXPECT_EQ(left(), 0) << "it goes as the program ends";
 }
 
 TEST_F(KeyReader, IdleTimerFiresWhileNothingIsTypedAndHearsOfTheKey) {

@@ -1,0 +1,180 @@
+#include "mswin/shell/frame_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "mswin/context.h"
+#include "mswin/gdi/handles.h"
+#include "mswin/monitors.h"
+
+// The window system's own, which draws a menu bar where it is told; its headers do not declare it.
+extern "C" DWORD WINAPI DrawMenuBarTemp(HWND window, HDC dc, RECT* place, HMENU menu, HFONT font);
+
+namespace kov {
+namespace {
+
+// Where the parts of the frame's top lie in its window.
+struct FrameTop {
+    RECT caption;  // without the line below it
+    // Its buttons, the minimise, maximise and close buttons, which look the same in either state of the caption.
+    std::array<RECT, 3> buttons;
+    int text_right;  // where its title is cut
+    RECT menu_bar;   // empty where the frame has none
+    RECT whole;      // from the frame's top to its client
+};
+
+// Where the caption and menu bar of the frame lie, for a frame whose caption is drawn in the classic way; none for
+// another, or for one that shows no caption.
+std::optional<FrameTop> classic_top(HWND frame) {
+    TITLEBARINFO title{.cbSize = sizeof title};
+    if (!IsWindowVisible(frame) || IsIconic(frame) || mw_context().has(ShellFlag::visual_styles) ||
+        !GetTitleBarInfo(frame, &title) || (title.rgstate[0] & STATE_SYSTEM_INVISIBLE))
+        return std::nullopt;
+    const RECT outer = window_rect(frame);
+    POINT inner{};
+    ClientToScreen(frame, &inner);
+    const int border = inner.x - outer.left;
+    const int top = title.rcTitleBar.top - outer.top;
+    const int width = width_of(outer);
+    const int caption_height = GetSystemMetrics(SM_CYCAPTION);
+    FrameTop place{.caption = {border, top, width - border, top + caption_height - 1}};
+    // From the right, the close button and a gap, the maximise button and the minimise button beside it, a little
+    // inside the caption. The title stops before the close button's place, a caption high less a pixel, and the two
+    // others', each a pixel wider than its button.
+    const int right = place.caption.right;
+    const int button = GetSystemMetrics(SM_CXSIZE);
+    constexpr int inset = 2;
+    constexpr int gap = 1;
+    constexpr int other_buttons = 2;
+    const int button_top = top + inset;
+    const int button_bottom = top + GetSystemMetrics(SM_CYSIZE) - inset;
+    const int maximise_left = right - other_buttons * button;
+    place.buttons = {RECT{maximise_left - button + inset, button_top, maximise_left, button_bottom},
+                     RECT{maximise_left, button_top, right - button - inset, button_bottom},
+                     RECT{right - button, button_top, right - inset, button_bottom}};
+    place.text_right = right - (caption_height - gap) - other_buttons * (button + gap);
+    const int client_top = inner.y - outer.top;
+    if (GetMenu(frame)) place.menu_bar = {border, top + caption_height, width - border, client_top - 1};
+    place.whole = {0, 0, width, client_top};
+    return place;
+}
+
+// Whether the caption shows active: the frame's own state, which is not always the active window's.
+bool caption_shows_active(HWND frame) {
+    WINDOWINFO info{.cbSize = sizeof info};
+    return GetWindowInfo(frame, &info) && (info.dwWindowStatus & WS_ACTIVECAPTION) != 0;
+}
+
+// The caption as the window system draws it, its title cut where the window system cuts it, and its buttons as the
+// display shows them.
+void draw_caption(HWND frame, HDC sheet, HDC display, const FrameTop& place, bool active) {
+    BOOL gradient = FALSE;
+    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+    const UINT look = DC_ICON | DC_TEXT | (active ? DC_ACTIVE : 0) | (gradient ? DC_GRADIENT : 0);
+    RECT caption = place.caption;
+    {
+        const SavedDc saved(sheet);
+        IntersectClipRect(sheet, caption.left, caption.top, place.text_right, caption.bottom);
+        DrawCaption(frame, sheet, &caption, look);
+    }
+    {
+        const SavedDc saved(sheet);
+        IntersectClipRect(sheet, place.text_right, caption.top, caption.right, caption.bottom);
+        DrawCaption(frame, sheet, &caption, look & ~DC_TEXT);
+    }
+    for (const RECT& button : place.buttons) {
+        BitBlt(sheet, button.left, button.top, width_of(button), height_of(button), display, button.left, button.top,
+               SRCCOPY);
+    }
+}
+
+// What a drawing of the frame's top adds to what the display shows: the caption, in that state; the menu bar where
+// `menu_bar`; and a maximised window's picture of its client area.
+struct TopDrawing {
+    bool active;
+    bool menu_bar = false;
+    HWND window = nullptr;
+    HDC picture = nullptr;
+};
+
+// The window's client area where it shows in the frame, within the frame's client's, in the frame's window.
+std::pair<RECT, RECT> shown_within_client(HWND frame, HWND window) {
+    const RECT outer = window_rect(frame);
+    RECT shown = client_rect(window);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+    RECT within = client_rect(mw_context().client_wnd);
+    MapWindowPoints(mw_context().client_wnd, nullptr, reinterpret_cast<POINT*>(&within), 2);
+    for (RECT* place : {&shown, &within}) OffsetRect(place, -outer.left, -outer.top);
+    return {shown, within};
+}
+
+// The frame's top, as the display shows it but for what `drawing` adds, goes to the display in one drawing; the window
+// system then leaves it as it is.
+bool put_top(HWND frame, const FrameTop& place, const TopDrawing& drawing) {
+    const WindowDc display(frame, DCX_WINDOW | DCX_CACHE);
+    if (!display) return false;
+    const auto [shown, within] = drawing.window ? shown_within_client(frame, drawing.window) : std::pair<RECT, RECT>{};
+    const int width = width_of(place.whole);
+    const int height = std::max(place.whole.bottom, within.bottom);
+    const OwnedDc sheet(CreateCompatibleDC(display));
+    const Bitmap bits(CreateCompatibleBitmap(display, width, height));
+    if (!sheet || !bits) return false;
+    const SelectedObject selected(sheet.get(), bits.get());
+    BitBlt(sheet.get(), 0, 0, width, height, display, 0, 0, SRCCOPY);
+    draw_caption(frame, sheet.get(), display, place, drawing.active);
+    if (drawing.menu_bar && !IsRectEmpty(&place.menu_bar)) {
+        // The bar is drawn with the line below it, within the frame's top as the window system draws it.
+        const SavedDc saved(sheet.get());
+        IntersectClipRect(sheet.get(), place.menu_bar.left, place.menu_bar.top, place.menu_bar.right,
+                          place.whole.bottom);
+        RECT bar = place.menu_bar;
+        DrawMenuBarTemp(frame, sheet.get(), &bar, GetMenu(frame), nullptr);
+    }
+    if (drawing.window) {
+        const SavedDc saved(sheet.get());
+        IntersectClipRect(sheet.get(), within.left, within.top, within.right, within.bottom);
+        BitBlt(sheet.get(), shown.left, shown.top, width_of(shown), height_of(shown), drawing.picture, 0, 0, SRCCOPY);
+    }
+    // One drawing: the window system may put the picture on the display between any two.
+    BitBlt(display, 0, 0, width, height, sheet.get(), 0, 0, SRCCOPY);
+
+    // Drawn again, the caption would show blank for a moment as it is filled, the bar half drawn, and the edge above
+    // them too; the edges beside the client and below it paint as they are due, and so does the bar where it was not
+    // drawn here.
+    RECT drawn = place.whole;
+    if (!drawing.menu_bar) drawn.bottom = place.caption.bottom + 1;
+    POINT origin{};
+    ClientToScreen(frame, &origin);
+    const RECT outer = window_rect(frame);
+    OffsetRect(&drawn, outer.left - origin.x, outer.top - origin.y);
+    const GdiObject<HRGN> area(CreateRectRgnIndirect(&drawn));
+    RedrawWindow(frame, nullptr, area.get(), RDW_VALIDATE | RDW_NOCHILDREN);
+    return true;
+}
+
+}  // namespace
+
+bool mw_frame_put_with_caption(HWND window, HDC picture) {
+    HWND frame = mw_context().frame_wnd;
+    const std::optional<FrameTop> place = classic_top(frame);
+    return place &&
+           put_top(frame, *place,
+                   {.active = caption_shows_active(frame), .menu_bar = true, .window = window, .picture = picture});
+}
+
+std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPARAM update) {
+    // Told to leave the frame unpainted, the window system does so itself.
+    if (update == mw_caption_unpainted) return std::nullopt;
+    // The edges change with the caption where their colours differ; the caption alone is drawn here.
+    if (GetSysColor(COLOR_ACTIVEBORDER) != GetSysColor(COLOR_INACTIVEBORDER)) return std::nullopt;
+    const std::optional<FrameTop> place = classic_top(frame);
+    if (!place) return std::nullopt;
+    // As the frame's default procedure does, its client tells its active window.
+    SendMessageW(mw_context().client_wnd, WM_NCACTIVATE, active, update);
+    const LRESULT answer = DefWindowProcW(frame, WM_NCACTIVATE, active, mw_caption_unpainted);
+    put_top(frame, *place, {.active = active != FALSE});
+    return answer;
+}
+
+}  // namespace kov

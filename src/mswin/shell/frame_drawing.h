@@ -1,0 +1,28 @@
+// The frame's top, the edge above its caption, the caption and the menu bar, drawn anew in one drawing. The window
+// system may show what was drawn between any two drawings (Wine does once 50 ms have passed since the first change it
+// has not shown), and draws them in many: a look at the display could catch the edge half drawn, a caption filled but
+// not yet named, or a maximised window under another's name. Where the window system draws the caption in the classic
+// way, it is drawn here on a sheet over what the display shows of the frame, and the sheet put on the display at
+// once; the window system does not draw it again. With visual styles, and while the frame is hidden or minimised, the
+// window system draws it as it would.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+namespace kov {
+
+// Puts a maximised window's picture (of its client area) on the display with the frame's top in one drawing, so that
+// the window's name in the caption never shows over another window, nor the window under another's name. False, with
+// nothing drawn, where the frame's caption is not drawn in the classic way.
+bool mw_frame_put_with_caption(HWND window, HDC picture);
+
+// Tells WM_NCACTIVATE to leave the frame unpainted.
+inline constexpr LPARAM mw_caption_unpainted = -1;
+
+// Answers WM_NCACTIVATE for the frame: the client's active window is told, and the frame's caption drawn in its new
+// state in one drawing. Nothing where the window system is to answer as it does.
+std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPARAM update);
+
+}  // namespace kov
