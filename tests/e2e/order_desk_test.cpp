@@ -4928,10 +4928,7 @@ proc check()
         EXPECT_TRUE(shows(form, shown)) << shown;
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
-    EXPECT_EQ(ask_database(reports_the_value("kept(80)",
-                                             "select contact || '|' || phone || '|' || city from customers "
-                                             "where customer_no = 14")),
-              "Carla Jensen|0035550142|0043\r\n");
+    EXPECT_EQ(ask_database(kept), "Carla Jensen|0035550142|0043|0816\r\n");
 }
 INSTANTIATE_TEST_SUITE_P(OnStores, DigitsAlone, ::testing::Values("Kdb", "Sqlite"), store_name);
 

@@ -213,11 +213,9 @@ protected:
         ASSERT_TRUE(brought_forward(form));
         click(child_with_text(form, "Save"));
         if (said) {
-            HWND box = nullptr;
-            ASSERT_TRUE(wait_until([&] { return (box = box_saying(program(), refusal)) != nullptr; }))
-                << boxes_and_front(program());
-            said->clear();
-            for (const HWND text : child_windows(box, "Static")) *said += window_text(text);
+            const std::optional<std::string> words = box_words(program(), refusal);
+            ASSERT_TRUE(words) << boxes_and_front(program());
+            *said = *words;
         }
         ASSERT_TRUE(message_box_says(refusal, "&OK"));
         for (const std::string_view text : shown) EXPECT_TRUE(shows(form, text)) << "the form does not show " << text;
@@ -872,6 +870,49 @@ TEST_P(SharedStore, ANoteChangedMeanwhileAtItsEndIsKeptWholeAndTheirs) {
                                "    call report(contact ## \"|\" ## length ## \"|\" ## tail)\n"),
                   contact + "|" + std::to_string(length) + "|" + note(length, 'F').substr(length - 4) + "\r\n");
     }
+}
+
+// A note that the clerk typed over while another desk changed the customer's street: the save is refused, the form
+// reads them again and keeps the clerk's note, which once saved again is kept as the same note saved straight away,
+// over the three parts in which the form takes it. Before, each line that the clerk had changed was put back one by
+// one, and kept the blanks that fill the field's width.
+TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
+    // Words of seven letters and a blank, so that the parts of 200 characters end in a blank; a new line after 300.
+    std::string words;
+    while (words.size() < 300) words += words.size() % 8 == 7 ? ' ' : static_cast<char>('a' + words.size() % 8);
+    const auto note_typed = [&](HWND form) {
+        if (!form) return ::testing::AssertionFailure() << "no form";
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        if (auto entered = status_says("Enter starts a new line"); !entered) return entered;
+        press_on_keyboard('A', {VK_CONTROL});
+        type_on_keyboard(words);
+        press_on_keyboard(VK_RETURN);
+        type_on_keyboard(words.substr(0, 150) + "Z");
+        return ::testing::AssertionSuccess();
+    };
+    HWND customer = northfield_form();
+    ASSERT_TRUE(note_typed(customer));
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_EQ(ask_database(reports_once_committed("noted", R"(
+    sql create table saved_note as select note from customers where customer_no = 14
+    sql update customers set note = 'Ring at the gate.' where customer_no = 14
+)")),
+              "noted\r\n");
+    customer = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(note_typed(customer));
+    ASSERT_EQ(ask_database(reports_once_committed("changed", R"(
+    sql update customers set street = '12 Mill Lane' where customer_no = 14
+)")),
+              "changed\r\n");
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {"12 Mill Lane"}, Then::save_again));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers c, saved_note s where "
+                                             "c.customer_no = 14 and c.street = '12 Mill Lane' and "
+                                             "c.note = s.note and length(s.note) > 450")),
+              "1\r\n");
 }
 
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen

@@ -26,6 +26,7 @@
 #include "px/forms/form.h"
 #include "px/input/mouse.h"
 #include "px/input/queue.h"
+#include "runtime/memory.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_reader.h"
 #include "support/presentation/recording_windows.h"
@@ -199,7 +200,7 @@ struct Stage {
 };
 
 void play(std::span<const uint8_t> bytes) {
-    static Stage& stage = *new Stage;
+    static Stage& stage = immortal<Stage>();
     if (bytes.size() < 2) return;
 
     dice.seed(bytes[0]);

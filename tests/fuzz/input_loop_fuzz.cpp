@@ -14,6 +14,7 @@
 #include "objects/options.h"
 #include "objects/screen.h"
 #include "runtime/display_hook.h"
+#include "runtime/memory.h"
 #include "runtime/scope_guard.h"
 #include "screen/keys/key_codes.h"
 #include "screen/keys/key_reader.h"
@@ -126,7 +127,7 @@ struct Stage {
 };
 
 void play(std::span<const uint8_t> bytes) {
-    static Stage& stage = *new Stage;
+    static Stage& stage = immortal<Stage>();
     if (bytes.size() < 2) return;
 
     dice.seed(bytes[0]);

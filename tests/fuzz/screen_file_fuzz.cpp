@@ -6,6 +6,7 @@
 #include <kov/status_line.h>
 
 #include "runtime/bytes.h"
+#include "runtime/memory.h"
 #include "runtime/qz/blocks.h"
 #include "screen/file/every_block.h"
 #include "screen/file/screen_writer.h"
@@ -45,7 +46,7 @@ std::string file_of(ByteReader input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static test::Session* const session = new test::Session;
+    static test::Session& session = immortal<test::Session>();
     static const screen_rec* const base = &test::open_form("lines = 1");
 
     // As an internal window it runs none of the code that the bytes may name.
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sm_close_window();
     }
     if (stack_top != base) std::abort();
-    session->messages.clear();
+    session.messages.clear();
     // A question about a newer version is answered by the missing key; those misses are counted per run.
-    session->terminal.forget_history();
+    session.terminal.forget_history();
     return 0;
 }
