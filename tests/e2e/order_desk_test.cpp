@@ -2278,23 +2278,35 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
     const int bars_after = after.client.count(bar_color);
     ASSERT_GT(bars_after, 0) << "the chart shows no bars";
+    const auto failure_count = [] {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
+    bool kept = false;
     for (auto look = first; look != looks.end(); ++look) {
-        const std::string which =
-            "look " + std::to_string(look - looks.begin()) + " of " + std::to_string(looks.size());
+        const auto index = static_cast<std::size_t>(look - looks.begin());
+        const std::string which = "look " + std::to_string(index) + " of " + std::to_string(looks.size());
+        const int failures_before = failure_count();
         const bool shows_viewer = look->client == before.client;
         if (!shows_viewer) {
             EXPECT_EQ(look->client.count(bar_color), bars_after)
                 << which << " shows the chart's bars as they are not once the sales are back";
         }
-        if (look - looks.begin() >= static_cast<std::ptrdiff_t>(back_at.value_or(looks.size()))) continue;
-        EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
-            << which << " shows the tool bar row neither as the viewer's nor as the sales'";
-        EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
-            << which << " shows the menu bar neither as the viewer's nor as the sales'";
-        if (!shows_viewer) continue;
-        EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
-        EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
-        EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+        if (index < back_at.value_or(looks.size())) {
+            EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+                << which << " shows the tool bar row neither as the viewer's nor as the sales'";
+            EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
+                << which << " shows the menu bar neither as the viewer's nor as the sales'";
+            if (shows_viewer) {
+                EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
+                EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
+                EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+            }
+        }
+        // The first look found wrong, and the one before it, are kept for a person to look at.
+        if (failure_count() != failures_before && !std::exchange(kept, true)) {
+            if (index > 0) keep_picture("viewer-closed-look-" + std::to_string(index - 1), pictures[index - 1]);
+            keep_picture("viewer-closed-look-" + std::to_string(index), pictures[index]);
+        }
     }
     ASSERT_NO_FATAL_FAILURE(quit());
 }

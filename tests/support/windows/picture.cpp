@@ -92,8 +92,11 @@ void Picture::save(const std::string& path) const {
 }
 
 void keep_picture(const std::string& name) {
-    if (const char* folder = std::getenv("KOV_TEST_PICTURES"))
-        Picture::of_screen().save(std::string(folder) + "/" + name + ".bmp");
+    if (std::getenv("KOV_TEST_PICTURES")) keep_picture(name, Picture::of_screen());
+}
+
+void keep_picture(const std::string& name, const Picture& picture) {
+    if (const char* folder = std::getenv("KOV_TEST_PICTURES")) picture.save(std::string(folder) + "/" + name + ".bmp");
 }
 
 }  // namespace kov::test

@@ -37,5 +37,7 @@ private:
 
 // With KOV_TEST_PICTURES set, what the desktop shows goes there as NAME.bmp, for a person to look at.
 void keep_picture(const std::string& name);
+// The same for a picture taken earlier.
+void keep_picture(const std::string& name, const Picture& picture);
 
 }  // namespace kov::test
