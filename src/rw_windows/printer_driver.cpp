@@ -21,6 +21,7 @@
 #include <kov/status_line.h>
 
 #include "mswin/context.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/gdi/modal_guard.h"
 #include "mswin/input/message_loop.h"
 #include "mswin/pictures/picture.h"
@@ -370,24 +371,27 @@ bool draw_text(MswState& state, const rw_output_item& item, int32_t x, int32_t y
     return drawn;
 }
 
+// The width of the text's first `length` characters in its font, as `measuring` measures them.
+LONG text_extent(MswState& state, HDC measuring, const rw_text_data& text, int length) {
+    const SelectedObject font(measuring, font_for(state, measuring, text));
+    SIZE extent{};
+    GetTextExtentPoint32A(measuring, text.text.c_str(), length, &extent);
+    return extent.cx;
+}
+
+// How wide the item's text prints, in twips. The clipboard's page has no printer to measure on: the display measures.
+int32_t printed_width(MswState& state, const rw_output_item& item, const rw_text_data& text) {
+    const int length = std::min<int>(static_cast<int>(text.text.size()), std::max(item.printed_width, 0));
+    if (state.mode) return static_cast<int32_t>(text_extent(state, state.dc, text, length) / state.scale_x);
+    const WindowDc screen(nullptr);
+    SetMapMode(screen, MM_TWIPS);
+    return text_extent(state, screen, text, length);
+}
+
 bool text_object(MswState& state, const rw_output_item& item, int32_t y) {
     const rw_text_data* text = item.text();
     if (!text) return true;
-    // The clipboard's page has no printer to measure on: the display measures, in twips.
-    HDC measuring = state.dc;
-    HDC screen = nullptr;
-    if (!state.mode) {
-        screen = GetDC(nullptr);
-        SetMapMode(screen, MM_TWIPS);
-        measuring = screen;
-    }
-    const HGDIOBJ previous = SelectObject(measuring, font_for(state, measuring, *text));
-    SIZE extent{};
-    const int length = std::min<int>(static_cast<int>(text->text.size()), std::max(item.printed_width, 0));
-    GetTextExtentPoint32A(measuring, text->text.c_str(), length, &extent);
-    SelectObject(measuring, previous);
-    if (screen) ReleaseDC(nullptr, screen);
-    const int32_t width = static_cast<int32_t>(screen ? extent.cx : extent.cx / state.scale_x);
+    const int32_t width = printed_width(state, item, *text);
 
     state.waiting.push_back(clone_text(item, *text));
     bool drawn = true;

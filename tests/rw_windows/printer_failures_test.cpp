@@ -699,12 +699,13 @@ TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueIsGivenUpByTheUser) {
 }
 
 // The screen as the user saw it while the print waited for its queue, at the first question after the run's progress
-// window was painted again (its picture of the output stays on the terminal meanwhile); the user then pressed its
-// Cancel (Return, on the window's one button).
+// window was painted again (its picture of the output stays on the terminal meanwhile); where `cancelled`, the user
+// then pressed its Cancel (Return, on the window's one button).
 std::string seen_while_waiting;
+bool cancelled = false;
 test::ScriptedTerminal* user_screen = nullptr;
-BOOL WINAPI job_in_queue_till_cancelled(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
-                                        LPDWORD needed) {
+BOOL WINAPI job_in_queue_seen_by_the_user(HANDLE printer, DWORD job, DWORD level, LPBYTE data, DWORD size,
+                                          LPDWORD needed) {
     if (data && answered == 0) user_screen->segments.clear();
     const auto cancel_painted = [] {
         return std::ranges::any_of(user_screen->segments, [](const test::ScriptedTerminal::Segment& painted) {
@@ -713,14 +714,15 @@ BOOL WINAPI job_in_queue_till_cancelled(HANDLE printer, DWORD job, DWORD level, 
     };
     if (data && seen_while_waiting.empty() && cancel_painted()) {
         seen_while_waiting = user_screen->text();
-        sm_ungetkey(NL);
+        if (cancelled) sm_ungetkey(NL);
     }
     return job_in_queue(printer, job, level, data, size, needed);
 }
 
 // While a print into a file waits for its queue, the run's progress window, gone as its output ended, shows again
 // with the file's name, and its Cancel gives the print up as the keys that stop a run do: the job is deleted from its
-// queue, the file stays as it was, the run stops quietly, and the window goes.
+// queue, the file stays as it was and the run stops quietly. The window goes as the wait ends, also where the job
+// reaches its file.
 TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueShowsTheRunsProgressWindowWhoseCancelGivesItUp) {
     const test::ScratchDirectory directory;
     // The report writer's library holds the window; here it lies beside the report.
@@ -729,30 +731,43 @@ TEST_F(PrinterFailures, APrintIntoAFileThatWaitsForItsQueueShowsTheRunsProgressW
     ASSERT_EQ(pack::run_command_line(pack_window).errors, "");
     test::Session session;
     user_screen = &session.terminal;
-    seen_while_waiting.clear();
-    queue_of_the_test(job_in_queue_till_cancelled, job_commanded);
+    queue_of_the_test(job_in_queue_seen_by_the_user, job_commanded);
     const std::string old = "last week's printed report";
-    test::ScratchDirectory::write("job.prn", old);
-    begin_queue({std::vector<DWORD>(questions_at_most, JOB_STATUS_PRINTING), true, true});
+    std::vector<DWORD> printing_long(40, JOB_STATUS_PRINTING);
+    printing_long.push_back(JOB_STATUS_PRINTED);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        cancelled = cancel;
+        seen_while_waiting.clear();
+        rw_error_reset();
+        test::ScratchDirectory::write("job.prn", old);
+        begin_queue({cancel ? std::vector<DWORD>(questions_at_most, JOB_STATUS_PRINTING) : printing_long, true, true});
 
-    rw_output_request request;
-    request.driver = "windows";
-    request.output = "job.prn";
-    request.overwrite = 1;
-    request.layout = twips_of("210 x 297mm", 0);
-    const std::optional<bool> failed = printed_a_line(request, "A page");
-    ASSERT_TRUE(failed.has_value()) << last_error();
-    EXPECT_THAT(seen_while_waiting, HasSubstr("job.prn"));
-    EXPECT_THAT(seen_while_waiting, HasSubstr("Cancel"));
-    EXPECT_TRUE(*failed);
-    EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, JOB_CONTROL_DELETE}));
-    EXPECT_LT(answered, questions_at_most) << "given up";
-    EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
-    EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet)) << last_error();
-    EXPECT_NE(rw_error_last_message(), RwMessage::write_error);
-    sm_flush();
-    EXPECT_THAT(user_screen->text(), Not(HasSubstr("Cancel"))) << "the window stays";
-    EXPECT_EQ(sm_keyhit(0), 0) << "the key was the window's";
+        rw_output_request request;
+        request.driver = "windows";
+        request.output = "job.prn";
+        request.overwrite = 1;
+        request.layout = twips_of("210 x 297mm", 0);
+        const std::optional<bool> failed = printed_a_line(request, "A page");
+        ASSERT_TRUE(failed.has_value()) << last_error();
+        EXPECT_THAT(seen_while_waiting, HasSubstr("job.prn"));
+        EXPECT_THAT(seen_while_waiting, HasSubstr("Cancel"));
+        sm_flush();
+        EXPECT_THAT(user_screen->text(), Not(HasSubstr("Cancel"))) << "the window stays";
+        EXPECT_EQ(sm_keyhit(0), 0) << "the key was the window's";
+        if (!cancel) {
+            EXPECT_FALSE(*failed) << last_error();
+            EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, let_go}));
+            EXPECT_THAT(read_file("job.prn").value_or("<none>"), testing::StartsWith("%!PS"));
+            continue;
+        }
+        EXPECT_TRUE(*failed);
+        EXPECT_EQ(job_commands, (std::vector<DWORD>{keep_once_printed, JOB_CONTROL_DELETE}));
+        EXPECT_LT(answered, questions_at_most) << "given up";
+        EXPECT_TRUE(read_file("job.prn") == old) << "the old file stays byte for byte";
+        EXPECT_EQ(rw_error_lowest_class(), static_cast<int>(ErrorClass::end_report_quiet)) << last_error();
+        EXPECT_NE(rw_error_last_message(), RwMessage::write_error);
+    }
 }
 
 // The queue is asked between pauses that take the window system's messages, and the status line's times go on there

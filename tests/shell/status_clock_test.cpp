@@ -12,6 +12,7 @@
 #include "kovpack/compilers.h"
 #include "mswin/window_records.h"
 #include "shell/waiting_window.h"
+#include "support/called_from.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -123,6 +124,17 @@ std::string time_shown(HWND status) {
     const std::string text = window_text(status);
     const std::size_t start = text.find_last_of(' ');
     return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Holds the left button down at `at` in the window, which the frame's thread follows in a loop of the window system's
+// own while the window has the mouse's capture: the status line's times go on there, and the window keeps the capture.
+void times_go_on_while_held(HWND frame, HWND status, HWND window, POINT at, CalledFrom = {}) {
+    move_mouse(window, at);
+    button_down();
+    ASSERT_TRUE(wait_until([&] { return capture_of(frame) == window; }));
+    const std::string before = time_shown(status);
+    EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
+    EXPECT_EQ(capture_of(frame), window) << "the window let the mouse go meanwhile";
 }
 
 // Shows the status line's elapsed time; the status bar once it shows.
@@ -253,12 +265,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
         GetClientRect(window, &inside);
         // On the thumb, just below the upper arrow.
         const POINT thumb{inside.right + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CYVSCROLL) + 3};
-        move_mouse(window, thumb);
-        button_down();
-        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == window; }));
-        const std::string before = time_shown(status);
-        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
-        EXPECT_EQ(capture_of(frame()), window) << "the bar was let go meanwhile";
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, thumb));
         if (window == texts.front()) keep_picture("status_clock_under_a_held_scroll_bar");
         button_up();
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
@@ -302,12 +309,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
         ASSERT_TRUE(on_button);
         POINT held = *on_button;
         ScreenToClient(window, &held);
-        move_mouse(window, held);
-        button_down();
-        ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == window; }));
-        const std::string before = time_shown(status);
-        EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
-        EXPECT_EQ(capture_of(frame()), window) << "the button was let go meanwhile";
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, held));
         if (window == captioned) keep_picture("status_clock_under_a_held_caption_button");
         RECT inside{};
         GetClientRect(captioned, &inside);

@@ -10,6 +10,7 @@
 #include "com/wide_text.h"
 #include "mswin/context.h"
 #include "mswin/gdi/fonts.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/gdi/palette.h"
 #include "objects/field.h"
 #include "objects/item_list.h"
@@ -198,9 +199,7 @@ public:
 };
 
 int pixels_per_inch(HWND window, int axis) {
-    HDC dc = ::GetDC(window);
-    const int pixels = GetDeviceCaps(dc, axis);
-    ::ReleaseDC(window, dc);
+    const int pixels = GetDeviceCaps(WindowDc(window), axis);
     return pixels > 0 ? pixels : usual_dpi;
 }
 
@@ -427,15 +426,14 @@ void KovContainer::set_active_object(IOleInPlaceActiveObject* object) {
 void KovContainer::read_colors() {
     if (!window) return;
     HWND parent = GetParent(window);
-    HDC dc = GetDC(window);
-    const LRESULT brush =
-        SendMessageA(parent, WM_CTLCOLORMSGBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+    const WindowDc dc(window);
+    const LRESULT brush = SendMessageA(parent, WM_CTLCOLORMSGBOX, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)),
+                                       reinterpret_cast<LPARAM>(window));
     if (brush) {
         foreground = mw_color_to_palette(GetTextColor(dc));
         background = mw_color_to_palette(GetBkColor(dc));
         InvalidateRect(window, nullptr, TRUE);
     }
-    ReleaseDC(window, dc);
 }
 
 void KovContainer::build_font() {
@@ -444,15 +442,13 @@ void KovContainer::build_font() {
     HFONT handle = widget_font ? widget_font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     LOGFONTA logical{};
     GetObjectA(handle, sizeof logical, &logical);
-    HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, handle);
     TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    {
+        const WindowDc dc(window);
+        const SelectedObject selected(dc, handle);
+        GetTextMetricsA(dc, &metrics);
+    }
+    const int dpi = GetDeviceCaps(WindowDc(nullptr), LOGPIXELSY);
 
     const std::wstring face(logical.lfFaceName, logical.lfFaceName + std::strlen(logical.lfFaceName));
     FONTDESC description{};

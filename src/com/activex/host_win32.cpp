@@ -28,6 +28,7 @@
 #include "menus/tabs/tab.h"
 #include "mswin/boundary.h"
 #include "mswin/context.h"
+#include "mswin/gdi/handles.h"
 #include "mswin/input/message_loop.h"
 #include "objects/application.h"
 #include "objects/com_hook.h"
@@ -65,9 +66,7 @@ KovClient* client_of(const object_rec& object) {
 }
 
 int screen_dpi(int axis) {
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, axis);
-    ReleaseDC(nullptr, dc);
+    const int dpi = GetDeviceCaps(WindowDc(nullptr), axis);
     return dpi > 0 ? dpi : usual_dpi;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/memory.h"
 #include "runtime/non_copyable.h"
 #include "runtime/platform_hook.h"
+#include "runtime/setup/setup.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
 
@@ -33,8 +34,9 @@ bool write_text_file(const std::string& path, const std::string& text) {
            rt_fclose(std::move(file)) == 0;
 }
 
-// The displays handed to the print command. Its answer does not say that it has read the file (it may only have queued
-// it, or started another program to print it), so each stays while the program runs, and goes as it ends.
+// The displays handed to the print command, or named to the user where none is set up. A command's answer does not
+// say that it has read the file (it may only have queued it, or started another program to print it), so each stays
+// while the program runs, and goes as it ends.
 class HandedToPrint : NonCopyable {
 public:
     static void add(std::string path) {
@@ -59,8 +61,10 @@ private:
 void scr_print_display() {
     const std::optional<std::string> path = create_temporary_file();
     if (path && write_text_file(*path, framed_display_text())) {
-        // Where no command was set up, or it could not start, nothing reads it.
-        if (rt_local_print(*path)) {
+        // Without a command the message names the file, for the user to print it; only a command that could not start
+        // leaves it to nobody.
+        const bool for_the_user = string_option(SO_LPRINT).empty();
+        if (rt_local_print(*path) || for_the_user) {
             HandedToPrint::add(*path);
         } else {
             remove_file(*path);

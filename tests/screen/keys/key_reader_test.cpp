@@ -134,8 +134,8 @@ TEST_F(KeyReader, BuiltInKeysFollowTheirRouting) {
 }
 
 // The display goes to the print command in a temporary file, which stays while the program runs, since a command may
-// answer before it has read its file, and goes as the program ends. Where no command is set up nothing reads it, and it
-// goes at once.
+// answer before it has read its file, and goes as the program ends. Where no command is set up the message names the
+// file for the user to print: it stays as long too.
 TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithTheProgram) {
     const ScratchDirectory scratch;
     const TemporaryFolder temporary(absolute_path("temporary"));
@@ -145,22 +145,27 @@ TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithThe
     };
     const ScopeExit restore([] { set_string_option(SO_LPRINT, ""); });
     open_screen(R"(label = [{line = 0, column = 2, text = "Invoice"}])");
-    terminal.press(LP);
-    read_all_keys();
-    EXPECT_THAT(last_message(), HasSubstr("SMLPRINT"));
-    EXPECT_EQ(left(), 0) << "no command was set up";
-
-    set_string_option(SO_LPRINT, "%s");
-    const auto print_then_end = [&] {
+    const auto handed_to = [](const std::string& named) {
+        return read_file(replace_all(named, "\"", "")).value_or("").find("\n  Invoice\n") != std::string::npos;
+    };
+    // The message ends "... to print FILE."
+    const auto named_in = [](const std::string& message) {
+        const size_t start = message.rfind(' ') + 1;
+        return message.substr(start, message.size() - start - 1);
+    };
+    const auto print_then_end = [&](const char* command) {
+        set_string_option(SO_LPRINT, command);
         terminal.press(LP);
         read_all_keys();
-        const bool handed = terminal.commands.size() == 1 &&
-                            read_file(replace_all(terminal.commands[0], "\"", "")).value_or("").find("\n  Invoice\n") !=
-                                std::string::npos;
+        const bool handed =
+            *command ? terminal.commands.size() == 1 && handed_to(terminal.commands[0])
+                     : last_message().find("SMLPRINT") != std::string::npos && handed_to(named_in(last_message()));
         std::exit(handed && left() == 1 ? 0 : 1);
     };
-    EXPECT_EXIT(print_then_end(), testing::ExitedWithCode(0), "") << "the file stays until the program ends";
+    EXPECT_EXIT(print_then_end("%s"), testing::ExitedWithCode(0), "") << "the file stays until the program ends";
     EXPECT_EQ(left(), 0) << "it goes as the program ends";
+    EXPECT_EXIT(print_then_end(""), testing::ExitedWithCode(0), "") << "without a command too";
+    EXPECT_EQ(left(), 0);
 }
 
 TEST_F(KeyReader, IdleTimerFiresWhileNothingIsTypedAndHearsOfTheKey) {
