@@ -146,6 +146,9 @@ HWND show_time(HWND frame) {
     return wait_until([&] { return time_shown(status).find(':') != std::string::npos; }) ? status : nullptr;
 }
 
+// The status bar once the screen's window has shown and the bar shows the elapsed time; else null.
+HWND shown_and_timed(HWND window, HWND frame) { return window ? show_time(frame) : nullptr; }
+
 bool box_up(HWND frame) {
     const HWND box = child_with_text(nullptr, "Question");
     return box && GetWindowThreadProcessId(box, nullptr) == GetWindowThreadProcessId(frame, nullptr);
@@ -226,8 +229,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAWindowSystemsLoopHoldsTheProgram
                    windows_name(KOV_WAITING_WINDOW));
     start(source);
     const HWND timed = screen("Timed");
-    ASSERT_TRUE(timed);
-    const HWND status = show_time(frame());
+    const HWND status = shown_and_timed(timed, frame());
     ASSERT_TRUE(status);
 
     for (const ModalLoop& loop : modal_loops) {
@@ -250,8 +252,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAWindowSystemsLoopHoldsTheProgram
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
     start(scrolled_screen);
     const HWND scrolled = screen("Scrolled");
-    ASSERT_TRUE(scrolled);
-    const HWND status = show_time(frame());
+    const HWND status = shown_and_timed(scrolled, frame());
     ASSERT_TRUE(status);
     const std::vector<HWND> texts = child_windows(scrolled, text_window_class);
     const std::vector<HWND> grids = child_windows(scrolled, KG_CLASS_NAME);
@@ -290,8 +291,7 @@ std::optional<POINT> caption_button(HWND window, LRESULT button) {
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
     start(captioned_screen);
     const HWND captioned = screen("Captioned");
-    ASSERT_TRUE(captioned);
-    const HWND status = show_time(frame());
+    const HWND status = shown_and_timed(captioned, frame());
     ASSERT_TRUE(status);
     const struct {
         const char* name;
@@ -326,8 +326,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFloatingToolBarIsSized) {
     add_file("bar", pack::compile_menus({"bar.toml", menus}));
     start(floating_bar_screen);
-    ASSERT_TRUE(screen("Floating"));
-    const HWND status = show_time(frame());
+    const HWND status = shown_and_timed(screen("Floating"), frame());
     ASSERT_TRUE(status);
     HWND floating = nullptr;
     ASSERT_TRUE(wait_until([&] {
