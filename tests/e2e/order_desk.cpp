@@ -699,6 +699,12 @@ bool OrderDesk::shows(HWND window, std::string_view text) const {
     return search(*program_, customers_, text, found);
 }
 
+HWND OrderDesk::found_customer_opened(std::string_view text, std::string_view title, std::string_view name) {
+    if (!search(text, "1 found")) return nullptr;
+    const HWND form = opened_by(VK_F3, title);
+    return form && focus_shows(name) ? form : nullptr;
+}
+
 ::testing::AssertionResult OrderDesk::search(const Program& desk, HWND list, std::string_view text,
                                              std::string_view found) const {
     if (::testing::AssertionResult typed = typed_in_search(desk, list, text); !typed) return typed;

@@ -118,6 +118,9 @@ protected:
     // The same on the Customers screen `list` of another desk.
     ::testing::AssertionResult search(const Program& desk, HWND list, std::string_view text,
                                       std::string_view found) const;
+    // Searches as search does until the list finds one customer, opens the customer's form, of that title, by F3, and
+    // waits until its first field shows `name`: the form's window, or null when one of these did not come.
+    HWND found_customer_opened(std::string_view text, std::string_view title, std::string_view name);
     // Clicks the search field, replaces all its text by typing `text` and presses Enter, until the list says how many
     // it found. A failure says which of these did not come.
     [[nodiscard]] ::testing::AssertionResult searched_again(std::string_view text, std::string_view found) const;

@@ -1699,10 +1699,8 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
 // the key at every start.
 TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed) {
     ASSERT_NO_FATAL_FAILURE(told_once_and_started_again());
-    ASSERT_TRUE(search("tacoma", "1 found"));
-    const HWND form = opened_by(VK_F3, "Customer 18");
+    const HWND form = found_customer_opened("tacoma", "Customer 18", "BAYVIEW DENTAL GROUP");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(focus_shows("BAYVIEW DENTAL GROUP"));
     ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
@@ -3182,10 +3180,8 @@ TEST_F(OrderDesk, APhoneNumberTypedShortIsRefusedUntilWhole) {
 // form. Before, every customer was to get invoices by e-mail, and none had an address.
 TEST_F(OrderDesk, ACustomerSentInvoicesByEmailHasAnAddress) {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("lakeshore", "1 found"));
-    const HWND form = opened_by(VK_F3, "Customer 12");
+    const HWND form = found_customer_opened("lakeshore", "Customer 12", "Lakeshore Credit Union");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(focus_shows("Lakeshore Credit Union"));
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says("An address such as name@example.com"));
     EXPECT_TRUE(focus_shows("ben.carter@lakeshorecu.example"));
