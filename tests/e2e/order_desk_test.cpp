@@ -4913,14 +4913,13 @@ proc check()
         ASSERT_TRUE(closes(form)) << boxes_and_front(program());
         return;
     }
-    const Typed again[] = {
-        {"contact", "007", "0071", "0071"},
-        {"phone", "(003) 555-0142", "", ""},
-        {"email", "carl@northfieldfarms.example", "", ""},
-        {"street", "598 Market Street", "", ""},
-        {"city", "0042", "0043", "0043"},
-    };
-    for (const Typed& typed : again) ASSERT_TRUE(typed_over(typed));
+    // The same fields as saved, the contact and the city typed over again.
+    const std::string_view typed_again[std::size(address)] = {"0071", "", "", "", "0043"};
+    for (size_t field = 0; field < std::size(address); ++field) {
+        const Typed& first = address[field];
+        const std::string_view saved = first.keys.empty() ? first.was : first.shown;
+        ASSERT_TRUE(typed_over({first.field, saved, typed_again[field], typed_again[field]}));
+    }
     ASSERT_TRUE(note_typed("0816"));
     ASSERT_EQ(ask_database(reports_once_committed("changed", R"(
     sql update customers set contact = 'Carla Jensen', street = '12 Mill Lane' where customer_no = 14
