@@ -620,6 +620,12 @@ std::string desk_state(const Program& program) {
     return state;
 }
 
+std::optional<std::string> OrderDesk::box_read_and_answered(std::string_view text_start) const {
+    std::optional<std::string> said = box_words(program(), text_start);
+    if (!said || !message_box_says(text_start, "&OK")) return std::nullopt;
+    return said;
+}
+
 ::testing::AssertionResult OrderDesk::message_box_says(std::string_view text_start, std::string_view button) const {
     return message_box_says(*program_, text_start, button);
 }

@@ -89,6 +89,9 @@ protected:
     // what box showed, if any, and which window was in front.
     [[nodiscard]] ::testing::AssertionResult message_box_says(std::string_view text_start,
                                                               std::string_view button) const;
+    // The words of the desk's box whose text begins so, once it shows, and the box answered with OK; nothing when the
+    // box does not come.
+    std::optional<std::string> box_read_and_answered(std::string_view text_start) const;
     // The same for a box of another program.
     [[nodiscard]] ::testing::AssertionResult message_box_says(const Program& program, std::string_view text_start,
                                                               std::string_view button) const;

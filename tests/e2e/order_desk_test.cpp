@@ -1687,10 +1687,9 @@ TEST_P(TakenNameOnServer, ASaveRefusedForAnotherReasonBesideANameAlikeIsNotTaken
     ASSERT_TRUE(retyped("9000"));
     press_on_keyboard('T', {VK_CONTROL});
     const std::string_view refused = "The customer was not saved: ";
-    const std::optional<std::string> said = box_words(program(), refused);
+    const std::optional<std::string> said = box_read_and_answered(refused);
     ASSERT_TRUE(said) << boxes_and_front(program());
     EXPECT_EQ(said->find("another customer has this name"), std::string::npos) << *said;
-    ASSERT_TRUE(message_box_says(refused, "&OK"));
 }
 
 // A database from before the key on the names in capitals, whose customers have names alike, cannot take the key. The
@@ -4927,10 +4926,9 @@ proc check()
               "changed\r\n");
     press_on_keyboard('T', {VK_CONTROL});
     const std::string_view refused = "The customer was not saved: another desk has changed them since this form read";
-    const std::optional<std::string> said = box_words(program(), refused);
+    const std::optional<std::string> said = box_read_and_answered(refused);
     ASSERT_TRUE(said) << boxes_and_front(program());
     EXPECT_NE(said->find("the form shows theirs: Contact (yours: 0071)."), std::string::npos) << *said;
-    ASSERT_TRUE(message_box_says(refused, "&OK"));
     for (const std::string_view shown : {"Carla Jensen", "(003) 555-0142", "12 Mill Lane", "0043", "0816"})
         EXPECT_TRUE(shows(form, shown)) << shown;
     press_on_keyboard('T', {VK_CONTROL});
