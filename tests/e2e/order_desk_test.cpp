@@ -4853,16 +4853,18 @@ TEST_P(DigitsAlone, ANameAndADescriptionKeepTheirLeadingZeros) {
 // that follows is refused and the form reads the customer again: what the clerk typed shows as typed there too, and in
 // the box that names the clash.
 TEST_P(DigitsAlone, TextsTypedIntoACustomersFormKeepTheirLeadingZeros) {
+    // A field that shows `was`, typed over with `keys` unless they are none; it then shows `shown`, or else the keys.
     struct Typed {
-        std::string_view field, was, keys, shown;
+        std::string_view field, was, keys = {}, shown = {};
+        std::string_view after() const { return keys.empty() ? was : shown.empty() ? keys : shown; }
     };
     // The fields of the Address card from the contact on, each reached by Tab from the one above; then the note.
     const Typed address[] = {
-        {"contact", "Carl Jensen", "007", "007"},
+        {"contact", "Carl Jensen", "007"},
         {"phone", "(402) 555-0147", "0035550142", "(003) 555-0142"},
-        {"email", "carl@northfieldfarms.example", "", ""},
-        {"street", "598 Market Street", "", ""},
-        {"city", "Omaha", "0042", "0042"},
+        {"email", "carl@northfieldfarms.example"},
+        {"street", "598 Market Street"},
+        {"city", "Omaha", "0042"},
     };
     const auto typed_over = [&](const Typed& typed) {
         press_on_keyboard(VK_TAB);
@@ -4871,7 +4873,7 @@ TEST_P(DigitsAlone, TextsTypedIntoACustomersFormKeepTheirLeadingZeros) {
         if (typed.keys.empty()) return ::testing::AssertionSuccess();
         press_on_keyboard('A', {VK_CONTROL});
         type_on_keyboard(typed.keys);
-        if (!focus_shows(typed.shown))
+        if (!focus_shows(typed.after()))
             return ::testing::AssertionFailure() << typed.field << " shows " << shown_text(program().focus());
         return ::testing::AssertionSuccess();
     };
@@ -4915,9 +4917,7 @@ proc check()
     // The same fields as saved, the contact and the city typed over again.
     const std::string_view typed_again[std::size(address)] = {"0071", "", "", "", "0043"};
     for (size_t field = 0; field < std::size(address); ++field) {
-        const Typed& first = address[field];
-        const std::string_view saved = first.keys.empty() ? first.was : first.shown;
-        ASSERT_TRUE(typed_over({first.field, saved, typed_again[field], typed_again[field]}));
+        ASSERT_TRUE(typed_over({address[field].field, address[field].after(), typed_again[field]}));
     }
     ASSERT_TRUE(note_typed("0816"));
     ASSERT_EQ(ask_database(reports_once_committed("changed", R"(
