@@ -108,6 +108,8 @@ void* module_entry(void* module, const std::string& name);
 std::string module_path(void* module);
 void unload_module(void* module);
 int last_error();
+// Clears what last_error tells, before a call that reports its failures there and leaves it as it is on success.
+void clear_last_error();
 
 char decimal_character();
 

@@ -414,6 +414,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
+void clear_last_error() { SetLastError(ERROR_SUCCESS); }
 
 char decimal_character() {
     char text[8] = ".";

@@ -1,6 +1,7 @@
 #include "support/scripted_terminal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,7 +94,9 @@ int ScriptedTerminal::serve(PlatformRequest request, int argument, void* data) {
         case PlatformRequest::sleep: self.now += *static_cast<const int*>(data); break;
         case PlatformRequest::run_command:
             self.commands.emplace_back(static_cast<const char*>(data));
-            return self.command_result;
+            if (self.commands_start) return self.command_result;
+            errno = ENOENT;
+            return command_not_started;
         case PlatformRequest::discard_typeahead:
             std::erase_if(self.script_, [](const auto& step) {
                 const Key* key = std::get_if<Key>(&step);
