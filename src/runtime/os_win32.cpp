@@ -239,8 +239,11 @@ uint32_t name_count(const std::string& path) {
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     const ScopeExit close([file] { CloseHandle(file); });
-    BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
+    // The count alone: the whole information also asks the volume's driver for its serial number, which costs more
+    // than the rest.
+    FILE_STANDARD_INFO standard{};
+    return GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ? standard.NumberOfLinks
+                                                                                            : 0;
 }
 
 PathKind path_kind(const std::string& path) {
