@@ -417,7 +417,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
-void clear_last_error() { SetLastError(ERROR_SUCCESS); }
+void set_last_error(int error) { SetLastError(static_cast<DWORD>(error)); }
 
 char decimal_character() {
     char text[8] = ".";

@@ -27,7 +27,7 @@ void rt_sleep(int tenths) {
 CommandRun rt_run_command(std::string_view command) {
     if (!rt_platform_hook) return {};
     std::string terminated(command);
-    os::clear_last_error();
+    os::set_last_error(0);
     const int code = platform_request(PlatformRequest::run_command, 0, terminated.data());
     return {.started = code != command_not_started || os::last_error() == 0, .exit_code = code};
 }

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -134,11 +133,13 @@ TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
     static std::vector<std::string> commands;
     static int answer = 0;
     static int failure = 0;
+    // What the system reports of a program that it does not find, here and under Windows.
+    constexpr int not_found = 2;
     commands.clear();
     answer = failure = 0;
     rt_platform_hook = [](PlatformRequest request, int, void* data) {
         if (request == PlatformRequest::run_command) commands.emplace_back(static_cast<const char*>(data));
-        if (failure) errno = failure;
+        if (failure) os::set_last_error(failure);
         return answer;
     };
     sm_msg_set(SM_LPRINT, "nothing prints %s");
@@ -155,10 +156,10 @@ TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
     EXPECT_THAT(commands, ElementsAre("lpr -P office \"a file\""));
 
     answer = command_not_started;
-    errno = ENOENT;
+    os::set_last_error(not_found);
     EXPECT_TRUE(rt_local_print("a file")) << "a program's own -1, with a failure reported before it ran";
     EXPECT_EQ(rt_run_command("lpr"), (CommandRun{.started = true, .exit_code = -1}));
-    failure = ENOENT;
+    failure = not_found;
     EXPECT_FALSE(rt_local_print("a file"));
     EXPECT_EQ(rt_run_command("lpr"), CommandRun{});
     EXPECT_EQ(rt_system_command("lpr"), command_not_started);

@@ -67,7 +67,7 @@ public:
     int bells = 0;
     int clears = 0;
     int command_result = 0;
-    // Where false, a command cannot be started: the C library reports why, and the answer is -1.
+    // Where false, a command cannot be started: the system reports why, and the answer is -1.
     bool commands_start = true;
 
 private:
