@@ -633,6 +633,13 @@ protected:
         return text.str().substr(1);
     }
 
+    // The status line's message, which tells of the field that has the keyboard: its text up to the blanks that fill
+    // it to the panes after it, the database's and the clock's. The clock moves on by itself as each minute ends.
+    std::string status_message() const {
+        const std::string line = status_line();
+        return line.substr(0, line.find("  "));
+    }
+
     // Where the keyboard is, as far as another program can see it.
     struct Cursor {
         HWND focus;
@@ -642,7 +649,7 @@ protected:
             return focus == other.focus && EqualRect(&caret, &other.caret) && status == other.status;
         }
     };
-    Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
+    Cursor cursor() const { return {program().focus(), program().caret(), status_message()}; }
 
     // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on. The field
     // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab. The
