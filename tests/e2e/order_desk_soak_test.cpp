@@ -564,8 +564,10 @@ protected:
             press_on_keyboard('C');
             (void)step_shows([&] { return !viewer_up(); });
         } else if (const HWND screen = other_screen()) {
+            // A form hidden behind the viewer may come back over the screen meanwhile, and the screen then stays: the
+            // form is what is in the way.
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
-            (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen); });
+            (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen) || dialog_on_top(); });
         } else if (active_screen() != customers()) {
             // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
             press_on_keyboard(VK_F5);
