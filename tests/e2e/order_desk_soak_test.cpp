@@ -200,10 +200,16 @@ protected:
     int dialog_events = 0;
     int previews = 0;
     int errands = 0;
-    int errands_begun = 0;            // from rest
-    int steps_in_vain = 0;            // whose effect never showed
-    std::vector<std::string> unrest;  // what stood in the way of each errand that could not begin
-    std::vector<std::string> vain;    // each step without effect, and what the desk showed then
+    int errands_begun = 0;  // from rest
+    int steps_in_vain = 0;  // whose effect never showed
+    // What the summary tells of an errand that could not begin or a step without effect: what the desk showed then, and
+    // the input before it.
+    struct Oddity {
+        std::string what;
+        std::string input;
+    };
+    std::vector<Oddity> unrest;  // what stood in the way of each errand that could not begin
+    std::vector<Oddity> vain;    // each step without effect
     std::string last_check;
     std::map<std::string, int> tally;  // what the steps came to, by kind
     std::string untexted;              // a message or button shown without its text, and the input before it
@@ -469,15 +475,21 @@ protected:
     std::optional<bool> desk_menu_bar() {
         if (tool_bar_shows()) return true;
         const HWND screen = active_screen();
+        const bool past_system_menu = screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU);
+        remember(past_system_menu ? "the menu bar: Alt, Right, Down" : "the menu bar: Alt, Down");
         press_on_keyboard(VK_MENU);
-        if (screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU) != 0)
-            press_on_keyboard(VK_RIGHT);
+        if (past_system_menu) press_on_keyboard(VK_RIGHT);
         press_on_keyboard(VK_DOWN);
         std::string status;
+        bool menu = false;
         const bool known = step_shows([&] {
-            status = status_line();
-            return in_a_menu() && (status.starts_with(desk_first_item) || status.starts_with(system_first_item));
+            status = status_message();
+            menu = in_a_menu();
+            return menu && (status.starts_with(desk_first_item) || status.starts_with(system_first_item));
         });
+        if (!known)
+            remember(std::string("the menu bar looked at: ") + (menu ? "in a menu" : "no menu") + ", status \"" +
+                     status + '"');
         press_key(VK_ESCAPE);
         press_key(VK_ESCAPE);
         (void)step_shows([&] { return !in_a_menu(); });
@@ -507,8 +519,8 @@ protected:
                                  : "step: a held frame awaited"];
         if (!over) {
             ++steps_in_vain;
-            vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
-            remember("(the step of " + vain.back() + " showed no effect)");
+            vain.push_back({"line " + std::to_string(step.line()) + ": " + what_is_in_the_way(), history()});
+            remember("(the step of " + vain.back().what + " showed no effect)");
         }
         return shown;
     }
@@ -550,26 +562,32 @@ protected:
         } else if (in_a_menu()) {
             // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
             const size_t menus_open = open_menus();
+            remember("rest: Escape out of a menu");
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return !in_a_menu() || open_menus() < menus_open; });
         } else if (const HWND dialog = dialog_on_top()) {
             // Its close box, which asks before an order is abandoned.
+            remember("rest: the close box of \"" + window_text(dialog) + '"');
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
         } else if (IsIconic(frame())) {
+            remember("rest: the frame restored");
             PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
             (void)step_shows([&] { return !IsIconic(frame()); });
         } else if (viewer_up()) {
+            remember("rest: the viewer's File, Close");
             press_on_keyboard('F', {VK_MENU});
             press_on_keyboard('C');
             (void)step_shows([&] { return !viewer_up(); });
         } else if (const HWND screen = other_screen()) {
             // A form hidden behind the viewer may come back over the screen meanwhile, and the screen then stays: the
             // form is what is in the way.
+            remember("rest: the close box of the screen \"" + window_text(screen) + '"');
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen) || dialog_on_top(); });
         } else if (active_screen() != customers()) {
             // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
+            remember("rest: F5 for the customers");
             press_on_keyboard(VK_F5);
             (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else if (const HWND form = open_dialog()) {
@@ -581,6 +599,7 @@ protected:
             click(form, {area.right / 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
             (void)step_shows([&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); });
         } else {
+            remember("rest: Escape");
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return calm(); });
         }
@@ -675,8 +694,8 @@ protected:
     void run_an_errand() {
         ++errands;
         if (!come_to_rest()) {
-            unrest.push_back(what_is_in_the_way());
-            remember("errand: the desk did not come to rest: " + unrest.back());
+            unrest.push_back({what_is_in_the_way(), history()});
+            remember("errand: the desk did not come to rest: " + unrest.back().what);
             ++tally["errand: no rest"];
             return;
         }
@@ -727,7 +746,7 @@ protected:
             return (IsChild(grid, program().focus()) || program().focus() == grid) &&
                    status_line().starts_with(customer_help);
         });
-        if (!picked && !vain.empty()) vain.back() += " after " + click_made.str();
+        if (!picked && !vain.empty()) vain.back().what += " after " + click_made.str();
         remember("the heading says \"" + orders_heading() + '"');
         return picked;
     }
@@ -966,8 +985,8 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
     std::cout << "\nSteps by kind:";
     for (const auto& [kind, count] : tally) std::cout << "\n  " << kind << ": " << count;
-    for (const std::string& way : unrest) std::cout << "\nAn errand could not begin: " << way;
-    for (const std::string& step : vain) std::cout << "\nA step showed no effect, of " << step;
+    for (const auto& [way, input] : unrest) std::cout << "\nAn errand could not begin: " << way << "; " << input;
+    for (const auto& [step, input] : vain) std::cout << "\nA step showed no effect, of " << step << "; " << input;
     std::cout << "\nThe database at the end: " << last_check;
 }
 
