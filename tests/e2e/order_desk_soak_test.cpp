@@ -620,15 +620,21 @@ protected:
         }
     }
 
+    // Calm, and still so once the desk has come to rest: as a form closes, a screen that the desk shows again a moment
+    // later reads as gone until then.
+    bool calm_at_rest() const { return calm() && program().comes_to_rest() && calm(); }
+
     // Gives up once a step has had no effect twice: what is in the way does not go as expected.
     bool come_to_calm() {
         constexpr int most_steps_without_effect = 2;
         const int before = steps_in_vain;
-        for (int step = 0; step < most_steps_to_rest && !calm() && !program().exit_code() &&
-                           steps_in_vain - before < most_steps_without_effect;
-             ++step)
+        for (int step = 0;; ++step) {
+            if (calm_at_rest()) return true;
+            if (step == most_steps_to_rest || program().exit_code() ||
+                steps_in_vain - before >= most_steps_without_effect)
+                return false;
             step_towards_rest();
-        return calm();
+        }
     }
 
     bool come_to_rest() {
