@@ -1790,6 +1790,60 @@ TEST_F(OrderDesk, AnOrderIsTakenByKeyboardAlone) {
     ASSERT_TRUE(closes(products));
     ASSERT_TRUE(shows(form, "$985.23"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
+// The box names the first five customers of the first name alike, and says how many more have it and how many have
+// the other names alike. Before, a sixth customer of one name was left out, and the customers of the others counted
+// by their names alone.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameThem) {
+    // Customers from 18 on, kept by another program, and how the box's first sentence then begins.
+    struct Case {
+        std::vector<std::string_view> names;
+        std::string_view told;
+    };
+    const Case cases[] = {
+        {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
+          "Bayview Dental group", "BAYVIEW dental group"},
+         "Customers 2, 18, 19, 20 and 21 have one name in other capitals: Bayview Dental Group, BAYVIEW DENTAL GROUP, "
+         "bayview dental group, BayView Dental Group and Bayview dental group, and so do 2 more customers of that "
+         "name."},
+        {{"BAYVIEW DENTAL GROUP", "ALDER & FINCH ARCHITECTS", "NORTHFIELD FARMS", "northfield farms"},
+         "Customers 1 and 19 have one name in other capitals: Alder & Finch Architects and ALDER & FINCH ARCHITECTS, "
+         "and so do the 5 customers of 2 other names."},
+        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
+          "Alder & finch Architects", "ALDER & Finch Architects", "Bayview dental group"},
+         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
+         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so do 1 "
+         "more customer of that name and the 2 customers of another name."},
+        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
+          "Alder & finch Architects", "ALDER & Finch Architects"},
+         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
+         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so does 1 "
+         "more customer of that name."},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("dropped", "\n    sql drop index customers_folded_name\n")),
+              "dropped\r\n");
+    for (const Case& alike : cases) {
+        SCOPED_TRACE(alike.told);
+        std::string kept;
+        int number = 18;
+        for (const std::string_view name : alike.names) {
+            kept += "\n    sql insert into customers (customer_no, name, credit_limit) values (" +
+                    std::to_string(number++) + ", '" + std::string(name) + "', 1000)";
+        }
+        ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
+        launch();
+        ASSERT_TRUE(message_box_says(alike.told, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        ASSERT_NO_FATAL_FAILURE(quit());
+        // As it was, for the next: the desk says it again once its mark has gone.
+        ASSERT_EQ(ask_database(reports_once_committed("emptied",
+                                                      "\n    sql delete from customers where customer_no >= 18\n"
+                                                      "    sql drop index customers_names_alike\n")),
+                  "emptied\r\n");
+    }
+}
+
 
     EXPECT_EQ(order_total_and_lines("order_no = 41 and reference = 'PO-8001'",
                                     "order_no = 41 and (code = 'DK100' and quantity = 2 or code = 'WB100')"),
