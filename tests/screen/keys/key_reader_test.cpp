@@ -8,6 +8,7 @@
 
 #include "kpl/functions/registry.h"
 #include "runtime/files.h"
+#include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
@@ -165,6 +166,14 @@ TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithThe
     EXPECT_EXIT(print_then_end("%s"), testing::ExitedWithCode(0), "") << "the file stays until the program ends";
     EXPECT_EQ(left(), 0) << "it goes as the program ends";
     EXPECT_EXIT(print_then_end(""), testing::ExitedWithCode(0), "") << "without a command too";
+    EXPECT_EQ(left(), 0);
+
+    // A command that could not start leaves the file to nobody: it goes at once.
+    set_string_option(SO_LPRINT, "%s");
+    terminal.command_result = command_not_started;
+    terminal.press(LP);
+    read_all_keys();
+    EXPECT_EQ(terminal.commands.size(), 1);
     EXPECT_EQ(left(), 0);
 }
 
