@@ -8,6 +8,7 @@
 
 #include "kpl/functions/registry.h"
 #include "runtime/files.h"
+#include "runtime/platform_hook.h"
 #include "runtime/scope_guard.h"
 #include "runtime/setup/key_tables.h"
 #include "runtime/setup/setup.h"
@@ -171,8 +172,8 @@ TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithThe
                                                  handed_to(named_in(last_message()));
         std::exit(handed && left() == 1 ? 0 : 1);
     };
-    for (const Print& print :
-         {Print{"%s", 0, true}, Print{"%s", -1, true}, Print{"", 0, true}, Print{"%s", -1, false}}) {
+    for (const Print& print : {Print{"%s", 0, true}, Print{"%s", command_not_started, true}, Print{"", 0, true},
+                               Print{"%s", command_not_started, false}}) {
         EXPECT_EXIT(print_then_end(print), testing::ExitedWithCode(0), "")
             << print.command << " answering " << print.answer << (print.starts ? "" : ", not started");
         EXPECT_EQ(left(), 0) << "it goes as the program ends";
