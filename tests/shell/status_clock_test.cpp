@@ -128,8 +128,11 @@ std::string time_shown(HWND status) {
 
 // Holds the left button down at `at` in the window, which the frame's thread follows in a loop of the window system's
 // own while the window has the mouse's capture: the status line's times go on there, and the window keeps the capture.
-void times_go_on_while_held(HWND frame, HWND status, HWND window, POINT at, CalledFrom = {}) {
+// Wine's desktop tells of a move of the pointer again a moment later: the program takes the last of them before the
+// press, or the loop could take it after the move away, as if the pointer were back where it was pressed.
+void times_go_on_while_held(const Program& program, HWND frame, HWND status, HWND window, POINT at, CalledFrom = {}) {
     move_mouse(window, at);
+    ASSERT_TRUE(program.comes_to_rest());
     button_down();
     ASSERT_TRUE(wait_until([&] { return capture_of(frame) == window; }));
     const std::string before = time_shown(status);
@@ -266,7 +269,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
         GetClientRect(window, &inside);
         // On the thumb, just below the upper arrow.
         const POINT thumb{inside.right + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CYVSCROLL) + 3};
-        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, thumb));
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(program(), frame(), status, window, thumb));
         if (window == texts.front()) keep_picture("status_clock_under_a_held_scroll_bar");
         button_up();
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
@@ -309,11 +312,13 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
         ASSERT_TRUE(on_button);
         POINT held = *on_button;
         ScreenToClient(window, &held);
-        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, held));
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(program(), frame(), status, window, held));
         if (window == captioned) keep_picture("status_clock_under_a_held_caption_button");
         RECT inside{};
         GetClientRect(captioned, &inside);
         move_mouse(captioned, middle_of(inside));
+        // The loop has taken the move away, and each late telling of it, before the button is let go.
+        ASSERT_TRUE(program().comes_to_rest());
         button_up();
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
         ASSERT_TRUE(program().comes_to_rest());
