@@ -1626,29 +1626,46 @@ proc check()
 }
 
 // The list orders the customers by their names as a clerk looks for them, the same on every store: by the letters,
-// whatever capitals they are written in, a blank before any letter, and names alike in other capitals by their numbers.
-// A click on the Customer heading sorts them so too, and the next click the other way. Before, the list came in the
-// store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview Dental
-// Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as well.
+// whatever capitals or accents they are written in, a blank before any letter, and names alike in other capitals by
+// their numbers. A click on the Customer heading sorts them so too, and the next click the other way. Before, the list
+// came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
+// Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
+// well; a name that begins with an E with an accent came after every other. The City heading sorts by the cities so,
+// and those of one city by their names: salem came after every city written with a capital.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(name_alike_kept(R"(
-    sql insert into customers (customer_no, name, credit_limit) values (19, 'deVries Bakery', 1000)
+    // A name that begins with a capital E with an acute accent, as the desk's code page writes it, where the store
+    // takes it: the tests' PostgreSQL source speaks UTF-8.
+    const bool accents_kept = GetParam() != "Postgres";
+    const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
+    std::string more = R"(
+    sql insert into customers (customer_no, name, city, credit_limit) values (19, 'deVries Bakery', 'salem', 1000)
     sql insert into customers (customer_no, name, credit_limit) values (20, 'Bay View Motel', 1000)
-    sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))"));
+    sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))";
+    if (accents_kept) {
+        more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
+                "', 'Portland', 1000)";
+    }
+    ASSERT_NO_FATAL_FAILURE(name_alike_kept(more));
     launch();
     if (GetParam() != "Kdb") {
         ASSERT_TRUE(message_box_says(told_alike, "&OK"));
     }
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), "20 found"));
-    const std::vector<std::string> ascending = {
-        "Alder & Finch",        "Alder & Finch Architects", "Bay View Motel",          "Bayview Dental Group",
-        "BAYVIEW DENTAL GROUP", "Cedar Ridge School",       "Delgado Freight",         "deVries Bakery",
-        "Eastgate Library",     "Fairweather Insurance",    "Granite Peak Outfitters", "Harbor Light Hotel",
-        "Ironwood Engineering", "Juniper Health Clinic",    "Kestrel Print Works",     "Lakeshore Credit Union",
-        "Meridian Travel",      "Northfield Farms",         "O'Brien & Daughters",     "Pinecrest Veterinary"};
+    ASSERT_TRUE(shows(customers(), accents_kept ? "21 found" : "20 found"));
+    std::vector<std::string> ascending = {"Alder & Finch",          "Alder & Finch Architects",
+                                          "Bay View Motel",         "Bayview Dental Group",
+                                          "BAYVIEW DENTAL GROUP",   "Cedar Ridge School",
+                                          "Delgado Freight",        "deVries Bakery",
+                                          "Eastgate Library",       eclair,
+                                          "Fairweather Insurance",  "Granite Peak Outfitters",
+                                          "Harbor Light Hotel",     "Ironwood Engineering",
+                                          "Juniper Health Clinic",  "Kestrel Print Works",
+                                          "Lakeshore Credit Union", "Meridian Travel",
+                                          "Northfield Farms",       "O'Brien & Daughters",
+                                          "Pinecrest Veterinary"};
+    if (!accents_kept) std::erase(ascending, eclair);
     const auto listed = [] {
         std::vector<std::string> names;
         const std::optional<std::string> read = read_from_desk("customers", "listed_name");
@@ -1675,6 +1692,20 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     EXPECT_TRUE(lists(ascending));
     click(customer_grid(), {client.right / 4, heading});
     EXPECT_TRUE(lists({ascending.rbegin(), ascending.rend()}));
+
+    std::vector<std::string> by_city = {"Alder & Finch",           "Bay View Motel",           "Cedar Ridge School",
+                                        "O'Brien & Daughters",     "Lakeshore Credit Union",   "Eastgate Library",
+                                        "Granite Peak Outfitters", "Delgado Freight",          "Fairweather Insurance",
+                                        "Kestrel Print Works",     "Meridian Travel",          "Northfield Farms",
+                                        "Ironwood Engineering",    "Alder & Finch Architects", eclair,
+                                        "Harbor Light Hotel",      "Pinecrest Veterinary",     "deVries Bakery",
+                                        "Bayview Dental Group",    "BAYVIEW DENTAL GROUP",     "Juniper Health Clinic"};
+    if (!accents_kept) std::erase(by_city, eclair);
+    const LONG city_heading = client.right * 13 / 20;
+    click(customer_grid(), {city_heading, heading});
+    EXPECT_TRUE(lists(by_city));
+    click(customer_grid(), {city_heading, heading});
+    EXPECT_TRUE(lists({by_city.rbegin(), by_city.rend()}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
