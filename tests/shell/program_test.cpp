@@ -1141,6 +1141,68 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
     }
 }
 
+// Where the frame's edges change colour with its activation, the frame made inactive by another window and active
+// again shows its edges and caption in the colours of the state it is in, no part of them left in the other state's.
+// The system's colours are set for the test (each state's its own), and put back after.
+TEST_F(Shell, TheFramesEdgesAndCaptionTakeTheColoursOfItsState) {
+    constexpr COLORREF active_edge = RGB(230, 40, 40);
+    constexpr COLORREF inactive_edge = RGB(40, 40, 230);
+    constexpr COLORREF active_caption = RGB(160, 30, 140);
+    constexpr COLORREF inactive_caption = RGB(30, 140, 60);
+    constexpr int parts[] = {COLOR_ACTIVEBORDER,    COLOR_INACTIVEBORDER,        COLOR_ACTIVECAPTION,
+                             COLOR_INACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION};
+    constexpr COLORREF colours[] = {active_edge,      inactive_edge,  active_caption,
+                                    inactive_caption, active_caption, inactive_caption};
+    COLORREF before[std::size(parts)];
+    for (std::size_t part = 0; part < std::size(parts); ++part) before[part] = GetSysColor(parts[part]);
+    ASSERT_TRUE(SetSysColors(std::size(parts), parts, colours));
+    const ScopeExit put_back([&] { SetSysColors(std::size(parts), parts, before); });
+
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    const HWND frame = this->frame();
+    const HWND away = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "away", WS_POPUP | WS_BORDER, 0,
+                                      GetSystemMetrics(SM_CYSCREEN) - 40, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(away);
+    const ScopeExit gone([&] { DestroyWindow(away); });
+    const RECT top = frame_top_area(frame);
+    const int caption_points = (top.right - top.left) * GetSystemMetrics(SM_CYCAPTION) / 2;
+    struct State {
+        const char* name;
+        std::function<void()> change;
+        COLORREF edge;
+        COLORREF caption;
+        COLORREF other_edge;
+        COLORREF other_caption;
+    };
+    const State states[] = {
+        {"active", [] {}, active_edge, active_caption, inactive_edge, inactive_caption},
+        {"made inactive",
+         [&] {
+             ShowWindow(away, SW_SHOW);
+             SetForegroundWindow(away);
+         },
+         inactive_edge, inactive_caption, active_edge, active_caption},
+        {"made active again", [&] { SetForegroundWindow(frame); }, active_edge, active_caption, inactive_edge,
+         inactive_caption},
+    };
+    for (const State& state : states) {
+        state.change();
+        ASSERT_TRUE(program().comes_to_rest()) << state.name;
+        const auto whole = [&] { return Picture::of_screen(frame); };
+        const std::optional<Picture> shown = look_once_still(frame, whole);
+        ASSERT_TRUE(shown) << state.name << ": the frame does not hold still";
+        keep_picture(std::string("frame_") + state.name, *shown);
+        EXPECT_GT(shown->count(state.edge), 0) << state.name << ": no edge in its colour";
+        EXPECT_GT(shown->part(top).count(state.caption), caption_points) << state.name << ": the caption";
+        EXPECT_EQ(shown->count(state.other_edge), 0) << state.name << ": an edge in the other state's colour";
+        EXPECT_EQ(shown->count(state.other_caption), 0) << state.name << ": a caption in the other state's colour";
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        EXPECT_TRUE(look_once_still(frame, whole) == shown) << state.name << ": drawn again, it shows otherwise";
+    }
+}
+
 // A grid comes into view with its screen, drawn whole, as a window of its own or an MDI child: the screen's first look
 // shows its cells. (Its scroll bars come with its own painting.)
 TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
