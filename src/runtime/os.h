@@ -108,6 +108,9 @@ void* module_entry(void* module, const std::string& name);
 std::string module_path(void* module);
 void unload_module(void* module);
 int last_error();
+// Sets what last_error tells: 0 clears it, before a call that reports its failures there and leaves it as it is on
+// success.
+void set_last_error(int error);
 
 char decimal_character();
 

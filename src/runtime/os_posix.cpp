@@ -207,6 +207,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { dlclose(module); }
 int last_error() { return errno; }
+void set_last_error(int error) { errno = error; }
 
 char decimal_character() { return *std::localeconv()->decimal_point; }
 

@@ -239,8 +239,11 @@ uint32_t name_count(const std::string& path) {
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     const ScopeExit close([file] { CloseHandle(file); });
-    BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
+    // The count alone: the whole information also asks the volume's driver for its serial number, which costs more
+    // than the rest.
+    FILE_STANDARD_INFO standard{};
+    return GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ? standard.NumberOfLinks
+                                                                                            : 0;
 }
 
 PathKind path_kind(const std::string& path) {
@@ -414,6 +417,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
+void set_last_error(int error) { SetLastError(static_cast<DWORD>(error)); }
 
 char decimal_character() {
     char text[8] = ".";
