@@ -36,6 +36,7 @@ File open_file(const std::string& path, const char* mode) {
                                                        : std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
 }
 File create_new_file(const std::string& path, WhileOpen) { return File(std::fopen(path.c_str(), "w+bxe")); }
+bool kept_files_may_go_while_open() { return true; }
 bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }

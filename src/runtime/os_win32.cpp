@@ -73,6 +73,8 @@ File create_new_file(const std::string& path, WhileOpen others) {
     if (!file) _close(descriptor);
     return file;
 }
+// A kept file is made by _open, which shares it for reading and writing only: nobody deletes it while it is open.
+bool kept_files_may_go_while_open() { return false; }
 
 bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return _ftelli64(file); }

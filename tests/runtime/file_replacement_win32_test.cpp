@@ -379,6 +379,26 @@ TEST_F(FileReplacementOnWindows, AnAppendsRecordLeftUnderItsEarlierNameIsTakenBa
 namespace kov::test {
 namespace {
 
+// A new file kept while it is open here cannot be deleted by another meanwhile, so its name leads to it until it is
+// closed; a deletable one goes at once, and for good as its last handle closes.
+TEST(NewFilesOnWindows, AKeptOneKeepsItsNameWhileItIsOpen) {
+    const ScratchDirectory scratch;
+    ASSERT_FALSE(os::kept_files_may_go_while_open());
+    std::optional<NewFile> kept = create_unique_file(".", "tmp");
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(DeleteFileA(kept->path.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileExA(kept->path.c_str(), "elsewhere", MOVEFILE_REPLACE_EXISTING));
+    kept->file.reset();
+    EXPECT_TRUE(DeleteFileA(kept->path.c_str())) << "once it is closed";
+
+    std::optional<NewFile> deletable = create_unique_file(".", "tmp", WhileOpen::deletable);
+    ASSERT_TRUE(deletable);
+    EXPECT_TRUE(DeleteFileA(deletable->path.c_str()));
+    deletable->file.reset();
+    EXPECT_FALSE(file_exists(deletable->path));
+}
+
 // The variable by which this program, run again for the test below, is told to be the append that is killed: it names
 // the file to append to.
 constexpr const char* killed_append_variable = "KOV_TEST_APPEND_UNTIL_KILLED";
