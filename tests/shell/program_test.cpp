@@ -1167,36 +1167,39 @@ TEST_F(Shell, TheFramesEdgesAndCaptionTakeTheColoursOfItsState) {
     const ScopeExit gone([&] { DestroyWindow(away); });
     const RECT top = frame_top_area(frame);
     const int caption_points = (top.right - top.left) * GetSystemMetrics(SM_CYCAPTION) / 2;
-    struct State {
-        const char* name;
-        std::function<void()> change;
+    struct Colours {
         COLORREF edge;
         COLORREF caption;
-        COLORREF other_edge;
-        COLORREF other_caption;
     };
-    const State states[] = {
-        {"active", [] {}, active_edge, active_caption, inactive_edge, inactive_caption},
+    // By whether the frame is active.
+    constexpr Colours of_state[] = {{inactive_edge, inactive_caption}, {active_edge, active_caption}};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool active;
+    } states[] = {
+        {"active", [] {}, true},
         {"made inactive",
          [&] {
              ShowWindow(away, SW_SHOW);
              SetForegroundWindow(away);
          },
-         inactive_edge, inactive_caption, active_edge, active_caption},
-        {"made active again", [&] { SetForegroundWindow(frame); }, active_edge, active_caption, inactive_edge,
-         inactive_caption},
+         false},
+        {"made active again", [&] { SetForegroundWindow(frame); }, true},
     };
-    for (const State& state : states) {
+    for (const auto& state : states) {
+        const Colours& own = of_state[state.active];
+        const Colours& other = of_state[!state.active];
         state.change();
         ASSERT_TRUE(program().comes_to_rest()) << state.name;
         const auto whole = [&] { return Picture::of_screen(frame); };
         const std::optional<Picture> shown = look_once_still(frame, whole);
         ASSERT_TRUE(shown) << state.name << ": the frame does not hold still";
         keep_picture(std::string("frame_") + state.name, *shown);
-        EXPECT_GT(shown->count(state.edge), 0) << state.name << ": no edge in its colour";
-        EXPECT_GT(shown->part(top).count(state.caption), caption_points) << state.name << ": the caption";
-        EXPECT_EQ(shown->count(state.other_edge), 0) << state.name << ": an edge in the other state's colour";
-        EXPECT_EQ(shown->count(state.other_caption), 0) << state.name << ": a caption in the other state's colour";
+        EXPECT_GT(shown->count(own.edge), 0) << state.name << ": no edge in its colour";
+        EXPECT_GT(shown->part(top).count(own.caption), caption_points) << state.name << ": the caption";
+        EXPECT_EQ(shown->count(other.edge), 0) << state.name << ": an edge in the other state's colour";
+        EXPECT_EQ(shown->count(other.caption), 0) << state.name << ": a caption in the other state's colour";
         // Drawn again whole by the window system, the frame shows the same.
         RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         EXPECT_TRUE(look_once_still(frame, whole) == shown) << state.name << ": drawn again, it shows otherwise";

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/non_copyable.h"
 #include "support/windows/picture.h"
 
 // Shared with the hook that reads the pictures.
@@ -23,11 +24,9 @@ struct DrawnPicture {
 // from the object's making until it is read: what the window system may put on the display at any moment, however
 // the program's drawings and the display's updates fall. A look at the display sees only some of them: those that
 // the window system happened to show while the test looked. Each differs from the one before it.
-class DrawnPictures {
+class DrawnPictures : NonCopyable {
 public:
     explicit DrawnPictures(HWND window);
-    DrawnPictures(const DrawnPictures&) = delete;
-    DrawnPictures& operator=(const DrawnPictures&) = delete;
     ~DrawnPictures();
     // False, with a failure added, where the hook that reads them cannot be set in the window's thread.
     explicit operator bool() const { return looks_ != nullptr; }
