@@ -98,11 +98,18 @@ void send(benchmark::State& state, int flags, int recipients, std::size_t text_s
 // The stand-in messaging library alone, given the calls that a send above makes of it: a name lookup for the sender
 // and for each recipient, then the message. Its record of each call is part of the cases above.
 void stand_in_alone(benchmark::State& state, int recipients, std::size_t text_size) {
+    // The load order first: without it the system's own library takes the stand-in's place where no send ran before.
+    prefer_stand_ins();
     const HMODULE mapi = LoadLibraryA(KOV_MAPI_STANDIN);
     const auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(mapi, name)); };
     const auto reset = reinterpret_cast<void (*)()>(entry("StandInReset"));
     const auto resolve_name = reinterpret_cast<LPMAPIRESOLVENAME>(entry("MAPIResolveName"));
     const auto send_mail = reinterpret_cast<LPMAPISENDMAIL>(entry("MAPISendMail"));
+    if (!reset || !resolve_name || !send_mail) {
+        state.SkipWithError("the stand-in messaging library did not load");
+        if (mapi) FreeLibrary(mapi);
+        return;
+    }
     std::string from = "office@example.com", text(text_size, 'x');
     std::vector<std::string> names;
     for (int i = 0; i < recipients; ++i) names.push_back(addresses(i, 1));

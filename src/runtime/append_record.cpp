@@ -448,8 +448,11 @@ std::unique_ptr<PendingAppend> PendingAppend::begin(AppendRecordNames names) {
         File file = os::create_new_file(path);
         if (!file) continue;
         // Held from the first: one that another replacement finds without its record is not taken for one left so. One
-        // that another found before it was held is taken away by that one, as a record whose writing never began.
-        if (!os::try_lock_for_writing(file.get()) || identity_of(path) != os::file_identity(file.get())) continue;
+        // that another found before it was held is taken away by that one, as a record whose writing never began, where
+        // the system lets others delete a file open here: its name may then lead to another's.
+        if (!os::try_lock_for_writing(file.get()) ||
+            (os::kept_files_may_go_while_open() && identity_of(path) != os::file_identity(file.get())))
+            continue;
         if (rt_fseek(file.get(), record_room, SEEK_SET) == 0)
             return std::make_unique<PendingAppend>(Made{}, std::move(names), std::move(path), std::move(file),
                                                    record_room, true);

@@ -16,6 +16,9 @@ namespace kov::os {
 File open_file(const std::string& path, const char* mode);
 // Creates a file for update; null when it already exists.
 File create_new_file(const std::string& path, WhileOpen others = WhileOpen::kept);
+// Whether another program may delete a file made kept while it is open here (POSIX), so that its name may lead to
+// another file by then; under Windows it keeps its name until it is closed.
+bool kept_files_may_go_while_open();
 bool seek(std::FILE* file, int64_t offset, int whence);
 int64_t tell(std::FILE* file);
 bool truncate(std::FILE* file, int64_t length);
@@ -108,6 +111,9 @@ void* module_entry(void* module, const std::string& name);
 std::string module_path(void* module);
 void unload_module(void* module);
 int last_error();
+// Sets what last_error tells: 0 clears it, before a call that reports its failures there and leaves it as it is on
+// success.
+void set_last_error(int error);
 
 char decimal_character();
 

@@ -36,6 +36,7 @@ File open_file(const std::string& path, const char* mode) {
                                                        : std::fopen(path.c_str(), (std::string(mode) + "e").c_str()));
 }
 File create_new_file(const std::string& path, WhileOpen) { return File(std::fopen(path.c_str(), "w+bxe")); }
+bool kept_files_may_go_while_open() { return true; }
 bool seek(std::FILE* file, int64_t offset, int whence) { return fseeko(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return ftello(file); }
 bool truncate(std::FILE* file, int64_t length) { return ftruncate(fileno(file), length) == 0; }
@@ -207,6 +208,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { dlclose(module); }
 int last_error() { return errno; }
+void set_last_error(int error) { errno = error; }
 
 char decimal_character() { return *std::localeconv()->decimal_point; }
 

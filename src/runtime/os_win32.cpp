@@ -73,6 +73,8 @@ File create_new_file(const std::string& path, WhileOpen others) {
     if (!file) _close(descriptor);
     return file;
 }
+// A kept file is made by _open, which shares it for reading and writing only: nobody deletes it while it is open.
+bool kept_files_may_go_while_open() { return false; }
 
 bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, offset, whence) == 0; }
 int64_t tell(std::FILE* file) { return _ftelli64(file); }
@@ -239,8 +241,11 @@ uint32_t name_count(const std::string& path) {
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     const ScopeExit close([file] { CloseHandle(file); });
-    BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
+    // The count alone: the whole information also asks the volume's driver for its serial number, which costs more
+    // than the rest.
+    FILE_STANDARD_INFO standard{};
+    return GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ? standard.NumberOfLinks
+                                                                                            : 0;
 }
 
 PathKind path_kind(const std::string& path) {
@@ -414,6 +419,7 @@ std::string module_path(void* module) {
 }
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }
+void set_last_error(int error) { SetLastError(static_cast<DWORD>(error)); }
 
 char decimal_character() {
     char text[8] = ".";

@@ -24,10 +24,15 @@ void rt_sleep(int tenths) {
     }
 }
 
-int rt_system_command(std::string_view command) {
+CommandRun rt_run_command(std::string_view command) {
+    if (!rt_platform_hook) return {};
     std::string terminated(command);
-    return platform_request(PlatformRequest::run_command, 0, terminated.data());
+    os::set_last_error(0);
+    const int code = platform_request(PlatformRequest::run_command, 0, terminated.data());
+    return {.started = code != command_not_started || os::last_error() == 0, .exit_code = code};
 }
+
+int rt_system_command(std::string_view command) { return rt_run_command(command).exit_code; }
 
 std::string command_for_file(std::string_view command, std::string_view file_name) {
     const bool quoted_in_command = command.find("\"%s\"") != std::string_view::npos;
@@ -43,7 +48,7 @@ bool rt_local_print(std::string_view text) {
         report(Report::plain, msg_format(SM_LPRINT, text));
         return false;
     }
-    return rt_system_command(command_for_file(command, text)) != command_not_started;
+    return rt_run_command(command_for_file(command, text)).started;
 }
 
 }  // namespace kov

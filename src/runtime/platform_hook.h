@@ -58,6 +58,16 @@ void rt_sleep(int tenths);
 
 // What rt_system_command answers for a command that cannot be started.
 constexpr int command_not_started = -1;
+// What running a command came to. A program may end with any code, command_not_started's too: whether it started is
+// told by the system's report of why it could not (the window system's last error, the C library's errno), which the
+// runner leaves clear when it started one.
+struct CommandRun {
+    bool started = false;
+    int exit_code = command_not_started;
+    bool operator==(const CommandRun&) const = default;
+};
+// Runs a command line and waits for it.
+CommandRun rt_run_command(std::string_view command);
 // Runs a command line and waits for it. Its exit code, or command_not_started.
 int rt_system_command(std::string_view command);
 // The command with the file's name, quoted when it needs to be, in place of "%s" or else at its end.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <regex>
@@ -85,6 +86,34 @@ const std::vector<int> keys = {
 // A menu of the bar, and a letter that picks one of its items, as a user who knows the menus types them.
 const std::vector<int> menus = {'F', 'E', 'V', 'W', 'H'};
 const std::vector<int> items = {'C', 'O', 'N', 'D', 'I', 'L', 'X', 'S', 'U', 'A', 'P', 'T'};
+
+// Whether a program holds the frame from the display while it draws what is in it whole (as the desk does when it
+// brings a screen over a maximised one): the frame's style then lacks WS_VISIBLE, so that to another program every
+// window in the frame reads as hidden, one that is closing or coming as much as the others. Nothing about them shows
+// until the frame is shown again.
+bool held_from_display(HWND frame) { return IsWindow(frame) && (GetWindowLongA(frame, GWL_STYLE) & WS_VISIBLE) == 0; }
+
+// How the wait for a step's effect went.
+struct StepWait {
+    bool over = false;          // the effect showed, or something came instead
+    bool shown = false;         // the effect showed
+    bool held = false;          // the frame was held from the display at one of the looks
+    bool seemed_shown = false;  // while it was held, which is not yet the effect
+};
+
+// Waits as wait_until does until the effect shows, or the step is interrupted. While the frame is held, nothing that
+// its windows seem to show counts, their going least of all.
+StepWait wait_for_effect(const std::function<bool()>& held, const std::function<bool()>& effect,
+                         const std::function<bool()>& interrupted) {
+    StepWait wait;
+    wait.over = wait_until([&] {
+        if (!held()) return (wait.shown = effect()) || interrupted();
+        wait.held = true;
+        wait.seemed_shown = wait.seemed_shown || effect();
+        return interrupted();
+    });
+    return wait;
+}
 
 // A grid's rows as its lines between them show, whatever its colours: only those lines run across the cells in one
 // colour from side to side, since the lines between columns cross every other pixel row. Taken over the left half of
@@ -200,10 +229,16 @@ protected:
     int dialog_events = 0;
     int previews = 0;
     int errands = 0;
-    int errands_begun = 0;            // from rest
-    int steps_in_vain = 0;            // whose effect never showed
-    std::vector<std::string> unrest;  // what stood in the way of each errand that could not begin
-    std::vector<std::string> vain;    // each step without effect, and what the desk showed then
+    int errands_begun = 0;  // from rest
+    int steps_in_vain = 0;  // whose effect never showed
+    // What the summary tells of an errand that could not begin or a step without effect: what the desk showed then, and
+    // the input before it.
+    struct Oddity {
+        std::string what;
+        std::string input;
+    };
+    std::vector<Oddity> unrest;  // what stood in the way of each errand that could not begin
+    std::vector<Oddity> vain;    // each step without effect
     std::string last_check;
     std::map<std::string, int> tally;  // what the steps came to, by kind
     std::string untexted;              // a message or button shown without its text, and the input before it
@@ -438,13 +473,8 @@ protected:
         return nullptr;
     }
 
-    // Whether the desk holds its frame from the display while it draws a screen in it whole (as it brings a screen over
-    // a maximised one): the frame's style then lacks WS_VISIBLE, so that to another program every window in the frame
-    // reads as hidden, a screen that is closing or coming as much as the others. Nothing about them shows until the
-    // frame is shown again.
-    bool frame_held() const {
-        return IsWindow(frame()) && !program().exit_code() && (GetWindowLongA(frame(), GWL_STYLE) & WS_VISIBLE) == 0;
-    }
+    // Whether the desk holds its frame from the display.
+    bool frame_held() const { return !program().exit_code() && held_from_display(frame()); }
 
     // The Customers screen alone in a frame that is not minimized, no form open over or under it, and no menu open:
     // where every errand begins, once the menu bar is the desk's.
@@ -469,15 +499,21 @@ protected:
     std::optional<bool> desk_menu_bar() {
         if (tool_bar_shows()) return true;
         const HWND screen = active_screen();
+        const bool past_system_menu = screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU);
+        remember(past_system_menu ? "the menu bar: Alt, Right, Down" : "the menu bar: Alt, Down");
         press_on_keyboard(VK_MENU);
-        if (screen && IsZoomed(screen) && (GetWindowLongA(screen, GWL_STYLE) & WS_SYSMENU) != 0)
-            press_on_keyboard(VK_RIGHT);
+        if (past_system_menu) press_on_keyboard(VK_RIGHT);
         press_on_keyboard(VK_DOWN);
         std::string status;
+        bool menu = false;
         const bool known = step_shows([&] {
-            status = status_line();
-            return in_a_menu() && (status.starts_with(desk_first_item) || status.starts_with(system_first_item));
+            status = status_message();
+            menu = in_a_menu();
+            return menu && (status.starts_with(desk_first_item) || status.starts_with(system_first_item));
         });
+        if (!known)
+            remember(std::string("the menu bar looked at: ") + (menu ? "in a menu" : "no menu") + ", status \"" +
+                     status + '"');
         press_key(VK_ESCAPE);
         press_key(VK_ESCAPE);
         (void)step_shows([&] { return !in_a_menu(); });
@@ -492,25 +528,16 @@ protected:
     // nothing of it yet, its windows' going least of all.
     [[nodiscard]] bool step_shows(const std::function<bool()>& effect,
                                   std::source_location step = std::source_location::current()) {
-        bool shown = false;
-        bool held = false;
-        bool seemed_shown = false;  // while held, which is not yet the effect
-        const auto seen = [&] {
-            if (!frame_held()) return (shown = effect()) || interrupted();
-            held = true;
-            seemed_shown = seemed_shown || effect();
-            return interrupted();
-        };
-        const bool over = wait_until(seen);
-        if (held)
-            ++tally[seemed_shown ? "step: a held frame awaited, which seemed to show the effect"
-                                 : "step: a held frame awaited"];
-        if (!over) {
+        const StepWait wait = wait_for_effect([&] { return frame_held(); }, effect, [&] { return interrupted(); });
+        if (wait.held)
+            ++tally[wait.seemed_shown ? "step: a held frame awaited, which seemed to show the effect"
+                                      : "step: a held frame awaited"];
+        if (!wait.over) {
             ++steps_in_vain;
-            vain.push_back("line " + std::to_string(step.line()) + ": " + what_is_in_the_way());
-            remember("(the step of " + vain.back() + " showed no effect)");
+            vain.push_back({"line " + std::to_string(step.line()) + ": " + what_is_in_the_way(), history()});
+            remember("(the step of " + vain.back().what + " showed no effect)");
         }
-        return shown;
+        return wait.shown;
     }
 
     // A question is answered as it comes: yes to everything but closing the desk, which the errands leave to the
@@ -550,24 +577,32 @@ protected:
         } else if (in_a_menu()) {
             // Escape closes the menu that is open; out of a menu bar's, the bar stays chosen until the next one.
             const size_t menus_open = open_menus();
+            remember("rest: Escape out of a menu");
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return !in_a_menu() || open_menus() < menus_open; });
         } else if (const HWND dialog = dialog_on_top()) {
             // Its close box, which asks before an order is abandoned.
+            remember("rest: the close box of \"" + window_text(dialog) + '"');
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             (void)step_shows([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
         } else if (IsIconic(frame())) {
+            remember("rest: the frame restored");
             PostMessageA(frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
             (void)step_shows([&] { return !IsIconic(frame()); });
         } else if (viewer_up()) {
+            remember("rest: the viewer's File, Close");
             press_on_keyboard('F', {VK_MENU});
             press_on_keyboard('C');
             (void)step_shows([&] { return !viewer_up(); });
         } else if (const HWND screen = other_screen()) {
+            // A form hidden behind the viewer may come back over the screen meanwhile, and the screen then stays: the
+            // form is what is in the way.
+            remember("rest: the close box of the screen \"" + window_text(screen) + '"');
             PostMessageA(screen, WM_SYSCOMMAND, SC_CLOSE, 0);
-            (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen); });
+            (void)step_shows([&] { return !IsWindow(screen) || !IsWindowVisible(screen) || dialog_on_top(); });
         } else if (active_screen() != customers()) {
             // A form hidden behind the viewer may come back meanwhile, and is then what is in the way.
+            remember("rest: F5 for the customers");
             press_on_keyboard(VK_F5);
             (void)step_shows([&] { return active_screen() == customers() || dialog_on_top(); });
         } else if (const HWND form = open_dialog()) {
@@ -579,20 +614,27 @@ protected:
             click(form, {area.right / 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
             (void)step_shows([&] { return dialog_on_top() == form || !IsWindow(form) || !IsWindowVisible(form); });
         } else {
+            remember("rest: Escape");
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return calm(); });
         }
     }
 
+    // Calm, and still so once the desk has come to rest: as a form closes, a screen that the desk shows again a moment
+    // later reads as gone until then.
+    bool calm_at_rest() const { return calm() && program().comes_to_rest() && calm(); }
+
     // Gives up once a step has had no effect twice: what is in the way does not go as expected.
     bool come_to_calm() {
         constexpr int most_steps_without_effect = 2;
         const int before = steps_in_vain;
-        for (int step = 0; step < most_steps_to_rest && !calm() && !program().exit_code() &&
-                           steps_in_vain - before < most_steps_without_effect;
-             ++step)
+        for (int step = 0;; ++step) {
+            if (calm_at_rest()) return true;
+            if (step == most_steps_to_rest || program().exit_code() ||
+                steps_in_vain - before >= most_steps_without_effect)
+                return false;
             step_towards_rest();
-        return calm();
+        }
     }
 
     bool come_to_rest() {
@@ -608,7 +650,9 @@ protected:
         return false;
     }
 
-    // What keeps the desk from rest, as the summary names it.
+    // What keeps the desk from rest, as the summary names it; "calm" when nothing does, as when a step of an errand
+    // has not had its effect and the desk shows no more than the list. (Whether the menu bar is the desk's, the
+    // input before it tells.)
     std::string what_is_in_the_way() const {
         std::ostringstream text;
         if (program().exit_code()) text << " ended";
@@ -626,11 +670,18 @@ protected:
         if (IsIconic(frame())) text << " frame minimized";
         if (const HWND active = active_screen(); active != customers())
             text << " active \"" << window_text(active) << '"';
-        if (calm()) text << " calm, not the desk's menu bar";
+        if (calm()) text << " calm";
         const HWND focus = program().focus();
         text << " (foreground \"" << window_text(GetForegroundWindow()) << "\", focus " << window_class(focus) << " \""
              << window_text(focus) << "\", status \"" << status_line() << "\")";
         return text.str().substr(1);
+    }
+
+    // The status line's message, which tells of the field that has the keyboard: its text up to the blanks that fill
+    // it to the panes after it, the database's and the clock's. The clock moves on by itself as each minute ends.
+    std::string status_message() const {
+        const std::string line = status_line();
+        return line.substr(0, line.find("  "));
     }
 
     // Where the keyboard is, as far as another program can see it.
@@ -642,7 +693,7 @@ protected:
             return focus == other.focus && EqualRect(&caret, &other.caret) && status == other.status;
         }
     };
-    Cursor cursor() const { return {program().focus(), program().caret(), status_line()}; }
+    Cursor cursor() const { return {program().focus(), program().caret(), status_message()}; }
 
     // Types into the field that has the keyboard and leaves it with Tab, until the keyboard has moved on. The field
     // must show the text first: typing alone moves the caret, and a refusal of the text comes only after the Tab. The
@@ -666,8 +717,8 @@ protected:
     void run_an_errand() {
         ++errands;
         if (!come_to_rest()) {
-            unrest.push_back(what_is_in_the_way());
-            remember("errand: the desk did not come to rest: " + unrest.back());
+            unrest.push_back({what_is_in_the_way(), history()});
+            remember("errand: the desk did not come to rest: " + unrest.back().what);
             ++tally["errand: no rest"];
             return;
         }
@@ -718,7 +769,7 @@ protected:
             return (IsChild(grid, program().focus()) || program().focus() == grid) &&
                    status_line().starts_with(customer_help);
         });
-        if (!picked && !vain.empty()) vain.back() += " after " + click_made.str();
+        if (!picked && !vain.empty()) vain.back().what += " after " + click_made.str();
         remember("the heading says \"" + orders_heading() + '"');
         return picked;
     }
@@ -957,13 +1008,127 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     for (const std::string& title : windows_seen) std::cout << " \"" << title << '"';
     std::cout << "\nSteps by kind:";
     for (const auto& [kind, count] : tally) std::cout << "\n  " << kind << ": " << count;
-    for (const std::string& way : unrest) std::cout << "\nAn errand could not begin: " << way;
-    for (const std::string& step : vain) std::cout << "\nA step showed no effect, of " << step;
+    for (const auto& [way, input] : unrest) std::cout << "\nAn errand could not begin: " << way << "; " << input;
+    for (const auto& [step, input] : vain) std::cout << "\nA step showed no effect, of " << step << "; " << input;
     std::cout << "\nThe database at the end: " << last_check;
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Soak, ::testing::Values("Kdb", "Sqlite", "Postgres"),
                          [](const auto& store) { return store.param; });
+
+// The soak's own looks, on windows of the test's own.
+
+constexpr UINT_PTR hold_ends = 1;
+constexpr UINT_PTR child_goes = 2;
+constexpr UINT moment_ms = 100;
+constexpr int row_height = 20;  // a line ends each row
+constexpr int column_width = 80;
+
+struct Looked {
+    HWND child = nullptr;
+};
+Looked looked;
+
+// Lets the frame be shown again a moment after the timer is set, and takes its child away a moment after that.
+LRESULT CALLBACK held_frame_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER && wparam == hold_ends) {
+        KillTimer(window, hold_ends);
+        SendMessageA(window, WM_SETREDRAW, TRUE, 0);
+        SetTimer(window, child_goes, moment_ms, nullptr);
+        return 0;
+    }
+    if (message == WM_TIMER && wparam == child_goes) {
+        KillTimer(window, child_goes);
+        DestroyWindow(looked.child);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// Draws rows as a grid does: a heading and rows of text, a line under each, lines between the columns.
+LRESULT CALLBACK rows_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wparam, lparam);
+    PAINTSTRUCT painting;
+    const HDC dc = BeginPaint(window, &painting);
+    RECT area{};
+    GetClientRect(window, &area);
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (LONG top = 0; top < area.bottom; top += row_height) {
+        RECT text{column_width / 8, top, column_width, top + row_height - 1};
+        DrawTextA(dc, top == 0 ? "No." : "Row", -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        const RECT line{0, top + row_height - 1, area.right, top + row_height};
+        FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    for (LONG left = column_width; left < area.right; left += column_width) {
+        const RECT line{left, 0, left + 1, area.bottom};
+        FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    SelectObject(dc, font);
+    EndPaint(window, &painting);
+    return 0;
+}
+
+HWND window_of(const char* class_name, WNDPROC procedure, DWORD style, RECT place, HWND parent = nullptr) {
+    const WNDCLASSA description{.lpfnWndProc = procedure,
+                                .hInstance = GetModuleHandleA(nullptr),
+                                .hCursor = LoadCursor(nullptr, IDC_ARROW),
+                                .lpszClassName = class_name};
+    RegisterClassA(&description);
+    return CreateWindowExA(0, class_name, class_name, style | WS_VISIBLE, place.left, place.top,
+                           place.right - place.left, place.bottom - place.top, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// While a frame is held from the display, its child reads as hidden, which is not its going: the wait goes on until
+// the frame shows again, and ends once the child has gone.
+TEST(SoakLooks, AHeldFrameShowsNoEffectUntilItIsShownAgain) {
+    const HWND frame = window_of("SoakHeldFrame", held_frame_procedure, WS_OVERLAPPEDWINDOW, {100, 100, 500, 400});
+    ASSERT_TRUE(frame);
+    looked.child = CreateWindowExA(0, "STATIC", "child", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, frame, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(looked.child);
+    ASSERT_TRUE(painted(frame));
+    SendMessageA(frame, WM_SETREDRAW, FALSE, 0);
+    ASSERT_TRUE(held_from_display(frame));
+    ASSERT_FALSE(IsWindowVisible(looked.child)) << "a held frame's child reads as shown";
+
+    SetTimer(frame, hold_ends, moment_ms, nullptr);
+    const StepWait wait =
+        wait_for_effect([&] { return held_from_display(frame); },
+                        [] { return !IsWindow(looked.child) || !IsWindowVisible(looked.child); }, [] { return false; });
+    EXPECT_TRUE(wait.over && wait.shown);
+    EXPECT_TRUE(wait.held && wait.seemed_shown);
+    EXPECT_FALSE(IsWindow(looked.child)) << "the hold was taken for the child's going";
+    DestroyWindow(frame);
+}
+
+// Rows that show under another window, whose picture looks like rows too, are not among those a click reaches; they
+// are counted apart.
+TEST(SoakLooks, RowsUnderAnotherWindowAreNotClicked) {
+    constexpr int rows = 9;
+    constexpr int rows_covered = 2;
+    constexpr RECT place{100, 100, 100 + 4 * column_width, 100 + (rows + 1) * row_height};
+    const HWND grid = window_of("SoakRows", rows_procedure, WS_POPUP, place);
+    // Over the heading and the first rows, with the line under them.
+    const HWND cover = window_of("SoakRows", rows_procedure, WS_POPUP,
+                                 {place.left, place.top, place.right, place.top + (rows_covered + 1) * row_height});
+    ASSERT_TRUE(grid && cover);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(painted(grid));
+    ASSERT_TRUE(painted(cover));
+
+    const GridRows shown(grid);
+    int hidden = 0;
+    const std::vector<int> reached = shown.rows_with_text(hidden);
+    EXPECT_EQ(shown.count(), rows);
+    EXPECT_EQ(hidden, rows_covered);
+    std::vector<int> below(rows - rows_covered);
+    std::iota(below.begin(), below.end(), rows_covered);
+    EXPECT_EQ(reached, below);
+    DestroyWindow(cover);
+    DestroyWindow(grid);
+}
 
 }  // namespace
 }  // namespace kov::test

@@ -64,6 +64,38 @@ protected:
     }
 };
 
+// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
+// conversation of its own; nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
+    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
+    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
+    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
+    std::optional<std::string> text;
+    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
+        constexpr DWORD timeout_ms = 5000;
+        if (HDDEDATA data =
+                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
+            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
+            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
+            DdeFreeDataHandle(data);
+        }
+        DdeDisconnect(conversation);
+    }
+    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
+    return text;
+}
+
+HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
+std::optional<std::string> read_from_desk(const char* topic, const char* item) {
+    DWORD instance = 0;
+    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
+    std::optional<std::string> text = read_from_desk(instance, topic, item);
+    DdeUninitialize(instance);
+    return text;
+}
+
 // Where a click on the window's caption closes it, in its client coordinates; nothing when it has no close box.
 std::optional<POINT> close_box(HWND window) {
     constexpr LONG caption_reach = 40;
@@ -1593,6 +1625,59 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// The list orders the customers by their names as a clerk looks for them, the same on every store: by the letters,
+// whatever capitals they are written in, a blank before any letter, and names alike in other capitals by their numbers.
+// A click on the Customer heading sorts them so too, and the next click the other way. Before, the list came in the
+// store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview Dental
+// Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as well.
+TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(name_alike_kept(R"(
+    sql insert into customers (customer_no, name, credit_limit) values (19, 'deVries Bakery', 1000)
+    sql insert into customers (customer_no, name, credit_limit) values (20, 'Bay View Motel', 1000)
+    sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))"));
+    launch();
+    if (GetParam() != "Kdb") {
+        ASSERT_TRUE(message_box_says(told_alike, "&OK"));
+    }
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_TRUE(shows(customers(), "20 found"));
+    const std::vector<std::string> ascending = {
+        "Alder & Finch",        "Alder & Finch Architects", "Bay View Motel",          "Bayview Dental Group",
+        "BAYVIEW DENTAL GROUP", "Cedar Ridge School",       "Delgado Freight",         "deVries Bakery",
+        "Eastgate Library",     "Fairweather Insurance",    "Granite Peak Outfitters", "Harbor Light Hotel",
+        "Ironwood Engineering", "Juniper Health Clinic",    "Kestrel Print Works",     "Lakeshore Credit Union",
+        "Meridian Travel",      "Northfield Farms",         "O'Brien & Daughters",     "Pinecrest Veterinary"};
+    const auto listed = [] {
+        std::vector<std::string> names;
+        const std::optional<std::string> read = read_from_desk("customers", "listed_name");
+        for (size_t start = 0; read && start < read->size();) {
+            const size_t end = std::min(read->find('\r', start), read->size());
+            const std::string_view name = trim(std::string_view(*read).substr(start, end - start));
+            if (!name.empty() && name.front() != '\0') names.emplace_back(name);
+            start = end + 2;
+        }
+        return names;
+    };
+    const auto lists = [&](const std::vector<std::string>& names) {
+        if (wait_until([&] { return listed() == names; })) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the list reads";
+        for (const std::string& name : listed()) failure << " | " << name;
+        return failure;
+    };
+    EXPECT_TRUE(lists(ascending));
+    ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
+    const LONG heading = current_row(customer_grid(), -1)->y;
+    RECT client{};
+    GetClientRect(customer_grid(), &client);
+    click(customer_grid(), {client.right / 4, heading});
+    EXPECT_TRUE(lists(ascending));
+    click(customer_grid(), {client.right / 4, heading});
+    EXPECT_TRUE(lists({ascending.rbegin(), ascending.rend()}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class TakenNameOnServer : public TakenName {
 protected:
     // Another program keeps ACME SUPPLY without a search key (`more` runs before, and the key is dropped where
@@ -1703,6 +1788,60 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed
     ASSERT_TRUE(retyped("Bayview Dental Tacoma"));
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
+}
+
+// The box names the first five customers of the first name alike, and says how many more have it and how many have
+// the other names alike. Before, a sixth customer of one name was left out, and the customers of the others counted
+// by their names alone.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameThem) {
+    // Customers from 18 on, kept by another program, and how the box's first sentence then begins.
+    struct Case {
+        std::vector<std::string_view> names;
+        std::string_view told;
+    };
+    const Case cases[] = {
+        {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
+          "Bayview Dental group", "BAYVIEW dental group"},
+         "Customers 2, 18, 19, 20 and 21 have one name in other capitals: Bayview Dental Group, BAYVIEW DENTAL GROUP, "
+         "bayview dental group, BayView Dental Group and Bayview dental group, and so do 2 more customers of that "
+         "name."},
+        {{"BAYVIEW DENTAL GROUP", "ALDER & FINCH ARCHITECTS", "NORTHFIELD FARMS", "northfield farms"},
+         "Customers 1 and 19 have one name in other capitals: Alder & Finch Architects and ALDER & FINCH ARCHITECTS, "
+         "and so do the 5 customers of 2 other names."},
+        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
+          "Alder & finch Architects", "ALDER & Finch Architects", "Bayview dental group"},
+         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
+         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so do 1 "
+         "more customer of that name and the 2 customers of another name."},
+        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
+          "Alder & finch Architects", "ALDER & Finch Architects"},
+         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
+         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so does 1 "
+         "more customer of that name."},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("dropped", "\n    sql drop index customers_folded_name\n")),
+              "dropped\r\n");
+    for (const Case& alike : cases) {
+        SCOPED_TRACE(alike.told);
+        std::string kept;
+        int number = 18;
+        for (const std::string_view name : alike.names) {
+            kept += "\n    sql insert into customers (customer_no, name, credit_limit) values (" +
+                    std::to_string(number++) + ", '" + std::string(name) + "', 1000)";
+        }
+        ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
+        launch();
+        ASSERT_TRUE(message_box_says(alike.told, "&OK"));
+        ASSERT_NO_FATAL_FAILURE(started(false));
+        ASSERT_NO_FATAL_FAILURE(quit());
+        // As it was, for the next: the desk says it again once its mark has gone.
+        ASSERT_EQ(ask_database(reports_once_committed("emptied",
+                                                      "\n    sql delete from customers where customer_no >= 18\n"
+                                                      "    sql drop index customers_names_alike\n")),
+                  "emptied\r\n");
+    }
 }
 
 // The same once the clerk deletes one of them.
@@ -4157,29 +4296,6 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name)
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabaseOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnServers, EarlierDatabaseOnPostgres, ::testing::Values("Postgres"), store_name);
 
-// Another program that reads a field of one of the desk's screens, through the DDE management library, with a
-// conversation of its own; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(DWORD instance, const char* topic, const char* item) {
-    HSZ service_name = DdeCreateStringHandleA(instance, "kovl5w32", CP_WINANSI);
-    HSZ topic_name = DdeCreateStringHandleA(instance, topic, CP_WINANSI);
-    HSZ item_name = DdeCreateStringHandleA(instance, item, CP_WINANSI);
-    std::optional<std::string> text;
-    if (HCONV conversation = DdeConnect(instance, service_name, topic_name, nullptr)) {
-        constexpr DWORD timeout_ms = 5000;
-        if (HDDEDATA data =
-                DdeClientTransaction(nullptr, 0, conversation, item_name, CF_TEXT, XTYP_REQUEST, timeout_ms, nullptr)) {
-            text.emplace(DdeGetData(data, nullptr, 0, 0), '\0');
-            DdeGetData(data, reinterpret_cast<BYTE*>(text->data()), static_cast<DWORD>(text->size()), 0);
-            DdeFreeDataHandle(data);
-        }
-        DdeDisconnect(conversation);
-    }
-    for (HSZ name : {service_name, topic_name, item_name}) DdeFreeStringHandle(instance, name);
-    return text;
-}
-
-HDDEDATA CALLBACK ignore_transaction(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
-
 // A program that reads the products, which are not open, opens them in place of the list of customers, as the user
 // would open a screen as a form; one that reads the list then opens that again, and the desk goes on as it started.
 // The other program runs on a thread of its own, since the desk answers a connection once the screen has opened.
@@ -4208,15 +4324,6 @@ TEST_F(OrderDesk, AnotherProgramThatReadsTheProductsAndThenTheCustomersLeavesThe
     EXPECT_EQ(found, std::string("16 found\r\n") + '\0');
     EXPECT_TRUE(shows(frame(), "16 found")) << boxes_and_front(program());
     quit();
-}
-
-// What another program reads of one of the desk's fields; nothing when the desk refuses or does not answer.
-std::optional<std::string> read_from_desk(const char* topic, const char* item) {
-    DWORD instance = 0;
-    if (DdeInitializeA(&instance, ignore_transaction, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return std::nullopt;
-    std::optional<std::string> text = read_from_desk(instance, topic, item);
-    DdeUninitialize(instance);
-    return text;
 }
 
 // Sales of millions show with their dollar sign and separators, as the orders' totals do: every standing desk sold

@@ -915,6 +915,45 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
               "1\r\n");
 }
 
+// A note whose lines both desks changed: the save is refused, and the form reads the customer again with the other
+// desk's line and the clerk's, which once saved again are kept as one note, as typed, the lines that the field broke at
+// a blank with that blank, those that end in a line break with it. Before, the clerk's line, the last, was put back by
+// itself, and kept the blanks that fill the field's width.
+TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsTheClerksLineAsTyped) {
+    // The note as SQL, its lines apart: the first wraps at a blank, the second ends in a line break.
+    const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
+    const auto note_of = [&](std::string_view barn, std::string_view gate) {
+        return "'Deliver to the loading dock before noon, and call an hour ahead.'" + line_break + "'" +
+               std::string(barn) + "'" + line_break + "'" + std::string(gate) + "'";
+    };
+    const auto noted = [&](std::string_view barn) {
+        return reports_once_committed("noted", "\n    sql update customers set note = " +
+                                                   note_of(barn, "Ring at the gate.") + " where customer_no = 14\n");
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(noted("Carl is at the barn.")), "noted\r\n");
+    const HWND customer = northfield_form();
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line"));
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_DOWN);
+    press_on_keyboard(VK_END);
+    type_on_keyboard(" Twice.");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).ends_with("Ring at the gate. Twice."); }))
+        << shown_text(program().focus());
+    ASSERT_EQ(ask_database(noted("Carl or Ann is at the barn.")), "noted\r\n");
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
+                                 note_of("Carl or Ann is at the barn.", "Ring at the gate. Twice.") +
+                                 ") || ' ' || length(note) from customers where customer_no = 14")),
+              "1 117\r\n");
+}
+
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
 // the new name, the order is refused, since that account takes no new orders. Before, the list's word, read before
 // the number was given again, stood, and the order was kept for the customer on hold.

@@ -57,9 +57,15 @@ TEST_F(StatementTest, Branches) {
     });
 }
 
+const char* line_feed() { return "\n"; }
+
 TEST_F(StatementTest, Variables) {
+    install_kpl_functions({kpl_function("line_feed()", line_feed)});
     expect_outputs({
         {"vars a(3) = 'abcdef' b[3](2) = {'x ', 123} | call note(a ## b[1] ## b[2] ## b[3] ## '.')", "abcx12."},
+        // An initial value loses its trailing blanks only.
+        {"vars lf = line_feed(), a[2] = {'x' ## lf, '\t  '} | call note('[' ## lf ## a[1] ## a[2] ## ']')",
+         "[\nx\n\t]"},
         {"vars n = 2, a[n + 1] | a[3] = 'z' | call note(a[3])", "z"},
         {"global g = 1 | call f | call note(g) | proc f | vars g = 2 | call note(g)", "2 1"},
         {"vars m = 1 | call f | call note(m) | proc f | m = m + 1", "2"},

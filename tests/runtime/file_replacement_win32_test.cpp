@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "runtime/os_win32_calls.h"
 #include "runtime/qz/stream.h"
 #include "runtime/runtime_test.h"
+#include "runtime/scope_guard.h"
 #include "support/temporary_folder.h"
 #include "support/windows/read_elsewhere.h"
 
@@ -368,6 +371,106 @@ TEST_F(FileReplacementOnWindows, AnAppendsRecordLeftUnderItsEarlierNameIsTakenBa
     }
     EXPECT_FALSE(file_exists(record));
     EXPECT_THAT(reports, ElementsAre());
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A new file kept while it is open here cannot be deleted by another meanwhile, so its name leads to it until it is
+// closed; a deletable one goes at once, and for good as its last handle closes.
+TEST(NewFilesOnWindows, AKeptOneKeepsItsNameWhileItIsOpen) {
+    const ScratchDirectory scratch;
+    ASSERT_FALSE(os::kept_files_may_go_while_open());
+    std::optional<NewFile> kept = create_unique_file(".", "tmp");
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(DeleteFileA(kept->path.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileExA(kept->path.c_str(), "elsewhere", MOVEFILE_REPLACE_EXISTING));
+    kept->file.reset();
+    EXPECT_TRUE(DeleteFileA(kept->path.c_str())) << "once it is closed";
+
+    std::optional<NewFile> deletable = create_unique_file(".", "tmp", WhileOpen::deletable);
+    ASSERT_TRUE(deletable);
+    EXPECT_TRUE(DeleteFileA(deletable->path.c_str()));
+    deletable->file.reset();
+    EXPECT_FALSE(file_exists(deletable->path));
+}
+
+// The variable by which this program, run again for the test below, is told to be the append that is killed: it names
+// the file to append to.
+constexpr const char* killed_append_variable = "KOV_TEST_APPEND_UNTIL_KILLED";
+constexpr const char* killed_append_written = "written";
+
+// The append of that program: with every name for a record taken, it writes into a file without a name, says so in
+// the file `killed_append_written` beside it, and waits to be killed.
+[[noreturn]] void append_until_killed(const std::string& place) {
+    std::unique_ptr<PendingAppend> append = PendingAppend::begin(AppendRecordNames(place));
+    if (!append) std::exit(2);
+    for (int line = 0; line < 1000; ++line) std::fputs("a line of an append that is killed\r\n", append->get());
+    if (std::fflush(append->get()) != 0) std::exit(3);
+    std::FILE* written = std::fopen(join_path(directory_part(place), killed_append_written).c_str(), "w");
+    if (!written || std::fclose(written) != 0) std::exit(4);
+    Sleep(INFINITE);
+    std::exit(5);
+}
+
+// A program killed as it appends, having found every name for a record taken (by the user's files of those names),
+// leaves nothing: the system deletes the file it wrote into, which had no name, as it ends the program.
+TEST_F(FileReplacementOnWindows, AProgramKilledInTheMiddleOfAnAppendThatFoundNoRecordFreeLeavesNothing) {
+    if (const char* place = std::getenv(killed_append_variable)) {
+        // Its own scratch folder, made in the test's temporary folder, goes first.
+        std::filesystem::current_path(directory_part(place));
+        std::filesystem::remove(path());
+        remove_file(path().substr(0, path().size() - 2));
+        append_until_killed(place);
+    }
+    const TemporaryFolder temporary(absolute_path("temporary"));
+    write("r.out", "last week's lines\r\n");
+    std::vector<std::string> users_files = append_record_paths(absolute_path("r.out"));
+    ASSERT_EQ(users_files.size(), 10u);
+    // Those kept for an append as it adds.
+    users_files.erase(users_files.begin() + 9);
+    users_files.erase(users_files.begin() + 4);
+    for (const std::string& name : users_files) write(name, "my notes\r\n");
+    const std::vector<std::string> here = names_here();
+    const std::vector<std::string> in_temporary = temporary.files();
+
+    os::set_environment(killed_append_variable, absolute_path("r.out"));
+    const ScopeExit unset([] { os::set_environment(killed_append_variable, ""); });
+    char program[MAX_PATH] = "";
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    std::string command_line = format_text("\"%s\" --gtest_filter=%s.%s", program,
+                                           testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(),
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    STARTUPINFOA startup{.cb = sizeof startup};
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    CloseHandle(started.hThread);
+    const ScopeExit close([&] { CloseHandle(started.hProcess); });
+    const auto ended = [&] { return WaitForSingleObject(started.hProcess, 0) == WAIT_OBJECT_0; };
+    constexpr int most_tenths = 600;
+    for (int tenth = 0; tenth < most_tenths && !file_exists(killed_append_written) && !ended(); ++tenth) Sleep(100);
+    DWORD code = 0;
+    ASSERT_TRUE(file_exists(killed_append_written))
+        << "the append ended with " << (GetExitCodeProcess(started.hProcess, &code) ? code : 0);
+    ASSERT_TRUE(TerminateProcess(started.hProcess, 9));
+    ASSERT_EQ(WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
+    remove_file(killed_append_written);
+
+    EXPECT_EQ(read_file("r.out"), "last week's lines\r\n");
+    EXPECT_EQ(names_here(), here) << "nothing beside it";
+    EXPECT_EQ(temporary.files(), in_temporary) << "nothing in the temporary folder";
+    FileReplacement added("r.out", ReplacementMode::append);
+    ASSERT_TRUE(added.get());
+    std::fputs("this week's line\r\n", added.get());
+    EXPECT_TRUE(added.commit());
+    EXPECT_EQ(read_file("r.out"), "last week's lines\r\nthis week's line\r\n");
+    EXPECT_EQ(names_here(), here);
+    for (const std::string& name : users_files) EXPECT_EQ(read_file(name), "my notes\r\n");
 }
 
 }  // namespace

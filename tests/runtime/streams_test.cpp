@@ -127,12 +127,20 @@ TEST_F(Streams, TheCurrentDirectoryComesAsItsOwnTextOrInABufferThatHoldsIt) {
     EXPECT_EQ(rt_getcwd_alloc(), here);
 }
 
+// A command that ran may answer -1 as well as one that could not start: the system's report of a failure tells them
+// apart.
 TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
     static std::vector<std::string> commands;
+    static int answer = 0;
+    static int failure = 0;
+    // What the system reports of a program that it does not find, here and under Windows.
+    constexpr int not_found = 2;
     commands.clear();
+    answer = failure = 0;
     rt_platform_hook = [](PlatformRequest request, int, void* data) {
         if (request == PlatformRequest::run_command) commands.emplace_back(static_cast<const char*>(data));
-        return 0;
+        if (failure) os::set_last_error(failure);
+        return answer;
     };
     sm_msg_set(SM_LPRINT, "nothing prints %s");
     const ScopeExit restore([] {
@@ -146,6 +154,20 @@ TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
     EXPECT_TRUE(rt_local_print("a file"));
     EXPECT_THAT(reports, ElementsAre("nothing prints a file"));
     EXPECT_THAT(commands, ElementsAre("lpr -P office \"a file\""));
+
+    answer = command_not_started;
+    os::set_last_error(not_found);
+    EXPECT_TRUE(rt_local_print("a file")) << "a program's own -1, with a failure reported before it ran";
+    EXPECT_EQ(rt_run_command("lpr"), (CommandRun{.started = true, .exit_code = -1}));
+    failure = not_found;
+    EXPECT_FALSE(rt_local_print("a file"));
+    EXPECT_EQ(rt_run_command("lpr"), CommandRun{});
+    EXPECT_EQ(rt_system_command("lpr"), command_not_started);
+    answer = 3;
+    EXPECT_EQ(rt_run_command("lpr"), (CommandRun{.started = true, .exit_code = 3})) << "whatever was reported";
+    failure = 0;
+    rt_platform_hook = nullptr;
+    EXPECT_EQ(rt_run_command("lpr"), CommandRun{}) << "nothing to run it";
 }
 
 TEST_F(Streams, BlocksHaveTheirStatedBytes) {

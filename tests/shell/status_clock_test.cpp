@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include <kov/dialogs.h>
 #include <kov/grid.h>
 
 #include "kovpack/compilers.h"
@@ -57,14 +58,16 @@ proc show_time
 keys = {PF2 = "^show_time"}
 )toml";
 
-// A screen with the buttons of its caption.
+// A screen with the buttons of its caption, and a notice in a box that has one.
 const std::string captioned_screen = bordered_screen("Captioned", 5, 30) + R"toml(system_menu = true
 kpl = '''
 proc show_time
     call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
     @app()->title = "timed"
+proc notice
+    @app()->title = "noticed " ## sm_message_box("Saved.", "Notice", SM_MB_OKCANCEL, "")
 '''
-keys = {PF2 = "^show_time"}
+keys = {PF2 = "^show_time", PF5 = "^notice"}
 )toml";
 
 // A field whose window has a scroll bar of its own, and a grid, each with more rows than it shows.
@@ -126,11 +129,15 @@ std::string time_shown(HWND status) {
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// Holds the left button down at `at` in the window, which the frame's thread follows in a loop of the window system's
-// own while the window has the mouse's capture: the status line's times go on there, and the window keeps the capture.
-void times_go_on_while_held(HWND frame, HWND status, HWND window, POINT at, CalledFrom = {}) {
+// Holds the button down at `at` in the window, which the frame's thread follows in a loop of the window system's own
+// while the window has the mouse's capture: the status line's times go on there, and the window keeps the capture.
+// Wine's desktop tells of a move of the pointer again a moment later: the program takes the last of them before the
+// press, or the loop could take it after the move away, as if the pointer were back where it was pressed.
+void times_go_on_while_held(const Program& program, HWND frame, HWND status, HWND window, POINT at,
+                            Button button = Button::left, CalledFrom = {}) {
     move_mouse(window, at);
-    button_down();
+    ASSERT_TRUE(program.comes_to_rest());
+    button_down(button);
     ASSERT_TRUE(wait_until([&] { return capture_of(frame) == window; }));
     const std::string before = time_shown(status);
     EXPECT_TRUE(wait_until([&] { return time_shown(status) != before; })) << "it stands at " << before;
@@ -266,7 +273,7 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileAFieldsOwnScrollBarIsHeld) {
         GetClientRect(window, &inside);
         // On the thumb, just below the upper arrow.
         const POINT thumb{inside.right + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CYVSCROLL) + 3};
-        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, thumb));
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(program(), frame(), status, window, thumb));
         if (window == texts.front()) keep_picture("status_clock_under_a_held_scroll_bar");
         button_up();
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
@@ -286,38 +293,68 @@ std::optional<POINT> caption_button(HWND window, LRESULT button) {
     return std::nullopt;
 }
 
-// A caption button held down is followed in a loop that takes the mouse's messages alone, and so no timer's. Let go
-// away from it, the button does nothing.
+// The message box of the captioned screen's notice, once it shows; else null.
+HWND notice_box(HWND frame) {
+    HWND box = nullptr;
+    const bool up = wait_until([&] {
+        box = child_with_text(nullptr, "Notice");
+        return box && GetWindowThreadProcessId(box, nullptr) == GetWindowThreadProcessId(frame, nullptr);
+    });
+    return up ? box : nullptr;
+}
+
+// A caption button held down, or a caption held with the right button, is followed in a loop that takes the mouse's
+// messages alone, and so no timer's; also within the loop of a message box, which takes the press itself. Let go away
+// from it, the hold does nothing.
 TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
     start(captioned_screen);
     const HWND captioned = screen("Captioned");
     const HWND status = shown_and_timed(captioned, frame());
     ASSERT_TRUE(status);
+    const auto frame_window = [&] { return frame(); };
+    const auto screen_window = [&] { return captioned; };
+    const auto box_shown = [&] {
+        press_key(VK_F5);
+        return notice_box(frame());
+    };
     const struct {
         const char* name;
-        HWND window;
-        LRESULT button;
-    } buttons[] = {
-        {"the frame's close button", frame(), HTCLOSE},
-        {"the frame's minimise button", frame(), HTMINBUTTON},
-        {"the screen's close button", captioned, HTCLOSE},
+        std::function<HWND()> window;
+        LRESULT part;
+        Button button;
+        const char* picture;
+    } holds[] = {
+        {"the frame's close button", frame_window, HTCLOSE, Button::left, "frames_close_button"},
+        {"the frame's minimise button", frame_window, HTMINBUTTON, Button::left, "frames_minimise_button"},
+        {"the screen's close button", screen_window, HTCLOSE, Button::left, "screens_close_button"},
+        {"the frame's caption, by the right button", frame_window, HTCAPTION, Button::right, "frames_caption"},
+        {"the screen's caption, by the right button", screen_window, HTCAPTION, Button::right, "screens_caption"},
+        {"a message box's close button", box_shown, HTCLOSE, Button::left, "boxs_close_button"},
     };
 
-    for (const auto& [name, window, button] : buttons) {
+    for (const auto& [name, window_of, part, button, picture] : holds) {
         SCOPED_TRACE(name);
-        const std::optional<POINT> on_button = caption_button(window, button);
-        ASSERT_TRUE(on_button);
-        POINT held = *on_button;
+        const HWND window = window_of();
+        ASSERT_TRUE(window);
+        const std::optional<POINT> on_part = caption_button(window, part);
+        ASSERT_TRUE(on_part);
+        POINT held = *on_part;
         ScreenToClient(window, &held);
-        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(frame(), status, window, held));
-        if (window == captioned) keep_picture("status_clock_under_a_held_caption_button");
+        ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(program(), frame(), status, window, held, button));
+        keep_picture(std::string("status_clock_while_held_on_the_") + picture);
         RECT inside{};
-        GetClientRect(captioned, &inside);
-        move_mouse(captioned, middle_of(inside));
-        button_up();
+        GetClientRect(window, &inside);
+        move_mouse(window, middle_of(inside));
+        // The loop has taken the move away, and each late telling of it, before the button is let go.
+        ASSERT_TRUE(program().comes_to_rest());
+        button_up(button);
         ASSERT_TRUE(wait_until([&] { return capture_of(frame()) == nullptr; }));
         ASSERT_TRUE(program().comes_to_rest());
-        EXPECT_TRUE(IsWindowVisible(captioned) && !IsIconic(frame()));
+        EXPECT_TRUE(IsWindowVisible(captioned) && !IsIconic(frame()) && !menu_up(frame()));
+        if (window == frame() || window == captioned) continue;
+        EXPECT_TRUE(IsWindowVisible(window)) << "the box has closed";
+        press_key(VK_ESCAPE);
+        EXPECT_TRUE(frame_title_becomes("noticed " + std::to_string(SM_IDCANCEL)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/os.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
 #include "screen/display/output.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int milliseconds_per_tenth = 100;
 constexpr int longest_idle_tenths = 36000;
 constexpr int most_missed_keys = 1000;
+// What the system reports of a program that it does not find, here and under Windows.
+constexpr int command_not_found = 2;
 
 ScriptedTerminal* instance = nullptr;
 
@@ -93,7 +96,9 @@ int ScriptedTerminal::serve(PlatformRequest request, int argument, void* data) {
         case PlatformRequest::sleep: self.now += *static_cast<const int*>(data); break;
         case PlatformRequest::run_command:
             self.commands.emplace_back(static_cast<const char*>(data));
-            return self.command_result;
+            if (self.commands_start) return self.command_result;
+            os::set_last_error(command_not_found);
+            return command_not_started;
         case PlatformRequest::discard_typeahead:
             std::erase_if(self.script_, [](const auto& step) {
                 const Key* key = std::get_if<Key>(&step);

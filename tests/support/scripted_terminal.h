@@ -67,6 +67,8 @@ public:
     int bells = 0;
     int clears = 0;
     int command_result = 0;
+    // Where false, a command cannot be started: the system reports why, and the answer is -1.
+    bool commands_start = true;
 
 private:
     struct Key {

@@ -52,10 +52,15 @@ CalcError kpl_parse_declaration(Execution& run, Declarator& declarator) {
     }
 }
 
+// Blanks only: a line feed or a tab at the end belongs to the value.
+std::string_view without_trailing_blanks(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 CalcError take_initial_value(Execution& run, kpl_var_rec& variable, int occurrence) {
     calc_value_rec value;
     const CalcError error = run.evaluate(value, CalcType::string);
-    if (!error) variable.set_text(occurrence, trim_trailing(value.text));
+    if (!error) variable.set_text(occurrence, without_trailing_blanks(value.text));
     return error;
 }
 

@@ -213,24 +213,13 @@ bool is_press(const MSG& message) {
     }
 }
 
-// A caption button held down is followed in a loop that takes nothing but the mouse's messages.
-bool holds_caption_button(const MSG& message) {
-    if (message.message != WM_NCLBUTTONDOWN) return false;
-    switch (message.wParam) {
-        case HTCLOSE:
-        case HTMINBUTTON:
-        case HTMAXBUTTON:
-        case HTHELP: return true;
-        default: return false;
-    }
-}
-
 // A press may begin a loop of the window system's own within the window that takes it, ours or another library's (a
-// scroll bar, a border, a caption button held): the status line's times go on there from its beginning, while the
-// mouse rests as well.
+// scroll bar, a border, a caption button held, a caption held by the right button): the status line's times go on
+// there from its beginning, while the mouse rests as well.
 void process_press(MSG& message) {
     using LoopTakes = StatusTimesGoOn::LoopTakes;
-    const StatusTimesGoOn times(holds_caption_button(message) ? LoopTakes::mouse_only : LoopTakes::every_message);
+    const StatusTimesGoOn times(mw_press_begins_mouse_only_loop(message) ? LoopTakes::mouse_only
+                                                                         : LoopTakes::every_message);
     process(message);
 }
 

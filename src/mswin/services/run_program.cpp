@@ -22,7 +22,13 @@ int wait_for_exit(HANDLE process) {
     return GetExitCodeProcess(process, &code) ? static_cast<int>(code) : -1;
 }
 
-int run(std::string& command_line, bool hidden) {
+// What the program answered, or why it could not be started.
+struct Ran {
+    int code = -1;
+    DWORD failure = ERROR_SUCCESS;
+};
+
+Ran run(std::string& command_line, bool hidden) {
     STARTUPINFOA startup{};
     GetStartupInfoA(&startup);
     startup.hStdInput = startup.hStdOutput = startup.hStdError = INVALID_HANDLE_VALUE;
@@ -32,11 +38,12 @@ int run(std::string& command_line, bool hidden) {
     PROCESS_INFORMATION started{};
     if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started)) {
-        return -1;
+        const DWORD failure = GetLastError();
+        return {.failure = failure != ERROR_SUCCESS ? failure : ERROR_FILE_NOT_FOUND};
     }
     CloseHandle(started.hThread);
     const ScopeExit close([&] { CloseHandle(started.hProcess); });
-    return wait_for_exit(started.hProcess);
+    return {.code = wait_for_exit(started.hProcess)};
 }
 
 }  // namespace
@@ -47,14 +54,16 @@ int mw_run_program(std::string command_line, bool hidden) {
     const bool was_enabled = IsWindowEnabled(window) != 0;
     if (was_enabled) EnableWindow(window, FALSE);
 
-    const int result = run(command_line, hidden);
+    const Ran ran = run(command_line, hidden);
 
     if (was_enabled) {
         EnableWindow(window, TRUE);
         SetForegroundWindow(window);
     }
     mw_mouse_check_release();
-    return result;
+    // The caller tells a program that answered -1 from one that never started by this alone.
+    SetLastError(ran.failure);
+    return ran.code;
 }
 
 }  // namespace kov

@@ -15,6 +15,7 @@
 #include "mswin/input/message_loop.h"
 #include "px/dispatch.h"
 #include "runtime/non_copyable.h"
+#include "runtime/scope_guard.h"
 #include "support/session_test.h"
 
 namespace kov::test {
@@ -91,10 +92,11 @@ TEST_F(StatusTimes, ALoopSeenOnlyByItsMessageFilterKeepsTheTimesGoingForAsLongAs
 }
 
 // A window of a library not ours that follows a press in a loop of its own, as the window system's loops do, and holds
-// the program there until `done`.
-class LoopingWindow : NonCopyable {
+// the program there until the loop's `done`.
+class PressedWindow : NonCopyable {
 public:
-    explicit LoopingWindow(std::function<bool()> done) : done_(std::move(done)) {
+    // `follow` is the loop, given the window, which answers whether it ended as done before its patience ran out.
+    PressedWindow(UINT press, std::function<bool(HWND)> follow) : press_(press), follow_(std::move(follow)) {
         const WNDCLASSA description{
             .lpfnWndProc = procedure, .hInstance = GetModuleHandleA(nullptr), .lpszClassName = class_name};
         RegisterClassA(&description);
@@ -102,25 +104,26 @@ public:
                                   nullptr);
         SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    ~LoopingWindow() { DestroyWindow(window_); }
+    ~PressedWindow() { DestroyWindow(window_); }
 
     HWND window() const { return window_; }
-    // Whether the loop ended as `done`, before its patience ran out.
-    bool ended_done = false;
+    // Once the loop has ended: whether it ended as done.
+    std::optional<bool> ended_done;
 
 private:
-    static constexpr const char* class_name = "StatusTimesLoopingWindow";
+    static constexpr const char* class_name = "StatusTimesPressedWindow";
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-        auto* self = reinterpret_cast<LoopingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self && message == WM_LBUTTONDOWN) {
-            self->ended_done = loop_until(self->done_, MSGF_SCROLLBAR);
+        auto* self = reinterpret_cast<PressedWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self && message == self->press_) {
+            self->ended_done = self->follow_(window);
             return 0;
         }
         return DefWindowProcA(window, message, wparam, lparam);
     }
 
-    std::function<bool()> done_;
+    UINT press_;
+    std::function<bool(HWND)> follow_;
     HWND window_ = nullptr;
 };
 
@@ -130,12 +133,46 @@ TEST_F(StatusTimes, APressThatBeginsALoopOfAnotherLibrarysWindowKeepsTheTimesGoi
     const int section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
     ASSERT_GT(section, 0);
     ASSERT_EQ(sm_sb_settext(section, "x"), 0);
-    LoopingWindow other([&] { return text_of(section) != "x"; });
+    PressedWindow other(WM_LBUTTONDOWN,
+                        [&](HWND) { return loop_until([&] { return text_of(section) != "x"; }, MSGF_SCROLLBAR); });
     ASSERT_TRUE(other.window());
 
     ASSERT_TRUE(PostMessageA(other.window(), WM_LBUTTONDOWN, MK_LBUTTON, 0));
     mw_drain_messages(false);
-    EXPECT_TRUE(other.ended_done) << "the loop's times stand still";
+    EXPECT_TRUE(other.ended_done.value_or(false)) << "the loop's times stand still";
+}
+
+// Follows a caption button held down as the window system does: in a loop that takes the mouse's messages alone, and
+// sent messages within its wait, while the window holds the mouse, until `done`.
+bool follow_held_button(HWND window, const std::function<bool()>& done) {
+    SetCapture(window);
+    const ScopeExit let_go([] { ReleaseCapture(); });
+    constexpr auto patience = std::chrono::seconds(20);
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        constexpr DWORD most_milliseconds = 100;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, most_milliseconds, QS_MOUSE | QS_SENDMESSAGE);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    return true;
+}
+
+// A loop of the window system's that no scope covers, such as a dialog's of another library, takes a press on a caption
+// button and hands it on to the loop that follows the button.
+TEST_F(StatusTimes, APressHandedOnByALoopToOneThatTakesTheMouseAloneKeepsTheTimesGoingWhileTheButtonIsHeld) {
+    const int section = sm_sb_insert(0, SBS_ELAPSED_TIME, 10);
+    ASSERT_GT(section, 0);
+    ASSERT_EQ(sm_sb_settext(section, "x"), 0);
+    PressedWindow other(WM_NCLBUTTONDOWN, [&](HWND window) {
+        return follow_held_button(window, [&] { return text_of(section) != "x"; });
+    });
+    ASSERT_TRUE(other.window());
+
+    ASSERT_TRUE(PostMessageA(other.window(), WM_NCLBUTTONDOWN, HTCLOSE, 0));
+    ASSERT_TRUE(loop_until([&] { return other.ended_done.has_value(); }, MSGF_DIALOGBOX));
+    EXPECT_TRUE(*other.ended_done) << "the held button's times stand still";
 }
 
 // A fault within the times' writing, which the window system would hide within a timer's callback and leave the times

@@ -136,7 +136,8 @@ TEST_F(KeyReader, BuiltInKeysFollowTheirRouting) {
 
 // The display goes to the print command in a temporary file, which stays while the program runs, since a command may
 // answer before it has read its file, and goes as the program ends. Where no command is set up the message names the
-// file for the user to print: it stays as long too.
+// file for the user to print: it stays as long too. Only a command that could not start leaves it to nobody: it goes at
+// once, but not for a command that ran and answered -1.
 TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithTheProgram) {
     const ScratchDirectory scratch;
     const TemporaryFolder temporary(absolute_path("temporary"));
@@ -154,27 +155,29 @@ TEST_F(KeyReader, PrintKeyHandsTheDisplayToThePrintCommandInAFileThatGoesWithThe
         const size_t start = message.rfind(' ') + 1;
         return message.substr(start, message.size() - start - 1);
     };
-    const auto print_then_end = [&](const char* command) {
-        set_string_option(SO_LPRINT, command);
+    struct Print {
+        const char* command;
+        int answer;
+        bool starts;
+    };
+    const auto print_then_end = [&](const Print& print) {
+        set_string_option(SO_LPRINT, print.command);
+        terminal.command_result = print.answer;
+        terminal.commands_start = print.starts;
         terminal.press(LP);
         read_all_keys();
-        const bool handed =
-            *command ? terminal.commands.size() == 1 && handed_to(terminal.commands[0])
-                     : last_message().find("SMLPRINT") != std::string::npos && handed_to(named_in(last_message()));
+        if (!print.starts) std::exit(terminal.commands.size() == 1 && left() == 0 ? 0 : 1);
+        const bool handed = *print.command ? terminal.commands.size() == 1 && handed_to(terminal.commands[0])
+                                           : last_message().find("SMLPRINT") != std::string::npos &&
+                                                 handed_to(named_in(last_message()));
         std::exit(handed && left() == 1 ? 0 : 1);
     };
-    EXPECT_EXIT(print_then_end("%s"), testing::ExitedWithCode(0), "") << "the file stays until the program ends";
-    EXPECT_EQ(left(), 0) << "it goes as the program ends";
-    EXPECT_EXIT(print_then_end(""), testing::ExitedWithCode(0), "") << "without a command too";
-    EXPECT_EQ(left(), 0);
-
-    // A command that could not start leaves the file to nobody: it goes at once.
-    set_string_option(SO_LPRINT, "%s");
-    terminal.command_result = command_not_started;
-    terminal.press(LP);
-    read_all_keys();
-    EXPECT_EQ(terminal.commands.size(), 1);
-    EXPECT_EQ(left(), 0);
+    for (const Print& print : {Print{"%s", 0, true}, Print{"%s", command_not_started, true}, Print{"", 0, true},
+                               Print{"%s", command_not_started, false}}) {
+        EXPECT_EXIT(print_then_end(print), testing::ExitedWithCode(0), "")
+            << print.command << " answering " << print.answer << (print.starts ? "" : ", not started");
+        EXPECT_EQ(left(), 0) << "it goes as the program ends";
+    }
 }
 
 TEST_F(KeyReader, IdleTimerFiresWhileNothingIsTypedAndHearsOfTheKey) {
