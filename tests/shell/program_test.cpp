@@ -18,6 +18,7 @@
 #include "runtime/files.h"
 #include "runtime/scope_guard.h"
 #include "shell/two_fields.h"
+#include "support/windows/drawn_pictures.h"
 #include "support/windows/held_pipe.h"
 #include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
@@ -666,14 +667,22 @@ struct MaximisedLook {
     Picture client;
     bool operator==(const MaximisedLook&) const = default;
 };
-MaximisedLook maximised_look(HWND frame, HWND client) {
-    const Picture whole = Picture::of_screen(frame);
+// The frame's look at its maximised screen within a picture of the whole frame.
+MaximisedLook maximised_look_in(const Picture& whole, HWND frame, HWND client) {
     RECT outer{};
     RECT inner{};
     GetWindowRect(frame, &outer);
     GetWindowRect(client, &inner);
     OffsetRect(&inner, -outer.left, -outer.top);
     return {whole.part(frame_top_area(frame)), whole.part(inner)};
+}
+MaximisedLook maximised_look(HWND frame, HWND client) {
+    return maximised_look_in(Picture::of_screen(frame), frame, client);
+}
+
+// The frame's look at its maximised screen once it holds still; none when it does not.
+std::optional<MaximisedLook> still_maximised_look(HWND frame, HWND client) {
+    return look_once_still(frame, [&] { return maximised_look(frame, client); });
 }
 
 // The window and its controls are on show with nothing left to paint.
@@ -682,25 +691,27 @@ bool drawn_whole(HWND window) {
     return std::ranges::none_of(child_windows(window), [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); });
 }
 
-// The frame's looks at its maximised screen, taken while its program is held as a loaded machine would hold it, from
-// now until `done`; the first look is held a while longer.
-template <typename Done>
-std::vector<MaximisedLook> maximised_looks_until(HWND frame, HWND client, Done done) {
+// The frame's looks at its maximised screen as `change` changes it: those taken from the display while its program
+// is held as a loaded machine would hold it, from the change until `done` (the first look held a while longer), and
+// every look that its program drew, at each message from the change until the frame holds still: the display may
+// show any of them, however the drawings and the display's updates fall.
+template <typename Change, typename Done>
+std::vector<MaximisedLook> maximised_looks_of(HWND frame, HWND client, Change change, Done done) {
     constexpr int held_ms = 120;
     constexpr std::size_t most_looks = 400;
     std::vector<MaximisedLook> looks;
+    DrawnPictures drawn(frame);
+    if (!drawn) return looks;
+    change();
     for (const DWORD start = GetTickCount(); !done() && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame);
         if (looks.size() == most_looks) continue;
         looks.push_back(maximised_look(frame, client));
         if (looks.size() == 1) Sleep(held_ms);
     }
+    (void)still_maximised_look(frame, client);
+    for (const DrawnPicture& whole : drawn.read()) looks.push_back(maximised_look_in(whole.picture, frame, client));
     return looks;
-}
-
-// The frame's look at its maximised screen once it holds still; none when it does not.
-std::optional<MaximisedLook> still_maximised_look(HWND frame, HWND client) {
-    return look_once_still(frame, [&] { return maximised_look(frame, client); });
 }
 
 // What the frame's caption may show while its client shows a look taken as the maximised screen changes.
@@ -744,6 +755,11 @@ void expect_before_or_after(const std::vector<MaximisedLook>& looks, const Maxim
             }
             return true;
         };
+        if (!(shows_before || shown.client == after.client) || !caption_right()) {
+            const std::string name = "maximised_look_" + std::to_string(GetTickCount()) + "_" + std::to_string(look);
+            keep_picture(name + "_caption", shown.caption);
+            keep_picture(name + "_client", shown.client);
+        }
         EXPECT_TRUE(caption_right()) << between.context << "look " << look << " of " << looks.size()
                                      << " shows the frame's caption of "
                                      << (shows_before ? between.after : between.before) << " over "
@@ -778,8 +794,8 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
             if (!sibling) sibling = FindWindowExA(client, nullptr, "kovform", "Sibling");
             return sibling && drawn_whole(sibling);
         };
-        press_key(VK_F3);
-        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, painted);
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [] { press_key(VK_F3); }, painted);
         // Once it is on show whole, its screen may have it paint again.
         ASSERT_TRUE(wait_until(painted)) << style;
         ASSERT_TRUE(IsZoomed(sibling)) << style;
@@ -851,8 +867,8 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         ASSERT_GT(shown->client.count(sibling_background), 1'000) << style;
 
         const auto back = [&] { return !IsWindow(sibling) && IsZoomed(main) && drawn_whole(main); };
-        press_key(VK_ESCAPE);
-        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, back);
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [] { press_key(VK_ESCAPE); }, back);
         ASSERT_TRUE(wait_until(back)) << style << "the closing screen " << (IsWindow(sibling) ? "is there" : "has gone")
                                       << "; the one below is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                       << (IsWindowVisible(main) ? "shown" : "hidden");
@@ -916,8 +932,8 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
         ASSERT_EQ(before->client.count(main_background), 0) << caption.name;
 
         const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
-        press_key(VK_F11);
-        const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [] { press_key(VK_F11); }, drawn);
         ASSERT_TRUE(wait_until(drawn)) << caption.name << ": the one selected is " << (IsZoomed(main) ? "" : "not ")
                                        << "maximised";
         ASSERT_TRUE(frame_title_becomes(caption.title + " - [Main]")) << caption.name << window_text(frame());
@@ -962,8 +978,8 @@ TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
     ASSERT_GT(before->client.count(sibling_background), 1'000);
 
     const auto drawn = [&] { return IsZoomed(main) && drawn_whole(main); };
-    press_key(VK_F12);
-    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+    const std::vector<MaximisedLook> looks = maximised_looks_of(
+        frame(), client, [] { press_key(VK_F12); }, drawn);
     ASSERT_TRUE(wait_until(drawn)) << "the one shown again is " << (IsZoomed(main) ? "" : "not ") << "maximised, "
                                    << (IsWindowVisible(main) ? "shown" : "hidden");
     const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
@@ -1004,8 +1020,8 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
     ASSERT_GT(before->client.count(sibling_background), 1'000);
 
     const auto drawn = [&] { return IsZoomed(split) && drawn_whole(split); };
-    press_key(VK_F11);
-    const std::vector<MaximisedLook> looks = maximised_looks_until(frame(), client, drawn);
+    const std::vector<MaximisedLook> looks = maximised_looks_of(
+        frame(), client, [] { press_key(VK_F11); }, drawn);
     EXPECT_TRUE(wait_until([&] { return IsZoomed(split) && GetTopWindow(client) == split; }))
         << "the uppermost window is " << window_text(GetTopWindow(client));
     EXPECT_TRUE(frame_title_becomes("test - [Split]")) << window_text(frame());
@@ -1089,6 +1105,8 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
     for (const Road& road : roads) {
         const std::optional<Picture> before = look_once_still(frame, top);
         ASSERT_TRUE(before) << road.name << ": the frame does not hold still";
+        DrawnPictures drawn(frame);
+        ASSERT_TRUE(drawn) << road.name;
         road.change();
         // Looks go on once the change is done, until they hold still: its drawing may follow.
         std::vector<Picture> looks;
@@ -1107,15 +1125,84 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
         const std::optional<Picture> after = look_once_still(frame, top);
         ASSERT_TRUE(after) << road.name << ": the frame does not hold still";
         EXPECT_NE(*after, *before) << road.name << ": the frame's top shows no change";
+        // And every look that its program drew, which the display may show at any moment.
+        for (const DrawnPicture& whole : drawn.read()) looks.push_back(whole.picture.part(frame_top_area(frame)));
         // Drawn again whole by the window system, the frame shows the same.
         RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         const std::optional<Picture> redrawn = look_once_still(frame, top);
         EXPECT_TRUE(redrawn == after) << road.name << ": the frame's top drawn again shows otherwise";
         for (std::size_t look = 0; look < looks.size(); ++look) {
+            if (!(looks[look] == *before || looks[look] == *after))
+                keep_picture("frame_top_" + std::to_string(GetTickCount()) + "_" + std::to_string(look), looks[look]);
             EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
                 << road.name << ": look " << look << " of " << looks.size()
                 << " shows the frame's edge, caption and menu bar neither as before nor as after";
         }
+    }
+}
+
+// Where the frame's edges change colour with its activation, the frame made inactive by another window and active
+// again shows its edges and caption in the colours of the state it is in, no part of them left in the other state's.
+// The system's colours are set for the test (each state's its own), and put back after.
+TEST_F(Shell, TheFramesEdgesAndCaptionTakeTheColoursOfItsState) {
+    constexpr COLORREF active_edge = RGB(230, 40, 40);
+    constexpr COLORREF inactive_edge = RGB(40, 40, 230);
+    constexpr COLORREF active_caption = RGB(160, 30, 140);
+    constexpr COLORREF inactive_caption = RGB(30, 140, 60);
+    constexpr int parts[] = {COLOR_ACTIVEBORDER,    COLOR_INACTIVEBORDER,        COLOR_ACTIVECAPTION,
+                             COLOR_INACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION};
+    constexpr COLORREF colours[] = {active_edge,      inactive_edge,  active_caption,
+                                    inactive_caption, active_caption, inactive_caption};
+    COLORREF before[std::size(parts)];
+    for (std::size_t part = 0; part < std::size(parts); ++part) before[part] = GetSysColor(parts[part]);
+    ASSERT_TRUE(SetSysColors(std::size(parts), parts, colours));
+    const ScopeExit put_back([&] { SetSysColors(std::size(parts), parts, before); });
+
+    start(main_screen);
+    ASSERT_TRUE(screen("Main"));
+    const HWND frame = this->frame();
+    const HWND away = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "away", WS_POPUP | WS_BORDER, 0,
+                                      GetSystemMetrics(SM_CYSCREEN) - 40, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(away);
+    const ScopeExit gone([&] { DestroyWindow(away); });
+    const RECT top = frame_top_area(frame);
+    const int caption_points = (top.right - top.left) * GetSystemMetrics(SM_CYCAPTION) / 2;
+    struct Colours {
+        COLORREF edge;
+        COLORREF caption;
+    };
+    // By whether the frame is active.
+    constexpr Colours of_state[] = {{inactive_edge, inactive_caption}, {active_edge, active_caption}};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool active;
+    } states[] = {
+        {"active", [] {}, true},
+        {"made inactive",
+         [&] {
+             ShowWindow(away, SW_SHOW);
+             SetForegroundWindow(away);
+         },
+         false},
+        {"made active again", [&] { SetForegroundWindow(frame); }, true},
+    };
+    for (const auto& state : states) {
+        const Colours& own = of_state[state.active];
+        const Colours& other = of_state[!state.active];
+        state.change();
+        ASSERT_TRUE(program().comes_to_rest()) << state.name;
+        const auto whole = [&] { return Picture::of_screen(frame); };
+        const std::optional<Picture> shown = look_once_still(frame, whole);
+        ASSERT_TRUE(shown) << state.name << ": the frame does not hold still";
+        keep_picture(std::string("frame_") + state.name, *shown);
+        EXPECT_GT(shown->count(own.edge), 0) << state.name << ": no edge in its colour";
+        EXPECT_GT(shown->part(top).count(own.caption), caption_points) << state.name << ": the caption";
+        EXPECT_EQ(shown->count(other.edge), 0) << state.name << ": an edge in the other state's colour";
+        EXPECT_EQ(shown->count(other.caption), 0) << state.name << ": a caption in the other state's colour";
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        EXPECT_TRUE(look_once_still(frame, whole) == shown) << state.name << ": drawn again, it shows otherwise";
     }
 }
 

@@ -1,4 +1,5 @@
 // The bar that the frame shows, and the pop-up menu.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,12 +45,15 @@ void attach_to_frame(HMENU bar, HMENU window_list) {
                  reinterpret_cast<LPARAM>(window_list));
 }
 
+// The client's list of windows leaves the bar shown before for the frame menu, so that the bar keeps none of it, and
+// goes into the bar that takes its place. The frame shows the bar before until then: were it given the placeholder
+// in between, it would show an empty bar meanwhile.
 void attach_shown_bar() {
-    attach_to_frame(mw_context().placeholder_bar, mw_context().frame_menu);
-    for (const MenuBar& bar : state().bars) {
-        if (bar.menu != state().shown) continue;
-        attach_to_frame(bar.menu, holds_submenu(bar.menu, bar.window_list) ? bar.window_list : nullptr);
-    }
+    const auto shown = std::ranges::find(state().bars, state().shown, &MenuBar::menu);
+    if (shown == state().bars.end()) return attach_to_frame(mw_context().placeholder_bar, mw_context().frame_menu);
+    attach_to_frame(nullptr, mw_context().frame_menu);
+    attach_to_frame(shown->menu, nullptr);
+    if (holds_submenu(shown->menu, shown->window_list)) attach_to_frame(nullptr, shown->window_list);
 }
 
 // Each time the frame is given a bar it lays itself out and paints itself whole, so the bar is given once the

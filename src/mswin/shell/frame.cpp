@@ -153,6 +153,14 @@ void on_system_colors() {
     }
 }
 
+// The caption and the menu bar are drawn here, the rest as the window system draws it.
+LRESULT on_frame_paint(const WindowMessage& event) {
+    const std::optional<GdiObject<HRGN>> rest = mw_frame_top_painted(event.window, event.wparam);
+    if (!rest) return by_default(event);
+    if (!*rest) return 0;
+    return by_default({event.window, event.message, reinterpret_cast<WPARAM>(rest->get()), event.lparam});
+}
+
 Answer on_window(const WindowMessage& event) {
     switch (event.message) {
         case WM_DESTROY: on_destroy(event.window); return 0;
@@ -167,6 +175,8 @@ Answer on_window(const WindowMessage& event) {
         case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
         case WM_ACTIVATE: mw_frame_activation_changed(LOWORD(event.wparam) != WA_INACTIVE); break;
         case WM_NCACTIVATE: return mw_frame_caption_activated(event.window, event.wparam, event.lparam);
+        case WM_NCPAINT: return on_frame_paint(event);
+        case WM_SETTEXT: return mw_frame_text_set(event.window, [&] { return by_default(event); });
         case WM_ACTIVATEAPP:
             on_application_focus(event.wparam != 0);
             mw_frame_catch_up_activation();

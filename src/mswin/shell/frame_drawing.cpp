@@ -14,6 +14,9 @@ extern "C" DWORD WINAPI DrawMenuBarTemp(HWND window, HDC dc, RECT* place, HMENU 
 namespace kov {
 namespace {
 
+// WM_NCPAINT's word for the whole window, in place of a region of the screen.
+constexpr WPARAM whole_window_update = 1;
+
 // Where the parts of the frame's top lie in its window.
 struct FrameTop {
     RECT caption;  // without the line below it
@@ -138,10 +141,14 @@ bool put_top(HWND frame, const FrameTop& place, const TopDrawing& drawing) {
     }
     // One drawing: the window system may put the picture on the display between any two.
     BitBlt(display, 0, 0, width, height, sheet.get(), 0, 0, SRCCOPY);
+    return true;
+}
 
-    // Drawn again, the caption would show blank for a moment as it is filled, the bar half drawn, and the edge above
-    // them too; the edges beside the client and below it paint as they are due, and so does the bar where it was not
-    // drawn here.
+// The frame's top as put on the display, and left so: drawn again, the caption would show blank for a moment as it is
+// filled, the bar half drawn, and the edge above them too; the edges beside the client and below it paint as they are
+// due, and so does the bar where it was not drawn here.
+bool put_top_for_good(HWND frame, const FrameTop& place, const TopDrawing& drawing) {
+    if (!put_top(frame, place, drawing)) return false;
     RECT drawn = place.whole;
     if (!drawing.menu_bar) drawn.bottom = place.caption.bottom + 1;
     POINT origin{};
@@ -153,14 +160,32 @@ bool put_top(HWND frame, const FrameTop& place, const TopDrawing& drawing) {
     return true;
 }
 
+// What a drawing of the top draws itself, on the screen: the caption but for its buttons, which are taken from the
+// display, and the menu bar with the line below it.
+GdiObject<HRGN> drawn_on_screen(HWND frame, const FrameTop& place) {
+    const auto combine = [](HRGN into, RECT part, int mode) {
+        const GdiObject<HRGN> area(CreateRectRgnIndirect(&part));
+        CombineRgn(into, into, area.get(), mode);
+    };
+    GdiObject<HRGN> drawn(CreateRectRgnIndirect(&place.caption));
+    for (const RECT& button : place.buttons) combine(drawn.get(), button, RGN_DIFF);
+    if (!IsRectEmpty(&place.menu_bar))
+        combine(drawn.get(), {place.menu_bar.left, place.menu_bar.top, place.menu_bar.right, place.whole.bottom},
+                RGN_OR);
+    const RECT outer = window_rect(frame);
+    OffsetRgn(drawn.get(), outer.left, outer.top);
+    return drawn;
+}
+
 }  // namespace
 
 bool mw_frame_put_with_caption(HWND window, HDC picture) {
     HWND frame = mw_context().frame_wnd;
     const std::optional<FrameTop> place = classic_top(frame);
     return place &&
-           put_top(frame, *place,
-                   {.active = caption_shows_active(frame), .menu_bar = true, .window = window, .picture = picture});
+           put_top_for_good(
+               frame, *place,
+               {.active = caption_shows_active(frame), .menu_bar = true, .window = window, .picture = picture});
 }
 
 std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPARAM update) {
@@ -173,7 +198,40 @@ std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPA
     // As the frame's default procedure does, its client tells its active window.
     SendMessageW(mw_context().client_wnd, WM_NCACTIVATE, active, update);
     const LRESULT answer = DefWindowProcW(frame, WM_NCACTIVATE, active, mw_caption_unpainted);
-    put_top(frame, *place, {.active = active != FALSE});
+    put_top_for_good(frame, *place, {.active = active != FALSE});
+    return answer;
+}
+
+std::optional<GdiObject<HRGN>> mw_frame_top_painted(HWND frame, WPARAM update) {
+    const std::optional<FrameTop> place = classic_top(frame);
+    if (!place) return std::nullopt;
+    const GdiObject<HRGN> drawn = drawn_on_screen(frame, *place);
+    GdiObject<HRGN> rest(CreateRectRgn(0, 0, 0, 0));
+    if (update == whole_window_update) {
+        const RECT outer = window_rect(frame);
+        const GdiObject<HRGN> window(CreateRectRgnIndirect(&outer));
+        CombineRgn(rest.get(), window.get(), nullptr, RGN_COPY);
+    } else {
+        CombineRgn(rest.get(), reinterpret_cast<HRGN>(update), nullptr, RGN_COPY);
+    }
+    const GdiObject<HRGN> due(CreateRectRgn(0, 0, 0, 0));
+    if (CombineRgn(due.get(), rest.get(), drawn.get(), RGN_AND) == NULLREGION) return std::nullopt;
+    if (!put_top(frame, *place, {.active = caption_shows_active(frame), .menu_bar = true})) return std::nullopt;
+    if (CombineRgn(rest.get(), rest.get(), drawn.get(), RGN_DIFF) == NULLREGION) rest.reset();
+    return rest;
+}
+
+LRESULT mw_frame_text_set(HWND frame, const std::function<LRESULT()>& set) {
+    const std::optional<FrameTop> place = classic_top(frame);
+    if (!place) return set();
+    // The window system draws the caption of a window that shows one anew as its text is set, in many drawings. Told
+    // for that moment that the frame shows none, it leaves the caption as it is (the frame keeps its place for it
+    // until it is laid out again), to be drawn here at once.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(frame, GWL_STYLE));
+    SetWindowLongPtrW(frame, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_CAPTION)));
+    const LRESULT answer = set();
+    SetWindowLongPtrW(frame, GWL_STYLE, static_cast<LONG_PTR>(style));
+    put_top_for_good(frame, *place, {.active = caption_shows_active(frame)});
     return answer;
 }
 

@@ -9,7 +9,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
+
+#include "mswin/gdi/handles.h"
 
 namespace kov {
 
@@ -24,5 +27,14 @@ inline constexpr LPARAM mw_caption_unpainted = -1;
 // Answers WM_NCACTIVATE for the frame: the client's active window is told, and the frame's caption drawn in its new
 // state in one drawing. Nothing where the window system is to answer as it does.
 std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPARAM update);
+
+// Answers WM_NCPAINT for the frame, whose `update` holds the caption or the menu bar: both are drawn in one drawing.
+// Gives the part of `update` left for the window system to paint, the edges (null where none is left); nothing where
+// the window system is to paint it all.
+std::optional<GdiObject<HRGN>> mw_frame_top_painted(HWND frame, WPARAM update);
+
+// Sets the frame's text by `set` (the window system's setting, whose answer is given), and draws the caption that
+// shows it in one drawing.
+LRESULT mw_frame_text_set(HWND frame, const std::function<LRESULT()>& set);
 
 }  // namespace kov

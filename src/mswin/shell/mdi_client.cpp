@@ -15,6 +15,7 @@
 #include "mswin/input/mouse.h"
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
+#include "mswin/shell/frame_drawing.h"
 #include "mswin/shell_hooks.h"
 #include "runtime/boundary.h"
 #include "runtime/text.h"
@@ -272,8 +273,10 @@ void mw_frame_title_refresh() {
     std::wstring title = mw_multibyte_to_wide(code_page != 0 ? code_page : CP_ACP, context.frame_title);
     if (shown && IsZoomed(shown)) title += L" - [" + text_of(shown) + L"]";
     // Past the frame's own procedure, whose MDI handling would keep all of it as the frame's own title.
-    if (title != text_of(context.frame_wnd))
-        DefWindowProcW(context.frame_wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
+    if (title == text_of(context.frame_wnd)) return;
+    mw_frame_text_set(context.frame_wnd, [&] {
+        return DefWindowProcW(context.frame_wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
+    });
 }
 
 void mw_load_client_wallpaper() {

@@ -39,6 +39,15 @@ Picture Picture::of_screen(HWND window) {
     return copy_from(nullptr, frame);
 }
 
+Picture Picture::of_pixels(int width, int height, const uint32_t* pixels) {
+    Picture picture;
+    picture.width_ = width;
+    picture.height_ = height;
+    picture.pixels_.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (uint32_t& pixel : picture.pixels_) pixel &= color_bits;
+    return picture;
+}
+
 Picture Picture::drawn(int width, int height, const std::function<void(HDC)>& draw) {
     Picture picture;
     const BITMAPINFO info{header_for(width, height)};

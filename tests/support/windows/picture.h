@@ -16,6 +16,8 @@ public:
     static Picture of_client(HWND window);
     // What the desktop shows within the frame of any program's window, or with null all of it.
     static Picture of_screen(HWND window = nullptr);
+    // Pixels as a 32-bit bitmap holds them, rows from the top.
+    static Picture of_pixels(int width, int height, const uint32_t* pixels);
     // What `draw` puts on a white sheet.
     static Picture drawn(int width, int height, const std::function<void(HDC)>& draw);
 
