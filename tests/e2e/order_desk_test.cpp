@@ -2418,11 +2418,13 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
     };
     // The looks go on a while after the sales have come back, until their panes and what lies in them have painted.
+    // The display mostly stands still between looks: a look like the one before it keeps that one's picture.
     std::vector<Picture> pictures;
+    std::vector<std::size_t> picture_of_look;
     std::optional<std::size_t> back_at;
     int looks_after = 0;
     const auto painted = [&] {
-        if (!back_at && back()) back_at = pictures.size();
+        if (!back_at && back()) back_at = picture_of_look.size();
         return back_at &&
                std::ranges::none_of(child_windows(sales),
                                     [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); }) &&
@@ -2430,10 +2432,14 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     };
     for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame());
-        if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
+        if (picture_of_look.size() == most_looks) continue;
+        Picture picture = Picture::of_screen();
+        if (pictures.empty() || picture != pictures.back()) pictures.push_back(std::move(picture));
+        picture_of_look.push_back(pictures.size() - 1);
     }
     std::vector<FrameLook> looks;
     for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
+    const auto look_at = [&](std::size_t look) -> const FrameLook& { return looks[picture_of_look[look]]; };
     ASSERT_TRUE(wait_until(back)) << desk_state(program());
     ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
     FrameLook after;
@@ -2442,37 +2448,41 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_NE(after.menu_bar, before.menu_bar);
     EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     // The looks from the one that shows the menu gone on.
-    const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    std::size_t first = 0;
+    while (first < picture_of_look.size() && look_at(first).menu_bar == opened) ++first;
     const int bars_after = after.client.count(bar_color);
     ASSERT_GT(bars_after, 0) << "the chart shows no bars";
     const auto failure_count = [] {
         return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     };
     bool kept = false;
-    for (auto look = first; look != looks.end(); ++look) {
-        const auto index = static_cast<std::size_t>(look - looks.begin());
-        const std::string which = "look " + std::to_string(index) + " of " + std::to_string(looks.size());
+    for (std::size_t index = first; index < picture_of_look.size(); ++index) {
+        const FrameLook& look = look_at(index);
+        const std::string which = "look " + std::to_string(index) + " of " + std::to_string(picture_of_look.size());
         const int failures_before = failure_count();
-        const bool shows_viewer = look->client == before.client;
+        const bool shows_viewer = look.client == before.client;
         if (!shows_viewer) {
-            EXPECT_EQ(look->client.count(bar_color), bars_after)
+            EXPECT_EQ(look.client.count(bar_color), bars_after)
                 << which << " shows the chart's bars as they are not once the sales are back";
         }
-        if (index < back_at.value_or(looks.size())) {
-            EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+        if (index < back_at.value_or(picture_of_look.size())) {
+            EXPECT_TRUE(look.tool_bar == before.tool_bar || look.tool_bar == after.tool_bar)
                 << which << " shows the tool bar row neither as the viewer's nor as the sales'";
-            EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
+            EXPECT_TRUE(viewers_menu_bar(look.menu_bar) || look.menu_bar == after.menu_bar)
                 << which << " shows the menu bar neither as the viewer's nor as the sales'";
             if (shows_viewer) {
-                EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
-                EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
-                EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+                EXPECT_TRUE(look.caption == before.caption) << which << " shows another caption over the viewer";
+                EXPECT_TRUE(viewers_menu_bar(look.menu_bar)) << which << " shows another menu bar over the viewer";
+                EXPECT_TRUE(look.tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
             }
         }
         // The first look found wrong, and the one before it, are kept for a person to look at.
         if (failure_count() != failures_before && !std::exchange(kept, true)) {
-            if (index > 0) keep_picture("viewer-closed-look-" + std::to_string(index - 1), pictures[index - 1]);
-            keep_picture("viewer-closed-look-" + std::to_string(index), pictures[index]);
+            const auto keep = [&](std::size_t shown) {
+                keep_picture("viewer-closed-look-" + std::to_string(shown), pictures[picture_of_look[shown]]);
+            };
+            if (index > 0) keep(index - 1);
+            keep(index);
         }
     }
     ASSERT_NO_FATAL_FAILURE(quit());
