@@ -4859,6 +4859,31 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A name of 39 small ae ligatures, as the desk's code page writes them, shows cut with its dots inside its column: the
+// list counts a letter beyond ASCII by its code, the ligature as wide as a W. Before, char_to_int gave its code as a
+// negative number, so the list counted it as a narrow letter and showed the name whole, clipped by the column's edge
+// without a sign that it was cut.
+TEST_F(OrderDesk, ANameOfLettersBeyondAsciiShowsCutWithItsDotsInsideItsColumn) {
+    constexpr char ae = '\xe6';
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("name = '" + std::string(39, ae) + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::optional<std::string> listed = read_from_desk("customers", "listed_name");
+    ASSERT_TRUE(listed.has_value());
+    // It sorts as a name of A's, the first.
+    EXPECT_TRUE(listed->starts_with(std::string(18, ae) + "...\r\n")) << *listed;
+
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND grid = customer_grid();
+    ASSERT_TRUE(lists_rows(grid, 1));
+    std::vector<LONG> lines;
+    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
+    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
+    ASSERT_TRUE(ink);
+    constexpr LONG room_to_spare = 4;
+    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches its column's edge at " << lines[1];
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A product's description longer than the sales list's column shows there cut, with dots, and whole as the mouse rests
 // on it; the list keeps it whole for another program. Before, the column cut it at its edge without a sign.
 TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
