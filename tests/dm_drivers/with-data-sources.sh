@@ -100,6 +100,8 @@ done >"$folder/drivers/odbcinst.ini"
 export ODBCSYSINI=$folder/drivers ODBCINSTINI=odbcinst.ini
 
 # SQLite lets one writer in at a time: a desk that finds another writing waits up to Timeout milliseconds for it.
+# The PostgreSQL sources speak the Windows code page of the programs that use them, as a Windows driver converts
+# from a program's code page: the driver here would otherwise speak the host's locale, UTF-8.
 export ODBCINI=$folder/odbc.ini
 cat >"$ODBCINI" <<END
 [sqlite]
@@ -115,6 +117,7 @@ Database = postgres
 Username = tester
 Password = se;cret
 CommLog = 0
+ConnSettings = set client_encoding to 'WIN1252'
 
 [postgres_fetch]
 Driver = PostgreSQL ANSI
@@ -124,6 +127,7 @@ Database = postgres
 Username = tester
 Password = se;cret
 CommLog = 0
+ConnSettings = set client_encoding to 'WIN1252'
 UseDeclareFetch = 1
 END
 "$@" || exit

@@ -1625,35 +1625,51 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// A new customer whose name is typed with accents is saved as typed on every store, in the desk's code page. Before,
+// the tests' PostgreSQL source spoke UTF-8 and refused the accent, and the desk said another customer had the name.
+TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    // The characters as a keyboard with those letters gives them to the name, in the desk's code page.
+    const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
+    for (const char character : eclair)
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    ASSERT_TRUE(focus_shows(eclair)) << "the name reads \"" << shown_text(program().focus()) << '"';
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "customers", "select count(*) from customers where name = '" + eclair + "' and customer_no = 17")),
+              "1\r\n");
+}
+
 // The list orders the customers by their names as a clerk looks for them, the same on every store: by the letters,
 // whatever capitals or accents they are written in, a blank before any letter, and names alike in other capitals by
 // their numbers. A click on the Customer heading sorts them so too, and the next click the other way. Before, the list
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
 // well; a name that begins with an E with an accent came after every other. The City heading sorts by the cities so,
-// and those of one city by their names: salem came after every city written with a capital.
+// and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
+// source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    // A name that begins with a capital E with an acute accent, as the desk's code page writes it, where the store
-    // takes it: the tests' PostgreSQL source speaks UTF-8.
-    const bool accents_kept = GetParam() != "Postgres";
+    // A name that begins with a capital E with an acute accent, as the desk's code page writes it.
     const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
     std::string more = R"(
     sql insert into customers (customer_no, name, city, credit_limit) values (19, 'deVries Bakery', 'salem', 1000)
     sql insert into customers (customer_no, name, credit_limit) values (20, 'Bay View Motel', 1000)
     sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))";
-    if (accents_kept) {
-        more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
-                "', 'Portland', 1000)";
-    }
+    more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
+            "', 'Portland', 1000)";
     ASSERT_NO_FATAL_FAILURE(name_alike_kept(more));
     launch();
     if (GetParam() != "Kdb") {
         ASSERT_TRUE(message_box_says(told_alike, "&OK"));
     }
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), accents_kept ? "21 found" : "20 found"));
+    ASSERT_TRUE(shows(customers(), "21 found"));
     std::vector<std::string> ascending = {"Alder & Finch",          "Alder & Finch Architects",
                                           "Bay View Motel",         "Bayview Dental Group",
                                           "BAYVIEW DENTAL GROUP",   "Cedar Ridge School",
@@ -1665,7 +1681,6 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
                                           "Lakeshore Credit Union", "Meridian Travel",
                                           "Northfield Farms",       "O'Brien & Daughters",
                                           "Pinecrest Veterinary"};
-    if (!accents_kept) std::erase(ascending, eclair);
     const auto listed = [] {
         std::vector<std::string> names;
         const std::optional<std::string> read = read_from_desk("customers", "listed_name");
@@ -1700,7 +1715,6 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
                                         "Ironwood Engineering",    "Alder & Finch Architects", eclair,
                                         "Harbor Light Hotel",      "Pinecrest Veterinary",     "deVries Bakery",
                                         "Bayview Dental Group",    "BAYVIEW DENTAL GROUP",     "Juniper Health Clinic"};
-    if (!accents_kept) std::erase(by_city, eclair);
     const LONG city_heading = client.right * 13 / 20;
     click(customer_grid(), {city_heading, heading});
     EXPECT_TRUE(lists(by_city));
