@@ -628,8 +628,10 @@ bool take_back_left(const AppendRecordNames& names, std::string_view own_record)
     std::vector<std::pair<int64_t, std::string>> records;
     std::vector<std::string> paths = names.all();
     std::ranges::move(names.earlier(), std::back_inserter(paths));
-    for (std::string& path : paths) {
-        if (path == own_record || os::path_kind(path) != os::PathKind::file) continue;
+    // Looked for at once: one that comes after that is one that a look just before it came would miss too (and under
+    // the file's lock, of an append that has added nothing), and one that goes after it is told so as it is taken.
+    for (std::string& path : os::files_among(std::move(paths))) {
+        if (path == own_record) continue;
         const std::optional<AppendRecord> record = record_in(path);
         records.emplace_back(record ? record->length : -1, std::move(path));
     }

@@ -67,6 +67,9 @@ Replacement replace_keeping(const std::string& from, const std::string& to);
 
 enum class PathKind { missing, file, directory };
 PathKind path_kind(const std::string& path);
+// Those of the paths that lead to files, in their order: each one whose path_kind is PathKind::file. Where the system
+// finds a name missing only by reading its folder through, the paths in one folder cost one read of it.
+std::vector<std::string> files_among(std::vector<std::string> paths);
 // Whether both paths lead to one existing file, by whatever links.
 bool same_file(const std::string& one, const std::string& other);
 // How many names (hard links) the file at the path has; 0 where that cannot be told.

@@ -108,6 +108,12 @@ PathKind path_kind(const std::string& path) {
     return S_ISDIR(status.st_mode) ? PathKind::directory : PathKind::file;
 }
 
+// Each name is looked up by itself, which costs no read of its folder.
+std::vector<std::string> files_among(std::vector<std::string> paths) {
+    std::erase_if(paths, [](const std::string& path) { return path_kind(path) != PathKind::file; });
+    return paths;
+}
+
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
     if (!directory) return std::nullopt;

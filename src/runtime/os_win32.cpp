@@ -358,6 +358,85 @@ std::string compared_form_of_long(const std::string& long_form) {
 
 }  // namespace
 
+namespace {
+
+// Whether two names are one, as the file system compares them: ordinal, whatever the capitals.
+bool same_name(std::string_view one, std::string_view other) {
+    const std::wstring wide_one = wide_of(one, CP_ACP);
+    const std::wstring wide_other = wide_of(other, CP_ACP);
+    return CompareStringOrdinal(wide_one.data(), static_cast<int>(wide_one.size()), wide_other.data(),
+                                static_cast<int>(wide_other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The long names of the files that a folder, written as a path's beginning is (possibly empty), holds under names
+// that begin with `start`; none where the folder cannot be read so, or where a name is not one of the code page's.
+std::optional<std::vector<std::string>> file_names_starting(std::string_view folder, std::string_view start) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((std::string(folder) + std::string(start) + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+        return std::nullopt;
+    }
+    const ScopeExit close([&] { FindClose(search); });
+    do {
+        if (std::string_view(found.cFileName).find('?') != std::string_view::npos) return std::nullopt;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    return names;
+}
+
+// A name that a listing does not answer as a look-up would: one that may be a pattern's, or a file's short name.
+bool looked_up_alone(std::string_view name) {
+    constexpr size_t short_stem = 8, short_extension = 3;
+    const size_t dot = name.find('.');
+    const bool may_be_short = dot == std::string_view::npos
+                                  ? name.size() <= short_stem
+                                  : dot <= short_stem && name.size() - dot - 1 <= short_extension &&
+                                        name.find('.', dot + 1) == std::string_view::npos;
+    return name.empty() || may_be_short || name.find_first_of("*?<>\"") != std::string_view::npos;
+}
+
+}  // namespace
+
+// A name that is not there costs some systems a read of its folder through, so the paths of one folder, as written,
+// are looked for in one listing of the long names that begin as all of theirs do, compared as the file system
+// compares them.
+std::vector<std::string> files_among(std::vector<std::string> paths) {
+    std::vector<bool> is_file(paths.size());
+    std::vector<bool> looked(paths.size());
+    for (size_t first = 0; first < paths.size(); ++first) {
+        if (looked[first]) continue;
+        const std::string_view folder = directory_part(paths[first]);
+        std::vector<size_t> in_folder;
+        std::string_view start = base_name(paths[first]);
+        for (size_t index = first; index < paths.size(); ++index) {
+            const std::string_view name = base_name(paths[index]);
+            if (looked[index] || directory_part(paths[index]) != folder) continue;
+            looked[index] = true;
+            if (looked_up_alone(name)) {
+                is_file[index] = path_kind(paths[index]) == PathKind::file;
+                continue;
+            }
+            if (in_folder.empty()) start = name;
+            in_folder.push_back(index);
+            start = start.substr(0, static_cast<size_t>(std::ranges::mismatch(start, name).in1 - start.begin()));
+        }
+        if (in_folder.empty()) continue;
+        const std::optional<std::vector<std::string>> names = file_names_starting(folder, start);
+        for (const size_t index : in_folder) {
+            const auto listed = [&](const std::string& listed_name) {
+                return same_name(listed_name, base_name(paths[index]));
+            };
+            is_file[index] = names ? std::ranges::any_of(*names, listed) : path_kind(paths[index]) == PathKind::file;
+        }
+    }
+    std::vector<std::string> files;
+    for (size_t index = 0; index < paths.size(); ++index)
+        if (is_file[index]) files.push_back(std::move(paths[index]));
+    return files;
+}
+
 std::string long_path(const std::string& path) { return long_form_of_full(full_path(path)); }
 std::string compared_path(const std::string& path) { return compared_form_of_long(long_path(path)); }
 

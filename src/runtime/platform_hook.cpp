@@ -46,7 +46,7 @@ bool rt_local_print(std::string_view text) {
     const std::string& command = string_option(SO_LPRINT);
     if (command.empty()) {
         report(Report::plain, msg_format(SM_LPRINT, text));
-        return false;
+        return true;
     }
     return rt_run_command(command_for_file(command, text)).started;
 }

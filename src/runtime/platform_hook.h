@@ -73,7 +73,7 @@ int rt_system_command(std::string_view command);
 // The command with the file's name, quoted when it needs to be, in place of "%s" or else at its end.
 std::string command_for_file(std::string_view command, std::string_view file_name);
 // Hands a text, such as the name of a file to print, to the print command (SO_LPRINT); without a command, tells the
-// user that it cannot be printed. Whether a command was started with it.
+// user that it cannot be printed, naming it. Whether it reached anyone: false only where the command could not start.
 bool rt_local_print(std::string_view text);
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -397,6 +398,52 @@ TEST(NewFilesOnWindows, AKeptOneKeepsItsNameWhileItIsOpen) {
     EXPECT_TRUE(DeleteFileA(deletable->path.c_str()));
     deletable->file.reset();
     EXPECT_FALSE(file_exists(deletable->path));
+}
+
+// The files among names that an append looks for at once, several in each folder: each is found as its own look finds
+// it, in other capitals and by a short name too, and a folder, a name of no file or a pattern is none.
+TEST(NewFilesOnWindows, ThoseAmongNamesAreTheOnesThatEachLookFinds) {
+    const ScratchDirectory scratch;
+    std::filesystem::create_directories("records\\log.txt.kovundo2");
+    std::filesystem::create_directories("temporary");
+    for (const char* name :
+         {"records\\log.txt.kovundo", "records\\LOG.TXT.KOVUNDO3", "records\\log.txt.kovundo4x", "records\\a.kov",
+          "records\\a long name.kovundo", "temporary\\kovappend-0123abcd", "here.kovundo"})
+        ASSERT_TRUE(replace_file(name, "x")) << name;
+    char short_name[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA("records\\a long name.kovundo", short_name, MAX_PATH), 0u);
+    ASSERT_NE(std::string(short_name), "records\\a long name.kovundo");
+
+    const std::vector<std::string> asked = {
+        "records\\log.txt.kovundo",
+        "temporary\\kovappend-0123abcd",
+        "records\\log.txt.kovundo2",
+        "records\\log.txt.kovundo3",
+        "records\\log.txt.kovundo4",
+        "temporary\\kovappend-0123abce",
+        "records\\A.KOV",
+        short_name,
+        "records\\log*.kovundo",
+        "missing\\log.txt.kovundo",
+        "here.kovundo",
+        "records\\a long name.kovundo5",
+    };
+    const std::vector<std::string> found = {
+        "records\\log.txt.kovundo",
+        "temporary\\kovappend-0123abcd",
+        "records\\log.txt.kovundo3",
+        "records\\A.KOV",
+        short_name,
+        "here.kovundo",
+    };
+    std::vector<std::string> each_looked;
+    std::ranges::copy_if(asked, std::back_inserter(each_looked),
+                         [](const std::string& path) { return os::path_kind(path) == os::PathKind::file; });
+    EXPECT_EQ(each_looked, found);
+    EXPECT_EQ(os::files_among(asked), found);
+    const std::string folder = std::filesystem::current_path().string() + "\\records\\";
+    EXPECT_EQ(os::files_among({folder + "LOG.txt.kovundo", folder + "log.txt.kovundo4"}),
+              std::vector<std::string>{folder + "LOG.txt.kovundo"});
 }
 
 // The variable by which this program, run again for the test below, is told to be the append that is killed: it names

@@ -149,7 +149,7 @@ TEST_F(Streams, LocalPrintingRunsThePrintCommandOrSaysThereIsNone) {
         set_string_option(SO_LPRINT, "");
     });
     reports.clear();
-    EXPECT_FALSE(rt_local_print("a file"));
+    EXPECT_TRUE(rt_local_print("a file")) << "the user is told of it";
     set_string_option(SO_LPRINT, "lpr -P office");
     EXPECT_TRUE(rt_local_print("a file"));
     EXPECT_THAT(reports, ElementsAre("nothing prints a file"));

@@ -37,8 +37,22 @@ PF4 = "^printed"
 
 using PrintedDisplay = KovrunTest;
 
+// The window system's answer to the end of a session: the program is ended once its frame has answered, as after a
+// kill, where it has not ended by then.
+void end_as_the_session_does(const Program& program) {
+    if (!program.exit_code()) TerminateProcess(program.process(), 1);
+}
+
+// Handles what is sent to the test's own windows meanwhile, as the end of a session asks every window.
+bool ends_handling_messages(HANDLE process) {
+    return wait_until([process] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    });
+}
+
 TEST_F(PrintedDisplay, GoesAsTheProgramEndsHoweverItEnds) {
-    const TemporaryFolder temporary(absolute_path("temporary"));
     const ScopeExit unset([] { os::set_environment("SMLPRINT", ""); });
     struct Ending {
         const char* how;
@@ -55,9 +69,34 @@ TEST_F(PrintedDisplay, GoesAsTheProgramEndsHoweverItEnds) {
          }},
         {"sm_cancel, after a command that answered -1", "cmd /c copy /y %s printed.txt & exit -1",
          [] { press_key(VK_F3); }},
+        {"the session's end, asked and told", "cmd /c copy /y %s printed.txt",
+         [this] {
+             constexpr UINT answer_within_ms = 20000;
+             DWORD_PTR may_end = 0;
+             ASSERT_TRUE(SendMessageTimeoutA(frame(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                             answer_within_ms, &may_end));
+             ASSERT_EQ(may_end, TRUE);
+             SendMessageTimeoutA(frame(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, answer_within_ms,
+                                 nullptr);
+             end_as_the_session_does(program());
+         }},
+        {"the session's end, as the window system's own program ends it", "cmd /c copy /y %s printed.txt",
+         [this] {
+             std::string command_line = "wineboot.exe --end-session";
+             PROCESS_INFORMATION ender{};
+             ASSERT_EQ(start_process(command_line, false, 0, {}, ender), 0u);
+             const ScopeExit close([&] {
+                 CloseHandle(ender.hThread);
+                 CloseHandle(ender.hProcess);
+             });
+             // It ends each program itself once its windows have answered.
+             ASSERT_TRUE(ends_handling_messages(ender.hProcess));
+         }},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.how);
+        // Each its own, where one that fails leaves its file.
+        const TemporaryFolder temporary(absolute_path("temporary-" + std::to_string(&ending - endings)));
         remove_file("printed.txt");
         os::set_environment("SMLPRINT", ending.command);
         start(invoice_screen);

@@ -1,5 +1,6 @@
 #include "mswin/shell/frame.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include <kov/keys.h>
@@ -125,6 +126,15 @@ void on_destroy(HWND frame) {
     context.frame_wnd = context.client_wnd = context.status_wnd = nullptr;
 }
 
+// The window system ends the program once the session's end is answered, running nothing of its own end: it ends here
+// as after its last screen, so that what its end puts right (the files it leaves while it runs, the frame's place) is.
+// Nothing of that asks the user. Not again while it is ending already.
+LRESULT on_end_session(const WindowMessage& event) {
+    const int answer = app_end_session(event.wparam != 0, static_cast<int>(event.lparam));
+    if (event.wparam != 0 && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
+    return answer;
+}
+
 void on_application_focus(bool active) {
     if (active) {
         ShellContext& context = mw_context();
@@ -174,7 +184,7 @@ Answer on_window(const WindowMessage& event) {
             mw_frame_save_placement();
             return 0;
         case WM_QUERYENDSESSION: return app_query_end_session(event.wparam != 0, static_cast<int>(event.lparam));
-        case WM_ENDSESSION: return app_end_session(event.wparam != 0, static_cast<int>(event.lparam));
+        case WM_ENDSESSION: return on_end_session(event);
         case WM_SIZE: mw_hooks.status_bar_fit_client(); return answer_if(mw_context().status_wnd != nullptr, 0);
         case WM_WINDOWPOSCHANGED: mw_frame_catch_up_activation(); break;
         case WM_ACTIVATE: mw_frame_activation_changed(LOWORD(event.wparam) != WA_INACTIVE); break;

@@ -12,7 +12,6 @@
 #include "runtime/memory.h"
 #include "runtime/non_copyable.h"
 #include "runtime/platform_hook.h"
-#include "runtime/setup/setup.h"
 #include "runtime/text.h"
 #include "screen/display/display.h"
 
@@ -63,8 +62,7 @@ void scr_print_display() {
     if (path && write_text_file(*path, framed_display_text())) {
         // Without a command the message names the file, for the user to print it; only a command that could not start
         // leaves it to nobody.
-        const bool for_the_user = string_option(SO_LPRINT).empty();
-        if (rt_local_print(*path) || for_the_user) {
+        if (rt_local_print(*path)) {
             HandedToPrint::add(*path);
         } else {
             remove_file(*path);

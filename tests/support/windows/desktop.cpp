@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/windows/host_keyboard.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -63,6 +64,7 @@ LONG absolute(LONG position, int metric) { return (position * 0x10000 + 0x8000) 
 
 // Every event names its place, so that a late report of an earlier one cannot misplace it.
 void queue_mouse(DWORD flags, EventTime time = EventTime::now, int data = 0) {
+    await_keys_read();
     queue_held_keys();
     INPUT input{.type = INPUT_MOUSE};
     input.mi = {.dx = absolute(pointer.x, SM_CXSCREEN),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/windows/desktop.h"
@@ -83,11 +84,15 @@ void run_key_sender(const std::vector<std::string>& arguments) {
     EXPECT_TRUE(run_on_host(words));
 }
 
+// Whether keys have gone to the program in front that it may not have read yet.
+bool keys_unread = false;
+
 // The same, to the program in front.
 void send_through_x(std::vector<std::string> arguments) {
     const std::vector<std::string> focus = to_program_in_front();
     arguments.insert(arguments.begin(), focus.begin(), focus.end());
     run_key_sender(arguments);
+    keys_unread = true;
 }
 
 // Under Wine every program reads the X server's keyboard with the focus and pointer events of its own windows, and
@@ -272,6 +277,14 @@ void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers, Ca
     EXPECT_TRUE(wine_agrees(held, true)) << "before " << name_of(virtual_key);
     send_through_x({"key", "--delay", "0", name_of(virtual_key), "keyup", "--delay", "0", chord_of(held)});
     EXPECT_TRUE(wine_agrees(held, false)) << "after " << name_of(virtual_key);
+}
+
+void await_keys_read(CalledFrom) {
+    if (!under_wine() || !std::exchange(keys_unread, false)) return;
+    const std::optional<int> mark = free_mark({});
+    if (!mark) return;
+    bool read = false;
+    EXPECT_TRUE(read_keys_sent(*mark, read));
 }
 
 void give_display_focus(HWND window, CalledFrom) {
