@@ -590,8 +590,13 @@ TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     for (const HWND clicked : {frame(), main}) {
-        SetForegroundWindow(cover);
-        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == cover && !dialog_over_cover(); }));
+        // The program is done with the last activation before the cover takes the front from it.
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(wait_until([&] {
+            SetForegroundWindow(cover);
+            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            return GetForegroundWindow() == cover && !dialog_over_cover();
+        }));
         click(clicked, POINT{2, 2});
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
             << "clicked on the " << window_class(clicked);
