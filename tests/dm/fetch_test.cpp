@@ -252,6 +252,12 @@ TEST_F(FetchTest, RowsGoToAlignedFiles) {
     EXPECT_EQ(values_of("name"), "ABC,AB");
 }
 
+TEST_F(FetchTest, ALineEndsAfterItsLastValueLessItsTrailingBlanks) {
+    one.results = {{{"id", "name"}, {{"4", "AB\t "}}}};
+    dbms({"catquery to file d heading off", select});
+    EXPECT_EQ(text_of("d"), "4     AB\t\n");
+}
+
 TEST_F(FetchTest, AFormatGivesOnlyFlagsWidthAndPrecisionToPrintf) {
     serve("amount", DM_TYPE_DOUBLE, bytes_of(1.5));
     for (const auto& [format, line] :
