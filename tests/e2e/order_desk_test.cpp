@@ -1626,29 +1626,46 @@ proc check()
 }
 
 // The list orders the customers by their names as a clerk looks for them, the same on every store: by the letters,
-// whatever capitals they are written in, a blank before any letter, and names alike in other capitals by their numbers.
-// A click on the Customer heading sorts them so too, and the next click the other way. Before, the list came in the
-// store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview Dental
-// Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as well.
+// whatever capitals or accents they are written in, a blank before any letter, and names alike in other capitals by
+// their numbers. A click on the Customer heading sorts them so too, and the next click the other way. Before, the list
+// came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
+// Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
+// well; a name that begins with an E with an accent came after every other. The City heading sorts by the cities so,
+// and those of one city by their names: salem came after every city written with a capital.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_NO_FATAL_FAILURE(name_alike_kept(R"(
-    sql insert into customers (customer_no, name, credit_limit) values (19, 'deVries Bakery', 1000)
+    // A name that begins with a capital E with an acute accent, as the desk's code page writes it, where the store
+    // takes it: the tests' PostgreSQL source speaks UTF-8.
+    const bool accents_kept = GetParam() != "Postgres";
+    const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
+    std::string more = R"(
+    sql insert into customers (customer_no, name, city, credit_limit) values (19, 'deVries Bakery', 'salem', 1000)
     sql insert into customers (customer_no, name, credit_limit) values (20, 'Bay View Motel', 1000)
-    sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))"));
+    sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))";
+    if (accents_kept) {
+        more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
+                "', 'Portland', 1000)";
+    }
+    ASSERT_NO_FATAL_FAILURE(name_alike_kept(more));
     launch();
     if (GetParam() != "Kdb") {
         ASSERT_TRUE(message_box_says(told_alike, "&OK"));
     }
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), "20 found"));
-    const std::vector<std::string> ascending = {
-        "Alder & Finch",        "Alder & Finch Architects", "Bay View Motel",          "Bayview Dental Group",
-        "BAYVIEW DENTAL GROUP", "Cedar Ridge School",       "Delgado Freight",         "deVries Bakery",
-        "Eastgate Library",     "Fairweather Insurance",    "Granite Peak Outfitters", "Harbor Light Hotel",
-        "Ironwood Engineering", "Juniper Health Clinic",    "Kestrel Print Works",     "Lakeshore Credit Union",
-        "Meridian Travel",      "Northfield Farms",         "O'Brien & Daughters",     "Pinecrest Veterinary"};
+    ASSERT_TRUE(shows(customers(), accents_kept ? "21 found" : "20 found"));
+    std::vector<std::string> ascending = {"Alder & Finch",          "Alder & Finch Architects",
+                                          "Bay View Motel",         "Bayview Dental Group",
+                                          "BAYVIEW DENTAL GROUP",   "Cedar Ridge School",
+                                          "Delgado Freight",        "deVries Bakery",
+                                          "Eastgate Library",       eclair,
+                                          "Fairweather Insurance",  "Granite Peak Outfitters",
+                                          "Harbor Light Hotel",     "Ironwood Engineering",
+                                          "Juniper Health Clinic",  "Kestrel Print Works",
+                                          "Lakeshore Credit Union", "Meridian Travel",
+                                          "Northfield Farms",       "O'Brien & Daughters",
+                                          "Pinecrest Veterinary"};
+    if (!accents_kept) std::erase(ascending, eclair);
     const auto listed = [] {
         std::vector<std::string> names;
         const std::optional<std::string> read = read_from_desk("customers", "listed_name");
@@ -1675,6 +1692,20 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     EXPECT_TRUE(lists(ascending));
     click(customer_grid(), {client.right / 4, heading});
     EXPECT_TRUE(lists({ascending.rbegin(), ascending.rend()}));
+
+    std::vector<std::string> by_city = {"Alder & Finch",           "Bay View Motel",           "Cedar Ridge School",
+                                        "O'Brien & Daughters",     "Lakeshore Credit Union",   "Eastgate Library",
+                                        "Granite Peak Outfitters", "Delgado Freight",          "Fairweather Insurance",
+                                        "Kestrel Print Works",     "Meridian Travel",          "Northfield Farms",
+                                        "Ironwood Engineering",    "Alder & Finch Architects", eclair,
+                                        "Harbor Light Hotel",      "Pinecrest Veterinary",     "deVries Bakery",
+                                        "Bayview Dental Group",    "BAYVIEW DENTAL GROUP",     "Juniper Health Clinic"};
+    if (!accents_kept) std::erase(by_city, eclair);
+    const LONG city_heading = client.right * 13 / 20;
+    click(customer_grid(), {city_heading, heading});
+    EXPECT_TRUE(lists(by_city));
+    click(customer_grid(), {city_heading, heading});
+    EXPECT_TRUE(lists({by_city.rbegin(), by_city.rend()}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -2387,11 +2418,13 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
         return !IsWindow(viewer) && IsZoomed(sales) && IsWindowVisible(sales) && !GetUpdateRect(sales, nullptr, FALSE);
     };
     // The looks go on a while after the sales have come back, until their panes and what lies in them have painted.
+    // The display mostly stands still between looks: a look like the one before it keeps that one's picture.
     std::vector<Picture> pictures;
+    std::vector<std::size_t> picture_of_look;
     std::optional<std::size_t> back_at;
     int looks_after = 0;
     const auto painted = [&] {
-        if (!back_at && back()) back_at = pictures.size();
+        if (!back_at && back()) back_at = picture_of_look.size();
         return back_at &&
                std::ranges::none_of(child_windows(sales),
                                     [](HWND part) { return GetUpdateRect(part, nullptr, FALSE); }) &&
@@ -2399,10 +2432,14 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     };
     for (const DWORD start = GetTickCount(); !painted() && GetTickCount() - start < patience_ms;) {
         const HeldThread held(frame());
-        if (pictures.size() < most_looks) pictures.push_back(Picture::of_screen());
+        if (picture_of_look.size() == most_looks) continue;
+        Picture picture = Picture::of_screen();
+        if (pictures.empty() || picture != pictures.back()) pictures.push_back(std::move(picture));
+        picture_of_look.push_back(pictures.size() - 1);
     }
     std::vector<FrameLook> looks;
     for (const Picture& picture : pictures) looks.push_back(frame_look(frame(), picture));
+    const auto look_at = [&](std::size_t look) -> const FrameLook& { return looks[picture_of_look[look]]; };
     ASSERT_TRUE(wait_until(back)) << desk_state(program());
     ASSERT_TRUE(went_idle(program(), "with the viewer closed"));
     FrameLook after;
@@ -2411,37 +2448,41 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesLeavesTheFramesBarsDrawn) 
     ASSERT_NE(after.menu_bar, before.menu_bar);
     EXPECT_TRUE(shows_as_it_paints(program(), frame()));
     // The looks from the one that shows the menu gone on.
-    const auto first = std::ranges::find_if(looks, [&](const FrameLook& look) { return look.menu_bar != opened; });
+    std::size_t first = 0;
+    while (first < picture_of_look.size() && look_at(first).menu_bar == opened) ++first;
     const int bars_after = after.client.count(bar_color);
     ASSERT_GT(bars_after, 0) << "the chart shows no bars";
     const auto failure_count = [] {
         return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     };
     bool kept = false;
-    for (auto look = first; look != looks.end(); ++look) {
-        const auto index = static_cast<std::size_t>(look - looks.begin());
-        const std::string which = "look " + std::to_string(index) + " of " + std::to_string(looks.size());
+    for (std::size_t index = first; index < picture_of_look.size(); ++index) {
+        const FrameLook& look = look_at(index);
+        const std::string which = "look " + std::to_string(index) + " of " + std::to_string(picture_of_look.size());
         const int failures_before = failure_count();
-        const bool shows_viewer = look->client == before.client;
+        const bool shows_viewer = look.client == before.client;
         if (!shows_viewer) {
-            EXPECT_EQ(look->client.count(bar_color), bars_after)
+            EXPECT_EQ(look.client.count(bar_color), bars_after)
                 << which << " shows the chart's bars as they are not once the sales are back";
         }
-        if (index < back_at.value_or(looks.size())) {
-            EXPECT_TRUE(look->tool_bar == before.tool_bar || look->tool_bar == after.tool_bar)
+        if (index < back_at.value_or(picture_of_look.size())) {
+            EXPECT_TRUE(look.tool_bar == before.tool_bar || look.tool_bar == after.tool_bar)
                 << which << " shows the tool bar row neither as the viewer's nor as the sales'";
-            EXPECT_TRUE(viewers_menu_bar(look->menu_bar) || look->menu_bar == after.menu_bar)
+            EXPECT_TRUE(viewers_menu_bar(look.menu_bar) || look.menu_bar == after.menu_bar)
                 << which << " shows the menu bar neither as the viewer's nor as the sales'";
             if (shows_viewer) {
-                EXPECT_TRUE(look->caption == before.caption) << which << " shows another caption over the viewer";
-                EXPECT_TRUE(viewers_menu_bar(look->menu_bar)) << which << " shows another menu bar over the viewer";
-                EXPECT_TRUE(look->tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
+                EXPECT_TRUE(look.caption == before.caption) << which << " shows another caption over the viewer";
+                EXPECT_TRUE(viewers_menu_bar(look.menu_bar)) << which << " shows another menu bar over the viewer";
+                EXPECT_TRUE(look.tool_bar == before.tool_bar) << which << " shows another tool bar over the viewer";
             }
         }
         // The first look found wrong, and the one before it, are kept for a person to look at.
         if (failure_count() != failures_before && !std::exchange(kept, true)) {
-            if (index > 0) keep_picture("viewer-closed-look-" + std::to_string(index - 1), pictures[index - 1]);
-            keep_picture("viewer-closed-look-" + std::to_string(index), pictures[index]);
+            const auto keep = [&](std::size_t shown) {
+                keep_picture("viewer-closed-look-" + std::to_string(shown), pictures[picture_of_look[shown]]);
+            };
+            if (index > 0) keep(index - 1);
+            keep(index);
         }
     }
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -103,6 +103,15 @@ void await_no_owner_over(HWND window) {
                   << "\", which lies over it";
 }
 
+void move_pointer(POINT on_screen) {
+    pointer = on_screen;
+    settle();
+    SetCursorPos(on_screen.x, on_screen.y);
+    settle();
+    queue_mouse(0);
+    pump_messages();
+}
+
 void queue_press(Button button, EventTime time = EventTime::apart) {
     queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, time);
 }
@@ -192,13 +201,26 @@ void type_text(std::string_view text) {
 
 void move_mouse(HWND window, POINT point) {
     ClientToScreen(window, &point);
-    pointer = point;
-    settle();
-    SetCursorPos(point.x, point.y);
-    settle();
-    queue_mouse(0);
-    pump_messages();
+    move_pointer(point);
 }
+
+void move_mouse_to_the_middle() {
+    move_pointer({GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2});
+}
+
+namespace {
+
+// Every test begins with the pointer in the middle of the display, as on a display that no test has used: the display
+// is kept from one test to the next, and a pointer that an earlier test left over a tool bar would have the program
+// under test show that button's tip, and its hover, where the test looks.
+class PointerInTheMiddle : public ::testing::Environment {
+    void SetUp() override { move_mouse_to_the_middle(); }
+};
+// The test framework owns the environments that it is given.
+[[maybe_unused]] const ::testing::Environment* const pointer_in_the_middle =
+    ::testing::AddGlobalTestEnvironment(new PointerInTheMiddle);
+
+}  // namespace
 
 void button_down(Button button) {
     queue_press(button);

@@ -45,6 +45,8 @@ enum class Button { left, right };
 
 // Points are in the window's client coordinates.
 void move_mouse(HWND window, POINT point);
+// To the middle of the display, where a display that has had no input has it.
+void move_mouse_to_the_middle();
 void button_down(Button button = Button::left);
 void button_up(Button button = Button::left);
 // Two clicks are never taken for a double click. A click on the window in front waits while the window system puts a
