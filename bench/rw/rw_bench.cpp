@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kov/report.h"
@@ -124,6 +125,18 @@ void Append(benchmark::State& state) {
     }
 }
 
+// The same beside as many other files in its folder as given: an append looks there for its file's records.
+void Append_beside_files(benchmark::State& state) {
+    test::ScratchDirectory scratch;
+    prepare();
+    for (int64_t i = 0; i < state.range(0); ++i) std::ofstream("other" + std::to_string(i) + ".txt") << 'x';
+    replace_file("r.txt", "x");
+    for (auto _ : state) {
+        bench::time_work(state, [] { run_report("text", "r.txt", 1000, true); });
+        std::filesystem::resize_file("r.txt", 1);
+    }
+}
+
 }  // namespace
 }  // namespace kov
 
@@ -139,5 +152,11 @@ BENCHMARK(kov::Append)
     ->Name("append_1000_lines_to_kib")
     ->Arg(1)
     ->Arg(65536)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(kov::Append_beside_files)
+    ->Name("append_1000_lines_beside_files")
+    ->Arg(0)
+    ->Arg(5000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

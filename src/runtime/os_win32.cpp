@@ -397,6 +397,46 @@ bool looked_up_alone(std::string_view name) {
     return name.empty() || may_be_short || name.find_first_of("*?<>\"") != std::string_view::npos;
 }
 
+// The paths of one folder, as written, that one listing answers, and the start that all their names share.
+struct ListedTogether {
+    std::string_view folder;
+    std::string_view start;
+    std::vector<size_t> paths;
+};
+
+// From the first path not looked at yet, every other of its folder not looked at yet: each marked looked at, and each
+// that a listing does not answer looked up alone on the way.
+ListedTogether folder_from(const std::vector<std::string>& paths, size_t first, std::vector<bool>& looked,
+                           std::vector<bool>& is_file) {
+    ListedTogether together{.folder = directory_part(paths[first])};
+    for (size_t index = first; index < paths.size(); ++index) {
+        const std::string_view name = base_name(paths[index]);
+        if (looked[index] || directory_part(paths[index]) != together.folder) continue;
+        looked[index] = true;
+        if (looked_up_alone(name)) {
+            is_file[index] = path_kind(paths[index]) == PathKind::file;
+            continue;
+        }
+        if (together.paths.empty()) together.start = name;
+        together.paths.push_back(index);
+        together.start = together.start.substr(
+            0, static_cast<size_t>(std::ranges::mismatch(together.start, name).in1 - together.start.begin()));
+    }
+    return together;
+}
+
+// Marks which of the folder's paths name a file, by one listing, or by a look-up each where the folder cannot be
+// listed so.
+void mark_listed(const std::vector<std::string>& paths, const ListedTogether& together, std::vector<bool>& is_file) {
+    const std::optional<std::vector<std::string>> names = file_names_starting(together.folder, together.start);
+    for (const size_t index : together.paths) {
+        const auto listed = [&](const std::string& listed_name) {
+            return same_name(listed_name, base_name(paths[index]));
+        };
+        is_file[index] = names ? std::ranges::any_of(*names, listed) : path_kind(paths[index]) == PathKind::file;
+    }
+}
+
 }  // namespace
 
 // A name that is not there costs some systems a read of its folder through, so the paths of one folder, as written,
@@ -407,29 +447,8 @@ std::vector<std::string> files_among(std::vector<std::string> paths) {
     std::vector<bool> looked(paths.size());
     for (size_t first = 0; first < paths.size(); ++first) {
         if (looked[first]) continue;
-        const std::string_view folder = directory_part(paths[first]);
-        std::vector<size_t> in_folder;
-        std::string_view start = base_name(paths[first]);
-        for (size_t index = first; index < paths.size(); ++index) {
-            const std::string_view name = base_name(paths[index]);
-            if (looked[index] || directory_part(paths[index]) != folder) continue;
-            looked[index] = true;
-            if (looked_up_alone(name)) {
-                is_file[index] = path_kind(paths[index]) == PathKind::file;
-                continue;
-            }
-            if (in_folder.empty()) start = name;
-            in_folder.push_back(index);
-            start = start.substr(0, static_cast<size_t>(std::ranges::mismatch(start, name).in1 - start.begin()));
-        }
-        if (in_folder.empty()) continue;
-        const std::optional<std::vector<std::string>> names = file_names_starting(folder, start);
-        for (const size_t index : in_folder) {
-            const auto listed = [&](const std::string& listed_name) {
-                return same_name(listed_name, base_name(paths[index]));
-            };
-            is_file[index] = names ? std::ranges::any_of(*names, listed) : path_kind(paths[index]) == PathKind::file;
-        }
+        const ListedTogether together = folder_from(paths, first, looked, is_file);
+        if (!together.paths.empty()) mark_listed(paths, together, is_file);
     }
     std::vector<std::string> files;
     for (size_t index = 0; index < paths.size(); ++index)

@@ -28,6 +28,7 @@ protected:
             {name = "price", line = 10, column = 0, length = 10, amount_format = "$"},
             {name = "hex", line = 11, column = 0, length = 8, c_type = "FT_HEX"},
             {name = "day", line = 12, column = 0, length = 10, date_format = "n%0d.%0m.%4y"},
+            {name = "right", line = 16, column = 0, length = 8, justification = "PV_RIGHT"},
             {name = "pin", line = 15, column = 0, length = 6, elements = 2, attribute = "BLANK"},
             {name = "essay", type = "multiline_text", line = 13, column = 0, length = 8, elements = 2, max_occurrences = 9, word_wrap = true},
         ])");
@@ -184,6 +185,8 @@ TEST_F(FetchTest, ValuesTakeTheFormOfTheirTarget) {
     EXPECT_EQ(fetched("price", DM_TYPE_INT, bytes_of(1234)), "$1,234.00");
     EXPECT_EQ(fetched("price", DM_TYPE_CHAR, "5.5"), "$5.50");
     EXPECT_EQ(fetched("hex", DM_TYPE_BINARY, std::string("\0\xAB", 2)), "00AB");
+    // A right-justified field loses the text's trailing blanks only.
+    EXPECT_EQ(fetched("right", DM_TYPE_CHAR, "ab\t  "), "ab\t");
 
     one.replaced[DM_OP_DATE_FROM_NATIVE] = [] {
         std::memcpy(dm_parameters().object, dm_parameters().text, sizeof(dm_date_rec));
@@ -247,6 +250,12 @@ TEST_F(FetchTest, RowsGoToAlignedFiles) {
     dbms({"redirect to c tee", "unique 2", select});
     EXPECT_EQ(text_of("c"), "id    name  \n----  ------\n1     ABC\n2     AB\n3     \n");
     EXPECT_EQ(values_of("name"), "ABC,AB");
+}
+
+TEST_F(FetchTest, ALineEndsAfterItsLastValueLessItsTrailingBlanks) {
+    one.results = {{{"id", "name"}, {{"4", "AB\t "}}}};
+    dbms({"catquery to file d heading off", select});
+    EXPECT_EQ(text_of("d"), "4     AB\t\n");
 }
 
 TEST_F(FetchTest, AFormatGivesOnlyFlagsWidthAndPrecisionToPrintf) {

@@ -567,6 +567,43 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
+// Another program's window over the dialog: a click on the frame that the dialog blocks brings the dialog to the front
+// again, wherever the click falls, and leaves the frame blocked.
+TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && GetForegroundWindow() == dialog; }));
+    RECT over{};
+    GetWindowRect(dialog, &over);
+    constexpr int margin = 20;
+    const HWND cover = CreateWindowExA(0, "STATIC", "Over the dialog", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                                       over.left - margin, over.top - margin, over.right - over.left + 2 * margin,
+                                       over.bottom - over.top + 2 * margin, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(cover);
+    const ScopeExit destroy_cover([&] { DestroyWindow(cover); });
+    const auto dialog_over_cover = [&] {
+        HWND below = dialog;
+        while ((below = GetWindow(below, GW_HWNDNEXT)) != nullptr && below != cover) {
+        }
+        return below == cover;
+    };
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    for (const HWND clicked : {frame(), main}) {
+        // The program is done with the last activation before the cover takes the front from it.
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(wait_until([&] {
+            SetForegroundWindow(cover);
+            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            return GetForegroundWindow() == cover && !dialog_over_cover();
+        }));
+        click(clicked, POINT{2, 2});
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
+            << "clicked on the " << window_class(clicked);
+        EXPECT_FALSE(IsWindowEnabled(frame()));
+    }
+}
+
 // A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
 TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     constexpr const char* dialog_lines = "border = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n";

@@ -49,7 +49,7 @@ std::string make_line(const Cursor& cursor, bool ragged, TextOf text_of) {
 
         const std::string text = val_justify(text_of(i, width), width, false);
         line += separator;
-        text_end = line.size() + trim_trailing(text).size();
+        text_end = line.size() + val_unjustify(text, false).size();
         line += text;
     }
     if (ragged) line.resize(text_end);

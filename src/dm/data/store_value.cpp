@@ -20,6 +20,7 @@
 #include "fields/by_object_id.h"
 #include "fields/numbers.h"
 #include "fields/put.h"
+#include "fields/text_edits.h"
 #include "fields/validation.h"
 #include "objects/field.h"
 #include "objects/ids.h"
@@ -79,7 +80,7 @@ void put_number(const Target& target, std::string_view bytes) {
 
 // An empty text is stored as a blank, which keeps it apart from NULL.
 void put_text(const Target& target, std::string_view text) {
-    if (target.right_justified) text = trim_trailing(text);
+    if (target.right_justified) text = val_unjustify(text, false);  // blanks only
     if (target.reference.is_word_wrapped()) {
         dm_put_text(target.reference, text);
     } else if (target.type == DT_CURRENCY || (target.has_amount_format && Decimal::parse(text, '.'))) {

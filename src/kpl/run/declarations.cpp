@@ -8,12 +8,12 @@
 #include <kov/messages.h>
 
 #include "fields/scanning.h"
+#include "fields/text_edits.h"
 #include "kpl/calc/numerals.h"
 #include "kpl/language/cursor.h"
 #include "kpl/run/handlers.h"
 #include "kpl/run/prepared.h"
 #include "objects/names.h"
-#include "runtime/text.h"
 
 namespace kov {
 namespace {
@@ -52,15 +52,10 @@ CalcError kpl_parse_declaration(Execution& run, Declarator& declarator) {
     }
 }
 
-// Blanks only: a line feed or a tab at the end belongs to the value.
-std::string_view without_trailing_blanks(std::string_view text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 CalcError take_initial_value(Execution& run, kpl_var_rec& variable, int occurrence) {
     calc_value_rec value;
     const CalcError error = run.evaluate(value, CalcType::string);
-    if (!error) variable.set_text(occurrence, without_trailing_blanks(value.text));
+    if (!error) variable.set_text(occurrence, val_unjustify(value.text, false));  // blanks only
     return error;
 }
 

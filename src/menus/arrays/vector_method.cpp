@@ -8,6 +8,7 @@
 
 #include <kov/dialogs.h>
 
+#include "fields/text_edits.h"
 #include "menus/arrays/scroll_methods.h"
 
 namespace kov {
@@ -24,7 +25,7 @@ using Items = std::vector<std::unique_ptr<Item>>;
 
 std::unique_ptr<Item> make_item(const scroll_method_call_rec& call) {
     std::string_view text(call.item_text, call.item_text ? static_cast<size_t>(call.item_length) : 0);
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    text = val_unjustify(text, false);
     Item item{std::string(text), static_cast<uint16_t>(call.item_value), static_cast<uint8_t>(call.item_attributes)};
     if (item.text.empty() && item.value == 0 && item.attributes == 0) return nullptr;
     return std::make_unique<Item>(std::move(item));

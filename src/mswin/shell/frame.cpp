@@ -153,6 +153,20 @@ void on_system_colors() {
     }
 }
 
+// A press on the frame while a window of the program's own blocks it, such as a form of the dialog kind, brings that
+// window to the front: another program's window may lie over it, and the frame alone would not show it again.
+void on_blocked_press(HWND frame, LPARAM lparam) {
+    if (static_cast<short>(LOWORD(lparam)) != HTERROR || IsWindowEnabled(frame)) return;
+    switch (HIWORD(lparam)) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: break;
+        default: return;
+    }
+    const HWND blocking = GetLastActivePopup(frame);
+    if (blocking != frame && IsWindowEnabled(blocking)) SetForegroundWindow(blocking);
+}
+
 // The caption and the menu bar are drawn here, the rest as the window system draws it.
 LRESULT on_frame_paint(const WindowMessage& event) {
     const std::optional<GdiObject<HRGN>> rest = mw_frame_top_painted(event.window, event.wparam);
@@ -191,7 +205,7 @@ Answer on_window(const WindowMessage& event) {
         case WM_DROPFILES: px_send(MW_HOST_FILES_DROPPED, 0, reinterpret_cast<HDROP>(event.wparam)); break;
         case WM_NCLBUTTONDOWN:
         case WM_LBUTTONDOWN: mw_hooks.combo_close_drop_down(); break;
-        case WM_SETCURSOR: return answer_if(mw_cursor_override(), TRUE);
+        case WM_SETCURSOR: on_blocked_press(event.window, event.lparam); return answer_if(mw_cursor_override(), TRUE);
         case WM_NOTIFY: return answer_if(mw_hooks.toolbars_notify(event), TRUE);
         case WM_DRAWITEM:
             if (event.wparam != status_bar_id) break;
