@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # with-data-sources.sh COMMAND ARG...: runs a test with empty ODBC data sources of its own: "sqlite", and, when an
 # argument mentions Postgres, "postgres" (user "tester", password "se;cret"), whose server stops afterwards, and
-# "postgres_fetch", the same server read through declared cursors, which end at a commit; otherwise both reach no
-# server. Both name the user, so that a program that gives none logs in too. For a test of the suite FullDisk,
-# KOV_SMALL_DISK names the folder of a small filesystem of its own, for it to fill with bytes or with files: it holds
-# 4 MiB in a few hundred files at most.
+# "postgres_fetch", the same server read through declared cursors, which end at a commit, and "postgres_utf8", the same
+# server through a source that speaks UTF-8 rather than the programs' code page; otherwise they reach no server. They
+# name the user, so that a program that gives none logs in too. For a test of the suite FullDisk, KOV_SMALL_DISK names
+# the folder of a small filesystem of its own, for it to fill with bytes or with files: it holds 4 MiB in a few hundred
+# files at most.
 set -Eeuo pipefail
 # A step that fails ends the test: it says which, since some fail without a word.
 trap 'echo "${0##*/}: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
@@ -129,5 +130,15 @@ Password = se;cret
 CommLog = 0
 ConnSettings = set client_encoding to 'WIN1252'
 UseDeclareFetch = 1
+
+[postgres_utf8]
+Driver = PostgreSQL ANSI
+Servername = 127.0.0.1
+Port = $port
+Database = postgres
+Username = tester
+Password = se;cret
+CommLog = 0
+ConnSettings = set client_encoding to 'UTF8'
 END
 "$@" || exit

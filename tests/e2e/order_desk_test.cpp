@@ -4230,6 +4230,25 @@ TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A look for a new customer's name that the database fails is told in the database's words, in one box, and the form
+// stays open: on a source that speaks UTF-8 the server refuses a letter of the desk's code page. Before, the desk said
+// that another customer had the name; and where it then asked the key's names, it told that failure in a box first.
+TEST_F(OrderDesk, ANameLookThatPostgresFailsIsToldInTheDatabasesWords) {
+    use_odbc("postgres_utf8");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
+    for (const char character : eclair)
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    ASSERT_TRUE(focus_shows(eclair)) << "the name reads \"" << shown_text(program().focus()) << '"';
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(message_box_says(
+        "The customer was not saved: ERROR: invalid byte sequence for encoding \"UTF8\": 0xc9 0x63", "&OK"));
+    ASSERT_TRUE(IsWindowVisible(form));
+    EXPECT_TRUE(focus_shows(eclair));
+}
+
 // The data source "postgres" names a server that is not running here.
 TEST_F(OrderDesk, StartWithoutItsDatabaseSaysWhyAndFails) {
     use_odbc("postgres");
