@@ -104,41 +104,19 @@ export ODBCSYSINI=$folder/drivers ODBCINSTINI=odbcinst.ini
 # The PostgreSQL sources speak the Windows code page of the programs that use them, as a Windows driver converts
 # from a program's code page: the driver here would otherwise speak the host's locale, UTF-8.
 export ODBCINI=$folder/odbc.ini
-cat >"$ODBCINI" <<END
-[sqlite]
-Driver = SQLite3
-Database = $folder/sqlite.db
-Timeout = 30000
-
-[postgres]
-Driver = PostgreSQL ANSI
-Servername = 127.0.0.1
-Port = $port
-Database = postgres
-Username = tester
-Password = se;cret
-CommLog = 0
-ConnSettings = set client_encoding to 'WIN1252'
-
-[postgres_fetch]
-Driver = PostgreSQL ANSI
-Servername = 127.0.0.1
-Port = $port
-Database = postgres
-Username = tester
-Password = se;cret
-CommLog = 0
-ConnSettings = set client_encoding to 'WIN1252'
-UseDeclareFetch = 1
-
-[postgres_utf8]
-Driver = PostgreSQL ANSI
-Servername = 127.0.0.1
-Port = $port
-Database = postgres
-Username = tester
-Password = se;cret
-CommLog = 0
-ConnSettings = set client_encoding to 'UTF8'
-END
+# A PostgreSQL source: its name, the code page it speaks, then any lines of its own.
+postgres_source() {
+    printf '[%s]\nDriver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = %s\nDatabase = postgres\n' "$1" "$port"
+    printf 'Username = tester\nPassword = se;cret\nCommLog = 0\nConnSettings = set client_encoding to '"'"'%s'"'"'\n' "$2"
+    shift 2
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+    echo
+}
+{
+    printf '[sqlite]\nDriver = SQLite3\nDatabase = %s\nTimeout = 30000\n\n' "$folder/sqlite.db"
+    postgres_source postgres WIN1252
+    postgres_source postgres_fetch WIN1252 'UseDeclareFetch = 1'
+    # The server refuses a letter of the Windows code page from a source that says it speaks UTF-8.
+    postgres_source postgres_utf8 UTF8
+} >"$ODBCINI"
 "$@" || exit

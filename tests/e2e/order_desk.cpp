@@ -551,6 +551,19 @@ HWND OrderDesk::opened_by(int key, std::string_view title, CalledFrom) const {
     return window_titled(title);
 }
 
+HWND OrderDesk::new_customer_named(std::string_view name, CalledFrom) {
+    const HWND form = opened_by(VK_F2, "New Customer");
+    EXPECT_TRUE(form);
+    if (!form) return nullptr;
+    for (const char character : name)
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    const bool shown = focus_shows(name);
+    EXPECT_TRUE(shown) << "the name reads \"" << shown_text(program().focus()) << '"';
+    if (!shown) return nullptr;
+    press_on_keyboard('T', {VK_CONTROL});
+    return form;
+}
+
 bool OrderDesk::closes(HWND window) const {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }

@@ -51,6 +51,9 @@ protected:
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
     // checks that the database keeps customer `number` with that limit.
     void credit_limit_saved(HWND form, int number, std::string_view limit, CalledFrom = {});
+    // Opens a new customer's form with F2, puts `name` into its name as a keyboard with those letters gives them, in
+    // the desk's code page, and saves with Ctrl+T: the form, or none where it did not open or the name did not show.
+    HWND new_customer_named(std::string_view name, CalledFrom = {});
     const Program& program() const { return *program_; }
     HWND frame() const { return frame_; }
     HWND customers() const { return customers_; }
@@ -151,6 +154,9 @@ protected:
     [[nodiscard]] static ::testing::AssertionResult lists_rows(HWND grid, int count);
     // The customer list, the upper of the screen's two grids, and the list of the selected customer's orders below it.
     HWND customer_grid() const;
+    // Success where the customer list shows one row, whose name's ink ends `room_to_spare` pixels or more short of its
+    // column's edge; a failure says where it ends.
+    [[nodiscard]] ::testing::AssertionResult name_shows_inside_its_column(LONG room_to_spare) const;
     HWND order_grid() const;
     // Presses F6 and waits until the sales list has the keyboard. The list, or null with a failure that says where the
     // keyboard is.

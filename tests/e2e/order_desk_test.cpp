@@ -1629,14 +1629,9 @@ proc check()
 // the tests' PostgreSQL source spoke UTF-8 and refused the accent, and the desk said another customer had the name.
 TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
-    ASSERT_TRUE(form);
-    // The characters as a keyboard with those letters gives them to the name, in the desk's code page.
     const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
-    for (const char character : eclair)
-        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
-    ASSERT_TRUE(focus_shows(eclair)) << "the name reads \"" << shown_text(program().focus()) << '"';
-    press_on_keyboard('T', {VK_CONTROL});
+    const HWND form = new_customer_named(eclair);
+    ASSERT_TRUE(form);
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(ask_database(reports_the_value(
@@ -4236,13 +4231,9 @@ TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
 TEST_F(OrderDesk, ANameLookThatPostgresFailsIsToldInTheDatabasesWords) {
     use_odbc("postgres_utf8");
     ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = opened_by(VK_F2, "New Customer");
-    ASSERT_TRUE(form);
     const std::string eclair = std::string("\xc9") + "clair Caf\xe9";
-    for (const char character : eclair)
-        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
-    ASSERT_TRUE(focus_shows(eclair)) << "the name reads \"" << shown_text(program().focus()) << '"';
-    press_on_keyboard('T', {VK_CONTROL});
+    const HWND form = new_customer_named(eclair);
+    ASSERT_TRUE(form);
     ASSERT_TRUE(message_box_says(
         "The customer was not saved: ERROR: invalid byte sequence for encoding \"UTF8\": 0xc9 0x63", "&OK"));
     ASSERT_TRUE(IsWindowVisible(form));
@@ -4851,14 +4842,8 @@ TEST_F(OrderDesk, ANameOfOrdinaryLettersThatFitsTheListsColumnShowsWhole) {
     ASSERT_NO_FATAL_FAILURE(northfields_found_with("name = '" + name + "'"));
     EXPECT_TRUE(lists_from_the_top("listed_name", name + "\r\n"))
         << read_from_desk("customers", "listed_name").value_or("nothing");
-    const HWND grid = customer_grid();
-    ASSERT_TRUE(lists_rows(grid, 1));
-    std::vector<LONG> lines;
-    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
-    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
-    ASSERT_TRUE(ink);
     constexpr LONG room_to_spare = 4;
-    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches its column's edge at " << lines[1];
+    EXPECT_TRUE(name_shows_inside_its_column(room_to_spare));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4906,14 +4891,8 @@ TEST_F(OrderDesk, ANameOfLettersBeyondAsciiShowsCutWithItsDotsInsideItsColumn) {
     EXPECT_TRUE(listed->starts_with(std::string(18, ae) + "...\r\n")) << *listed;
 
     ASSERT_TRUE(search("northfield", "1 found"));
-    const HWND grid = customer_grid();
-    ASSERT_TRUE(lists_rows(grid, 1));
-    std::vector<LONG> lines;
-    ASSERT_TRUE(column_lines_shown(grid, 2, lines));
-    const auto ink = ink_between(grid, current_row(grid)->y, lines[0] + 1, lines[1]);
-    ASSERT_TRUE(ink);
     constexpr LONG room_to_spare = 4;
-    EXPECT_LT(ink->second, lines[1] - room_to_spare) << "the name's ink reaches its column's edge at " << lines[1];
+    EXPECT_TRUE(name_shows_inside_its_column(room_to_spare));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -5451,4 +5430,19 @@ TEST_P(DatabaseRule, ALinePutInBetweenKeepsItsPlaceOnceARefusedSaveIsSavedAgain)
 INSTANTIATE_TEST_SUITE_P(OnServers, DatabaseRule, ::testing::Values("Postgres"), store_name);
 
 }  // namespace
+
+::testing::AssertionResult OrderDesk::name_shows_inside_its_column(LONG room_to_spare) const {
+    const HWND grid = customer_grid();
+    if (auto listed = lists_rows(grid, 1); !listed) return listed;
+    std::vector<LONG> lines;
+    if (auto shown = column_lines_shown(grid, 2, lines); !shown) return shown;
+    const std::optional<POINT> row = current_row(grid);
+    if (!row) return ::testing::AssertionFailure() << "the list shows no row selected";
+    const auto ink = ink_between(grid, row->y, lines[0] + 1, lines[1]);
+    if (!ink) return ::testing::AssertionFailure() << "the name shows no ink";
+    if (ink->second < lines[1] - room_to_spare) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the name's ink reaches " << ink->second << ", its column's edge is at "
+                                         << lines[1];
+}
+
 }  // namespace kov::test
