@@ -7,6 +7,7 @@
 
 #include "kovpack/compilers.h"
 #include "mswin/window_records.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -76,8 +77,8 @@ protected:
     LRESULT buttons() const { return SendMessageA(toolbar(), TB_BUTTONCOUNT, 0, 0); }
     void click_button(int index) const { click(toolbar(), {23 * index + 11, 10}); }
     static void choose(int menu, int entry) {
-        press_key(menu, {VK_MENU});
-        press_key(entry);
+        press_on_keyboard(menu, {VK_MENU});
+        press_on_keyboard(entry);
     }
 };
 
@@ -155,8 +156,8 @@ TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
     HWND client = GetParent(first);
     const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
     ASSERT_TRUE(wait_until([&] { return active() == second; }));
-    press_key('W', {VK_MENU});
-    press_key('1');
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('1');
     EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
 }
 
@@ -252,8 +253,8 @@ TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
         return window_text(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)));
     };
     const auto brings_forward = [&](int number, const std::string& title) {
-        press_key('W', {VK_MENU});
-        press_key(number);
+        press_on_keyboard('W', {VK_MENU});
+        press_on_keyboard(number);
         return wait_until([&] { return active() == title; });
     };
     press_key(VK_F3);
@@ -370,12 +371,12 @@ TEST_F(MaximisedScreens, EachBarShowsTheMaximisedScreensIcon) {
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own";
-    press_key('W', {VK_MENU});
-    press_key('1');
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('1');
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Main";
-    press_key('W', {VK_MENU});
-    press_key('2');
+    press_on_keyboard('W', {VK_MENU});
+    press_on_keyboard('2');
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own again";
 }
