@@ -21,16 +21,20 @@
 namespace kov::test {
 namespace {
 
+// The key that shows the elapsed time in the status line and says so in the title.
+const std::string show_time_proc = R"kpl(
+proc show_time
+    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
+    @app()->title = "timed"
+)kpl";
+
 // What the screen's keys begin: a question in a box, a pop-up menu, and a wait for another program.
 const std::string timed_screen = bordered_screen("Timed", 5, 30) + R"toml(system_menu = true
 menu_script_file = "bar"
 menu_name = "main"
 popup_menu = "pop"
-kpl = '''
-proc show_time
-    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
-    @app()->title = "timed"
-proc ask
+kpl = ''')toml" + show_time_proc +
+                                 R"toml(proc ask
     @app()->title = "answer " ## sm_message_box("Save?", "Question", SM_MB_YESNO, "")
 proc pop
     call sm_popup_at_cur()
@@ -60,11 +64,7 @@ keys = {PF2 = "^show_time"}
 
 // A screen with the buttons of its caption, and a notice in a box that has one.
 const std::string captioned_screen = bordered_screen("Captioned", 5, 30) + R"toml(system_menu = true
-kpl = '''
-proc show_time
-    call sm_sb_insert(0, SBS_ELAPSED_TIME, 10)
-    @app()->title = "timed"
-proc notice
+kpl = ''')toml" + show_time_proc + R"toml(proc notice
     @app()->title = "noticed " ## sm_message_box("Saved.", "Notice", SM_MB_OKCANCEL, "")
 '''
 keys = {PF2 = "^show_time", PF5 = "^notice"}
