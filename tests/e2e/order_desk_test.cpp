@@ -1344,9 +1344,9 @@ protected:
     }
     // The box with which a desk on a server says so as it starts.
     static constexpr std::string_view told_alike =
-        "Customers 2 and 18 have one name in other capitals: Bayview Dental Group and BAYVIEW DENTAL GROUP.\n\nUntil "
-        "no two customers share a name so, the database cannot itself keep two desks from saving one name at the same "
-        "moment.";
+        "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW "
+        "DENTAL GROUP\n\nUntil no two customers share a name so, the database cannot itself keep two desks from saving "
+        "one name at the same moment.";
     // The name kept so, and the desk started on it, which on a server says so: customer 2's form, opened from the
     // search, with the keyboard in the credit limit.
     HWND customer_2_beside_a_name_alike(const std::string& more = "") {
@@ -1830,34 +1830,35 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
-// The box names the first five customers of the first name alike, and says how many more have it and how many have
-// the other names alike. Before, a sixth customer of one name was left out, and the customers of the others counted
-// by their names alone.
-TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameThem) {
-    // Customers from 18 on, kept by another program, and how the box's first sentence then begins.
+// The box names every customer of a name alike, a line each, the names apart, and counts those past the twentieth,
+// for which it has no room. Before, it named five customers of the first name, and counted the rest.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) {
+    // Customers from 18 on, kept by another program, and the box's lines then, before what it says of the key.
     struct Case {
-        std::vector<std::string_view> names;
-        std::string_view told;
+        std::vector<std::string> names;
+        std::string told;
     };
+    // More than the box names: 22 spellings of Bayview Dental Group, each in capitals of its own.
+    Case many{{}, "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\n"};
+    for (unsigned spelling = 1; spelling <= 22; ++spelling) {
+        std::string name = "bayview dental group";
+        for (unsigned letter = 0; letter < 5; ++letter)
+            if (spelling & (1U << letter)) name[letter] = static_cast<char>(std::toupper(name[letter]));
+        if (spelling < 20) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
+        many.names.push_back(std::move(name));
+    }
+    many.told += "\nAnd 3 more customers share a name so.\n\n";
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
-         "Customers 2, 18, 19, 20 and 21 have one name in other capitals: Bayview Dental Group, BAYVIEW DENTAL GROUP, "
-         "bayview dental group, BayView Dental Group and Bayview dental group, and so do 2 more customers of that "
-         "name."},
+         "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW "
+         "DENTAL GROUP\nCustomer 19: bayview dental group\nCustomer 20: BayView Dental Group\nCustomer 21: Bayview "
+         "dental group\nCustomer 22: Bayview Dental group\nCustomer 23: BAYVIEW dental group\n\n"},
         {{"BAYVIEW DENTAL GROUP", "ALDER & FINCH ARCHITECTS", "NORTHFIELD FARMS", "northfield farms"},
-         "Customers 1 and 19 have one name in other capitals: Alder & Finch Architects and ALDER & FINCH ARCHITECTS, "
-         "and so do the 5 customers of 2 other names."},
-        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
-          "Alder & finch Architects", "ALDER & Finch Architects", "Bayview dental group"},
-         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
-         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so do 1 "
-         "more customer of that name and the 2 customers of another name."},
-        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
-          "Alder & finch Architects", "ALDER & Finch Architects"},
-         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
-         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so does 1 "
-         "more customer of that name."},
+         "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 19: ALDER "
+         "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
+         "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
+        many,
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1867,13 +1868,16 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameTh
         SCOPED_TRACE(alike.told);
         std::string kept;
         int number = 18;
-        for (const std::string_view name : alike.names) {
+        for (const std::string& name : alike.names) {
             kept += "\n    sql insert into customers (customer_no, name, credit_limit) values (" +
-                    std::to_string(number++) + ", '" + std::string(name) + "', 1000)";
+                    std::to_string(number++) + ", '" + name + "', 1000)";
         }
         ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
         launch();
-        ASSERT_TRUE(message_box_says(alike.told, "&OK"));
+        std::optional<std::string> said = box_read_and_answered("These customers share a name");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        std::erase(*said, '\r');
+        EXPECT_EQ(said->substr(0, said->find("Until")), alike.told);
         ASSERT_NO_FATAL_FAILURE(started(false));
         ASSERT_NO_FATAL_FAILURE(quit());
         // As it was, for the next: the desk says it again once its mark has gone.

@@ -1257,7 +1257,10 @@ TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSavedBesideNamesAlike) {
 )")),
               "alike\r\n");
     launch();
-    ASSERT_TRUE(message_box_says("Customers 1 and 100 have one name in other capitals", "&OK"));
+    ASSERT_TRUE(message_box_says(
+        "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 100: ALDER "
+        "& FINCH ARCHITECTS\n\nUntil",
+        "&OK"));
     ASSERT_NO_FATAL_FAILURE(started(false));
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_NO_FATAL_FAILURE(starts_while_a_customer_is_saved(false));
