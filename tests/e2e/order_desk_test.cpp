@@ -1644,7 +1644,8 @@ TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
 // their numbers. A click on the Customer heading sorts them so too, and the next click the other way. Before, the list
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
-// well; a name that begins with an E with an accent came after every other. The City heading sorts by the cities so,
+// well; a name that begins with an E with an accent came after every other, and a sharp s after any capital. The City
+// heading sorts by the cities so,
 // and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
 // source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
@@ -1658,13 +1659,17 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))";
     more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
             "', 'Portland', 1000)";
+    // A sharp s comes as the SS of its capitals: STRASSBURG before STRAUSS.
+    const std::string strassburg = std::string("Stra\xdf") + "burg Deli";
+    more += "\n    sql insert into customers (customer_no, name, credit_limit) values (23, 'Strauss Dairy', 1000)";
+    more += "\n    sql insert into customers (customer_no, name, credit_limit) values (24, '" + strassburg + "', 1000)";
     ASSERT_NO_FATAL_FAILURE(name_alike_kept(more));
     launch();
     if (GetParam() != "Kdb") {
         ASSERT_TRUE(message_box_says(told_alike, "&OK"));
     }
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), "21 found"));
+    ASSERT_TRUE(shows(customers(), "23 found"));
     std::vector<std::string> ascending = {"Alder & Finch",          "Alder & Finch Architects",
                                           "Bay View Motel",         "Bayview Dental Group",
                                           "BAYVIEW DENTAL GROUP",   "Cedar Ridge School",
@@ -1675,7 +1680,8 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
                                           "Juniper Health Clinic",  "Kestrel Print Works",
                                           "Lakeshore Credit Union", "Meridian Travel",
                                           "Northfield Farms",       "O'Brien & Daughters",
-                                          "Pinecrest Veterinary"};
+                                          "Pinecrest Veterinary",   strassburg,
+                                          "Strauss Dairy"};
     const auto listed = [] {
         std::vector<std::string> names;
         const std::optional<std::string> read = read_from_desk("customers", "listed_name");
@@ -1703,13 +1709,29 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     click(customer_grid(), {client.right / 4, heading});
     EXPECT_TRUE(lists({ascending.rbegin(), ascending.rend()}));
 
-    std::vector<std::string> by_city = {"Alder & Finch",           "Bay View Motel",           "Cedar Ridge School",
-                                        "O'Brien & Daughters",     "Lakeshore Credit Union",   "Eastgate Library",
-                                        "Granite Peak Outfitters", "Delgado Freight",          "Fairweather Insurance",
-                                        "Kestrel Print Works",     "Meridian Travel",          "Northfield Farms",
-                                        "Ironwood Engineering",    "Alder & Finch Architects", eclair,
-                                        "Harbor Light Hotel",      "Pinecrest Veterinary",     "deVries Bakery",
-                                        "Bayview Dental Group",    "BAYVIEW DENTAL GROUP",     "Juniper Health Clinic"};
+    std::vector<std::string> by_city = {"Alder & Finch",
+                                        "Bay View Motel",
+                                        strassburg,
+                                        "Strauss Dairy",
+                                        "Cedar Ridge School",
+                                        "O'Brien & Daughters",
+                                        "Lakeshore Credit Union",
+                                        "Eastgate Library",
+                                        "Granite Peak Outfitters",
+                                        "Delgado Freight",
+                                        "Fairweather Insurance",
+                                        "Kestrel Print Works",
+                                        "Meridian Travel",
+                                        "Northfield Farms",
+                                        "Ironwood Engineering",
+                                        "Alder & Finch Architects",
+                                        eclair,
+                                        "Harbor Light Hotel",
+                                        "Pinecrest Veterinary",
+                                        "deVries Bakery",
+                                        "Bayview Dental Group",
+                                        "BAYVIEW DENTAL GROUP",
+                                        "Juniper Health Clinic"};
     const LONG city_heading = client.right * 13 / 20;
     click(customer_grid(), {city_heading, heading});
     EXPECT_TRUE(lists(by_city));

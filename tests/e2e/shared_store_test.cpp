@@ -1543,22 +1543,35 @@ constexpr const char* connection_ended_alone =
 
 // The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
 // connection has ended and that nothing can be read or saved until the desk is started again, and the form stays open.
+// So too for a new customer, whose save would look for the name: the desk never says that another customer has it.
 TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
-    HWND customer = nullptr;
-    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
-    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
-    // The first save finds the server's own words for the end, the second only that the connection is lost.
-    for (int save = 1; save <= 2; ++save) {
-        SCOPED_TRACE(save);
-        ASSERT_TRUE(brought_forward(customer));
-        click(child_with_text(customer, "Save"));
-        ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + connection_ended, "&OK"));
-        ASSERT_TRUE(IsWindow(customer));
+    for (const bool new_customer : {false, true}) {
+        SCOPED_TRACE(new_customer ? "a new customer" : "a customer renamed");
+        HWND customer = nullptr;
+        if (new_customer) {
+            ASSERT_NO_FATAL_FAILURE(start());
+            customer = opened_by(VK_F2, "New Customer");
+            ASSERT_TRUE(customer);
+            type_on_keyboard("Quarry Lane Deli");
+            ASSERT_TRUE(focus_shows("Quarry Lane Deli"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
+        }
+        ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+        // The first save finds the server's own words for the end, the second only that the connection is lost.
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            ASSERT_TRUE(brought_forward(customer));
+            click(child_with_text(customer, "Save"));
+            ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + connection_ended, "&OK"));
+            ASSERT_TRUE(IsWindow(customer));
+        }
+        click(child_with_text(customer, "Cancel"));
+        ASSERT_TRUE(message_box_says(new_customer ? "Abandon this customer?" : "Abandon the changes to this customer?",
+                                     "&Yes"));
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
     }
-    click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Once the server has ended the desk's connection, a search, opening a customer, a new order or an order, the customer
