@@ -4131,7 +4131,8 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
 // The lists take the height that the frame gives the customers' window, by whole rows, and the window then needs no
 // scroll bar: they end close above its bottom edge when the desk starts maximised, when the frame is restored, and
 // when it is maximised again, and keep the width of their columns. The heading between them moves with them and
-// shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row.
+// shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row, also
+// with the keyboard in the search. Before, the list then kept its first row, and the selected one went out of view.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto lists = [&] { return grids_down(customers()); };
@@ -4187,6 +4188,9 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });
     };
 
+    // The keyboard in the search, as after a save: the list's selected row has no cursor to follow.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Type part of a name"));
     press_on_keyboard(VK_SPACE, {VK_MENU});
     press_on_keyboard('R');
     EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
@@ -4195,6 +4199,8 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
     EXPECT_TRUE(heading_shows_whole());
     EXPECT_LT(shown_rows(customer_grid()), 16);
+    // In view as the frame is restored, before anything else reads the list again.
+    EXPECT_TRUE(wait_until([&] { return current_row(customer_grid()).has_value(); }));
     EXPECT_TRUE(last_customer_is_selected());
 
     // Grown again from other sizes, a list may take a row more than before.
