@@ -1852,8 +1852,8 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
-// The box names every customer of a name alike, a line each, the names apart, and counts those past the twentieth,
-// for which it has no room. Before, it named five customers of the first name, and counted the rest.
+// The box names every customer of a name alike, a line each, the names apart, and counts those past the fourteenth,
+// for which it has no room on a small display. Before, it named five customers of the first name, and counted the rest.
 TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) {
     // Customers from 18 on, kept by another program, and the box's lines then, before what it says of the key.
     struct Case {
@@ -1866,10 +1866,10 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         std::string name = "bayview dental group";
         for (unsigned letter = 0; letter < 5; ++letter)
             if (spelling & (1U << letter)) name[letter] = static_cast<char>(std::toupper(name[letter]));
-        if (spelling < 20) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
+        if (spelling < 14) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
         many.names.push_back(std::move(name));
     }
-    many.told += "\nAnd 3 more customers share a name so.\n\n";
+    many.told += "\nAnd 9 more customers share a name so.\n\n";
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
