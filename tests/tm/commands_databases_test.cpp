@@ -3460,11 +3460,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
 
 // A hook that fails after inserting another row, whose text holds the new row's key, has not saved the row where
 // another program took that key meanwhile: the table holds a row of that key, but not the row as the form holds it,
-// and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model finds the
-// duplicate once each statement has committed the row.) The row as the form holds it is, an empty number as NULL and an
-// empty text as that text.
+// and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model looks for the
+// key before the INSERT, which each statement would commit beside the other program's row.) The row as the form holds
+// it is, an empty number as NULL and an empty text as that text.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOnlyWhereTheTableHoldsTheRowAsOnTheForm) {
-    const std::string kdb_beside = GetParam() == "Kdb" ? "13 1 P2 3," : "";
     const struct {
         const char* other_program;  // meanwhile, where it writes
         const char* hook_inserts;
@@ -3474,7 +3473,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         std::string rows;      // after it
     } cases[] = {
         {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "P2", "3",
-         -1, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
+         -1, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9,15 2 P1 13"},
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "P2", "", 0,
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
         {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},
