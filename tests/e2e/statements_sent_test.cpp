@@ -75,6 +75,18 @@ protected:
         return sent;
     }
 
+    // Opens a new customer's form with F2, types `name` into it and saves it with Ctrl T, once `before` holds how many
+    // statements the desk had sent: the form, or null with a failure where it did not come or did not show the name.
+    HWND new_customer_saved(std::string_view name, std::size_t& before) const {
+        const HWND form = opened_by(VK_F2, "New Customer");
+        if (!form) return none_because(::testing::AssertionFailure() << "no New Customer form");
+        type_on_keyboard(name);
+        if (!focus_shows(name)) return none_because(::testing::AssertionFailure() << "the name does not show");
+        before = statements().size();
+        press_on_keyboard('T', {VK_CONTROL});
+        return form;
+    }
+
     // Success where the desk, once idle again, has sent `expected` statements since it had sent `before`; a failure
     // lists those it sent.
     ::testing::AssertionResult sent_since(std::size_t before, std::size_t expected) const {
@@ -89,12 +101,9 @@ protected:
 
 TEST_P(StatementsSent, ANewCustomersSaveAsksOnlyWhatItNeeds) {
     ASSERT_NO_FATAL_FAILURE(start_traced());
-    const HWND form = opened_by(VK_F2, "New Customer");
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("Harbour Light Bakery", before);
     ASSERT_TRUE(form);
-    type_on_keyboard("Harbour Light Bakery");
-    ASSERT_TRUE(focus_shows("Harbour Light Bakery"));
-    const std::size_t before = statements().size();
-    press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Harbour Light Bakery"));
     // Its number taken (6), its name checked (2), the row inserted, the list read again (3); on the desk's own file the
@@ -127,12 +136,9 @@ TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothi
     sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
 )")),
               "kept\r\n");
-    const HWND form = opened_by(VK_F2, "New Customer");
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("Acme Supply", before);
     ASSERT_TRUE(form);
-    type_on_keyboard("Acme Supply");
-    ASSERT_TRUE(focus_shows("Acme Supply"));
-    const std::size_t before = statements().size();
-    press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(
         message_box_says("The customer was not saved: another customer has this name, written ACME SUPPLY.", "&OK"));
     // Its number taken (6), its name checked (2), the row refused, the holder of the name found.
