@@ -76,9 +76,7 @@ void push_check() {
 
 // The current row's key is another row's too: the user is told which row, and the save fails.
 int refuse_duplicate() {
-    std::array<char, 256> table_view{};
-    sm_tm_pcopy(TM_TV_NAME, table_view.data(), static_cast<int>(table_view.size()) - 1);
-    const std::string text = format_text("%s %s %s %d", "Duplicate Key Found in Table View", table_view.data(),
+    const std::string text = format_text("%s %s %s %d", "Duplicate Key Found in Table View", tm_text_item(TM_TV_NAME),
                                          "When Inserting or Updating Occurrence", sm_tm_inquire(TM_OCC));
     sm_fquiet_err(0, text.c_str());
     sm_tm_iset(TM_EMSG_USED, 1);
