@@ -567,9 +567,9 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
-// Another program's window over the dialog: a click on the frame that the dialog blocks brings the dialog to the front
-// again, wherever the click falls, and leaves the frame blocked.
-TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
+// Another program's window over the dialog: a click of any button on the frame that the dialog blocks brings the
+// dialog to the front again, wherever the click falls, and leaves the frame blocked.
+TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
     HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && GetForegroundWindow() == dialog; }));
@@ -589,18 +589,25 @@ TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
     };
     HWND main = screen("Main");
     ASSERT_TRUE(main);
+    const std::pair<Button, const char*> buttons[] = {{Button::left, "left"},
+                                                      {Button::right, "right"},
+                                                      {Button::middle, "middle"},
+                                                      {Button::x1, "X1"},
+                                                      {Button::x2, "X2"}};
     for (const HWND clicked : {frame(), main}) {
-        // The program is done with the last activation before the cover takes the front from it.
-        ASSERT_TRUE(program().comes_to_rest());
-        ASSERT_TRUE(wait_until([&] {
-            SetForegroundWindow(cover);
-            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            return GetForegroundWindow() == cover && !dialog_over_cover();
-        }));
-        click(clicked, POINT{2, 2});
-        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
-            << "clicked on the " << window_class(clicked);
-        EXPECT_FALSE(IsWindowEnabled(frame()));
+        for (const auto& [button, name] : buttons) {
+            // The program is done with the last activation before the cover takes the front from it.
+            ASSERT_TRUE(program().comes_to_rest());
+            ASSERT_TRUE(wait_until([&] {
+                SetForegroundWindow(cover);
+                SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                return GetForegroundWindow() == cover && !dialog_over_cover();
+            }));
+            click(clicked, POINT{2, 2}, button);
+            EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
+                << "the " << name << " button clicked on the " << window_class(clicked);
+            EXPECT_FALSE(IsWindowEnabled(frame()));
+        }
     }
 }
 
