@@ -3454,6 +3454,36 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
     }
 }
 
+// Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
+// key apart, is refused before it runs, as its check would refuse it after: both rows stay as they were. Before, both
+// were written and kept, the other customer's name lost, or both customers deleted.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyFindsTwoRowsWritesNeither) {
+    dbms({"sql drop table customer", "commit", "sql create table customer (cust_id int not null, name char(20))",
+          "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+          "sql insert into customer values (3, 'Cat')", "sql insert into customer values (3, 'Cy')", "commit"});
+    open_window(orders_form, "unkeyed");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+    } cases[] = {
+        {"renamed", [] { sm_i_putfield("name", 1, "Kit"); }},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message(); }},
+    };
+    for (const auto& [what, changing] : cases) {
+        SCOPED_TRACE(what);
+        sm_i_putfield("cust_id", 1, "3");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+        run("global seen_id[9], seen_name[9](20)");
+        EXPECT_EQ(rows_of("sql select cust_id, name from customer order by cust_id, name", {"seen_id", "seen_name"}),
+                  "1 Ann,2 Bea,3 Cat,3 Cy");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // In the compatibility mode the row count stays from the statement before one that fails. A hook whose own statement
 // failed just after a one-row statement has written nothing: the refused save must not count its row as saved.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOneRowStatementWritesNoRow) {
