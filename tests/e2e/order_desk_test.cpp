@@ -1860,16 +1860,30 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         std::vector<std::string> names;
         std::string told;
     };
+    // The customers that the box names at the most, and the smallest display that the desk takes, which it fits.
+    constexpr unsigned named_at_most = 14;
+    constexpr SIZE smallest_display{800, 600};
     // More than the box names: 22 spellings of Bayview Dental Group, each in capitals of its own.
     Case many{{}, "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\n"};
     for (unsigned spelling = 1; spelling <= 22; ++spelling) {
         std::string name = "bayview dental group";
         for (unsigned letter = 0; letter < 5; ++letter)
             if (spelling & (1U << letter)) name[letter] = static_cast<char>(std::toupper(name[letter]));
-        if (spelling < 14) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
+        if (spelling < named_at_most) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
         many.names.push_back(std::move(name));
     }
     many.told += "\nAnd 9 more customers share a name so.\n\n";
+    // The box at its tallest: each name of two customers, so that a blank line stands between every two, and more.
+    Case pairs{{}, "These customers share a name in other capitals:\n"};
+    for (char pair = 'A'; pair <= 'K'; ++pair) {
+        for (const std::string& name : {std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair}) {
+            if (pairs.names.size() < named_at_most)
+                pairs.told += (pairs.names.size() % 2 ? "" : "\n") + std::string("Customer ") +
+                              std::to_string(18 + pairs.names.size()) + ": " + name + "\n";
+            pairs.names.push_back(name);
+        }
+    }
+    pairs.told += "\nAnd 8 more customers share a name so.\n\n";
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
@@ -1881,6 +1895,7 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
          "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
          "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
         many,
+        pairs,
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1896,6 +1911,13 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         }
         ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
         launch();
+        HWND box = nullptr;
+        ASSERT_TRUE(
+            wait_until([&] { return (box = box_saying(program(), "These customers share a name")) != nullptr; }));
+        RECT place{};
+        GetWindowRect(box, &place);
+        EXPECT_LE(place.right - place.left, smallest_display.cx);
+        EXPECT_LE(place.bottom - place.top, smallest_display.cy);
         std::optional<std::string> said = box_read_and_answered("These customers share a name");
         ASSERT_TRUE(said) << boxes_and_front(program());
         std::erase(*said, '\r');
