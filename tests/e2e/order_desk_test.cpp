@@ -1945,6 +1945,44 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// Esc in the search shows every customer again, and the customer selected among those found stays selected, so that
+// F4, F3 and F8 go on with them; after a search that found no one, the first is. Before, the first was selected
+// whatever the search had found, and F8 showed another customer's invoice.
+TEST_F(OrderDesk, EscShowsEveryCustomerWithTheOneSelectedStillSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* search;
+        const char* found;
+        int rows_down;  // from the first found
+        const char* customer;
+    } cases[] = {
+        {"northfield", "1 found", 0, "Northfield Farms"},
+        {"portland", "2 found", 1, "Harbor Light Hotel"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.search);
+        ASSERT_TRUE(typed_in_search(each.search));
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), each.found));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(in_customers));
+        for (int row = 0; row < each.rows_down; ++row) press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + each.customer));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(shows(customers(), "16 found"));
+        ASSERT_TRUE(went_idle(program(), "once Esc showed every customer"));
+        EXPECT_TRUE(showing(customers(), std::string("Orders of ") + each.customer));
+        ASSERT_TRUE(takes_new_order_for(each.customer));
+    }
+    ASSERT_TRUE(typed_in_search("zzzz"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(shows(customers(), "16 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // An order taken without a mouse: F7 opens the products as Add Product does, Enter takes the one selected, and
 // Ctrl+T saves. Ctrl+End goes to the last product, as the guide says. F8, the form's Preview, says that an order not
 // yet kept has no invoice.
