@@ -1645,9 +1645,9 @@ TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
 // well; a name that begins with an E with an accent came after every other, and a sharp s after any capital. The City
-// heading sorts by the cities so,
-// and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
-// source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
+// heading sorts by the cities so, and those of one city by their names: salem came after every city written with a
+// capital. The tests' PostgreSQL source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8
+// and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
