@@ -1645,9 +1645,9 @@ TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
 // well; a name that begins with an E with an accent came after every other, and a sharp s after any capital. The City
-// heading sorts by the cities so,
-// and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
-// source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
+// heading sorts by the cities so, and those of one city by their names: salem came after every city written with a
+// capital. The tests' PostgreSQL source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8
+// and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1990,6 +1990,44 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(customer);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Esc in the search shows every customer again, and the customer selected among those found stays selected, so that
+// F4, F3 and F8 go on with them; after a search that found no one, the first is. Before, the first was selected
+// whatever the search had found, and F8 showed another customer's invoice.
+TEST_F(OrderDesk, EscShowsEveryCustomerWithTheOneSelectedStillSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* search;
+        const char* found;
+        int rows_down;  // from the first found
+        const char* customer;
+    } cases[] = {
+        {"northfield", "1 found", 0, "Northfield Farms"},
+        {"portland", "2 found", 1, "Harbor Light Hotel"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.search);
+        ASSERT_TRUE(typed_in_search(each.search));
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), each.found));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(in_customers));
+        for (int row = 0; row < each.rows_down; ++row) press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + each.customer));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(shows(customers(), "16 found"));
+        ASSERT_TRUE(went_idle(program(), "once Esc showed every customer"));
+        EXPECT_TRUE(showing(customers(), std::string("Orders of ") + each.customer));
+        ASSERT_TRUE(takes_new_order_for(each.customer));
+    }
+    ASSERT_TRUE(typed_in_search("zzzz"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(shows(customers(), "16 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
