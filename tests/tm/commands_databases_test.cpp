@@ -790,6 +790,11 @@ class CommandsBesideAWriterOfTheSameRows : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAWriterOfTheSameRows, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
+// The store that writes an empty number as 0, rather than refusing it as NULL in a column that takes none.
+class CommandsWritingEmptyNumbersAsZero : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsWritingEmptyNumbersAsZero, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -4622,6 +4627,35 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
             ASSERT_NO_FATAL_FAILURE(save_order_13_with_its_lines(3, "13 1 X"));
         }
     }
+}
+
+// An order row that a clear emptied holds no number, on the form nor in its image, once a save of the customer deleted
+// its order and inserted an order typed below it without a number (0 on KDB), which was then deleted from the form:
+// a line typed below the emptied row belongs to no order, and the save is refused and writes nothing. Before, the
+// save deleted the order 0 and inserted the line under the number that its own image kept, empty: on KDB the line
+// went under the deleted order 0.
+TEST_P(CommandsWritingEmptyNumbersAsZero, ALineTypedBelowAnOrderRowThatAClearEmptiedBelongsToNoOrder) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))",
+          "sql insert into lines values (100, 12, 'A')", "commit"});
+    // Lines keyed by their order and number, whose items their updates write, below four orders.
+    const std::string form = customer_orders_form(
+        4, form_field("line_no", 8, 0, 4, 3, form_kept) + form_field("item", 8, 6, 6, 3, form_written), 12,
+        form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
+        form_table_view("lines", R"("line_no", "item")", "lines",
+                        "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\n"));
+    open_window(form, "emptied_above");
+    sm_i_putfield("cust_id", 1, "2");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no") + " " + values_of("line_no"), "12 100");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    sm_i_putfield("quantity", 2, "2");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save cust", 3));
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    sm_i_putfield("item", 3, "B");
+    EXPECT_TRUE(refused_saying("save", DM_TM_NO_ROW_ABOVE, "lines", "orders"));
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(orders(), "0 2  2,10 1 P1 2,11 1 P2 1");
+    EXPECT_EQ(lines_by_order(), "");
 }
 
 // A hook that takes the start of a save from the common model: under autocommit each statement commits as it runs.
