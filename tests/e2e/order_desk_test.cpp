@@ -1645,9 +1645,9 @@ TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
 // well; a name that begins with an E with an accent came after every other, and a sharp s after any capital. The City
-// heading sorts by the cities so,
-// and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
-// source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
+// heading sorts by the cities so, and those of one city by their names: salem came after every city written with a
+// capital. The tests' PostgreSQL source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8
+// and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1860,16 +1860,30 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         std::vector<std::string> names;
         std::string told;
     };
+    // The customers that the box names at the most, and the smallest display that the desk takes, which it fits.
+    constexpr unsigned named_at_most = 14;
+    constexpr SIZE smallest_display{800, 600};
     // More than the box names: 22 spellings of Bayview Dental Group, each in capitals of its own.
     Case many{{}, "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\n"};
     for (unsigned spelling = 1; spelling <= 22; ++spelling) {
         std::string name = "bayview dental group";
         for (unsigned letter = 0; letter < 5; ++letter)
             if (spelling & (1U << letter)) name[letter] = static_cast<char>(std::toupper(name[letter]));
-        if (spelling < 14) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
+        if (spelling < named_at_most) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
         many.names.push_back(std::move(name));
     }
     many.told += "\nAnd 9 more customers share a name so.\n\n";
+    // The box at its tallest: each name of two customers, so that a blank line stands between every two, and more.
+    Case pairs{{}, "These customers share a name in other capitals:\n"};
+    for (char pair = 'A'; pair <= 'K'; ++pair) {
+        for (const std::string& name : {std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair}) {
+            if (pairs.names.size() < named_at_most)
+                pairs.told += (pairs.names.size() % 2 ? "" : "\n") + std::string("Customer ") +
+                              std::to_string(18 + pairs.names.size()) + ": " + name + "\n";
+            pairs.names.push_back(name);
+        }
+    }
+    pairs.told += "\nAnd 8 more customers share a name so.\n\n";
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
@@ -1881,6 +1895,7 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
          "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
          "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
         many,
+        pairs,
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1896,6 +1911,13 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         }
         ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
         launch();
+        HWND box = nullptr;
+        ASSERT_TRUE(
+            wait_until([&] { return (box = box_saying(program(), "These customers share a name")) != nullptr; }));
+        RECT place{};
+        GetWindowRect(box, &place);
+        EXPECT_LE(place.right - place.left, smallest_display.cx);
+        EXPECT_LE(place.bottom - place.top, smallest_display.cy);
         std::optional<std::string> said = box_read_and_answered("These customers share a name");
         ASSERT_TRUE(said) << boxes_and_front(program());
         std::erase(*said, '\r');
@@ -1968,6 +1990,44 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(customer);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Esc in the search shows every customer again, and the customer selected among those found stays selected, so that
+// F4, F3 and F8 go on with them; after a search that found no one, the first is. Before, the first was selected
+// whatever the search had found, and F8 showed another customer's invoice.
+TEST_F(OrderDesk, EscShowsEveryCustomerWithTheOneSelectedStillSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* search;
+        const char* found;
+        int rows_down;  // from the first found
+        const char* customer;
+    } cases[] = {
+        {"northfield", "1 found", 0, "Northfield Farms"},
+        {"portland", "2 found", 1, "Harbor Light Hotel"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.search);
+        ASSERT_TRUE(typed_in_search(each.search));
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), each.found));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(in_customers));
+        for (int row = 0; row < each.rows_down; ++row) press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + each.customer));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(shows(customers(), "16 found"));
+        ASSERT_TRUE(went_idle(program(), "once Esc showed every customer"));
+        EXPECT_TRUE(showing(customers(), std::string("Orders of ") + each.customer));
+        ASSERT_TRUE(takes_new_order_for(each.customer));
+    }
+    ASSERT_TRUE(typed_in_search("zzzz"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(shows(customers(), "16 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

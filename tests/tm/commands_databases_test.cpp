@@ -3407,25 +3407,28 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
 // kept beside Ann's row, and so before an UPDATE of her number.) Where her DELETE is refused, or her number is updated
 // and refused, nothing is written and she stays under her number.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndTypedBackLosesNoCustomer) {
+    // How her changed number is saved.
+    enum class Saved { by_delete_and_insert, with_its_delete_refused, by_an_update_of_the_key };
     const struct {
         const char* what;
+        Saved saved;
         const char* typed_back;
-        bool delete_refused;
-        bool key_update;
-        const char* after;  // the customers once her number is typed back and saved
     } cases[] = {
-        {"her number typed back", "3", false, false, "1,2,3 Ann,Bea,Cat"},
-        {"a free number typed", "5", false, false, "1,2,5 Ann,Bea,Cat"},
-        {"her DELETE refused", "3", true, false, "1,2,3 Ann,Bea,Cat"},
-        {"her number updated", "3", false, true, "1,2,3 Ann,Bea,Cat"},
+        {"her number typed back", Saved::by_delete_and_insert, "3"},
+        {"a free number typed", Saved::by_delete_and_insert, "5"},
+        {"her DELETE refused", Saved::with_its_delete_refused, "3"},
+        {"her number updated", Saved::by_an_update_of_the_key, "3"},
     };
-    for (const auto& [what, typed_back, delete_refused, key_update, after] : cases) {
+    for (const auto& [what, saved, typed_back] : cases) {
         SCOPED_TRACE(what);
-        if (key_update) {
+        if (saved == Saved::by_an_update_of_the_key) {
             open_window(orders_form_updating_her_number(), "renumbered");
             ASSERT_NO_FATAL_FAILURE(update_keys());
         }
-        const bool nothing_written = delete_refused || key_update;
+        const bool delete_refused = saved == Saved::with_its_delete_refused;
+        const bool nothing_written = saved != Saved::by_delete_and_insert;
+        // The customers once her number is typed back and saved.
+        const std::string after = "1,2," + std::string(typed_back) + " Ann,Bea,Cat";
         dbms({"sql insert into customer (cust_id, name) values (3, 'Cat')", "commit"});
         sm_i_putfield("cust_id", 1, "3");
         ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
@@ -3448,7 +3451,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
         EXPECT_EQ(customers(), after);
         sm_i_putfield("name", 1, "Kit");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
-        std::string renamed(after);
+        std::string renamed = after;
         EXPECT_EQ(customers(), renamed.replace(renamed.find("Cat"), 3, "Kit"));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
