@@ -2000,10 +2000,6 @@ TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
     EXPECT_TRUE(IsWindowEnabled(frame()));
 }
 
-// A maximised screen renamed by a procedure: the frame's caption comes to name it in one drawing, and the Window
-// menu's list of screens names it anew. Before, the window system's own handling of the screen's text set the frame's
-// title past the frame's procedure, drawing the caption blank before naming it, and laid the frame out again, drawing
-// the maximised screen's buttons on the bar one by one; the list kept the old name.
 // The main screen, renamed by Shift+F9, and its Window menu's drop-downs written by Shift+F7.
 std::string renamed_main_screen(bool maximised) {
     return std::string(maximised ? "start_maximized = true\n" : "") + main_screen +
@@ -2021,6 +2017,10 @@ std::string renamed_main_screen(bool maximised) {
     return ::testing::AssertionSuccess();
 }
 
+// A maximised screen renamed by a procedure: the frame's caption comes to name it in one drawing, and the Window
+// menu's list of screens names it anew. Before, the window system's own handling of the screen's text set the frame's
+// title past the frame's procedure, drawing the caption blank before naming it, and laid the frame out again, drawing
+// the maximised screen's buttons on the bar one by one; the list kept the old name.
 TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList) {
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
     start(renamed_main_screen(true));
