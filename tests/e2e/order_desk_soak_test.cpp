@@ -412,6 +412,13 @@ protected:
         return GetGUIThreadInfo(desk_thread(), &info) && (info.flags & menu_modes) != 0;
     }
 
+    // A window moved or sized from the keyboard (Alt+Space, then Move or Size): the window system's own loop holds
+    // the input until Enter or Escape, and the desk reads nothing of its queue meanwhile, a close box included.
+    bool moving() const {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(desk_thread(), &info) && (info.flags & GUI_INMOVESIZE) != 0;
+    }
+
     HWND message_box() const { return program().window("#32770"); }
 
     size_t open_menus() const {
@@ -480,7 +487,7 @@ protected:
     // where every errand begins, once the menu bar is the desk's.
     bool calm() const {
         return !program().exit_code() && !frame_held() && !message_box() && !open_dialog() && !in_a_menu() &&
-               !viewer_up() && !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) &&
+               !moving() && !viewer_up() && !other_screen() && IsWindowEnabled(frame()) && !IsIconic(frame()) &&
                active_screen() == customers();
     }
 
@@ -580,6 +587,11 @@ protected:
             remember("rest: Escape out of a menu");
             press_key(VK_ESCAPE);
             (void)step_shows([&] { return !in_a_menu() || open_menus() < menus_open; });
+        } else if (moving()) {
+            // As a user would, who sees the window follow the arrow keys: the move ends before anything else is tried.
+            remember("rest: Escape out of a move");
+            press_key(VK_ESCAPE);
+            (void)step_shows([&] { return !moving(); });
         } else if (const HWND dialog = dialog_on_top()) {
             // Its close box, which asks before an order is abandoned.
             remember("rest: the close box of \"" + window_text(dialog) + '"');
@@ -663,6 +675,7 @@ protected:
             text << " form under the list \"" << window_text(form) << '"';
         }
         if (in_a_menu()) text << " menu";
+        if (moving()) text << " moving";
         if (viewer_up()) text << " viewer";
         if (const HWND screen = other_screen()) text << " screen \"" << window_text(screen) << '"';
         if (frame_held()) text << " frame held";
