@@ -589,8 +589,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     const HWND saved = take_and_save("PO-9002", "dk100", "$453.60", "2", "$907.20");
     ASSERT_TRUE(saved);
     ASSERT_TRUE(closes(saved));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(1, {"Order 41", "PO-9002", "Alder & Finch Architects", "Total $907.20"}));
     printer_emptied();
@@ -603,15 +602,13 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     })) << "the orders show no highlighted row";
     const LONG below_second = (second->y + third->y) / 2;
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order 27 is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(2, {"Order 27", "PO-4451", "Alder & Finch Architects", "Total $74,718.99"}));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
         << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -625,8 +622,7 @@ TEST_P(Order, PrintsNoInvoiceWithoutAnOrder) {
                            "    dbms commit\n    call report(\"none\")\n"),
               "none\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
@@ -977,8 +973,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('D');
+    choose_on_keyboard('F', 'D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
     ASSERT_NO_FATAL_FAILURE(selected("14", 2));
 
@@ -997,8 +992,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     click(fields.front());
     ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('T');
+    choose_on_keyboard('F', 'T');
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&No"));
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
@@ -1233,8 +1227,7 @@ TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnot
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says(
         "The invoice of order 40 cannot be made: its line of XX999 names a product that is no longer kept.", "&OK"));
     const HWND order = open_order_40();
@@ -1437,8 +1430,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(order);
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(order));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(1, {"Order " + largest, "PO-91", "Quarry Lane Bakery", "Total $204.12"}));
     const HWND next = take("PO-92", "DK100", "$453.60");
@@ -2005,11 +1997,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
              GetClientRect(sales, &client);
              click(sales, POINT{client.right * 3 / 4, client.bottom / 2});
          }},
-        {"the Window menu",
-         [] {
-             press_on_keyboard('W', {VK_MENU});
-             press_on_keyboard('2');
-         }},
+        {"the Window menu", [] { choose_on_keyboard('W', '2'); }},
     };
     for (const auto& [road, bring_forward] : roads) {
         SCOPED_TRACE(road);
@@ -2112,8 +2100,7 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
     ASSERT_EQ(ask_database(other_orders), "taken\r\n");
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('2');
+    choose_on_keyboard('W', '2');
     ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
     EXPECT_TRUE(settled_picture(program(), sales_list(frame())) == list) << "the sales were read again unasked";
     press_on_keyboard(VK_F6);
@@ -2321,8 +2308,7 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     HWND sales = nullptr;
     HWND viewer = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('F', 'C');
     std::string seen;
     const auto back = [&] {
         return IsWindowVisible(sales) && IsZoomed(sales) && !GetUpdateRect(sales, nullptr, FALSE);
@@ -4161,8 +4147,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });
     };
 
-    press_on_keyboard(VK_SPACE, {VK_MENU});
-    press_on_keyboard('R');
+    choose_on_keyboard(VK_SPACE, 'R');
     EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
@@ -4173,8 +4158,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
 
     // Grown again from other sizes, a list may take a row more than before.
     const auto within_a_row = [&](LONG size, LONG before) { return size >= before && size <= before + row; };
-    press_on_keyboard(VK_SPACE, {VK_MENU});
-    press_on_keyboard('X');
+    choose_on_keyboard(VK_SPACE, 'X');
     EXPECT_TRUE(wait_until([&] {
         return within_a_row(size_of(lists().front()).cy, customers_list.cy) &&
                within_a_row(size_of(lists().back()).cy, orders_list.cy) && fills_window();
@@ -4191,8 +4175,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
 // showed while the list was read kept the name and contact that it showed before.
 TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('W', 'C');
     ASSERT_TRUE(wait_until([&] { return shown_rows(customer_grid()) < 12; }));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
@@ -4944,8 +4927,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
               "deleted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     // Its invoice, which would leave the line out, is not made.
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(
         message_box_says("The invoice of order 40 cannot be made: its line of DK200 names a product that is "
                          "no longer kept.",
@@ -4965,8 +4947,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
     // Order 27, the row below, has eight lines of it, and the refusal counts them, not "its line" as if one.
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(
         message_box_says("The invoice of order 27 cannot be made: 8 of its lines, the first of DK200, name "
                          "products that are no longer kept.",

@@ -178,8 +178,7 @@ protected:
     // File > Print Invoice, with this desk brought forward, prints no invoice and says `why`; the desk is then quit.
     void print_invoice_refused(std::string_view why, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('I');
+        choose_on_keyboard('F', 'I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
@@ -292,8 +291,7 @@ protected:
         constexpr const char* question = "Do you want to close the application?";
         for (int tried = 1;; ++tried) {
             ASSERT_TRUE(brought_forward(desk_frame));
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('X');
+            choose_on_keyboard('F', 'X');
             ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
                 << "neither desk asks: " << boxes_and_front(desk) << "; the desk quit: " << desk_state(desk)
                 << "; the other: " << desk_state(other);
@@ -1520,8 +1518,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     says_so("a new order");
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     says_so("the order");
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     says_so("the customer list");
     press_on_keyboard(VK_F6);
     says_so("the sales");

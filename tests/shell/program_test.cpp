@@ -245,12 +245,12 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
 TEST_F(Shell, AltF4AsksBeforeClosing) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F4, {VK_MENU});
+    press_on_keyboard(VK_F4, {VK_MENU});
     HWND question = program().wait_for_window("#32770");
     ASSERT_TRUE(question);
     click(child_with_text(question, "&No"));
     EXPECT_TRUE(wait_until([&] { return !IsWindow(question); }));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
@@ -273,7 +273,7 @@ PF10 = "^menu_key"
 TEST_F(Shell, F10ReachesTheDialogue) {
     start(editing_screen);
     ASSERT_TRUE(screen("Editing"));
-    press_key(VK_F10);
+    press_on_keyboard(VK_F10);
     EXPECT_TRUE(frame_title_becomes("F10 reached"));
     GUITHREADINFO thread{.cbSize = sizeof thread};
     GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
@@ -284,7 +284,7 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
     start(editing_screen);
     ASSERT_TRUE(screen("Editing"));
     press_key(VK_END);
-    press_key(VK_HOME, {VK_SHIFT});
+    press_on_keyboard(VK_HOME, {VK_SHIFT});
     press_key(VK_DELETE);
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
@@ -1655,7 +1655,7 @@ TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
     use_close_box(main);
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
     EXPECT_TRUE(IsWindowVisible(main));
 }
@@ -1765,7 +1765,7 @@ TEST_F(Shell, ClickSelectsASibling) {
     RECT area;
     GetClientRect(main, &area);
     click(main, {area.right - 5, area.bottom - 5});
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
@@ -1777,8 +1777,8 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main); }));
-    press_key(VK_F6, {VK_CONTROL});
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("code 7"); })) << window_text(frame());
     EXPECT_TRUE(IsZoomed(main));
 
@@ -1788,7 +1788,7 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     HWND client = GetParent(main);
     const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
     ASSERT_TRUE(wait_until([&] { return active() == sibling; }));
-    press_key(VK_F6, {VK_CONTROL});
+    press_on_keyboard(VK_F6, {VK_CONTROL});
     EXPECT_TRUE(wait_until([&] { return active() == main && IsZoomed(main) && !IsZoomed(sibling); }))
         << window_text(active()) << " is active";
 }
@@ -1827,7 +1827,7 @@ TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     add_screen("sized", sized_screen);
     start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F7, {VK_SHIFT});
+    press_on_keyboard(VK_F7, {VK_SHIFT});
     HWND sized = screen("Sized");
     ASSERT_TRUE(sized);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sized); }));
@@ -1894,7 +1894,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
     for (const auto& [key, title, answer] : {std::tuple{VK_F2, "All", "answer 1"}, {VK_F3, "Help", "answer 7"}}) {
-        press_key(key, {VK_SHIFT});
+        press_on_keyboard(key, {VK_SHIFT});
         const HWND box = screen(title);
         ASSERT_TRUE(box) << title;
         press_key(VK_ESCAPE);
@@ -1903,7 +1903,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
     }
 
     // A set without Cancel, OK or No is not answered by Escape.
-    press_key(VK_F4, {VK_SHIFT});
+    press_on_keyboard(VK_F4, {VK_SHIFT});
     const HWND box = screen("Abort");
     ASSERT_TRUE(box);
     press_key(VK_ESCAPE);
@@ -1916,7 +1916,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
 TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F5, {VK_SHIFT});
+    press_on_keyboard(VK_F5, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
     // The lengths of the program's file name, by the instance and by the module handle of an application's call.
     const std::string named = window_text(frame());
@@ -1956,7 +1956,7 @@ TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {
 TEST_F(Shell, StartedProgramReturnsItsExitCode) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 

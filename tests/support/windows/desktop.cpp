@@ -152,6 +152,7 @@ bool wait_until(const std::function<bool()>& condition) {
 }
 
 HeldKeys::HeldKeys(std::initializer_list<int> virtual_keys) : count_(virtual_keys.size()) {
+    await_keys_read();
     settle();
     held_keys.insert(held_keys.end(), virtual_keys);
     queue_held_keys();
@@ -177,6 +178,7 @@ void press_key(int virtual_key, std::initializer_list<int> modifiers) {
 // line with the X server's, which never saw a Shift sent so, and a Shift left down alone while the desktop takes its
 // turns would be let go before the key came.
 void type_text(std::string_view text) {
+    await_keys_read();
     for (const char character : text) {
         const SHORT key = VkKeyScanA(character);
         if ((HIBYTE(key) & 1) == 0) {
