@@ -688,6 +688,13 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
+// The INI options of a test that reads the frame's picture at every message that the program handles and at every
+// look while the program is held: the frame's title, and a frame smaller than by default, so that each picture is read
+// and compared in less time. What the frame draws, and in what steps, is the same.
+std::string small_frame(std::string_view title = "test") {
+    return "FrameTitle=" + std::string(title) + "\nNormalSize=480 360";
+}
+
 // Where the frame shows its edge above the caption, the caption and the menu bar, within the frame.
 RECT frame_top_area(HWND frame) {
     RECT outer{};
@@ -816,7 +823,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     for (const char* style : {"", "start_maximized = true\n"}) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
-        start("start_maximized = true\n" + std::string(main_screen));
+        start("start_maximized = true\n" + std::string(main_screen), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -849,7 +856,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // frame's own title alone.
 TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
     constexpr std::size_t most_looks = 400;
-    start("start_maximized = true\n" + std::string(main_screen));
+    start("start_maximized = true\n" + std::string(main_screen), small_frame());
     const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
     ASSERT_TRUE(client);
     HWND main = nullptr;
@@ -884,7 +891,7 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
                                   "label = [{line = 2, column = 2, text = 'Sibling'}]\n");
-        start("start_maximized = true\n" + std::string(main_screen));
+        start("start_maximized = true\n" + std::string(main_screen), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -952,7 +959,7 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
         SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{caption.gradient}), 0);
         const ScopeExit kept(
             [&] { SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{gradient}), 0); });
-        start("start_maximized = true\n" + std::string(main_screen), "FrameTitle=" + caption.title);
+        start("start_maximized = true\n" + std::string(main_screen), small_frame(caption.title));
         HWND main = screen("Main");
         ASSERT_TRUE(main) << caption.name;
         const HWND client = GetParent(main);
@@ -999,7 +1006,7 @@ TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
                "kpl = '''\nproc away\n    @screen(\"first\")->hidden = 1\n"
                "proc back\n    @screen(\"first\")->hidden = 0\n    call sm_n_wselect(\"first\")\n'''\n"
                "[keys]\nPF11 = \"^away\"\nPF12 = \"^back\"\n");
-    start(main_screen, "FrameTitle=test\nHideHiddenWindows=Yes");
+    start(main_screen, small_frame() + "\nHideHiddenWindows=Yes");
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const HWND client = GetParent(main);
@@ -1044,7 +1051,8 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
                "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
                "bg_color_name = '200/30/200'\n"
                "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
-    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    HWND split =
+        start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n", "", small_frame());
     ASSERT_TRUE(split);
     const HWND client = GetParent(split);
     press_key(VK_F3);
@@ -1110,7 +1118,7 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
     add_screen("other",
                "title = 'Other'\nborder = true\nlines = 3\ncolumns = 20\nmenu_script_file = 'bar'\n"
                "menu_name = 'second'\n");
-    start(framed_screen);
+    start(framed_screen, small_frame());
     ASSERT_TRUE(screen("Framed"));
     const HWND frame = this->frame();
     const auto top = [&] { return Picture::of_screen(frame).part(frame_top_area(frame)); };
