@@ -11,6 +11,7 @@
 
 #include <kov/dialogs.h>
 
+#include "fields/text_edits.h"
 #include "mswin/context.h"
 #include "runtime/file_name.h"
 #include "runtime/format.h"
@@ -185,16 +186,12 @@ Found find_value(const char* section, std::string_view key, std::string& value) 
     return Found::absent;
 }
 
-// Windows drops them from a default.
-std::string without_trailing_blanks(std::string_view text) {
-    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-}
-
 std::string read_value(const char* section, const char* key, const char* fallback) {
     std::string value;
     switch (find_value(section, key, value)) {
         case Found::value: return value;
-        case Found::absent: return without_trailing_blanks(fallback ? fallback : "");
+        // Windows drops a default's trailing blanks.
+        case Found::absent: return std::string(val_unjustify(text_view(fallback), false));
         case Found::ask_windows: break;
     }
     return read_profile(section, key, fallback);

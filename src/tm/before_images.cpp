@@ -1182,6 +1182,26 @@ void forget_deleted(tm_table_view_rec& record, int number) {
     }
 }
 
+// The image of a row whose changed key was saved as a DELETE and an INSERT, of which only the DELETE was committed:
+// the database no longer holds the row under its old key, nor yet under the new one, so the row is new, as a row
+// that the form holds and the database does not. Its image holds what an empty row holds: nothing of its own, and the
+// values by which it names the row above. Else the key typed back would equal the image, and the row, unchanged on
+// the form, would never be written again.
+void count_as_new(tm_table_view_rec& record, bi_image_rec& image) {
+    const auto empty_own = [](const ColumnList& list, std::vector<std::string>& values, auto takes) {
+        std::size_t value = 0;
+        for (const tv_column_rec& entry : list) {
+            if (!takes(entry)) continue;
+            if (value < values.size() && !entry.flags.has(ColumnFlag::joined)) values[value].clear();
+            ++value;
+        }
+    };
+    empty_own(record.key_list, image.key_values, takes_key_value);
+    empty_own(record.select_list, image.select_values, takes_select_value);
+    remove_from_ranges(record.images.ranges, image.occurrence);
+    image.status = BI_UNDETERMINED;
+}
+
 // One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
 // the DELETE that made way for its new key.
 void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
@@ -1203,8 +1223,7 @@ void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const
     } else if (bi_status(record, occurrence) == BI_KEY_NULLED) {
         record.images.remove(*image);
     } else {
-        remove_from_ranges(record.images.ranges, occurrence);
-        image->status = BI_UNDETERMINED;
+        count_as_new(record, *image);
     }
 }
 

@@ -315,7 +315,8 @@ void bi_transaction_ended(const void* connection,
 // and count as saved, in whichever transaction's records still hold them. A deleted row's image goes, and a child
 // table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version
 // counted on; a row whose changed key was saved as a DELETE and an INSERT, of which only the DELETE was committed,
-// counts as new. The rows are the save's on `connection`: a rollback of another connection gives them back no more.
+// counts as new, whatever key it shows, its old one too. The rows are the save's on `connection`: a rollback of
+// another connection gives them back no more.
 void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);

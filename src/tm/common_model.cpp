@@ -509,6 +509,11 @@ int execute(int kind) {
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
+    if (finds_rows_beside_the_row(kind)) {
+        // As its check would refuse it once it ran, before it writes them all.
+        sm_tm_command_errset("tmcommon: nsel_exec", DM_TM_ERR_ONE_ROW);
+        return TM_FAILURE;
+    }
     const int result = dm_exec_sql(kind, model.save_cursor.c_str());
     if (result == 0) {
         // A statement that wrote no row is refused for that by its check. One that was kept as it ran wrote its row,

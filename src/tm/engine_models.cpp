@@ -74,6 +74,15 @@ void push_check() {
     for (const int event : {close_check, run_check, generate_check}) sm_tm_push_model_event(event);
 }
 
+// The current row's key is another row's too: the user is told which row, and the save fails.
+int refuse_duplicate() {
+    const std::string text = format_text("%s %s %s %d", "Duplicate Key Found in Table View", tm_text_item(TM_TV_NAME),
+                                         "When Inserting or Updating Occurrence", sm_tm_inquire(TM_OCC));
+    sm_fquiet_err(0, text.c_str());
+    sm_tm_iset(TM_EMSG_USED, 1);
+    return TM_FAILURE;
+}
+
 int generate() {
     if (sm_tm_inquire(TM_STATUS) != 0) {
         if (!check_cursor.empty()) close_check_cursor();
@@ -102,14 +111,7 @@ int run() {
         sm_tm_msg_error("tmkdb1: dup_build_perform", DM_TM_MODEL_INTERNAL);
         return TM_FAILURE;
     }
-    if (std::string_view(rows.data()) == "0") return TM_CHECK;
-    std::array<char, 256> table_view{};
-    sm_tm_pcopy(TM_TV_NAME, table_view.data(), static_cast<int>(table_view.size()) - 1);
-    const std::string text = format_text("%s %s %s %d", "Duplicate Key Found in Table View", table_view.data(),
-                                         "When Inserting or Updating Occurrence", sm_tm_inquire(TM_OCC));
-    sm_fquiet_err(0, text.c_str());
-    sm_tm_iset(TM_EMSG_USED, 1);
-    return TM_FAILURE;
+    return std::string_view(rows.data()) == "0" ? TM_CHECK : refuse_duplicate();
 }
 
 // Whether the common model was told that a save starts, and so ends it with a commit or a rollback: it is told as the
@@ -1082,6 +1084,65 @@ bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, in
     return holds && *holds == (kind == EXEC_INSERT);
 }
 
+// What the WHERE of the record's UPDATE or DELETE (`kind`) of the row at the occurrence compares: the old key, and the
+// members' images that it tests beside it, an empty one as an empty text or NULL. A column that it tests by an
+// expression is left out, which can only find more rows. Nothing where the key is an expression, or empty.
+std::optional<std::vector<BoundColumn>> row_where_values(const tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> where = row_key_values(record, occurrence, EXEC_DELETE_OCC);
+    if (!where) return std::nullopt;
+    const bool update = kind == EXEC_UPDATE;
+    if (!record.flags.has(update ? TvFlag::update_where : TvFlag::delete_where)) return where;
+    const ColumnFlag tested = update ? ColumnFlag::in_update_where : ColumnFlag::in_delete_where;
+    const std::string at = "[" + std::to_string(occurrence) + "]";
+    for (const tv_column_rec& entry : update ? record.update_list : record.delete_where_list) {
+        if (!entry.flags.has(ColumnFlag::version) && !entry.flags.has(tested)) continue;
+        if (entry.widget.empty()) continue;
+        const bool empty = row_key_text(record, occurrence, entry.widget, kind).empty();
+        where->push_back({entry.column, "@bi(" + entry.widget + ")" + at,
+                          empty ? BoundColumn::Empty::text_or_null : BoundColumn::Empty::no});
+    }
+    return where;
+}
+
+// Whether the table holds a row of the key that the current row's statement gives it (`kind`: its INSERT, or its
+// UPDATE of a changed key, which keeps the columns joined from the row above as they were). Nothing where the
+// question cannot be asked: a key that is an expression, or empty.
+std::optional<bool> table_holds_new_key(int kind) {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return std::nullopt;
+    const int occurrence = sm_tm_inquire(TM_OCC);
+    std::optional<std::vector<BoundColumn>> key = row_key_values(*record, occurrence, EXEC_INSERT);
+    if (!key) return std::nullopt;
+    std::vector<BoundColumn> joined;
+    if (kind == EXEC_INSERT) {
+        joined = row_as_inserted(*record, occurrence, {});
+    } else if (std::optional<std::vector<BoundColumn>> old = row_old_key(*record, occurrence)) {
+        joined = std::move(*old);
+    } else {
+        return std::nullopt;
+    }
+    for (const tv_column_rec& entry : record->key_list) {
+        if (!entry.flags.has(ColumnFlag::joined)) continue;
+        const auto column = std::ranges::find_if(
+            joined, [&](const BoundColumn& one) { return equals_caseless(one.column, entry.column); });
+        if (column == joined.end()) return std::nullopt;
+        key->push_back(*column);
+    }
+    as_kdb_keeps(record->table, *key);
+    return save_connection_holds_row(record->table, *key);
+}
+
+// Where each statement commits as it runs, a duplicate that the check after the row's statement finds stays in the
+// table, kept with the statement that made it, and a later statement by that key would write both rows: the key is
+// looked for before the statement instead. The check after it still runs, for what the question cannot ask.
+bool refuses_duplicate_ahead(int kind) {
+    if (sm_tm_inquire(TM_STATUS) != 0 || save_writes_wait_for_commit()) return false;
+    const std::optional<bool> held = table_holds_new_key(kind);
+    if (!held || !*held) return false;
+    refuse_duplicate();
+    return true;
+}
+
 // The tables whose rows application code deleted or updated while a command ran: rows it inserted take nothing away.
 void note_rows_changed_by_application(std::string_view statement) {
     if (!tm_command.in_progress || tm_command.executing_generated) return;
@@ -1115,6 +1176,23 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
     const std::optional<std::vector<BoundColumn>> key = row_old_key(record, occurrence);
     if (!key) return std::nullopt;
     return save_connection_holds_row(record.table, *key, seeing);
+}
+
+bool finds_rows_beside_the_row(int kind) {
+    if (kind != EXEC_UPDATE && kind != EXEC_DELETE_OCC && kind != EXEC_DELETE_NBR) return false;
+    if (save_writes_wait_for_commit()) return false;
+    const tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const std::optional<std::vector<BoundColumn>> where = row_where_values(*record, sm_tm_inquire(TM_OCC), kind);
+    if (!where) return false;
+    const OnSaveConnection on_own;
+    const std::string cursor = free_cursor_name("dm_tm_row");
+    if (cursor.empty()) return false;
+    const JoinedTable alone{record->table, {}};
+    RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count);
+    question.test(*where);
+    const std::optional<int> rows = counted_through(cursor, false, question);
+    return rows && *rows > 1;
 }
 
 int save_statement_of(int request) {
@@ -1306,9 +1384,15 @@ KOV_BOUNDARY(-1)
 
 int dm_kdb1(int event) try {
     switch (event) {
-        case TM_INSERT_EXEC: push_check(); return TM_PROCEED;
+        case TM_INSERT_EXEC:
+            if (refuses_duplicate_ahead(EXEC_INSERT)) return TM_FAILURE;
+            push_check();
+            return TM_PROCEED;
         case TM_UPDATE_EXEC:
-            if (sm_tm_update_pkey() == 1 && sm_bi_compare() == BI_KEY_CHANGED) push_check();
+            if (sm_tm_update_pkey() == 1 && sm_bi_compare() == BI_KEY_CHANGED) {
+                if (refuses_duplicate_ahead(EXEC_UPDATE)) return TM_FAILURE;
+                push_check();
+            }
             return TM_PROCEED;
         case generate_check: return generate();
         case run_check: return run();

@@ -1337,9 +1337,9 @@ protected:
     }
     // The box with which a desk on a server says so as it starts.
     static constexpr std::string_view told_alike =
-        "Customers 2 and 18 have one name in other capitals: Bayview Dental Group and BAYVIEW DENTAL GROUP.\n\nUntil "
-        "no two customers share a name so, the database cannot itself keep two desks from saving one name at the same "
-        "moment.";
+        "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW "
+        "DENTAL GROUP\n\nUntil no two customers share a name so, the database cannot itself keep two desks from saving "
+        "one name at the same moment.";
     // The name kept so, and the desk started on it, which on a server says so: customer 2's form, opened from the
     // search, with the keyboard in the credit limit.
     HWND customer_2_beside_a_name_alike(const std::string& more = "") {
@@ -1636,9 +1636,10 @@ TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
 // their numbers. A click on the Customer heading sorts them so too, and the next click the other way. Before, the list
 // came in the store's own order, capitals first on the desk's own file and SQLite (BAYVIEW DENTAL GROUP before Bayview
 // Dental Group, and deVries Bakery after every name that begins with a capital), and the heading sorted them so as
-// well; a name that begins with an E with an accent came after every other. The City heading sorts by the cities so,
-// and those of one city by their names: salem came after every city written with a capital. The tests' PostgreSQL
-// source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8 and refused the accent.
+// well; a name that begins with an E with an accent came after every other, and a sharp s after any capital. The City
+// heading sorts by the cities so, and those of one city by their names: salem came after every city written with a
+// capital. The tests' PostgreSQL source speaks the desk's code page, as a Windows driver does: before, it spoke UTF-8
+// and refused the accent.
 TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1650,13 +1651,17 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     sql insert into customers (customer_no, name, credit_limit) values (21, 'Alder & Finch', 1000))";
     more += "\n    sql insert into customers (customer_no, name, city, credit_limit) values (22, '" + eclair +
             "', 'Portland', 1000)";
+    // A sharp s comes as the SS of its capitals: STRASSBURG before STRAUSS.
+    const std::string strassburg = std::string("Stra\xdf") + "burg Deli";
+    more += "\n    sql insert into customers (customer_no, name, credit_limit) values (23, 'Strauss Dairy', 1000)";
+    more += "\n    sql insert into customers (customer_no, name, credit_limit) values (24, '" + strassburg + "', 1000)";
     ASSERT_NO_FATAL_FAILURE(name_alike_kept(more));
     launch();
     if (GetParam() != "Kdb") {
         ASSERT_TRUE(message_box_says(told_alike, "&OK"));
     }
     ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_TRUE(shows(customers(), "21 found"));
+    ASSERT_TRUE(shows(customers(), "23 found"));
     std::vector<std::string> ascending = {"Alder & Finch",          "Alder & Finch Architects",
                                           "Bay View Motel",         "Bayview Dental Group",
                                           "BAYVIEW DENTAL GROUP",   "Cedar Ridge School",
@@ -1667,7 +1672,8 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
                                           "Juniper Health Clinic",  "Kestrel Print Works",
                                           "Lakeshore Credit Union", "Meridian Travel",
                                           "Northfield Farms",       "O'Brien & Daughters",
-                                          "Pinecrest Veterinary"};
+                                          "Pinecrest Veterinary",   strassburg,
+                                          "Strauss Dairy"};
     const auto listed = [] {
         std::vector<std::string> names;
         const std::optional<std::string> read = read_from_desk("customers", "listed_name");
@@ -1695,13 +1701,29 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
     click(customer_grid(), {client.right / 4, heading});
     EXPECT_TRUE(lists({ascending.rbegin(), ascending.rend()}));
 
-    std::vector<std::string> by_city = {"Alder & Finch",           "Bay View Motel",           "Cedar Ridge School",
-                                        "O'Brien & Daughters",     "Lakeshore Credit Union",   "Eastgate Library",
-                                        "Granite Peak Outfitters", "Delgado Freight",          "Fairweather Insurance",
-                                        "Kestrel Print Works",     "Meridian Travel",          "Northfield Farms",
-                                        "Ironwood Engineering",    "Alder & Finch Architects", eclair,
-                                        "Harbor Light Hotel",      "Pinecrest Veterinary",     "deVries Bakery",
-                                        "Bayview Dental Group",    "BAYVIEW DENTAL GROUP",     "Juniper Health Clinic"};
+    std::vector<std::string> by_city = {"Alder & Finch",
+                                        "Bay View Motel",
+                                        strassburg,
+                                        "Strauss Dairy",
+                                        "Cedar Ridge School",
+                                        "O'Brien & Daughters",
+                                        "Lakeshore Credit Union",
+                                        "Eastgate Library",
+                                        "Granite Peak Outfitters",
+                                        "Delgado Freight",
+                                        "Fairweather Insurance",
+                                        "Kestrel Print Works",
+                                        "Meridian Travel",
+                                        "Northfield Farms",
+                                        "Ironwood Engineering",
+                                        "Alder & Finch Architects",
+                                        eclair,
+                                        "Harbor Light Hotel",
+                                        "Pinecrest Veterinary",
+                                        "deVries Bakery",
+                                        "Bayview Dental Group",
+                                        "BAYVIEW DENTAL GROUP",
+                                        "Juniper Health Clinic"};
     const LONG city_heading = client.right * 13 / 20;
     click(customer_grid(), {city_heading, heading});
     EXPECT_TRUE(lists(by_city));
@@ -1822,34 +1844,50 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreToldOnceAndGetTheKeyOnceRenamed
     EXPECT_EQ(key_and_mark(), "1 0\r\n");
 }
 
-// The box names the first five customers of the first name alike, and says how many more have it and how many have
-// the other names alike. Before, a sixth customer of one name was left out, and the customers of the others counted
-// by their names alone.
-TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameThem) {
-    // Customers from 18 on, kept by another program, and how the box's first sentence then begins.
+// The box names every customer of a name alike, a line each, the names apart, and counts those past the fourteenth,
+// for which it has no room on a small display. Before, it named five customers of the first name, and counted the rest.
+TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) {
+    // Customers from 18 on, kept by another program, and the box's lines then, before what it says of the key.
     struct Case {
-        std::vector<std::string_view> names;
-        std::string_view told;
+        std::vector<std::string> names;
+        std::string told;
     };
+    // The customers that the box names at the most, and the smallest display that the desk takes, which it fits.
+    constexpr unsigned named_at_most = 14;
+    constexpr SIZE smallest_display{800, 600};
+    // More than the box names: 22 spellings of Bayview Dental Group, each in capitals of its own.
+    Case many{{}, "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\n"};
+    for (unsigned spelling = 1; spelling <= 22; ++spelling) {
+        std::string name = "bayview dental group";
+        for (unsigned letter = 0; letter < 5; ++letter)
+            if (spelling & (1U << letter)) name[letter] = static_cast<char>(std::toupper(name[letter]));
+        if (spelling < named_at_most) many.told += "Customer " + std::to_string(17 + spelling) + ": " + name + "\n";
+        many.names.push_back(std::move(name));
+    }
+    many.told += "\nAnd 9 more customers share a name so.\n\n";
+    // The box at its tallest: each name of two customers, so that a blank line stands between every two, and more.
+    Case pairs{{}, "These customers share a name in other capitals:\n"};
+    for (char pair = 'A'; pair <= 'K'; ++pair) {
+        for (const std::string& name : {std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair}) {
+            if (pairs.names.size() < named_at_most)
+                pairs.told += (pairs.names.size() % 2 ? "" : "\n") + std::string("Customer ") +
+                              std::to_string(18 + pairs.names.size()) + ": " + name + "\n";
+            pairs.names.push_back(name);
+        }
+    }
+    pairs.told += "\nAnd 8 more customers share a name so.\n\n";
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
-         "Customers 2, 18, 19, 20 and 21 have one name in other capitals: Bayview Dental Group, BAYVIEW DENTAL GROUP, "
-         "bayview dental group, BayView Dental Group and Bayview dental group, and so do 2 more customers of that "
-         "name."},
+         "These customers share a name in other capitals:\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW "
+         "DENTAL GROUP\nCustomer 19: bayview dental group\nCustomer 20: BayView Dental Group\nCustomer 21: Bayview "
+         "dental group\nCustomer 22: Bayview Dental group\nCustomer 23: BAYVIEW dental group\n\n"},
         {{"BAYVIEW DENTAL GROUP", "ALDER & FINCH ARCHITECTS", "NORTHFIELD FARMS", "northfield farms"},
-         "Customers 1 and 19 have one name in other capitals: Alder & Finch Architects and ALDER & FINCH ARCHITECTS, "
-         "and so do the 5 customers of 2 other names."},
-        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
-          "Alder & finch Architects", "ALDER & Finch Architects", "Bayview dental group"},
-         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
-         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so do 1 "
-         "more customer of that name and the 2 customers of another name."},
-        {{"ALDER & FINCH ARCHITECTS", "alder & finch architects", "Alder & Finch architects",
-          "Alder & finch Architects", "ALDER & Finch Architects"},
-         "Customers 1, 18, 19, 20 and 21 have one name in other capitals: Alder & Finch Architects, ALDER & FINCH "
-         "ARCHITECTS, alder & finch architects, Alder & Finch architects and Alder & finch Architects, and so does 1 "
-         "more customer of that name."},
+         "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 19: ALDER "
+         "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
+         "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
+        many,
+        pairs,
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -1859,13 +1897,23 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreCountedWhereTheBoxDoesNotNameTh
         SCOPED_TRACE(alike.told);
         std::string kept;
         int number = 18;
-        for (const std::string_view name : alike.names) {
+        for (const std::string& name : alike.names) {
             kept += "\n    sql insert into customers (customer_no, name, credit_limit) values (" +
-                    std::to_string(number++) + ", '" + std::string(name) + "', 1000)";
+                    std::to_string(number++) + ", '" + name + "', 1000)";
         }
         ASSERT_EQ(ask_database(reports_once_committed("kept", kept + "\n")), "kept\r\n");
         launch();
-        ASSERT_TRUE(message_box_says(alike.told, "&OK"));
+        HWND box = nullptr;
+        ASSERT_TRUE(
+            wait_until([&] { return (box = box_saying(program(), "These customers share a name")) != nullptr; }));
+        RECT place{};
+        GetWindowRect(box, &place);
+        EXPECT_LE(place.right - place.left, smallest_display.cx);
+        EXPECT_LE(place.bottom - place.top, smallest_display.cy);
+        std::optional<std::string> said = box_read_and_answered("These customers share a name");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        std::erase(*said, '\r');
+        EXPECT_EQ(said->substr(0, said->find("Until")), alike.told);
         ASSERT_NO_FATAL_FAILURE(started(false));
         ASSERT_NO_FATAL_FAILURE(quit());
         // As it was, for the next: the desk says it again once its mark has gone.
@@ -1934,6 +1982,44 @@ TEST_F(OrderDesk, TheListsAreReachedAndOpenedByKeyboard) {
     ASSERT_TRUE(customer);
     press_on_keyboard(VK_ESCAPE);
     ASSERT_TRUE(closes(customer));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Esc in the search shows every customer again, and the customer selected among those found stays selected, so that
+// F4, F3 and F8 go on with them; after a search that found no one, the first is. Before, the first was selected
+// whatever the search had found, and F8 showed another customer's invoice.
+TEST_F(OrderDesk, EscShowsEveryCustomerWithTheOneSelectedStillSelected) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* search;
+        const char* found;
+        int rows_down;  // from the first found
+        const char* customer;
+    } cases[] = {
+        {"northfield", "1 found", 0, "Northfield Farms"},
+        {"portland", "2 found", 1, "Harbor Light Hotel"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.search);
+        ASSERT_TRUE(typed_in_search(each.search));
+        press_on_keyboard(VK_RETURN);
+        ASSERT_TRUE(shows(customers(), each.found));
+        press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(status_says(in_customers));
+        for (int row = 0; row < each.rows_down; ++row) press_on_keyboard(VK_DOWN);
+        ASSERT_TRUE(shows(customers(), std::string("Orders of ") + each.customer));
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(shows(customers(), "16 found"));
+        ASSERT_TRUE(went_idle(program(), "once Esc showed every customer"));
+        EXPECT_TRUE(showing(customers(), std::string("Orders of ") + each.customer));
+        ASSERT_TRUE(takes_new_order_for(each.customer));
+    }
+    ASSERT_TRUE(typed_in_search("zzzz"));
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "0 found"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(shows(customers(), "16 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4091,7 +4177,8 @@ TEST_F(OrderDesk, AnEmptyListShowsNoRowSelected) {
 // The lists take the height that the frame gives the customers' window, by whole rows, and the window then needs no
 // scroll bar: they end close above its bottom edge when the desk starts maximised, when the frame is restored, and
 // when it is maximised again, and keep the width of their columns. The heading between them moves with them and
-// shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row.
+// shows whole. The selected customer, the last, stays selected and in view when the list shrinks below that row, also
+// with the keyboard in the search. Before, the list then kept its first row, and the selected one went out of view.
 TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto lists = [&] { return grids_down(customers()); };
@@ -4147,6 +4234,9 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
         return closes(form) && wait_until([&] { return current_row(customer_grid()).has_value(); });
     };
 
+    // The keyboard in the search, as after a save: the list's selected row has no cursor to follow.
+    press_on_keyboard(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(status_says("Type part of a name"));
     choose_on_keyboard(VK_SPACE, 'R');
     EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
@@ -4154,6 +4244,8 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     for (const HWND grid : lists()) EXPECT_TRUE(wait_until([&] { return columns_fill(grid); }));
     EXPECT_TRUE(heading_shows_whole());
     EXPECT_LT(shown_rows(customer_grid()), 16);
+    // In view as the frame is restored, before anything else reads the list again.
+    EXPECT_TRUE(wait_until([&] { return current_row(customer_grid()).has_value(); }));
     EXPECT_TRUE(last_customer_is_selected());
 
     // Grown again from other sizes, a list may take a row more than before.

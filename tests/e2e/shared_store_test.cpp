@@ -913,43 +913,108 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
               "1\r\n");
 }
 
-// A note whose lines both desks changed: the save is refused, and the form reads the customer again with the other
-// desk's line and the clerk's, which once saved again are kept as one note, as typed, the lines that the field broke at
-// a blank with that blank, those that end in a line break with it. Before, the clerk's line, the last, was put back by
-// itself, and kept the blanks that fill the field's width.
-TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsTheClerksLineAsTyped) {
-    // The note as SQL, its lines apart: the first wraps at a blank, the second ends in a line break.
+// A note that both desks changed: the save is refused, and the form reads the customer again with the other desk's
+// paragraphs and the clerk's, which once saved again are kept as one note, each paragraph as the desk that changed it
+// typed it, whatever that did to where the field breaks the lines; the box names the note only where both changed one
+// paragraph, which is then theirs. Before, the merge went by the field's lines: where the other desk's longer first
+// line moved the wrap, a line break that the clerk had typed became a blank, and the box named the note though the
+// clerk's line was kept.
+TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
-    const auto note_of = [&](std::string_view barn, std::string_view gate) {
-        return "'Deliver to the loading dock before noon, and call an hour ahead.'" + line_break + "'" +
-               std::string(barn) + "'" + line_break + "'" + std::string(gate) + "'";
+    // The note as SQL, of its paragraphs between line breaks.
+    const auto note_of = [&](std::initializer_list<std::string_view> paragraphs) {
+        std::string sql;
+        for (const std::string_view paragraph : paragraphs)
+            sql += (sql.empty() ? "'" : line_break + "'") + std::string(paragraph) + "'";
+        return sql;
     };
-    const auto noted = [&](std::string_view barn) {
-        return reports_once_committed("noted", "\n    sql update customers set note = " +
-                                                   note_of(barn, "Ring at the gate.") + " where customer_no = 14\n");
+    constexpr std::string_view dock = "Deliver to the loading dock before noon, and call an hour ahead.";
+    // Words of seven letters and a blank, so that the parts of 200 characters end in a blank.
+    std::string words;
+    while (words.size() < 300) words += words.size() % 8 == 7 ? ' ' : static_cast<char>('a' + words.size() % 8);
+    words += "end";
+    struct Keys {
+        int key;
+        bool control = false;
     };
+    struct Case {
+        std::string what;
+        std::string read;        // the note as the form reads it,
+        std::vector<Keys> keys;  // where the clerk goes in it,
+        std::string_view typed;  // what they type there,
+        std::string theirs;      // what the other desk keeps meanwhile,
+        std::string kept;        // and the note once the clerk has saved again,
+        std::size_t length;      // of so many characters
+        bool named;              // and whether the box names the note
+    };
+    const Case cases[] = {
+        {"a paragraph added after the one that the other desk made longer",
+         note_of({dock}),
+         {{VK_END, true}, {VK_RETURN}},
+         "Gate code 4411.",
+         "'Ring first. ' || " + note_of({dock}),
+         note_of({"Ring first. Deliver to the loading dock before noon, and call an hour ahead.", "Gate code 4411."}),
+         92,
+         false},
+        {"the last paragraph longer, the other desk's middle one",
+         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
+         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
+         " Twice.",
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}),
+         117,
+         false},
+        {"a paragraph longer than the parts in which the form reads the note, its end changed meanwhile",
+         note_of({words, "Ring at the gate."}),
+         {{VK_END, true}},
+         " Twice.",
+         note_of({words + "Z", "Ring at the gate."}),
+         note_of({words + "Z", "Ring at the gate. Twice."}),
+         words.size() + 26,
+         false},
+        {"one paragraph changed by both",
+         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
+         {{VK_DOWN}, {VK_END}},
+         " Twice.",
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
+         110,
+         true},
+    };
+    const auto noted = [&](const std::string& note) {
+        return reports_once_committed("noted",
+                                      "\n    sql update customers set note = " + note + " where customer_no = 14\n");
+    };
+    // The database is made as the desk first starts.
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(noted("Carl is at the barn.")), "noted\r\n");
-    const HWND customer = northfield_form();
-    ASSERT_TRUE(customer);
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    press_on_keyboard(VK_TAB, {VK_CONTROL});
-    ASSERT_TRUE(status_says("Enter starts a new line"));
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_DOWN);
-    press_on_keyboard(VK_END);
-    type_on_keyboard(" Twice.");
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).ends_with("Ring at the gate. Twice."); }))
-        << shown_text(program().focus());
-    ASSERT_EQ(ask_database(noted("Carl or Ann is at the barn.")), "noted\r\n");
-    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again));
-    ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(reports_the_value(
-                  "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
-                                 note_of("Carl or Ann is at the barn.", "Ring at the gate. Twice.") +
-                                 ") || ' ' || length(note) from customers where customer_no = 14")),
-              "1 117\r\n");
+    for (const Case& both : cases) {
+        SCOPED_TRACE(both.what);
+        ASSERT_EQ(ask_database(noted(both.read)), "noted\r\n");
+        const HWND customer = northfield_form();
+        ASSERT_TRUE(customer);
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        ASSERT_TRUE(status_says("Enter starts a new line"));
+        for (const Keys& keys : both.keys) {
+            if (keys.control)
+                press_on_keyboard(keys.key, {VK_CONTROL});
+            else
+                press_on_keyboard(keys.key);
+        }
+        type_on_keyboard(both.typed);
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(both.typed) != std::string::npos; }))
+            << shown_text(program().focus());
+        ASSERT_EQ(ask_database(noted(both.theirs)), "noted\r\n");
+        std::string said;
+        ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again, &said));
+        EXPECT_EQ(said.find("theirs: Notes") != std::string::npos, both.named) << said;
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(reports_the_value(
+                      "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
+                                     both.kept + ") || ' ' || length(note) from customers where customer_no = 14")),
+                  "1 " + std::to_string(both.length) + "\r\n");
+    }
 }
 
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
@@ -1190,7 +1255,10 @@ TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSavedBesideNamesAlike) {
 )")),
               "alike\r\n");
     launch();
-    ASSERT_TRUE(message_box_says("Customers 1 and 100 have one name in other capitals", "&OK"));
+    ASSERT_TRUE(message_box_says(
+        "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 100: ALDER "
+        "& FINCH ARCHITECTS\n\nUntil",
+        "&OK"));
     ASSERT_NO_FATAL_FAILURE(started(false));
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_NO_FATAL_FAILURE(starts_while_a_customer_is_saved(false));
@@ -1473,22 +1541,35 @@ constexpr const char* connection_ended_alone =
 
 // The server ends the desk's connection while a customer's form holds changes: each save is refused, saying that the
 // connection has ended and that nothing can be read or saved until the desk is started again, and the form stays open.
+// So too for a new customer, whose save would look for the name: the desk never says that another customer has it.
 TEST_P(SharedServer, ASaveAfterTheConnectionEndedSaysSoAndKeepsTheForm) {
-    HWND customer = nullptr;
-    ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
-    ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
-    // The first save finds the server's own words for the end, the second only that the connection is lost.
-    for (int save = 1; save <= 2; ++save) {
-        SCOPED_TRACE(save);
-        ASSERT_TRUE(brought_forward(customer));
-        click(child_with_text(customer, "Save"));
-        ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + connection_ended, "&OK"));
-        ASSERT_TRUE(IsWindow(customer));
+    for (const bool new_customer : {false, true}) {
+        SCOPED_TRACE(new_customer ? "a new customer" : "a customer renamed");
+        HWND customer = nullptr;
+        if (new_customer) {
+            ASSERT_NO_FATAL_FAILURE(start());
+            customer = opened_by(VK_F2, "New Customer");
+            ASSERT_TRUE(customer);
+            type_on_keyboard("Quarry Lane Deli");
+            ASSERT_TRUE(focus_shows("Quarry Lane Deli"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(northfield_renamed_on_their_form(customer));
+        }
+        ASSERT_EQ(ask_database(end_the_desks_connection), "1\r\n");
+        // The first save finds the server's own words for the end, the second only that the connection is lost.
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            ASSERT_TRUE(brought_forward(customer));
+            click(child_with_text(customer, "Save"));
+            ASSERT_TRUE(message_box_says(std::string("The customer was not saved: ") + connection_ended, "&OK"));
+            ASSERT_TRUE(IsWindow(customer));
+        }
+        click(child_with_text(customer, "Cancel"));
+        ASSERT_TRUE(message_box_says(new_customer ? "Abandon this customer?" : "Abandon the changes to this customer?",
+                                     "&Yes"));
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
     }
-    click(child_with_text(customer, "Cancel"));
-    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
-    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
-    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // Once the server has ended the desk's connection, a search, opening a customer, a new order or an order, the customer

@@ -63,6 +63,13 @@ TEST_F(XmlTest, AnImportPutsAnExportBack) {
     EXPECT_STREQ(sm_i_fptr("count", 3), "7");
     EXPECT_STREQ(sm_n_fptr("untagged"), "kept");
     EXPECT_STREQ(sm_xml_export(), order_document);
+    ASSERT_EQ(sm_xml_import(
+                  "<order><line/><line/><line><count>12\t</count></line><line><count>123   </count></line></order>"),
+              0)
+        << "trailing blanks are padding";
+    EXPECT_STREQ(sm_i_fptr("count", 3), "12\t");
+    EXPECT_STREQ(sm_i_fptr("count", 4), "123");
+    ASSERT_EQ(sm_xml_import(order_document), 0);
 
     const ScratchDirectory directory;
     ASSERT_EQ(sm_n_xml_export_file("lines.xml", "lines"), 0);
@@ -129,6 +136,8 @@ TEST_F(XmlTest, ARefusedDocumentChangesNothing) {
         {"<order><customer>new</customer>", PR_E_VALUE},
         {"<!DOCTYPE o [<!ENTITY e SYSTEM 'secret.txt'>]><o><customer>&e;</customer></o>", PR_E_VALUE},
         {"<o><customer>new</customer><line><count>too long</count></line></o>", PR_E_VALUE},
+        {"<o><customer>new</customer><line><count>123\t</count></line></o>", PR_E_VALUE},
+        {"<o><customer>new</customer><line><count>123\n</count></line></o>", PR_E_VALUE},
         {"<o><customer>new</customer><size>3</size></o>", PR_E_VALUE},
         {"<o><customer>one</customer><customer>two</customer></o>", PR_E_ITEM_RANGE},
     };

@@ -53,6 +53,12 @@ proc ask_help
     @app()->title = "answer " ## sm_message_box("Keep?", "Help", SM_MB_YESNOHELP, "")
 proc ask_abort
     @app()->title = "answer " ## sm_message_box("Failed.", "Abort", SM_MB_ABORTRETRYIGNORE, "")
+proc rename_me
+    @screen("first")->title = "Renamed"
+proc list_menus
+    call sm_slib_load("menu_texts.dll")
+    call sm_slib_install("write_menu_texts(s)", 1, 0)
+    @app()->title = "drop-downs " ## write_menu_texts("menus.txt")
 proc run
     @app()->title = "code " ## sm_shell("cmd /c exit 7", 0)
 proc run_missing
@@ -567,9 +573,9 @@ TEST_F(Shell, DialogBlocksTheFrameUntilItIsClosed) {
     EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(frame()) && program().focus() == main; }));
 }
 
-// Another program's window over the dialog: a click on the frame that the dialog blocks brings the dialog to the front
-// again, wherever the click falls, and leaves the frame blocked.
-TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
+// Another program's window over the dialog: a click of any button on the frame that the dialog blocks brings the
+// dialog to the front again, wherever the click falls, and leaves the frame blocked.
+TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
     HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(wait_until([&] { return !IsWindowEnabled(frame()) && GetForegroundWindow() == dialog; }));
@@ -589,18 +595,25 @@ TEST_F(Shell, AClickOnTheFrameThatADialogBlocksBringsTheDialogToTheFront) {
     };
     HWND main = screen("Main");
     ASSERT_TRUE(main);
+    const std::pair<Button, const char*> buttons[] = {{Button::left, "left"},
+                                                      {Button::right, "right"},
+                                                      {Button::middle, "middle"},
+                                                      {Button::x1, "X1"},
+                                                      {Button::x2, "X2"}};
     for (const HWND clicked : {frame(), main}) {
-        // The program is done with the last activation before the cover takes the front from it.
-        ASSERT_TRUE(program().comes_to_rest());
-        ASSERT_TRUE(wait_until([&] {
-            SetForegroundWindow(cover);
-            SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            return GetForegroundWindow() == cover && !dialog_over_cover();
-        }));
-        click(clicked, POINT{2, 2});
-        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
-            << "clicked on the " << window_class(clicked);
-        EXPECT_FALSE(IsWindowEnabled(frame()));
+        for (const auto& [button, name] : buttons) {
+            // The program is done with the last activation before the cover takes the front from it.
+            ASSERT_TRUE(program().comes_to_rest());
+            ASSERT_TRUE(wait_until([&] {
+                SetForegroundWindow(cover);
+                SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                return GetForegroundWindow() == cover && !dialog_over_cover();
+            }));
+            click(clicked, POINT{2, 2}, button);
+            EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && dialog_over_cover(); }))
+                << "the " << name << " button clicked on the " << window_class(clicked);
+            EXPECT_FALSE(IsWindowEnabled(frame()));
+        }
     }
 }
 
@@ -1109,6 +1122,57 @@ name = "pop"
 item = [{label = "One"}]
 )toml";
 
+// A change of the frame's top, and when it is done.
+struct TopChange {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> done;
+};
+
+// Makes the change and expects the frame's edge, caption and menu bar to change whole: each look taken while its
+// program is held, as a loaded machine would hold it, and each picture that the program drew, shows them as before or
+// as after, never drawn in part (a caption filled but not yet named, a bar blank).
+void expect_top_changes_whole(HWND frame, const TopChange& road) {
+    const auto top = [&] { return Picture::of_screen(frame).part(frame_top_area(frame)); };
+    constexpr int held_ms = 120;
+    constexpr std::size_t most_looks = 400;
+    const std::optional<Picture> before = look_once_still(frame, top);
+    ASSERT_TRUE(before) << road.name << ": the frame does not hold still";
+    DrawnPictures drawn(frame);
+    ASSERT_TRUE(drawn) << road.name;
+    road.change();
+    // Looks go on once the change is done, until they hold still: its drawing may follow.
+    std::vector<Picture> looks;
+    const auto still = [&] {
+        constexpr std::size_t alike = 3;
+        return looks.size() >= alike &&
+               std::all_of(looks.end() - alike, looks.end(), [&](const Picture& look) { return look == looks.back(); });
+    };
+    for (const DWORD start = GetTickCount(); !(road.done() && still()) && GetTickCount() - start < patience_ms;) {
+        const HeldThread held(frame);
+        if (looks.size() == most_looks) break;
+        looks.push_back(top());
+        if (looks.size() == 1) Sleep(held_ms);
+    }
+    ASSERT_TRUE(wait_until(road.done)) << road.name;
+    const std::optional<Picture> after = look_once_still(frame, top);
+    ASSERT_TRUE(after) << road.name << ": the frame does not hold still";
+    EXPECT_NE(*after, *before) << road.name << ": the frame's top shows no change";
+    // And every look that its program drew, which the display may show at any moment.
+    for (const DrawnPicture& whole : drawn.read()) looks.push_back(whole.picture.part(frame_top_area(frame)));
+    // Drawn again whole by the window system, the frame shows the same.
+    RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    const std::optional<Picture> redrawn = look_once_still(frame, top);
+    EXPECT_TRUE(redrawn == after) << road.name << ": the frame's top drawn again shows otherwise";
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        if (!(looks[look] == *before || looks[look] == *after))
+            keep_picture("frame_top_" + std::to_string(GetTickCount()) + "_" + std::to_string(look), looks[look]);
+        EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
+            << road.name << ": look " << look << " of " << looks.size()
+            << " shows the frame's edge, caption and menu bar neither as before nor as after";
+    }
+}
+
 // The frame's edge, caption and menu bar change whole on every road that draws them again: renamed by a procedure,
 // given another menu bar, made inactive by another program's window and active again. Each look taken while its
 // program is held, as a loaded machine would hold it, shows them as before or as after, never drawn in part (a caption
@@ -1121,19 +1185,13 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
     start(framed_screen, small_frame());
     ASSERT_TRUE(screen("Framed"));
     const HWND frame = this->frame();
-    const auto top = [&] { return Picture::of_screen(frame).part(frame_top_area(frame)); };
     // A window of the test's own, away from the frame's top, that takes the activation from it.
     const int desktop_height = GetSystemMetrics(SM_CYSCREEN);
     const HWND away = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "away", WS_POPUP | WS_BORDER, 0, desktop_height - 40,
                                       40, 30, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(away);
     const ScopeExit gone([&] { DestroyWindow(away); });
-    struct Road {
-        const char* name;
-        std::function<void()> change;
-        std::function<bool()> done;
-    };
-    const Road roads[] = {
+    const TopChange roads[] = {
         {"renamed", [] { press_key(VK_F2); }, [&] { return window_text(frame) == "renamed"; }},
         {"given another menu bar", [] { press_key(VK_F3); },
          [&] { return drawn_whole(child_with_text(frame, "Other")); }},
@@ -1145,45 +1203,7 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
          [&] { return GetForegroundWindow() == away; }},
         {"made active again", [&] { SetForegroundWindow(frame); }, [&] { return GetForegroundWindow() == frame; }},
     };
-    constexpr int held_ms = 120;
-    constexpr std::size_t most_looks = 400;
-    for (const Road& road : roads) {
-        const std::optional<Picture> before = look_once_still(frame, top);
-        ASSERT_TRUE(before) << road.name << ": the frame does not hold still";
-        DrawnPictures drawn(frame);
-        ASSERT_TRUE(drawn) << road.name;
-        road.change();
-        // Looks go on once the change is done, until they hold still: its drawing may follow.
-        std::vector<Picture> looks;
-        const auto still = [&] {
-            constexpr std::size_t alike = 3;
-            return looks.size() >= alike && std::all_of(looks.end() - alike, looks.end(),
-                                                        [&](const Picture& look) { return look == looks.back(); });
-        };
-        for (const DWORD start = GetTickCount(); !(road.done() && still()) && GetTickCount() - start < patience_ms;) {
-            const HeldThread held(frame);
-            if (looks.size() == most_looks) break;
-            looks.push_back(top());
-            if (looks.size() == 1) Sleep(held_ms);
-        }
-        ASSERT_TRUE(wait_until(road.done)) << road.name;
-        const std::optional<Picture> after = look_once_still(frame, top);
-        ASSERT_TRUE(after) << road.name << ": the frame does not hold still";
-        EXPECT_NE(*after, *before) << road.name << ": the frame's top shows no change";
-        // And every look that its program drew, which the display may show at any moment.
-        for (const DrawnPicture& whole : drawn.read()) looks.push_back(whole.picture.part(frame_top_area(frame)));
-        // Drawn again whole by the window system, the frame shows the same.
-        RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-        const std::optional<Picture> redrawn = look_once_still(frame, top);
-        EXPECT_TRUE(redrawn == after) << road.name << ": the frame's top drawn again shows otherwise";
-        for (std::size_t look = 0; look < looks.size(); ++look) {
-            if (!(looks[look] == *before || looks[look] == *after))
-                keep_picture("frame_top_" + std::to_string(GetTickCount()) + "_" + std::to_string(look), looks[look]);
-            EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
-                << road.name << ": look " << look << " of " << looks.size()
-                << " shows the frame's edge, caption and menu bar neither as before nor as after";
-        }
-    }
+    for (const TopChange& road : roads) ASSERT_NO_FATAL_FAILURE(expect_top_changes_whole(frame, road));
 }
 
 // Where the frame's edges change colour with its activation, the frame made inactive by another window and active
@@ -1835,7 +1855,7 @@ TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     add_screen("sized", sized_screen);
     start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
     ASSERT_TRUE(screen("Main"));
-    press_on_keyboard(VK_F7, {VK_SHIFT});
+    press_key(VK_F7, {VK_SHIFT});
     HWND sized = screen("Sized");
     ASSERT_TRUE(sized);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sized); }));
@@ -1986,6 +2006,27 @@ TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
     EXPECT_NE(SendMessageTimeoutA(frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &answer), 0);
     EXPECT_TRUE(frame_title_becomes("code 9"));
     EXPECT_TRUE(IsWindowEnabled(frame()));
+}
+
+// A maximised screen renamed by a procedure: the frame's caption comes to name it in one drawing, and the Window
+// menu's list of screens names it anew. Before, the window system's own handling of the screen's text set the frame's
+// title past the frame's procedure, drawing the caption blank before naming it, and laid the frame out again, drawing
+// the maximised screen's buttons on the bar one by one; the list kept the old name.
+TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList) {
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    start("start_maximized = true\n" + std::string(main_screen) + "SPF9 = \"^rename_me\"\nSPF7 = \"^list_menus\"\n");
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && window_text(frame()) == "test - [Main]"; }))
+        << window_text(frame());
+    ASSERT_NO_FATAL_FAILURE(
+        expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_key(VK_F9, {VK_SHIFT}); },
+                                           [&] { return window_text(frame()) == "test - [Renamed]"; }}));
+    press_key(VK_F7, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("drop-downs "); })) << window_text(frame());
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    EXPECT_NE(menus.find("\n&1 Renamed\n"), std::string::npos) << menus;
+    EXPECT_EQ(menus.find("Main"), std::string::npos) << menus;
 }
 
 }  // namespace

@@ -3399,6 +3399,94 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 }
 
+// Where each statement commits as it runs, a customer's number changed to another customer's is saved as a DELETE,
+// which is kept, and an INSERT, which is refused: the table holds her under neither number, and the form counts her as
+// new. Her number typed back, or a free one, inserts her again with what the form holds, and from then on she counts
+// as fetched. Before, her number typed back equalled her before image: the save wrote nothing, answered success, and
+// she was lost. (KDB keeps no keys apart: its model looks for the new number before the INSERT, which would else be
+// kept beside Ann's row, and so before an UPDATE of her number.) Where her DELETE is refused, or her number is updated
+// and refused, nothing is written and she stays under her number.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndTypedBackLosesNoCustomer) {
+    // How her changed number is saved.
+    enum class Saved { by_delete_and_insert, with_its_delete_refused, by_an_update_of_the_key };
+    const struct {
+        const char* what;
+        Saved saved;
+        const char* typed_back;
+    } cases[] = {
+        {"her number typed back", Saved::by_delete_and_insert, "3"},
+        {"a free number typed", Saved::by_delete_and_insert, "5"},
+        {"her DELETE refused", Saved::with_its_delete_refused, "3"},
+        {"her number updated", Saved::by_an_update_of_the_key, "3"},
+    };
+    for (const auto& [what, saved, typed_back] : cases) {
+        SCOPED_TRACE(what);
+        if (saved == Saved::by_an_update_of_the_key) {
+            open_window(orders_form_updating_her_number(), "renumbered");
+            ASSERT_NO_FATAL_FAILURE(update_keys());
+        }
+        const bool delete_refused = saved == Saved::with_its_delete_refused;
+        const bool nothing_written = saved != Saved::by_delete_and_insert;
+        // The customers once her number is typed back and saved.
+        const std::string after = "1,2," + std::string(typed_back) + " Ann,Bea,Cat";
+        dbms({"sql insert into customer (cust_id, name) values (3, 'Cat')", "commit"});
+        sm_i_putfield("cust_id", 1, "3");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(values_of("name") + "|" + values_of("order_no"), "Cat|");
+        if (delete_refused) hook_failing_after("cust", TM_DELETE_EXEC, failing_statement);
+        sm_i_putfield("cust_id", 1, "1");
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        if (GetParam() == "Kdb" && !delete_refused) {
+            EXPECT_THAT(
+                messages,
+                testing::ElementsAre("Duplicate Key Found in Table View cust When Inserting or Updating Occurrence 1"));
+        }
+        EXPECT_EQ(customers(), nothing_written ? "1,2,3 Ann,Bea,Cat" : "1,2 Ann,Bea");
+        EXPECT_EQ(values_of("cust_id") + " " + values_of("name"), "1 Cat");
+        if (delete_refused) unhook("cust");
+
+        sm_i_putfield("cust_id", 1, typed_back);
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", nothing_written ? 0 : 1));
+        EXPECT_EQ(customers(), after);
+        sm_i_putfield("name", 1, "Kit");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+        std::string renamed = after;
+        EXPECT_EQ(customers(), renamed.replace(renamed.find("Cat"), 3, "Kit"));
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
+// key apart, is refused before it runs, as its check would refuse it after: both rows stay as they were. Before, both
+// were written and kept, the other customer's name lost, or both customers deleted.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyFindsTwoRowsWritesNeither) {
+    dbms({"sql drop table customer", "commit", "sql create table customer (cust_id int not null, name char(20))",
+          "sql insert into customer values (1, 'Ann')", "sql insert into customer values (2, 'Bea')",
+          "sql insert into customer values (3, 'Cat')", "sql insert into customer values (3, 'Cy')", "commit"});
+    open_window(orders_form, "unkeyed");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+    } cases[] = {
+        {"renamed", [] { sm_i_putfield("name", 1, "Kit"); }},
+        {"cleared", [this] { ASSERT_EQ(sm_tm_command("clear cust"), 0) << last_message(); }},
+    };
+    for (const auto& [what, changing] : cases) {
+        SCOPED_TRACE(what);
+        sm_i_putfield("cust_id", 1, "3");
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_NO_FATAL_FAILURE(changing());
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+        run("global seen_id[9], seen_name[9](20)");
+        EXPECT_EQ(rows_of("sql select cust_id, name from customer order by cust_id, name", {"seen_id", "seen_name"}),
+                  "1 Ann,2 Bea,3 Cat,3 Cy");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+}
+
 // In the compatibility mode the row count stays from the statement before one that fails. A hook whose own statement
 // failed just after a one-row statement has written nothing: the refused save must not count its row as saved.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHooksFailedStatementAfterAOneRowStatementWritesNoRow) {
@@ -3460,11 +3548,10 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AHookThatFailedAfterWritingIt
 
 // A hook that fails after inserting another row, whose text holds the new row's key, has not saved the row where
 // another program took that key meanwhile: the table holds a row of that key, but not the row as the form holds it,
-// and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model finds the
-// duplicate once each statement has committed the row.) The row as the form holds it is, an empty number as NULL and an
-// empty text as that text.
+// and the corrected save is refused for the key, not taken as done. (KDB keeps no keys apart: its model looks for the
+// key before the INSERT, which each statement would commit beside the other program's row.) The row as the form holds
+// it is, an empty number as NULL and an empty text as that text.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOnlyWhereTheTableHoldsTheRowAsOnTheForm) {
-    const std::string kdb_beside = GetParam() == "Kdb" ? "13 1 P2 3," : "";
     const struct {
         const char* other_program;  // meanwhile, where it writes
         const char* hook_inserts;
@@ -3474,7 +3561,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AFailedHooksInsertIsTheRowsOn
         std::string rows;      // after it
     } cases[] = {
         {"sql insert into orders values (13, 2, 'P1', 9)", "sql insert into orders values (15, 2, 'P1', 13)", "P2", "3",
-         -1, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9," + kdb_beside + "15 2 P1 13"},
+         -1, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 2 P1 9,15 2 P1 13"},
         {nullptr, "sql insert into orders values (13, 1, 'P2', NULL)", "P2", "", 0,
          "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 "},
         {nullptr, "sql insert into orders values (13, 1, '', 3)", "", "3", 0, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1  3"},

@@ -191,28 +191,6 @@ void process(MSG& message) {
     if (!mw_hooks.toolbars_pre_translate(message) && !mw_translate_key(message)) DispatchMessageA(&message);
 }
 
-bool is_press(const MSG& message) {
-    switch (message.message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK:
-        case WM_XBUTTONDOWN:
-        case WM_XBUTTONDBLCLK:
-        case WM_NCLBUTTONDOWN:
-        case WM_NCLBUTTONDBLCLK:
-        case WM_NCRBUTTONDOWN:
-        case WM_NCRBUTTONDBLCLK:
-        case WM_NCMBUTTONDOWN:
-        case WM_NCMBUTTONDBLCLK:
-        case WM_NCXBUTTONDOWN:
-        case WM_NCXBUTTONDBLCLK: return true;
-        default: return false;
-    }
-}
-
 // A press may begin a loop of the window system's own within the window that takes it, ours or another library's (a
 // scroll bar, a border, a caption button held, a caption held by the right button): the status line's times go on
 // there from its beginning, while the mouse rests as well.
@@ -228,7 +206,7 @@ void handle(MSG& message) {
     mw_frame_menu_redraw_pending();
     mw_type_ahead_handed_key_arrives(message);
     if (mw_type_ahead_take_cancel_key(message)) return;
-    is_press(message) ? process_press(message) : process(message);
+    mw_is_press(message.message) ? process_press(message) : process(message);
     if (mw_context().has(ShellFlag::quit) && !mw_context().has(ShellFlag::exiting)) std::exit(EXIT_SUCCESS);
 }
 

@@ -206,6 +206,28 @@ void mw_mouse_check_release() {
     if (is_held() && GetKeyState(VK_LBUTTON) >= 0) report_release();
 }
 
+bool mw_is_press(UINT message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCRBUTTONDBLCLK:
+        case WM_NCMBUTTONDOWN:
+        case WM_NCMBUTTONDBLCLK:
+        case WM_NCXBUTTONDOWN:
+        case WM_NCXBUTTONDBLCLK: return true;
+        default: return false;
+    }
+}
+
 MousePress mw_press_of(const WindowMessage& event) {
     POINT place = point_of(event);
     ClientToScreen(event.window, &place);

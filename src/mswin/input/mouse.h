@@ -15,6 +15,9 @@ bool mw_status_bar_mouse(HWND status_bar);
 // Asks for the pop-up menu of a form, or for null of the current one.
 void mw_screen_popup_request(px_form_rec* form);
 
+// Whether a mouse message is a press of any button, a double click's second press too, in the client area or not.
+bool mw_is_press(UINT message);
+
 // The press that a button message at hand reports, by its own time and place, not by when it is handled.
 MousePress mw_press_of(const WindowMessage& event);
 // Whether `second` makes a double click of `first`, by the window system's rule: pressed within the double-click time

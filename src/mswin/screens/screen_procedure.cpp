@@ -178,10 +178,26 @@ Answer on_input(mw_screen_window_rec& record, const WindowMessage& event) {
     }
 }
 
+// A screen's new name shows in the Window menu's list of screens, and where the screen is maximised in the frame's
+// caption. The window system's own handling of a maximised screen's text would set the frame's title past the frame's
+// procedure, draw the caption anew in many drawings and lay the frame out again, drawing its bar anew: that screen
+// keeps its text as any window does, and the frame's caption follows in one drawing.
+Answer on_set_text(const mw_screen_window_rec& record, const WindowMessage& event) {
+    if (!mw_is_mdi_child(record.window)) return std::nullopt;
+    const bool maximised = IsZoomed(record.window) != FALSE;
+    const LRESULT answer =
+        maximised ? DefWindowProcA(event.window, event.message, event.wparam, event.lparam) : by_default(event);
+    // The client lists its windows anew as they open, close and take the input, not as they are renamed.
+    SendMessageA(mw_context().client_wnd, WM_MDIREFRESHMENU, 0, 0);
+    if (maximised) mw_frame_title_refresh();
+    return answer;
+}
+
 Answer on_drawing(mw_screen_window_rec& record, const WindowMessage& event) {
     if (event.message >= WM_CTLCOLORMSGBOX && event.message <= WM_CTLCOLORSTATIC) return on_control_colors(event);
     switch (event.message) {
         case WM_PAINT: mw_form_paint(record); return 0;
+        case WM_SETTEXT: return on_set_text(record, event);
         case WM_PRINTCLIENT: mw_form_print(record, reinterpret_cast<HDC>(event.wparam)); return 0;
         case WM_ERASEBKGND: mw_form_erase_background(record, reinterpret_cast<HDC>(event.wparam)); return TRUE;
         case WM_DRAWITEM: return on_draw_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(event.lparam));

@@ -156,13 +156,7 @@ void on_system_colors() {
 // A press on the frame while a window of the program's own blocks it, such as a form of the dialog kind, brings that
 // window to the front: another program's window may lie over it, and the frame alone would not show it again.
 void on_blocked_press(HWND frame, LPARAM lparam) {
-    if (static_cast<short>(LOWORD(lparam)) != HTERROR || IsWindowEnabled(frame)) return;
-    switch (HIWORD(lparam)) {
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN: break;
-        default: return;
-    }
+    if (static_cast<short>(LOWORD(lparam)) != HTERROR || !mw_is_press(HIWORD(lparam)) || IsWindowEnabled(frame)) return;
     const HWND blocking = GetLastActivePopup(frame);
     if (blocking != frame && IsWindowEnabled(blocking)) SetForegroundWindow(blocking);
 }

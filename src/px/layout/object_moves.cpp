@@ -4,6 +4,8 @@
 
 #include "fields/field_info.h"
 #include "fields/sync_groups.h"
+#include "menus/arrays/scroll_rec.h"
+#include "menus/arrays/scrolling.h"
 #include "menus/grids/grid.h"
 #include "menus/grids/grid_layout.h"
 #include "objects/containers.h"
@@ -61,6 +63,16 @@ void resize_label(px_form_rec& form, px_label_rec& record, PixelSize size, PerAx
     }
 }
 
+// A grid that comes to show fewer rows keeps its current row in view, as the last row that it shows where it was
+// below them: a list whose window grows smaller must not hide the row that shows selected.
+void keep_current_row_shown(const box_rec& box) {
+    const grid_rec* grid = grid_get_record(box);
+    if (!grid || grid->members.empty() || !grid->members.front().field) return;
+    scroll_rec* scroll = grid->members.front().field->scroll;
+    if (!scroll || grid->current_row <= scroll->last_shown()) return;
+    scrl_scroll_to(*scroll, grid->current_row - scroll->rows() + 1);
+}
+
 void resize_grid(px_widget_rec& widget, PixelSize size, PerAxis<bool> which) {
     box_rec& box = *widget.widget;
     const grid_rec* grid = grid_get_record(box);
@@ -72,7 +84,9 @@ void resize_grid(px_widget_rec& widget, PixelSize size, PerAxis<bool> which) {
         which.vertical && fit.rows > 0 ? std::min(fit.rows, max_screen_size - box.top) : grid->onscreen_rows;
     const int width =
         which.horizontal && fit.columns > 0 ? std::min(fit.columns, max_screen_size - box.left) : grid->width;
+    const int rows_before = grid->onscreen_rows;
     grid_set_size(box, rows, width);
+    if (rows < rows_before) keep_current_row_shown(box);
     widget.cells.size = {box.width(), box.height()};
 }
 

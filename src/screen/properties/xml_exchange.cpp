@@ -8,6 +8,7 @@
 #include "fields/put.h"
 #include "fields/reference.h"
 #include "fields/selection_groups.h"
+#include "fields/text_edits.h"
 #include "menus/grids/grid.h"
 #include "objects/properties.h"
 #include "objects/screen.h"
@@ -191,7 +192,8 @@ private:
             const int item = parse_integer(value).value_or(0);
             return item >= 1 && item <= reference.group->occurrence_total;
         }
-        return reference.is_word_wrapped() || std::ssize(trim_trailing(value)) <= reference.length;
+        // Trailing blanks are the field's padding; any other character at the end is part of the value.
+        return reference.is_word_wrapped() || std::ssize(val_unjustify(value, false)) <= reference.length;
     }
 
     static bool put(object_rec* object, int occurrence, std::string_view value) {

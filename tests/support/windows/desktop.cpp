@@ -114,12 +114,32 @@ void move_pointer(POINT on_screen) {
     pump_messages();
 }
 
+// The input flags of a button's press and release, and the button the event names besides.
+struct ButtonEvents {
+    DWORD press;
+    DWORD release;
+    int data = 0;
+};
+
+ButtonEvents events_of(Button button) {
+    switch (button) {
+        case Button::right: return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+        case Button::middle: return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+        case Button::x1: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1};
+        case Button::x2: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2};
+        case Button::left: break;
+    }
+    return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+}
+
 void queue_press(Button button, EventTime time = EventTime::apart) {
-    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, time);
+    const ButtonEvents events = events_of(button);
+    queue_mouse(events.press, time, events.data);
 }
 
 void queue_release(Button button, EventTime time = EventTime::now) {
-    queue_mouse(button == Button::left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, time);
+    const ButtonEvents events = events_of(button);
+    queue_mouse(events.release, time, events.data);
 }
 
 // A double click up to its second press, which is left down.

@@ -44,7 +44,7 @@ private:
 void press_key(int virtual_key, std::initializer_list<int> modifiers = {});
 void type_text(std::string_view text);
 
-enum class Button { left, right };
+enum class Button { left, right, middle, x1, x2 };
 
 // Points are in the window's client coordinates.
 void move_mouse(HWND window, POINT point);

@@ -1,0 +1,155 @@
+// What the order desk sends its database for a save, counted: a statement that the desk runs for nothing, such as a
+// query on the right of a condition that its left side has already decided, fails these tests. The desk runs with the
+// run-time's trace of its database statements on, into a file of the test's folder.
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "order_desk.h"
+#include "runtime/text.h"
+
+namespace kov::test {
+namespace {
+
+constexpr const char* trace_file = "statements.log";
+constexpr std::string_view statement_start = "DB start";
+
+// The words of a statement, in lower case.
+std::vector<std::string> words_of(std::string_view text) {
+    std::vector<std::string> words;
+    std::istringstream stream(to_lower(text));
+    for (std::string word; stream >> word;) words.push_back(std::move(word));
+    return words;
+}
+
+// Whether a traced statement reads or writes rows: one written out, or the run of a declared cursor.
+bool reads_or_writes(std::string_view text) {
+    const std::vector<std::string> words = words_of(text);
+    std::size_t first = 0;
+    // "with connection desk select ...", "with cursor c execute ..."
+    while (first + 2 < words.size() && words[first] == "with" &&
+           (words[first + 1] == "connection" || words[first + 1] == "engine")) {
+        first += 3;
+    }
+    if (first + 1 < words.size() && words[first] == "with" && words[first + 1] == "cursor")
+        return first + 3 < words.size() && words[first + 3] == "execute";
+    static constexpr std::string_view verbs[] = {"select", "insert", "update", "delete"};
+    return first < words.size() && std::ranges::find(verbs, words[first]) != std::end(verbs);
+}
+
+class StatementsSent : public OrderDesk, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "Sqlite") use_odbc("sqlite");
+        if (GetParam() == "Postgres") use_odbc("postgres");
+        ScratchDirectory::write("trace.kpl", "call sm_trace('dbi trace tracefile=" + std::string(trace_file) + "')\n");
+    }
+
+    // Starts the desk as start does, its trace on from its start.
+    void start_traced() {
+        SetEnvironmentVariableA("SMINITKPL", "trace.kpl");
+        launch();
+        SetEnvironmentVariableA("SMINITKPL", nullptr);
+        started();
+        ASSERT_FALSE(statements().empty()) << "the desk traced no statement into " << trace_file;
+    }
+
+    // The statements that the desk has sent so far that read or write rows, in their order: those written out, and
+    // the runs of declared cursors. What only the database manager does, such as a cursor's declaration or a variable
+    // named for a result, and ending a transaction, is not counted.
+    static std::vector<std::string> statements() {
+        std::vector<std::string> sent;
+        std::ifstream trace(trace_file);
+        for (std::string line; std::getline(trace, line);) {
+            // After the time of day.
+            const std::size_t start = line.find(statement_start);
+            if (start == std::string::npos || start != line.find(' ') + 1) continue;
+            std::string text(trim(std::string_view(line).substr(start + statement_start.size())));
+            if (reads_or_writes(text)) sent.push_back(std::move(text));
+        }
+        return sent;
+    }
+
+    // Opens a new customer's form with F2, types `name` into it and saves it with Ctrl T, once `before` holds how many
+    // statements the desk had sent: the form, or null with a failure where it did not come or did not show the name.
+    HWND new_customer_saved(std::string_view name, std::size_t& before) const {
+        const HWND form = opened_by(VK_F2, "New Customer");
+        if (!form) return none_because(::testing::AssertionFailure() << "no New Customer form");
+        type_on_keyboard(name);
+        if (!focus_shows(name)) return none_because(::testing::AssertionFailure() << "the name does not show");
+        before = statements().size();
+        press_on_keyboard('T', {VK_CONTROL});
+        return form;
+    }
+
+    // Success where the desk, once idle again, has sent `expected` statements since it had sent `before`; a failure
+    // lists those it sent.
+    ::testing::AssertionResult sent_since(std::size_t before, std::size_t expected) const {
+        if (auto idle = went_idle(program(), "after the save"); !idle) return idle;
+        const std::vector<std::string> sent = statements();
+        if (sent.size() == before + expected) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << sent.size() - before << " statements, not " << expected << ":";
+        for (std::size_t index = before; index < sent.size(); ++index) failure << "\n  " << sent[index];
+        return failure;
+    }
+};
+
+TEST_P(StatementsSent, ANewCustomersSaveAsksOnlyWhatItNeeds) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("Harbour Light Bakery", before);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(closes(form));
+    ASSERT_TRUE(shows(customers(), "Orders of Harbour Light Bakery"));
+    // Its number taken (6), its name checked (2), the row inserted, the list read again (3); on the desk's own file the
+    // insert also asks whether the key is given twice.
+    EXPECT_TRUE(sent_since(before, GetParam() == "Kdb" ? 13 : 12));
+}
+
+TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("PO-4621"));
+    const std::size_t before = statements().size();
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form));
+    // Its two lines' products checked and priced (6), the customer held and checked (3), the products checked again
+    // (2), the credit limit, the order held and checked (3), its lines and row read again (2), the row updated, the
+    // list read again (3); nothing asks whether the account is on hold, which only a new order needs.
+    EXPECT_TRUE(sent_since(before, 20));
+}
+
+// On a server the key on the names in capitals refuses a name that the desk's own look does not find: here another
+// program kept ACME SUPPLY without a search key, as another desk saving at the same moment would have it as the desk
+// looks. The desk then asks who holds the name, and not whether another desk took the customer's number meanwhile.
+class StatementsSentToAServer : public StatementsSent {};
+
+TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothingOfItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ACME SUPPLY', 1000)
+)")),
+              "kept\r\n");
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("Acme Supply", before);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(
+        message_box_says("The customer was not saved: another customer has this name, written ACME SUPPLY.", "&OK"));
+    // Its number taken (6), its name checked (2), the row refused, the holder of the name found.
+    EXPECT_TRUE(sent_since(before, 10));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),
+                         [](const auto& store) { return store.param; });
+INSTANTIATE_TEST_SUITE_P(OnEachServer, StatementsSentToAServer, ::testing::Values("Sqlite", "Postgres"),
+                         [](const auto& store) { return store.param; });
+
+}  // namespace
+}  // namespace kov::test
