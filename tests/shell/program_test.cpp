@@ -1855,7 +1855,7 @@ TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     add_screen("sized", sized_screen);
     start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F7, {VK_SHIFT});
+    press_on_keyboard(VK_F7, {VK_SHIFT});
     HWND sized = screen("Sized");
     ASSERT_TRUE(sized);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sized); }));
@@ -2020,9 +2020,9 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && window_text(frame()) == "test - [Main]"; }))
         << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(
-        expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_key(VK_F9, {VK_SHIFT}); },
+        expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_on_keyboard(VK_F9, {VK_SHIFT}); },
                                            [&] { return window_text(frame()) == "test - [Renamed]"; }}));
-    press_key(VK_F7, {VK_SHIFT});
+    press_on_keyboard(VK_F7, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("drop-downs "); })) << window_text(frame());
     const std::string menus = "\n" + read_file("menus.txt").value_or("");
     EXPECT_NE(menus.find("\n&1 Renamed\n"), std::string::npos) << menus;
