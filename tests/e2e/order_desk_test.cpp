@@ -3876,6 +3876,25 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
 
 class CustomerSearch : public OnStore {};
 
+// Where one read does not bring every customer, those that it brings are the first by their names as the list orders
+// them, on every store: a name that begins with a small letter is among them. Before, the read went by the store's own
+// order of the names, which on the desk's own file, SQLite and the tests' PostgreSQL puts every capital first: aardvark
+// books, the first of the list, was left out.
+TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values \
+        (2000, 'aardvark books', 1000, 0, 'AARDVARK BOOKS  ')
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
+    EXPECT_TRUE(shows(customers(), "Orders of aardvark books"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The search finds what was typed as it was typed: a percent sign or an underscore is one that a customer's name,
 // contact or city holds, not a wildcard, and so is the "!" with which the desk marks them for the store. Before, "_"
 // and "%" each found all 16 customers.

@@ -2008,13 +2008,30 @@ TEST_F(Shell, WindowsKeepWorkingWhileAStartedProgramRuns) {
     EXPECT_TRUE(IsWindowEnabled(frame()));
 }
 
+// The main screen, renamed by Shift+F9, and its Window menu's drop-downs written by Shift+F7.
+std::string renamed_main_screen(bool maximised) {
+    return std::string(maximised ? "start_maximized = true\n" : "") + main_screen +
+           "SPF9 = \"^rename_me\"\nSPF7 = \"^list_menus\"\n";
+}
+
+// Whether the Window menu's list of screens names the main screen by its new name alone.
+::testing::AssertionResult lists_the_renamed_screen(HWND frame) {
+    press_on_keyboard(VK_F7, {VK_SHIFT});
+    if (!wait_until([&] { return window_text(frame).starts_with("drop-downs "); }))
+        return ::testing::AssertionFailure() << "the menus are not written: " << window_text(frame);
+    const std::string menus = "\n" + read_file("menus.txt").value_or("");
+    if (menus.find("\n&1 Renamed\n") == std::string::npos || menus.find("Main") != std::string::npos)
+        return ::testing::AssertionFailure() << menus;
+    return ::testing::AssertionSuccess();
+}
+
 // A maximised screen renamed by a procedure: the frame's caption comes to name it in one drawing, and the Window
 // menu's list of screens names it anew. Before, the window system's own handling of the screen's text set the frame's
 // title past the frame's procedure, drawing the caption blank before naming it, and laid the frame out again, drawing
 // the maximised screen's buttons on the bar one by one; the list kept the old name.
 TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList) {
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
-    start("start_maximized = true\n" + std::string(main_screen) + "SPF9 = \"^rename_me\"\nSPF7 = \"^list_menus\"\n");
+    start(renamed_main_screen(true));
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && window_text(frame()) == "test - [Main]"; }))
@@ -2022,11 +2039,20 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     ASSERT_NO_FATAL_FAILURE(
         expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_on_keyboard(VK_F9, {VK_SHIFT}); },
                                            [&] { return window_text(frame()) == "test - [Renamed]"; }}));
-    press_on_keyboard(VK_F7, {VK_SHIFT});
-    ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("drop-downs "); })) << window_text(frame());
-    const std::string menus = "\n" + read_file("menus.txt").value_or("");
-    EXPECT_NE(menus.find("\n&1 Renamed\n"), std::string::npos) << menus;
-    EXPECT_EQ(menus.find("Main"), std::string::npos) << menus;
+    EXPECT_TRUE(lists_the_renamed_screen(frame()));
+}
+
+// Renamed while not maximised, the screen is listed by its new name too, and the frame's caption keeps its own.
+TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
+    ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
+    start(renamed_main_screen(false));
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    ASSERT_FALSE(IsZoomed(main));
+    press_on_keyboard(VK_F9, {VK_SHIFT});
+    ASSERT_TRUE(wait_until([&] { return window_text(main) == "Renamed"; })) << window_text(main);
+    EXPECT_EQ(window_text(frame()), "test");
+    EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
 }  // namespace
