@@ -1865,17 +1865,23 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         many.names.push_back(std::move(name));
     }
     many.told += "\nAnd 9 more customers share a name so.\n\n";
-    // The box at its tallest: each name of two customers, so that a blank line stands between every two, and more.
-    Case pairs{{}, "These customers share a name in other capitals:\n"};
-    for (char pair = 'A'; pair <= 'K'; ++pair) {
-        for (const std::string& name : {std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair}) {
-            if (pairs.names.size() < named_at_most)
-                pairs.told += (pairs.names.size() % 2 ? "" : "\n") + std::string("Customer ") +
-                              std::to_string(18 + pairs.names.size()) + ": " + name + "\n";
-            pairs.names.push_back(name);
+    // Names of two customers each, from A to the last letter, which a third customer shares where asked; the box
+    // names them with a blank line between every two names, and counts those past its room.
+    const auto pairs_up_to = [&](char last, bool last_thrice, std::string_view more) {
+        Case pairs{{}, "These customers share a name in other capitals:\n"};
+        for (char pair = 'A'; pair <= last; ++pair) {
+            std::vector<std::string> spellings{std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair};
+            if (pair == last && last_thrice) spellings.push_back(std::string("twin supply ") + pair);
+            for (std::size_t spelling = 0; spelling < spellings.size(); ++spelling) {
+                if (pairs.names.size() < named_at_most)
+                    pairs.told += (spelling == 0 ? "\n" : "") + std::string("Customer ") +
+                                  std::to_string(18 + pairs.names.size()) + ": " + spellings[spelling] + "\n";
+                pairs.names.push_back(spellings[spelling]);
+            }
         }
-    }
-    pairs.told += "\nAnd 8 more customers share a name so.\n\n";
+        pairs.told += "\n" + std::string(more) + "\n\n";
+        return pairs;
+    };
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
@@ -1887,7 +1893,9 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
          "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
          "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
         many,
-        pairs,
+        // The box at its tallest.
+        pairs_up_to('K', false, "And 8 more customers share a name so."),
+        pairs_up_to('G', true, "And 1 more customer shares a name so."),
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
