@@ -11,6 +11,7 @@
 #include <kov/chart_library.h>
 
 #include "kovchart/chart_file.h"
+#include "kovchart/configuration.h"
 #include "kovchart/devices/eps_device.h"
 #include "kovchart/devices/gdi_device.h"
 #include "kovchart/devices/image_map.h"
@@ -122,16 +123,31 @@ std::optional<std::string> gif_of(const Session& session) {
     return image ? std::optional(image->gif) : std::nullopt;
 }
 
+// KOVCHARTDIR at whatever length the installation's path has.
+std::string configuration_directory() {
+    for (std::string directory(MAX_PATH, '\0');;) {
+        const DWORD length =
+            GetEnvironmentVariableA("KOVCHARTDIR", directory.data(), static_cast<DWORD>(directory.size()));
+        // Too small a buffer is answered with the size needed.
+        if (length < directory.size()) return directory.substr(0, length);
+        directory.resize(length);
+    }
+}
+
+// Through the wide call, which takes the long form beyond the usual length.
+bool has_file(const std::string& name) {
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 }  // namespace kov::chart
 
 using namespace kov::chart;
 
 int kc_begin(void) try {
-    char directory[MAX_PATH] = "";
-    GetEnvironmentVariableA("KOVCHARTDIR", directory, MAX_PATH);
-    if (GetFileAttributesA((text_of(directory) + "\\chartcap").c_str()) == INVALID_FILE_ATTRIBUTES)
-        return KC_E_NOT_INSTALLED;
+    if (!has_file(capabilities_file(configuration_directory()))) return KC_E_NOT_INSTALLED;
     running.emplace();
     return 0;
 } catch (...) {

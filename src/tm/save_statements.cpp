@@ -365,10 +365,15 @@ std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, 
     for (const tv_column_rec& entry : record.insert_list) {
         if (!is_bound(entry) || !statement.kept(entry) || !entry.flags.has(ColumnFlag::joined)) continue;
         if (entry.related != parent || !is_key_above(entry.value)) continue;
-        // The row above as value_reference names it.
+        // The row above as value_reference names it: as the form shows it, or by the value that the row's own image
+        // keeps of it (a row above that the database holds, changed since). An empty one names no row, whichever it
+        // is: a row above emptied by a clear, whose DELETE a save already wrote, has no key in either.
         const int above =
             statement.rows.new_mode() ? row_above_in_new_mode(entry, statement) : row_above(entry, statement);
-        if (above > 0 && rows.is_null(entry.value, rows.text(entry.value, above))) return parent->name;
+        const std::string named =
+            above > 0 ? rows.text(entry.value, above)
+                      : rows.before_image(record, entry.value, occurrence).value_or(rows.text(entry.value, occurrence));
+        if (rows.is_null(entry.value, named)) return parent->name;
     }
     return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include "px/presentation_test.h"
 #include "px/widgets/chart.h"
 #include "runtime/display_hook.h"
+#include "runtime/file_name.h"
 #include "runtime/format.h"
 #include "runtime/os.h"
 #include "runtime/scope_guard.h"
@@ -232,6 +233,36 @@ TEST_F(ChartFiles, WithoutGraphFilesTheLibraryNeverStarts) {
     EXPECT_FALSE(chart_library_start(ChartLibraryMode::start));
     EXPECT_EQ(chart_dump(*obj_from_id(chart), "eps", "dump"), chart_failed);
     sm_err_print_set_hook(nullptr);
+}
+
+// The run-time names the directory of its graph files with a separator at its end, and in the long form where the
+// installation is in a folder that no drive shows (under Wine) or deeper than the usual form reaches.
+TEST_F(ChartFiles, TheLibraryFindsItsFilesWhereverTheInstallationIs) {
+    const std::string long_form(long_form_prefix);
+    os::set_environment("KOVCHARTDIR", long_form + os::full_path(dist_dir() + "/config") + "\\");
+    EXPECT_EQ(kc_begin(), 0);
+    EXPECT_EQ(kc_end(), 0);
+
+    constexpr int levels = 6;
+    // The names are plain ASCII.
+    const auto wide = [&](const std::string& path) {
+        const std::string named = long_form + path;
+        return std::wstring(named.begin(), named.end());
+    };
+    std::vector<std::string> deeper{os::full_path(directory.path())};
+    for (int level = 0; level < levels; ++level) {
+        deeper.push_back(deeper.back() + "\\" + std::string(50, 'd'));
+        ASSERT_TRUE(CreateDirectoryW(wide(deeper.back()).c_str(), nullptr)) << deeper.back();
+    }
+    const std::wstring capabilities = wide(deeper.back() + "\\chartcap");
+    CloseHandle(CreateFileW(capabilities.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    const ScopeExit remove([&] {
+        DeleteFileW(capabilities.c_str());
+        for (; deeper.size() > 1; deeper.pop_back()) RemoveDirectoryW(wide(deeper.back()).c_str());
+    });
+    os::set_environment("KOVCHARTDIR", deeper.back());
+    EXPECT_EQ(kc_begin(), 0) << deeper.back().size();
+    EXPECT_EQ(kc_end(), 0);
 }
 
 // The chart's text in a window keeps its size as the window grows, as the screen's own text does; what it draws grows.

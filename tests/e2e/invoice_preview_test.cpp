@@ -162,8 +162,7 @@ protected:
     // confirmed.
     void start_print(bool asked = false) {
         if (!asked) {
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('P');
+            choose_on_keyboard('F', 'P');
         }
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
@@ -188,8 +187,7 @@ protected:
         ASSERT_FALSE(saved.empty());
         std::string typed = "Z:" + saved;
         std::ranges::replace(typed, '/', '\\');
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('D');
+        choose_on_keyboard('F', 'D');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(confirm_file_name(dialog, typed));
@@ -213,8 +211,7 @@ protected:
 
     // File > Close, until the viewer's window has gone.
     void close_viewer() {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('C');
+        choose_on_keyboard('F', 'C');
         ASSERT_NO_FATAL_FAILURE(viewer_gone());
     }
 
@@ -291,16 +288,13 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(page_shows("1,680.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
     // At actual size and whole again, the page keeps its texts.
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("$74,718.99"));
     EXPECT_TRUE(logo_shows());
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('W');
+    choose_on_keyboard('V', 'W');
     ASSERT_TRUE(page_shows("$74,718.99"));
     EXPECT_TRUE(logo_shows());
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('F');
+    choose_on_keyboard('V', 'F');
     ASSERT_TRUE(status_says("Page 1 of 2"));
 
     ASSERT_NO_FATAL_FAILURE(print());
@@ -323,14 +317,12 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
     ASSERT_TRUE(page_says("Page 1 of 2"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("INVOICE"));
     std::optional<LONG> top;
     ASSERT_TRUE(wait_until([&] { return (top = top_of("INVOICE")).has_value(); }));
 
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('D');
+    choose_on_keyboard('V', 'D');
     ASSERT_TRUE(wait_until([&] { return top_of("INVOICE").value_or(*top) < *top - 100; }))
         << "the page moves up by a window's height";
     EXPECT_TRUE(status_line().starts_with("Page 1 of 2")) << status_line();
@@ -343,8 +335,7 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
         std::optional<LONG> before;
         ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }))
             << "no window shows the page's heading";
-        press_on_keyboard('V', {VK_MENU});
-        press_on_keyboard('D');
+        choose_on_keyboard('V', 'D');
         ASSERT_TRUE(wait_until([&] {
             turned = status_line().starts_with("Page 2 of 2");
             const std::optional<LONG> now = top_of("INVOICE");
@@ -358,8 +349,7 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
         << "the next page does not show from its top: its heading stands at "
         << (top_of("INVOICE") ? std::to_string(*top_of("INVOICE")) : std::string("none")) << ", not " << *top;
     // Up from the top of page 2: page 1 again.
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('U');
+    choose_on_keyboard('V', 'U');
     ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
@@ -379,8 +369,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('U');
+    choose_on_keyboard('F', 'U');
     HWND setup = nullptr;
     ASSERT_TRUE(wait_until([&] { return (setup = window_titled("Page Setup")) != nullptr; }));
     // From the paper to the landscape button, which the space bar selects; Enter keeps the choice.
@@ -393,8 +382,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
                          "page is laid out in portrait.",
                          "OK"));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('P');
+    choose_on_keyboard('F', 'P');
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
     HWND to_file = nullptr;
@@ -442,8 +430,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
-    press_on_keyboard('E', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('E', 'C');
     std::vector<std::string> copied;
     ASSERT_TRUE(wait_until([&] {
         copied = clipboard_page_texts();
@@ -455,10 +442,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
 // File > Print typed right behind the Preview reaches the viewer while the run has written only the first page: the
 // print is of the whole invoice, once the run has written it.
 TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
-    const HWND form = preview(1, "Order 27", false, [] {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('P');
-    });
+    const HWND form = preview(1, "Order 27", false, [] { choose_on_keyboard('F', 'P'); });
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(print(true));
     EXPECT_TRUE(printed(2, {"Order 27", "PO-4451", "Total $74,718.99"}));
@@ -547,8 +531,7 @@ TEST_F(InvoicePreview, F8OnTheListShowsTheSelectedOrdersInvoice) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     for (const bool by_the_menu : {false, true}) {
         if (by_the_menu) {
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('V');
+            choose_on_keyboard('F', 'V');
         } else {
             press_on_keyboard(VK_F8);
         }
@@ -728,8 +711,7 @@ protected:
 
 TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
     for (const char* shown : {"Customers by city", "Credit limit", "Juniper Health Clinic", "1 customer", "2 customers",
                               "16 customers in all", "212,000.00"}) {
@@ -844,8 +826,7 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
 // closing it does not hand its maximised state to Sales, which takes the input.
 TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
     const HWND first = viewer_window();
     ASSERT_TRUE(first);
@@ -889,8 +870,7 @@ TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     };
     for (const Arrangement& arrangement : arrangements) {
         SCOPED_TRACE(arrangement.name);
-        press_on_keyboard('W', {VK_MENU});
-        press_on_keyboard(arrangement.key);
+        choose_on_keyboard('W', arrangement.key);
         RECT customers_place{};
         RECT sales_place{};
         ASSERT_TRUE(wait_until([&] {
@@ -903,8 +883,7 @@ TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
         };
         const std::string before = state(customers()) + "; " + state(sales);
 
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('L');
+        choose_on_keyboard('F', 'L');
         ASSERT_TRUE(status_says("Page 1 of 1"));
         ASSERT_TRUE(page_shows("Customers by city"));
         const HWND viewer = viewer_window();
@@ -1014,19 +993,16 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(page_says("Page 1 of 1"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("$2,636.28"));
     EXPECT_TRUE(logo_shows());
     EXPECT_TRUE(meets_nothing(name, true)) << "on the invoice";
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(leave(form));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("Customers by city"));
     EXPECT_TRUE(meets_nothing(name, false)) << "on the customer list";
     ASSERT_NO_FATAL_FAILURE(close_viewer());

@@ -178,8 +178,7 @@ protected:
     // File > Print Invoice, with this desk brought forward, prints no invoice and says `why`; the desk is then quit.
     void print_invoice_refused(std::string_view why, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('I');
+        choose_on_keyboard('F', 'I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
@@ -292,8 +291,7 @@ protected:
         constexpr const char* question = "Do you want to close the application?";
         for (int tried = 1;; ++tried) {
             ASSERT_TRUE(brought_forward(desk_frame));
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('X');
+            choose_on_keyboard('F', 'X');
             ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
                 << "neither desk asks: " << boxes_and_front(desk) << "; the desk quit: " << desk_state(desk)
                 << "; the other: " << desk_state(other);
@@ -974,6 +972,30 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({words + "Z", "Ring at the gate. Twice."}),
          words.size() + 26,
          false},
+        {"a paragraph added before the others, the other desk's last one changed",
+         note_of({dock, "Ring at the gate."}),
+         {{VK_HOME, true}, {VK_RETURN}, {VK_UP}},
+         "Call Ann first.",
+         note_of({dock, "Ring at the gate twice."}),
+         note_of({"Call Ann first.", dock, "Ring at the gate twice."}),
+         104,
+         false},
+        {"one paragraph changed alike by both",
+         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
+         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
+         " Twice.",
+         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
+         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
+         110,
+         false},
+        {"a paragraph added by both at one place",
+         note_of({dock}),
+         {{VK_END, true}, {VK_RETURN}},
+         "Gate code 4411.",
+         note_of({dock, "Ring first."}),
+         note_of({dock, "Ring first."}),
+         76,
+         true},
         {"one paragraph changed by both",
          note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
          {{VK_DOWN}, {VK_END}},
@@ -1601,8 +1623,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     says_so("a new order");
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     says_so("the order");
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     says_so("the customer list");
     press_on_keyboard(VK_F6);
     says_so("the sales");

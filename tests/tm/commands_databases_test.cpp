@@ -790,6 +790,11 @@ class CommandsBesideAWriterOfTheSameRows : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsBesideAWriterOfTheSameRows, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
+// The store that writes an empty number as 0, rather than refusing it as NULL in a column that takes none.
+class CommandsWritingEmptyNumbersAsZero : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsWritingEmptyNumbersAsZero, testing::Values("Kdb"),
+                         [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -3399,13 +3404,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 }
 
-// Where each statement commits as it runs, a customer's number changed to another customer's is saved as a DELETE,
-// which is kept, and an INSERT, which is refused: the table holds her under neither number, and the form counts her as
-// new. Her number typed back, or a free one, inserts her again with what the form holds, and from then on she counts
-// as fetched. Before, her number typed back equalled her before image: the save wrote nothing, answered success, and
-// she was lost. (KDB keeps no keys apart: its model looks for the new number before the INSERT, which would else be
-// kept beside Ann's row, and so before an UPDATE of her number.) Where her DELETE is refused, or her number is updated
-// and refused, nothing is written and she stays under her number.
+// Where each statement commits as it runs, a customer's number changed to another customer's is refused before her
+// DELETE, which would be kept while the INSERT is refused: nothing is written, she stays under her number, and the
+// form still counts her as fetched. Her number typed back then saves nothing; a free one saves her under it, and a
+// later rename is one UPDATE. So where her DELETE is refused, or her number is updated and refused (KDB, which keeps
+// no keys apart, looks for the new number before that UPDATE). Before, her DELETE was kept and she was gone from the
+// table while the form held her as new (or, before that, her number typed back wrote nothing and she was lost).
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndTypedBackLosesNoCustomer) {
     // How her changed number is saved.
     enum class Saved { by_delete_and_insert, with_its_delete_refused, by_an_update_of_the_key };
@@ -3426,7 +3430,6 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
             ASSERT_NO_FATAL_FAILURE(update_keys());
         }
         const bool delete_refused = saved == Saved::with_its_delete_refused;
-        const bool nothing_written = saved != Saved::by_delete_and_insert;
         // The customers once her number is typed back and saved.
         const std::string after = "1,2," + std::string(typed_back) + " Ann,Bea,Cat";
         dbms({"sql insert into customer (cust_id, name) values (3, 'Cat')", "commit"});
@@ -3437,17 +3440,19 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
         sm_i_putfield("cust_id", 1, "1");
         messages.clear();
         EXPECT_EQ(sm_tm_command("save"), -1);
-        if (GetParam() == "Kdb" && !delete_refused) {
+        if (saved == Saved::by_delete_and_insert) {
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "cust")));
+        } else if (GetParam() == "Kdb" && !delete_refused) {
             EXPECT_THAT(
                 messages,
                 testing::ElementsAre("Duplicate Key Found in Table View cust When Inserting or Updating Occurrence 1"));
         }
-        EXPECT_EQ(customers(), nothing_written ? "1,2,3 Ann,Bea,Cat" : "1,2 Ann,Bea");
+        EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cat");
         EXPECT_EQ(values_of("cust_id") + " " + values_of("name"), "1 Cat");
         if (delete_refused) unhook("cust");
 
         sm_i_putfield("cust_id", 1, typed_back);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", nothing_written ? 0 : 1));
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", std::string_view(typed_back) == "3" ? 0 : 1));
         EXPECT_EQ(customers(), after);
         sm_i_putfield("name", 1, "Kit");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
@@ -3455,6 +3460,16 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
         EXPECT_EQ(customers(), renamed.replace(renamed.find("Cat"), 3, "Kit"));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// Two orders that swap numbers, where each statement commits as it runs, are saved: each new number is held by the
+// other order until its DELETE, which comes before the INSERTs, so neither is refused for a number taken.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoOrdersThatSwapNumbersAreSaved) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "11");
+    sm_i_putfield("order_no", 2, "10");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    EXPECT_EQ(orders(), "10 1 P2 1,11 1 P1 2,12 2 P1 5");
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
@@ -4622,6 +4637,35 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
             ASSERT_NO_FATAL_FAILURE(save_order_13_with_its_lines(3, "13 1 X"));
         }
     }
+}
+
+// An order row that a clear emptied holds no number, on the form nor in its image, once a save of the customer deleted
+// its order and inserted an order typed below it without a number (0 on KDB), which was then deleted from the form:
+// a line typed below the emptied row belongs to no order, and the save is refused and writes nothing. Before, the
+// save deleted the order 0 and inserted the line under the number that its own image kept, empty: on KDB the line
+// went under the deleted order 0.
+TEST_P(CommandsWritingEmptyNumbersAsZero, ALineTypedBelowAnOrderRowThatAClearEmptiedBelongsToNoOrder) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))",
+          "sql insert into lines values (100, 12, 'A')", "commit"});
+    // Lines keyed by their order and number, whose items their updates write, below four orders.
+    const std::string form = customer_orders_form(
+        4, form_field("line_no", 8, 0, 4, 3, form_kept) + form_field("item", 8, 6, 6, 3, form_written), 12,
+        form_link("lines_link", 12, 2, "orders", "lines", "PV_LNK_SEQUENTIAL", "order_no order_no join"),
+        form_table_view("lines", R"("line_no", "item")", "lines",
+                        "primary_key = [\"order_no\", \"line_no\"]\nupdatable = true\n"));
+    open_window(form, "emptied_above");
+    sm_i_putfield("cust_id", 1, "2");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("order_no") + " " + values_of("line_no"), "12 100");
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    sm_i_putfield("quantity", 2, "2");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save cust", 3));
+    ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+    sm_i_putfield("item", 3, "B");
+    EXPECT_TRUE(refused_saying("save", DM_TM_NO_ROW_ABOVE, "lines", "orders"));
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(orders(), "0 2  2,10 1 P1 2,11 1 P2 1");
+    EXPECT_EQ(lines_by_order(), "");
 }
 
 // A hook that takes the start of a save from the common model: under autocommit each statement commits as it runs.
