@@ -947,6 +947,10 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
         std::size_t length;      // of so many characters
         bool named;              // and whether the box names the note
     };
+    // A note of three paragraphs, the keys that take the clerk to the end of its last, and the note with it longer.
+    const std::string barn_and_gate = note_of({dock, "Carl is at the barn.", "Ring at the gate."});
+    const std::vector<Keys> to_the_gate = {{VK_DOWN}, {VK_DOWN}, {VK_END}};
+    const std::string gate_twice = note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."});
     const Case cases[] = {
         {"a paragraph added after the one that the other desk made longer",
          note_of({dock}),
@@ -956,14 +960,9 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Ring first. Deliver to the loading dock before noon, and call an hour ahead.", "Gate code 4411."}),
          92,
          false},
-        {"the last paragraph longer, the other desk's middle one",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
-         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
-         " Twice.",
+        {"the last paragraph longer, the other desk's middle one", barn_and_gate, to_the_gate, " Twice.",
          note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}),
-         117,
-         false},
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}), 117, false},
         {"a paragraph longer than the parts in which the form reads the note, its end changed meanwhile",
          note_of({words, "Ring at the gate."}),
          {{VK_END, true}},
@@ -980,13 +979,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Call Ann first.", dock, "Ring at the gate twice."}),
          104,
          false},
-        {"one paragraph changed alike by both",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
-         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
-         " Twice.",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
-         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
-         110,
+        {"one paragraph changed alike by both", barn_and_gate, to_the_gate, " Twice.", gate_twice, gate_twice, 110,
          false},
         {"a paragraph added by both at one place",
          note_of({dock}),
@@ -997,7 +990,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          76,
          true},
         {"one paragraph changed by both",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
+         barn_and_gate,
          {{VK_DOWN}, {VK_END}},
          " Twice.",
          note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
