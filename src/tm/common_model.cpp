@@ -268,6 +268,33 @@ bool model_writes(int handling_property) {
     return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
 }
 
+// Whether a row of the record other than the one at the occurrence gives up its key in this save (deleted, its key
+// changed or emptied): its DELETE comes before the INSERTs, and the key that it held is then free.
+bool other_row_gives_up_its_key(tm_table_view_rec& record, int occurrence) {
+    for (auto& [serial, image] : record.images) {
+        if (image.status == BI_DELETED) return true;
+        if (image.occurrence != occurrence && bi_saved_by_delete(bi_status(record, image.occurrence))) return true;
+    }
+    return false;
+}
+
+// Where each statement commits as it runs, a key changed to one that another row of the table holds is saved as a
+// DELETE, which is kept, and an INSERT, which the table refuses: the row would be gone from the database while the
+// form holds it as new. The new key is looked for before the DELETE instead, and a row holding it refuses the save
+// there, the old row left as it was. Not where another row of the table view gives up its key in the save: its DELETE
+// may free the key before the INSERT.
+bool refuses_taken_key() {
+    if (sm_bi_compare() != BI_KEY_CHANGED || sm_tm_update_pkey() == 1 || save_writes_wait_for_commit()) return false;
+    if (!model_writes(DM_INSERT_HANDLING)) return false;
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || other_row_gives_up_its_key(*record, record->occurrence)) return false;
+    const std::optional<bool> held = table_holds_new_key(EXEC_INSERT);
+    if (!held || !*held) return false;
+    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_TAKEN)), record->name);
+    sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
 // A row that the save updates (a changed key, where keys are updated, or another value) is refused for the rows below
 // it at its DELETE request, before the save's DELETEs, as a row that it deletes is: a refusal that came only at its
 // UPDATE would come after them. What the database is said to see to waits for the row's UPDATE, and so does a row
@@ -409,6 +436,7 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request == TM_INSERT && refuses_row_without_row_above()) return TM_FAILURE;
+    if (request == TM_DELETE && refuses_taken_key()) return TM_FAILURE;
     if (request != TM_INSERT) {
         if (went_with_row_above()) return 0;
         if (const int refusal = refusal_of_orphaning_left_to_database()) return refusal;

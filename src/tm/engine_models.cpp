@@ -744,7 +744,7 @@ bool rows_of_save_may_be_committed() {
 }  // namespace
 
 int save_refusal_message(int message) {
-    static constexpr std::array<std::pair<int, int>, 9> after_rows_kept{{
+    static constexpr std::array<std::pair<int, int>, 10> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
         {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
         {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
@@ -754,6 +754,7 @@ int save_refusal_message(int message) {
         {DM_TM_UNSAVED_ROWS_LEAVE, DM_TM_UNSAVED_ROWS_LEAVE_STOPPED},
         {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
         {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
+        {DM_TM_KEY_TAKEN, DM_TM_KEY_TAKEN_STOPPED},
     }};
     if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
@@ -1104,9 +1105,8 @@ std::optional<std::vector<BoundColumn>> row_where_values(const tm_table_view_rec
     return where;
 }
 
-// Whether the table holds a row of the key that the current row's statement gives it (`kind`: its INSERT, or its
-// UPDATE of a changed key, which keeps the columns joined from the row above as they were). Nothing where the
-// question cannot be asked: a key that is an expression, or empty.
+}  // namespace
+
 std::optional<bool> table_holds_new_key(int kind) {
     tm_table_view_rec* const record = tv_current_record();
     if (!record) return std::nullopt;
@@ -1131,6 +1131,8 @@ std::optional<bool> table_holds_new_key(int kind) {
     as_kdb_keeps(record->table, *key);
     return save_connection_holds_row(record->table, *key);
 }
+
+namespace {
 
 // Where each statement commits as it runs, a duplicate that the check after the row's statement finds stays in the
 // table, kept with the statement that made it, and a later statement by that key would write both rows: the key is

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -213,7 +214,7 @@ protected:
     }
 
     bool shows(int key, std::string_view title, std::initializer_list<int> modifiers = {}) {
-        press_key(key, modifiers);
+        press_on_keyboard(key, modifiers);
         return frame_title_becomes(title);
     }
 
@@ -327,7 +328,7 @@ TEST_F(ActiveXHost, StatusTextNeedsItsFlag) {
 TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingArrives) {
     open();
     EXPECT_TRUE(shows(VK_F6, "armed click 0", {VK_SHIFT}));
-    press_key(VK_F2, {VK_SHIFT});
+    press_on_keyboard(VK_F2, {VK_SHIFT});
     const HWND beside = screen("Beside");
     ASSERT_TRUE(beside);
     RECT rect;
@@ -338,7 +339,7 @@ TEST_F(ActiveXHost, AClickBelowASiblingGoesToTheFormAndBelowAModalScreenNothingA
     ASSERT_TRUE(wait_until([&] { return program().focus() == control_; }));
     EXPECT_TRUE(shows(VK_F2, "<Hello|bag|7||>")) << window_text(frame());
 
-    press_key(VK_F3, {VK_SHIFT});
+    press_on_keyboard(VK_F3, {VK_SHIFT});
     ASSERT_TRUE(screen("Above"));
     click(control_, {rect.right - 10, rect.bottom - 10});
     EXPECT_TRUE(shows(VK_F2, "clicks 1")) << window_text(frame());

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -75,7 +76,7 @@ PF6 = "^tell"
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(wait_until([&] { return IsChild(dialog, program().focus()); }));
     press_key(VK_TAB);  // from the connection's name to its first option
-    press_key('V', {VK_CONTROL});
+    press_on_keyboard('V', {VK_CONTROL});
     press_key(VK_RETURN);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
     press_key(VK_F6);

@@ -13,6 +13,7 @@
 #include "support/kdb_connection.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/program.h"
 
@@ -143,7 +144,7 @@ TEST_F(DatabaseMenu, ConnectOpensADatabaseFileAndActivatesDisconnect) {
     press_key(VK_F5);
     ASSERT_TRUE(frame_title_becomes("disconnect 0 0"));
 
-    press_key('D', {VK_MENU});
+    press_on_keyboard('D', {VK_MENU});
     press_key('C');
     HWND choice = screen("Choose Engine");
     ASSERT_TRUE(choice);
@@ -171,7 +172,7 @@ TEST_F(DatabaseMenu, ConnectOpensADatabaseFileAndActivatesDisconnect) {
     ASSERT_TRUE(wait_until([&] { return !program().window("#32770") && IsWindowEnabled(frame()); }));
     press_key(VK_F5);
     EXPECT_TRUE(frame_title_becomes("disconnect 1 1"));
-    press_key('D', {VK_MENU});
+    press_on_keyboard('D', {VK_MENU});
     EXPECT_TRUE(wait_until([&] { return !child_windows(nullptr, "#32768").empty(); }));
     press_key(VK_ESCAPE);
 }

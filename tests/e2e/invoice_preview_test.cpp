@@ -1,6 +1,7 @@
 // The reports in the viewer: the invoice shown from the order screen and the customer list from the File menu, printed
 // on the test printer, saved as PDF, left by closing.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -161,8 +162,7 @@ protected:
     // confirmed.
     void start_print(bool asked = false) {
         if (!asked) {
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('P');
+            choose_on_keyboard('F', 'P');
         }
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
@@ -187,8 +187,7 @@ protected:
         ASSERT_FALSE(saved.empty());
         std::string typed = "Z:" + saved;
         std::ranges::replace(typed, '/', '\\');
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('D');
+        choose_on_keyboard('F', 'D');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Save output as pdf")) != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(confirm_file_name(dialog, typed));
@@ -212,8 +211,7 @@ protected:
 
     // File > Close, until the viewer's window has gone.
     void close_viewer() {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('C');
+        choose_on_keyboard('F', 'C');
         ASSERT_NO_FATAL_FAILURE(viewer_gone());
     }
 
@@ -290,16 +288,13 @@ TEST_F(InvoicePreview, ShowsTheOrdersInvoiceAndPrintsIt) {
     ASSERT_TRUE(page_shows("1,680.00"));
     ASSERT_TRUE(page_shows("$74,718.99"));
     // At actual size and whole again, the page keeps its texts.
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("$74,718.99"));
     EXPECT_TRUE(logo_shows());
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('W');
+    choose_on_keyboard('V', 'W');
     ASSERT_TRUE(page_shows("$74,718.99"));
     EXPECT_TRUE(logo_shows());
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('F');
+    choose_on_keyboard('V', 'F');
     ASSERT_TRUE(status_says("Page 1 of 2"));
 
     ASSERT_NO_FATAL_FAILURE(print());
@@ -322,14 +317,12 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
     const HWND form = preview(1, "Order 27");
     ASSERT_TRUE(form);
     ASSERT_TRUE(page_says("Page 1 of 2"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("INVOICE"));
     std::optional<LONG> top;
     ASSERT_TRUE(wait_until([&] { return (top = top_of("INVOICE")).has_value(); }));
 
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('D');
+    choose_on_keyboard('V', 'D');
     ASSERT_TRUE(wait_until([&] { return top_of("INVOICE").value_or(*top) < *top - 100; }))
         << "the page moves up by a window's height";
     EXPECT_TRUE(status_line().starts_with("Page 1 of 2")) << status_line();
@@ -342,8 +335,7 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
         std::optional<LONG> before;
         ASSERT_TRUE(wait_until([&] { return (before = top_of("INVOICE")).has_value(); }))
             << "no window shows the page's heading";
-        press_on_keyboard('V', {VK_MENU});
-        press_on_keyboard('D');
+        choose_on_keyboard('V', 'D');
         ASSERT_TRUE(wait_until([&] {
             turned = status_line().starts_with("Page 2 of 2");
             const std::optional<LONG> now = top_of("INVOICE");
@@ -357,8 +349,7 @@ TEST_F(InvoicePreview, ScrollsOverThePageAtActualSizeAndTurnsOnlyAtItsEnds) {
         << "the next page does not show from its top: its heading stands at "
         << (top_of("INVOICE") ? std::to_string(*top_of("INVOICE")) : std::string("none")) << ", not " << *top;
     // Up from the top of page 2: page 1 again.
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('U');
+    choose_on_keyboard('V', 'U');
     ASSERT_TRUE(status_says("Page 1 of 2"));
     ASSERT_NO_FATAL_FAILURE(close_all(form));
 }
@@ -378,8 +369,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
     ASSERT_TRUE(page_says("Page 1 of 1"));
     ASSERT_TRUE(page_shows("$2,636.28"));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('U');
+    choose_on_keyboard('F', 'U');
     HWND setup = nullptr;
     ASSERT_TRUE(wait_until([&] { return (setup = window_titled("Page Setup")) != nullptr; }));
     // From the paper to the landscape button, which the space bar selects; Enter keeps the choice.
@@ -392,8 +382,7 @@ TEST_F(InvoicePreview, PrintsToTheFileNamedInItsScreenAfterThePageSetUp) {
                          "page is laid out in portrait.",
                          "OK"));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('P');
+    choose_on_keyboard('F', 'P');
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = window_titled("Print")) != nullptr; }));
     HWND to_file = nullptr;
@@ -441,8 +430,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
-    press_on_keyboard('E', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('E', 'C');
     std::vector<std::string> copied;
     ASSERT_TRUE(wait_until([&] {
         copied = clipboard_page_texts();
@@ -454,10 +442,7 @@ TEST_F(InvoicePreview, SavesTheInvoiceAsPdfAndCopiesThePage) {
 // File > Print typed right behind the Preview reaches the viewer while the run has written only the first page: the
 // print is of the whole invoice, once the run has written it.
 TEST_F(InvoicePreview, PrintsBothPagesWhenAskedAsTheFirstShows) {
-    const HWND form = preview(1, "Order 27", false, [] {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('P');
-    });
+    const HWND form = preview(1, "Order 27", false, [] { choose_on_keyboard('F', 'P'); });
     ASSERT_TRUE(form);
     ASSERT_NO_FATAL_FAILURE(print(true));
     EXPECT_TRUE(printed(2, {"Order 27", "PO-4451", "Total $74,718.99"}));
@@ -546,8 +531,7 @@ TEST_F(InvoicePreview, F8OnTheListShowsTheSelectedOrdersInvoice) {
     ASSERT_TRUE(shows(customers(), "Orders of Alder && Finch Architects"));
     for (const bool by_the_menu : {false, true}) {
         if (by_the_menu) {
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('V');
+            choose_on_keyboard('F', 'V');
         } else {
             press_on_keyboard(VK_F8);
         }
@@ -727,8 +711,7 @@ protected:
 
 TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
     for (const char* shown : {"Customers by city", "Credit limit", "Juniper Health Clinic", "1 customer", "2 customers",
                               "16 customers in all", "212,000.00"}) {
@@ -741,14 +724,109 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The list groups the customers by their cities' letters and orders each city's customers by their names' letters,
+// whatever their capitals or accents, as the list on the screen orders the names, the same on every store: customers
+// whom another program wrote, and a city that the desk saves. A store's own order would put small letters and
+// accented ones after every capital, and make two cities of "salem" and "Salem".
+TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The desk's code page writes an E with an acute accent so.
+    const std::string eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      evry =
+                          "\xc9"
+                          "vry";
+    struct Written {
+        const char* name;
+        std::string city;  // empty for none
+    };
+    const std::vector<Written> written = {
+        {"Zeta Books", "Eugene"},    {"Harbor Books West", "Fresno"},
+        {"Harbor Books", "Fresno"},  {"Sequoia Deli", "Salem"},
+        {"deVries Bakery", "salem"}, {eclair.c_str(), "Salem"},
+        {"Atelier Nord", evry},      {"Nomad Supply", ""},
+    };
+    // Beside the sample's first customer, Alder & Finch Architects in Portland: written with the search key, by which
+    // the desk finds them, but none of the list's.
+    std::string statements = "\n    sql delete from customers where customer_no > 1";
+    for (size_t at = 0; at < written.size(); ++at) {
+        const Written& customer = written[at];
+        std::string key = customer.name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements += "\n    sql insert into customers (customer_no, name, city, credit_limit, search_key) values (" +
+                      std::to_string(at + 2) + ", '" + customer.name + "', " +
+                      (customer.city.empty() ? std::string("null") : "'" + customer.city + "'") + ", 1000, '" + key +
+                      "')";
+    }
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_TRUE(shows(customers(), "9 found"));
+
+    // The cities' headings and the customers' names, as the page shows them from its top down.
+    std::vector<std::string> wanted;
+    for (const Written& customer : written) wanted.emplace_back(customer.name);
+    for (const char* shown :
+         {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM", "No city given"})
+        wanted.emplace_back(shown);
+    wanted.push_back(evry);
+    const auto page_reads = [&] {
+        std::vector<std::pair<RECT, std::string>> shown;
+        for (HWND window : child_windows(GetForegroundWindow())) {
+            std::string text = shown_text(window);
+            if (!IsWindowVisible(window) || std::ranges::find(wanted, text) == wanted.end()) continue;
+            RECT place{};
+            GetWindowRect(window, &place);
+            shown.emplace_back(place, std::move(text));
+        }
+        std::ranges::sort(shown, [](const auto& one, const auto& other) {
+            return std::pair(one.first.top, one.first.left) < std::pair(other.first.top, other.first.left);
+        });
+        std::vector<std::string> texts;
+        for (auto& [place, text] : shown) texts.push_back(std::move(text));
+        return texts;
+    };
+    const auto lists = [&](const std::vector<std::string>& expected) {
+        if (wait_until([&] { return page_reads() == expected; })) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the page reads";
+        for (const std::string& text : page_reads()) failure << " | " << text;
+        return failure;
+    };
+    const auto listed = [&](const std::vector<std::string>& expected) {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('L');
+        ASSERT_TRUE(status_says("Page 1 of 1"));
+        EXPECT_TRUE(lists(expected));
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+    };
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord",
+                                    "Fresno", "Harbor Books", "Harbor Books West", "Portland",
+                                    "Alder & Finch Architects", "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
+
+    // Alder & Finch Architects moved to SALEM by the desk: the city, the sixth field, typed over. The city's heading
+    // is then theirs, the first of its customers.
+    const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
+    ASSERT_TRUE(form);
+    for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Portland"));
+    ASSERT_TRUE(retyped("SALEM"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(
+        listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
+                "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The viewer puts the other windows aside while it is open. Closing it brings Customers and Sales back as the user
 // had cascaded or tiled them: Customers, which starts maximised, is not maximised again, nor Sales with it. The
 // viewer, last closed maximised over the maximised Customers, comes maximised over the arranged windows too, and
 // closing it does not hand its maximised state to Sales, which takes the input.
 TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
     const HWND first = viewer_window();
     ASSERT_TRUE(first);
@@ -792,8 +870,7 @@ TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
     };
     for (const Arrangement& arrangement : arrangements) {
         SCOPED_TRACE(arrangement.name);
-        press_on_keyboard('W', {VK_MENU});
-        press_on_keyboard(arrangement.key);
+        choose_on_keyboard('W', arrangement.key);
         RECT customers_place{};
         RECT sales_place{};
         ASSERT_TRUE(wait_until([&] {
@@ -806,8 +883,7 @@ TEST_F(InvoicePreview, TheCascadedOrTiledWindowsComeBackAsTheyWere) {
         };
         const std::string before = state(customers()) + "; " + state(sales);
 
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('L');
+        choose_on_keyboard('F', 'L');
         ASSERT_TRUE(status_says("Page 1 of 1"));
         ASSERT_TRUE(page_shows("Customers by city"));
         const HWND viewer = viewer_window();
@@ -917,19 +993,16 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
     const HWND form = previewed(0, "Order 40");
     ASSERT_TRUE(form);
     ASSERT_TRUE(page_says("Page 1 of 1"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("$2,636.28"));
     EXPECT_TRUE(logo_shows());
     EXPECT_TRUE(meets_nothing(name, true)) << "on the invoice";
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(leave(form));
 
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(status_says("Page 1 of 1"));
-    press_on_keyboard('V', {VK_MENU});
-    press_on_keyboard('A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(page_shows("Customers by city"));
     EXPECT_TRUE(meets_nothing(name, false)) << "on the customer list";
     ASSERT_NO_FATAL_FAILURE(close_viewer());

@@ -274,8 +274,7 @@ void OrderDesk::quit(CalledFrom) {
     // Alt+F reaches the frame's menu once a window of the desk is in front again, as it comes after a form that has
     // just closed.
     ASSERT_TRUE(wait_until([&] { return belongs_to(GetForegroundWindow(), *program_); })) << boxes_and_front(*program_);
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('X');
+    choose_on_keyboard('F', 'X');
     ASSERT_TRUE(message_box_says("Do you want to close the application?", "&Yes"));
     EXPECT_EQ(program_->wait_for_exit(), 0u);
     program_.reset();
@@ -775,8 +774,7 @@ HWND OrderDesk::sales_by_f6(CalledFrom) const {
 HWND OrderDesk::sales_tiled_beside_customers(CalledFrom) const {
     if (!sales_by_f6()) return nullptr;
     const HWND sales = sales_window(frame_);
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('T');
+    choose_on_keyboard('W', 'T');
     RECT frame_place{};
     GetWindowRect(frame_, &frame_place);
     const LONG frame_width = frame_place.right - frame_place.left;
@@ -798,8 +796,7 @@ void OrderDesk::open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, Call
     ASSERT_TRUE(sales_by_f6());
     sales = sales_window(frame_);
     ASSERT_TRUE(sales && IsZoomed(sales));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     ASSERT_TRUE(wait_until([&] {
         viewer = child_with_text(frame_, "Report Viewer");
         return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);

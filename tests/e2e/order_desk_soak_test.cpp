@@ -603,8 +603,7 @@ protected:
             (void)step_shows([&] { return !IsIconic(frame()); });
         } else if (viewer_up()) {
             remember("rest: the viewer's File, Close");
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('C');
+            choose_on_keyboard('F', 'C');
             (void)step_shows([&] { return !viewer_up(); });
         } else if (const HWND screen = other_screen()) {
             // A form hidden behind the viewer may come back over the screen meanwhile, and the screen then stays: the

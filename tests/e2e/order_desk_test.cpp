@@ -589,8 +589,7 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     const HWND saved = take_and_save("PO-9002", "dk100", "$453.60", "2", "$907.20");
     ASSERT_TRUE(saved);
     ASSERT_TRUE(closes(saved));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order 41 is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(1, {"Order 41", "PO-9002", "Alder & Finch Architects", "Total $907.20"}));
     printer_emptied();
@@ -603,15 +602,13 @@ TEST_P(Order, PrintsTheInvoiceOfTheSelectedOrder) {
     })) << "the orders show no highlighted row";
     const LONG below_second = (second->y + third->y) / 2;
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 2));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order 27 is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(2, {"Order 27", "PO-4451", "Alder & Finch Architects", "Total $74,718.99"}));
     ASSERT_TRUE(wait_until([&] { return current_row(order_grid()) && current_row(order_grid())->y > below_second; }))
         << "the highlight does not come to order 27, the third row";
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 3));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("Select an order first.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
@@ -625,8 +622,7 @@ TEST_P(Order, PrintsNoInvoiceWithoutAnOrder) {
                            "    dbms commit\n    call report(\"none\")\n"),
               "none\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("Alder & Finch Architects has no orders, so there is no invoice to print.", "&OK"));
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
@@ -977,8 +973,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
     press_on_keyboard(VK_F4, {VK_SHIFT});
     ASSERT_TRUE(message_box_says(question, "&No"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('D');
+    choose_on_keyboard('F', 'D');
     ASSERT_TRUE(message_box_says(question, "&Yes"));
     ASSERT_NO_FATAL_FAILURE(selected("14", 2));
 
@@ -997,8 +992,7 @@ TEST_P(Deletion, TakesAnOrderWithItsLinesAndACustomerOnlyWithoutOrders) {
     click(fields.front());
     ASSERT_TRUE(wait_until([&] { return program().focus() == fields.front(); }));
     ASSERT_TRUE(search("northfield", "1 found"));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('T');
+    choose_on_keyboard('F', 'T');
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&No"));
     press_on_keyboard(VK_F2, {VK_SHIFT});
     ASSERT_TRUE(message_box_says("Delete the customer Northfield Farms?", "&Yes"));
@@ -1233,8 +1227,7 @@ TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnot
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(lines_keyed_to_orders), "earlier\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says(
         "The invoice of order 40 cannot be made: its line of XX999 names a product that is no longer kept.", "&OK"));
     const HWND order = open_order_40();
@@ -1384,7 +1377,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             written_by_another_program("proc check()\n    sql insert into customers values (" + number + ", '" + name +
                                        "', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
-                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "')\n" + more +
+                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "', NULL, NULL)\n" + more +
                                        "    dbms commit\n    call report(\"written\")\n"));
         ASSERT_NO_FATAL_FAILURE(start(false));
         ASSERT_TRUE(search(word, "1 found"));
@@ -1437,8 +1430,7 @@ TEST_P(NumberedElsewhere, TheLargestNumbersOpenAndTakeOrdersAsThemselves) {
     ASSERT_TRUE(order);
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(order));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(message_box_says("The invoice of order " + largest + " is sent to the printer.", "&OK"));
     ASSERT_TRUE(printed(1, {"Order " + largest, "PO-91", "Quarry Lane Bakery", "Total $204.12"}));
     const HWND next = take("PO-92", "DK100", "$453.60");
@@ -1873,17 +1865,23 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
         many.names.push_back(std::move(name));
     }
     many.told += "\nAnd 9 more customers share a name so.\n\n";
-    // The box at its tallest: each name of two customers, so that a blank line stands between every two, and more.
-    Case pairs{{}, "These customers share a name in other capitals:\n"};
-    for (char pair = 'A'; pair <= 'K'; ++pair) {
-        for (const std::string& name : {std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair}) {
-            if (pairs.names.size() < named_at_most)
-                pairs.told += (pairs.names.size() % 2 ? "" : "\n") + std::string("Customer ") +
-                              std::to_string(18 + pairs.names.size()) + ": " + name + "\n";
-            pairs.names.push_back(name);
+    // Names of two customers each, from A to the last letter, which a third customer shares where asked; the box
+    // names them with a blank line between every two names, and counts those past its room.
+    const auto pairs_up_to = [&](char last, bool last_thrice, std::string_view more) {
+        Case pairs{{}, "These customers share a name in other capitals:\n"};
+        for (char pair = 'A'; pair <= last; ++pair) {
+            std::vector<std::string> spellings{std::string("Twin Supply ") + pair, std::string("TWIN SUPPLY ") + pair};
+            if (pair == last && last_thrice) spellings.push_back(std::string("twin supply ") + pair);
+            for (std::size_t spelling = 0; spelling < spellings.size(); ++spelling) {
+                if (pairs.names.size() < named_at_most)
+                    pairs.told += (spelling == 0 ? "\n" : "") + std::string("Customer ") +
+                                  std::to_string(18 + pairs.names.size()) + ": " + spellings[spelling] + "\n";
+                pairs.names.push_back(spellings[spelling]);
+            }
         }
-    }
-    pairs.told += "\nAnd 8 more customers share a name so.\n\n";
+        pairs.told += "\n" + std::string(more) + "\n\n";
+        return pairs;
+    };
     const Case cases[] = {
         {{"BAYVIEW DENTAL GROUP", "bayview dental group", "BayView Dental Group", "Bayview dental group",
           "Bayview Dental group", "BAYVIEW dental group"},
@@ -1895,7 +1893,9 @@ TEST_P(TakenNameOnServer, NamesAlikeFromBeforeAreEachNamedWhereTheBoxHoldsThem) 
          "& FINCH ARCHITECTS\n\nCustomer 2: Bayview Dental Group\nCustomer 18: BAYVIEW DENTAL GROUP\n\nCustomer 14: "
          "Northfield Farms\nCustomer 20: NORTHFIELD FARMS\nCustomer 21: northfield farms\n\n"},
         many,
-        pairs,
+        // The box at its tallest.
+        pairs_up_to('K', false, "And 8 more customers share a name so."),
+        pairs_up_to('G', true, "And 1 more customer shares a name so."),
     };
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -2091,11 +2091,7 @@ TEST_F(OrderDesk, TheSalesCountAnOrderSavedWhileTheyWereOpen) {
              GetClientRect(sales, &client);
              click(sales, POINT{client.right * 3 / 4, client.bottom / 2});
          }},
-        {"the Window menu",
-         [] {
-             press_on_keyboard('W', {VK_MENU});
-             press_on_keyboard('2');
-         }},
+        {"the Window menu", [] { choose_on_keyboard('W', '2'); }},
     };
     for (const auto& [road, bring_forward] : roads) {
         SCOPED_TRACE(road);
@@ -2198,8 +2194,7 @@ TEST_F(OrderDesk, TheSalesCountOnlyProductsAndAreReadAgainWhenAskedFor) {
     press_on_keyboard(VK_F5);
     ASSERT_TRUE(status_says("Type part of a name"));
     ASSERT_EQ(ask_database(other_orders), "taken\r\n");
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('2');
+    choose_on_keyboard('W', '2');
     ASSERT_TRUE(wait_until([&] { return program().focus() == sales_list(frame()); })) << desk_state(program());
     EXPECT_TRUE(settled_picture(program(), sales_list(frame())) == list) << "the sales were read again unasked";
     press_on_keyboard(VK_F6);
@@ -2407,8 +2402,7 @@ TEST_F(OrderDesk, TheViewerClosedOverTheMaximisedSalesGivesThemBackMaximised) {
     HWND sales = nullptr;
     HWND viewer = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_viewer_over_maximised_sales(sales, viewer));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('F', 'C');
     std::string seen;
     const auto back = [&] {
         return IsWindowVisible(sales) && IsZoomed(sales) && !GetUpdateRect(sales, nullptr, FALSE);
@@ -4270,8 +4264,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
     // The keyboard in the search, as after a save: the list's selected row has no cursor to follow.
     press_on_keyboard(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(status_says("Type part of a name"));
-    press_on_keyboard(VK_SPACE, {VK_MENU});
-    press_on_keyboard('R');
+    choose_on_keyboard(VK_SPACE, 'R');
     EXPECT_TRUE(wait_until([&] { return size_of(lists().front()).cy < customers_list.cy && fills_window(); }));
     EXPECT_LT(size_of(lists().back()).cy, orders_list.cy);
     EXPECT_EQ(size_of(lists().front()).cx, customers_list.cx);
@@ -4284,8 +4277,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
 
     // Grown again from other sizes, a list may take a row more than before.
     const auto within_a_row = [&](LONG size, LONG before) { return size >= before && size <= before + row; };
-    press_on_keyboard(VK_SPACE, {VK_MENU});
-    press_on_keyboard('X');
+    choose_on_keyboard(VK_SPACE, 'X');
     EXPECT_TRUE(wait_until([&] {
         return within_a_row(size_of(lists().front()).cy, customers_list.cy) &&
                within_a_row(size_of(lists().back()).cy, orders_list.cy) && fills_window();
@@ -4302,8 +4294,7 @@ TEST_F(OrderDesk, TheListsFollowTheWindowsHeight) {
 // showed while the list was read kept the name and contact that it showed before.
 TEST_P(CustomerChange, SavedFarDownAListThatScrollsShowsAsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('C');
+    choose_on_keyboard('W', 'C');
     ASSERT_TRUE(wait_until([&] { return shown_rows(customer_grid()) < 12; }));
     press_on_keyboard(VK_TAB);
     ASSERT_TRUE(status_says(in_customers));
@@ -4887,11 +4878,12 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
         << "the No. column is " << lines[0] << " pixels wide beside names of " << lines[1] - lines[0];
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    ASSERT_EQ(ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
-                           "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
-                           "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND')\n    dbms commit\n"
-                           "    call report(\"written\")\n"),
-              "written\r\n");
+    ASSERT_EQ(
+        ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
+                     "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
+                     "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND', NULL, NULL)\n    dbms commit\n"
+                     "    call report(\"written\")\n"),
+        "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("northfield", "2 found"));
     EXPECT_TRUE(listed("Northfield Farms Cooperative of N...\r\nNorthfield Grain\r\n"));
@@ -5055,8 +5047,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
               "deleted\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
     // Its invoice, which would leave the line out, is not made.
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(
         message_box_says("The invoice of order 40 cannot be made: its line of DK200 names a product that is "
                          "no longer kept.",
@@ -5076,8 +5067,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     ASSERT_TRUE(closes(order)) << boxes_and_front(program());
     // Order 27, the row below, has eight lines of it, and the refusal counts them, not "its line" as if one.
     ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders, 1));
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('I');
+    choose_on_keyboard('F', 'I');
     ASSERT_TRUE(
         message_box_says("The invoice of order 27 cannot be made: 8 of its lines, the first of DK200, name "
                          "products that are no longer kept.",
@@ -5386,16 +5376,19 @@ protected:
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
     sql insert into orders values (123456789012345, 123456789012345, '2026-12-30', 'PO-15', 189, 15.12, 204.12)
     sql insert into orders values (12345678901, 123456789012345, '2026-12-29', 'PO-11', 189, 15.12, 204.12)
     sql insert into customers values (9223372036854775807, 'Quarry Lane Bakery', 'Rosa Lane', '555-0199ab', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (9223372036854775806, 9223372036854775807, '2026-12-30', 'PO-19', 189, 15.12, \
         204.12)
     sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (1000000000000000, 12345678901, '2026-12-28', 'PO-17', 189, 15.12, 204.12)
     dbms commit
     call report("written")
@@ -5461,7 +5454,8 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // two, Quarry Mill Bakery.
     ASSERT_EQ(ask_database(R"(proc check()
     sql insert into customers values (9223372036854775806, 'Quarry Mill Bakery', 'Rosa Lane', '5415550113', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     dbms commit
     call report("written")
 )"),

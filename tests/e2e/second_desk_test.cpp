@@ -78,8 +78,7 @@ protected:
     }
     // Closes the second desk from its menu, and the first, clicked on its status line, from its own.
     void close_both(const Program& second) {
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('X');
+        choose_on_keyboard('F', 'X');
         constexpr std::string_view question = "Do you want to close the application?";
         ASSERT_TRUE(wait_until([&] { return box_saying(second, question) != nullptr; })) << boxes_and_front(second);
         EXPECT_EQ(window_text(box_saying(second, question)), read_only_title);

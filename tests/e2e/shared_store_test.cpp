@@ -178,8 +178,7 @@ protected:
     // File > Print Invoice, with this desk brought forward, prints no invoice and says `why`; the desk is then quit.
     void print_invoice_refused(std::string_view why, CalledFrom = {}) {
         ASSERT_TRUE(brought_forward(frame()));
-        press_on_keyboard('F', {VK_MENU});
-        press_on_keyboard('I');
+        choose_on_keyboard('F', 'I');
         ASSERT_TRUE(message_box_says(why, "&OK"));
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(read_file(printed_file()).value_or("(none)"), "");
@@ -292,8 +291,7 @@ protected:
         constexpr const char* question = "Do you want to close the application?";
         for (int tried = 1;; ++tried) {
             ASSERT_TRUE(brought_forward(desk_frame));
-            press_on_keyboard('F', {VK_MENU});
-            press_on_keyboard('X');
+            choose_on_keyboard('F', 'X');
             ASSERT_TRUE(wait_until([&] { return box_saying(desk, question) || box_saying(other, question); }))
                 << "neither desk asks: " << boxes_and_front(desk) << "; the desk quit: " << desk_state(desk)
                 << "; the other: " << desk_state(other);
@@ -949,6 +947,10 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
         std::size_t length;      // of so many characters
         bool named;              // and whether the box names the note
     };
+    // A note of three paragraphs, the keys that take the clerk to the end of its last, and the note with it longer.
+    const std::string barn_and_gate = note_of({dock, "Carl is at the barn.", "Ring at the gate."});
+    const std::vector<Keys> to_the_gate = {{VK_DOWN}, {VK_DOWN}, {VK_END}};
+    const std::string gate_twice = note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."});
     const Case cases[] = {
         {"a paragraph added after the one that the other desk made longer",
          note_of({dock}),
@@ -958,14 +960,9 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Ring first. Deliver to the loading dock before noon, and call an hour ahead.", "Gate code 4411."}),
          92,
          false},
-        {"the last paragraph longer, the other desk's middle one",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
-         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
-         " Twice.",
+        {"the last paragraph longer, the other desk's middle one", barn_and_gate, to_the_gate, " Twice.",
          note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}),
-         117,
-         false},
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate. Twice."}), 117, false},
         {"a paragraph longer than the parts in which the form reads the note, its end changed meanwhile",
          note_of({words, "Ring at the gate."}),
          {{VK_END, true}},
@@ -982,13 +979,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Call Ann first.", dock, "Ring at the gate twice."}),
          104,
          false},
-        {"one paragraph changed alike by both",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
-         {{VK_DOWN}, {VK_DOWN}, {VK_END}},
-         " Twice.",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
-         note_of({dock, "Carl is at the barn.", "Ring at the gate. Twice."}),
-         110,
+        {"one paragraph changed alike by both", barn_and_gate, to_the_gate, " Twice.", gate_twice, gate_twice, 110,
          false},
         {"a paragraph added by both at one place",
          note_of({dock}),
@@ -999,7 +990,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          76,
          true},
         {"one paragraph changed by both",
-         note_of({dock, "Carl is at the barn.", "Ring at the gate."}),
+         barn_and_gate,
          {{VK_DOWN}, {VK_END}},
          " Twice.",
          note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
@@ -1625,8 +1616,7 @@ TEST_P(SharedServer, AfterTheConnectionEndedEveryReadSaysSoAndKeepsWhatShows) {
     says_so("a new order");
     ASSERT_NO_FATAL_FAILURE(double_click_current_row(DeskGrid::orders));
     says_so("the order");
-    press_on_keyboard('F', {VK_MENU});
-    press_on_keyboard('L');
+    choose_on_keyboard('F', 'L');
     says_so("the customer list");
     press_on_keyboard(VK_F6);
     says_so("the sales");

@@ -4,6 +4,7 @@
 
 #include "runtime/files.h"
 #include "runtime/os.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -114,7 +115,7 @@ TEST_F(KovrunProgram, KeysTypedRightAfterAClickGoWhereItWent) {
     ASSERT_EQ(fields.size(), 3u);
 
     click(fields[1]);
-    press_key('A', {VK_CONTROL});
+    press_on_keyboard('A', {VK_CONTROL});
     type_text("new\tx");
     press_key(VK_F5);
     ASSERT_TRUE(frame_title_becomes("first/new/x")) << window_text(frame());
@@ -133,8 +134,8 @@ TEST_F(KovrunProgram, ACopyRightAfterAClickTakesWhatTheKeysSelected) {
     put_on_clipboard("old");
 
     click(fields[1]);
-    press_key('A', {VK_CONTROL});
-    press_key('C', {VK_CONTROL});
+    press_on_keyboard('A', {VK_CONTROL});
+    press_on_keyboard('C', {VK_CONTROL});
     EXPECT_TRUE(wait_until([] { return clipboard_text() == "second"; })) << clipboard_text();
 }
 

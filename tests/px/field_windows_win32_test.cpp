@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 
 namespace kov::test {
@@ -115,7 +116,7 @@ TEST_F(FieldWindows, APasteFillsSuccessiveOccurrencesThroughTheMask) {
     press_key(VK_TAB);
     press_key(VK_TAB);
     ASSERT_TRUE(wait_until([&] { return program().focus() == texts_[2]; }));
-    press_key('V', {VK_CONTROL});
+    press_on_keyboard('V', {VK_CONTROL});
     EXPECT_TRUE(shows(texts_[2], "12-34")) << shown(texts_[2]);
     EXPECT_TRUE(shows(texts_[3], "78-")) << shown(texts_[3]);
     EXPECT_TRUE(shows(texts_[4], "90-12")) << shown(texts_[4]);

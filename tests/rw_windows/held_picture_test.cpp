@@ -33,6 +33,7 @@
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 
@@ -495,7 +496,7 @@ PF2 = '^sm_rw_play_metafile("pages.rwm view")'
 
     void menu(char menu_key, char item_key) const {
         ASSERT_TRUE(wait_until([&] { return has_keyboard(frame()); })) << "the keyboard is not in the frame";
-        press_key(menu_key, {VK_MENU});
+        press_on_keyboard(menu_key, {VK_MENU});
         ASSERT_TRUE(wait_until([&] { return in_a_menu(); })) << "the menu did not open";
         press_key(item_key);
     }

@@ -33,6 +33,7 @@
 #include "rw_windows/printer_calls.h"
 #include "rw_windows/test_printer.h"
 #include "support/temporary_folder.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "support/windows/short_report.h"
@@ -257,7 +258,7 @@ protected:
 
     // File > Print, with Print to file ticked in the print dialog, which shows it unticked, and the dialog confirmed.
     void print_to_file_from_the_menu() {
-        menu('F', 'P');
+        choose_on_keyboard('F', 'P');
         HWND dialog = nullptr;
         HWND to_file = nullptr;
         ASSERT_TRUE(print_dialog_shows(dialog, to_file));
@@ -276,7 +277,7 @@ protected:
 
     // File > Print once more: the dialog's Print to file is `ticked` as the last print left it.
     void print_dialog_again(HWND& dialog, HWND& to_file, LRESULT ticked) {
-        menu('F', 'P');
+        choose_on_keyboard('F', 'P');
         ASSERT_TRUE(print_dialog_shows(dialog, to_file));
         ASSERT_EQ(SendMessageA(to_file, BM_GETCHECK, 0, 0), ticked) << "the dialog keeps the choice";
     }
@@ -315,7 +316,7 @@ protected:
         constexpr int pages_button = 0x422;
         constexpr int from_field = 0x480;
         constexpr int to_field = 0x481;
-        menu('F', 'P');
+        choose_on_keyboard('F', 'P');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] {
             dialog = child_with_text(nullptr, "Print");
@@ -364,17 +365,12 @@ protected:
 
     HWND viewer_ = nullptr;
 
-    void menu(char menu_key, char item_key) {
-        press_key(menu_key, {VK_MENU});
-        press_key(item_key);
-    }
-
     // View > `zoom` ('A' at the page's size, 'W' whole); true once the page's `lines` lines of texts show anew, as
     // `shown` then holds them.
     bool zoom_to(char zoom, int lines, std::map<std::string, Shown>& shown) {
         const std::string first = text_at(1, 0, 0);
         const HWND before = texts().at(first).window;
-        menu('V', zoom);
+        choose_on_keyboard('V', zoom);
         return wait_until([&] {
             shown = texts();
             return shown.size() == static_cast<size_t>(lines * per_line) && shown.at(first).window != before;
@@ -491,7 +487,7 @@ protected:
     }
     // File > Print, and the printer's Properties opened from its dialog.
     void properties_from_the_menu(HWND& dialog, HWND& options) {
-        menu('F', 'P');
+        choose_on_keyboard('F', 'P');
         HWND to_file = nullptr;
         ASSERT_TRUE(print_dialog_shows(dialog, to_file));
         click(child_with_text(dialog, "&Properties"));
@@ -659,7 +655,7 @@ TEST_F(PrinterProperties, APageSetUpOverADocumentServesTheNextRunOnItsPaper) {
     ASSERT_TRUE(write_pages("pages.rwm", 1, 5, "Arial", 0, "210 x 297mm"));
     const std::string keys = std::string(view_key) + "\nPF3 = '^sm_rw_runreport(\"short print\")'";
     ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(keys)));
-    menu('F', 'U');
+    choose_on_keyboard('F', 'U');
     HWND setup = screen("Page Setup");
     ASSERT_TRUE(setup);
     // The paper is the printer's own A4, as a custom size: its text rubbed out and Letter typed. Then landscape, and
@@ -690,7 +686,7 @@ TEST_F(PrinterProperties, APageSetUpOverADocumentServesTheNextRunOnItsPaper) {
     const std::string printed = printed_file();
     ASSERT_FALSE(printed.empty());
     const auto job_done = [&] { return read_file(printed).value_or("").find("%%EOF") != std::string::npos; };
-    menu('F', 'P');
+    choose_on_keyboard('F', 'P');
     HWND dialog = nullptr;
     HWND to_file = nullptr;
     ASSERT_TRUE(print_dialog_shows(dialog, to_file));
@@ -703,7 +699,7 @@ TEST_F(PrinterProperties, APageSetUpOverADocumentServesTheNextRunOnItsPaper) {
     // The queue's file emptied in place, so that it shows the next job alone.
     ASSERT_TRUE(rt_fopen(printed, OpenMode::write));
     EXPECT_EQ(box_text(box), "") << "the print chose nothing that it does not use";
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
     ASSERT_TRUE(screen("Ready"));
     press_key(VK_F3);
@@ -884,14 +880,14 @@ TEST_F(ViewerWindow, AWholePageFitsTheWindowAgainWhenItIsResized) {
     keep_picture("viewer_whole_page_resized");
     EXPECT_GT(span(after), span(before) * 5 / 4) << "the page grows with the window's height";
 
-    menu('V', 'A');
+    choose_on_keyboard('V', 'A');
     ASSERT_TRUE(wait_until([&] {
         before = texts();
         return before.size() == lines * per_line && before.at(first).window != after.at(first).window;
     }));
     grow_by(sized_window(viewer()), -100);
     // A scroll read after the resize moves the page's windows; drawn again, the page would have new ones.
-    menu('V', 'D');
+    choose_on_keyboard('V', 'D');
     ASSERT_TRUE(wait_until([&] {
         after = texts();
         return after.contains(first) && after.at(first).place.top != before.at(first).place.top;
@@ -1227,7 +1223,7 @@ TEST_F(ViewerWindow, TheFirstPageShownStandsAsWhenItComesAgain) {
             << first.at(text_at(1, lines - 1, 0)).top << "; in sight again at " << again.at(text_at(1, 0, 0)).top
             << " and " << again.at(text_at(1, lines - 1, 0)).top;
 
-        menu('F', 'C');
+        choose_on_keyboard('F', 'C');
         ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
         ASSERT_TRUE(screen("Ready"));
         press_key(VK_F2);
@@ -1250,7 +1246,7 @@ void show_frame(HWND frame, ByWay way, bool minimised) {
         case ByWay::task_bar: ShowWindowAsync(frame, minimised ? SW_MINIMIZE : SW_RESTORE); break;
         // Alt+Space opens the system menu: N minimises, R restores.
         case ByWay::keyboard:
-            press_key(VK_SPACE, {VK_MENU});
+            press_on_keyboard(VK_SPACE, {VK_MENU});
             press_key(minimised ? 'N' : 'R');
             break;
     }
@@ -1306,12 +1302,12 @@ TEST_F(ViewerWindow, APageLaidOutWhileTheProgramIsMinimisedShowsAsInSightOnceRes
         {"last page, a key bound from KPL", ByWay::keyboard, [] {}, [] { press_key(VK_F3); }, 3},
         {"first page, a key bound from KPL", ByWay::task_bar, [&] { press_key(VK_F3), void(page_is(3)); },
          [] { press_key(VK_F5); }, 1},
-        {"whole page after actual size, a key bound from KPL", ByWay::system_menu, [&] { menu('V', 'A'); },
-         [] { press_key(VK_F6); }, 1},
+        {"whole page after actual size, a key bound from KPL", ByWay::system_menu,
+         [&] { choose_on_keyboard('V', 'A'); }, [] { press_key(VK_F6); }, 1},
         // A window over the viewer keeps the frame's own minimise from working.
         {"go to page", ByWay::task_bar,
          [&] {
-             menu('V', 'G');
+             choose_on_keyboard('V', 'G');
              ASSERT_TRUE(screen("Go To Page"));
              type_text("3");
          },
@@ -1400,17 +1396,17 @@ TEST_F(ViewerWindow, TheViewMenuNamesTheKeysThatTurnThePages) {
     };
     press_key(VK_NEXT);
     EXPECT_TRUE(status_becomes("Page 2 of 4")) << status_bar_text(frame());
-    press_key(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_END, {VK_CONTROL});
     EXPECT_TRUE(status_becomes("Page 4 of 4")) << status_bar_text(frame());
     press_key(VK_PRIOR);
     EXPECT_TRUE(status_becomes("Page 3 of 4")) << status_bar_text(frame());
-    press_key(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
     EXPECT_TRUE(status_becomes("Page 1 of 4")) << status_bar_text(frame());
     const auto drop_down_shows = [] {
         const HWND drop_down = FindWindowA("#32768", nullptr);
         return drop_down && IsWindowVisible(drop_down);
     };
-    press_key('V', {VK_MENU});
+    press_on_keyboard('V', {VK_MENU});
     ASSERT_TRUE(wait_until(drop_down_shows));
     keep_picture("viewer_view_menu_names_its_keys");
     press_key(VK_ESCAPE);
@@ -1422,7 +1418,7 @@ TEST_F(ViewerWindow, TheViewMenuNamesTheKeysThatTurnThePages) {
 TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
     constexpr int lines = 50;
     ASSERT_NO_FATAL_FAILURE(show(2, lines));
-    menu('V', 'A');
+    choose_on_keyboard('V', 'A');
     const std::string last = text_at(1, lines - 1, 0);
     ASSERT_TRUE(wait_until([&] { return texts().contains(last); }));
     std::vector<bool> seen_whole(lines, false);
@@ -1438,7 +1434,7 @@ TEST_F(ViewerWindow, ScrollingDownShowsEveryLineWholeBeforeThePageTurns) {
                 seen_whole[line] = true;
         }
         const LONG before = texts().at(last).place.top;
-        menu('V', 'D');
+        choose_on_keyboard('V', 'D');
         ASSERT_TRUE(wait_until([&] {
             const std::map<std::string, Shown> now = texts();
             turned = now.contains(text_at(2, 0, 0));
@@ -1477,7 +1473,7 @@ TEST_F(ViewerWindow, GoToPageTakesItsArrowsAlsoWhereScreenFunctionsHearNothingOf
         GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
         return thread.hwndFocus;
     };
-    menu('V', 'G');
+    choose_on_keyboard('V', 'G');
     const HWND go_to = screen("Go To Page");
     ASSERT_TRUE(go_to);
     const HWND ok = child_with_text(go_to, "OK");
@@ -1501,7 +1497,7 @@ TEST_F(ViewerWindow, GoToPageOffersThePageOnShowForTheNumberTypedToReplace) {
     press_key(VK_NEXT);
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of 3"); })) << status();
     const auto open_go_to = [&] {
-        menu('V', 'G');
+        choose_on_keyboard('V', 'G');
         const HWND go_to = screen("Go To Page");
         const std::vector<HWND> edits = go_to ? child_windows(go_to, text_window_class) : std::vector<HWND>{};
         return std::pair(go_to, edits.empty() ? nullptr : edits.front());
@@ -1620,7 +1616,7 @@ protected:
     // View > Scroll Down or Up, until the page moves or turns.
     ::testing::AssertionResult scroll(char item) {
         const PageView before = view();
-        menu('V', item);
+        choose_on_keyboard('V', item);
         PageView after;
         if (wait_until([&] { return (after = view()) != before && after.first_line >= 0; }))
             return ::testing::AssertionSuccess();
@@ -1643,7 +1639,7 @@ protected:
     // Closes the viewer and views a document again from "Ready" by `key`, until the viewer's status line begins with
     // `page`.
     void close_and_view_again(int key, std::string_view page) {
-        menu('F', 'C');
+        choose_on_keyboard('F', 'C');
         ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
         ASSERT_TRUE(screen("Ready"));
         press_key(key);
@@ -1669,7 +1665,7 @@ TEST_F(ScrolledViewer, PrintingLeavesThePageWhereItWasScrolled) {
     ASSERT_GT(scrolled.scrolled, 0);
     keep_picture("viewer_scrolled_before_print");
 
-    menu('F', 'P');
+    choose_on_keyboard('F', 'P');
     HWND dialog = nullptr;
     ASSERT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Print")) != nullptr; }));
     press_key(VK_RETURN);
@@ -1767,7 +1763,7 @@ TEST_F(ViewerWindow, APrintOnSettingsKeptForPrintingToFileAsksForTheFile) {
     ASSERT_NO_FATAL_FAILURE(open_viewer(ready_screen(prints)));
     ASSERT_NO_FATAL_FAILURE(print_to_file_from_the_menu());
     ASSERT_NO_FATAL_FAILURE(print_into("viewed.ps"));
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     ASSERT_TRUE(wait_until([&] { return texts().empty(); }));
 
     ASSERT_TRUE(screen("Ready"));
@@ -1898,7 +1894,7 @@ TEST_F(ScrolledViewer, ATurnedPageShowsFromItsTopAndScrollingUpFromItsFoot) {
     EXPECT_EQ(view().first_line, 0);
 
     ASSERT_TRUE(scroll('D'));
-    menu('V', 'N');
+    choose_on_keyboard('V', 'N');
     EXPECT_TRUE(at_top_of(3));
     ASSERT_TRUE(scroll('D'));
     press_key(VK_PRIOR);
@@ -2142,7 +2138,7 @@ TEST_F(ScrolledViewer, TheNextDocumentShowsFromTheTopOfItsFirstPage) {
 
     // File > Open, with the viewer scrolled down again.
     ASSERT_TRUE(scroll('D'));
-    menu('F', 'O');
+    choose_on_keyboard('F', 'O');
     HWND box = nullptr;
     ASSERT_TRUE(wait_until([&] { return (box = child_with_text(nullptr, "Open Report Output File")) != nullptr; }));
     type_text("pages.rwm");
@@ -2198,13 +2194,13 @@ PF3 = '^sm_rw_browse_menu("viewer")')")));
         return std::pair{place.right - place.left, place.bottom - place.top};
     };
     const auto close = [&](std::string_view text) {
-        menu('F', 'C');
+        choose_on_keyboard('F', 'C');
         return wait_until([&] { return !child_with_text(frame(), text); });
     };
     press_key(VK_F2);
     HWND label = shown("Short report", nullptr);
     ASSERT_TRUE(label);
-    menu('V', 'A');
+    choose_on_keyboard('V', 'A');
     label = shown("Short report", label);
     ASSERT_TRUE(label) << "drawn at its size";
     const auto first = size_of(label);
@@ -2219,7 +2215,7 @@ PF3 = '^sm_rw_browse_menu("viewer")')")));
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }))
         << status_bar_text(frame());
-    menu('F', 'O');
+    choose_on_keyboard('F', 'O');
     HWND box = nullptr;
     ASSERT_TRUE(wait_until([&] { return (box = program().window("#32770")) != nullptr; }));
     type_text("pages.rwm");
@@ -2259,7 +2255,7 @@ PF4 = "^retitle"
     ASSERT_TRUE(screen("Asks"));
     press_key(VK_F2);
     ASSERT_TRUE(frame_title_becomes("test - [pages.rwm]")) << window_text(frame());
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     ASSERT_TRUE(wait_until([&] { return !child_with_text(frame(), "pages.rwm"); }));
     EXPECT_TRUE(frame_title_becomes("test - [Ready]")) << window_text(frame());
     // The screen fills the client again, without the room the viewer's tool bar took.
@@ -2338,7 +2334,7 @@ TEST_F(ViewerWindow, APrintOnTheFilePortToAFileThatTheUserWillNotReplaceWarns) {
         ASSERT_TRUE(wait_until([&] { return child_with_text(frame(), "Long row 1") != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(print_page(FilePortPrinter::name, "1"));
         // Closed by a key that types no character, which would land in "Print To File".
-        press_key(VK_F4, {VK_CONTROL});
+        press_on_keyboard(VK_F4, {VK_CONTROL});
     };
 
     ASSERT_NO_FATAL_FAILURE(print_on_the_file_port());
@@ -2392,7 +2388,7 @@ TEST_F(ViewerWindow, AReportViewedFromInsideAViewedRunTakesTheViewer) {
     EXPECT_EQ(child_with_text(frame(), "Long row 1"), nullptr) << "the long report's page has gone";
     // Closing the viewer would stop the long run: it is closed once that run has got to its last row.
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 last"); })) << window_text(frame());
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
     EXPECT_EQ(child_with_text(frame(), "Short report"), nullptr);
@@ -2478,7 +2474,7 @@ TEST_F(ViewerWindow, PgUpAfterAPageGoneToFarAheadOfALiveRunTurnsFromThePageOnSho
     };
     press_key(VK_NEXT);
     ASSERT_TRUE(wait_until([&] { return status().starts_with("Page 2 of "); })) << status();
-    menu('V', 'G');
+    choose_on_keyboard('V', 'G');
     const HWND go_to = screen("Go To Page");
     ASSERT_TRUE(go_to);
     type_text("99999");
@@ -2519,7 +2515,7 @@ TEST_F(ViewerWindow, ItsKeysScrollThePageOnShowWhileALiveRunWrites) {
         return shown;
     };
     const HWND whole = first_row().window;
-    menu('V', 'A');
+    choose_on_keyboard('V', 'A');
     Shown rest;
     ASSERT_TRUE(wait_until([&] { return (rest = first_row()).window && rest.window != whole; }));
     ASSERT_TRUE(running()) << status();
@@ -2630,7 +2626,7 @@ TEST_F(ViewerWindow, TwoPrintsAskedWhileALiveRunWritesEachGoWhereTheirDialogSent
     ASSERT_NO_FATAL_FAILURE(print_page("kovother", "3"));
     EXPECT_NE(status_bar_text(frame()).find("(Running...)"), std::string::npos) << "the run still writes";
     EXPECT_EQ(read_file(printed_file()).value_or("<none>"), "") << "the prints wait for the run";
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     ASSERT_TRUE(wait_until([&] { return !IsWindow(viewer()); }));
     const std::string other = printed_file().substr(0, printed_file().size() - 6) + "other.ps";
     for (const std::string& queue : {printed_file(), other}) {
@@ -2655,7 +2651,7 @@ TEST_F(ViewerWindow, AHeldPrintWhosePrinterWentSaysItCouldNotOpenThePrinter) {
     const std::string gone = std::string(folder) + "/kovother.gone";
     ASSERT_TRUE(run_on_host({"/bin/sh", "-c", R"(lpadmin -h "$0" -x kovother && touch "$1")", server, gone}));
     ASSERT_TRUE(std::filesystem::exists("Z:" + gone)) << "the printing system keeps kovother";
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     HWND box = nullptr;
     std::string said;
     ASSERT_TRUE(wait_until([&] { return !(said = box_text(box)).empty(); }));
@@ -2675,7 +2671,7 @@ TEST_F(ViewerWindow, ACopyWhileAnotherProgramKeepsTheClipboardSaysSo) {
     ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }));
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    menu('E', 'C');
+    choose_on_keyboard('E', 'C');
     HWND box = nullptr;
     std::string said;
     const bool told = wait_until([&] { return !(said = box_text(box)).empty(); });
@@ -2690,7 +2686,7 @@ TEST_F(ViewerWindow, ACopyWhileAnotherProgramKeepsTheClipboardSaysSo) {
         << status_bar_text(frame());
     keep_picture("copy_not_copied_status");
 
-    menu('E', 'C');
+    choose_on_keyboard('E', 'C');
     EXPECT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Page 1 of 1"); }))
         << status_bar_text(frame());
     EXPECT_TRUE(wait_until([] { return IsClipboardFormatAvailable(CF_METAFILEPICT) != 0; }));
@@ -2705,7 +2701,7 @@ TEST_F(ViewerWindow, SaveAsPdfTakesTheLongestNameTheFileBoxGivesAndSaysWhenItGiv
     const std::string folder = std::filesystem::current_path().string();
     const auto of_length = [&](size_t length) { return std::string(length - folder.size() - 5, 'n') + ".pdf"; };
     const auto save_as = [&](const std::string& name) {
-        menu('F', 'D');
+        choose_on_keyboard('F', 'D');
         HWND dialog = nullptr;
         ASSERT_TRUE(wait_until([&] { return (dialog = child_with_text(nullptr, "Save output as pdf")) != nullptr; }));
         for (const HWND edit : child_windows(dialog, "Edit")) SetWindowTextA(edit, name.c_str());
@@ -2858,7 +2854,7 @@ TEST_F(ViewerWindow, ADocumentShownFromARunBeforeItsViewerOpenedLeavesTheRunItsS
 
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("shown 0 Long row 1 last"); }))
         << window_text(frame());
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
 }
@@ -2873,7 +2869,7 @@ TEST_F(ViewerWindow, ADocumentShownFromARunStartedOverTheViewerLeavesTheRunItsSc
     HWND shown = nullptr;
     ASSERT_NO_FATAL_FAILURE(expect_stored_document_shown("stored-over-viewer", shown));
 
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
 }
@@ -2926,9 +2922,9 @@ protected:
 
     void close_viewer(CloseRoad road, HWND window) {
         switch (road) {
-            case CloseRoad::file_close: menu('F', 'C'); break;
+            case CloseRoad::file_close: choose_on_keyboard('F', 'C'); break;
             case CloseRoad::close_box: PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-            case CloseRoad::ctrl_f4: press_key(VK_F4, {VK_CONTROL}); break;
+            case CloseRoad::ctrl_f4: press_on_keyboard(VK_F4, {VK_CONTROL}); break;
             case CloseRoad::escape: press_key(VK_ESCAPE); break;
             case CloseRoad::control_string: press_key(VK_F9); break;
         }
@@ -2968,7 +2964,7 @@ TEST_P(ViewerClosedOverRun, GivesBackWhatItHidAndStopsARunGoingOn) {
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 1"); })) << status();
     EXPECT_TRUE(has_viewer_menu(frame()));
     keep_picture(std::string("viewer-reopened-") + closing.name);
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(screen("Ready"));
 }
@@ -3017,7 +3013,7 @@ protected:
             << "the printed run went on to its end";
         keep_picture(picture);
 
-        menu('F', 'C');
+        choose_on_keyboard('F', 'C');
         EXPECT_TRUE(wait_until([&] { return !IsWindow(shown); }));
         EXPECT_TRUE(screen("Ready"));
     }
@@ -3051,7 +3047,7 @@ TEST_F(ViewerWindow, ADocumentShownFromADialogOverTheViewerGoesIntoIt) {
     const auto status = [&] { return status_bar_text(frame()); };
     EXPECT_TRUE(wait_until([&] { return status().starts_with("Page 1 of 2"); })) << status();
     keep_picture("viewer-over-dialog");
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return child_with_text(frame(), text_at(1, 0, 0)) == nullptr; }));
     EXPECT_TRUE(IsWindow(asks) && IsWindowVisible(asks));
     EXPECT_TRUE(screen("Asks"));
@@ -3548,12 +3544,12 @@ TEST_F(ViewerWindow, AGraphsChartFileLastsAsLongAsItsPageShows) {
     ASSERT_NO_FATAL_FAILURE(open_viewer());
     std::vector<std::string> shown;
     ASSERT_TRUE(wait_until([&] { return (shown = temporary.files()).size() == 1; })) << "page 1's chart";
-    menu('V', 'N');
+    choose_on_keyboard('V', 'N');
     EXPECT_TRUE(wait_until([&] {
         const std::vector<std::string> now = temporary.files();
         return now.size() == 1 && now != shown;
     })) << "page 2's chart in place of page 1's";
-    menu('F', 'C');
+    choose_on_keyboard('F', 'C');
     EXPECT_TRUE(wait_until([&] { return temporary.files().empty(); })) << temporary.files().size();
 }
 
@@ -3618,7 +3614,7 @@ TEST_P(ViewerGraph, ShowsAtOnceAndAnswersTheUser) {
     keep_picture(std::string("viewer_graph_") + graph.name);
     EXPECT_EQ(charts(), graph.shows ? 1u : 0u);
 
-    menu('V', 'N');
+    choose_on_keyboard('V', 'N');
     EXPECT_TRUE(wait_until([&] { return child_with_text(viewer(), text_at(2, 0, 0)) != nullptr; }))
         << "keys turn the page";
     const HWND window = sized_window(viewer());
@@ -3812,7 +3808,7 @@ TEST_F(ViewerWindow, TheFirstPageShownWholeStandsAsLaidOutAgainOnEveryRoad) {
         press_key(VK_F2);
         if (c.road == Road::empty_viewer) {
             ASSERT_TRUE(wait_until([&] { return status_bar_text(frame()).starts_with("Empty File"); }));
-            menu('F', 'O');
+            choose_on_keyboard('F', 'O');
             ASSERT_TRUE(wait_until([&] { return program().window("#32770") != nullptr; }));
             type_text("pages.rwm");
             press_key(VK_RETURN);
@@ -3833,12 +3829,12 @@ TEST_F(ViewerWindow, TheFirstPageShownWholeStandsAsLaidOutAgainOnEveryRoad) {
         }));
         keep_picture(std::string("viewer_first_page_whole_") + std::to_string(&c - cases));
 
-        menu('V', 'A');
+        choose_on_keyboard('V', 'A');
         ASSERT_TRUE(wait_until([&] {
             shown = page_in_client(viewer_);
             return shown.contains(c.text) && !EqualRect(&shown.at(c.text), &first.at(c.text));
         })) << "at actual size";
-        menu('V', 'W');
+        choose_on_keyboard('V', 'W');
         EXPECT_TRUE(wait_until([&] { return same(first, shown = page_in_client(viewer_)); }))
             << "the first text at " << first.at(c.text).top << ", laid out again at "
             << (shown.contains(c.text) ? shown.at(c.text).top : -1);

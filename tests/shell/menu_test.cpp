@@ -76,43 +76,39 @@ protected:
     HWND toolbar() const { return child_with_text(frame(), "Toolbar"); }
     LRESULT buttons() const { return SendMessageA(toolbar(), TB_BUTTONCOUNT, 0, 0); }
     void click_button(int index) const { click(toolbar(), {23 * index + 11, 10}); }
-    static void choose(int menu, int entry) {
-        press_on_keyboard(menu, {VK_MENU});
-        press_on_keyboard(entry);
-    }
 };
 
 TEST_F(Menus, ItemsAreChosenAndChangedAsEntriesAndAsButtons) {
     EXPECT_EQ(buttons(), 5);
-    choose('F', 'H');
+    choose_on_keyboard('F', 'H');
     ASSERT_TRUE(frame_title_becomes("changed"));
     ASSERT_TRUE(wait_until([&] { return buttons() == 4 && GetDlgCtrlID(GetParent(toolbar())) == 0xE81E; }));
     click_button(1);
     EXPECT_TRUE(frame_title_becomes("text abc, site 64"));
     type_text("x");
-    choose('F', 'P');
+    choose_on_keyboard('F', 'P');
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).starts_with("text x"); }));
 }
 
 TEST_F(Menus, CutButtonFollowsTheSelection) {
     const auto can_cut = [&] { return SendMessageA(toolbar(), TB_ISBUTTONENABLED, 21, 0) != 0; };
     ASSERT_TRUE(wait_until([&] { return !can_cut(); }));
-    choose('E', 'S');
+    choose_on_keyboard('E', 'S');
     ASSERT_TRUE(wait_until(can_cut));
     click_button(3);
     ASSERT_TRUE(wait_until([&] { return !can_cut(); }));
-    choose('F', 'R');
+    choose_on_keyboard('F', 'R');
     EXPECT_TRUE(frame_title_becomes("text , site 16"));
 }
 
 TEST_F(Menus, EditEntriesGreyWithTheFieldsProtection) {
     const auto enabled = [&](int command) { return SendMessageA(toolbar(), TB_ISBUTTONENABLED, command, 0) != 0; };
     press_key(VK_TAB);
-    choose('E', 'S');
+    choose_on_keyboard('E', 'S');
     ASSERT_TRUE(wait_until([&] { return enabled(25); })) << "a protected field's text can still be copied";
     EXPECT_FALSE(enabled(21));
     press_key(VK_TAB);
-    choose('E', 'S');
+    choose_on_keyboard('E', 'S');
     EXPECT_TRUE(wait_until([&] { return enabled(21) && enabled(25); }));
 }
 
@@ -156,8 +152,7 @@ TEST_F(KovrunTest, TheWindowMenuListsTheScreens) {
     HWND client = GetParent(first);
     const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
     ASSERT_TRUE(wait_until([&] { return active() == second; }));
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('1');
+    choose_on_keyboard('W', '1');
     EXPECT_TRUE(wait_until([&] { return active() == first; })) << window_text(active()) << " is active";
 }
 
@@ -187,7 +182,7 @@ TEST_F(KovrunTest, StandardEntriesClearTheStatusLine) {
         press_key(VK_DOWN);
         return says("Other");
     };
-    press_key('W', {VK_MENU});
+    press_on_keyboard('W', {VK_MENU});
     for (int entry = 0; entry < 2; ++entry) press_key(VK_DOWN);
     ASSERT_TRUE(to_other());
     press_key(VK_DOWN);
@@ -253,8 +248,7 @@ TEST_F(KovrunTest, EveryBarsWindowMenuListsTheOpenScreens) {
         return window_text(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)));
     };
     const auto brings_forward = [&](int number, const std::string& title) {
-        press_on_keyboard('W', {VK_MENU});
-        press_on_keyboard(number);
+        choose_on_keyboard('W', number);
         return wait_until([&] { return active() == title; });
     };
     press_key(VK_F3);
@@ -371,12 +365,10 @@ TEST_F(MaximisedScreens, EachBarShowsTheMaximisedScreensIcon) {
     press_key(VK_F3);
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own";
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('1');
+    choose_on_keyboard('W', '1');
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Main]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Main";
-    press_on_keyboard('W', {VK_MENU});
-    press_on_keyboard('2');
+    choose_on_keyboard('W', '2');
     ASSERT_TRUE(wait_until([&] { return window_text(frame()) == "test - [Own]"; }));
     EXPECT_TRUE(wait_until([&] { return menu_bar_icon(frame()) == application_icon; })) << "over Own again";
 }

@@ -251,12 +251,12 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
 TEST_F(Shell, AltF4AsksBeforeClosing) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F4, {VK_MENU});
+    press_on_keyboard(VK_F4, {VK_MENU});
     HWND question = program().wait_for_window("#32770");
     ASSERT_TRUE(question);
     click(child_with_text(question, "&No"));
     EXPECT_TRUE(wait_until([&] { return !IsWindow(question); }));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
@@ -279,7 +279,7 @@ PF10 = "^menu_key"
 TEST_F(Shell, F10ReachesTheDialogue) {
     start(editing_screen);
     ASSERT_TRUE(screen("Editing"));
-    press_key(VK_F10);
+    press_on_keyboard(VK_F10);
     EXPECT_TRUE(frame_title_becomes("F10 reached"));
     GUITHREADINFO thread{.cbSize = sizeof thread};
     GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &thread);
@@ -290,7 +290,7 @@ TEST_F(Shell, DeleteRemovesTheSelection) {
     start(editing_screen);
     ASSERT_TRUE(screen("Editing"));
     press_key(VK_END);
-    press_key(VK_HOME, {VK_SHIFT});
+    press_on_keyboard(VK_HOME, {VK_SHIFT});
     press_key(VK_DELETE);
     press_key(VK_F4);
     EXPECT_TRUE(frame_title_becomes("[]")) << window_text(frame());
@@ -701,6 +701,13 @@ TEST_F(Shell, AScreenComesIntoViewWhole) {
     }
 }
 
+// The INI options of a test that reads the frame's picture at every message that the program handles and at every
+// look while the program is held: the frame's title, and a frame smaller than by default, so that each picture is read
+// and compared in less time. What the frame draws, and in what steps, is the same.
+std::string small_frame(std::string_view title = "test") {
+    return "FrameTitle=" + std::string(title) + "\nNormalSize=480 360";
+}
+
 // Where the frame shows its edge above the caption, the caption and the menu bar, within the frame.
 RECT frame_top_area(HWND frame) {
     RECT outer{};
@@ -829,7 +836,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
     for (const char* style : {"", "start_maximized = true\n"}) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\nlabel = [" + labels + "]\n");
-        start("start_maximized = true\n" + std::string(main_screen));
+        start("start_maximized = true\n" + std::string(main_screen), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -862,7 +869,7 @@ TEST_F(Shell, AMaximisedScreenReplacesTheMaximisedOneWhole) {
 // frame's own title alone.
 TEST_F(Shell, TheFirstScreenStartedMaximisedComesIntoViewNamed) {
     constexpr std::size_t most_looks = 400;
-    start("start_maximized = true\n" + std::string(main_screen));
+    start("start_maximized = true\n" + std::string(main_screen), small_frame());
     const HWND client = FindWindowExA(frame(), nullptr, "MDIClient", nullptr);
     ASSERT_TRUE(client);
     HWND main = nullptr;
@@ -897,7 +904,7 @@ TEST_F(Shell, AMaximisedScreenClosedGivesTheMaximisedOneBackWhole) {
         add_screen("sibling", "title = 'Sibling'\nborder = true\n" + std::string(style) +
                                   "lines = 9\ncolumns = 30\nbg_color_name = '200/30/200'\n"
                                   "label = [{line = 2, column = 2, text = 'Sibling'}]\n");
-        start("start_maximized = true\n" + std::string(main_screen));
+        start("start_maximized = true\n" + std::string(main_screen), small_frame());
         HWND main = screen("Main");
         ASSERT_TRUE(main) << style;
         const HWND client = GetParent(main);
@@ -965,7 +972,7 @@ TEST_F(Shell, AScreenSelectedOverTheMaximisedOneTakesItsPlaceWhole) {
         SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{caption.gradient}), 0);
         const ScopeExit kept(
             [&] { SystemParametersInfoA(SPI_SETGRADIENTCAPTIONS, 0, reinterpret_cast<void*>(INT_PTR{gradient}), 0); });
-        start("start_maximized = true\n" + std::string(main_screen), "FrameTitle=" + caption.title);
+        start("start_maximized = true\n" + std::string(main_screen), small_frame(caption.title));
         HWND main = screen("Main");
         ASSERT_TRUE(main) << caption.name;
         const HWND client = GetParent(main);
@@ -1012,7 +1019,7 @@ TEST_F(Shell, AScreenShownAgainOverTheMaximisedOneTakesItsPlaceWhole) {
                "kpl = '''\nproc away\n    @screen(\"first\")->hidden = 1\n"
                "proc back\n    @screen(\"first\")->hidden = 0\n    call sm_n_wselect(\"first\")\n'''\n"
                "[keys]\nPF11 = \"^away\"\nPF12 = \"^back\"\n");
-    start(main_screen, "FrameTitle=test\nHideHiddenWindows=Yes");
+    start(main_screen, small_frame() + "\nHideHiddenWindows=Yes");
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const HWND client = GetParent(main);
@@ -1057,7 +1064,8 @@ TEST_F(Shell, ASplitScreenSelectedOverTheMaximisedOneTakesItsPlace) {
                "title = 'Sibling'\nborder = true\nstart_maximized = true\nlines = 9\ncolumns = 30\n"
                "bg_color_name = '200/30/200'\n"
                "kpl = '''\nproc back\n    call sm_n_wselect(\"inner\")\n'''\n[keys]\nPF11 = \"^back\"\n");
-    HWND split = start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n");
+    HWND split =
+        start_split("title = 'Inner'\nlines = 3\ncolumns = 10\n[keys]\nPF3 = \"&&sibling\"\n", "", small_frame());
     ASSERT_TRUE(split);
     const HWND client = GetParent(split);
     press_key(VK_F3);
@@ -1174,7 +1182,7 @@ TEST_F(Shell, TheFramesCaptionAndMenuBarChangeWhole) {
     add_screen("other",
                "title = 'Other'\nborder = true\nlines = 3\ncolumns = 20\nmenu_script_file = 'bar'\n"
                "menu_name = 'second'\n");
-    start(framed_screen);
+    start(framed_screen, small_frame());
     ASSERT_TRUE(screen("Framed"));
     const HWND frame = this->frame();
     // A window of the test's own, away from the frame's top, that takes the activation from it.
@@ -1675,7 +1683,7 @@ TEST_F(Shell, CloseBoxOfAScreenBelowADialogDoesNothing) {
     use_close_box(main);
     use_close_box(dialog);
     EXPECT_TRUE(closes(dialog));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
     EXPECT_TRUE(IsWindowVisible(main));
 }
@@ -1785,7 +1793,7 @@ TEST_F(Shell, ClickSelectsASibling) {
     RECT area;
     GetClientRect(main, &area);
     click(main, {area.right - 5, area.bottom - 5});
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
@@ -1797,8 +1805,8 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main); }));
-    press_key(VK_F6, {VK_CONTROL});
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_CONTROL});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("code 7"); })) << window_text(frame());
     EXPECT_TRUE(IsZoomed(main));
 
@@ -1808,7 +1816,7 @@ TEST_F(Shell, NextWindowKeyOverAMaximisedScreen) {
     HWND client = GetParent(main);
     const auto active = [&] { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); };
     ASSERT_TRUE(wait_until([&] { return active() == sibling; }));
-    press_key(VK_F6, {VK_CONTROL});
+    press_on_keyboard(VK_F6, {VK_CONTROL});
     EXPECT_TRUE(wait_until([&] { return active() == main && IsZoomed(main) && !IsZoomed(sibling); }))
         << window_text(active()) << " is active";
 }
@@ -1847,7 +1855,7 @@ TEST_F(Shell, TheResizeFunctionHearsEachChangeOfTheWindowsSizeOnce) {
     add_screen("sized", sized_screen);
     start("start_maximized = true\n" + std::string(main_screen) + "SPF7 = \"&&sized\"\n");
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F7, {VK_SHIFT});
+    press_on_keyboard(VK_F7, {VK_SHIFT});
     HWND sized = screen("Sized");
     ASSERT_TRUE(sized);
     ASSERT_TRUE(wait_until([&] { return IsZoomed(sized); }));
@@ -1914,7 +1922,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
     for (const auto& [key, title, answer] : {std::tuple{VK_F2, "All", "answer 1"}, {VK_F3, "Help", "answer 7"}}) {
-        press_key(key, {VK_SHIFT});
+        press_on_keyboard(key, {VK_SHIFT});
         const HWND box = screen(title);
         ASSERT_TRUE(box) << title;
         press_key(VK_ESCAPE);
@@ -1923,7 +1931,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
     }
 
     // A set without Cancel, OK or No is not answered by Escape.
-    press_key(VK_F4, {VK_SHIFT});
+    press_on_keyboard(VK_F4, {VK_SHIFT});
     const HWND box = screen("Abort");
     ASSERT_TRUE(box);
     press_key(VK_ESCAPE);
@@ -1936,7 +1944,7 @@ TEST_F(Shell, EscapeAnswersAMessageAsExitDoes) {
 TEST_F(Shell, TheModuleHandleThatKplReceivesWorksWhenPassedBack) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F5, {VK_SHIFT});
+    press_on_keyboard(VK_F5, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(frame()).starts_with("named "); })) << window_text(frame());
     // The lengths of the program's file name, by the instance and by the module handle of an application's call.
     const std::string named = window_text(frame());
@@ -1976,7 +1984,7 @@ TEST_F(Shell, HelpFileOfTheIniFileServesFromTheStart) {
 TEST_F(Shell, StartedProgramReturnsItsExitCode) {
     start(main_screen);
     ASSERT_TRUE(screen("Main"));
-    press_key(VK_F6, {VK_SHIFT});
+    press_on_keyboard(VK_F6, {VK_SHIFT});
     EXPECT_TRUE(frame_title_becomes("code 7"));
 }
 
@@ -2008,7 +2016,7 @@ std::string renamed_main_screen(bool maximised) {
 
 // Whether the Window menu's list of screens names the main screen by its new name alone.
 ::testing::AssertionResult lists_the_renamed_screen(HWND frame) {
-    press_key(VK_F7, {VK_SHIFT});
+    press_on_keyboard(VK_F7, {VK_SHIFT});
     if (!wait_until([&] { return window_text(frame).starts_with("drop-downs "); }))
         return ::testing::AssertionFailure() << "the menus are not written: " << window_text(frame);
     const std::string menus = "\n" + read_file("menus.txt").value_or("");
@@ -2029,7 +2037,7 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     ASSERT_TRUE(wait_until([&] { return IsZoomed(main) && window_text(frame()) == "test - [Main]"; }))
         << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(
-        expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_key(VK_F9, {VK_SHIFT}); },
+        expect_top_changes_whole(frame(), {"renamed while maximised", [] { press_on_keyboard(VK_F9, {VK_SHIFT}); },
                                            [&] { return window_text(frame()) == "test - [Renamed]"; }}));
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
@@ -2041,7 +2049,7 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     ASSERT_FALSE(IsZoomed(main));
-    press_key(VK_F9, {VK_SHIFT});
+    press_on_keyboard(VK_F9, {VK_SHIFT});
     ASSERT_TRUE(wait_until([&] { return window_text(main) == "Renamed"; })) << window_text(main);
     EXPECT_EQ(window_text(frame()), "test");
     EXPECT_TRUE(lists_the_renamed_screen(frame()));

@@ -14,6 +14,7 @@
 #include "mswin/window_records.h"
 #include "shell/waiting_window.h"
 #include "support/called_from.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -206,13 +207,13 @@ struct ModalLoop {
 
 const ModalLoop modal_loops[] = {
     {"a message box", [](HWND, HWND) { press_key(VK_F5); }, box_up, [](HWND, HWND) { press_key('N'); }},
-    {"the frame's menu", [](HWND, HWND) { press_key('W', {VK_MENU}); }, menu_up,
+    {"the frame's menu", [](HWND, HWND) { press_on_keyboard('W', {VK_MENU}); }, menu_up,
      [](HWND frame, HWND) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
     {"a screen moved by the keyboard", [](HWND, HWND screen) { PostMessageA(screen, WM_SYSCOMMAND, SC_MOVE, 0); },
      [](HWND frame) { return thread_in(frame, GUI_INMOVESIZE); }, [](HWND, HWND) { press_key(VK_ESCAPE); }},
     {"a pop-up menu", [](HWND, HWND) { press_key(VK_F6); }, menu_up,
      [](HWND frame, HWND) { PostMessageA(frame, WM_CANCELMODE, 0, 0); }},
-    {"the screen's window menu", [](HWND, HWND) { press_key(VK_OEM_MINUS, {VK_MENU}); }, menu_up,
+    {"the screen's window menu", [](HWND, HWND) { press_on_keyboard(VK_OEM_MINUS, {VK_MENU}); }, menu_up,
      [](HWND, HWND screen) { PostMessageA(screen, WM_CANCELMODE, 0, 0); }},
     {"a text dragged",
      [](HWND, HWND screen) {

@@ -3404,13 +3404,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ASaveRefusedPastItsFirstRowKe
     EXPECT_EQ(orders(), "10 1 P1 4,12 2 P1 5,13 1 P2 3");
 }
 
-// Where each statement commits as it runs, a customer's number changed to another customer's is saved as a DELETE,
-// which is kept, and an INSERT, which is refused: the table holds her under neither number, and the form counts her as
-// new. Her number typed back, or a free one, inserts her again with what the form holds, and from then on she counts
-// as fetched. Before, her number typed back equalled her before image: the save wrote nothing, answered success, and
-// she was lost. (KDB keeps no keys apart: its model looks for the new number before the INSERT, which would else be
-// kept beside Ann's row, and so before an UPDATE of her number.) Where her DELETE is refused, or her number is updated
-// and refused, nothing is written and she stays under her number.
+// Where each statement commits as it runs, a customer's number changed to another customer's is refused before her
+// DELETE, which would be kept while the INSERT is refused: nothing is written, she stays under her number, and the
+// form still counts her as fetched. Her number typed back then saves nothing; a free one saves her under it, and a
+// later rename is one UPDATE. So where her DELETE is refused, or her number is updated and refused (KDB, which keeps
+// no keys apart, looks for the new number before that UPDATE). Before, her DELETE was kept and she was gone from the
+// table while the form held her as new (or, before that, her number typed back wrote nothing and she was lost).
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndTypedBackLosesNoCustomer) {
     // How her changed number is saved.
     enum class Saved { by_delete_and_insert, with_its_delete_refused, by_an_update_of_the_key };
@@ -3431,7 +3430,6 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
             ASSERT_NO_FATAL_FAILURE(update_keys());
         }
         const bool delete_refused = saved == Saved::with_its_delete_refused;
-        const bool nothing_written = saved != Saved::by_delete_and_insert;
         // The customers once her number is typed back and saved.
         const std::string after = "1,2," + std::string(typed_back) + " Ann,Bea,Cat";
         dbms({"sql insert into customer (cust_id, name) values (3, 'Cat')", "commit"});
@@ -3442,17 +3440,19 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
         sm_i_putfield("cust_id", 1, "1");
         messages.clear();
         EXPECT_EQ(sm_tm_command("save"), -1);
-        if (GetParam() == "Kdb" && !delete_refused) {
+        if (saved == Saved::by_delete_and_insert) {
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "cust")));
+        } else if (GetParam() == "Kdb" && !delete_refused) {
             EXPECT_THAT(
                 messages,
                 testing::ElementsAre("Duplicate Key Found in Table View cust When Inserting or Updating Occurrence 1"));
         }
-        EXPECT_EQ(customers(), nothing_written ? "1,2,3 Ann,Bea,Cat" : "1,2 Ann,Bea");
+        EXPECT_EQ(customers(), "1,2,3 Ann,Bea,Cat");
         EXPECT_EQ(values_of("cust_id") + " " + values_of("name"), "1 Cat");
         if (delete_refused) unhook("cust");
 
         sm_i_putfield("cust_id", 1, typed_back);
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save", nothing_written ? 0 : 1));
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", std::string_view(typed_back) == "3" ? 0 : 1));
         EXPECT_EQ(customers(), after);
         sm_i_putfield("name", 1, "Kit");
         ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
@@ -3460,6 +3460,16 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
         EXPECT_EQ(customers(), renamed.replace(renamed.find("Cat"), 3, "Kit"));
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// Two orders that swap numbers, where each statement commits as it runs, are saved: each new number is held by the
+// other order until its DELETE, which comes before the INSERTs, so neither is refused for a number taken.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoOrdersThatSwapNumbersAreSaved) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "11");
+    sm_i_putfield("order_no", 2, "10");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    EXPECT_EQ(orders(), "10 1 P2 1,11 1 P1 2,12 2 P1 5");
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no

@@ -9,6 +9,7 @@
 #include "runtime/text.h"
 #include "support/table_of_cases.h"
 #include "support/windows/held_pipe.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -194,7 +195,7 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     const auto away_and_back = [&] { return goes_away() && comes_back(); };
     const auto is_selected = [&] { return selected(); };
 
-    press_key('A', {VK_CONTROL});
+    press_on_keyboard('A', {VK_CONTROL});
     ASSERT_TRUE(wait_until(is_selected));
     ASSERT_TRUE(away_and_back());
     ASSERT_TRUE(editor_back());
@@ -202,13 +203,13 @@ TEST_F(Grid, ACellKeepsItsSelectionWhileTheProgramIsInTheBackground) {
     type_text("7");
     EXPECT_TRUE(edits("7"));
 
-    press_key('A', {VK_CONTROL});
+    press_on_keyboard('A', {VK_CONTROL});
     ASSERT_TRUE(wait_until(is_selected));
     ASSERT_TRUE(away_and_back());
     type_text("8");
     EXPECT_TRUE(edits("8"));
 
-    press_key('A', {VK_CONTROL});
+    press_on_keyboard('A', {VK_CONTROL});
     ASSERT_TRUE(wait_until(is_selected));
     press_key(VK_RIGHT);
     ASSERT_TRUE(wait_until([&] { return !selected(); }));
@@ -335,7 +336,7 @@ TEST_F(Grid, AClickIntoTheCellPlacesTheCaretAfterTheProgramIsBack) {
         return gesture + " brings it back";
     };
     ASSERT_NO_FATAL_FAILURE(for_each_case(returns, way_back, [&](const auto& row) {
-        press_key('A', {VK_CONTROL});
+        press_on_keyboard('A', {VK_CONTROL});
         ASSERT_TRUE(wait_until([&] { return selected(); }));
         ASSERT_TRUE(goes_away());
         switch (row.back) {

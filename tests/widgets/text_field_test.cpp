@@ -7,6 +7,7 @@
 
 #include "kovpack/compilers.h"
 #include "runtime/text.h"
+#include "support/windows/host_keyboard.h"
 #include "support/windows/kovrun_test.h"
 #include "support/windows/picture.h"
 #include "widgets/text/text_control.h"
@@ -112,7 +113,7 @@ protected:
         }
         if (entry == by_click) click(fields[notes], {3, 8});
         if (!has_focus(notes)) return testing::AssertionFailure() << "the notes have no focus";
-        press_key('V', {VK_CONTROL});
+        press_on_keyboard('V', {VK_CONTROL});
         return testing::AssertionSuccess();
     }
 
@@ -136,7 +137,7 @@ protected:
     testing::AssertionResult long_note_typed_and_caret_at_start() const {
         if (auto typed = typed_into_notes(long_note); !typed) return typed;
         if (auto shown = notes_show(long_note); !shown) return shown;
-        press_key(VK_HOME, {VK_CONTROL});
+        press_on_keyboard(VK_HOME, {VK_CONTROL});
         return testing::AssertionSuccess();
     }
 
@@ -232,7 +233,7 @@ TEST_F(TextFieldTest, AWrappedTextScrollsAsItGrows) {
     EXPECT_TRUE(frame_title_becomes("<" + text + ">")) << window_text(frame());
     EXPECT_GT(SendMessageA(fields[notes], EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 
-    press_key(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
     EXPECT_TRUE(answers(notes, EM_GETFIRSTVISIBLELINE, 0));
 }
 
@@ -281,7 +282,7 @@ TEST_F(TextFieldTest, APasteCutInTheMiddleOfTheNotesDoesNotRunIntoTheTextAfterIt
     ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
     for (int key = 0; key < 8; ++key) press_key(VK_BACK);
     ASSERT_TRUE(notes_show("line 18\nline 19", at_end));
-    press_key(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
     for (int line = 1; line < 10; ++line) press_key(VK_DOWN);
     for (int column = 0; column < 3; ++column) press_key(VK_RIGHT);
     ASSERT_TRUE(paste_more_lines_than_the_notes_hold(in_place));
@@ -295,9 +296,9 @@ TEST_F(TextFieldTest, APasteOfWhichNothingGoesInAtTheEndOfFullNotesKeepsTheSelec
     ASSERT_TRUE(paste_more_lines_than_the_notes_hold());
     ASSERT_TRUE(notes_show("line 19\nline 20", at_end));
     ASSERT_TRUE(put_on_clipboard(owner_of_clipboard(), "\r\nmore"));
-    press_key(VK_LEFT, {VK_SHIFT});
-    press_key(VK_LEFT, {VK_SHIFT});
-    press_key('V', {VK_CONTROL});
+    press_on_keyboard(VK_LEFT, {VK_SHIFT});
+    press_on_keyboard(VK_LEFT, {VK_SHIFT});
+    press_on_keyboard('V', {VK_CONTROL});
     type_text("X");
     EXPECT_TRUE(notes_show("line 19\nline X20", at_end));
 }
@@ -333,11 +334,11 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
     };
     const Key keys[] = {{[] { press_key(VK_DELETE); }, "Delete", ""},
                         {[] { press_key(VK_BACK); }, "Backspace", ""},
-                        {[] { press_key('X', {VK_CONTROL}); }, "Cut", ""},
-                        {[] { press_key('V', {VK_CONTROL}); }, "Paste", "XY"},
+                        {[] { press_on_keyboard('X', {VK_CONTROL}); }, "Cut", ""},
+                        {[] { press_on_keyboard('V', {VK_CONTROL}); }, "Paste", "XY"},
                         {[] { press_key('Z'); }, "typing", "z"},
                         {[] {
-                             press_key('E', {VK_MENU});
+                             press_on_keyboard('E', {VK_MENU});
                              press_key(VK_RETURN);
                          },
                          "Clear", "  "}};
@@ -359,7 +360,7 @@ TEST_F(TextFieldTest, EditCommandsChangeExactlyTheSelectedCharacters) {
                 const int data = static_cast<int>(window_text(fields[field]).find("abcd"));
                 const auto step = [&](int virtual_key, std::initializer_list<int> modifiers) {
                     const DWORD before = selection();
-                    press_key(virtual_key, modifiers);
+                    press_on_keyboard(virtual_key, modifiers);
                     ASSERT_TRUE(wait_until([&] { return selection() != before; })) << name;
                 };
                 press_key(VK_END);
@@ -450,7 +451,7 @@ TEST_F(TextFieldTest, KeysThatMoveByLinesFollowTheLinesThatTheNotesShow) {
     type_text("D");
     EXPECT_TRUE(notes_show(std::string(text).insert(second_line, "D")));
     press_key(VK_BACK);
-    press_key(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
 
     press_key(VK_NEXT);
     type_text("X");
@@ -492,16 +493,16 @@ TEST_F(TextFieldTest, PagingPastTheRowsShownScrollsTheNotesWithTheCaret) {
         const auto caret = HIWORD(SendMessageA(fields[notes], EM_GETSEL, 0, 0));
         return static_cast<int>(SendMessageA(fields[notes], EM_LINEFROMCHAR, caret, 0));
     };
-    press_key(VK_END, {VK_CONTROL});
+    press_on_keyboard(VK_END, {VK_CONTROL});
     const int last = static_cast<int>(SendMessageA(fields[notes], EM_GETLINECOUNT, 0, 0)) - 1;
     ASSERT_GE(last, rows + page - 1);
     ASSERT_TRUE(wait_until([&] { return top() == last - rows + 1 && caret_line() == last; })) << top();
     press_key(VK_PRIOR);
     EXPECT_TRUE(wait_until([&] { return top() == last - rows + 1 - page && caret_line() == last - page; }))
         << top() << ", the caret on line " << caret_line();
-    press_key(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
 
-    press_key(VK_NEXT, {VK_SHIFT});
+    press_on_keyboard(VK_NEXT, {VK_SHIFT});
     type_text("S");
     EXPECT_TRUE(notes_show("<S" + text.substr(third_line)));
 }

@@ -1,6 +1,8 @@
 #include "support/windows/desktop.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "support/windows/host_keyboard.h"
 #include "support/windows/picture.h"
@@ -172,6 +174,7 @@ bool wait_until(const std::function<bool()>& condition) {
 }
 
 HeldKeys::HeldKeys(std::initializer_list<int> virtual_keys) : count_(virtual_keys.size()) {
+    await_keys_read();
     settle();
     held_keys.insert(held_keys.end(), virtual_keys);
     queue_held_keys();
@@ -197,6 +200,7 @@ void press_key(int virtual_key, std::initializer_list<int> modifiers) {
 // line with the X server's, which never saw a Shift sent so, and a Shift left down alone while the desktop takes its
 // turns would be let go before the key came.
 void type_text(std::string_view text) {
+    await_keys_read();
     for (const char character : text) {
         const SHORT key = VkKeyScanA(character);
         if ((HIBYTE(key) & 1) == 0) {
@@ -239,6 +243,24 @@ class PointerInTheMiddle : public ::testing::Environment {
 // The test framework owns the environments that it is given.
 [[maybe_unused]] const ::testing::Environment* const pointer_in_the_middle =
     ::testing::AddGlobalTestEnvironment(new PointerInTheMiddle);
+
+// With KOV_TEST_PICTURES set, a test's first failure keeps what the desktop shows then, named after the test, so that a
+// failure in a long round can be looked at after it.
+class DesktopAtFailure : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { kept_ = false; }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (!result.failed() || std::exchange(kept_, true)) return;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!test) return;
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::ranges::replace(name, '/', '_');  // a test of a table names its case after a slash
+        keep_picture(name + "-failed-" + std::to_string(GetTickCount()));
+    }
+    bool kept_ = false;
+};
+// As the environments, the listeners that the test framework is given are its own.
+[[maybe_unused]] const bool desktop_at_failure =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new DesktopAtFailure), true);
 
 }  // namespace
 

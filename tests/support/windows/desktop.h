@@ -38,6 +38,9 @@ private:
     size_t count_;
 };
 
+// Keys put into the window system's queue at once, behind the keys sent through the display that the program in front
+// has not read yet (host_keyboard.h). Under Wine a modifier held so is one that the X server never saw, which Wine can
+// let go before the key comes: chords go through press_on_keyboard.
 void press_key(int virtual_key, std::initializer_list<int> modifiers = {});
 void type_text(std::string_view text);
 

@@ -279,6 +279,11 @@ void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers, Ca
     EXPECT_TRUE(wine_agrees(held, false)) << "after " << name_of(virtual_key);
 }
 
+void choose_on_keyboard(int menu_key, int entry_key, CalledFrom) {
+    press_on_keyboard(menu_key, {VK_MENU});
+    press_on_keyboard(entry_key);
+}
+
 void await_keys_read(CalledFrom) {
     if (!under_wine() || !std::exchange(keys_unread, false)) return;
     const std::optional<int> mark = free_mark({});

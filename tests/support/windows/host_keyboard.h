@@ -21,11 +21,14 @@ void type_on_keyboard(std::string_view text, CalledFrom = {});
 // which they must not overtake: a program that reads the keyboard's state late can let them go for Wine, and such a
 // modifier is pressed again for Wine alone once the keys before it have been read. On return Wine knows them up again.
 void press_on_keyboard(int virtual_key, std::initializer_list<int> modifiers = {}, CalledFrom = {});
+// Chooses an entry of a menu as a user does with the keyboard: Alt and the underlined letter of the menu on the bar,
+// then the entry's key. Both go through the X server under Wine, as press_on_keyboard sends them.
+void choose_on_keyboard(int menu_key, int entry_key, CalledFrom = {});
 // Under Wine a key sent through the X server reaches its program only once the program reads the display, while a
-// click or a move of the mouse goes into Wine's queue at once and would overtake it: Save clicked behind a text would
-// save the text without its last keys. This waits, a few rounds of answers at most, until the program with the
-// keyboard has read the keys sent since the last wait; with none sent, and on Windows, it does nothing. Every event of
-// the mouse waits so first.
+// click or a move of the mouse, or a key sent by press_key, goes into Wine's queue at once and would overtake it: Save
+// clicked behind a text would save the text without its last keys. This waits, a few rounds of answers at most, until
+// the program with the keyboard has read the keys sent since the last wait; with none sent, and on Windows, it does
+// nothing. Every event of the mouse and every key sent by press_key or type_text waits so first.
 void await_keys_read(CalledFrom = {});
 // Under Wine, gives the X server's keyboard focus to the window, as its program does when it takes the focus itself;
 // on Windows it does nothing. For tests of where the keys go.

@@ -41,10 +41,12 @@ protected:
     }
 
     // Starts with split_screen's "Split", bordered, whose first pane shows the screen "inner", made of `pane`. `more`
-    // are further lines of the splitter's table. The split screen's window once the pane shows its screen; else null.
-    HWND start_split(std::string_view pane, std::string_view more = "", CalledFrom = {}) {
+    // are further lines of the splitter's table, `options` as for start. The split screen's window once the pane shows
+    // its screen; else null.
+    HWND start_split(std::string_view pane, std::string_view more = "", const std::string& options = "FrameTitle=test",
+                     CalledFrom = {}) {
         add_screen("inner", pane);
-        start(split_screen("border = true", "inner", more));
+        start(split_screen("border = true", "inner", more), options);
         HWND split = screen("Split");
         constexpr int first_pane = 0xE900;
         const auto pane_shown = [&] { return !child_windows(GetDlgItem(split, first_pane), "kovform").empty(); };
