@@ -789,10 +789,7 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
         return texts;
     };
     const auto lists = [&](const std::vector<std::string>& expected) {
-        if (wait_until([&] { return page_reads() == expected; })) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the page reads";
-        for (const std::string& text : page_reads()) failure << " | " << text;
-        return failure;
+        return comes_to_read(page_reads, expected, "the page reads");
     };
     const auto listed = [&](const std::vector<std::string>& expected) {
         press_on_keyboard('F', {VK_MENU});
