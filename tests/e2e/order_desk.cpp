@@ -591,6 +591,14 @@ HWND box_saying(const Program& program, std::string_view text_start) {
     return nullptr;
 }
 
+::testing::AssertionResult comes_to_read(const std::function<std::vector<std::string>()>& read,
+                                         const std::vector<std::string>& expected, std::string_view what) {
+    if (wait_until([&] { return read() == expected; })) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << what;
+    for (const std::string& item : read()) failure << " | " << item;
+    return failure;
+}
+
 std::optional<std::string> box_words(const Program& program, std::string_view text_start) {
     HWND box = nullptr;
     if (!wait_until([&] { return (box = box_saying(program, text_start)) != nullptr; })) return std::nullopt;

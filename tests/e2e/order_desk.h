@@ -379,6 +379,11 @@ bool is_dark(COLORREF pixel);
 // pixels, in its client area.
 std::vector<LONG> column_lines(HWND grid, LONG y);
 
+// Whether `read` comes to give `expected` within wait_until's time; else, after `what`, what it gives, each item after
+// " | ".
+::testing::AssertionResult comes_to_read(const std::function<std::vector<std::string>()>& read,
+                                         const std::vector<std::string>& expected, std::string_view what);
+
 // Whether the window is one of the program's.
 bool belongs_to(HWND window, const Program& program);
 // The program's message box when one of its texts begins so; null while it shows none such.

@@ -1686,10 +1686,7 @@ TEST_P(TakenName, TheListOrdersTheNamesAlikeOnEveryStore) {
         return names;
     };
     const auto lists = [&](const std::vector<std::string>& names) {
-        if (wait_until([&] { return listed() == names; })) return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the list reads";
-        for (const std::string& name : listed()) failure << " | " << name;
-        return failure;
+        return comes_to_read(listed, names, "the list reads");
     };
     EXPECT_TRUE(lists(ascending));
     ASSERT_TRUE(wait_until([&] { return current_row(customer_grid(), -1).has_value(); }));
