@@ -617,6 +617,48 @@ TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFr
     }
 }
 
+// Close boxes used while a screen is moved by the keyboard, which another program can do (a user's click would end
+// the move), wait in the program's own queue until the move ends: then each closes its own screen, and none closes a
+// screen that it was not for, though one was used twice. Sibling screens in the frame, moved from the window menu that
+// Alt+- drops, and a dialog, from the one of Alt+Space.
+TEST_F(Shell, CloseBoxesUsedDuringAKeyboardMoveCloseTheirOwnScreensOnceTheMoveEnds) {
+    const auto moving = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) &&
+               (info.flags & GUI_INMOVESIZE) != 0;
+    };
+    const auto used_during_a_move = [&](int menu_key, std::initializer_list<HWND> used) {
+        ASSERT_TRUE(program().comes_to_rest());
+        choose_on_keyboard(menu_key, 'M');
+        ASSERT_TRUE(wait_until(moving));
+        for (const HWND closed : used) use_close_box(closed);
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(moving());
+        EXPECT_TRUE(std::ranges::all_of(used, IsWindowVisible)) << "a screen closed within the move";
+        press_key(VK_ESCAPE);
+        for (const HWND closed : used) EXPECT_TRUE(closes(closed));
+        ASSERT_TRUE(program().comes_to_rest());
+        HWND box = nullptr;
+        EXPECT_EQ(box_text(box), "");
+        EXPECT_TRUE(IsWindowVisible(screen("Main"))) << "the main screen closed too";
+        EXPECT_FALSE(program().exit_code());
+    };
+    constexpr const char* sibling_lines = "border = true\nsystem_menu = true\nlines = 3\ncolumns = 12\n";
+    add_screen("second", std::string(sibling_lines) + "title = 'Two'");
+    add_screen("sibling", std::string(sibling_lines) + "title = 'One'\n[keys]\nPF3 = '&&second'");
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
+    ASSERT_TRUE(dialog);
+    used_during_a_move(VK_SPACE, {dialog, dialog});
+
+    press_key(VK_F3);
+    HWND one = screen("One");
+    ASSERT_TRUE(one);
+    press_key(VK_F3);
+    HWND two = screen("Two");
+    ASSERT_TRUE(two);
+    used_during_a_move(VK_OEM_MINUS, {one, two, one});
+}
+
 // A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
 TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     constexpr const char* dialog_lines = "border = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n";
