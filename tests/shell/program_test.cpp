@@ -241,9 +241,7 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
         HWND window = screen(title);
         ASSERT_TRUE(window) << title;
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window; })) << title;
-        HWND below = window;
-        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
-        EXPECT_EQ(below, frame()) << title;
+        EXPECT_TRUE(lies_in_front_of(window, frame())) << title;
     }
 }
 
@@ -587,12 +585,7 @@ TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFr
                                        over.bottom - over.top + 2 * margin, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(cover);
     const ScopeExit destroy_cover([&] { DestroyWindow(cover); });
-    const auto dialog_over_cover = [&] {
-        HWND below = dialog;
-        while ((below = GetWindow(below, GW_HWNDNEXT)) != nullptr && below != cover) {
-        }
-        return below == cover;
-    };
+    const auto dialog_over_cover = [&] { return lies_in_front_of(dialog, cover); };
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const std::pair<Button, const char*> buttons[] = {{Button::left, "left"},
@@ -679,10 +672,8 @@ TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(guide));
     EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == inner && program().focus() == inner; }));
-    std::vector<HWND> front_to_back;
-    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        if (window == inner || window == dialog || window == frame()) front_to_back.push_back(window);
-    }
+    std::vector<HWND> front_to_back = windows_front_to_back();
+    std::erase_if(front_to_back, [&](HWND window) { return window != inner && window != dialog && window != frame(); });
     EXPECT_EQ(front_to_back, (std::vector<HWND>{inner, dialog, frame()}))
         << "inner " << inner << ", dialog " << dialog << ", frame " << frame();
     EXPECT_FALSE(IsWindowEnabled(frame()));

@@ -1,6 +1,7 @@
 #include "support/windows/desktop.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -379,6 +380,24 @@ HWND child_with_text(HWND parent, std::string_view text) {
     const std::vector<HWND> windows = child_windows(parent);
     const auto found = std::ranges::find(windows, text, window_text);
     return found == windows.end() ? nullptr : *found;
+}
+
+// A window destroyed as the list is taken ends it there, the windows behind it left out, as a program that has just
+// hidden a window destroys it: the list is taken again then.
+std::vector<HWND> windows_front_to_back() {
+    std::vector<HWND> windows;
+    do {
+        windows.clear();
+        for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+            windows.push_back(window);
+    } while (!windows.empty() && !IsWindow(windows.back()));
+    return windows;
+}
+
+bool lies_in_front_of(HWND front, HWND back) {
+    const std::vector<HWND> windows = windows_front_to_back();
+    const auto in_front = std::ranges::find(windows, front);
+    return in_front != windows.end() && std::find(std::next(in_front), windows.end(), back) != windows.end();
 }
 
 bool answers(HWND window) {
