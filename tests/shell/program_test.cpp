@@ -612,8 +612,8 @@ TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFr
 
 // Close boxes used while a screen is moved by the keyboard, which another program can do (a user's click would end
 // the move), wait in the program's own queue until the move ends: then each closes its own screen, and none closes a
-// screen that it was not for, though one was used twice. Sibling screens in the frame, moved from the window menu that
-// Alt+- drops, and a dialog, from the one of Alt+Space.
+// screen that it was not for, though one was used twice. Sibling screens in the frame, a split one among them, moved
+// from the window menu that Alt+- drops, and a dialog, from the one of Alt+Space.
 TEST_F(Shell, CloseBoxesUsedDuringAKeyboardMoveCloseTheirOwnScreensOnceTheMoveEnds) {
     const auto moving = [&] {
         GUITHREADINFO info{.cbSize = sizeof info};
@@ -637,7 +637,8 @@ TEST_F(Shell, CloseBoxesUsedDuringAKeyboardMoveCloseTheirOwnScreensOnceTheMoveEn
         EXPECT_FALSE(program().exit_code());
     };
     constexpr const char* sibling_lines = "border = true\nsystem_menu = true\nlines = 3\ncolumns = 12\n";
-    add_screen("second", std::string(sibling_lines) + "title = 'Two'");
+    add_screen("pane", "title = 'Pane'\nlines = 3\ncolumns = 10");
+    add_screen("second", split_screen("border = true\nsystem_menu = true", "pane"));
     add_screen("sibling", std::string(sibling_lines) + "title = 'One'\n[keys]\nPF3 = '&&second'");
     HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
     ASSERT_TRUE(dialog);
@@ -647,9 +648,9 @@ TEST_F(Shell, CloseBoxesUsedDuringAKeyboardMoveCloseTheirOwnScreensOnceTheMoveEn
     HWND one = screen("One");
     ASSERT_TRUE(one);
     press_key(VK_F3);
-    HWND two = screen("Two");
-    ASSERT_TRUE(two);
-    used_during_a_move(VK_OEM_MINUS, {one, two, one});
+    HWND split = screen("Split");
+    ASSERT_TRUE(split);
+    used_during_a_move(VK_OEM_MINUS, {one, split, split, one});
 }
 
 // A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
