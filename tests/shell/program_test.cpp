@@ -673,10 +673,13 @@ TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(guide));
     EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == inner && program().focus() == inner; }));
-    std::vector<HWND> front_to_back = windows_front_to_back();
+    const std::vector<HWND> all = windows_front_to_back();
+    std::vector<HWND> front_to_back = all;
     std::erase_if(front_to_back, [&](HWND window) { return window != inner && window != dialog && window != frame(); });
+    std::string listed;
+    for (const HWND window : all) listed += " " + window_class(window) + (IsWindowVisible(window) ? "" : " (hidden)");
     EXPECT_EQ(front_to_back, (std::vector<HWND>{inner, dialog, frame()}))
-        << "inner " << inner << ", dialog " << dialog << ", frame " << frame();
+        << "inner " << inner << ", dialog " << dialog << ", frame " << frame() << "; from the front:" << listed;
     EXPECT_FALSE(IsWindowEnabled(frame()));
 }
 

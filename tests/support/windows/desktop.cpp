@@ -382,15 +382,23 @@ HWND child_with_text(HWND parent, std::string_view text) {
     return found == windows.end() ? nullptr : *found;
 }
 
-// A window destroyed as the list is taken ends it there, the windows behind it left out, as a program that has just
-// hidden a window destroys it: the list is taken again then.
+// The windows are walked from the one in front. A window that its program destroys or moves in the order meanwhile, as
+// one does a window that it has just hidden, ends the walk there or has it miss windows: they are walked again until
+// two walks in a row find the same.
 std::vector<HWND> windows_front_to_back() {
-    std::vector<HWND> windows;
-    do {
-        windows.clear();
+    constexpr int most_walks = 1000;
+    const auto walk = [] {
+        std::vector<HWND> windows;
         for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
             windows.push_back(window);
-    } while (!windows.empty() && !IsWindow(windows.back()));
+        return windows;
+    };
+    std::vector<HWND> windows = walk();
+    for (int walks = 1; walks < most_walks; ++walks) {
+        std::vector<HWND> again = walk();
+        if (again == windows) break;
+        windows = std::move(again);
+    }
     return windows;
 }
 
