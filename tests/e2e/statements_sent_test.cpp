@@ -125,6 +125,19 @@ TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
     EXPECT_TRUE(sent_since(before, 20));
 }
 
+// A name that the desk's own look finds taken is refused before the save takes a number: its name looked for, exactly
+// and in capitals (2), and nothing else, least of all the number's six statements. Before, the number came first.
+TEST_P(StatementsSent, ANewCustomerOfATakenNameAsksNothingOfANumber) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("alder & finch architects", before);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(message_box_says(
+        "The customer was not saved: another customer has this name, written Alder & Finch Architects.", "&OK"));
+    EXPECT_TRUE(sent_since(before, 2));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+}
+
 // On a server the key on the names in capitals refuses a name that the desk's own look does not find: here another
 // program kept ACME SUPPLY without a search key, as another desk saving at the same moment would have it as the desk
 // looks. The desk then asks who holds the name, and not whether another desk took the customer's number meanwhile.
