@@ -119,10 +119,11 @@ TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
     const std::size_t before = statements().size();
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
-    // Its two lines' products checked and priced (6), the customer held and checked (3), the products checked again
-    // (2), the credit limit, the order held and checked (3), its lines and row read again (2), the row updated, the
-    // list read again (3); nothing asks whether the account is on hold, which only a new order needs.
-    EXPECT_TRUE(sent_since(before, 20));
+    // The customer held and checked (3), its two lines' products checked once each (2), the credit limit, the order
+    // held and checked (3), its lines and row read again (2), the row updated, the list read again (3); nothing asks
+    // whether the account is on hold, which only a new order needs, and the lines that it kept are not looked up as
+    // they were typed.
+    EXPECT_TRUE(sent_since(before, 14));
 }
 
 // A name that the desk's own look finds taken is refused before the save takes a number: its name looked for, exactly
