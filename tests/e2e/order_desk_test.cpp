@@ -5052,7 +5052,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
 
 // On the desk's own file, which joins no table to another in one read but keeps no product from being deleted, a line
 // of a product that another program deleted shows in its order with its code alone, beside the other lines with their
-// descriptions; the save refuses the code as one typed that is no product, with the cursor on it, and another product
+// descriptions; the save refuses it as a product that no longer exists, with the cursor on it, and another product
 // typed over it saves the order. Before, the order opened without the line, and every save was refused as if another
 // desk had changed its lines; and its invoice left the line out, amount and all.
 TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
@@ -5078,7 +5078,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\nZero desk\r\n"))
         << descriptions.value_or("nothing");
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says("There is no product DK200. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(message_box_says("The order was not saved: the product DK200 no longer exists.", "&OK"));
     ASSERT_TRUE(focus_shows("DK200"));
     type_on_keyboard("CH100\t");
     ASSERT_TRUE(focus_shows("3"));
