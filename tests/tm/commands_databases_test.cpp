@@ -3546,14 +3546,50 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, WhatIsTypedAtThePlaceOfARowTh
         });
 }
 
-// Two orders that swap numbers, where each statement commits as it runs, are saved: each new number is held by the
-// other order until its DELETE, which comes before the INSERTs, so neither is refused for a number taken.
-TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoOrdersThatSwapNumbersAreSaved) {
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 1, "11");
-    sm_i_putfield("order_no", 2, "10");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-    EXPECT_EQ(orders(), "10 1 P2 1,11 1 P1 2,12 2 P1 5");
+// Where each statement commits as it runs, orders renumbered are saved where every new number is free by the
+// INSERTs: the order that held it is deleted or renumbered in the same save, its DELETE coming before the INSERTs, and
+// a renumbered one's own new number is free in turn (two orders that swap numbers pass theirs on in a ring). Where a
+// number stays taken, by the other customer's order 12, the save is refused before its first DELETE, and nothing is
+// written. Before, a row deleted or renumbered anywhere in the save let every new number through unasked: an order
+// renumbered to 12 beside one deleted, or renumbered to 11 while order 11 was refused its 12, was deleted and kept
+// so, its INSERT refused, and gone from the table while the form held it as new.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyWhereTheSaveFreesTheirNumbers) {
+    const struct {
+        const char* what;
+        const char* first;   // the first order's new number
+        const char* second;  // the second's; empty: the order deleted
+        int written;         // -1: refused
+        const char* rows;
+    } cases[] = {
+        {"the two numbers swapped", "11", "10", 2, "10 1 P2 1,11 1 P1 2,12 2 P1 5"},
+        {"the holder of the new number deleted", "11", "", 2, "11 1 P1 2,12 2 P1 5"},
+        {"renumbered along to a free number", "11", "13", 2, "11 1 P1 2,12 2 P1 5,13 1 P2 1"},
+        {"renumbered along to a taken number", "11", "12", -1, nullptr},
+        {"renumbered back along from a taken number", "12", "10", -1, nullptr},
+        {"taken beside an order deleted", "12", "", -1, nullptr},
+    };
+    for (const auto& [what, first, second, written, rows] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, first);
+        if (*second) {
+            sm_i_putfield("order_no", 2, second);
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        if (written >= 0) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", written));
+            EXPECT_EQ(orders(), rows);
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "orders")));
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            EXPECT_EQ(values_of("order_no"), std::string(first) + (*second ? "," + std::string(second) : ""));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
