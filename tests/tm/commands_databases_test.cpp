@@ -1067,22 +1067,19 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
 // the save was refused with "No row was found.".
 TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
     int forms = 0;
-    for_each_case(
-        emptied_rows, [](const EmptiedRow& row) { return row.what; },
-        [&](const EmptiedRow& row) {
-            for (const bool rolled_back : {false, true}) {
-                SCOPED_TRACE(rolled_back ? "its save rolled back" : "its save committed");
-                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
-                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
-                // more: there the orders are saved alone, and the application commits.
-                const bool whole = !rolled_back && GetParam() != "PostgresDeclareFetch";
-                ASSERT_EQ(sm_tm_command(whole ? "save" : "save orders"), 0) << last_message();
-                dbms({rolled_back ? "rollback" : "commit"});
-                row.typing();
-                ASSERT_NO_FATAL_FAILURE(
-                    saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
-                dbms({"sql drop table lines", "commit"});
-            }
+    for_each_case_both_ways(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; }, "its save committed", "its save rolled back",
+        [&](const EmptiedRow& row, bool rolled_back) {
+            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+            // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+            // more: there the orders are saved alone, and the application commits.
+            const bool whole = !rolled_back && GetParam() != "PostgresDeclareFetch";
+            ASSERT_EQ(sm_tm_command(whole ? "save" : "save orders"), 0) << last_message();
+            dbms({rolled_back ? "rollback" : "commit"});
+            row.typing();
+            ASSERT_NO_FATAL_FAILURE(
+                saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+            dbms({"sql drop table lines", "commit"});
         });
 }
 
@@ -2283,27 +2280,22 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
          }},
     };
     int forms = 0;
-    for_each_case(
-        moves, [](const auto& row) { return row.moved; },
-        [&](const auto& row) {
-            for (const bool changed_again : {false, true}) {
-                SCOPED_TRACE(changed_again ? "order 10 changed again" : "order 10 not changed again");
-                ASSERT_NO_FATAL_FAILURE(
-                    order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
-                sm_i_putfield("quantity", 1, "4");
-                const int order_10 = row.move();
-                ASSERT_GT(order_10, 0);
-                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
-                // more: there the orders are saved alone, and the application commits.
-                ASSERT_NO_FATAL_FAILURE(
-                    save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
-                if (changed_again) sm_i_putfield("quantity", order_10, "6");
-                type_line(3, "102", "X");
-                ASSERT_NO_FATAL_FAILURE(
-                    saved_as(changed_again ? 2 : 1,
-                             std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
-                             "10 100 A,10 101 B,10 102 X"));
-            }
+    for_each_case_both_ways(
+        moves, [](const auto& row) { return row.moved; }, "order 10 not changed again", "order 10 changed again",
+        [&](const auto& row, bool changed_again) {
+            ASSERT_NO_FATAL_FAILURE(
+                order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
+            sm_i_putfield("quantity", 1, "4");
+            const int order_10 = row.move();
+            ASSERT_GT(order_10, 0);
+            // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+            // more: there the orders are saved alone, and the application commits.
+            ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
+            if (changed_again) sm_i_putfield("quantity", order_10, "6");
+            type_line(3, "102", "X");
+            ASSERT_NO_FATAL_FAILURE(saved_as(
+                changed_again ? 2 : 1, std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
+                "10 100 A,10 101 B,10 102 X"));
         });
 }
 
