@@ -2042,6 +2042,25 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A split screen renamed while maximised, by a procedure of the screen in its pane, is named in the frame's caption in
+// one drawing too.
+TEST_F(Shell, AMaximisedSplitScreenRenamedIsNamedWholeInTheCaption) {
+    add_screen("inner",
+               "title = 'Inner'\nlines = 3\ncolumns = 10\n"
+               "kpl = '''\nproc rename_split\n    @screen(\"first\")->title = \"Renamed\"\n'''\n"
+               "[keys]\nPF9 = \"^rename_split\"\n");
+    start(split_screen("border = true\nstart_maximized = true", "inner"), small_frame());
+    HWND split = screen("Split");
+    ASSERT_TRUE(split);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(split) && window_text(frame()) == "test - [Split]"; }))
+        << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return !child_windows(split, "kovform").empty() && drawn_whole(split); }));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_top_changes_whole(frame(), {"a split screen renamed while maximised", [] { press_key(VK_F9); },
+                                           [&] { return window_text(frame()) == "test - [Renamed]"; }}));
+    EXPECT_EQ(window_text(split), "Renamed");
+}
+
 // Renamed while not maximised, the screen is listed by its new name too, and the frame's caption keeps its own.
 TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
