@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dm/text_builder.h"
@@ -349,6 +350,25 @@ std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int oc
             {entry.column, value_reference(entry, statement), empty, empty && rows.writes_empty_text(entry.value)});
     }
     return values;
+}
+
+std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, int occurrence,
+                                      const SaveRowAccess& rows) {
+    if (kind == SaveKind::insert_row) return std::nullopt;
+    Statement statement{record, kind, {}, rows, gen_regeneration_mode(record, kind, rows), occurrence};
+    if (statement.driving().empty()) return std::nullopt;
+    statement.own_row = statement.needs_own_declaration();
+    // The long bind names of the statement declared stay as it entered them.
+    const std::vector<std::string> entered = std::exchange(long_bind_names, {});
+    const ScopeExit restore([&entered] { long_bind_names = entered; });
+    TextBuilder out(40);
+    write_where(out, statement);
+    std::optional<std::string> text = out.take();
+    if (!text) return std::nullopt;
+    constexpr std::string_view opening = " where ";
+    RowWhere where{text->starts_with(opening) ? text->substr(opening.size()) : std::string(), {}};
+    write_where_bindings(where.bindings, statement);
+    return where;
 }
 
 std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
