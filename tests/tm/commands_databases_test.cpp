@@ -3592,6 +3592,29 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
     }
 }
 
+// Where each statement commits as it runs, a number that another program takes after the save looked for it, just
+// before the order's INSERT, leaves the order's DELETE kept and its INSERT refused: the refusal says that the order is
+// no longer in the database, only on the form, and must be saved again; saved under a free number, it is there again.
+// Before, only the database's refusal was told, and the order, gone from the table, was lost with a discard.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AnOrderWhoseNewNumberIsTakenAfterItsDeleteIsToldToBeSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "13");
+    hear_mid_save({"orders"},
+                  {.events = {TM_INSERT}, .statements = {"sql insert into orders values (13, 2, 'P2', 4)"}});
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    ASSERT_EQ(messages.size(), 2U) << testing::PrintToString(messages);
+    EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROW_ONLY_ON_FORM), "orders"));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4");
+    EXPECT_EQ(values_of("order_no"), "13,11");
+
+    mid_save_code = {};
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4,14 1 P1 2");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+}
+
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
 // key apart, is refused before it runs, as its check would refuse it after: both rows stay as they were. Before, both
 // were written and kept, the other customer's name lost, or both customers deleted.
