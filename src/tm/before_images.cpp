@@ -674,7 +674,9 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
 }
 
 // Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
-// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images.
+// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images. A row whose emptied key
+// they deleted holds no row of the form's any more, and has no number of the record's: a rollback gives it back as a
+// deleted row of the form, to be deleted again.
 void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers) {
     const int count = static_cast<int>(numbers.size());
     for (int row = 0; row < count; ++row) {
@@ -683,14 +685,13 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
         bi_image_rec deleted = *image;
         kept.images.remove(*image);
         const std::int32_t number = numbers[static_cast<std::size_t>(row)];
-        if (number == 0) continue;
         if (deleted.status == BI_INSERTED) {
-            kept.deletion_numbers[number] = 0;
+            if (number != 0) kept.deletion_numbers[number] = 0;
             continue;
         }
         deleted.status = BI_DELETED;
         deleted.occurrence = ++kept.images.deleted_count;
-        kept.deletion_numbers[number] = deleted.occurrence;
+        if (number != 0) kept.deletion_numbers[number] = deleted.occurrence;
         kept.images.add(std::move(deleted));
     }
     kept.images.shift(at + count, -count);
