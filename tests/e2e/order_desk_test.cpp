@@ -27,6 +27,7 @@
 #include "runtime/files.h"
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
+#include "support/paths.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -4357,15 +4358,23 @@ public:
           host_("/tmp/kov-desk-" + std::to_string(std::hash<std::string>{}(here_))),
           made_(!here_.empty() && run_on_host({"/bin/rm", "-rf", host_}) &&
                 run_on_host({"/bin/cp", "-R", here_, host_})) {}
+    // With the run-time installed in its folder `installation`.
+    explicit HostCopy(const std::string& installation) : HostCopy() {
+        installed_ = host_ + "/" + installation;
+        made_ = made_ && run_on_host({"/bin/mkdir", "-p", installed_}) &&
+                run_on_host({"/bin/cp", "-R", host_path(dist_dir()) + "/.", installed_});
+    }
     ~HostCopy() { EXPECT_TRUE(run_on_host({"/bin/rm", "-rf", host_})); }
 
     const std::string& host() const { return host_; }
+    const std::string& installed() const { return installed_; }
     // Whether the folder holds the copy.
     bool made() const { return made_; }
 
 private:
     std::string here_;
     std::string host_;
+    std::string installed_;
     bool made_;
 };
 
@@ -4383,6 +4392,25 @@ TEST_F(OrderDesk, StartedInAFolderThatNoDriveShowsReadsItsSettings) {
     EXPECT_TRUE(window_text(frame()).starts_with("Order Desk - ")) << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "orders.db"));
+}
+
+// The run-time installed in a folder deeper than the usual length of a path, its program, libraries and configuration
+// named by more than 260 characters, the desk's folder a plain one (a current folder cannot be so deep, and Wine starts
+// a program in its Windows folder instead). Before, every file call of the run-time refused such a name: the desk found
+// no messages and could not start. Now it shows its customers, its sales with their chart and a report in the viewer,
+// and keeps its database in its folder.
+TEST_F(OrderDesk, InstalledDeeperThanTheUsualLengthOfAPathWorks) {
+    constexpr size_t usual_length = 260;
+    constexpr int levels = 6;
+    std::string installation = "installed";
+    for (int level = 0; level < levels; ++level) installation += "/" + std::string(40, 'a' + level);
+    const HostCopy copy(installation);
+    ASSERT_TRUE(copy.made());
+    const std::string folder = windows_name(copy.installed());
+    ASSERT_GT(folder.size(), usual_length) << folder;
+    start_in(copy.host(), copy.installed());
+    ASSERT_NO_FATAL_FAILURE(start_through_sales_and_a_report());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(windows_name(copy.host())) / "orders.db"));
 }
 
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
