@@ -159,6 +159,8 @@ std::string OrderDesk::desk_command() { return program_line("customers"); }
 void OrderDesk::launch() {
     if (folder_.empty()) {
         program_.emplace(desk_command());
+    } else if (!program_file_.empty()) {
+        program_.emplace('"' + program_file_ + "\" customers", folder_);
     } else {
         program_.emplace(
             FromHost{folder_, (installation_.empty() ? dist_dir() : installation_) + "/kovrun.exe", {"customers"}});

@@ -37,6 +37,12 @@ protected:
         folder_ = std::move(folder);
         installation_ = std::move(installation);
     }
+    // From now on the desk starts in the folder `folder` by the run-time `program`, as another program starts it, both
+    // named as a program here names them.
+    void start_from(std::string folder, std::string program) {
+        folder_ = std::move(folder);
+        program_file_ = std::move(program);
+    }
     // Starts the desk and waits for nothing.
     void launch();
     // What starts another desk in the same folder.
@@ -274,6 +280,7 @@ private:
     ScratchDirectory directory_;
     std::string folder_;  // that the desk starts in; empty for the test's folder
     std::string installation_;
+    std::string program_file_;  // that start_from names
     std::optional<Program> program_;
     HWND frame_ = nullptr;
     HWND customers_ = nullptr;

@@ -4413,6 +4413,45 @@ TEST_F(OrderDesk, InstalledDeeperThanTheUsualLengthOfAPathWorks) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(windows_name(copy.host())) / "orders.db"));
 }
 
+// A share of the host's folder, \\server\share, as Wine gives one: a link in its prefix's folder of shares. It is taken
+// away with the object.
+class HostShare : NonCopyable {
+public:
+    HostShare(const std::string& share, const std::string& folder)
+        : link_(std::string(std::getenv("WINEPREFIX") ? std::getenv("WINEPREFIX") : "") + "/dosdevices/unc/" + server +
+                "/" + share),
+          made_(std::getenv("WINEPREFIX") && run_on_host({"/bin/mkdir", "-p", link_.substr(0, link_.rfind('/'))}) &&
+                run_on_host({"/bin/ln", "-sfn", folder, link_})),
+          name_("\\\\" + std::string(server) + "\\" + share) {}
+    ~HostShare() { EXPECT_TRUE(run_on_host({"/bin/rm", "-f", link_})); }
+
+    // \\server\share
+    const std::string& name() const { return name_; }
+    bool made() const { return made_; }
+
+private:
+    static constexpr const char* server = "kovserver";
+    std::string link_;
+    bool made_;
+    std::string name_;
+};
+
+// The run-time installed on a share, started by the share's name and by its long form: the desk shows its customers,
+// its sales with their chart and a report in the viewer. The desk's folder is a plain one: Wine starts no program in a
+// folder of a share (it says it cannot open the folder, and starts it in the Windows folder).
+TEST_F(OrderDesk, InstalledOnAShareWorks) {
+    const HostCopy copy("kovrun");
+    ASSERT_TRUE(copy.made());
+    const HostShare share("desk", copy.host());
+    ASSERT_TRUE(share.made());
+    const std::string here = std::filesystem::current_path().string();
+    for (const std::string& installation : {share.name(), "\\\\?\\UNC\\" + share.name().substr(2)}) {
+        SCOPED_TRACE(installation);
+        start_from(here, installation + "\\kovrun\\kovrun.exe");
+        ASSERT_NO_FATAL_FAILURE(start_through_sales_and_a_report());
+    }
+}
+
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
 // and undoes what it wrote, so that it succeeds once there is room.
 TEST_F(FullDisk, SaveThatFailsKeepsTheOrderForAnotherTry) {
