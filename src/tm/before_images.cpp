@@ -784,7 +784,12 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
         } else {
             restored.status = BI_UNDETERMINED;
             if (const bi_image_rec* const newer = images.live(image.occurrence)) images.remove(*newer);
-            if (image.status == BI_INSERTED) remove_from_ranges(images.ranges, image.occurrence);
+            // A row that the saves deleted for its emptied key left the ranges; the database holds it again.
+            if (image.status == BI_INSERTED) {
+                remove_from_ranges(images.ranges, image.occurrence);
+            } else {
+                bi_range_add(images.ranges, image.occurrence);
+            }
             if (!image.renamed.empty()) renamed.push_back(&image);
         }
         images.add(std::move(restored));
@@ -1203,33 +1208,38 @@ void count_as_new(tm_table_view_rec& record, bi_image_rec& image) {
 }
 
 // One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
-// the DELETE that made way for its new key.
-void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
+// the DELETE that made way for its new key. Whether it counts as new.
+bool count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
     if (occurrence < 0) {
         forget_deleted(record, -occurrence);
-        return;
+        return false;
     }
     for (bi_uncommitted_rec& other : record.uncommitted) {
         const bi_image_rec* const held = other.connection != connection ? other.images.live(occurrence) : nullptr;
         if (held) other.images.remove(*held);
     }
     bi_image_rec* const image = record.images.live(occurrence);
-    if (!image) return;
+    if (!image) return false;
     if (whole) {
         // A version that cannot be written leaves the field as it was: the next save of the row is then refused.
         refresh_version(record, *image);
         record.images.remove(*image);
         bi_range_add(record.images.ranges, occurrence);
     } else if (bi_status(record, occurrence) == BI_KEY_NULLED) {
+        // As after a whole save: the row is gone, and what is typed at its place is a new one.
         record.images.remove(*image);
+        remove_from_ranges(record.images.ranges, occurrence);
     } else {
         count_as_new(record, *image);
+        return true;
     }
+    return false;
 }
 
 }  // namespace
 
-void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection) {
+std::vector<std::string> bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection) {
+    std::vector<std::string> left_as_new;
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             // The row's statements, by occurrence: whether its INSERT or UPDATE was among them.
@@ -1240,9 +1250,13 @@ void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* co
             }
             if (written.empty()) continue;
             const LookupContext context(record.get());
-            for (const auto& [occurrence, whole] : written) count_as_saved(*record, occurrence, whole, connection);
+            bool new_rows = false;
+            for (const auto& [occurrence, whole] : written)
+                new_rows |= count_as_saved(*record, occurrence, whole, connection);
+            if (new_rows) left_as_new.push_back(record->name);
         }
     }
+    return left_as_new;
 }
 
 int bi_refresh_versions(tm_table_view_rec& record) {
@@ -1402,6 +1416,11 @@ int sm_bi_reinitialize() try {
     bi_ranges_merge(record->images.ranges);
     for (auto& [serial, image] : record->images) {
         if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
+        // The save deleted the row of an emptied key: its place holds no row of the database, and a row typed there
+        // is a new one.
+        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED) {
+            remove_from_ranges(record->images.ranges, image.occurrence);
+        }
     }
     return start_selection(*record, true, tm_command.saving);
 }

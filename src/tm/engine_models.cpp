@@ -40,6 +40,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
+#include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/save_statements.h"
@@ -274,6 +275,12 @@ public:
                     ? "(" + column + " = " + bound + " or " + column + " is NULL)"
                     : column + " = " + bound);
         }
+    }
+    // Conditions over the first table as a statement of the save writes them, and the USING entries of their bind
+    // names; none finds every row.
+    void test_as_written(std::string_view conditions, std::span<const std::string> bindings) {
+        add(conditions.empty() ? std::string("1 = 1") : "(" + std::string(conditions) + ")");
+        for (const std::string& binding : bindings) values_ += (values_.empty() ? "" : ", ") + binding;
     }
     // Each table's columns equal those of the table before it.
     void join() {
@@ -741,6 +748,16 @@ bool rows_of_save_may_be_committed() {
     return !tm_command.rows_committed.empty() || !tm_command.rows_in_doubt.empty() || !tm_command.rows_to_ask.empty();
 }
 
+// A refused save kept the DELETE of rows whose changed keys it writes as a DELETE and an INSERT, and not the INSERT
+// (refused, or never reached): the user is told, for each of their table views, that such a row is now on the form
+// only and must be saved again. The refusal told before says why; this takes the place of the command's plain failure.
+void tell_rows_only_on_form(const std::vector<std::string>& table_views) {
+    for (const std::string& name : table_views) {
+        const std::string text = format_text(sm_msg_get(DM_TM_ROW_ONLY_ON_FORM), name);
+        sm_tm_command_msgset("tmsave: row only on form", DM_TM_ERR_GENERAL, TM_EMSG, text.c_str());
+    }
+}
+
 }  // namespace
 
 int save_refusal_message(int message) {
@@ -778,7 +795,7 @@ void start_save() {
 void end_save() {
     if (!tm_command.save_is_kept) settle_rows_in_doubt();
     if (!tm_command.save_is_kept && !tm_command.rows_committed.empty())
-        bi_count_as_saved(tm_command.rows_committed, save_connection());
+        tell_rows_only_on_form(bi_count_as_saved(tm_command.rows_committed, save_connection()));
     tm_command.saving = false;
     tm_command.save_is_ending = false;
     tm_command.save_connection = nullptr;
@@ -832,7 +849,7 @@ void count_on_images_given_back(tm_table_view_rec& record) {
     std::vector<tm_saved_row_rec> rows;
     std::copy_if(committed.begin(), committed.end(), std::back_inserter(rows), own);
     std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(rows), own);
-    bi_count_as_saved(rows, save_connection());
+    tell_rows_only_on_form(bi_count_as_saved(rows, save_connection()));
     std::erase_if(committed, own);
     std::erase_if(waiting, own);
 }
@@ -1085,51 +1102,54 @@ bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, in
     return holds && *holds == (kind == EXEC_INSERT);
 }
 
-// What the WHERE of the record's UPDATE or DELETE (`kind`) of the row at the occurrence compares: the old key, and the
-// members' images that it tests beside it, an empty one as an empty text or NULL. A column that it tests by an
-// expression is left out, which can only find more rows. Nothing where the key is an expression, or empty.
-std::optional<std::vector<BoundColumn>> row_where_values(const tm_table_view_rec& record, int occurrence, int kind) {
-    std::optional<std::vector<BoundColumn>> where = row_key_values(record, occurrence, EXEC_DELETE_OCC);
-    if (!where) return std::nullopt;
-    const bool update = kind == EXEC_UPDATE;
-    if (!record.flags.has(update ? TvFlag::update_where : TvFlag::delete_where)) return where;
-    const ColumnFlag tested = update ? ColumnFlag::in_update_where : ColumnFlag::in_delete_where;
-    const std::string at = "[" + std::to_string(occurrence) + "]";
-    for (const tv_column_rec& entry : update ? record.update_list : record.delete_where_list) {
-        if (!entry.flags.has(ColumnFlag::version) && !entry.flags.has(tested)) continue;
-        if (entry.widget.empty()) continue;
-        const bool empty = row_key_text(record, occurrence, entry.widget, kind).empty();
-        where->push_back({entry.column, "@bi(" + entry.widget + ")" + at,
-                          empty ? BoundColumn::Empty::text_or_null : BoundColumn::Empty::no});
-    }
-    return where;
-}
-
-}  // namespace
-
-std::optional<bool> table_holds_new_key(int kind) {
-    tm_table_view_rec* const record = tv_current_record();
-    if (!record) return std::nullopt;
-    const int occurrence = sm_tm_inquire(TM_OCC);
-    std::optional<std::vector<BoundColumn>> key = row_key_values(*record, occurrence, EXEC_INSERT);
+// The key that the row's statement of `kind` gives it: its INSERT, or its UPDATE of a changed key, which keeps the
+// columns joined from the row above as they were. Nothing where it cannot be told: a key that is an expression, or
+// empty.
+std::optional<std::vector<BoundColumn>> new_key_of(tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, EXEC_INSERT);
     if (!key) return std::nullopt;
     std::vector<BoundColumn> joined;
     if (kind == EXEC_INSERT) {
-        joined = row_as_inserted(*record, occurrence, {});
-    } else if (std::optional<std::vector<BoundColumn>> old = row_old_key(*record, occurrence)) {
+        joined = row_as_inserted(record, occurrence, {});
+    } else if (std::optional<std::vector<BoundColumn>> old = row_old_key(record, occurrence)) {
         joined = std::move(*old);
     } else {
         return std::nullopt;
     }
-    for (const tv_column_rec& entry : record->key_list) {
+    for (const tv_column_rec& entry : record.key_list) {
         if (!entry.flags.has(ColumnFlag::joined)) continue;
         const auto column = std::ranges::find_if(
             joined, [&](const BoundColumn& one) { return equals_caseless(one.column, entry.column); });
         if (column == joined.end()) return std::nullopt;
         key->push_back(*column);
     }
-    as_kdb_keeps(record->table, *key);
-    return save_connection_holds_row(record->table, *key);
+    return key;
+}
+
+// A key's columns, in lower case, with their texts without the blanks that pad them, in the columns' order.
+std::vector<std::pair<std::string, std::string>> key_texts(std::span<const BoundColumn> key) {
+    std::vector<std::pair<std::string, std::string>> texts = bound_texts(key);
+    for (auto& [column, text] : texts) {
+        column = to_lower(column);
+        text = std::string(trim(text));
+    }
+    std::ranges::sort(texts);
+    return texts;
+}
+
+}  // namespace
+
+std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> key = new_key_of(record, occurrence, kind);
+    if (!key) return std::nullopt;
+    as_kdb_keeps(record.table, *key);
+    return save_connection_holds_row(record.table, *key);
+}
+
+bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence) {
+    const std::optional<std::vector<BoundColumn>> old = row_old_key(record, holder);
+    const std::optional<std::vector<BoundColumn>> taken = new_key_of(record, occurrence, EXEC_INSERT);
+    return old && taken && key_texts(*old) == key_texts(*taken);
 }
 
 namespace {
@@ -1139,7 +1159,9 @@ namespace {
 // looked for before the statement instead. The check after it still runs, for what the question cannot ask.
 bool refuses_duplicate_ahead(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0 || save_writes_wait_for_commit()) return false;
-    const std::optional<bool> held = table_holds_new_key(kind);
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const std::optional<bool> held = table_holds_new_key(*record, sm_tm_inquire(TM_OCC), kind);
     if (!held || !*held) return false;
     refuse_duplicate();
     return true;
@@ -1183,16 +1205,20 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 bool finds_rows_beside_the_row(int kind) {
     if (kind != EXEC_UPDATE && kind != EXEC_DELETE_OCC && kind != EXEC_DELETE_NBR) return false;
     if (save_writes_wait_for_commit()) return false;
-    const tm_table_view_rec* const record = tv_current_record();
+    tm_table_view_rec* const record = tv_current_record();
     if (!record) return false;
-    const std::optional<std::vector<BoundColumn>> where = row_where_values(*record, sm_tm_inquire(TM_OCC), kind);
+    // The statement's own WHERE, so that the question finds what it would write: a key that is empty, or holds a
+    // literal, and the columns tested beside it, as the statement tests them.
+    const SaveKind statement = kind == EXEC_UPDATE ? SaveKind::update_row : SaveKind::delete_row;
+    const std::optional<RowWhere> where =
+        gen_row_where(*record, statement, sm_tm_inquire(TM_OCC), gen_default_row_access());
     if (!where) return false;
     const OnSaveConnection on_own;
     const std::string cursor = free_cursor_name("dm_tm_row");
     if (cursor.empty()) return false;
     const JoinedTable alone{record->table, {}};
     RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count);
-    question.test(*where);
+    question.test_as_written(where->conditions, where->bindings);
     const std::optional<int> rows = counted_through(cursor, false, question);
     return rows && *rows > 1;
 }

@@ -104,10 +104,13 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 const void* save_connection();
 // As writes_wait_for_commit, on the running save's connection.
 bool save_writes_wait_for_commit();
-// Whether the table holds a row of the key that the current row's statement gives it (`kind`: its INSERT, or its
-// UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the save's connection
-// sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
-std::optional<bool> table_holds_new_key(int kind);
+// Whether the table holds a row of the key that the record's row at the occurrence is given by its statement (`kind`:
+// its INSERT, or its UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the
+// save's connection sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
+std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind);
+// Whether the key by which the DELETE of the record's row `holder` (a deleted one by its negative number) finds it is
+// the one that the INSERT of its row at the occurrence writes, text for text; not where either cannot be told.
+bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence);
 // Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.
@@ -116,9 +119,9 @@ std::optional<bool> save_statement_waits_for_commit();
 // begin no transaction for them. What a refusal comes after then stays written.
 bool save_commits_as_it_runs();
 // Where what the running save writes commits as it runs: whether the current row's UPDATE or DELETE (`kind`; false
-// for any other) would find more than one row, by the row's old key and what its WHERE tests beside it. Its check
-// refuses such a statement only once it has run, and every one of those rows would stay written. False where the
-// question cannot be asked.
+// for any other) would find more than one row, asked by the statement's own WHERE. Its check refuses such a
+// statement only once it has run, and every one of those rows would stay written. False where the question cannot
+// be asked.
 bool finds_rows_beside_the_row(int kind);
 
 // A refusal's message in the running save. Where rows that the save wrote were committed before the refusal, each

@@ -13,6 +13,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
+#include <kov/tm_generation.h>
 
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
@@ -139,6 +140,30 @@ void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
     sm_i_putfield("product", 3, product);
     sm_i_putfield("quantity", 3, quantity);
 }
+
+// A row of Ann's emptied on the form, and what is typed at its place once a save has deleted it: her order 10's
+// number blanked and typed back, or the lines of order 10 cleared and a line typed in place of the first. What is
+// typed is saved as `written_again` rows where the database holds the emptied row again (a rollback gave it back),
+// after which the lines (below the orders where `below_lines`) read `lines_then`.
+struct EmptiedRow {
+    const char* what;
+    bool below_lines;
+    std::function<void()> emptying;
+    std::function<void()> typing;
+    int written_again;
+    const char* lines_then;
+};
+const EmptiedRow emptied_rows[] = {
+    {"order 10's number typed back", false, [] { sm_i_putfield("order_no", 1, ""); },
+     [] { sm_i_putfield("order_no", 1, "10"); }, 0, ""},
+    {"a line typed in place of a cleared one", true,
+     [] { ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << sm_tm_inquire(TM_STATUS); },
+     [] {
+         sm_i_putfield("line_no", 1, "102");
+         sm_i_putfield("item", 1, "X");
+     },
+     2, "10 102 X"},
+};
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -668,6 +693,18 @@ protected:
         EXPECT_EQ(lines_by_order(), lines_kept);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+    // Ann selected, with order 10's lines below where the row asks for them, in a window named `name`; the row
+    // then emptied.
+    void show_ann_and_empty(const EmptiedRow& row, const std::string& name, CalledFrom = {}) {
+        dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+        if (row.below_lines) {
+            ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", name));
+        } else {
+            open_window(orders_form, name);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+        }
+        ASSERT_NO_FATAL_FAILURE(row.emptying());
+    }
     std::string lines_by_order() {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
@@ -1010,6 +1047,32 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
             EXPECT_EQ(orders(), "12 2 P1 5");
 
             ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        });
+}
+
+// A row whose emptied key a save deleted holds no row of the database any more: what is typed at its place, the key
+// typed back or a new line, is inserted by the next save. After a save that the application rolls back, the database
+// holds the row again, and what is typed compares with the row as it was. Before, the place still counted as holding a
+// fetched row, and what was typed there was saved as a key changed from the empty one: its DELETE found no row, and
+// the save was refused with "No row was found.".
+TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
+    int forms = 0;
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            for (const bool rolled_back : {false, true}) {
+                SCOPED_TRACE(rolled_back ? "its save rolled back" : "its save committed");
+                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+                // more: there the orders are saved alone, and the application commits.
+                const bool whole = !rolled_back && GetParam() != "PostgresDeclareFetch";
+                ASSERT_EQ(sm_tm_command(whole ? "save" : "save orders"), 0) << last_message();
+                dbms({rolled_back ? "rollback" : "commit"});
+                row.typing();
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+                dbms({"sql drop table lines", "commit"});
+            }
         });
 }
 
@@ -3462,14 +3525,94 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
     }
 }
 
-// Two orders that swap numbers, where each statement commits as it runs, are saved: each new number is held by the
-// other order until its DELETE, which comes before the INSERTs, so neither is refused for a number taken.
-TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoOrdersThatSwapNumbersAreSaved) {
+// Where each statement commits as it runs, a row whose emptied key a refused save deleted is gone from the database:
+// what is typed at its place, the key typed back or a new line, is inserted by the corrected save. Before, it was
+// saved as a key changed from the empty one, whose DELETE found no row: the save was refused with "No row was found.",
+// and the row could be had back only by typing it into another place.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, WhatIsTypedAtThePlaceOfARowThatARefusedSaveDeletedIsSavedAsANewRow) {
+    int forms = 0;
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+            put_new_order_of_taken_number();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(orders(), row.below_lines ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "11 1 P2 1,12 2 P1 5");
+            EXPECT_EQ(lines_by_order(), "");
+            row.typing();
+            sm_i_putfield("order_no", 3, "13");
+            ASSERT_NO_FATAL_FAILURE(saved_as(2, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 1", row.lines_then));
+            dbms({"sql drop table lines", "commit"});
+        });
+}
+
+// Where each statement commits as it runs, orders renumbered are saved where every new number is free by the
+// INSERTs: the order that held it is deleted or renumbered in the same save, its DELETE coming before the INSERTs, and
+// a renumbered one's own new number is free in turn (two orders that swap numbers pass theirs on in a ring). Where a
+// number stays taken, by the other customer's order 12, the save is refused before its first DELETE, and nothing is
+// written. Before, a row deleted or renumbered anywhere in the save let every new number through unasked: an order
+// renumbered to 12 beside one deleted, or renumbered to 11 while order 11 was refused its 12, was deleted and kept
+// so, its INSERT refused, and gone from the table while the form held it as new.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyWhereTheSaveFreesTheirNumbers) {
+    const struct {
+        const char* what;
+        const char* first;   // the first order's new number
+        const char* second;  // the second's; empty: the order deleted
+        int written;         // -1: refused
+        const char* rows;
+    } cases[] = {
+        {"the two numbers swapped", "11", "10", 2, "10 1 P2 1,11 1 P1 2,12 2 P1 5"},
+        {"the holder of the new number deleted", "11", "", 2, "11 1 P1 2,12 2 P1 5"},
+        {"renumbered along to a free number", "11", "13", 2, "11 1 P1 2,12 2 P1 5,13 1 P2 1"},
+        {"renumbered along to a taken number", "11", "12", -1, nullptr},
+        {"renumbered back along from a taken number", "12", "10", -1, nullptr},
+        {"taken beside an order deleted", "12", "", -1, nullptr},
+    };
+    for (const auto& [what, first, second, written, rows] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, first);
+        if (*second) {
+            sm_i_putfield("order_no", 2, second);
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        if (written >= 0) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", written));
+            EXPECT_EQ(orders(), rows);
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "orders")));
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            EXPECT_EQ(values_of("order_no"), std::string(first) + (*second ? "," + std::string(second) : ""));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// Where each statement commits as it runs, a number that another program takes after the save looked for it, just
+// before the order's INSERT, leaves the order's DELETE kept and its INSERT refused: the refusal says that the order is
+// no longer in the database, only on the form, and must be saved again; saved under a free number, it is there again.
+// Before, only the database's refusal was told, and the order, gone from the table, was lost with a discard.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AnOrderWhoseNewNumberIsTakenAfterItsDeleteIsToldToBeSavedAgain) {
     ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 1, "11");
-    sm_i_putfield("order_no", 2, "10");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-    EXPECT_EQ(orders(), "10 1 P2 1,11 1 P1 2,12 2 P1 5");
+    sm_i_putfield("order_no", 1, "13");
+    hear_mid_save({"orders"},
+                  {.events = {TM_INSERT}, .statements = {"sql insert into orders values (13, 2, 'P2', 4)"}});
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    ASSERT_EQ(messages.size(), 2U) << testing::PrintToString(messages);
+    EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROW_ONLY_ON_FORM), "orders"));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4");
+    EXPECT_EQ(values_of("order_no"), "13,11");
+
+    mid_save_code = {};
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4,14 1 P1 2");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
@@ -3500,6 +3643,119 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyFindsTwoRowsWrite
                   "1 Ann,2 Bea,3 Cat,3 Cy");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
+}
+
+// Tags on the form by their code alone, which their table keeps no key of.
+constexpr std::string_view tags_form = R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+column_name = "code"
+use_in_select = true
+use_in_insert = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "qty"
+line = 1
+column = 0
+length = 6
+c_type = "PV_INT"
+column_name = "qty"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[table_view]]
+name = "tags"
+members = ["code", "qty"]
+table = "tags"
+primary_key = ["code"]
+updatable = true
+)";
+
+// The same where an empty key is asked for: an UPDATE or DELETE of a tag whose code is empty, which one declaration
+// compares with an empty text, and a declaration for the row with an empty text or NULL, finds two tags and is refused
+// before it runs, both tags left as they were. Before, the look ahead was skipped for an empty key, and both tags were
+// written and kept.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseEmptyKeyFindsTwoRowsWritesNeither) {
+    const std::string text = GetParam() == "Kdb" ? "char" : "varchar";
+    const struct {
+        const char* what;
+        const char* second_code;  // as SQL writes it
+        bool declared_for_the_row;
+        std::function<void()> changing;
+    } cases[] = {
+        {"changed, one declaration", "''", false, [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted, one declaration", "''", false, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
+        {"changed, declared for the row", "NULL", true, [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted, declared for the row", "NULL", true, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
+    };
+    dbms({"sql create table tags (code " + text + "(6), qty int)", "commit"});
+    int forms = 0;
+    for_each_case(
+        cases, [](const auto& row) { return row.what; },
+        [&](const auto& row) {
+            dbms({"sql delete from tags", "sql insert into tags values ('', 1)",
+                  std::string("sql insert into tags values (") + row.second_code + ", 2)", "commit"});
+            const int regenerated = dm_set_regenerate_sql(row.declared_for_the_row ? 1 : 0);
+            const ScopeExit restore([regenerated] { dm_set_regenerate_sql(regenerated); });
+            open_window(tags_form, "tags" + std::to_string(++forms));
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+            ASSERT_EQ(values_of("code"), "");
+            ASSERT_NO_FATAL_FAILURE(row.changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+            run("global kept_qty[9]");
+            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        });
+}
+
+// The same where the key holds a literal: tags below the customer, of the kind that their link names by a literal.
+// An UPDATE or DELETE of one of two tags of that kind is refused before it runs. Before, the look ahead was skipped
+// for a key that holds a literal, and both tags were written and kept.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyHoldsALiteralAndFindsTwoRowsWritesNeither) {
+    dbms({"sql create table tags (cust_id int, kind char(1), qty int)", "commit"});
+    // The link names the kind by a literal beside the customer's number.
+    std::string form =
+        form_field("cust_id", 0, 0, 6, 0,
+                   "use_in_select = true\nuse_in_insert = true\nuse_in_where = true\n"
+                   "where_operator = \"PV_WHERE_EQUAL\"\n") +
+        form_field("qty", 2, 0, 6, 3, "c_type = \"PV_INT\"\n" + std::string(form_written)) +
+        form_link("tags_link", 1, 0, "cust", "tags", "PV_LNK_SEQUENTIAL", "cust_id cust_id join") +
+        form_table_view("cust", R"("cust_id")", "customer", "primary_key = [\"cust_id\"]\nupdatable = true\n") +
+        form_table_view("tags", R"("qty")", "tags", "primary_key = [\"cust_id\", \"kind\"]\nupdatable = true\n");
+    const std::string relation = R"(relations = ["cust_id cust_id join"])";
+    form.replace(form.find(relation), relation.size(), R"(relations = ["cust_id cust_id join", "'M' kind join"])");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+    } cases[] = {
+        {"changed", [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("qty", 1, 1), 1); }},
+    };
+    int forms = 0;
+    for_each_case(
+        cases, [](const auto& row) { return row.what; },
+        [&](const auto& row) {
+            dbms({"sql delete from tags", "sql insert into tags values (1, 'M', 1)",
+                  "sql insert into tags values (1, 'M', 2)", "commit"});
+            open_window(form, "kinds" + std::to_string(++forms));
+            ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+            ASSERT_EQ(values_of("qty"), "1,2");
+            ASSERT_NO_FATAL_FAILURE(row.changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+            run("global kept_qty[9]");
+            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        });
 }
 
 // In the compatibility mode the row count stays from the statement before one that fails. A hook whose own statement
