@@ -674,7 +674,9 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
 }
 
 // Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
-// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images.
+// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images. A row whose emptied key
+// they deleted holds no row of the form's any more, and has no number of the record's: a rollback gives it back as a
+// deleted row of the form, to be deleted again.
 void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers) {
     const int count = static_cast<int>(numbers.size());
     for (int row = 0; row < count; ++row) {
@@ -683,14 +685,13 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
         bi_image_rec deleted = *image;
         kept.images.remove(*image);
         const std::int32_t number = numbers[static_cast<std::size_t>(row)];
-        if (number == 0) continue;
         if (deleted.status == BI_INSERTED) {
-            kept.deletion_numbers[number] = 0;
+            if (number != 0) kept.deletion_numbers[number] = 0;
             continue;
         }
         deleted.status = BI_DELETED;
         deleted.occurrence = ++kept.images.deleted_count;
-        kept.deletion_numbers[number] = deleted.occurrence;
+        if (number != 0) kept.deletion_numbers[number] = deleted.occurrence;
         kept.images.add(std::move(deleted));
     }
     kept.images.shift(at + count, -count);
@@ -1414,11 +1415,17 @@ int sm_bi_reinitialize() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     bi_ranges_merge(record->images.ranges);
+    const auto kept_for_a_rollback = [record](int occurrence) {
+        return std::ranges::any_of(record->uncommitted, [occurrence](bi_uncommitted_rec& kept) {
+            return kept.images.live(occurrence) != nullptr;
+        });
+    };
     for (auto& [serial, image] : record->images) {
         if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
         // The save deleted the row of an emptied key: its place holds no row of the database, and a row typed there
-        // is a new one.
-        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED) {
+        // is a new one. Not while a rollback may give the row back: the images kept for it follow the fetched rows.
+        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED &&
+            !kept_for_a_rollback(image.occurrence)) {
             remove_from_ranges(record->images.ranges, image.occurrence);
         }
     }

@@ -55,6 +55,10 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
+    // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
+    // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.
+    void names_alike_from_before(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
     void save_and_quit(HWND form, CalledFrom = {});
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
@@ -242,6 +246,11 @@ protected:
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;
+    // Starts the desk once, so that its database is made, and quits it; another program then runs `statements` and
+    // commits them while no desk has the database open, as the desk's own file takes another program's change only
+    // then; the desk starts again and opens order 40 as above. Null, with a failure that says where it stopped, when
+    // it cannot.
+    HWND order_40_opened_after(std::string_view statements, CalledFrom = {});
     // Opens order 40 as above and tabs to its first line's product, DK200. Null, with a failure that says where it
     // stopped, when it cannot.
     HWND order_40_at_its_first_product(CalledFrom = {}) const;
