@@ -1,6 +1,7 @@
 // The reports in the viewer: the invoice shown from the order screen and the customer list from the File menu, printed
 // on the test printer, saved as PDF, left by closing.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -720,6 +721,102 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The list groups the customers by their cities' letters and orders each city's customers by their names' letters,
+// whatever their capitals or accents, as the list on the screen orders the names, the same on every store: customers
+// whom another program wrote, and a city that the desk saves. A store's own order would put small letters and
+// accented ones after every capital, and make two cities of "salem" and "Salem".
+TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The desk's code page writes an E with an acute accent so.
+    const std::string eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      evry =
+                          "\xc9"
+                          "vry";
+    struct Written {
+        const char* name;
+        std::string city;  // empty for none
+    };
+    const std::vector<Written> written = {
+        {"Zeta Books", "Eugene"},    {"Harbor Books West", "Fresno"},
+        {"Harbor Books", "Fresno"},  {"Sequoia Deli", "Salem"},
+        {"deVries Bakery", "salem"}, {eclair.c_str(), "Salem"},
+        {"Atelier Nord", evry},      {"Nomad Supply", ""},
+    };
+    // Beside the sample's first customer, Alder & Finch Architects in Portland: written with the search key, by which
+    // the desk finds them, but none of the list's.
+    std::string statements = "\n    sql delete from customers where customer_no > 1";
+    for (size_t at = 0; at < written.size(); ++at) {
+        const Written& customer = written[at];
+        std::string key = customer.name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements += "\n    sql insert into customers (customer_no, name, city, credit_limit, search_key) values (" +
+                      std::to_string(at + 2) + ", '" + customer.name + "', " +
+                      (customer.city.empty() ? std::string("null") : "'" + customer.city + "'") + ", 1000, '" + key +
+                      "')";
+    }
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_TRUE(shows(customers(), "9 found"));
+
+    // The cities' headings and the customers' names, as the page shows them from its top down.
+    std::vector<std::string> wanted;
+    for (const Written& customer : written) wanted.emplace_back(customer.name);
+    for (const char* shown :
+         {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM", "No city given"})
+        wanted.emplace_back(shown);
+    wanted.push_back(evry);
+    const auto page_reads = [&] {
+        std::vector<std::pair<RECT, std::string>> shown;
+        for (HWND window : child_windows(GetForegroundWindow())) {
+            std::string text = shown_text(window);
+            if (!IsWindowVisible(window) || std::ranges::find(wanted, text) == wanted.end()) continue;
+            RECT place{};
+            GetWindowRect(window, &place);
+            shown.emplace_back(place, std::move(text));
+        }
+        std::ranges::sort(shown, [](const auto& one, const auto& other) {
+            return std::pair(one.first.top, one.first.left) < std::pair(other.first.top, other.first.left);
+        });
+        std::vector<std::string> texts;
+        for (auto& [place, text] : shown) texts.push_back(std::move(text));
+        return texts;
+    };
+    const auto lists = [&](const std::vector<std::string>& expected) {
+        if (wait_until([&] { return page_reads() == expected; })) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the page reads";
+        for (const std::string& text : page_reads()) failure << " | " << text;
+        return failure;
+    };
+    const auto listed = [&](const std::vector<std::string>& expected) {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('L');
+        ASSERT_TRUE(status_says("Page 1 of 1"));
+        EXPECT_TRUE(lists(expected));
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+    };
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord",
+                                    "Fresno", "Harbor Books", "Harbor Books West", "Portland",
+                                    "Alder & Finch Architects", "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
+
+    // Alder & Finch Architects moved to SALEM by the desk: the city, the sixth field, typed over. The city's heading
+    // is then theirs, the first of its customers.
+    const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
+    ASSERT_TRUE(form);
+    for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Portland"));
+    ASSERT_TRUE(retyped("SALEM"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(
+        listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
+                "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

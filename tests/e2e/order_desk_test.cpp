@@ -1377,7 +1377,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             written_by_another_program("proc check()\n    sql insert into customers values (" + number + ", '" + name +
                                        "', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
-                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "')\n" + more +
+                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "', NULL, NULL)\n" + more +
                                        "    dbms commit\n    call report(\"written\")\n"));
         ASSERT_NO_FATAL_FAILURE(start(false));
         ASSERT_TRUE(search(word, "1 found"));
@@ -4875,11 +4875,12 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
         << "the No. column is " << lines[0] << " pixels wide beside names of " << lines[1] - lines[0];
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    ASSERT_EQ(ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
-                           "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
-                           "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND')\n    dbms commit\n"
-                           "    call report(\"written\")\n"),
-              "written\r\n");
+    ASSERT_EQ(
+        ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
+                     "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
+                     "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND', NULL, NULL)\n    dbms commit\n"
+                     "    call report(\"written\")\n"),
+        "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("northfield", "2 found"));
     EXPECT_TRUE(listed("Northfield Farms Cooperative of N...\r\nNorthfield Grain\r\n"));
@@ -5372,16 +5373,19 @@ protected:
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
     sql insert into orders values (123456789012345, 123456789012345, '2026-12-30', 'PO-15', 189, 15.12, 204.12)
     sql insert into orders values (12345678901, 123456789012345, '2026-12-29', 'PO-11', 189, 15.12, 204.12)
     sql insert into customers values (9223372036854775807, 'Quarry Lane Bakery', 'Rosa Lane', '555-0199ab', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (9223372036854775806, 9223372036854775807, '2026-12-30', 'PO-19', 189, 15.12, \
         204.12)
     sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (1000000000000000, 12345678901, '2026-12-28', 'PO-17', 189, 15.12, 204.12)
     dbms commit
     call report("written")
@@ -5447,7 +5451,8 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // two, Quarry Mill Bakery.
     ASSERT_EQ(ask_database(R"(proc check()
     sql insert into customers values (9223372036854775806, 'Quarry Mill Bakery', 'Rosa Lane', '5415550113', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     dbms commit
     call report("written")
 )"),
