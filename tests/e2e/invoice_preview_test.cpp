@@ -820,6 +820,90 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// A database that an earlier desk made keeps its customers without the list's keys. The desk gives them the keys'
+// columns as it starts, on the desk's own file, to whose tables the built-in database adds no column, by moving the
+// customers over to a table of the new form: every customer is kept as they were, and the desk then saves them and
+// prints the list, which groups a city that the desk saves in other capitals with the city as the older desk kept it.
+// Before, such a file could save no customer and print no list.
+TEST_P(CustomerList, AnEarlierDesksCustomersAreKeptAndSavedAndListed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const bool own_file = GetParam() == "Kdb";
+    const std::string text = own_file ? "char" : "varchar", day = own_file ? "datetime" : "timestamp",
+                      amount = own_file ? "double" : "numeric(12,2)";
+    // The customers' table as the earlier desk made it, the sample's customers in it.
+    const std::string columns =
+        "customer_no, name, contact, phone, email, street, city, since, credit_limit, terms, "
+        "on_hold, by_email, note, search_key";
+    const std::string earlier =
+        "customer_no int not null primary key, name " + text + " (40) not null unique, contact " + text +
+        " (30), phone " + text + " (10), email " + text + " (40), street " + text + " (40), city " + text +
+        " (20), since " + day + ", credit_limit " + amount + ", terms " + text +
+        " (16), on_hold int, by_email int, note " + text + " (600), search_key " + text + " (92)";
+    ASSERT_EQ(
+        ask_database(reports_once_committed(
+            "made as before", "\n    sql create table customers_before (" + earlier +
+                                  ")\n    sql insert into "
+                                  "customers_before select " +
+                                  columns +
+                                  " from customers\n    sql drop table "
+                                  "customers\n    sql create table customers (" +
+                                  earlier +
+                                  ")\n    sql insert into "
+                                  "customers select * from customers_before\n    sql drop table customers_before\n")),
+        "made as before\r\n");
+    // Every customer, two lines each, as the earlier desk kept them.
+    const std::string every_customer =
+        "proc check()\n    vars no[20], name[20](40), contact[20](30), phone[20](10), email[20](40), street[20](40), "
+        "\\\n"
+        "        city[20](20), since[20](20), limit[20], terms[20](16), hold[20], mail[20], note[20](255), "
+        "key[20](92)\n"
+        "    vars row\n"
+        "    dbms alias no, name, contact, phone, email, street, city, since, limit, terms, hold, mail, note, key\n"
+        "    sql select " +
+        columns +
+        " from customers order by customer_no\n    dbms alias\n"
+        "    for row = 1 while row <= 20 && no[row] != \"\" step 1\n    {\n"
+        "        call report(no[row] ## \"|\" ## name[row] ## \"|\" ## contact[row] ## \"|\" ## phone[row] ## \"|\" ## "
+        "\\\n"
+        "            email[row] ## \"|\" ## street[row] ## \"|\" ## city[row] ## \"|\" ## since[row])\n"
+        "        call report(limit[row] ## \"|\" ## terms[row] ## \"|\" ## hold[row] ## \"|\" ## mail[row] ## \"|\" ## "
+        "\\\n"
+        "            note[row] ## \"|\" ## key[row])\n    }\n";
+    const std::string kept = ask_database(every_customer);
+    ASSERT_EQ(std::ranges::count(kept, '\n'), 32) << kept;
+
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started());
+    EXPECT_EQ(ask_database(every_customer), kept);
+    // The desk's own file moved them through a copy, which is gone.
+    EXPECT_EQ(ask_database("proc check()\n    call report(\"copy \" ## (copy_found() == 1))\n\nproc copy_found()\n"
+                           "    vars status\n    dbms retvar status\n    sql select count(*) from customers_moved\n"
+                           "    return 1\n"),
+              "copy 0\r\n");
+
+    // Alder & Finch Architects moved to BOISE, where Cedar Ridge School is, by the desk: the city, the sixth field,
+    // typed over.
+    const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
+    ASSERT_TRUE(form);
+    for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("Portland"));
+    ASSERT_TRUE(retyped("BOISE"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    EXPECT_EQ(ask_database(reports_the_value("city(20)", "select city from customers where customer_no = 1")),
+              "BOISE\r\n");
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    // The city's heading is its first customer's; one city of two customers, not two of one.
+    EXPECT_TRUE(page_shows("16 customers in all"));
+    ASSERT_TRUE(page_shows("BOISE"));
+    for (HWND window : child_windows(GetForegroundWindow())) EXPECT_NE(shown_text(window), "Boise");
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The viewer puts the other windows aside while it is open. Closing it brings Customers and Sales back as the user
 // had cascaded or tiled them: Customers, which starts maximised, is not maximised again, nor Sales with it. The
 // viewer, last closed maximised over the maximised Customers, comes maximised over the arranged windows too, and

@@ -3881,22 +3881,53 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
 
 class CustomerSearch : public OnStore {};
 
-// Where one read does not bring every customer, those that it brings are the first by their names as the list orders
-// them, on every store: a name that begins with a small letter is among them. Before, the read went by the store's own
-// order of the names, which on the desk's own file, SQLite and the tests' PostgreSQL puts every capital first: aardvark
-// books, the first of the list, was left out.
+// Where one read does not bring every customer, those that it brings are the first of the list's own order, on every
+// store: by the names' letters whatever their capitals or accents, a name before the same name with more after it, and
+// customers whom another program wrote without keys among them. Here 990 Able customers, the sample's first seven and
+// four that another program wrote come before Harbor Books, the thousandth. Before, the read went by the search key:
+// the name in capitals, accents kept, and the contact after it. Abaco Books with its accented capital came after every
+// plain letter, Harbor Books West before Harbor Books (contact Zed), and aaron books, written without a key, first on
+// the desk's own file and SQLite and last on PostgreSQL.
 TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
-    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values \
-        (2000, 'aardvark books', 1000, 0, 'AARDVARK BOOKS  ')
-)")),
-              "kept\r\n");
+    // The desk's code page writes an A with an acute accent so.
+    const std::string abaco =
+        "\xc1"
+        "baco Books";
+    ASSERT_EQ(
+        ask_database(reports_once_committed(
+            "kept",
+            "\n    sql delete from customers where customer_no >= 1090 and customer_no < 1100\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold) values \\\n"
+            "        (2000, 'aaron books', 1000, 0)\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values \\\n"
+            "        (2001, '" +
+                abaco +
+                "', 1000, 0, '\xc1"
+                "BACO BOOKS')\n"
+                "    sql insert into customers (customer_no, name, contact, credit_limit, on_hold, \\\n"
+                "        search_key) values (2002, 'Harbor Books', 'Zed Hale', 1000, 0, 'HARBOR BOOKS ZED HALE')\n"
+                "    sql insert into customers (customer_no, name, contact, credit_limit, on_hold, \\\n"
+                "        search_key) values (2003, 'Harbor Books West', 'Amy Hale', 1000, 0, \\\n"
+                "        'HARBOR BOOKS WEST AMY HALE')\n")),
+        "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
-    EXPECT_TRUE(shows(customers(), "Orders of aardvark books"));
+    EXPECT_TRUE(counts(customers(), "1000 of 1010 listed"));
+    EXPECT_TRUE(shows(customers(), "Orders of aaron books"));
+    // The numbers as the list shows them: aaron books, Abaco Books, Able 100 first; Granite Peak Outfitters (7) and
+    // Harbor Books last.
+    const auto reads = [] {
+        std::optional<std::string> read = read_from_desk("customers", "customer_no");
+        if (read && read->ends_with('\0')) read->pop_back();
+        return read && read->starts_with("2000\r\n2001\r\n100\r\n") && read->ends_with("\r\n7\r\n2002\r\n");
+    };
+    if (!wait_until(reads)) {
+        const std::string read = read_from_desk("customers", "customer_no").value_or("");
+        ADD_FAILURE() << "the list reads " << read.substr(0, 30) << " ... "
+                      << read.substr(read.size() - std::min<size_t>(read.size(), 30));
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
