@@ -784,7 +784,12 @@ void give_back(tm_table_view_rec& record, bi_uncommitted_rec& kept) {
         } else {
             restored.status = BI_UNDETERMINED;
             if (const bi_image_rec* const newer = images.live(image.occurrence)) images.remove(*newer);
-            if (image.status == BI_INSERTED) remove_from_ranges(images.ranges, image.occurrence);
+            // A row that the saves deleted for its emptied key left the ranges; the database holds it again.
+            if (image.status == BI_INSERTED) {
+                remove_from_ranges(images.ranges, image.occurrence);
+            } else {
+                bi_range_add(images.ranges, image.occurrence);
+            }
             if (!image.renamed.empty()) renamed.push_back(&image);
         }
         images.add(std::move(restored));
@@ -1221,7 +1226,9 @@ void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const
         record.images.remove(*image);
         bi_range_add(record.images.ranges, occurrence);
     } else if (bi_status(record, occurrence) == BI_KEY_NULLED) {
+        // As after a whole save: the row is gone, and what is typed at its place is a new one.
         record.images.remove(*image);
+        remove_from_ranges(record.images.ranges, occurrence);
     } else {
         count_as_new(record, *image);
     }
@@ -1402,6 +1409,11 @@ int sm_bi_reinitialize() try {
     bi_ranges_merge(record->images.ranges);
     for (auto& [serial, image] : record->images) {
         if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
+        // The save deleted the row of an emptied key: its place holds no row of the database, and a row typed there
+        // is a new one.
+        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED) {
+            remove_from_ranges(record->images.ranges, image.occurrence);
+        }
     }
     return start_selection(*record, true, tm_command.saving);
 }

@@ -268,28 +268,59 @@ bool model_writes(int handling_property) {
     return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
 }
 
-// Whether a row of the record other than the one at the occurrence gives up its key in this save (deleted, its key
-// changed or emptied): its DELETE comes before the INSERTs, and the key that it held is then free.
-bool other_row_gives_up_its_key(tm_table_view_rec& record, int occurrence) {
-    for (auto& [serial, image] : record.images) {
-        if (image.status == BI_DELETED) return true;
-        if (image.occurrence != occurrence && bi_saved_by_delete(bi_status(record, image.occurrence))) return true;
+// The rows whose new keys are being looked for, and those whose new keys the save was found not to free.
+struct KeysLookedFor {
+    std::vector<int> chain;
+    std::vector<int> not_freed;
+};
+
+bool new_key_is_free(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for);
+
+// Whether the save frees the key that the row at the occurrence is given before its INSERT: another row of the record
+// holds it and gives it up by its DELETE, which comes before the INSERTs: the row is deleted, or its key emptied, or
+// changed to one that is free by then in turn. A row of the chain that holds it closes a ring of rows that pass their
+// keys on (two rows that swap keys): each of their DELETEs comes before the INSERTs.
+bool save_frees_new_key(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for) {
+    std::vector<std::pair<int, int>> holders;  // each row that gives up the key, with its comparison
+    for (const auto& [serial, image] : record.images) {
+        const bool deleted = image.status == BI_DELETED;
+        const int holder = deleted ? -image.occurrence : image.occurrence;
+        if (holder == occurrence) continue;
+        const int comparison = deleted ? BI_DELETED : bi_status(record, holder);
+        if (bi_saved_by_delete(comparison)) holders.emplace_back(holder, comparison);
+    }
+    for (const auto& [holder, comparison] : holders) {
+        if (!old_key_is_new_key(record, holder, occurrence)) continue;
+        if (comparison != BI_KEY_CHANGED || std::ranges::find(looked_for.chain, holder) != looked_for.chain.end())
+            return true;
+        if (new_key_is_free(record, holder, looked_for)) return true;
     }
     return false;
+}
+
+// Whether the key that the row at the occurrence is given by its INSERT is free by then: no row of the table holds it,
+// or the save frees it first. So also where the table cannot be asked.
+bool new_key_is_free(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for) {
+    if (std::ranges::find(looked_for.not_freed, occurrence) != looked_for.not_freed.end()) return false;
+    const std::optional<bool> held = table_holds_new_key(record, occurrence, EXEC_INSERT);
+    if (!held || !*held) return true;
+    looked_for.chain.push_back(occurrence);
+    const bool freed = save_frees_new_key(record, occurrence, looked_for);
+    looked_for.chain.pop_back();
+    if (!freed) looked_for.not_freed.push_back(occurrence);
+    return freed;
 }
 
 // Where each statement commits as it runs, a key changed to one that another row of the table holds is saved as a
 // DELETE, which is kept, and an INSERT, which the table refuses: the row would be gone from the database while the
 // form holds it as new. The new key is looked for before the DELETE instead, and a row holding it refuses the save
-// there, the old row left as it was. Not where another row of the table view gives up its key in the save: its DELETE
-// may free the key before the INSERT.
+// there, the old row left as it was; not where the save frees that key before the INSERTs.
 bool refuses_taken_key() {
     if (sm_bi_compare() != BI_KEY_CHANGED || sm_tm_update_pkey() == 1 || save_writes_wait_for_commit()) return false;
     if (!model_writes(DM_INSERT_HANDLING)) return false;
     tm_table_view_rec* const record = tv_current_record();
-    if (!record || other_row_gives_up_its_key(*record, record->occurrence)) return false;
-    const std::optional<bool> held = table_holds_new_key(EXEC_INSERT);
-    if (!held || !*held) return false;
+    KeysLookedFor looked_for;
+    if (!record || new_key_is_free(*record, record->occurrence, looked_for)) return false;
     const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_TAKEN)), record->name);
     sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;
@@ -839,6 +870,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
+    if (deletes && refuses_taken_key()) return true;
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);
     if (!deletes && !updates) return false;
     // A changed key that the model's own UPDATE would not write is refused here too. A row with a hook, which may write

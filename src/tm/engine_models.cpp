@@ -1105,31 +1105,54 @@ std::optional<std::vector<BoundColumn>> row_where_values(const tm_table_view_rec
     return where;
 }
 
-}  // namespace
-
-std::optional<bool> table_holds_new_key(int kind) {
-    tm_table_view_rec* const record = tv_current_record();
-    if (!record) return std::nullopt;
-    const int occurrence = sm_tm_inquire(TM_OCC);
-    std::optional<std::vector<BoundColumn>> key = row_key_values(*record, occurrence, EXEC_INSERT);
+// The key that the row's statement of `kind` gives it: its INSERT, or its UPDATE of a changed key, which keeps the
+// columns joined from the row above as they were. Nothing where it cannot be told: a key that is an expression, or
+// empty.
+std::optional<std::vector<BoundColumn>> new_key_of(tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> key = row_key_values(record, occurrence, EXEC_INSERT);
     if (!key) return std::nullopt;
     std::vector<BoundColumn> joined;
     if (kind == EXEC_INSERT) {
-        joined = row_as_inserted(*record, occurrence, {});
-    } else if (std::optional<std::vector<BoundColumn>> old = row_old_key(*record, occurrence)) {
+        joined = row_as_inserted(record, occurrence, {});
+    } else if (std::optional<std::vector<BoundColumn>> old = row_old_key(record, occurrence)) {
         joined = std::move(*old);
     } else {
         return std::nullopt;
     }
-    for (const tv_column_rec& entry : record->key_list) {
+    for (const tv_column_rec& entry : record.key_list) {
         if (!entry.flags.has(ColumnFlag::joined)) continue;
         const auto column = std::ranges::find_if(
             joined, [&](const BoundColumn& one) { return equals_caseless(one.column, entry.column); });
         if (column == joined.end()) return std::nullopt;
         key->push_back(*column);
     }
-    as_kdb_keeps(record->table, *key);
-    return save_connection_holds_row(record->table, *key);
+    return key;
+}
+
+// A key's columns, in lower case, with their texts without the blanks that pad them, in the columns' order.
+std::vector<std::pair<std::string, std::string>> key_texts(std::span<const BoundColumn> key) {
+    std::vector<std::pair<std::string, std::string>> texts = bound_texts(key);
+    for (auto& [column, text] : texts) {
+        column = to_lower(column);
+        text = std::string(trim(text));
+    }
+    std::ranges::sort(texts);
+    return texts;
+}
+
+}  // namespace
+
+std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind) {
+    std::optional<std::vector<BoundColumn>> key = new_key_of(record, occurrence, kind);
+    if (!key) return std::nullopt;
+    as_kdb_keeps(record.table, *key);
+    return save_connection_holds_row(record.table, *key);
+}
+
+bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence) {
+    const std::optional<std::vector<BoundColumn>> old = row_old_key(record, holder);
+    const std::optional<std::vector<BoundColumn>> taken = new_key_of(record, occurrence, EXEC_INSERT);
+    return old && taken && key_texts(*old) == key_texts(*taken);
 }
 
 namespace {
@@ -1139,7 +1162,9 @@ namespace {
 // looked for before the statement instead. The check after it still runs, for what the question cannot ask.
 bool refuses_duplicate_ahead(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0 || save_writes_wait_for_commit()) return false;
-    const std::optional<bool> held = table_holds_new_key(kind);
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
+    const std::optional<bool> held = table_holds_new_key(*record, sm_tm_inquire(TM_OCC), kind);
     if (!held || !*held) return false;
     refuse_duplicate();
     return true;

@@ -104,10 +104,13 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 const void* save_connection();
 // As writes_wait_for_commit, on the running save's connection.
 bool save_writes_wait_for_commit();
-// Whether the table holds a row of the key that the current row's statement gives it (`kind`: its INSERT, or its
-// UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the save's connection
-// sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
-std::optional<bool> table_holds_new_key(int kind);
+// Whether the table holds a row of the key that the record's row at the occurrence is given by its statement (`kind`:
+// its INSERT, or its UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the
+// save's connection sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
+std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind);
+// Whether the key by which the DELETE of the record's row `holder` (a deleted one by its negative number) finds it is
+// the one that the INSERT of its row at the occurrence writes, text for text; not where either cannot be told.
+bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence);
 // Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.

@@ -140,6 +140,30 @@ void put_new_order_13(const char* product = "P2", const char* quantity = "3") {
     sm_i_putfield("quantity", 3, quantity);
 }
 
+// A row of Ann's emptied on the form, and what is typed at its place once a save has deleted it: her order 10's
+// number blanked and typed back, or the lines of order 10 cleared and a line typed in place of the first. What is
+// typed is saved as `written_again` rows where the database holds the emptied row again (a rollback gave it back),
+// after which the lines (below the orders where `below_lines`) read `lines_then`.
+struct EmptiedRow {
+    const char* what;
+    bool below_lines;
+    std::function<void()> emptying;
+    std::function<void()> typing;
+    int written_again;
+    const char* lines_then;
+};
+const EmptiedRow emptied_rows[] = {
+    {"order 10's number typed back", false, [] { sm_i_putfield("order_no", 1, ""); },
+     [] { sm_i_putfield("order_no", 1, "10"); }, 0, ""},
+    {"a line typed in place of a cleared one", true,
+     [] { ASSERT_EQ(sm_tm_command("clear lines tv_only"), 0) << sm_tm_inquire(TM_STATUS); },
+     [] {
+         sm_i_putfield("line_no", 1, "102");
+         sm_i_putfield("item", 1, "X");
+     },
+     2, "10 102 X"},
+};
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -668,6 +692,18 @@ protected:
         EXPECT_EQ(lines_by_order(), lines_kept);
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+    // Ann selected, with order 10's lines below where the row asks for them, in a window named `name`; the row
+    // then emptied.
+    void show_ann_and_empty(const EmptiedRow& row, const std::string& name, CalledFrom = {}) {
+        dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+        if (row.below_lines) {
+            ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", name));
+        } else {
+            open_window(orders_form, name);
+            ASSERT_NO_FATAL_FAILURE(select_ann());
+        }
+        ASSERT_NO_FATAL_FAILURE(row.emptying());
+    }
     std::string lines_by_order() {
         run("global seen_order[9], seen_line[9], seen_item[9](6)");
         return rows_of("sql select order_no, line_no, item from lines order by order_no, line_no",
@@ -1010,6 +1046,32 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
             EXPECT_EQ(orders(), "12 2 P1 5");
 
             ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+        });
+}
+
+// A row whose emptied key a save deleted holds no row of the database any more: what is typed at its place, the key
+// typed back or a new line, is inserted by the next save. After a save that the application rolls back, the database
+// holds the row again, and what is typed compares with the row as it was. Before, the place still counted as holding a
+// fetched row, and what was typed there was saved as a key changed from the empty one: its DELETE found no row, and
+// the save was refused with "No row was found.".
+TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
+    int forms = 0;
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            for (const bool rolled_back : {false, true}) {
+                SCOPED_TRACE(rolled_back ? "its save rolled back" : "its save committed");
+                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+                // more: there the orders are saved alone, and the application commits.
+                const bool whole = !rolled_back && GetParam() != "PostgresDeclareFetch";
+                ASSERT_EQ(sm_tm_command(whole ? "save" : "save orders"), 0) << last_message();
+                dbms({rolled_back ? "rollback" : "commit"});
+                row.typing();
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+                dbms({"sql drop table lines", "commit"});
+            }
         });
 }
 
@@ -3462,14 +3524,71 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ANumberChangedToATakenOneAndT
     }
 }
 
-// Two orders that swap numbers, where each statement commits as it runs, are saved: each new number is held by the
-// other order until its DELETE, which comes before the INSERTs, so neither is refused for a number taken.
-TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoOrdersThatSwapNumbersAreSaved) {
-    ASSERT_NO_FATAL_FAILURE(select_ann());
-    sm_i_putfield("order_no", 1, "11");
-    sm_i_putfield("order_no", 2, "10");
-    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
-    EXPECT_EQ(orders(), "10 1 P2 1,11 1 P1 2,12 2 P1 5");
+// Where each statement commits as it runs, a row whose emptied key a refused save deleted is gone from the database:
+// what is typed at its place, the key typed back or a new line, is inserted by the corrected save. Before, it was
+// saved as a key changed from the empty one, whose DELETE found no row: the save was refused with "No row was found.",
+// and the row could be had back only by typing it into another place.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, WhatIsTypedAtThePlaceOfARowThatARefusedSaveDeletedIsSavedAsANewRow) {
+    int forms = 0;
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+            put_new_order_of_taken_number();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_EQ(orders(), row.below_lines ? "10 1 P1 2,11 1 P2 1,12 2 P1 5" : "11 1 P2 1,12 2 P1 5");
+            EXPECT_EQ(lines_by_order(), "");
+            row.typing();
+            sm_i_putfield("order_no", 3, "13");
+            ASSERT_NO_FATAL_FAILURE(saved_as(2, "10 1 P1 2,11 1 P2 1,12 2 P1 5,13 1 P2 1", row.lines_then));
+            dbms({"sql drop table lines", "commit"});
+        });
+}
+
+// Where each statement commits as it runs, orders renumbered are saved where every new number is free by the
+// INSERTs: the order that held it is deleted or renumbered in the same save, its DELETE coming before the INSERTs, and
+// a renumbered one's own new number is free in turn (two orders that swap numbers pass theirs on in a ring). Where a
+// number stays taken, by the other customer's order 12, the save is refused before its first DELETE, and nothing is
+// written. Before, a row deleted or renumbered anywhere in the save let every new number through unasked: an order
+// renumbered to 12 beside one deleted, or renumbered to 11 while order 11 was refused its 12, was deleted and kept
+// so, its INSERT refused, and gone from the table while the form held it as new.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyWhereTheSaveFreesTheirNumbers) {
+    const struct {
+        const char* what;
+        const char* first;   // the first order's new number
+        const char* second;  // the second's; empty: the order deleted
+        int written;         // -1: refused
+        const char* rows;
+    } cases[] = {
+        {"the two numbers swapped", "11", "10", 2, "10 1 P2 1,11 1 P1 2,12 2 P1 5"},
+        {"the holder of the new number deleted", "11", "", 2, "11 1 P1 2,12 2 P1 5"},
+        {"renumbered along to a free number", "11", "13", 2, "11 1 P1 2,12 2 P1 5,13 1 P2 1"},
+        {"renumbered along to a taken number", "11", "12", -1, nullptr},
+        {"renumbered back along from a taken number", "12", "10", -1, nullptr},
+        {"taken beside an order deleted", "12", "", -1, nullptr},
+    };
+    for (const auto& [what, first, second, written, rows] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, first);
+        if (*second) {
+            sm_i_putfield("order_no", 2, second);
+        } else {
+            ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
+        }
+        if (written >= 0) {
+            ASSERT_NO_FATAL_FAILURE(save_quietly("save", written));
+            EXPECT_EQ(orders(), rows);
+        } else {
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "orders")));
+            EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+            EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+            EXPECT_EQ(values_of("order_no"), std::string(first) + (*second ? "," + std::string(second) : ""));
+        }
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
