@@ -275,6 +275,12 @@ public:
                     : column + " = " + bound);
         }
     }
+    // Conditions over the first table as a statement of the save writes them, and the USING entries of their bind
+    // names; none finds every row.
+    void test_as_written(std::string_view conditions, std::span<const std::string> bindings) {
+        add(conditions.empty() ? std::string("1 = 1") : "(" + std::string(conditions) + ")");
+        for (const std::string& binding : bindings) values_ += (values_.empty() ? "" : ", ") + binding;
+    }
     // Each table's columns equal those of the table before it.
     void join() {
         for (std::size_t at = tables_.size(); at-- > 1;) {
@@ -1085,26 +1091,6 @@ bool database_holds_row_as_written(tm_table_view_rec& record, int occurrence, in
     return holds && *holds == (kind == EXEC_INSERT);
 }
 
-// What the WHERE of the record's UPDATE or DELETE (`kind`) of the row at the occurrence compares: the old key, and the
-// members' images that it tests beside it, an empty one as an empty text or NULL. A column that it tests by an
-// expression is left out, which can only find more rows. Nothing where the key is an expression, or empty.
-std::optional<std::vector<BoundColumn>> row_where_values(const tm_table_view_rec& record, int occurrence, int kind) {
-    std::optional<std::vector<BoundColumn>> where = row_key_values(record, occurrence, EXEC_DELETE_OCC);
-    if (!where) return std::nullopt;
-    const bool update = kind == EXEC_UPDATE;
-    if (!record.flags.has(update ? TvFlag::update_where : TvFlag::delete_where)) return where;
-    const ColumnFlag tested = update ? ColumnFlag::in_update_where : ColumnFlag::in_delete_where;
-    const std::string at = "[" + std::to_string(occurrence) + "]";
-    for (const tv_column_rec& entry : update ? record.update_list : record.delete_where_list) {
-        if (!entry.flags.has(ColumnFlag::version) && !entry.flags.has(tested)) continue;
-        if (entry.widget.empty()) continue;
-        const bool empty = row_key_text(record, occurrence, entry.widget, kind).empty();
-        where->push_back({entry.column, "@bi(" + entry.widget + ")" + at,
-                          empty ? BoundColumn::Empty::text_or_null : BoundColumn::Empty::no});
-    }
-    return where;
-}
-
 // The key that the row's statement of `kind` gives it: its INSERT, or its UPDATE of a changed key, which keeps the
 // columns joined from the row above as they were. Nothing where it cannot be told: a key that is an expression, or
 // empty.
@@ -1208,16 +1194,20 @@ std::optional<bool> save_connection_holds_old_row(const tm_table_view_rec& recor
 bool finds_rows_beside_the_row(int kind) {
     if (kind != EXEC_UPDATE && kind != EXEC_DELETE_OCC && kind != EXEC_DELETE_NBR) return false;
     if (save_writes_wait_for_commit()) return false;
-    const tm_table_view_rec* const record = tv_current_record();
+    tm_table_view_rec* const record = tv_current_record();
     if (!record) return false;
-    const std::optional<std::vector<BoundColumn>> where = row_where_values(*record, sm_tm_inquire(TM_OCC), kind);
+    // The statement's own WHERE, so that the question finds what it would write: a key that is empty, or holds a
+    // literal, and the columns tested beside it, as the statement tests them.
+    const SaveKind statement = kind == EXEC_UPDATE ? SaveKind::update_row : SaveKind::delete_row;
+    const std::optional<RowWhere> where =
+        gen_row_where(*record, statement, sm_tm_inquire(TM_OCC), gen_default_row_access());
     if (!where) return false;
     const OnSaveConnection on_own;
     const std::string cursor = free_cursor_name("dm_tm_row");
     if (cursor.empty()) return false;
     const JoinedTable alone{record->table, {}};
     RowQuestion question(std::span(&alone, 1), RowQuestion::Answer::count);
-    question.test(*where);
+    question.test_as_written(where->conditions, where->bindings);
     const std::optional<int> rows = counted_through(cursor, false, question);
     return rows && *rows > 1;
 }

@@ -119,9 +119,9 @@ std::optional<bool> save_statement_waits_for_commit();
 // begin no transaction for them. What a refusal comes after then stays written.
 bool save_commits_as_it_runs();
 // Where what the running save writes commits as it runs: whether the current row's UPDATE or DELETE (`kind`; false
-// for any other) would find more than one row, by the row's old key and what its WHERE tests beside it. Its check
-// refuses such a statement only once it has run, and every one of those rows would stay written. False where the
-// question cannot be asked.
+// for any other) would find more than one row, asked by the statement's own WHERE. Its check refuses such a
+// statement only once it has run, and every one of those rows would stay written. False where the question cannot
+// be asked.
 bool finds_rows_beside_the_row(int kind);
 
 // A refusal's message in the running save. Where rows that the save wrote were committed before the refusal, each

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dm/text_builder.h"
@@ -289,13 +290,17 @@ int row_above_in_new_mode(const tv_column_rec& entry, const Statement& statement
     return entry.related && entry.related == statement.record.parent && parenting > 0 ? parenting : 1;
 }
 
+// The field whose image gives a joined column its value where the row above is named by the row's own image. A joined
+// field reference that names its occurrence is read there, and its image is asked for by that name, so that one field
+// feeding two columns at two occurrences gives each its own value.
+std::string joined_image_name(const tv_column_rec& entry) {
+    return entry.reference_occurrence > 0 ? entry.value + "[" + std::to_string(entry.reference_occurrence) + "]"
+                                          : entry.value;
+}
+
 // The field reference that a bound column of the row's INSERT or UPDATE takes its value from.
 std::string value_reference(const tv_column_rec& entry, const Statement& statement) {
     const std::string occurrence = "[" + std::to_string(statement.occurrence) + "]";
-    // A joined field reference that names its occurrence is read there; its image is asked for by that name, so that
-    // one field feeding two columns at two occurrences gives each its own value.
-    const std::string named =
-        entry.reference_occurrence > 0 ? "[" + std::to_string(entry.reference_occurrence) + "]" : std::string();
     if (!entry.flags.has(ColumnFlag::joined)) {
         return entry.value + (statement.rows.word_wrapped(entry.value) ? "" : occurrence);
     }
@@ -306,7 +311,7 @@ std::string value_reference(const tv_column_rec& entry, const Statement& stateme
     if (const int above = row_above(entry, statement); above > 0) {
         return entry.value + "[" + std::to_string(above) + "]";
     }
-    return "@bi(" + entry.value + named + ")" + occurrence;
+    return "@bi(" + joined_image_name(entry) + ")" + occurrence;
 }
 
 // The USING entries of the row's values.
@@ -351,6 +356,25 @@ std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int oc
     return values;
 }
 
+std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, int occurrence,
+                                      const SaveRowAccess& rows) {
+    if (kind == SaveKind::insert_row) return std::nullopt;
+    Statement statement{record, kind, {}, rows, gen_regeneration_mode(record, kind, rows), occurrence};
+    if (statement.driving().empty()) return std::nullopt;
+    statement.own_row = statement.needs_own_declaration();
+    // The long bind names of the statement declared stay as it entered them.
+    const std::vector<std::string> entered = std::exchange(long_bind_names, {});
+    const ScopeExit restore([&entered] { long_bind_names = entered; });
+    TextBuilder out(40);
+    write_where(out, statement);
+    std::optional<std::string> text = out.take();
+    if (!text) return std::nullopt;
+    constexpr std::string_view opening = " where ";
+    RowWhere where{text->starts_with(opening) ? text->substr(opening.size()) : std::string(), {}};
+    write_where_bindings(where.bindings, statement);
+    return where;
+}
+
 std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, int occurrence,
                                                      const SaveRowAccess& rows) {
     const tm_table_view_rec* const parent = record.parent;
@@ -370,9 +394,9 @@ std::optional<std::string> gen_row_above_without_key(tm_table_view_rec& record, 
         // is: a row above emptied by a clear, whose DELETE a save already wrote, has no key in either.
         const int above =
             statement.rows.new_mode() ? row_above_in_new_mode(entry, statement) : row_above(entry, statement);
-        const std::string named =
-            above > 0 ? rows.text(entry.value, above)
-                      : rows.before_image(record, entry.value, occurrence).value_or(rows.text(entry.value, occurrence));
+        const std::string named = above > 0 ? rows.text(entry.value, above)
+                                            : rows.before_image(record, joined_image_name(entry), occurrence)
+                                                  .value_or(rows.text(entry.value, occurrence));
         if (rows.is_null(entry.value, named)) return parent->name;
     }
     return std::nullopt;

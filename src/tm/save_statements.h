@@ -74,6 +74,15 @@ struct InsertedValue {
 // expressions are left out.
 std::vector<InsertedValue> gen_inserted_values(tm_table_view_rec& record, int occurrence, const SaveRowAccess& rows);
 
+// The WHERE part of the occurrence's UPDATE or DELETE (`kind`), as gen_execute sends it: the conditions that follow
+// " where " (empty where it tests nothing), with its bind names, and the USING entries that bind them. Nothing for an
+// INSERT, or where the statement would not run (a DELETE of a table view without a key).
+struct RowWhere {
+    std::string conditions;
+    std::vector<std::string> bindings;
+};
+std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, int occurrence,
+                                      const SaveRowAccess& rows);
 // The table view above the record whose row the occurrence's INSERT would name by an empty key: a row typed below a row
 // that has no key yet belongs to none, and goes on belonging to none once that row is given its key. Nothing where each
 // key that the INSERT takes from the row above holds a value, or is that row's before image (a row from the database).

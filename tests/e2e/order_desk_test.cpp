@@ -698,6 +698,30 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
     EXPECT_EQ(ask_database(order_40_lines), "1 DK200 5, 2 WB100 1,   ; PO-4620 339903\r\n");
 }
 
+// A saved order keeps the prices that its lines were taken at when it is saved again for another change: here its
+// reference, after the price of one of its products went up. Before, the save looked each line's product up again and
+// gave it today's price, and the order's totals followed.
+TEST_P(OrderChange, KeepsItsLinesPricesWhenSavedAgain) {
+    // The desk's own file takes another program's change only while no desk has it open.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("priced", R"(
+    sql update products set price = 1000 where code = 'DK200'
+)")),
+              "priced\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = open_order_40();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(retyped("PO-4621"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 DK200 3, 2 SH100 4,   ; PO-4621 263628\r\n");
+    EXPECT_EQ(ask_database(
+                  reports_the_value("price", "select price from order_lines where order_no = 40 and code = 'DK200'")),
+              "615\r\n");
+}
+
 // The last line, its product taken away, leaves the order: it was kept as a line of no product and no quantity, which
 // the sales by product then counted as one more product.
 TEST_P(OrderChange, LosesItsLastLineTakenAway) {
@@ -1219,7 +1243,7 @@ TEST_P(EarlierDatabaseOnPostgres, LinesGetTheProductsKeyThatAnotherTableHasUnder
 }
 
 // Such a database's line of the product deleted long ago shows in its order with its code alone, and the save refuses
-// it as a code typed that is no product, with the cursor on it; another product typed over it saves the order. Its
+// it as a product that no longer exists, with the cursor on it; another product typed over it saves the order. Its
 // invoice, which would leave the line out, amount and all, is not made meanwhile. Before, the order opened without the
 // line, and every save was refused as if another desk had changed its lines.
 TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnother) {
@@ -1233,7 +1257,7 @@ TEST_P(EarlierDatabaseOnServer, TheLineOfAProductDeletedLongAgoShowsAndTakesAnot
     const HWND order = open_order_40();
     ASSERT_TRUE(order);
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says("There is no product XX999. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(message_box_says("The order was not saved: the product XX999 no longer exists.", "&OK"));
     ASSERT_TRUE(focus_shows("XX999"));
     type_on_keyboard("CH100\t");
     ASSERT_TRUE(focus_shows("1"));
@@ -5060,7 +5084,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
 
 // On the desk's own file, which joins no table to another in one read but keeps no product from being deleted, a line
 // of a product that another program deleted shows in its order with its code alone, beside the other lines with their
-// descriptions; the save refuses the code as one typed that is no product, with the cursor on it, and another product
+// descriptions; the save refuses it as a product that no longer exists, with the cursor on it, and another product
 // typed over it saves the order. Before, the order opened without the line, and every save was refused as if another
 // desk had changed its lines; and its invoice left the line out, amount and all.
 TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
@@ -5086,7 +5110,7 @@ TEST_F(OrderDesk, ALineOfAProductAnotherProgramDeletedShowsAndTakesAnother) {
     EXPECT_TRUE(descriptions && descriptions->starts_with("\r\nBookshelf\r\nZero desk\r\n"))
         << descriptions.value_or("nothing");
     press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(message_box_says("There is no product DK200. Add Product (F7) lists them all.", "&OK"));
+    ASSERT_TRUE(message_box_says("The order was not saved: the product DK200 no longer exists.", "&OK"));
     ASSERT_TRUE(focus_shows("DK200"));
     type_on_keyboard("CH100\t");
     ASSERT_TRUE(focus_shows("3"));

@@ -1034,6 +1034,39 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     }
 }
 
+// A note that another program keeps meanwhile with more paragraphs than the merge follows, thirty-one short ones where
+// the field shows 24 lines, while the clerk adds to its first: the save is refused, the form reads the customer again
+// with their note, and the box names it as theirs. Saved again it is refused for its lines, and left, their note is
+// kept whole.
+TEST_P(SharedStore, ANoteOfMoreParagraphsThanTheMergeFollowsIsTheirsAndNamed) {
+    const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
+    std::string theirs = "'Deliver to the loading dock before noon, and call an hour ahead.'";
+    for (int paragraph = 2; paragraph <= 31; ++paragraph) theirs += line_break + "'" + std::to_string(paragraph) + "'";
+    HWND customer = northfield_form();
+    ASSERT_TRUE(customer);
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line"));
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    type_on_keyboard(" Twice.");
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(" Twice.") != std::string::npos; }))
+        << shown_text(program().focus());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "noted", "\n    sql update customers set note = " + theirs + " where customer_no = 14\n")),
+              "noted\r\n");
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::stay_open, &said));
+    EXPECT_NE(said.find("theirs: Notes"), std::string::npos) << said;
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(message_box_says("A note takes at most 24 lines, and this one runs past them", "&OK"));
+    click(child_with_text(customer, "Cancel"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value(
+                  "kept", "select count(*) from customers where customer_no = 14 and note = " + theirs)),
+              "1\r\n");
+}
+
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
 // the new name, the order is refused, since that account takes no new orders. Before, the list's word, read before
 // the number was given again, stood, and the order was kept for the customer on hold.

@@ -119,10 +119,24 @@ TEST_P(StatementsSent, AnOrdersSaveAsksOnlyWhatItNeeds) {
     const std::size_t before = statements().size();
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form));
-    // Its two lines' products checked and priced (6), the customer held and checked (3), the products checked again
-    // (2), the credit limit, the order held and checked (3), its lines and row read again (2), the row updated, the
-    // list read again (3); nothing asks whether the account is on hold, which only a new order needs.
-    EXPECT_TRUE(sent_since(before, 20));
+    // The customer held and checked (3), its two lines' products checked once each (2), the credit limit, the order
+    // held and checked (3), its lines and row read again (2), the row updated, the list read again (3); nothing asks
+    // whether the account is on hold, which only a new order needs, and the lines that it kept are not looked up as
+    // they were typed.
+    EXPECT_TRUE(sent_since(before, 14));
+}
+
+// A name that the desk's own look finds taken is refused before the save takes a number: its name looked for, exactly
+// and in capitals (2), and nothing else, least of all the number's six statements. Before, the number came first.
+TEST_P(StatementsSent, ANewCustomerOfATakenNameAsksNothingOfANumber) {
+    ASSERT_NO_FATAL_FAILURE(start_traced());
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("alder & finch architects", before);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(message_box_says(
+        "The customer was not saved: another customer has this name, written Alder & Finch Architects.", "&OK"));
+    EXPECT_TRUE(sent_since(before, 2));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
 }
 
 // On a server the key on the names in capitals refuses a name that the desk's own look does not find: here another

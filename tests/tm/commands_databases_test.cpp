@@ -13,6 +13,7 @@
 #include <kov/properties.h>
 #include <kov/screens.h>
 #include <kov/scroll.h>
+#include <kov/tm_generation.h>
 
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
@@ -3619,6 +3620,119 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyFindsTwoRowsWrite
                   "1 Ann,2 Bea,3 Cat,3 Cy");
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
+}
+
+// Tags on the form by their code alone, which their table keeps no key of.
+constexpr std::string_view tags_form = R"(
+[[field]]
+name = "code"
+line = 0
+column = 0
+length = 6
+column_name = "code"
+use_in_select = true
+use_in_insert = true
+use_in_where = true
+where_operator = "PV_WHERE_EQUAL"
+
+[[field]]
+name = "qty"
+line = 1
+column = 0
+length = 6
+c_type = "PV_INT"
+column_name = "qty"
+use_in_select = true
+use_in_insert = true
+use_in_update = true
+
+[[table_view]]
+name = "tags"
+members = ["code", "qty"]
+table = "tags"
+primary_key = ["code"]
+updatable = true
+)";
+
+// The same where an empty key is asked for: an UPDATE or DELETE of a tag whose code is empty, which one declaration
+// compares with an empty text, and a declaration for the row with an empty text or NULL, finds two tags and is refused
+// before it runs, both tags left as they were. Before, the look ahead was skipped for an empty key, and both tags were
+// written and kept.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseEmptyKeyFindsTwoRowsWritesNeither) {
+    const std::string text = GetParam() == "Kdb" ? "char" : "varchar";
+    const struct {
+        const char* what;
+        const char* second_code;  // as SQL writes it
+        bool declared_for_the_row;
+        std::function<void()> changing;
+    } cases[] = {
+        {"changed, one declaration", "''", false, [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted, one declaration", "''", false, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
+        {"changed, declared for the row", "NULL", true, [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted, declared for the row", "NULL", true, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
+    };
+    dbms({"sql create table tags (code " + text + "(6), qty int)", "commit"});
+    int forms = 0;
+    for_each_case(
+        cases, [](const auto& row) { return row.what; },
+        [&](const auto& row) {
+            dbms({"sql delete from tags", "sql insert into tags values ('', 1)",
+                  std::string("sql insert into tags values (") + row.second_code + ", 2)", "commit"});
+            const int regenerated = dm_set_regenerate_sql(row.declared_for_the_row ? 1 : 0);
+            const ScopeExit restore([regenerated] { dm_set_regenerate_sql(regenerated); });
+            open_window(tags_form, "tags" + std::to_string(++forms));
+            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+            ASSERT_EQ(values_of("code"), "");
+            ASSERT_NO_FATAL_FAILURE(row.changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+            run("global kept_qty[9]");
+            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        });
+}
+
+// The same where the key holds a literal: tags below the customer, of the kind that their link names by a literal.
+// An UPDATE or DELETE of one of two tags of that kind is refused before it runs. Before, the look ahead was skipped
+// for a key that holds a literal, and both tags were written and kept.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyHoldsALiteralAndFindsTwoRowsWritesNeither) {
+    dbms({"sql create table tags (cust_id int, kind char(1), qty int)", "commit"});
+    // The link names the kind by a literal beside the customer's number.
+    std::string form =
+        form_field("cust_id", 0, 0, 6, 0,
+                   "use_in_select = true\nuse_in_insert = true\nuse_in_where = true\n"
+                   "where_operator = \"PV_WHERE_EQUAL\"\n") +
+        form_field("qty", 2, 0, 6, 3, "c_type = \"PV_INT\"\n" + std::string(form_written)) +
+        form_link("tags_link", 1, 0, "cust", "tags", "PV_LNK_SEQUENTIAL", "cust_id cust_id join") +
+        form_table_view("cust", R"("cust_id")", "customer", "primary_key = [\"cust_id\"]\nupdatable = true\n") +
+        form_table_view("tags", R"("qty")", "tags", "primary_key = [\"cust_id\", \"kind\"]\nupdatable = true\n");
+    const std::string relation = R"(relations = ["cust_id cust_id join"])";
+    form.replace(form.find(relation), relation.size(), R"(relations = ["cust_id cust_id join", "'M' kind join"])");
+    const struct {
+        const char* what;
+        std::function<void()> changing;
+    } cases[] = {
+        {"changed", [] { sm_i_putfield("qty", 1, "9"); }},
+        {"deleted", [] { ASSERT_EQ(sm_i_doccur("qty", 1, 1), 1); }},
+    };
+    int forms = 0;
+    for_each_case(
+        cases, [](const auto& row) { return row.what; },
+        [&](const auto& row) {
+            dbms({"sql delete from tags", "sql insert into tags values (1, 'M', 1)",
+                  "sql insert into tags values (1, 'M', 2)", "commit"});
+            open_window(form, "kinds" + std::to_string(++forms));
+            ASSERT_EQ(select_by_anns_number(), 0) << last_message();
+            ASSERT_EQ(values_of("qty"), "1,2");
+            ASSERT_NO_FATAL_FAILURE(row.changing());
+            messages.clear();
+            EXPECT_EQ(sm_tm_command("save"), -1);
+            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+            run("global kept_qty[9]");
+            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
+            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+        });
 }
 
 // In the compatibility mode the row count stays from the statement before one that fails. A hook whose own statement

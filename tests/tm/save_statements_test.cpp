@@ -273,6 +273,41 @@ TEST_F(SaveStatementTest, JoinedValuesComeFromTheParent) {
                                   "region_code[1]"));
 }
 
+// A row inserted below a row above that the database holds, changed since, names it by its own image of the joined
+// field, and a reference that names the field's occurrence asks for that image by the name with the occurrence. The
+// check for a row without a row above reads the image that the INSERT binds: one field feeding two columns at two
+// occurrences is judged by each column's own value. Before, it read the image of the field without the occurrence,
+// which may be another column's: an empty value was let through, a value held refused.
+TEST_F(SaveStatementTest, ARowAboveNamedByTheRowsImageIsJudgedByTheImageThatTheInsertBinds) {
+    tm_table_view_rec orders;
+    orders.name = "orders";
+    orders.key_list = {widget("order_no", "order_no")};
+    record.parent = &orders;
+    record.insert_list.push_back({.column = "prev_no",
+                                  .flags = {ColumnFlag::widget, ColumnFlag::joined},
+                                  .value = "order_no",
+                                  .related = &orders,
+                                  .value_kind = ValueKind::other_source,
+                                  .reference_occurrence = 2});
+    EXPECT_THAT(declare_and_execute(SaveKind::insert_row),
+                testing::Contains(testing::HasSubstr("v_prev_no = @bi(order_no[2])[2]")));
+    const struct {
+        const char* what;
+        const char* named;  // the image of order_no[2]
+        const char* plain;  // the image of order_no
+        bool refused;
+    } cases[] = {
+        {"its image empty, the field's held", "", "11", true},
+        {"its image held, the field's empty", "12", "", false},
+    };
+    for (const auto& [what, named, plain, refused] : cases) {
+        SCOPED_TRACE(what);
+        images = {{{"order_no[2]", 2}, named}, {{"order_no", 2}, plain}};
+        EXPECT_EQ(gen_row_above_without_key(record, 2, rows),
+                  refused ? std::optional<std::string>("orders") : std::nullopt);
+    }
+}
+
 TEST_F(SaveStatementTest, SettersStoreOneAndAnswerThePreviousValue) {
     EXPECT_EQ(dm_set_selective_update(5), 0);
     EXPECT_TRUE(gen_settings.selective_update);
