@@ -707,6 +707,18 @@ protected:
     void SetUp() override {
         if (GetParam() != "Kdb") use_odbc(GetParam() == "Sqlite" ? "sqlite" : "postgres");
     }
+
+    // Moves Alder & Finch Architects from Portland to `city` through the customer form: the city, the sixth field,
+    // typed over and saved.
+    void alder_and_finch_moved_to(std::string_view city) {
+        const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
+        ASSERT_TRUE(form);
+        for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(focus_shows("Portland"));
+        ASSERT_TRUE(retyped(city));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    }
 };
 
 TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
@@ -805,15 +817,9 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
                                     "Fresno", "Harbor Books", "Harbor Books West", "Portland",
                                     "Alder & Finch Architects", "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
 
-    // Alder & Finch Architects moved to SALEM by the desk: the city, the sixth field, typed over. The city's heading
-    // is then theirs, the first of its customers.
-    const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
-    ASSERT_TRUE(form);
-    for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("Portland"));
-    ASSERT_TRUE(retyped("SALEM"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    // Alder & Finch Architects moved to SALEM by the desk. The city's heading is then theirs, the first of its
+    // customers.
+    ASSERT_NO_FATAL_FAILURE(alder_and_finch_moved_to("SALEM"));
     ASSERT_NO_FATAL_FAILURE(
         listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
                 "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
@@ -882,15 +888,8 @@ TEST_P(CustomerList, AnEarlierDesksCustomersAreKeptAndSavedAndListed) {
                            "    return 1\n"),
               "copy 0\r\n");
 
-    // Alder & Finch Architects moved to BOISE, where Cedar Ridge School is, by the desk: the city, the sixth field,
-    // typed over.
-    const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
-    ASSERT_TRUE(form);
-    for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
-    ASSERT_TRUE(focus_shows("Portland"));
-    ASSERT_TRUE(retyped("BOISE"));
-    press_on_keyboard('T', {VK_CONTROL});
-    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    // Alder & Finch Architects moved to BOISE, where Cedar Ridge School is, by the desk.
+    ASSERT_NO_FATAL_FAILURE(alder_and_finch_moved_to("BOISE"));
     EXPECT_EQ(ask_database(reports_the_value("city(20)", "select city from customers where customer_no = 1")),
               "BOISE\r\n");
     press_on_keyboard('F', {VK_MENU});
