@@ -674,7 +674,9 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
 }
 
 // Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
-// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images.
+// goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images. A row whose emptied key
+// they deleted holds no row of the form's any more, and has no number of the record's: a rollback gives it back as a
+// deleted row of the form, to be deleted again.
 void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers) {
     const int count = static_cast<int>(numbers.size());
     for (int row = 0; row < count; ++row) {
@@ -683,14 +685,13 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
         bi_image_rec deleted = *image;
         kept.images.remove(*image);
         const std::int32_t number = numbers[static_cast<std::size_t>(row)];
-        if (number == 0) continue;
         if (deleted.status == BI_INSERTED) {
-            kept.deletion_numbers[number] = 0;
+            if (number != 0) kept.deletion_numbers[number] = 0;
             continue;
         }
         deleted.status = BI_DELETED;
         deleted.occurrence = ++kept.images.deleted_count;
-        kept.deletion_numbers[number] = deleted.occurrence;
+        if (number != 0) kept.deletion_numbers[number] = deleted.occurrence;
         kept.images.add(std::move(deleted));
     }
     kept.images.shift(at + count, -count);
@@ -1208,18 +1209,18 @@ void count_as_new(tm_table_view_rec& record, bi_image_rec& image) {
 }
 
 // One row of a record that a refused save wrote and had committed: `whole` when its INSERT or UPDATE was, else only
-// the DELETE that made way for its new key.
-void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
+// the DELETE that made way for its new key. Whether it counts as new.
+bool count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const void* connection) {
     if (occurrence < 0) {
         forget_deleted(record, -occurrence);
-        return;
+        return false;
     }
     for (bi_uncommitted_rec& other : record.uncommitted) {
         const bi_image_rec* const held = other.connection != connection ? other.images.live(occurrence) : nullptr;
         if (held) other.images.remove(*held);
     }
     bi_image_rec* const image = record.images.live(occurrence);
-    if (!image) return;
+    if (!image) return false;
     if (whole) {
         // A version that cannot be written leaves the field as it was: the next save of the row is then refused.
         refresh_version(record, *image);
@@ -1231,12 +1232,15 @@ void count_as_saved(tm_table_view_rec& record, int occurrence, bool whole, const
         remove_from_ranges(record.images.ranges, occurrence);
     } else {
         count_as_new(record, *image);
+        return true;
     }
+    return false;
 }
 
 }  // namespace
 
-void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection) {
+std::vector<std::string> bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection) {
+    std::vector<std::string> left_as_new;
     for (const std::unique_ptr<tm_context_rec>& transaction : tm_transactions()) {
         for (const std::unique_ptr<tm_table_view_rec>& record : transaction->table_views) {
             // The row's statements, by occurrence: whether its INSERT or UPDATE was among them.
@@ -1247,9 +1251,13 @@ void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* co
             }
             if (written.empty()) continue;
             const LookupContext context(record.get());
-            for (const auto& [occurrence, whole] : written) count_as_saved(*record, occurrence, whole, connection);
+            bool new_rows = false;
+            for (const auto& [occurrence, whole] : written)
+                new_rows |= count_as_saved(*record, occurrence, whole, connection);
+            if (new_rows) left_as_new.push_back(record->name);
         }
     }
+    return left_as_new;
 }
 
 int bi_refresh_versions(tm_table_view_rec& record) {

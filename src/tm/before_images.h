@@ -316,8 +316,9 @@ void bi_transaction_ended(const void* connection,
 // table view that named it names none; a row inserted or updated counts as fetched with what it holds now, its version
 // counted on; a row whose changed key was saved as a DELETE and an INSERT, of which only the DELETE was committed,
 // counts as new, whatever key it shows, its old one too. The rows are the save's on `connection`: a rollback of
-// another connection gives them back no more.
-void bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection);
+// another connection gives them back no more. Answers the names of the table views that hold rows counted as new so:
+// rows that the database no longer holds, and that are lost if the form is discarded.
+std::vector<std::string> bi_count_as_saved(const std::vector<tm_saved_row_rec>& rows, const void* connection);
 // After a save: version columns take the values the saved rows now have in the database.
 int bi_refresh_versions(tm_table_view_rec& record);
 

@@ -40,6 +40,7 @@
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
 #include "tm/before_images.h"
+#include "tm/errors.h"
 #include "tm/events.h"
 #include "tm/properties.h"
 #include "tm/save_statements.h"
@@ -747,6 +748,16 @@ bool rows_of_save_may_be_committed() {
     return !tm_command.rows_committed.empty() || !tm_command.rows_in_doubt.empty() || !tm_command.rows_to_ask.empty();
 }
 
+// A refused save kept the DELETE of rows whose changed keys it writes as a DELETE and an INSERT, and not the INSERT
+// (refused, or never reached): the user is told, for each of their table views, that such a row is now on the form
+// only and must be saved again. The refusal told before says why; this takes the place of the command's plain failure.
+void tell_rows_only_on_form(const std::vector<std::string>& table_views) {
+    for (const std::string& name : table_views) {
+        const std::string text = format_text(sm_msg_get(DM_TM_ROW_ONLY_ON_FORM), name);
+        sm_tm_command_msgset("tmsave: row only on form", DM_TM_ERR_GENERAL, TM_EMSG, text.c_str());
+    }
+}
+
 }  // namespace
 
 int save_refusal_message(int message) {
@@ -784,7 +795,7 @@ void start_save() {
 void end_save() {
     if (!tm_command.save_is_kept) settle_rows_in_doubt();
     if (!tm_command.save_is_kept && !tm_command.rows_committed.empty())
-        bi_count_as_saved(tm_command.rows_committed, save_connection());
+        tell_rows_only_on_form(bi_count_as_saved(tm_command.rows_committed, save_connection()));
     tm_command.saving = false;
     tm_command.save_is_ending = false;
     tm_command.save_connection = nullptr;
@@ -838,7 +849,7 @@ void count_on_images_given_back(tm_table_view_rec& record) {
     std::vector<tm_saved_row_rec> rows;
     std::copy_if(committed.begin(), committed.end(), std::back_inserter(rows), own);
     std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(rows), own);
-    bi_count_as_saved(rows, save_connection());
+    tell_rows_only_on_form(bi_count_as_saved(rows, save_connection()));
     std::erase_if(committed, own);
     std::erase_if(waiting, own);
 }

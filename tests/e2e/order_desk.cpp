@@ -486,6 +486,16 @@ HWND OrderDesk::open_order_40(CalledFrom) const {
     return order_opened(0, "Order 40");
 }
 
+HWND OrderDesk::order_40_opened_after(std::string_view statements, CalledFrom) {
+    start();
+    if (!HasFatalFailure()) quit();
+    if (HasFatalFailure()) return nullptr;
+    if (const std::string answer = ask_database(reports_once_committed("done", statements)); answer != "done\r\n")
+        return none_because(::testing::AssertionFailure() << "the statements were not kept: " << answer);
+    start();
+    return HasFatalFailure() ? nullptr : open_order_40();
+}
+
 HWND OrderDesk::order_40_at_its_first_product(CalledFrom) const {
     const HWND form = open_order_40();
     if (!form) return nullptr;

@@ -230,6 +230,11 @@ protected:
     // Opens order 40, the newest of the first customer's, whom the list shows selected, from the orders list, and
     // waits until its reference has the keyboard. Null, with a failure that says where it stopped, when it cannot.
     HWND open_order_40(CalledFrom = {}) const;
+    // Starts the desk once, so that its database is made, and quits it; another program then runs `statements` and
+    // commits them while no desk has the database open, as the desk's own file takes another program's change only
+    // then; the desk starts again and opens order 40 as above. Null, with a failure that says where it stopped, when
+    // it cannot.
+    HWND order_40_opened_after(std::string_view statements, CalledFrom = {});
     // Opens order 40 as above and tabs to its first line's product, DK200. Null, with a failure that says where it
     // stopped, when it cannot.
     HWND order_40_at_its_first_product(CalledFrom = {}) const;

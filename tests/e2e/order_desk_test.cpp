@@ -702,15 +702,7 @@ TEST_P(OrderChange, ChangesItsLinesInOneSave) {
 // reference, after the price of one of its products went up. Before, the save looked each line's product up again and
 // gave it today's price, and the order's totals followed.
 TEST_P(OrderChange, KeepsItsLinesPricesWhenSavedAgain) {
-    // The desk's own file takes another program's change only while no desk has it open.
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("priced", R"(
-    sql update products set price = 1000 where code = 'DK200'
-)")),
-              "priced\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
+    const HWND form = order_40_opened_after("\n    sql update products set price = 1000 where code = 'DK200'\n");
     ASSERT_TRUE(form);
     ASSERT_TRUE(retyped("PO-4621"));
     press_on_keyboard('T', {VK_CONTROL});
@@ -1073,15 +1065,10 @@ TEST_F(OrderDesk, AnOrderWhoseDeleteFailsHalfwayKeepsItsLines) {
 // gone, it is kept whole, since what the first try wrote is not taken for another desk's change.
 TEST_F(OrderDesk, AnOrderWhoseSaveFailsHalfwayIsSavedAgain) {
     use_odbc("sqlite");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("refusing", R"(
+    const HWND form = order_40_opened_after(R"(
     sql create trigger no_whiteboards before insert on order_lines when new.code = 'WB100' \
         begin select raise(abort, 'no whiteboards yet'); end
-)")),
-              "refusing\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    const HWND form = open_order_40();
+)");
     ASSERT_TRUE(form);
     ASSERT_TRUE(retyped("PO-4141"));
     for (int field = 0; field < 3; ++field) press_on_keyboard(VK_TAB);

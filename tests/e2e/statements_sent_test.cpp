@@ -51,11 +51,11 @@ protected:
     }
 
     // Starts the desk as start does, its trace on from its start.
-    void start_traced() {
+    void start_traced(bool every_customer = true) {
         SetEnvironmentVariableA("SMINITKPL", "trace.kpl");
         launch();
         SetEnvironmentVariableA("SMINITKPL", nullptr);
-        started();
+        started(every_customer);
         ASSERT_FALSE(statements().empty()) << "the desk traced no statement into " << trace_file;
     }
 
@@ -158,6 +158,30 @@ TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothi
     // Its number taken (6), its name checked (2), the row refused, the holder of the name found.
     EXPECT_TRUE(sent_since(before, 10));
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+}
+
+// Where customers of names alike from before keep the server from having that key, another desk may save the name
+// between the desk's look and its row: the name is looked for again inside the save, once the number that it takes
+// holds other new customers back. Its name looked for (2), its number taken (6), its name looked for again (2), the
+// row inserted, the list read again (3).
+TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForAgainInsideTheSave) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql drop index customers_folded_name
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ALDER & FINCH ARCHITECTS', 1000)
+)")),
+              "kept\r\n");
+    launch();
+    ASSERT_TRUE(message_box_says("These customers share a name in other capitals:", "&OK"));
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(start_traced(false));
+    std::size_t before = 0;
+    const HWND form = new_customer_saved("Harbour Light Bakery", before);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(closes(form));
+    EXPECT_TRUE(sent_since(before, 14));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, StatementsSent, ::testing::Values("Kdb", "Sqlite", "Postgres"),

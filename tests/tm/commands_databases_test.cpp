@@ -1076,6 +1076,25 @@ TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIs
         });
 }
 
+// A row whose emptied key a save of one table view deleted, then deleted from the form, before the application ends
+// the transaction: after a commit the next save has nothing of it to write; after a rollback the database holds the
+// row again, and the next save deletes it. Before, the form deleted it again after a commit, by its empty key, and the
+// save was refused with "No row was found."; and, once such a row no longer counted as fetched, a rollback gave the
+// form no deleted row of it, and the row stayed in the table.
+TEST_P(CommandsOnDatabases, ARowDeletedForItsEmptiedKeyThenFromTheFormIsDeletedAgainAfterARollback) {
+    for (const bool rolled_back : {false, true}) {
+        SCOPED_TRACE(rolled_back ? "rolled back" : "committed");
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, "");
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        dbms({rolled_back ? "rollback" : "commit"});
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", rolled_back ? 1 : 0));
+        EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // A key the database makes, neither inserted nor updated, placed before the columns that are: clearing it first does
 // not lose the rows' keys, and the save deletes each order the clear emptied.
 TEST_P(CommandsOnDatabases, AClearDeletesTheRowsByAKeyThatIsNeitherInsertedNorUpdated) {
@@ -3590,6 +3609,29 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
         }
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// Where each statement commits as it runs, a number that another program takes after the save looked for it, just
+// before the order's INSERT, leaves the order's DELETE kept and its INSERT refused: the refusal says that the order is
+// no longer in the database, only on the form, and must be saved again; saved under a free number, it is there again.
+// Before, only the database's refusal was told, and the order, gone from the table, was lost with a discard.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AnOrderWhoseNewNumberIsTakenAfterItsDeleteIsToldToBeSavedAgain) {
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "13");
+    hear_mid_save({"orders"},
+                  {.events = {TM_INSERT}, .statements = {"sql insert into orders values (13, 2, 'P2', 4)"}});
+    messages.clear();
+    EXPECT_EQ(sm_tm_command("save"), -1);
+    ASSERT_EQ(messages.size(), 2U) << testing::PrintToString(messages);
+    EXPECT_EQ(messages.back(), format_text(sm_msg_get(DM_TM_ROW_ONLY_ON_FORM), "orders"));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4");
+    EXPECT_EQ(values_of("order_no"), "13,11");
+
+    mid_save_code = {};
+    sm_i_putfield("order_no", 1, "14");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 1));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5,13 2 P2 4,14 1 P1 2");
+    ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
 }
 
 // Where each statement commits as it runs, an UPDATE or a DELETE whose WHERE finds two rows, where the table keeps no
