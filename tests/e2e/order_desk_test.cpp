@@ -2670,9 +2670,7 @@ TEST_F(OrderDesk, F1ShowsTheGuideOverTheSalesAndTheProducts) {
         // The order under the list still shows in front of the frame.
         HWND order = window_titled("New Order");
         ASSERT_TRUE(order);
-        HWND below = order;
-        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
-        EXPECT_EQ(below, frame()) << "the order form has gone behind the frame";
+        EXPECT_TRUE(lies_in_front_of(order, frame())) << "the order form has gone behind the frame";
     }));
     ASSERT_NO_FATAL_FAILURE(quit());
 }

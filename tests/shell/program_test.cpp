@@ -241,9 +241,7 @@ TEST_F(Shell, AWindowOfItsOwnThatTheFirstScreenOpensComesUpInFront) {
         HWND window = screen(title);
         ASSERT_TRUE(window) << title;
         EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == window; })) << title;
-        HWND below = window;
-        while (below && below != frame()) below = GetWindow(below, GW_HWNDNEXT);
-        EXPECT_EQ(below, frame()) << title;
+        EXPECT_TRUE(lies_in_front_of(window, frame())) << title;
     }
 }
 
@@ -587,12 +585,7 @@ TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFr
                                        over.bottom - over.top + 2 * margin, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(cover);
     const ScopeExit destroy_cover([&] { DestroyWindow(cover); });
-    const auto dialog_over_cover = [&] {
-        HWND below = dialog;
-        while ((below = GetWindow(below, GW_HWNDNEXT)) != nullptr && below != cover) {
-        }
-        return below == cover;
-    };
+    const auto dialog_over_cover = [&] { return lies_in_front_of(dialog, cover); };
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const std::pair<Button, const char*> buttons[] = {{Button::left, "left"},
@@ -617,6 +610,49 @@ TEST_F(Shell, AClickOfAnyButtonOnTheFrameThatADialogBlocksBringsTheDialogToTheFr
     }
 }
 
+// Close boxes used while a screen is moved by the keyboard, which another program can do (a user's click would end
+// the move), wait in the program's own queue until the move ends: then each closes its own screen, and none closes a
+// screen that it was not for, though one was used twice. Sibling screens in the frame, a split one among them, moved
+// from the window menu that Alt+- drops, and a dialog, from the one of Alt+Space.
+TEST_F(Shell, CloseBoxesUsedDuringAKeyboardMoveCloseTheirOwnScreensOnceTheMoveEnds) {
+    const auto moving = [&] {
+        GUITHREADINFO info{.cbSize = sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(frame(), nullptr), &info) &&
+               (info.flags & GUI_INMOVESIZE) != 0;
+    };
+    const auto used_during_a_move = [&](int menu_key, std::initializer_list<HWND> used) {
+        ASSERT_TRUE(program().comes_to_rest());
+        choose_on_keyboard(menu_key, 'M');
+        ASSERT_TRUE(wait_until(moving));
+        for (const HWND closed : used) use_close_box(closed);
+        ASSERT_TRUE(program().comes_to_rest());
+        ASSERT_TRUE(moving());
+        EXPECT_TRUE(std::ranges::all_of(used, IsWindowVisible)) << "a screen closed within the move";
+        press_key(VK_ESCAPE);
+        for (const HWND closed : used) EXPECT_TRUE(closes(closed));
+        ASSERT_TRUE(program().comes_to_rest());
+        HWND box = nullptr;
+        EXPECT_EQ(box_text(box), "");
+        EXPECT_TRUE(IsWindowVisible(screen("Main"))) << "the main screen closed too";
+        EXPECT_FALSE(program().exit_code());
+    };
+    constexpr const char* sibling_lines = "border = true\nsystem_menu = true\nlines = 3\ncolumns = 12\n";
+    add_screen("pane", "title = 'Pane'\nlines = 3\ncolumns = 10");
+    add_screen("second", split_screen("border = true\nsystem_menu = true", "pane"));
+    add_screen("sibling", std::string(sibling_lines) + "title = 'One'\n[keys]\nPF3 = '&&second'");
+    HWND dialog = open_over_main("dialog", std::string(dialog_screen) + "\ndialog = true", VK_F2, "Dialog");
+    ASSERT_TRUE(dialog);
+    used_during_a_move(VK_SPACE, {dialog, dialog});
+
+    press_key(VK_F3);
+    HWND one = screen("One");
+    ASSERT_TRUE(one);
+    press_key(VK_F3);
+    HWND split = screen("Split");
+    ASSERT_TRUE(split);
+    used_during_a_move(VK_OEM_MINUS, {one, split, split, one});
+}
+
 // A dialog of help closed over two dialogs leaves both in front of the frame, which they still block.
 TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     constexpr const char* dialog_lines = "border = true\nsystem_menu = true\ndialog = true\nlines = 5\ncolumns = 20\n";
@@ -637,12 +673,13 @@ TEST_F(Shell, HelpClosedOverTwoDialogsLeavesBothInFrontOfTheFrame) {
     press_key(VK_ESCAPE);
     EXPECT_TRUE(closes(guide));
     EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == inner && program().focus() == inner; }));
-    std::vector<HWND> front_to_back;
-    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        if (window == inner || window == dialog || window == frame()) front_to_back.push_back(window);
-    }
+    const std::vector<HWND> all = windows_front_to_back();
+    std::vector<HWND> front_to_back = all;
+    std::erase_if(front_to_back, [&](HWND window) { return window != inner && window != dialog && window != frame(); });
+    std::string listed;
+    for (const HWND window : all) listed += " " + window_class(window) + (IsWindowVisible(window) ? "" : " (hidden)");
     EXPECT_EQ(front_to_back, (std::vector<HWND>{inner, dialog, frame()}))
-        << "inner " << inner << ", dialog " << dialog << ", frame " << frame();
+        << "inner " << inner << ", dialog " << dialog << ", frame " << frame() << "; from the front:" << listed;
     EXPECT_FALSE(IsWindowEnabled(frame()));
 }
 
@@ -2042,6 +2079,25 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A split screen renamed while maximised, by a procedure of the screen in its pane, is named in the frame's caption in
+// one drawing too.
+TEST_F(Shell, AMaximisedSplitScreenRenamedIsNamedWholeInTheCaption) {
+    add_screen("inner",
+               "title = 'Inner'\nlines = 3\ncolumns = 10\n"
+               "kpl = '''\nproc rename_split\n    @screen(\"first\")->title = \"Renamed\"\n'''\n"
+               "[keys]\nPF9 = \"^rename_split\"\n");
+    start(split_screen("border = true\nstart_maximized = true", "inner"), small_frame());
+    HWND split = screen("Split");
+    ASSERT_TRUE(split);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(split) && window_text(frame()) == "test - [Split]"; }))
+        << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return !child_windows(split, "kovform").empty() && drawn_whole(split); }));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_top_changes_whole(frame(), {"a split screen renamed while maximised", [] { press_key(VK_F9); },
+                                           [&] { return window_text(frame()) == "test - [Renamed]"; }}));
+    EXPECT_EQ(window_text(split), "Renamed");
+}
+
 // Renamed while not maximised, the screen is listed by its new name too, and the frame's caption keeps its own.
 TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
@@ -2053,6 +2109,51 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     ASSERT_TRUE(wait_until([&] { return window_text(main) == "Renamed"; })) << window_text(main);
     EXPECT_EQ(window_text(frame()), "test");
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
+}
+
+// Maximised by the window system, as its caption's double click and its system menu do it, a screen comes into view
+// maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window system, as the
+// maximised screen's button on the menu bar and its system menu do it, the frame's top changes whole. Before, the
+// window system drew the frame's caption blank before naming it and the screen's buttons on the bar one by one, as it
+// laid out the frame for the bar that they come to or leave, and the screen showed laid out for its old size.
+TEST_F(Shell, AScreenMaximisedAndRestoredByTheWindowSystemChangesTheFrameWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    start(main_screen, small_frame());
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    const auto commanded = [&](UINT command) { return [=] { PostMessageA(main, WM_SYSCOMMAND, command, 0); }; };
+    const std::pair<const char*, std::function<void()>> maximisings[] = {
+        {"by its caption's double click",
+         [&] {
+             double_click(main, {GetSystemMetrics(SM_CXSIZE) * 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
+         }},
+        {"by its system menu", commanded(SC_MAXIMIZE)},
+    };
+    const TopChange restorings[] = {
+        // As the bar's button tells the frame.
+        {"restored by its button on the bar", [&] { PostMessageA(frame(), WM_COMMAND, SC_RESTORE, 0); },
+         [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
+        {"restored by its system menu", commanded(SC_RESTORE),
+         [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
+    };
+    for (std::size_t road = 0; road < std::size(maximisings); ++road) {
+        const std::string context = std::string("maximised ") + maximisings[road].first + ": ";
+        ASSERT_TRUE(wait_until([&] { return !IsZoomed(main) && drawn_whole(main); })) << context;
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const auto maximised = [&] { return IsZoomed(main) && drawn_whole(main); };
+        const std::vector<MaximisedLook> looks =
+            maximised_looks_of(frame(), client, maximisings[road].second, maximised);
+        ASSERT_TRUE(wait_until(maximised)) << context;
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << context << window_text(frame());
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen restored", .after = "the screen maximised", .context = context});
+        ASSERT_NO_FATAL_FAILURE(expect_top_changes_whole(frame(), restorings[road]));
+    }
 }
 
 }  // namespace

@@ -33,10 +33,18 @@ grep -qx "named" "$KOV_WINE_SLOTS/said" || fail "the folder that KOV_TEST_FOLDER
 for hidden in checkout other etc; do
     ! grep -q "$hidden shown" "$KOV_WINE_SLOTS/said" || fail "the run reaches the host's $hidden"
 done
-# The drives but C: and Z: are the folders shown.
+# The drives but C: and Z: are the folders shown: the current one, the named one and, where the tests are asked to keep
+# pictures of what they see, the folder they keep them in, which the run is given too.
+given=("$PWD" "$named")
+pictures=${KOV_TEST_PICTURES:-}
+if [ -e "$pictures" ]; then given+=("$(realpath -sm -- "$pictures")" "$(realpath -e -- "$pictures")"); fi
 for drive in "$KOV_WINE_SLOTS"/private-0/prefix/dosdevices/?:; do
     case ${drive##*/} in
         c: | z:) ;;
-        *) [[ $(readlink "$drive") == @("$PWD"|"$named") ]] || fail "${drive##*/} shows $(readlink "$drive")" ;;
+        *)
+            shown=$(readlink "$drive")
+            for folder in "${given[@]}"; do [ "$shown" != "$folder" ] || continue 2; done
+            fail "${drive##*/} shows $shown"
+            ;;
     esac
 done

@@ -47,8 +47,16 @@ screen_rec* select_sibling(const FieldPacket& packet) {
 
 int go_to_form(const FieldPacket& packet) {
     if (current_screen_of(packet)) return 0;
-    select_sibling(packet);
     const screen_rec* screen = find_screen(packet.screen);
+    // A close box's request goes to its screen, then closes the screen with CLWIN. Where the screen has gone before
+    // the request is read, as when the window system hands over the same close box again while the program reads no
+    // input (in a move of a window by the keyboard), the CLWIN would close another screen.
+    if (!screen) {
+        if (!px_inq_empty() && px_inq_peek().key == CLWIN) px_inq_get();
+        return 0;
+    }
+    select_sibling(packet);
+    screen = find_screen(packet.screen);
     return screen && px_screen_is_hidden(*screen) ? px_failed : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "support/windows/desktop.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -379,6 +380,32 @@ HWND child_with_text(HWND parent, std::string_view text) {
     const std::vector<HWND> windows = child_windows(parent);
     const auto found = std::ranges::find(windows, text, window_text);
     return found == windows.end() ? nullptr : *found;
+}
+
+// The windows are walked from the one in front. A window that its program destroys or moves in the order meanwhile, as
+// one does a window that it has just hidden, ends the walk there or has it miss windows: they are walked again until
+// two walks in a row find the same.
+std::vector<HWND> windows_front_to_back() {
+    constexpr int most_walks = 1000;
+    const auto walk = [] {
+        std::vector<HWND> windows;
+        for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+            windows.push_back(window);
+        return windows;
+    };
+    std::vector<HWND> windows = walk();
+    for (int walks = 1; walks < most_walks; ++walks) {
+        std::vector<HWND> again = walk();
+        if (again == windows) break;
+        windows = std::move(again);
+    }
+    return windows;
+}
+
+bool lies_in_front_of(HWND front, HWND back) {
+    const std::vector<HWND> windows = windows_front_to_back();
+    const auto in_front = std::ranges::find(windows, front);
+    return in_front != windows.end() && std::find(std::next(in_front), windows.end(), back) != windows.end();
 }
 
 bool answers(HWND window) {

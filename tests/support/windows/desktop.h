@@ -76,6 +76,10 @@ std::string window_class(HWND window);
 std::vector<HWND> child_windows(HWND parent, std::string_view class_name = {});
 // The first of them with that text; null when there is none.
 HWND child_with_text(HWND parent, std::string_view text);
+// The top-level windows, shown or not, from the front to the back.
+std::vector<HWND> windows_front_to_back();
+// Whether both are top-level windows and `front` lies in front of `back`.
+bool lies_in_front_of(HWND front, HWND back);
 // Success once the window's text reads `text`, such as the title of a frame whose KPL reports to the test through it;
 // a failure that quotes what the window reads when it still does not after wait_until's time.
 [[nodiscard]] ::testing::AssertionResult text_becomes(HWND window, std::string_view text);
