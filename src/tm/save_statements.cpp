@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::size_t bind_base_limit = 31;
 constexpr std::size_t bind_entry_limit = 32;
+// The characters of each piece in which a statement's text is built.
+constexpr std::size_t statement_piece_size = 40;
 constexpr std::string_view default_regeneration = "-default-";
 
 // Long column names of the statement being declared and executed, which bind by their index.
@@ -193,7 +195,7 @@ void write_where(TextBuilder& out, const Statement& statement) {
 }
 
 std::string insert_text(const Statement& statement) {
-    TextBuilder out(40);
+    TextBuilder out(statement_piece_size);
     out << "declare " << statement.cursor << " cursor for insert into " << statement.record.table;
     const ColumnList& list = statement.record.insert_list;
     std::vector<const tv_column_rec*> kept;
@@ -224,7 +226,7 @@ std::string insert_text(const Statement& statement) {
 }
 
 std::string update_text(const Statement& statement) {
-    TextBuilder out(40);
+    TextBuilder out(statement_piece_size);
     out << "declare " << statement.cursor << " cursor for update " << statement.record.table << " set ";
     const ColumnList& list = statement.record.update_list;
     bool first = true;
@@ -244,7 +246,7 @@ std::string update_text(const Statement& statement) {
 }
 
 std::string delete_text(const Statement& statement) {
-    TextBuilder out(40);
+    TextBuilder out(statement_piece_size);
     out << "declare " << statement.cursor << " cursor for delete from " << statement.record.table;
     write_where(out, statement);
     return out.take().value_or("");
@@ -365,7 +367,7 @@ std::optional<RowWhere> gen_row_where(tm_table_view_rec& record, SaveKind kind, 
     // The long bind names of the statement declared stay as it entered them.
     const std::vector<std::string> entered = std::exchange(long_bind_names, {});
     const ScopeExit restore([&entered] { long_bind_names = entered; });
-    TextBuilder out(40);
+    TextBuilder out(statement_piece_size);
     write_where(out, statement);
     std::optional<std::string> text = out.take();
     if (!text) return std::nullopt;
