@@ -32,8 +32,17 @@ protected:
     // From now on the desk keeps its data in that ODBC data source instead of its own file.
     void use_odbc(std::string_view source = "sqlite", CalledFrom = {});
     // From now on the desk starts from the host's shell in the host's folder `folder`, rather than in the test's
-    // folder.
-    void start_in(std::string folder) { folder_ = std::move(folder); }
+    // folder, by the run-time installed in the host's folder `installation` (empty: the build's).
+    void start_in(std::string folder, std::string installation = {}) {
+        folder_ = std::move(folder);
+        installation_ = std::move(installation);
+    }
+    // From now on the desk starts in the folder `folder` by the run-time `program`, as another program starts it, both
+    // named as a program here names them.
+    void start_from(std::string folder, std::string program) {
+        folder_ = std::move(folder);
+        program_file_ = std::move(program);
+    }
     // Starts the desk and waits for nothing.
     void launch();
     // What starts another desk in the same folder.
@@ -46,6 +55,10 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
+    // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
+    // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.
+    void names_alike_from_before(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
     void save_and_quit(HWND form, CalledFrom = {});
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and
@@ -168,6 +181,9 @@ protected:
     // Starts the desk, maximises the sales with F6 and opens the customer list over them in the report viewer, which
     // comes maximised, until the desk is idle; gives both windows.
     void open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom = {});
+    // Starts the desk, opens the sales with F6 until their chart shows, then the customer list in the report viewer,
+    // closes it and quits: a failure says what did not come.
+    void start_through_sales_and_a_report(CalledFrom = {});
     // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
     // failure that says which did not come.
     HWND new_order(CalledFrom = {}) const;
@@ -272,6 +288,8 @@ private:
     std::filesystem::path home_ = std::filesystem::current_path();
     ScratchDirectory directory_;
     std::string folder_;  // that the desk starts in; empty for the test's folder
+    std::string installation_;
+    std::string program_file_;  // that start_from names
     std::optional<Program> program_;
     HWND frame_ = nullptr;
     HWND customers_ = nullptr;
