@@ -1415,11 +1415,17 @@ int sm_bi_reinitialize() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     bi_ranges_merge(record->images.ranges);
+    const auto kept_for_a_rollback = [record](int occurrence) {
+        return std::ranges::any_of(record->uncommitted, [occurrence](bi_uncommitted_rec& kept) {
+            return kept.images.live(occurrence) != nullptr;
+        });
+    };
     for (auto& [serial, image] : record->images) {
         if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
         // The save deleted the row of an emptied key: its place holds no row of the database, and a row typed there
-        // is a new one.
-        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED) {
+        // is a new one. Not while a rollback may give the row back: the images kept for it follow the fetched rows.
+        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED &&
+            !kept_for_a_rollback(image.occurrence)) {
             remove_from_ranges(record->images.ranges, image.occurrence);
         }
     }

@@ -583,7 +583,8 @@ TEST_F(InvoicePreview, ComesBackMaximisedAfterClosingMaximised) {
     EXPECT_TRUE(wait_until([&] { return window_text(frame()).ends_with("[Report Viewer]"); })) << window_text(frame());
 
     PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer); }));
+    // Held while the viewer is restored, the frame counts as hidden until the viewer comes into view.
+    ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer) && IsWindowVisible(viewer); }));
     const std::vector<HWND> clients = child_windows(frame(), "MDIClient");
     ASSERT_EQ(clients.size(), 1u);
     RECT area{};
@@ -687,7 +688,7 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
             ASSERT_TRUE(viewer);
             if (size.viewer_restored) {
                 PostMessageA(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
-                ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer); }));
+                ASSERT_TRUE(wait_until([&] { return !IsZoomed(viewer) && IsWindowVisible(viewer); }));
             }
             ASSERT_NO_FATAL_FAILURE(way.close(viewer));
             ASSERT_NO_FATAL_FAILURE(viewer_gone());

@@ -280,6 +280,23 @@ void OrderDesk::quit(CalledFrom) {
     program_.reset();
 }
 
+void OrderDesk::names_alike_from_before(CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("alike", R"(
+    sql drop index customers_folded_name
+    sql insert into customers (customer_no, name, credit_limit) values (100, 'ALDER & FINCH ARCHITECTS', 1000)
+)")),
+              "alike\r\n");
+    launch();
+    ASSERT_TRUE(message_box_says(
+        "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 100: ALDER "
+        "& FINCH ARCHITECTS\n\nUntil",
+        "&OK"));
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 void OrderDesk::save_and_quit(HWND form, CalledFrom) {
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(closes(form)) << boxes_and_front(program());

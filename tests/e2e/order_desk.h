@@ -46,6 +46,10 @@ protected:
     void started(bool every_customer = true, CalledFrom = {});
     // Quits through the menu, says yes to the question, and waits for a clean end.
     void quit(CalledFrom = {});
+    // Gives the desk's database, on a server, what a database from before the key on the names in capitals may hold:
+    // no such key, and a customer ALDER & FINCH ARCHITECTS beside Alder & Finch Architects. Starts the desk and quits
+    // it first, so that it has made its tables, and again after, once it has said so as it starts, and marked it.
+    void names_alike_from_before(CalledFrom = {});
     // Saves the form with Ctrl+T, and quits once it has closed.
     void save_and_quit(HWND form, CalledFrom = {});
     // Types `limit` over the credit limit that has the keyboard on the customer `form`, saves and quits as above, and

@@ -1297,20 +1297,7 @@ TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSaved) {
 // once the first desk on it has said so: later starts find the names alike, and make no key. Before, the desk tried to
 // make the key at every start there, which waited for every save under way before it was refused.
 TEST_P(SharedServer, ADeskStartsWhileACustomerIsBeingSavedBesideNamesAlike) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("alike", R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit) values (100, 'ALDER & FINCH ARCHITECTS', 1000)
-)")),
-              "alike\r\n");
-    launch();
-    ASSERT_TRUE(message_box_says(
-        "These customers share a name in other capitals:\n\nCustomer 1: Alder & Finch Architects\nCustomer 100: ALDER "
-        "& FINCH ARCHITECTS\n\nUntil",
-        "&OK"));
-    ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(names_alike_from_before());
     ASSERT_NO_FATAL_FAILURE(starts_while_a_customer_is_saved(false));
     EXPECT_EQ(ask_database(reports_the_value("keys",
                                              "select count(*) from pg_indexes where indexname = "

@@ -165,17 +165,7 @@ TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothi
 // holds other new customers back. Its name looked for (2), its number taken (6), its name looked for again (2), the
 // row inserted, the list read again (3).
 TEST_P(StatementsSentToAServer, ANewCustomerBesideNamesAlikeHasItsNameLookedForAgainInsideTheSave) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
-    sql drop index customers_folded_name
-    sql insert into customers (customer_no, name, credit_limit) values (100, 'ALDER & FINCH ARCHITECTS', 1000)
-)")),
-              "kept\r\n");
-    launch();
-    ASSERT_TRUE(message_box_says("These customers share a name in other capitals:", "&OK"));
-    ASSERT_NO_FATAL_FAILURE(started(false));
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(names_alike_from_before());
     ASSERT_NO_FATAL_FAILURE(start_traced(false));
     std::size_t before = 0;
     const HWND form = new_customer_saved("Harbour Light Bakery", before);

@@ -3619,10 +3619,12 @@ TEST_P(ViewerGraph, ShowsAtOnceAndAnswersTheUser) {
         << "keys turn the page";
     const HWND window = sized_window(viewer());
     double_click(window, {40, -GetSystemMetrics(SM_CYCAPTION) / 2});
-    EXPECT_TRUE(wait_until([&] { return IsZoomed(window); })) << "the mouse maximises the viewer";
+    // Held while it is maximised, the frame counts as hidden until the viewer comes into view.
+    EXPECT_TRUE(wait_until([&] { return IsZoomed(window) && IsWindowVisible(window); }))
+        << "the mouse maximises the viewer";
     EXPECT_LT(GetTickCount() - started, answer_bound_ms);
     const std::vector<HWND> shown = top_windows_of(program());
-    EXPECT_EQ(shown, std::vector<HWND>{frame()}) << window_text(shown.back());
+    EXPECT_EQ(shown, std::vector<HWND>{frame()}) << (shown.empty() ? "none shows" : window_text(shown.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -3659,7 +3661,7 @@ PF7 = '^sm_rw_play_metafile("pages.rwm driver=html output=out.html overwrite")')
             << window_text(fields.front());
         EXPECT_LT(GetTickCount() - started, answer_bound_ms);
         const std::vector<HWND> shown = top_windows_of(program());
-        EXPECT_EQ(shown, std::vector<HWND>{frame()}) << window_text(shown.back());
+        EXPECT_EQ(shown, std::vector<HWND>{frame()}) << (shown.empty() ? "none shows" : window_text(shown.back()));
         if (key == VK_F3) keep_picture("pdf_saved_without_error");
     }
     const std::string pdf = read_file("out.pdf").value_or("");

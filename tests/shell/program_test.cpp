@@ -2079,6 +2079,25 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A split screen renamed while maximised, by a procedure of the screen in its pane, is named in the frame's caption in
+// one drawing too.
+TEST_F(Shell, AMaximisedSplitScreenRenamedIsNamedWholeInTheCaption) {
+    add_screen("inner",
+               "title = 'Inner'\nlines = 3\ncolumns = 10\n"
+               "kpl = '''\nproc rename_split\n    @screen(\"first\")->title = \"Renamed\"\n'''\n"
+               "[keys]\nPF9 = \"^rename_split\"\n");
+    start(split_screen("border = true\nstart_maximized = true", "inner"), small_frame());
+    HWND split = screen("Split");
+    ASSERT_TRUE(split);
+    ASSERT_TRUE(wait_until([&] { return IsZoomed(split) && window_text(frame()) == "test - [Split]"; }))
+        << window_text(frame());
+    ASSERT_TRUE(wait_until([&] { return !child_windows(split, "kovform").empty() && drawn_whole(split); }));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_top_changes_whole(frame(), {"a split screen renamed while maximised", [] { press_key(VK_F9); },
+                                           [&] { return window_text(frame()) == "test - [Renamed]"; }}));
+    EXPECT_EQ(window_text(split), "Renamed");
+}
+
 // Renamed while not maximised, the screen is listed by its new name too, and the frame's caption keeps its own.
 TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     ASSERT_TRUE(CopyFileA(KOV_MENU_TEXTS_LIBRARY, "menu_texts.dll", TRUE));
@@ -2090,6 +2109,51 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     ASSERT_TRUE(wait_until([&] { return window_text(main) == "Renamed"; })) << window_text(main);
     EXPECT_EQ(window_text(frame()), "test");
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
+}
+
+// Maximised by the window system, as its caption's double click and its system menu do it, a screen comes into view
+// maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window system, as the
+// maximised screen's button on the menu bar and its system menu do it, the frame's top changes whole. Before, the
+// window system drew the frame's caption blank before naming it and the screen's buttons on the bar one by one, as it
+// laid out the frame for the bar that they come to or leave, and the screen showed laid out for its old size.
+TEST_F(Shell, AScreenMaximisedAndRestoredByTheWindowSystemChangesTheFrameWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    start(main_screen, small_frame());
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    const auto commanded = [&](UINT command) { return [=] { PostMessageA(main, WM_SYSCOMMAND, command, 0); }; };
+    const std::pair<const char*, std::function<void()>> maximisings[] = {
+        {"by its caption's double click",
+         [&] {
+             double_click(main, {GetSystemMetrics(SM_CXSIZE) * 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
+         }},
+        {"by its system menu", commanded(SC_MAXIMIZE)},
+    };
+    const TopChange restorings[] = {
+        // As the bar's button tells the frame.
+        {"restored by its button on the bar", [&] { PostMessageA(frame(), WM_COMMAND, SC_RESTORE, 0); },
+         [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
+        {"restored by its system menu", commanded(SC_RESTORE),
+         [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
+    };
+    for (std::size_t road = 0; road < std::size(maximisings); ++road) {
+        const std::string context = std::string("maximised ") + maximisings[road].first + ": ";
+        ASSERT_TRUE(wait_until([&] { return !IsZoomed(main) && drawn_whole(main); })) << context;
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const auto maximised = [&] { return IsZoomed(main) && drawn_whole(main); };
+        const std::vector<MaximisedLook> looks =
+            maximised_looks_of(frame(), client, maximisings[road].second, maximised);
+        ASSERT_TRUE(wait_until(maximised)) << context;
+        ASSERT_TRUE(frame_title_becomes("test - [Main]")) << context << window_text(frame());
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen restored", .after = "the screen maximised", .context = context});
+        ASSERT_NO_FATAL_FAILURE(expect_top_changes_whole(frame(), restorings[road]));
+    }
 }
 
 }  // namespace

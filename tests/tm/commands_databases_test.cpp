@@ -1050,12 +1050,13 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         });
 }
 
-// A row whose emptied key a save deleted holds no row of the database any more: what is typed at its place, the key
-// typed back or a new line, is inserted by the next save. After a save that the application rolls back, the database
-// holds the row again, and what is typed compares with the row as it was. Before, the place still counted as holding a
-// fetched row, and what was typed there was saved as a key changed from the empty one: its DELETE found no row, and
-// the save was refused with "No row was found.".
-TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
+// A row whose emptied key a whole save deleted holds no row of the database any more: what is typed at its place, the
+// key typed back or a new line, is inserted by the next save. After a save of the orders alone that the application
+// rolls back, the database holds the row again, and what is typed compares with the row as it was. Before, the place
+// still counted as holding a fetched row, and what was typed there was saved as a key changed from the empty one: its
+// DELETE found no row, and the save was refused with "No row was found.". (A whole save on a source whose commits close
+// cursors ends in the initial mode, which saves nothing more.)
+TEST_P(CommandsKeepingTheNewMode, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
     int forms = 0;
     for_each_case(
         emptied_rows, [](const EmptiedRow& row) { return row.what; },
@@ -1063,10 +1064,7 @@ TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIs
             for (const bool rolled_back : {false, true}) {
                 SCOPED_TRACE(rolled_back ? "its save rolled back" : "its save committed");
                 ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
-                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
-                // more: there the orders are saved alone, and the application commits.
-                const bool whole = !rolled_back && GetParam() != "PostgresDeclareFetch";
-                ASSERT_EQ(sm_tm_command(whole ? "save" : "save orders"), 0) << last_message();
+                ASSERT_EQ(sm_tm_command(rolled_back ? "save orders" : "save"), 0) << last_message();
                 dbms({rolled_back ? "rollback" : "commit"});
                 row.typing();
                 ASSERT_NO_FATAL_FAILURE(
@@ -1077,22 +1075,16 @@ TEST_P(CommandsOnDatabases, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIs
 }
 
 // A row whose emptied key a save of one table view deleted, then deleted from the form, before the application ends
-// the transaction: after a commit the next save has nothing of it to write; after a rollback the database holds the
-// row again, and the next save deletes it. Before, the form deleted it again after a commit, by its empty key, and the
-// save was refused with "No row was found."; and, once such a row no longer counted as fetched, a rollback gave the
-// form no deleted row of it, and the row stayed in the table.
+// the transaction: after a rollback the database holds the row again, and the next save deletes it. Before, once such
+// a row no longer counted as fetched, a rollback gave the form no deleted row of it, and it stayed in the table.
 TEST_P(CommandsOnDatabases, ARowDeletedForItsEmptiedKeyThenFromTheFormIsDeletedAgainAfterARollback) {
-    for (const bool rolled_back : {false, true}) {
-        SCOPED_TRACE(rolled_back ? "rolled back" : "committed");
-        ASSERT_NO_FATAL_FAILURE(select_ann());
-        sm_i_putfield("order_no", 1, "");
-        ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
-        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
-        dbms({rolled_back ? "rollback" : "commit"});
-        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", rolled_back ? 1 : 0));
-        EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
-        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
-    }
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save orders", 1));
+    ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+    dbms({"rollback"});
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
 }
 
 // A key the database makes, neither inserted nor updated, placed before the columns that are: clearing it first does

@@ -1,4 +1,5 @@
 // Showing and activating screen windows, and which of them take input.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "mswin/screens/painting.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
+#include "mswin/shell/frame_drawing.h"
 #include "mswin/shell/mdi_client.h"
 #include "px/forms/form.h"
 #include "px/forms/sync.h"
@@ -175,10 +177,13 @@ void lay_out_for_new_size(const mw_screen_window_rec& record) {
 }
 
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
+// A maximised one comes with the frame's top; before one that is not, the frame's top is put whole: left to the window
+// system, its edge would be drawn again, in steps.
 void show_held_child(mw_screen_window_rec& record) {
     lay_out_for_new_size(record);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
+    if (!IsZoomed(record.window)) mw_frame_put_top();
     mw_form_paint_whole(record, WholePaint::with_frame_caption);
     mw_frame_draw_bars();
     mw_form_end_whole_paint(record);
@@ -244,6 +249,21 @@ bool mw_form_let_maximised_child_go(HWND window) {
     mw_mdi_client_hold(nullptr);
     SendMessageA(mw_context().client_wnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
     return true;
+}
+
+// Maximising or restoring a child, the window system gives the frame's bar the child's buttons or takes them away, sets
+// the frame's title past its procedure and lays the frame out again: the caption would show blank for a moment before
+// it is named, and the buttons come one by one, and the child would show laid out for its old size. The client is
+// held across the change instead, and the child comes into view drawn whole with the frame's top. Held already, the
+// client shows it as it is let go.
+LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::function<LRESULT()>& change) {
+    HWND window = record.window;
+    if (GetParent(window) != mw_context().client_wnd || mw_mdi_client_held()) return change();
+    mw_mdi_client_hold(nullptr);
+    const LRESULT answer = change();
+    mw_mdi_client_hold(window);
+    show_held_child(record);
+    return answer;
 }
 
 void mw_disable_screen_windows() {

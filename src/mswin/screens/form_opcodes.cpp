@@ -10,7 +10,6 @@
 #include "mswin/screens/painting.h"
 #include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
-#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/forms/form.h"
@@ -120,11 +119,8 @@ void apply_wallpaper(Record& record) {
     repaint(record);
 }
 
-void apply_title(Record& record) {
-    mw_window_set_text(record.window, px_form_get_title(*record.form));
-    // Windows names a maximised window in the frame's title only while it knows the window as the maximised one.
-    if (mw_is_mdi_child(record.window)) mw_frame_title_refresh();
-}
+// A maximised screen's window has the frame's title follow its own as its text is set.
+void apply_title(Record& record) { mw_window_set_text(record.window, px_form_get_title(*record.form)); }
 void apply_cursor(Record& record) { record.cursor = mw_form_cursor(record.form->memo.cursor, record.cursor); }
 void apply_icon(Record& record) { record.icon.mw_form_icon(record.window, record.form->memo.picture); }
 

@@ -21,6 +21,7 @@
 #include "mswin/input/type_ahead.h"
 #include "mswin/screens/control_notifications.h"
 #include "mswin/screens/painting.h"
+#include "mswin/screens/screen_window.h"
 #include "mswin/screens/scrolling.h"
 #include "mswin/services/status_times.h"
 #include "mswin/shell/mdi_client.h"
@@ -86,7 +87,7 @@ Answer on_system_command(mw_screen_window_rec& record, const WindowMessage& even
     const StatusTimesGoOn times;
     if (command != SC_MAXIMIZE && command != SC_RESTORE) return by_default(event);
     record.flags.set(ScreenWindowFlag::keep_content_size, app_flag(AppFlag::keep_content_size));
-    const LRESULT result = by_default(event);
+    const LRESULT result = mw_form_change_size_state(record, [&] { return by_default(event); });
     record.flags.clear(ScreenWindowFlag::keep_content_size);
     return result;
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "mswin/gdi/colors.h"
 #include "mswin/gdi/gdi_cache.h"
 #include "mswin/gdi/handles.h"
@@ -74,6 +76,9 @@ int mw_form_activate(px_form_rec* form);
 // place, and leaves it so unless that one came back restored from being hidden, as it was left. True when it holds the
 // client for that, which the caller lets go once the child has gone.
 bool mw_form_let_maximised_child_go(HWND window);
+// Maximises or restores the window by `change` (the window system's own, whose answer is given): an MDI child comes
+// into view in its new state drawn whole, with the frame's caption and menu bar.
+LRESULT mw_form_change_size_state(mw_screen_window_rec& record, const std::function<LRESULT()>& change);
 // Disables the windows of all screens, for a modal dialog; activating a form ends that.
 void mw_disable_screen_windows();
 

@@ -188,6 +188,8 @@ bool mw_frame_put_with_caption(HWND window, HDC picture) {
                {.active = caption_shows_active(frame), .menu_bar = true, .window = window, .picture = picture});
 }
 
+bool mw_frame_put_top() { return mw_frame_put_with_caption(nullptr, nullptr); }
+
 std::optional<LRESULT> mw_frame_caption_activated(HWND frame, WPARAM active, LPARAM update) {
     // Told to leave the frame unpainted, the window system does so itself.
     if (update == mw_caption_unpainted) return std::nullopt;

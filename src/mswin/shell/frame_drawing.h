@@ -20,6 +20,9 @@ namespace kov {
 // the window's name in the caption never shows over another window, nor the window under another's name. False, with
 // nothing drawn, where the frame's caption is not drawn in the classic way.
 bool mw_frame_put_with_caption(HWND window, HDC picture);
+// Puts the frame's caption and menu bar on the display in one drawing, for good: the window system leaves the frame's
+// top as it is, edge and all, where it would draw it again. False, with nothing drawn, as for the one above.
+bool mw_frame_put_top();
 
 // Tells WM_NCACTIVATE to leave the frame unpainted.
 inline constexpr LPARAM mw_caption_unpainted = -1;

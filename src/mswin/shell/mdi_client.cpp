@@ -298,6 +298,8 @@ void mw_mdi_client_hold(HWND shown_next) {
 
 HWND mw_mdi_client_held_for() { return client_held ? held_for : nullptr; }
 
+bool mw_mdi_client_held() { return client_held; }
+
 void mw_mdi_client_release() {
     held_for = nullptr;
     if (!std::exchange(client_held, false)) return;

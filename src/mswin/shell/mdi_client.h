@@ -24,6 +24,8 @@ void mw_mdi_client_release();
 void mw_frame_draw_bars();
 // The window that the client is held for; null while it is not held.
 HWND mw_mdi_client_held_for();
+// Whether the client is held, for a window or for none.
+bool mw_mdi_client_held();
 
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
