@@ -6,6 +6,8 @@
 #include <hpdf.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kov/report.h"
@@ -20,6 +22,7 @@
 #include "rw/pictures/pictures.h"
 #include "support/paths.h"
 #include "support/scratch_directory.h"
+#include "support/temporary_folder.h"
 
 namespace kov {
 namespace {
@@ -88,6 +91,29 @@ void install_chart_services() {
     };
 }
 
+// A case's folder, and its temporary folder, in memory where the host keeps a file system there. The replays make and
+// delete some three hundred files a round: on a disk whose file system gives no new file the place of one deleted in
+// the minutes before, and looks past each such place for every file it makes, they would pay for the files that an
+// earlier case, or any other program, deleted lately.
+class CaseFolder {
+public:
+    CaseFolder() : in_memory_(memory_folder()), scratch_() {}
+
+private:
+    static std::optional<test::TemporaryFolder> memory_folder() {
+#ifndef _WIN32
+        constexpr const char* shared_memory = "/dev/shm";
+        std::error_code unknown;
+        if (std::filesystem::is_directory(shared_memory, unknown))
+            return std::optional<test::TemporaryFolder>(std::in_place, shared_memory);
+#endif
+        return std::nullopt;
+    }
+
+    std::optional<test::TemporaryFolder> in_memory_;
+    test::ScratchDirectory scratch_;
+};
+
 void prepare() {
     static const bool ready = [] {
         rw_driver_list_init();
@@ -149,7 +175,7 @@ void make_metafile(int pages) {
 }
 
 void replay(benchmark::State& state, std::string_view driver, std::string_view output) {
-    test::ScratchDirectory scratch;
+    const CaseFolder folder;
     prepare();
     make_metafile(static_cast<int>(state.range(0)));
     const std::string invocation =
@@ -201,7 +227,7 @@ void write_plain_pdf(int pages) {
 }
 
 void Pdf_peer(benchmark::State& state) {
-    test::ScratchDirectory scratch;
+    const CaseFolder folder;
     prepare();
     for (auto _ : state) write_plain_pdf(static_cast<int>(state.range(0)));
 }

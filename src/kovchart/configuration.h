@@ -6,10 +6,8 @@
 
 namespace kov::chart {
 
-// The file whose presence says that `directory` holds the configuration, named so that the system reads it wherever
-// the installation is. The directory may end in a separator or not, and may be in the long form (\\?\...), whose
-// names the system takes exactly as written: no separator is doubled. A full name too long for the usual form is
-// given in the long form.
+// The file whose presence says that `directory` holds the configuration. The directory may end in a separator or not,
+// and may be in the long form (\\?\...), whose names the system takes exactly as written: no separator is doubled.
 std::string capabilities_file(std::string_view directory);
 
 }  // namespace kov::chart

@@ -17,6 +17,7 @@
 #include "kovchart/devices/image_map.h"
 #include "kovchart/drawing/colors.h"
 #include "kovchart/drawing/render.h"
+#include "long_paths/long_paths_win32.h"
 
 namespace kov::chart {
 namespace {
@@ -134,11 +135,8 @@ std::string configuration_directory() {
     }
 }
 
-// Through the wide call, which takes the long form beyond the usual length.
 bool has_file(const std::string& name) {
-    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(system_path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace

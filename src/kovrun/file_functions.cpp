@@ -10,6 +10,7 @@
 
 #include <kov/fields.h>
 
+#include "long_paths/long_paths_win32.h"
 #include "runtime/format.h"
 #include "runtime/scope_guard.h"
 #include "runtime/text.h"
@@ -28,15 +29,16 @@ std::string with_separator(std::string_view directory) {
 }
 
 std::vector<FoundEntry> find_entries(std::string_view directory) {
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((with_separator(directory) + "*.*").c_str(), &found);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(system_path(with_separator(directory) + "*.*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return {};
     const ScopeExit close([search] { FindClose(search); });
 
     std::vector<FoundEntry> entries;
     do {
-        if (std::string_view(found.cFileName) != ".") entries.push_back({found.cFileName, found.dwFileAttributes});
-    } while (FindNextFileA(search, &found));
+        if (std::wstring_view(found.cFileName) != L".")
+            entries.push_back({code_page_text(found.cFileName), found.dwFileAttributes});
+    } while (FindNextFileW(search, &found));
     return entries;
 }
 
@@ -51,7 +53,9 @@ size_t first_prefix_end(std::string_view path) {
 
 // 0, or the error number of the first directory that neither exists nor can be created.
 int create_path(const std::string& path) {
-    const auto create = [](const std::string& directory) { return _mkdir(directory.c_str()) == 0 ? 0 : errno; };
+    const auto create = [](const std::string& directory) {
+        return _wmkdir(system_path(directory).c_str()) == 0 ? 0 : errno;
+    };
     for (size_t end = first_prefix_end(path); end != std::string::npos; end = path.find('/', end + 1)) {
         const int error = create(path.substr(0, end));
         if (error != 0 && error != EEXIST && error != EACCES) return error;

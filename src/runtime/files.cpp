@@ -79,8 +79,7 @@ bool directory_exists(std::string_view path) { return os::path_kind(expand_path(
 bool names_a_device(std::string_view path) { return os::is_device(expand_path(path)); }
 bool remove_file(std::string_view path) {
     const std::string expanded = expand_path(path);
-    return os::path_kind(expanded) == os::PathKind::file && !os::is_device(expanded) &&
-           std::remove(expanded.c_str()) == 0;
+    return os::path_kind(expanded) == os::PathKind::file && !os::is_device(expanded) && os::delete_file(expanded);
 }
 bool rename_file(std::string_view from, std::string_view to) {
     return os::rename_over(expand_path(from), expand_path(to));

@@ -48,6 +48,7 @@ bool try_lock_for_writing(std::FILE* file);
 // The file an open stream is on; none where the system does not tell (some network file systems).
 std::optional<FileIdentity> file_identity(std::FILE* file);
 bool rename_over(const std::string& from, const std::string& to);
+bool delete_file(const std::string& path);
 // What became of the files in a replacement.
 struct Replacement {
     enum class Outcome {

@@ -82,6 +82,7 @@ std::optional<FileIdentity> file_identity(std::FILE* file) {
     return FileIdentity{.volume = static_cast<uint64_t>(status.st_dev), .index = static_cast<uint64_t>(status.st_ino)};
 }
 bool rename_over(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool delete_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 Replacement replace_keeping(const std::string& from, const std::string& to) {
     // Where the rights cannot be set (a file system without them), the file still takes the place.
     struct stat replaced {};

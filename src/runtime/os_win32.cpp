@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "long_paths/long_paths_win32.h"
 #include "runtime/file_name.h"
 #include "runtime/os.h"
 #include "runtime/os_win32_calls.h"
@@ -40,9 +41,9 @@ std::string with_long_form_kept(std::string path) {
 
 // Made with a handle that lets others delete the file while it is open.
 int create_deletable(const std::string& path) {
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
     if (descriptor < 0) CloseHandle(file);
@@ -60,20 +61,22 @@ OVERLAPPED writers_byte() {
 
 File open_file(const std::string& path, const char* mode) {
     // "N": programs that we start must not inherit the file and keep it open.
-    return File(path.empty() ? nullptr : _fsopen(path.c_str(), (std::string(mode) + "N").c_str(), _SH_DENYNO));
+    if (path.empty()) return nullptr;
+    const std::string flags = std::string(mode) + "N";
+    return File(_wfsopen(system_path(path).c_str(), std::wstring(flags.begin(), flags.end()).c_str(), _SH_DENYNO));
 }
 
 File create_new_file(const std::string& path, WhileOpen others) {
-    const int descriptor =
-        others == WhileOpen::deletable
-            ? create_deletable(path)
-            : _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const int descriptor = others == WhileOpen::deletable
+                               ? create_deletable(path)
+                               : _wopen(system_path(path).c_str(),
+                                        _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) return nullptr;
     File file(_fdopen(descriptor, "w+b"));
     if (!file) _close(descriptor);
     return file;
 }
-// A kept file is made by _open, which shares it for reading and writing only: nobody deletes it while it is open.
+// A kept file is made by _wopen, which shares it for reading and writing only: nobody deletes it while it is open.
 bool kept_files_may_go_while_open() { return false; }
 
 bool seek(std::FILE* file, int64_t offset, int whence) { return _fseeki64(file, offset, whence) == 0; }
@@ -100,7 +103,7 @@ int64_t file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
 
 std::optional<FileStamp> file_stamp(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     const auto ticks = [](const FILETIME& time) {
         return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
     };
@@ -139,14 +142,17 @@ std::optional<FileIdentity> file_identity(std::FILE* file) {
 }
 
 bool rename_over(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return MoveFileExW(system_path(from).c_str(), system_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
+bool delete_file(const std::string& path) { return DeleteFileW(system_path(path).c_str()); }
 ReplaceCalls& replace_calls_in_use() {
     static ReplaceCalls calls{
         .replace =
             [](const std::string& replaced, const std::string& replacement, const std::string& backup) {
-                return ReplaceFileA(replaced.c_str(), replacement.c_str(), backup.c_str(),
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+                return ReplaceFileW(system_path(replaced).c_str(), system_path(replacement).c_str(),
+                                    system_path(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                    nullptr) != FALSE;
             },
         .move = rename_over,
     };
@@ -161,13 +167,14 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
     // Full names: not every system takes relative ones here.
     const std::string target = full_path(to);
     const std::string incoming = full_path(from);
+    const std::wstring target_name = system_path(target);
     WIN32_FILE_ATTRIBUTE_DATA standing{};
-    const bool stood = GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &standing);
+    const bool stood = GetFileAttributesExW(target_name.c_str(), GetFileExInfoStandard, &standing);
     const DWORD kept = stood ? standing.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
     const bool stood_empty = stood && standing.nFileSizeHigh == 0 && standing.nFileSizeLow == 0;
     // A file that another program holds open is not given up: asked first, since a replacement that fails on it may
     // leave a file of the system's own beside it.
-    const HANDLE held = CreateFileA(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE held = CreateFileW(target_name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
@@ -177,8 +184,8 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
     const auto has_file = [](const std::string& path) { return path_kind(path) == PathKind::file; };
     const auto carry_attributes = [&] {
         // Not every system carries the attributes over, and a rename never does.
-        if (kept != INVALID_FILE_ATTRIBUTES && (GetFileAttributesA(target.c_str()) & carried) != (kept & carried))
-            SetFileAttributesA(target.c_str(), (kept & carried) != 0 ? kept & carried : FILE_ATTRIBUTE_NORMAL);
+        if (kept != INVALID_FILE_ATTRIBUTES && (GetFileAttributesW(target_name.c_str()) & carried) != (kept & carried))
+            SetFileAttributesW(target_name.c_str(), (kept & carried) != 0 ? kept & carried : FILE_ATTRIBUTE_NORMAL);
         return Replacement{Outcome::replaced};
     };
     // Where no file stands yet, the name alone is taken; and so where no name can be made for the old file.
@@ -207,7 +214,7 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
     // The name holds the empty file made for it, not the old one, where another program deleted that meanwhile: then
     // nothing takes the target's name, unless the old file was empty too.
     WIN32_FILE_ATTRIBUTE_DATA left{};
-    const bool left_empty = GetFileAttributesExA(old_name.c_str(), GetFileExInfoStandard, &left) &&
+    const bool left_empty = GetFileAttributesExW(system_path(old_name).c_str(), GetFileExInfoStandard, &left) &&
                             left.nFileSizeHigh == 0 && left.nFileSizeLow == 0;
     if (left_empty && !stood_empty) {
         remove_file(old_name);
@@ -219,8 +226,9 @@ Replacement replace_keeping(const std::string& from, const std::string& to) {
 
 bool same_file(const std::string& one, const std::string& other) {
     const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-        const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE file =
+            CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         const ScopeExit close([file] { CloseHandle(file); });
         return GetFileInformationByHandle(file, &information) != FALSE;
@@ -237,8 +245,9 @@ bool same_file(const std::string& one, const std::string& other) {
 }
 
 uint32_t name_count(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     const ScopeExit close([file] { CloseHandle(file); });
     // The count alone: the whole information also asks the volume's driver for its serial number, which costs more
@@ -249,23 +258,23 @@ uint32_t name_count(const std::string& path) {
 }
 
 PathKind path_kind(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::directory : PathKind::file;
 }
 
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
     std::vector<DirectoryEntry> entries;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(join_path(path, "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(system_path(join_path(path, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;  // the root of an empty drive
         return std::nullopt;
     }
     const ScopeExit close([&] { FindClose(search); });
     do {
-        entries.push_back({found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(search, &found));
+        entries.push_back({code_page_text(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
     return entries;
 }
 
@@ -275,21 +284,27 @@ std::optional<std::string> current_directory() {
     return with_long_form_kept(std::move(path));
 }
 
-bool change_directory(const std::string& path) { return SetCurrentDirectoryA(path.c_str()); }
+bool change_directory(const std::string& path) { return SetCurrentDirectoryW(system_path(path).c_str()); }
 
 std::string full_path(const std::string& path) {
     // The system's own resolution takes the prefix of a current folder in the long form away.
     if (const std::optional<std::string> directory = current_directory()) {
         if (std::optional<std::string> full = full_path_in_long_form(*directory, path)) return *std::move(full);
     }
-    const std::string full =
-        fetch_text([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
-    return full.empty() ? path : full;
+    const std::wstring asked = system_path(path);
+    // Asked with no room, it answers the room that the path takes.
+    std::wstring full(GetFullPathNameW(asked.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length =
+        full.empty() ? 0 : GetFullPathNameW(asked.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    return path_as_asked(full, path);
 }
 
 std::string final_path(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return full_path(path);
     const ScopeExit close([file] { CloseHandle(file); });
     const std::string found = fetch_text([file](char* buffer, DWORD size) {
@@ -310,7 +325,13 @@ namespace {
 
 // The long form of a path that exists; empty where it does not.
 std::string long_form_of(const std::string& path) {
-    return fetch_text([&](char* buffer, DWORD size) { return GetLongPathNameA(path.c_str(), buffer, size); });
+    const std::wstring asked = system_path(path);
+    std::wstring found(GetLongPathNameW(asked.c_str(), nullptr, 0), L'\0');
+    const DWORD length =
+        found.empty() ? 0 : GetLongPathNameW(asked.c_str(), found.data(), static_cast<DWORD>(found.size()));
+    if (length == 0 || length >= found.size()) return {};
+    found.resize(length);
+    return path_as_asked(found, path);
 }
 
 std::wstring wide_of(std::string_view text, UINT code_page) {
@@ -372,17 +393,18 @@ bool same_name(std::string_view one, std::string_view other) {
 // that begin with `start`; none where the folder cannot be read so, or where a name is not one of the code page's.
 std::optional<std::vector<std::string>> file_names_starting(std::string_view folder, std::string_view start) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((std::string(folder) + std::string(start) + "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(system_path(std::string(folder) + std::string(start) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
         return std::nullopt;
     }
     const ScopeExit close([&] { FindClose(search); });
     do {
-        if (std::string_view(found.cFileName).find('?') != std::string_view::npos) return std::nullopt;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
+        std::string name = code_page_text(found.cFileName);
+        if (name.find('?') != std::string::npos) return std::nullopt;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(std::move(name));
+    } while (FindNextFileW(search, &found));
     return names;
 }
 
@@ -506,14 +528,13 @@ std::optional<std::string> ini_value(const std::string& section, const std::stri
     return value;
 }
 
-void* load_module(const std::string& name) { return LoadLibraryA(name.c_str()); }
+void* load_module(const std::string& name) { return LoadLibraryW(system_path(name).c_str()); }
 void* module_entry(void* module, const std::string& name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name.c_str()));
 }
 std::string module_path(void* module) {
-    std::string path(MAX_PATH, '\0');
-    path.resize(GetModuleFileNameA(static_cast<HMODULE>(module), path.data(), MAX_PATH));
-    return path;
+    return fetch_text(
+        [module](char* buffer, DWORD size) { return GetModuleFileNameA(static_cast<HMODULE>(module), buffer, size); });
 }
 void unload_module(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 int last_error() { return static_cast<int>(GetLastError()); }

@@ -8,7 +8,6 @@ namespace kov::chart {
 namespace {
 
 TEST(Configuration, TheCapabilitiesFileIsNamedSoThatTheSystemFindsItWhereverTheInstallationIs) {
-    const std::string deep = "\\" + std::string(250, 'd');
     const struct {
         std::string directory, file;
     } cases[] = {
@@ -22,12 +21,6 @@ TEST(Configuration, TheCapabilitiesFileIsNamedSoThatTheSystemFindsItWhereverTheI
         {"\\\\?\\C:\\kovrun\\", "\\\\?\\C:\\kovrun\\chartcap"},
         {"\\\\server\\share\\kovrun\\", "\\\\server\\share\\kovrun\\chartcap"},
         {"\\\\?\\UNC\\server\\share\\kovrun\\", "\\\\?\\UNC\\server\\share\\kovrun\\chartcap"},
-        // Too long for the usual form.
-        {"C:" + deep, "\\\\?\\C:" + deep + "\\chartcap"},
-        {"C:/" + deep.substr(1) + "/", "\\\\?\\C:\\" + deep.substr(1) + "\\chartcap"},
-        {"\\\\server\\share" + deep, "\\\\?\\UNC\\server\\share" + deep + "\\chartcap"},
-        {"\\\\?\\unix" + deep + "\\", "\\\\?\\unix" + deep + "\\chartcap"},
-        {deep.substr(1) + deep, deep.substr(1) + deep + "\\chartcap"},
     };
     for (const auto& [directory, file] : cases) EXPECT_EQ(capabilities_file(directory), file) << directory;
 }

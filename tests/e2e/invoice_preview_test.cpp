@@ -1,6 +1,7 @@
 // The reports in the viewer: the invoice shown from the order screen and the customer list from the File menu, printed
 // on the test printer, saved as PDF, left by closing.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -707,6 +708,18 @@ protected:
     void SetUp() override {
         if (GetParam() != "Kdb") use_odbc(GetParam() == "Sqlite" ? "sqlite" : "postgres");
     }
+
+    // Moves Alder & Finch Architects from Portland to `city` through the customer form: the city, the sixth field,
+    // typed over and saved.
+    void alder_and_finch_moved_to(std::string_view city) {
+        const HWND form = found_customer_opened("alder", "Customer 1", "Alder & Finch Architects");
+        ASSERT_TRUE(form);
+        for (int field = 1; field < 6; ++field) press_on_keyboard(VK_TAB);
+        ASSERT_TRUE(focus_shows("Portland"));
+        ASSERT_TRUE(retyped(city));
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    }
 };
 
 TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
@@ -721,6 +734,173 @@ TEST_P(CustomerList, ShowsEveryCityAndSavesAndPrintsIt) {
     ASSERT_NO_FATAL_FAILURE(print());
     ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_TRUE(status_says("Type part of a name"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The list groups the customers by their cities' letters and orders each city's customers by their names' letters,
+// whatever their capitals or accents, as the list on the screen orders the names, the same on every store: customers
+// whom another program wrote, and a city that the desk saves. A store's own order would put small letters and
+// accented ones after every capital, and make two cities of "salem" and "Salem".
+TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // The desk's code page writes an E with an acute accent so.
+    const std::string eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      evry =
+                          "\xc9"
+                          "vry";
+    struct Written {
+        const char* name;
+        std::string city;  // empty for none
+    };
+    const std::vector<Written> written = {
+        {"Zeta Books", "Eugene"},    {"Harbor Books West", "Fresno"},
+        {"Harbor Books", "Fresno"},  {"Sequoia Deli", "Salem"},
+        {"deVries Bakery", "salem"}, {eclair.c_str(), "Salem"},
+        {"Atelier Nord", evry},      {"Nomad Supply", ""},
+    };
+    // Beside the sample's first customer, Alder & Finch Architects in Portland: written with the search key, by which
+    // the desk finds them, but none of the list's.
+    std::string statements = "\n    sql delete from customers where customer_no > 1";
+    for (size_t at = 0; at < written.size(); ++at) {
+        const Written& customer = written[at];
+        std::string key = customer.name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements += "\n    sql insert into customers (customer_no, name, city, credit_limit, search_key) values (" +
+                      std::to_string(at + 2) + ", '" + customer.name + "', " +
+                      (customer.city.empty() ? std::string("null") : "'" + customer.city + "'") + ", 1000, '" + key +
+                      "')";
+    }
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started(false));
+    ASSERT_TRUE(shows(customers(), "9 found"));
+
+    // The cities' headings and the customers' names, as the page shows them from its top down.
+    std::vector<std::string> wanted;
+    for (const Written& customer : written) wanted.emplace_back(customer.name);
+    for (const char* shown :
+         {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM", "No city given"})
+        wanted.emplace_back(shown);
+    wanted.push_back(evry);
+    const auto page_reads = [&] {
+        std::vector<std::pair<RECT, std::string>> shown;
+        for (HWND window : child_windows(GetForegroundWindow())) {
+            std::string text = shown_text(window);
+            if (!IsWindowVisible(window) || std::ranges::find(wanted, text) == wanted.end()) continue;
+            RECT place{};
+            GetWindowRect(window, &place);
+            shown.emplace_back(place, std::move(text));
+        }
+        std::ranges::sort(shown, [](const auto& one, const auto& other) {
+            return std::pair(one.first.top, one.first.left) < std::pair(other.first.top, other.first.left);
+        });
+        std::vector<std::string> texts;
+        for (auto& [place, text] : shown) texts.push_back(std::move(text));
+        return texts;
+    };
+    const auto lists = [&](const std::vector<std::string>& expected) {
+        if (wait_until([&] { return page_reads() == expected; })) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the page reads";
+        for (const std::string& text : page_reads()) failure << " | " << text;
+        return failure;
+    };
+    const auto listed = [&](const std::vector<std::string>& expected) {
+        press_on_keyboard('F', {VK_MENU});
+        press_on_keyboard('L');
+        ASSERT_TRUE(status_says("Page 1 of 1"));
+        EXPECT_TRUE(lists(expected));
+        ASSERT_NO_FATAL_FAILURE(close_viewer());
+    };
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord",
+                                    "Fresno", "Harbor Books", "Harbor Books West", "Portland",
+                                    "Alder & Finch Architects", "salem", "deVries Bakery", eclair, "Sequoia Deli"}));
+
+    // Alder & Finch Architects moved to SALEM by the desk. The city's heading is then theirs, the first of its
+    // customers.
+    ASSERT_NO_FATAL_FAILURE(alder_and_finch_moved_to("SALEM"));
+    ASSERT_NO_FATAL_FAILURE(
+        listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
+                "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A database that an earlier desk made keeps its customers without the list's keys. The desk gives them the keys'
+// columns as it starts, on the desk's own file, to whose tables the built-in database adds no column, by moving the
+// customers over to a table of the new form: every customer is kept as they were, and the desk then saves them and
+// prints the list, which groups a city that the desk saves in other capitals with the city as the older desk kept it.
+// Before, such a file could save no customer and print no list.
+TEST_P(CustomerList, AnEarlierDesksCustomersAreKeptAndSavedAndListed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    const bool own_file = GetParam() == "Kdb";
+    const std::string text = own_file ? "char" : "varchar", day = own_file ? "datetime" : "timestamp",
+                      amount = own_file ? "double" : "numeric(12,2)";
+    // The customers' table as the earlier desk made it, the sample's customers in it.
+    const std::string columns =
+        "customer_no, name, contact, phone, email, street, city, since, credit_limit, terms, "
+        "on_hold, by_email, note, search_key";
+    const std::string earlier =
+        "customer_no int not null primary key, name " + text + " (40) not null unique, contact " + text +
+        " (30), phone " + text + " (10), email " + text + " (40), street " + text + " (40), city " + text +
+        " (20), since " + day + ", credit_limit " + amount + ", terms " + text +
+        " (16), on_hold int, by_email int, note " + text + " (600), search_key " + text + " (92)";
+    ASSERT_EQ(
+        ask_database(reports_once_committed(
+            "made as before", "\n    sql create table customers_before (" + earlier +
+                                  ")\n    sql insert into "
+                                  "customers_before select " +
+                                  columns +
+                                  " from customers\n    sql drop table "
+                                  "customers\n    sql create table customers (" +
+                                  earlier +
+                                  ")\n    sql insert into "
+                                  "customers select * from customers_before\n    sql drop table customers_before\n")),
+        "made as before\r\n");
+    // Every customer, two lines each, as the earlier desk kept them.
+    const std::string every_customer =
+        "proc check()\n    vars no[20], name[20](40), contact[20](30), phone[20](10), email[20](40), street[20](40), "
+        "\\\n"
+        "        city[20](20), since[20](20), limit[20], terms[20](16), hold[20], mail[20], note[20](255), "
+        "key[20](92)\n"
+        "    vars row\n"
+        "    dbms alias no, name, contact, phone, email, street, city, since, limit, terms, hold, mail, note, key\n"
+        "    sql select " +
+        columns +
+        " from customers order by customer_no\n    dbms alias\n"
+        "    for row = 1 while row <= 20 && no[row] != \"\" step 1\n    {\n"
+        "        call report(no[row] ## \"|\" ## name[row] ## \"|\" ## contact[row] ## \"|\" ## phone[row] ## \"|\" ## "
+        "\\\n"
+        "            email[row] ## \"|\" ## street[row] ## \"|\" ## city[row] ## \"|\" ## since[row])\n"
+        "        call report(limit[row] ## \"|\" ## terms[row] ## \"|\" ## hold[row] ## \"|\" ## mail[row] ## \"|\" ## "
+        "\\\n"
+        "            note[row] ## \"|\" ## key[row])\n    }\n";
+    const std::string kept = ask_database(every_customer);
+    ASSERT_EQ(std::ranges::count(kept, '\n'), 32) << kept;
+
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started());
+    EXPECT_EQ(ask_database(every_customer), kept);
+    // The desk's own file moved them through a copy, which is gone.
+    EXPECT_EQ(ask_database("proc check()\n    call report(\"copy \" ## (copy_found() == 1))\n\nproc copy_found()\n"
+                           "    vars status\n    dbms retvar status\n    sql select count(*) from customers_moved\n"
+                           "    return 1\n"),
+              "copy 0\r\n");
+
+    // Alder & Finch Architects moved to BOISE, where Cedar Ridge School is, by the desk.
+    ASSERT_NO_FATAL_FAILURE(alder_and_finch_moved_to("BOISE"));
+    EXPECT_EQ(ask_database(reports_the_value("city(20)", "select city from customers where customer_no = 1")),
+              "BOISE\r\n");
+    press_on_keyboard('F', {VK_MENU});
+    press_on_keyboard('L');
+    ASSERT_TRUE(status_says("Page 1 of 1"));
+    // The city's heading is its first customer's; one city of two customers, not two of one.
+    EXPECT_TRUE(page_shows("16 customers in all"));
+    ASSERT_TRUE(page_shows("BOISE"));
+    for (HWND window : child_windows(GetForegroundWindow())) EXPECT_NE(shown_text(window), "Boise");
+    ASSERT_NO_FATAL_FAILURE(close_viewer());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -159,8 +159,11 @@ std::string OrderDesk::desk_command() { return program_line("customers"); }
 void OrderDesk::launch() {
     if (folder_.empty()) {
         program_.emplace(desk_command());
+    } else if (!program_file_.empty()) {
+        program_.emplace('"' + program_file_ + "\" customers", folder_);
     } else {
-        program_.emplace(FromHost{folder_, dist_dir() + "/kovrun.exe", {"customers"}});
+        program_.emplace(
+            FromHost{folder_, (installation_.empty() ? dist_dir() : installation_) + "/kovrun.exe", {"customers"}});
     }
 }
 
@@ -837,6 +840,20 @@ void OrderDesk::open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, Call
         return viewer && IsWindowVisible(viewer) && IsZoomed(viewer);
     }));
     ASSERT_TRUE(went_idle(*program_, "once the viewer shows"));
+}
+
+void OrderDesk::start_through_sales_and_a_report(CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(window_text(frame_).starts_with("Order Desk - ")) << window_text(frame_);
+    ASSERT_TRUE(sales_by_f6());
+    EXPECT_TRUE(wait_until([&] { return sales_chart(frame_) || program_->window("#32770"); }))
+        << "the sales show no chart; " << desk_state(*program_);
+    choose_on_keyboard('F', 'L');
+    EXPECT_TRUE(wait_until([&] { return child_with_text(frame_, "Report Viewer") != nullptr; }))
+        << "no report in the viewer; " << desk_state(*program_);
+    ASSERT_TRUE(went_idle(*program_, "once the viewer shows"));
+    choose_on_keyboard('F', 'C');
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 HWND sales_window(HWND frame) { return child_with_text(frame, "Sales"); }

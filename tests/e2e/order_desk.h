@@ -32,8 +32,17 @@ protected:
     // From now on the desk keeps its data in that ODBC data source instead of its own file.
     void use_odbc(std::string_view source = "sqlite", CalledFrom = {});
     // From now on the desk starts from the host's shell in the host's folder `folder`, rather than in the test's
-    // folder.
-    void start_in(std::string folder) { folder_ = std::move(folder); }
+    // folder, by the run-time installed in the host's folder `installation` (empty: the build's).
+    void start_in(std::string folder, std::string installation = {}) {
+        folder_ = std::move(folder);
+        installation_ = std::move(installation);
+    }
+    // From now on the desk starts in the folder `folder` by the run-time `program`, as another program starts it, both
+    // named as a program here names them.
+    void start_from(std::string folder, std::string program) {
+        folder_ = std::move(folder);
+        program_file_ = std::move(program);
+    }
     // Starts the desk and waits for nothing.
     void launch();
     // What starts another desk in the same folder.
@@ -172,6 +181,9 @@ protected:
     // Starts the desk, maximises the sales with F6 and opens the customer list over them in the report viewer, which
     // comes maximised, until the desk is idle; gives both windows.
     void open_viewer_over_maximised_sales(HWND& sales, HWND& viewer, CalledFrom = {});
+    // Starts the desk, opens the sales with F6 until their chart shows, then the customer list in the report viewer,
+    // closes it and quits: a failure says what did not come.
+    void start_through_sales_and_a_report(CalledFrom = {});
     // F4 opens a new order for the selected customer. The form once its reference has the keyboard, or null with a
     // failure that says which did not come.
     HWND new_order(CalledFrom = {}) const;
@@ -276,6 +288,8 @@ private:
     std::filesystem::path home_ = std::filesystem::current_path();
     ScratchDirectory directory_;
     std::string folder_;  // that the desk starts in; empty for the test's folder
+    std::string installation_;
+    std::string program_file_;  // that start_from names
     std::optional<Program> program_;
     HWND frame_ = nullptr;
     HWND customers_ = nullptr;

@@ -27,6 +27,7 @@
 #include "runtime/files.h"
 #include "runtime/non_copyable.h"
 #include "runtime/text.h"
+#include "support/paths.h"
 #include "support/windows/picture.h"
 
 namespace kov::test {
@@ -1388,7 +1389,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             written_by_another_program("proc check()\n    sql insert into customers values (" + number + ", '" + name +
                                        "', 'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '" + day() +
-                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "')\n" + more +
+                                       "', 3000, 'Net 30 days', 0, 0, NULL, '" + key + "', NULL, NULL)\n" + more +
                                        "    dbms commit\n    call report(\"written\")\n"));
         ASSERT_NO_FATAL_FAILURE(start(false));
         ASSERT_TRUE(search(word, "1 found"));
@@ -3890,22 +3891,53 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
 
 class CustomerSearch : public OnStore {};
 
-// Where one read does not bring every customer, those that it brings are the first by their names as the list orders
-// them, on every store: a name that begins with a small letter is among them. Before, the read went by the store's own
-// order of the names, which on the desk's own file, SQLite and the tests' PostgreSQL puts every capital first: aardvark
-// books, the first of the list, was left out.
+// Where one read does not bring every customer, those that it brings are the first of the list's own order, on every
+// store: by the names' letters whatever their capitals or accents, a name before the same name with more after it, and
+// customers whom another program wrote without keys among them. Here 990 Able customers, the sample's first seven and
+// four that another program wrote come before Harbor Books, the thousandth. Before, the read went by the search key:
+// the name in capitals, accents kept, and the contact after it. Abaco Books with its accented capital came after every
+// plain letter, Harbor Books West before Harbor Books (contact Zed), and aaron books, written without a key, first on
+// the desk's own file and SQLite and last on PostgreSQL.
 TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
     ASSERT_EQ(ask_database(adding_a_thousand_customers(true)), "added\r\n");
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
-    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values \
-        (2000, 'aardvark books', 1000, 0, 'AARDVARK BOOKS  ')
-)")),
-              "kept\r\n");
+    // The desk's code page writes an A with an acute accent so.
+    const std::string abaco =
+        "\xc1"
+        "baco Books";
+    ASSERT_EQ(
+        ask_database(reports_once_committed(
+            "kept",
+            "\n    sql delete from customers where customer_no >= 1090 and customer_no < 1100\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold) values \\\n"
+            "        (2000, 'aaron books', 1000, 0)\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values \\\n"
+            "        (2001, '" +
+                abaco +
+                "', 1000, 0, '\xc1"
+                "BACO BOOKS')\n"
+                "    sql insert into customers (customer_no, name, contact, credit_limit, on_hold, \\\n"
+                "        search_key) values (2002, 'Harbor Books', 'Zed Hale', 1000, 0, 'HARBOR BOOKS ZED HALE')\n"
+                "    sql insert into customers (customer_no, name, contact, credit_limit, on_hold, \\\n"
+                "        search_key) values (2003, 'Harbor Books West', 'Amy Hale', 1000, 0, \\\n"
+                "        'HARBOR BOOKS WEST AMY HALE')\n")),
+        "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
-    EXPECT_TRUE(counts(customers(), "1000 of 1017 listed"));
-    EXPECT_TRUE(shows(customers(), "Orders of aardvark books"));
+    EXPECT_TRUE(counts(customers(), "1000 of 1010 listed"));
+    EXPECT_TRUE(shows(customers(), "Orders of aaron books"));
+    // The numbers as the list shows them: aaron books, Abaco Books, Able 100 first; Granite Peak Outfitters (7) and
+    // Harbor Books last.
+    const auto reads = [] {
+        std::optional<std::string> read = read_from_desk("customers", "customer_no");
+        if (read && read->ends_with('\0')) read->pop_back();
+        return read && read->starts_with("2000\r\n2001\r\n100\r\n") && read->ends_with("\r\n7\r\n2002\r\n");
+    };
+    if (!wait_until(reads)) {
+        const std::string read = read_from_desk("customers", "customer_no").value_or("");
+        ADD_FAILURE() << "the list reads " << read.substr(0, 30) << " ... "
+                      << read.substr(read.size() - std::min<size_t>(read.size(), 30));
+    }
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4366,15 +4398,23 @@ public:
           host_("/tmp/kov-desk-" + std::to_string(std::hash<std::string>{}(here_))),
           made_(!here_.empty() && run_on_host({"/bin/rm", "-rf", host_}) &&
                 run_on_host({"/bin/cp", "-R", here_, host_})) {}
+    // With the run-time installed in its folder `installation`.
+    explicit HostCopy(const std::string& installation) : HostCopy() {
+        installed_ = host_ + "/" + installation;
+        made_ = made_ && run_on_host({"/bin/mkdir", "-p", installed_}) &&
+                run_on_host({"/bin/cp", "-R", host_path(dist_dir()) + "/.", installed_});
+    }
     ~HostCopy() { EXPECT_TRUE(run_on_host({"/bin/rm", "-rf", host_})); }
 
     const std::string& host() const { return host_; }
+    const std::string& installed() const { return installed_; }
     // Whether the folder holds the copy.
     bool made() const { return made_; }
 
 private:
     std::string here_;
     std::string host_;
+    std::string installed_;
     bool made_;
 };
 
@@ -4392,6 +4432,64 @@ TEST_F(OrderDesk, StartedInAFolderThatNoDriveShowsReadsItsSettings) {
     EXPECT_TRUE(window_text(frame()).starts_with("Order Desk - ")) << window_text(frame());
     ASSERT_NO_FATAL_FAILURE(quit());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "orders.db"));
+}
+
+// The run-time installed in a folder deeper than the usual length of a path, its program, libraries and configuration
+// named by more than 260 characters, the desk's folder a plain one (a current folder cannot be so deep, and Wine starts
+// a program in its Windows folder instead). Before, every file call of the run-time refused such a name: the desk found
+// no messages and could not start. Now it shows its customers, its sales with their chart and a report in the viewer,
+// and keeps its database in its folder.
+TEST_F(OrderDesk, InstalledDeeperThanTheUsualLengthOfAPathWorks) {
+    constexpr size_t usual_length = 260;
+    constexpr int levels = 6;
+    std::string installation = "installed";
+    for (int level = 0; level < levels; ++level) installation += "/" + std::string(40, 'a' + level);
+    const HostCopy copy(installation);
+    ASSERT_TRUE(copy.made());
+    const std::string folder = windows_name(copy.installed());
+    ASSERT_GT(folder.size(), usual_length) << folder;
+    start_in(copy.host(), copy.installed());
+    ASSERT_NO_FATAL_FAILURE(start_through_sales_and_a_report());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(windows_name(copy.host())) / "orders.db"));
+}
+
+// A share of the host's folder, \\server\share, as Wine gives one: a link in its prefix's folder of shares. It is taken
+// away with the object.
+class HostShare : NonCopyable {
+public:
+    HostShare(const std::string& share, const std::string& folder)
+        : link_(std::string(std::getenv("WINEPREFIX") ? std::getenv("WINEPREFIX") : "") + "/dosdevices/unc/" + server +
+                "/" + share),
+          made_(std::getenv("WINEPREFIX") && run_on_host({"/bin/mkdir", "-p", link_.substr(0, link_.rfind('/'))}) &&
+                run_on_host({"/bin/ln", "-sfn", folder, link_})),
+          name_("\\\\" + std::string(server) + "\\" + share) {}
+    ~HostShare() { EXPECT_TRUE(run_on_host({"/bin/rm", "-f", link_})); }
+
+    // \\server\share
+    const std::string& name() const { return name_; }
+    bool made() const { return made_; }
+
+private:
+    static constexpr const char* server = "kovserver";
+    std::string link_;
+    bool made_;
+    std::string name_;
+};
+
+// The run-time installed on a share, started by the share's name and by its long form: the desk shows its customers,
+// its sales with their chart and a report in the viewer. The desk's folder is a plain one: Wine starts no program in a
+// folder of a share (it says it cannot open the folder, and starts it in the Windows folder).
+TEST_F(OrderDesk, InstalledOnAShareWorks) {
+    const HostCopy copy("kovrun");
+    ASSERT_TRUE(copy.made());
+    const HostShare share("desk", copy.host());
+    ASSERT_TRUE(share.made());
+    const std::string here = std::filesystem::current_path().string();
+    for (const std::string& installation : {share.name(), "\\\\?\\UNC\\" + share.name().substr(2)}) {
+        SCOPED_TRACE(installation);
+        start_from(here, installation + "\\kovrun\\kovrun.exe");
+        ASSERT_NO_FATAL_FAILURE(start_through_sales_and_a_report());
+    }
 }
 
 // Orders are saved until the disk cannot take one: that save is reported, keeps the form with what the user typed,
@@ -4884,11 +4982,12 @@ TEST_F(OrderDesk, TheNumbersColumnIsAsWideAsTheNumbersListedAndTheNamesHaveTheRe
         << "the No. column is " << lines[0] << " pixels wide beside names of " << lines[1] - lines[0];
     ASSERT_NO_FATAL_FAILURE(quit());
 
-    ASSERT_EQ(ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
-                           "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
-                           "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND')\n    dbms commit\n"
-                           "    call report(\"written\")\n"),
-              "written\r\n");
+    ASSERT_EQ(
+        ask_database("proc check()\n    sql insert into customers values (2147483000, 'Northfield Grain', "
+                     "'Rosa Lane', '5415550111', NULL, '1 Quarry Road', 'Bend', '2026/12/30 00::00::00', 3000, "
+                     "'Net 30 days', 0, 0, NULL, 'NORTHFIELD GRAIN ROSA LANE BEND', NULL, NULL)\n    dbms commit\n"
+                     "    call report(\"written\")\n"),
+        "written\r\n");
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(search("northfield", "2 found"));
     EXPECT_TRUE(listed("Northfield Farms Cooperative of N...\r\nNorthfield Grain\r\n"));
@@ -5381,16 +5480,19 @@ protected:
 TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     ASSERT_NO_FATAL_FAILURE(written_by_another_program("proc check()\n" + widened() + R"(
     sql insert into customers values (123456789012345, 'Quarry Hill Dairy', 'Rosa Lane', '5415550111', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY HILL DAIRY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (123456789012346, 123456789012345, '2026-12-30', 'PO-16', 189, 15.12, 204.12)
     sql insert into orders values (123456789012345, 123456789012345, '2026-12-30', 'PO-15', 189, 15.12, 204.12)
     sql insert into orders values (12345678901, 123456789012345, '2026-12-29', 'PO-11', 189, 15.12, 204.12)
     sql insert into customers values (9223372036854775807, 'Quarry Lane Bakery', 'Rosa Lane', '555-0199ab', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY LANE BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (9223372036854775806, 9223372036854775807, '2026-12-30', 'PO-19', 189, 15.12, \
         204.12)
     sql insert into customers values (12345678901, 'Quarry Oak Farm', 'Rosa Lane', '5415550112', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY OAK FARM ROSA LANE BEND', \
+        NULL, NULL)
     sql insert into orders values (1000000000000000, 12345678901, '2026-12-28', 'PO-17', 189, 15.12, 204.12)
     dbms commit
     call report("written")
@@ -5456,7 +5558,8 @@ TEST_P(LongNumbers, ShowWholeAndThoseBeyondCountingAreRefusedByName) {
     // two, Quarry Mill Bakery.
     ASSERT_EQ(ask_database(R"(proc check()
     sql insert into customers values (9223372036854775806, 'Quarry Mill Bakery', 'Rosa Lane', '5415550113', NULL, \
-        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND')
+        '1 Quarry Road', 'Bend', '2026-12-30', 3000, 'Net 30 days', 0, 0, NULL, 'QUARRY MILL BAKERY ROSA LANE BEND', \
+        NULL, NULL)
     dbms commit
     call report("written")
 )"),

@@ -9,8 +9,10 @@
 #include <kov/keys.h>
 #include <kov/kpl.h>
 
+#include "long_paths/long_paths_win32.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
+#include "runtime/scope_guard.h"
 #include "support/scratch_directory.h"
 #include "support/screens.h"
 #include "support/session_test.h"
@@ -21,6 +23,7 @@ namespace {
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::StartsWith;
 using testing::UnorderedElementsAre;
 
 class FunctionList : public SessionTest, protected ScratchDirectory {
@@ -91,6 +94,25 @@ TEST_F(FunctionList, DirectoriesAreMadeAndListed) {
     EXPECT_THAT(list_of("listDirectory('missing', 'list')"), ElementsAre());
     EXPECT_EQ(evaluate("mkdirs('top/a.txt/sub')"), "-1");
     EXPECT_THAT(last_message(), HasSubstr(" creating directory: top/a.txt/sub. Please call support for help."));
+}
+
+// Paths longer than the usual form takes, which the narrow calls refuse.
+TEST_F(FunctionList, DirectoriesBeyondTheUsualLengthAreMadeAndListed) {
+    const std::string deep = "long/" + std::string(120, 'd');
+    const std::vector<std::string> folders{"long", deep, deep + "/" + std::string(120, 'e'),
+                                           deep + "/" + std::string(120, 'e') + "/" + std::string(60, 'f')};
+    const std::string file = folders.back() + "/b.txt";
+    const ScopeExit remove([&] {
+        DeleteFileW(system_path(file).c_str());
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            RemoveDirectoryW(system_path(*folder).c_str());
+    });
+    ASSERT_GT(file.size(), size_t{MAX_PATH});
+    EXPECT_EQ(evaluate("mkdirs('" + folders.back() + "')"), "0");
+    ASSERT_TRUE(replace_file(file, ""));
+    // The list's field is shorter than the names.
+    EXPECT_THAT(list_of("listDirectory('" + folders.back() + "', 'list')"), ElementsAre(StartsWith("long/d")));
+    EXPECT_THAT(list_of("getFolderList('" + folders.back() + "', 'list')"), ElementsAre(StartsWith("long/d")));
 }
 
 TEST_F(FunctionList, IniValuesComeFromEitherCopy) {

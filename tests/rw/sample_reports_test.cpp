@@ -1,4 +1,8 @@
 // The sample application's two reports, over its tables.
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "rw/report_fixture.h"
 #include "support/paths.h"
 
@@ -22,20 +26,34 @@ std::string five_in(const std::string& text) {
     return indented;
 }
 
+// The statement that keeps a customer as the desk does, with what the list orders them by: their city in capitals, or
+// "!" where they have none, and their name so.
+std::string customer_kept(int number, std::string_view name, std::string_view street, std::string_view city,
+                          int limit) {
+    const auto capitals = [](std::string_view text) {
+        std::string key(text);
+        for (char& letter : key) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+        return key;
+    };
+    return "sql insert into customers values (" + std::to_string(number) + ", '" + std::string(name) + "', '" +
+           std::string(street) + "', '" + std::string(city) + "', " + std::to_string(limit) + ", '" +
+           (city.empty() ? std::string("!") : capitals(city)) + "', '" + capitals(name) + "')";
+}
+
 class SampleReports : public ReportTest {
 protected:
     SampleReports() {
         sql({"sql create table products (code char(6), description char(30), price double)",
              "sql create table customers (customer_no int, name char(40), street char(40), city char(20), "
-             "credit_limit double)",
+             "credit_limit double, city_key char(24), name_key char(40))",
              "sql create table orders (order_no int, customer_no int, ordered datetime, reference char(20), "
              "net double, tax double, total double)",
              "sql create table order_lines (order_no int, line_no int, code char(6), quantity int, price double)",
              "sql insert into products values ('CH100', 'Task chair', 189)",
              "sql insert into products values ('DK200', 'Desk', 462)",
-             "sql insert into customers values (1, 'Alder Ltd', '1 High Street', 'Bristol', 5000)",
-             "sql insert into customers values (2, 'Birch and Sons', '2 Mill Lane', 'Bristol', 2500)",
-             "sql insert into customers values (3, 'Cedar Works', '3 Quay', 'Leeds', 1000)",
+             customer_kept(1, "Alder Ltd", "1 High Street", "Bristol", 5000),
+             customer_kept(2, "Birch and Sons", "2 Mill Lane", "Bristol", 2500),
+             customer_kept(3, "Cedar Works", "3 Quay", "Leeds", 1000),
              "sql insert into orders values (1001, 1, '2026/03/02 00:00:00', 'PO-17', 840, 67.2, 907.2)",
              "sql insert into order_lines values (1001, 1, 'CH100', 2, 189)",
              "sql insert into order_lines values (1001, 2, 'DK200', 1, 462)"});
@@ -121,8 +139,7 @@ TEST_F(SampleReports, SumsOfMillionsShowWholeAndFormatted) {
         EXPECT_EQ(column_where_ends(invoice, sum), figures_end) << sum << "\n" << invoice;
 
     for (int customer = 4; customer <= 14; ++customer) {
-        sql({"sql insert into customers values (" + std::to_string(customer) + ", 'Firm " + std::to_string(customer) +
-             "', '9 Dock', 'York', 999999)"});
+        sql({customer_kept(customer, "Firm " + std::to_string(customer), "9 Dock", "York", 999999)});
     }
     const std::string list = run_report("customer_list lines=40");
     for (const char* sum : {"999,999.00", "10,999,989.00", "11,008,489.00"})
@@ -141,7 +158,7 @@ TEST_F(SampleReports, AnOrderWithoutItsCustomerLeavesTheInvoiceUnwritten) {
 // Each city's count says "customer" or "customers" as it should, under the columns' headings, and the credit limits end
 // where their column and its heading do. Customers without a city come first, under a heading that says so.
 TEST_F(SampleReports, TheCustomerListCountsEachCity) {
-    sql({"sql insert into customers values (4, 'Dove Cottage', '4 Lane', '', 500)"});
+    sql({customer_kept(4, "Dove Cottage", "4 Lane", "", 500)});
     const std::string list = run_report("customer_list lines=40");
     EXPECT_EQ(list, five_in("Customers by city                                           Page 1\r\n"
                             "  Customer                                              Credit limit\r\n"
@@ -163,9 +180,8 @@ TEST_F(SampleReports, TheCustomerListCountsEachCity) {
 // names.
 TEST_F(SampleReports, ACityGoingOnToAnotherPageHasItsHeadThereToo) {
     for (const char* name : {"Dove Cottage", "Elm Farm", "Fir Lodge", "Gorse Hill"})
-        sql({std::string("sql insert into customers values (4, '") + name + "', '4 Lane', '', 500)"});
-    for (const char* name : {"Hazel Court", "Ivy House"})
-        sql({std::string("sql insert into customers values (5, '") + name + "', '5 Row', 'Bristol', 100)"});
+        sql({customer_kept(4, name, "4 Lane", "", 500)});
+    for (const char* name : {"Hazel Court", "Ivy House"}) sql({customer_kept(5, name, "5 Row", "Bristol", 100)});
     const std::string list = run_report("customer_list lines=6");
     EXPECT_EQ(list, five_in("Customers by city                                           Page 1\r\n"
                             "  Customer                                              Credit limit\r\n"
