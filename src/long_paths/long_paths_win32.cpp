@@ -15,13 +15,8 @@ constexpr std::wstring_view long_form = L"\\\\?\\", long_form_share = L"\\\\?\\U
 
 // The full path of a path, at any length.
 std::wstring full_of(const std::wstring& path) {
-    // Asked with no room, it answers the room that the path takes.
-    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-    const DWORD length =
-        full.empty() ? 0 : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return path;
-    full.resize(length);
-    return full;
+    return sized_answer([&](wchar_t* room, DWORD size) { return GetFullPathNameW(path.c_str(), size, room, nullptr); })
+        .value_or(path);
 }
 
 }  // namespace
@@ -49,6 +44,14 @@ std::string path_as_asked(std::wstring_view answer, std::string_view asked) {
             return code_page_text(answer.substr(long_form.size()));
     }
     return code_page_text(answer);
+}
+
+std::optional<std::wstring> sized_answer(const std::function<DWORD(wchar_t*, DWORD)>& call) {
+    std::wstring answer(call(nullptr, 0), L'\0');
+    const DWORD length = answer.empty() ? 0 : call(answer.data(), static_cast<DWORD>(answer.size()));
+    if (length == 0 || length >= answer.size()) return std::nullopt;
+    answer.resize(length);
+    return answer;
 }
 
 std::wstring wide_text(std::string_view text) {

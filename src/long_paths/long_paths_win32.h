@@ -2,6 +2,10 @@
 // path longer than the usual form takes (MAX_PATH), even one written in the long form.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +18,10 @@ std::wstring system_path(std::string_view path);
 // The path that a wide call answered when asked with system_path(asked), in the code page's characters: without the
 // long form's prefix where `asked` was not written in it and the path has a drive or a share.
 std::string path_as_asked(std::wstring_view answer, std::string_view asked);
+
+// The answer of a wide call that, asked with no room, answers the room that its answer takes; none where it fails.
+// `call` is given the room and its size in characters, and answers the length of what it wrote.
+std::optional<std::wstring> sized_answer(const std::function<DWORD(wchar_t*, DWORD)>& call);
 
 // Texts between the code page and the wide calls; '?' for each character that the code page lacks.
 std::wstring wide_text(std::string_view text);

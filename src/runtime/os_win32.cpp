@@ -292,13 +292,9 @@ std::string full_path(const std::string& path) {
         if (std::optional<std::string> full = full_path_in_long_form(*directory, path)) return *std::move(full);
     }
     const std::wstring asked = system_path(path);
-    // Asked with no room, it answers the room that the path takes.
-    std::wstring full(GetFullPathNameW(asked.c_str(), 0, nullptr, nullptr), L'\0');
-    const DWORD length =
-        full.empty() ? 0 : GetFullPathNameW(asked.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return path;
-    full.resize(length);
-    return path_as_asked(full, path);
+    const std::optional<std::wstring> full =
+        sized_answer([&](wchar_t* room, DWORD size) { return GetFullPathNameW(asked.c_str(), size, room, nullptr); });
+    return full ? path_as_asked(*full, path) : path;
 }
 
 std::string final_path(const std::string& path) {
@@ -326,21 +322,9 @@ namespace {
 // The long form of a path that exists; empty where it does not.
 std::string long_form_of(const std::string& path) {
     const std::wstring asked = system_path(path);
-    std::wstring found(GetLongPathNameW(asked.c_str(), nullptr, 0), L'\0');
-    const DWORD length =
-        found.empty() ? 0 : GetLongPathNameW(asked.c_str(), found.data(), static_cast<DWORD>(found.size()));
-    if (length == 0 || length >= found.size()) return {};
-    found.resize(length);
-    return path_as_asked(found, path);
-}
-
-std::wstring wide_of(std::string_view text, UINT code_page) {
-    std::wstring wide(
-        static_cast<size_t>(MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
-        L'\0');
-    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        static_cast<int>(wide.size()));
-    return wide;
+    const std::optional<std::wstring> found =
+        sized_answer([&](wchar_t* room, DWORD size) { return GetLongPathNameW(asked.c_str(), room, size); });
+    return found ? path_as_asked(*found, path) : std::string();
 }
 
 std::string utf8_of(std::wstring_view wide) {
@@ -367,7 +351,7 @@ std::string long_form_of_full(const std::string& full) {
 
 std::string compared_form_of_long(const std::string& long_form) {
     // The system's capitals, as its case-blind ordinal comparison of names takes them, in no language's way.
-    const std::wstring written = wide_of(long_form, CP_ACP);
+    const std::wstring written = wide_text(long_form);
     if (written.empty()) return {};
     const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, written.data(),
                                      static_cast<int>(written.size()), nullptr, 0, nullptr, nullptr, 0);
@@ -383,8 +367,8 @@ namespace {
 
 // Whether two names are one, as the file system compares them: ordinal, whatever the capitals.
 bool same_name(std::string_view one, std::string_view other) {
-    const std::wstring wide_one = wide_of(one, CP_ACP);
-    const std::wstring wide_other = wide_of(other, CP_ACP);
+    const std::wstring wide_one = wide_text(one);
+    const std::wstring wide_other = wide_text(other);
     return CompareStringOrdinal(wide_one.data(), static_cast<int>(wide_one.size()), wide_other.data(),
                                 static_cast<int>(wide_other.size()), TRUE) == CSTR_EQUAL;
 }

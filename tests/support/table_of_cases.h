@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <source_location>
+#include <string_view>
 
 namespace kov::test {
 
@@ -29,6 +30,26 @@ void for_each_case(const Rows& rows, const NameOf& name_of, const Check& check,
         check(row);
         if (!failed_before && ::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// The same, each row run both ways: `check(row, false)`, then `check(row, true)`, their failures naming the way by
+// `way_false` or `way_true`. A fatal failure ends the walk at its row and way.
+template <typename Rows, typename NameOf, typename Check>
+void for_each_case_both_ways(const Rows& rows, const NameOf& name_of, std::string_view way_false,
+                             std::string_view way_true, const Check& check,
+                             std::source_location call = std::source_location::current()) {
+    const bool failed_before = ::testing::Test::HasFatalFailure();
+    for_each_case(
+        rows, name_of,
+        [&](const auto& row) {
+            for (const bool way : {false, true}) {
+                const ::testing::ScopedTrace trace(call.file_name(), static_cast<int>(call.line()),
+                                                   way ? way_true : way_false);
+                check(row, way);
+                if (!failed_before && ::testing::Test::HasFatalFailure()) return;
+            }
+        },
+        call);
 }
 
 }  // namespace kov::test

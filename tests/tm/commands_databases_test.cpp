@@ -879,6 +879,16 @@ protected:
         refuse_commits = false;
     }
 
+    // The save is refused before it runs, its key finding two tags, and both tags stay as they were.
+    void expect_refused_with_both_tags_kept() {
+        messages.clear();
+        EXPECT_EQ(sm_tm_command("save"), -1);
+        EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
+        run("global kept_qty[9]");
+        EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+
 private:
     engine_rec& engine_;
     const int flags_;
@@ -1058,19 +1068,16 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
 // cursors ends in the initial mode, which saves nothing more.)
 TEST_P(CommandsKeepingTheNewMode, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
     int forms = 0;
-    for_each_case(
-        emptied_rows, [](const EmptiedRow& row) { return row.what; },
-        [&](const EmptiedRow& row) {
-            for (const bool rolled_back : {false, true}) {
-                SCOPED_TRACE(rolled_back ? "its save rolled back" : "its save committed");
-                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
-                ASSERT_EQ(sm_tm_command(rolled_back ? "save orders" : "save"), 0) << last_message();
-                dbms({rolled_back ? "rollback" : "commit"});
-                row.typing();
-                ASSERT_NO_FATAL_FAILURE(
-                    saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
-                dbms({"sql drop table lines", "commit"});
-            }
+    for_each_case_both_ways(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; }, "its save committed", "its save rolled back",
+        [&](const EmptiedRow& row, bool rolled_back) {
+            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+            ASSERT_EQ(sm_tm_command(rolled_back ? "save orders" : "save"), 0) << last_message();
+            dbms({rolled_back ? "rollback" : "commit"});
+            row.typing();
+            ASSERT_NO_FATAL_FAILURE(
+                saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+            dbms({"sql drop table lines", "commit"});
         });
 }
 
@@ -2265,27 +2272,22 @@ TEST_P(CommandsOnDatabases, ALineTypedAfterASaveGoesUnderTheOrderItIsShownBelow)
          }},
     };
     int forms = 0;
-    for_each_case(
-        moves, [](const auto& row) { return row.moved; },
-        [&](const auto& row) {
-            for (const bool changed_again : {false, true}) {
-                SCOPED_TRACE(changed_again ? "order 10 changed again" : "order 10 not changed again");
-                ASSERT_NO_FATAL_FAILURE(
-                    order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
-                sm_i_putfield("quantity", 1, "4");
-                const int order_10 = row.move();
-                ASSERT_GT(order_10, 0);
-                // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
-                // more: there the orders are saved alone, and the application commits.
-                ASSERT_NO_FATAL_FAILURE(
-                    save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
-                if (changed_again) sm_i_putfield("quantity", order_10, "6");
-                type_line(3, "102", "X");
-                ASSERT_NO_FATAL_FAILURE(
-                    saved_as(changed_again ? 2 : 1,
-                             std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
-                             "10 100 A,10 101 B,10 102 X"));
-            }
+    for_each_case_both_ways(
+        moves, [](const auto& row) { return row.moved; }, "order 10 not changed again", "order 10 changed again",
+        [&](const auto& row, bool changed_again) {
+            ASSERT_NO_FATAL_FAILURE(
+                order_10_on_the_form("\"order_no\", \"line_no\"", "typed_after_a_save" + std::to_string(++forms)));
+            sm_i_putfield("quantity", 1, "4");
+            const int order_10 = row.move();
+            ASSERT_GT(order_10, 0);
+            // A data source whose commits close cursors ends a whole save in the initial mode, which saves nothing
+            // more: there the orders are saved alone, and the application commits.
+            ASSERT_NO_FATAL_FAILURE(save_and_commit(GetParam() == "PostgresDeclareFetch" ? "save orders" : "save", 1));
+            if (changed_again) sm_i_putfield("quantity", order_10, "6");
+            type_line(3, "102", "X");
+            ASSERT_NO_FATAL_FAILURE(saved_as(
+                changed_again ? 2 : 1, std::string("10 1 P1 ") + (changed_again ? "6" : "4") + ",11 1 P2 1,12 2 P1 5",
+                "10 100 A,10 101 B,10 102 X"));
         });
 }
 
@@ -3663,37 +3665,14 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyFindsTwoRowsWrite
     }
 }
 
-// Tags on the form by their code alone, which their table keeps no key of.
-constexpr std::string_view tags_form = R"(
-[[field]]
-name = "code"
-line = 0
-column = 0
-length = 6
-column_name = "code"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "qty"
-line = 1
-column = 0
-length = 6
-c_type = "PV_INT"
-column_name = "qty"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[table_view]]
-name = "tags"
-members = ["code", "qty"]
-table = "tags"
-primary_key = ["code"]
-updatable = true
-)";
+// What a save is asked to write of the first tag: its number changed, or the tag deleted through its `field`.
+const struct {
+    const char* what;
+    void (*change)(const char* field);
+} first_tag_changes[] = {
+    {"changed", [](const char*) { sm_i_putfield("qty", 1, "9"); }},
+    {"deleted", [](const char* field) { ASSERT_EQ(sm_i_doccur(field, 1, 1), 1); }},
+};
 
 // The same where an empty key is asked for: an UPDATE or DELETE of a tag whose code is empty, which one declaration
 // compares with an empty text, and a declaration for the row with an empty text or NULL, finds two tags and is refused
@@ -3705,32 +3684,28 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseEmptyKeyFindsTwoRows
         const char* what;
         const char* second_code;  // as SQL writes it
         bool declared_for_the_row;
-        std::function<void()> changing;
-    } cases[] = {
-        {"changed, one declaration", "''", false, [] { sm_i_putfield("qty", 1, "9"); }},
-        {"deleted, one declaration", "''", false, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
-        {"changed, declared for the row", "NULL", true, [] { sm_i_putfield("qty", 1, "9"); }},
-        {"deleted, declared for the row", "NULL", true, [] { ASSERT_EQ(sm_i_doccur("code", 1, 1), 1); }},
+    } declarations[] = {
+        {"one declaration", "''", false},
+        {"declared for the row", "NULL", true},
     };
     dbms({"sql create table tags (code " + text + "(6), qty int)", "commit"});
     int forms = 0;
     for_each_case(
-        cases, [](const auto& row) { return row.what; },
-        [&](const auto& row) {
-            dbms({"sql delete from tags", "sql insert into tags values ('', 1)",
-                  std::string("sql insert into tags values (") + row.second_code + ", 2)", "commit"});
-            const int regenerated = dm_set_regenerate_sql(row.declared_for_the_row ? 1 : 0);
+        declarations, [](const auto& declaration) { return declaration.what; },
+        [&](const auto& declaration) {
+            const int regenerated = dm_set_regenerate_sql(declaration.declared_for_the_row ? 1 : 0);
             const ScopeExit restore([regenerated] { dm_set_regenerate_sql(regenerated); });
-            open_window(tags_form, "tags" + std::to_string(++forms));
-            ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
-            ASSERT_EQ(values_of("code"), "");
-            ASSERT_NO_FATAL_FAILURE(row.changing());
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
-            run("global kept_qty[9]");
-            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
-            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            for_each_case(
+                first_tag_changes, [](const auto& row) { return row.what; },
+                [&](const auto& row) {
+                    dbms({"sql delete from tags", "sql insert into tags values ('', 1)",
+                          std::string("sql insert into tags values (") + declaration.second_code + ", 2)", "commit"});
+                    open_window(tags_form(), "tags" + std::to_string(++forms));
+                    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+                    ASSERT_EQ(values_of("code"), "");
+                    ASSERT_NO_FATAL_FAILURE(row.change("code"));
+                    expect_refused_with_both_tags_kept();
+                });
         });
 }
 
@@ -3741,38 +3716,24 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ARowWhoseKeyHoldsALiteralAndF
     dbms({"sql create table tags (cust_id int, kind char(1), qty int)", "commit"});
     // The link names the kind by a literal beside the customer's number.
     std::string form =
-        form_field("cust_id", 0, 0, 6, 0,
-                   "use_in_select = true\nuse_in_insert = true\nuse_in_where = true\n"
-                   "where_operator = \"PV_WHERE_EQUAL\"\n") +
+        form_field("cust_id", 0, 0, 6, 0, form_selecting) +
         form_field("qty", 2, 0, 6, 3, "c_type = \"PV_INT\"\n" + std::string(form_written)) +
         form_link("tags_link", 1, 0, "cust", "tags", "PV_LNK_SEQUENTIAL", "cust_id cust_id join") +
         form_table_view("cust", R"("cust_id")", "customer", "primary_key = [\"cust_id\"]\nupdatable = true\n") +
         form_table_view("tags", R"("qty")", "tags", "primary_key = [\"cust_id\", \"kind\"]\nupdatable = true\n");
     const std::string relation = R"(relations = ["cust_id cust_id join"])";
     form.replace(form.find(relation), relation.size(), R"(relations = ["cust_id cust_id join", "'M' kind join"])");
-    const struct {
-        const char* what;
-        std::function<void()> changing;
-    } cases[] = {
-        {"changed", [] { sm_i_putfield("qty", 1, "9"); }},
-        {"deleted", [] { ASSERT_EQ(sm_i_doccur("qty", 1, 1), 1); }},
-    };
     int forms = 0;
     for_each_case(
-        cases, [](const auto& row) { return row.what; },
+        first_tag_changes, [](const auto& row) { return row.what; },
         [&](const auto& row) {
             dbms({"sql delete from tags", "sql insert into tags values (1, 'M', 1)",
                   "sql insert into tags values (1, 'M', 2)", "commit"});
             open_window(form, "kinds" + std::to_string(++forms));
             ASSERT_EQ(select_by_anns_number(), 0) << last_message();
             ASSERT_EQ(values_of("qty"), "1,2");
-            ASSERT_NO_FATAL_FAILURE(row.changing());
-            messages.clear();
-            EXPECT_EQ(sm_tm_command("save"), -1);
-            EXPECT_THAT(messages, testing::Contains(sm_msg_get(DM_TM_ONE_ROW)));
-            run("global kept_qty[9]");
-            EXPECT_EQ(rows_of("sql select qty from tags order by qty", {"kept_qty"}), "1,2");
-            ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+            ASSERT_NO_FATAL_FAILURE(row.change("qty"));
+            expect_refused_with_both_tags_kept();
         });
 }
 

@@ -10,6 +10,9 @@ namespace kov::test {
 inline constexpr std::string_view form_shown = "use_in_select = true\n";
 inline constexpr std::string_view form_kept = "use_in_select = true\nuse_in_insert = true\n";
 inline constexpr std::string_view form_written = "use_in_select = true\nuse_in_insert = true\nuse_in_update = true\n";
+// A key, selected and inserted, that selects its rows by an equal WHERE.
+inline constexpr std::string_view form_selecting =
+    "use_in_select = true\nuse_in_insert = true\nuse_in_where = true\nwhere_operator = \"PV_WHERE_EQUAL\"\n";
 
 // A field named as its column, `length` long at `line` and `column`, with `occurrences` (one where 0), taking part
 // as `uses` says.
@@ -45,8 +48,7 @@ inline std::string form_table_view(std::string_view name, std::string_view membe
 // form's own `fields`, `links` and `views` follow those of the customer and her orders.
 inline std::string customer_orders_form(int orders, std::string_view fields, int link_line, std::string_view links,
                                         std::string_view views) {
-    const std::string selecting = std::string(form_kept) + "use_in_where = true\nwhere_operator = \"PV_WHERE_EQUAL\"\n";
-    return form_field("cust_id", 0, 0, 6, 0, selecting) + form_field("name", 0, 10, 20, 0, form_written) +
+    return form_field("cust_id", 0, 0, 6, 0, form_selecting) + form_field("name", 0, 10, 20, 0, form_written) +
            form_field("order_no", 2, 0, 6, orders, form_kept) + form_field("product", 2, 8, 6, orders, form_written) +
            form_field("quantity", 2, 16, 4, orders, form_written) + std::string(fields) +
            form_link("orders_link", link_line, 0, "cust", "orders", "PV_LNK_SEQUENTIAL", "cust_id cust_id join") +
@@ -56,6 +58,14 @@ inline std::string customer_orders_form(int orders, std::string_view fields, int
            form_table_view("orders", R"("order_no", "product", "quantity")", "orders",
                            "primary_key = [\"order_no\"]\nupdatable = true\nsort_widgets = [\"order_no asc\"]\n") +
            std::string(views);
+}
+
+// Tags "tags" over the table tags, known by their "code" alone, which selects them by an equal WHERE, on line 0, each
+// with its number "qty" on line 1.
+inline std::string tags_form() {
+    return form_field("code", 0, 0, 6, 0, form_selecting) +
+           form_field("qty", 1, 0, 6, 0, "c_type = \"PV_INT\"\n" + std::string(form_written)) +
+           form_table_view("tags", R"("code", "qty")", "tags", "primary_key = [\"code\"]\nupdatable = true\n");
 }
 
 }  // namespace kov::test

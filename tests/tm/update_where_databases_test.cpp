@@ -8,6 +8,7 @@
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
 #include "dm/odbc/driver.h"
+#include "tm/orders_form.h"
 #include "tm/tm_test.h"
 
 namespace kov::test {
@@ -228,37 +229,7 @@ TEST_P(UpdateWhere, AnEmptyKeyThatFindsTwoRowsIsNotSaved) {
     const std::string text = kdb() ? "char" : "varchar";
     dbms({"sql create table tags (code " + text + "(6), qty int)", "sql insert into tags values ('', 1)",
           "sql insert into tags values (NULL, 2)", "commit"});
-    open_window(R"(
-[[field]]
-name = "code"
-line = 0
-column = 0
-length = 6
-column_name = "code"
-use_in_select = true
-use_in_insert = true
-use_in_where = true
-where_operator = "PV_WHERE_EQUAL"
-
-[[field]]
-name = "qty"
-line = 1
-column = 0
-length = 6
-c_type = "PV_INT"
-column_name = "qty"
-use_in_select = true
-use_in_insert = true
-use_in_update = true
-
-[[table_view]]
-name = "tags"
-members = ["code", "qty"]
-table = "tags"
-primary_key = ["code"]
-updatable = true
-)",
-                "tags");
+    open_window(tags_form(), "tags");
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     ASSERT_EQ(values_of("code"), "");
     sm_i_putfield("qty", 1, "9");
