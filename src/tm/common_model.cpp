@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -311,16 +313,53 @@ bool new_key_is_free(tm_table_view_rec& record, int occurrence, KeysLookedFor& l
     return freed;
 }
 
+// The keys that the INSERTs of the running command's save write, by table view, each with the number of rows given
+// it: gathered once for each table view, at its first row asked.
+struct KeysInserted {
+    std::uint32_t command = 0;
+    std::map<std::string, std::map<KeyTexts, int>, std::less<>> by_table_view;
+};
+KeysInserted keys_inserted;
+
+const std::map<KeyTexts, int>& keys_inserted_by(tm_table_view_rec& record) {
+    if (keys_inserted.command != tm_command.number) keys_inserted = {.command = tm_command.number};
+    const auto [entry, added] = keys_inserted.by_table_view.try_emplace(record.name);
+    if (!added) return entry->second;
+    std::vector<int> inserted;
+    for (const auto& [serial, image] : record.images) {
+        if (image.status != BI_DELETED) inserted.push_back(image.occurrence);
+    }
+    std::erase_if(inserted, [&](int occurrence) { return !bi_saved_by_insert(bi_status(record, occurrence)); });
+    for (const int occurrence : inserted) {
+        if (std::optional<KeyTexts> key = new_key_texts(record, occurrence)) ++entry->second[std::move(*key)];
+    }
+    return entry->second;
+}
+
+// Whether another row of the save is written under the key that the INSERT of the row at the occurrence writes: a new
+// row, or another whose key was changed to it.
+bool new_key_inserted_twice(tm_table_view_rec& record, int occurrence) {
+    const std::optional<KeyTexts> key = new_key_texts(record, occurrence);
+    if (!key) return false;
+    const std::map<KeyTexts, int>& keys = keys_inserted_by(record);
+    const auto found = keys.find(*key);
+    return found != keys.end() && found->second > 1;
+}
+
 // Where each statement commits as it runs, a key changed to one that another row of the table holds is saved as a
 // DELETE, which is kept, and an INSERT, which the table refuses: the row would be gone from the database while the
 // form holds it as new. The new key is looked for before the DELETE instead, and a row holding it refuses the save
-// there, the old row left as it was; not where the save frees that key before the INSERTs.
+// there, the old row left as it was; not where the save frees that key before the INSERTs. So is a key that another
+// row of the save is also written under: one of the two INSERTs would be refused.
 bool refuses_taken_key() {
     if (sm_bi_compare() != BI_KEY_CHANGED || sm_tm_update_pkey() == 1 || save_writes_wait_for_commit()) return false;
     if (!model_writes(DM_INSERT_HANDLING)) return false;
     tm_table_view_rec* const record = tv_current_record();
+    if (!record) return false;
     KeysLookedFor looked_for;
-    if (!record || new_key_is_free(*record, record->occurrence, looked_for)) return false;
+    if (!new_key_inserted_twice(*record, record->occurrence) &&
+        new_key_is_free(*record, record->occurrence, looked_for))
+        return false;
     const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_TAKEN)), record->name);
     sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
     return true;

@@ -1126,9 +1126,8 @@ std::optional<std::vector<BoundColumn>> new_key_of(tm_table_view_rec& record, in
     return key;
 }
 
-// A key's columns, in lower case, with their texts without the blanks that pad them, in the columns' order.
-std::vector<std::pair<std::string, std::string>> key_texts(std::span<const BoundColumn> key) {
-    std::vector<std::pair<std::string, std::string>> texts = bound_texts(key);
+KeyTexts key_texts(std::span<const BoundColumn> key) {
+    KeyTexts texts = bound_texts(key);
     for (auto& [column, text] : texts) {
         column = to_lower(column);
         text = std::string(trim(text));
@@ -1150,6 +1149,12 @@ bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence) {
     const std::optional<std::vector<BoundColumn>> old = row_old_key(record, holder);
     const std::optional<std::vector<BoundColumn>> taken = new_key_of(record, occurrence, EXEC_INSERT);
     return old && taken && key_texts(*old) == key_texts(*taken);
+}
+
+std::optional<KeyTexts> new_key_texts(tm_table_view_rec& record, int occurrence) {
+    const std::optional<std::vector<BoundColumn>> key = new_key_of(record, occurrence, EXEC_INSERT);
+    if (!key) return std::nullopt;
+    return key_texts(*key);
 }
 
 namespace {

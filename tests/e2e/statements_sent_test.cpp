@@ -106,8 +106,8 @@ TEST_P(StatementsSent, ANewCustomersSaveAsksOnlyWhatItNeeds) {
     ASSERT_TRUE(form);
     ASSERT_TRUE(closes(form));
     ASSERT_TRUE(shows(customers(), "Orders of Harbour Light Bakery"));
-    // Its number taken (6), its name checked (2), the row inserted, the list read again (3); on the desk's own file the
-    // insert also asks whether the key is given twice.
+    // Its name looked for (2), its number taken (6), the row inserted, the list read again (3); on the desk's own file
+    // the insert also asks whether the key is given twice.
     EXPECT_TRUE(sent_since(before, GetParam() == "Kdb" ? 13 : 12));
 }
 
@@ -155,7 +155,7 @@ TEST_P(StatementsSentToAServer, ANewCustomerThatTheKeyRefusesForItsNameAsksNothi
     ASSERT_TRUE(form);
     ASSERT_TRUE(
         message_box_says("The customer was not saved: another customer has this name, written ACME SUPPLY.", "&OK"));
-    // Its number taken (6), its name checked (2), the row refused, the holder of the name found.
+    // Its name looked for (2), its number taken (6), the row refused, the holder of the name found.
     EXPECT_TRUE(sent_since(before, 10));
     ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
 }

@@ -70,6 +70,10 @@ proc show_help
     @app()->title = "help " ## @app()->help_file
 proc run_long
     @app()->title = "code " ## sm_shell("cmd /c ping -n 3 127.0.0.1 >nul & exit 9", 0)
+proc maximise_me
+    @screen("first")->window_state = PV_MAXIMIZED
+proc restore_me
+    @screen("first")->window_state = PV_NORMAL
 '''
 [keys]
 PF2 = "&dialog"
@@ -2111,14 +2115,15 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
-// Maximised by the window system, as its caption's double click and its system menu do it, a screen comes into view
-// maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window system, as the
-// maximised screen's button on the menu bar and its system menu do it, the frame's top changes whole. Before, the
-// window system drew the frame's caption blank before naming it and the screen's buttons on the bar one by one, as it
-// laid out the frame for the bar that they come to or leave, and the screen showed laid out for its old size.
-TEST_F(Shell, AScreenMaximisedAndRestoredByTheWindowSystemChangesTheFrameWhole) {
+// Maximised by the window system, as its caption's double click and its system menu do it, or by its application, a
+// screen comes into view maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window
+// system, as the maximised screen's button on the menu bar and its system menu do it, or by its application, the
+// frame's top changes whole. Before, the window system drew the frame's caption blank before naming it and the screen's
+// buttons on the bar one by one, as it laid out the frame for the bar that they come to or leave, and the screen showed
+// laid out for its old size.
+TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    start(main_screen, small_frame());
+    start(std::string(main_screen) + "PF11 = \"^maximise_me\"\nPF12 = \"^restore_me\"\n", small_frame());
     HWND main = screen("Main");
     ASSERT_TRUE(main);
     const HWND client = GetParent(main);
@@ -2129,12 +2134,15 @@ TEST_F(Shell, AScreenMaximisedAndRestoredByTheWindowSystemChangesTheFrameWhole) 
              double_click(main, {GetSystemMetrics(SM_CXSIZE) * 2, -GetSystemMetrics(SM_CYCAPTION) / 2});
          }},
         {"by its system menu", commanded(SC_MAXIMIZE)},
+        {"by its application", [] { press_key(VK_F11); }},
     };
     const TopChange restorings[] = {
         // As the bar's button tells the frame.
         {"restored by its button on the bar", [&] { PostMessageA(frame(), WM_COMMAND, SC_RESTORE, 0); },
          [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
         {"restored by its system menu", commanded(SC_RESTORE),
+         [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
+        {"restored by its application", [] { press_key(VK_F12); },
          [&] { return !IsZoomed(main) && drawn_whole(main) && window_text(frame()) == "test"; }},
     };
     for (std::size_t road = 0; road < std::size(maximisings); ++road) {

@@ -3562,10 +3562,12 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, WhatIsTypedAtThePlaceOfARowTh
 // Where each statement commits as it runs, orders renumbered are saved where every new number is free by the
 // INSERTs: the order that held it is deleted or renumbered in the same save, its DELETE coming before the INSERTs, and
 // a renumbered one's own new number is free in turn (two orders that swap numbers pass theirs on in a ring). Where a
-// number stays taken, by the other customer's order 12, the save is refused before its first DELETE, and nothing is
-// written. Before, a row deleted or renumbered anywhere in the save let every new number through unasked: an order
-// renumbered to 12 beside one deleted, or renumbered to 11 while order 11 was refused its 12, was deleted and kept
-// so, its INSERT refused, and gone from the table while the form held it as new.
+// number stays taken, by the other customer's order 12, or is given to two orders in the save, both renumbered or
+// one of them new, the save is refused before its first DELETE, and nothing is written. Before, a row deleted or
+// renumbered anywhere in the save let every new number through unasked: an order renumbered to 12 beside one deleted,
+// or renumbered to 11 while order 11 was refused its 12, was deleted and kept so, its INSERT refused, and gone from the
+// table while the form held it as new; so was the second of two orders renumbered to 13, or an order renumbered to the
+// 13 of a new one.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyWhereTheSaveFreesTheirNumbers) {
     const struct {
         const char* what;
@@ -3573,6 +3575,7 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
         const char* second;  // the second's; empty: the order deleted
         int written;         // -1: refused
         const char* rows;
+        bool new_order_13 = false;  // typed first, below them
     } cases[] = {
         {"the two numbers swapped", "11", "10", 2, "10 1 P2 1,11 1 P1 2,12 2 P1 5"},
         {"the holder of the new number deleted", "11", "", 2, "11 1 P1 2,12 2 P1 5"},
@@ -3580,10 +3583,13 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
         {"renumbered along to a taken number", "11", "12", -1, nullptr},
         {"renumbered back along from a taken number", "12", "10", -1, nullptr},
         {"taken beside an order deleted", "12", "", -1, nullptr},
+        {"both renumbered to one free number", "13", "13", -1, nullptr},
+        {"renumbered to the number of a new order", "13", "11", -1, nullptr, true},
     };
-    for (const auto& [what, first, second, written, rows] : cases) {
+    for (const auto& [what, first, second, written, rows, new_order_13] : cases) {
         SCOPED_TRACE(what);
         ASSERT_NO_FATAL_FAILURE(select_ann());
+        if (new_order_13) put_new_order_13();
         sm_i_putfield("order_no", 1, first);
         if (*second) {
             sm_i_putfield("order_no", 2, second);
@@ -3599,7 +3605,8 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
             EXPECT_THAT(messages, testing::ElementsAre(format_text(sm_msg_get(DM_TM_KEY_TAKEN), "orders")));
             EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
             EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
-            EXPECT_EQ(values_of("order_no"), std::string(first) + (*second ? "," + std::string(second) : ""));
+            EXPECT_EQ(values_of("order_no"),
+                      std::string(first) + (*second ? "," + std::string(second) : "") + (new_order_13 ? ",13" : ""));
         }
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }

@@ -91,9 +91,19 @@ int show_state(int state, screen_rec& screen) {
                                   : window_state_normal;
     }
     const ShellFlagScope activating(ShellFlag::activating);
-    ShowWindow(window, state == window_state_normal      ? SW_RESTORE
-                       : state == window_state_minimised ? SW_SHOWMINNOACTIVE
-                                                         : SW_SHOWMAXIMIZED);
+    const int command = state == window_state_normal      ? SW_RESTORE
+                        : state == window_state_minimised ? SW_SHOWMINNOACTIVE
+                                                          : SW_SHOWMAXIMIZED;
+    // Maximised or restored on show, the window comes into view in its new state as the user's maximise or restore
+    // brings it.
+    mw_screen_window_rec* record = mw_screen_window(window);
+    const bool maximised = IsZoomed(window) != FALSE;
+    if (record && IsWindowVisible(window) && !IsIconic(window) && state != window_state_minimised &&
+        maximised != (state == window_state_maximised)) {
+        mw_form_change_size_state(*record, [&] { return static_cast<LRESULT>(ShowWindow(window, command)); });
+    } else {
+        ShowWindow(window, command);
+    }
     return px_ok;
 }
 
