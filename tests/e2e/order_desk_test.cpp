@@ -4783,10 +4783,9 @@ TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAre
 }
 
 // Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
-void rest_mouse_on(HWND frame, HWND grid, POINT point) {
+void rest_mouse_from_outside(HWND frame, HWND grid, POINT point) {
     move_mouse(frame, {5, 5});
-    move_mouse(grid, point);
-    move_mouse(grid, {point.x + 2, point.y + 1});
+    rest_mouse_on(grid, point);
 }
 
 // The text of the tooltip that the desk shows, if it shows one.
@@ -4819,7 +4818,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
-    rest_mouse_on(frame(), grid, cell);
+    rest_mouse_from_outside(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     const HWND form = opened_by(VK_F3, "Customer 14");
@@ -4880,7 +4879,7 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
 
     RECT box{};
     ASSERT_TRUE(GetClientRect(label, &box));
-    rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
+    rest_mouse_from_outside(form, label, {box.right / 4, box.bottom / 2});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     type_on_keyboard("PO-W");
@@ -4942,7 +4941,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     };
     ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
         << "the longer cut name does not show on the first row";
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
     // Ascending again, the cut name is on the second row; a search that finds that customer alone lists her on the
@@ -4951,7 +4950,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     ASSERT_TRUE(searched_again("jensen", "1 found"));
     ASSERT_TRUE(listed("customer_no", "14\r\n"));
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     ASSERT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
     // The desk answers each time the tooltip asks for a tip, with no tip too, by giving it the width that the tip may
     // take: once a width that it never gives has gone, it has answered for the empty row.
@@ -4959,8 +4958,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     constexpr LPARAM width_never_given = 4321;
     SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, width_never_given);
     const LONG second_row = first_row + row_height;
-    move_mouse(grid, {name_column, second_row});
-    move_mouse(grid, {name_column + 2, second_row + 1});
+    rest_mouse_on(grid, {name_column, second_row});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0) != width_never_given; }))
         << "the desk was never asked for the tip of the empty row";
     EXPECT_EQ(tip_text(program()), "");
@@ -5129,7 +5127,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     // The mouse rests on the start of the third row, in the Product column.
     const HWND grid = sales_list(frame());
     ASSERT_TRUE(wait_until([&] { return current_row(grid, 2).has_value(); }));
-    rest_mouse_on(frame(), grid, {40, current_row(grid, 2)->y});
+    rest_mouse_from_outside(frame(), grid, {40, current_row(grid, 2)->y});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == description; })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }

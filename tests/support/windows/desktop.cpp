@@ -230,6 +230,11 @@ void move_mouse(HWND window, POINT point) {
     move_pointer(point);
 }
 
+void rest_mouse_on(HWND window, POINT point) {
+    move_mouse(window, point);
+    move_mouse(window, {point.x + 2, point.y + 1});
+}
+
 void move_mouse_to_the_middle() {
     move_pointer({GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2});
 }
