@@ -1629,6 +1629,43 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// A name is seen taken however many customers have names that begin with it, or the same letters with other accents:
+// here HARBOR BAY, whom another program wrote, comes after Harbor Bay 1 to Harbor Bay 120 and after 120 customers of
+// its letters with accents on some of them, each a name of its own. Before, the desk compared only the first hundred
+// customers whose search key began with the name, and on the desk's own file saved a second Harbor Bay.
+TEST_P(TakenName, IsSeenPastAHundredNamesAlike) {
+    constexpr int alike = 120;
+    // The name's first a and o, and the a of Bay, each plain or with one of the accents of the desk's code page.
+    const std::string a_forms = "a\xe0\xe1\xe2\xe3\xe4\xe5", o_forms = "o\xf2\xf3\xf4\xf5\xf6\xf8";
+    std::string statements;
+    const auto add = [&](int number, const std::string& name) {
+        std::string key = name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements +=
+            "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values (" +
+            std::to_string(number) + ", '" + name + "', 1000, 0, '" + key + "')";
+    };
+    for (int number = 1; number <= alike; ++number) add(100 + number, "Harbor Bay " + std::to_string(number));
+    for (int form = 1; form <= alike; ++form) {
+        const size_t first = form % 7, second = form / 7 % 7, third = form / 49 % 7;
+        add(300 + form, std::string("H") + a_forms[first] + "rb" + o_forms[second] + "r B" + a_forms[third] + "y");
+    }
+    add(1000, "HARBOR BAY");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("harbor bay");
+    ASSERT_TRUE(focus_shows("harbor bay"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The customer was not saved: another customer has this name, written HARBOR BAY.", "&OK"));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A new customer whose name is typed with accents is saved as typed on every store, in the desk's code page. Before,
 // the tests' PostgreSQL source spoke UTF-8 and refused the accent, and the desk said another customer had the name.
 TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
