@@ -1057,8 +1057,8 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
                            "' where customer_no = 1\n    dbms commit\n    call report(\"kept\")\n"),
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    // The search key still holds the name that the customer had.
-    ASSERT_TRUE(search("alder", "1 found"));
+    // The desk has made the search key again from the name.
+    ASSERT_TRUE(search("wwww", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
     HWND heading = nullptr;
     for (HWND window : child_windows(customers()))

@@ -4007,6 +4007,92 @@ TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The search finds the letters of a name, contact or city whatever accents they are written with, as the list sorts
+// them: Ábaco Books, whom another program wrote with the search key that an earlier desk gave them, accent and all,
+// by "abaco"; Zoë Café, whom the desk saves, by "zoe"; and "café" typed with its accent finds Zoë Café and Éclair Café,
+// written as Ábaco Books was. Before, the search compared capitals alone, and "abaco" found nobody, though the list
+// has Ábaco Books among the A's.
+TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
+    // The desk's code page writes the accented letters so.
+    const std::string abaco =
+                          "\xc1"
+                          "baco Books",
+                      eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      zoe =
+                          "Zo\xeb"
+                          " Caf\xe9";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept",
+                  "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                  "values (17, '" +
+                      abaco +
+                      "', 1000, 0, '\xc1"
+                      "BACO BOOKS')\n"
+                      "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                      "values (18, '" +
+                      eclair +
+                      "', 1000, 0, '\xc9"
+                      "CLAIR CAF\xc9')\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("abaco", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
+    const HWND form = new_customer_named(zoe);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_TRUE(searched_again("zoe", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + zoe));
+    // Typed as a keyboard with the letter gives it, in the desk's code page.
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    press_on_keyboard('A', {VK_CONTROL});
+    for (const char character : std::string_view("caf\xe9"))
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    ASSERT_TRUE(focus_shows("caf\xe9"));
+    press_on_keyboard(VK_RETURN);
+    EXPECT_TRUE(shows(customers(), "2 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A customer whom another program renamed, or moved to another city, is found and listed by what they are now: the
+// desk makes their keys again as it starts. Before, they kept the keys of what they were until the desk saved them:
+// the search found Alder & Finch Architects, renamed Zenith Architects, by "finch" and not by "zenith", and the printed
+// list had them among the A's, and Harbor Light Hotel, moved to Augusta, still in Portland.
+TEST_P(CustomerSearch, ACustomerThatAnotherProgramChangedIsFoundAndListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set city = 'Augusta' where customer_no = 8
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("zenith", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Zenith Architects"));
+    ASSERT_TRUE(searched_again("finch", "0 found"));
+    ASSERT_TRUE(searched_again("augusta", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Harbor Light Hotel"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // What the printed list orders them by.
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars number, name_key(40), city_key(24)
+    for number = 1 while number <= 8 step 7
+    {
+        dbms alias name_key, city_key
+        sql select name_key, city_key from customers where customer_no = :number
+        dbms alias
+        call report(name_key ## "|" ## city_key)
+    }
+)"),
+              "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
