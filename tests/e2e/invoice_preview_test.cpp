@@ -828,8 +828,8 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     // The cities' headings and the customers' names, as the page shows them from its top down.
     std::vector<std::string> wanted;
     for (const Written& customer : written) wanted.emplace_back(customer.name);
-    for (const char* shown :
-         {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM", "No city given"})
+    for (const char* shown : {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM",
+                              "No city given", "Quill Supply"})
         wanted.emplace_back(shown);
     wanted.push_back(evry);
     const auto page_reads = [&] {
@@ -871,6 +871,15 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(
         listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
                 "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+
+    // Quill Supply, saved by the desk without a city, comes with Nomad Supply, whom another program wrote without one:
+    // the keys that the desk makes again before it prints are those that its form made.
+    const HWND quill = new_customer_named("Quill Supply");
+    ASSERT_TRUE(quill);
+    ASSERT_TRUE(closes(quill)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Quill Supply", "Eugene", "Zeta Books", evry,
+                                    "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West", "SALEM",
+                                    "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

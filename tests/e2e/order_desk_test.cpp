@@ -5190,8 +5190,8 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
         EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
     }
 
-    // The search key still holds the name that the customer had.
-    ASSERT_TRUE(search("northfield", "1 found"));
+    // By their contact, whom the search key holds with the name and city as they are now.
+    ASSERT_TRUE(search("jensen", "1 found"));
     const HWND grid = customer_grid();
     ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
@@ -5220,7 +5220,7 @@ TEST_F(OrderDesk, ANameOfLettersBeyondAsciiShowsCutWithItsDotsInsideItsColumn) {
     // It sorts as a name of A's, the first.
     EXPECT_TRUE(listed->starts_with(std::string(18, ae) + "...\r\n")) << *listed;
 
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(search("jensen", "1 found"));
     constexpr LONG room_to_spare = 4;
     EXPECT_TRUE(name_shows_inside_its_column(room_to_spare));
     ASSERT_NO_FATAL_FAILURE(quit());
