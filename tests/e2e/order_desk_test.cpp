@@ -423,6 +423,32 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         << "the note saved is not the lines pasted before its own: " << saved.substr(saved.find('\n') + 1);
 }
 
+// What is typed at the end of a long note is asked about before Esc drops it, as any other change. Before, the form
+// told whether the customer had changed by a text of all it showed, which a variable of 255 characters held: Esc left
+// a note of 323 characters with words typed at its end, saying nothing, and the words were gone.
+TEST_F(OrderDesk, WordsTypedAtTheEndOfALongNoteAreAskedAboutBeforeTheyAreDropped) {
+    std::string note;
+    while (note.size() < 320) note += "Words of seven letters and more. ";
+    note.pop_back();
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = '" + note + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    type_on_keyboard(" Call Ann first.");
+    const auto typed_shows = [&] {
+        return wait_until([&] { return shown_text(program().focus()).ends_with("more. Call Ann first."); });
+    };
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&No"));
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
 // shortened. Before, its lines took more: PostgreSQL refused the save in its own words, and SQLite kept it all.
 TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {

@@ -1092,6 +1092,45 @@ TEST_P(SharedStore, ANoteTooLongWithTheClerksWordsAfterTheirsKeepsBothUntilSaved
     }
 }
 
+// A note that another program wrote longer than a note may take, of thirty-one short paragraphs, shows whole in the
+// field, down to its last line, and the customer's other changes save with the note kept as it is. Before, the field
+// showed its first 25 lines, and every save was refused until the clerk had cut the note to 24.
+TEST_P(SharedStore, ANoteLongerThanANoteTakesIsShownWholeAndKeptAsItIs) {
+    const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
+    std::string theirs = "'Deliver to the loading dock before noon, and call an hour ahead.'";
+    for (int paragraph = 2; paragraph <= 31; ++paragraph) theirs += line_break + "'" + std::to_string(paragraph) + "'";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "noted", "\n    sql update customers set note = " + theirs + " where customer_no = 14\n")),
+              "noted\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 14");
+    ASSERT_TRUE(customer);
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    press_on_keyboard(VK_TAB, {VK_CONTROL});
+    ASSERT_TRUE(status_says("Enter starts a new line"));
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    // The cursor, which the field keeps in view, goes to the end of the last paragraph, where a sign typed lands, and
+    // is taken back. The control's text is the note's without its line breaks.
+    const auto shown_ends_with = [&](std::string_view end) {
+        return wait_until([&] { return shown_text(program().focus()).ends_with(end); });
+    };
+    type_on_keyboard("!");
+    ASSERT_TRUE(shown_ends_with("3031!")) << shown_text(program().focus());
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(shown_ends_with("3031")) << shown_text(program().focus());
+    click(child_with_text(customer, "Save"));
+    ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers where customer_no = 14 and "
+                                             "contact = 'Ann Field' and note = " +
+                                                 theirs)),
+              "1\r\n");
+}
+
 // A new order for a customer whose number another program has given to a customer on hold: once the clerk has seen
 // the new name, the order is refused, since that account takes no new orders. Before, the list's word, read before
 // the number was given again, stood, and the order was kept for the customer on hold.
