@@ -4164,7 +4164,8 @@ TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowBy
 
 // A child table view whose parent row is deleted names the deletion number that row received, also after a rollback
 // gives back what a save of the parent alone wrote, which numbers the deleted rows as the database holds them again.
-// A deleted row that holds none of the database's rows leaves the child naming none.
+// A deleted row that holds none of the database's rows leaves the child naming none, until a rollback gives back the
+// row whose emptied key the save deleted.
 TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
     const auto save_orders = [this] { ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message(); };
     const auto add_order_13_at = [](int occurrence) {
@@ -4194,6 +4195,12 @@ TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
          },
          3, 1, true, "none"},
         {"deleted with a new row before it", [&] { add_order_13_at(1); }, 2, 2, false, "10"},
+        {"deleted after a save that deleted it for its emptied key",
+         [&] {
+             sm_i_putfield("order_no", 1, "");
+             save_orders();
+         },
+         1, 1, true, "10"},
     };
     for (const auto& [what, before, row, rows_deleted, rolled_back, named] : cases) {
         SCOPED_TRACE(what);
