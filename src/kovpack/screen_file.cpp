@@ -285,6 +285,12 @@ private:
         const bool has_width = table.find("columns") || table.find("length") || table.find("onscreen_columns");
         grid_set_size(frame, grid.onscreen_rows, has_width ? grid.width : std::max(grid.total_width - 1, 1));
         grid_place_members(frame);
+        // The rows are what the lines leave beside the frame and the titles: unless the source says otherwise, a page
+        // turns by all of them but one, so that turning the pages shows every row.
+        sync_group_rec* const group = grid_sync_group(frame);
+        if (group && !table.find("scroll_increment")) {
+            fld_sync_set_limit(*group, SyncLimit::page_step, std::max(grid.onscreen_rows - 1, 1));
+        }
     }
 
     void finish_screen() {
