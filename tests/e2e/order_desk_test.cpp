@@ -330,14 +330,15 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much. One pasted after it, past even the note's lines, is not taken in at all, since what fitted of it
-// would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
-// the column would keep is refused saying that it takes no more lines and that what came past the field's were not
-// taken in. The note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what
-// came past the note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a
-// paste of thirty short lines was saved as its first 22, with the rest and the note's own end run together into its
-// last line and cut; then a note of 24 lines was refused, saying that what came past them was not taken in; and the
-// long paste's first part ran on into the note's end in the middle of a word.
+// saying by how much. One pasted after it, past even the field's lines, is not taken in at all, since what fitted of
+// it would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
+// the column would keep is refused saying that it takes no more lines, and, where they run past the field's lines
+// (twice a note's, and one), that what came past them was not taken in. The note in the database stays as it was, and
+// one of as many lines as a note takes is kept. Before, what came past the note's twelve lines was dropped without a
+// word, and the refusal counted only what was left; later, a paste of thirty short lines was saved as its first 22,
+// with the rest and the note's own end run together into its last line and cut; then a note of 24 lines was refused,
+// saying that what came past them was not taken in; and the long paste's first part ran on into the note's end in the
+// middle of a word.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -354,7 +355,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     const std::string lost = "Anything typed or pasted past the field's last line was not taken in.";
     EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos);
 
-    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted + pasted + pasted));
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
@@ -367,11 +368,11 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
-    // empty line that the paste leaves after them and the note's own two. A paragraph after 22 of them is longer than
-    // the line that they leave: as much of it as that line holds is taken in, so that the note runs past its lines
-    // too. Before, the paragraph was taken back whole, and the note of the 22 lines was saved with only the bell to
-    // say that it was cut.
+    // Pasted before the note, short lines take the field's lines: 55 run past the field's 49, 30 only past a note's
+    // 24, and 21 make a note of 24 with the empty line that the paste leaves after them and the note's own two. A
+    // paragraph after 46 of them is longer than the line that they leave: as much of it as that line holds is taken in,
+    // so that the note runs past the field's lines too. Before, the paragraph was taken back whole, and the note of the
+    // 22 lines was saved with only the bell to say that it was cut.
     const auto short_lines = [](int count) {
         std::string lines;
         for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
@@ -388,10 +389,16 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         press_on_keyboard('T', {VK_CONTROL});
         return opened;
     };
-    for (const std::string& text : {short_lines(30), short_lines(22) + pasted.substr(0, 120)}) {
+    // Each paste, and whether what came past the field's lines was not taken in.
+    const std::pair<std::string, bool> pastes[] = {
+        {short_lines(55), true}, {short_lines(30), false}, {short_lines(46) + pasted.substr(0, 120), true}};
+    for (const auto& [text, past_the_field] : pastes) {
         const HWND again = into_the_note_pasted(text);
         ASSERT_TRUE(again);
-        ASSERT_TRUE(message_box_says(over + " " + lost, "&OK")) << text.size();
+        const std::optional<std::string> said = box_words(program(), over);
+        ASSERT_TRUE(said) << text.size() << ": " << boxes_and_front(program());
+        EXPECT_EQ(said->find(over + " " + lost) != std::string::npos, past_the_field) << *said;
+        ASSERT_TRUE(message_box_says(over, "&OK"));
         ASSERT_TRUE(IsWindow(again));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
@@ -414,6 +421,32 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // The count, then the note as it was saved.
     EXPECT_TRUE(saved.starts_with("1\r\n"))
         << "the note saved is not the lines pasted before its own: " << saved.substr(saved.find('\n') + 1);
+}
+
+// What is typed at the end of a long note is asked about before Esc drops it, as any other change. Before, the form
+// told whether the customer had changed by a text of all it showed, which a variable of 255 characters held: Esc left
+// a note of 323 characters with words typed at its end, saying nothing, and the words were gone.
+TEST_F(OrderDesk, WordsTypedAtTheEndOfALongNoteAreAskedAboutBeforeTheyAreDropped) {
+    std::string note;
+    while (note.size() < 320) note += "Words of seven letters and more. ";
+    note.pop_back();
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = '" + note + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    type_on_keyboard(" Call Ann first.");
+    const auto typed_shows = [&] {
+        return wait_until([&] { return shown_text(program().focus()).ends_with("more. Call Ann first."); });
+    };
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&No"));
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is

@@ -165,6 +165,21 @@ const EmptiedRow emptied_rows[] = {
      2, "10 102 X"},
 };
 
+// How the save that deleted an emptied row ends: the command, and what the application sends after it, where it sends
+// something; whether a rollback gave the row back then.
+struct SaveOfAnEmptiedRow {
+    const char* what;
+    const char* command;
+    const char* then;
+    bool given_back;
+};
+const SaveOfAnEmptiedRow saves_of_an_emptied_row[] = {
+    {"a whole save", "save", nullptr, false},
+    {"a save of the orders, committed", "save orders", "commit", false},
+    {"a save of the orders, saved on before its commit", "save orders", nullptr, false},
+    {"a save of the orders, rolled back", "save orders", "rollback", true},
+};
+
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
 protected:
     CommandsOnDatabases() {
@@ -1060,25 +1075,47 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         });
 }
 
-// A row whose emptied key a whole save deleted holds no row of the database any more: what is typed at its place, the
-// key typed back or a new line, is inserted by the next save. After a save of the orders alone that the application
-// rolls back, the database holds the row again, and what is typed compares with the row as it was. Before, the place
-// still counted as holding a fetched row, and what was typed there was saved as a key changed from the empty one: its
-// DELETE found no row, and the save was refused with "No row was found.". (A whole save on a source whose commits close
-// cursors ends in the initial mode, which saves nothing more.)
+// A row whose emptied key a save deleted holds no row of the database any more: what is typed at its place, the key
+// typed back or a new line, is inserted by the next save. So after a whole save, and after a save of the orders alone
+// that the application commits, or before that commit, by a save in the same transaction. After a save of the orders
+// alone that the application rolls back, the database holds the row again, and what is typed compares with the row as
+// it was. Before, the place still counted as holding a fetched row, and what was typed there was saved as a key changed
+// from the empty one: its DELETE found no row, and the save was refused with "No row was found.". (A whole save on a
+// source whose commits close cursors ends in the initial mode, which saves nothing more.)
 TEST_P(CommandsKeepingTheNewMode, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
     int forms = 0;
-    for_each_case_both_ways(
-        emptied_rows, [](const EmptiedRow& row) { return row.what; }, "its save committed", "its save rolled back",
-        [&](const EmptiedRow& row, bool rolled_back) {
-            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
-            ASSERT_EQ(sm_tm_command(rolled_back ? "save orders" : "save"), 0) << last_message();
-            dbms({rolled_back ? "rollback" : "commit"});
-            row.typing();
-            ASSERT_NO_FATAL_FAILURE(
-                saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
-            dbms({"sql drop table lines", "commit"});
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            for (const SaveOfAnEmptiedRow& save : saves_of_an_emptied_row) {
+                SCOPED_TRACE(save.what);
+                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+                ASSERT_EQ(sm_tm_command(save.command), 0) << last_message();
+                if (save.then) dbms({save.then});
+                row.typing();
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(save.given_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+                dbms({"sql drop table lines", "commit"});
+            }
         });
+}
+
+// A row whose emptied key a save deleted, then deleted from the form: the database holds no row of it, and the next
+// save sends nothing for it. Before, the form's deleted row was deleted again by its empty key, and the save was
+// refused with "No row was found.". (Where a rollback gave the row back, the next test has it deleted again.)
+TEST_P(CommandsKeepingTheNewMode, ARowDeletedForItsEmptiedKeyThenFromTheFormIsNotDeletedAgain) {
+    for (const SaveOfAnEmptiedRow& save : saves_of_an_emptied_row) {
+        if (save.given_back) continue;
+        SCOPED_TRACE(save.what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, "");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(save.command, 1));
+        if (save.then) dbms({save.then});
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 0));
+        EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // A row whose emptied key a save of one table view deleted, then deleted from the form, before the application ends
