@@ -1710,6 +1710,43 @@ proc check()
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
 }
 
+// A name is seen taken however many customers have names that begin with it, or the same letters with other accents:
+// here HARBOR BAY, whom another program wrote, comes after Harbor Bay 1 to Harbor Bay 120 and after 120 customers of
+// its letters with accents on some of them, each a name of its own. Before, the desk compared only the first hundred
+// customers whose search key began with the name, and on the desk's own file saved a second Harbor Bay.
+TEST_P(TakenName, IsSeenPastAHundredNamesAlike) {
+    constexpr int alike = 120;
+    // The name's first a and o, and the a of Bay, each plain or with one of the accents of the desk's code page.
+    const std::string a_forms = "a\xe0\xe1\xe2\xe3\xe4\xe5", o_forms = "o\xf2\xf3\xf4\xf5\xf6\xf8";
+    std::string statements;
+    const auto add = [&](int number, const std::string& name) {
+        std::string key = name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements +=
+            "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values (" +
+            std::to_string(number) + ", '" + name + "', 1000, 0, '" + key + "')";
+    };
+    for (int number = 1; number <= alike; ++number) add(100 + number, "Harbor Bay " + std::to_string(number));
+    for (int form = 1; form <= alike; ++form) {
+        const size_t first = form % 7, second = form / 7 % 7, third = form / 49 % 7;
+        add(300 + form, std::string("H") + a_forms[first] + "rb" + o_forms[second] + "r B" + a_forms[third] + "y");
+    }
+    add(1000, "HARBOR BAY");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("harbor bay");
+    ASSERT_TRUE(focus_shows("harbor bay"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The customer was not saved: another customer has this name, written HARBOR BAY.", "&OK"));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // A new customer whose name is typed with accents is saved as typed on every store, in the desk's code page. Before,
 // the tests' PostgreSQL source spoke UTF-8 and refused the accent, and the desk said another customer had the name.
 TEST_P(TakenName, ANameTypedWithAccentsIsSavedAsTyped) {
@@ -4051,6 +4088,92 @@ TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The search finds the letters of a name, contact or city whatever accents they are written with, as the list sorts
+// them: Ábaco Books, whom another program wrote with the search key that an earlier desk gave them, accent and all,
+// by "abaco"; Zoë Café, whom the desk saves, by "zoe"; and "café" typed with its accent finds Zoë Café and Éclair Café,
+// written as Ábaco Books was. Before, the search compared capitals alone, and "abaco" found nobody, though the list
+// has Ábaco Books among the A's.
+TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
+    // The desk's code page writes the accented letters so.
+    const std::string abaco =
+                          "\xc1"
+                          "baco Books",
+                      eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      zoe =
+                          "Zo\xeb"
+                          " Caf\xe9";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept",
+                  "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                  "values (17, '" +
+                      abaco +
+                      "', 1000, 0, '\xc1"
+                      "BACO BOOKS')\n"
+                      "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                      "values (18, '" +
+                      eclair +
+                      "', 1000, 0, '\xc9"
+                      "CLAIR CAF\xc9')\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("abaco", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
+    const HWND form = new_customer_named(zoe);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_TRUE(searched_again("zoe", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + zoe));
+    // Typed as a keyboard with the letter gives it, in the desk's code page.
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    press_on_keyboard('A', {VK_CONTROL});
+    for (const char character : std::string_view("caf\xe9"))
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    ASSERT_TRUE(focus_shows("caf\xe9"));
+    press_on_keyboard(VK_RETURN);
+    EXPECT_TRUE(shows(customers(), "2 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A customer whom another program renamed, or moved to another city, is found and listed by what they are now: the
+// desk makes their keys again as it starts. Before, they kept the keys of what they were until the desk saved them:
+// the search found Alder & Finch Architects, renamed Zenith Architects, by "finch" and not by "zenith", and the printed
+// list had them among the A's, and Harbor Light Hotel, moved to Augusta, still in Portland.
+TEST_P(CustomerSearch, ACustomerThatAnotherProgramChangedIsFoundAndListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set city = 'Augusta' where customer_no = 8
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("zenith", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Zenith Architects"));
+    ASSERT_TRUE(searched_again("finch", "0 found"));
+    ASSERT_TRUE(searched_again("augusta", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Harbor Light Hotel"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // What the printed list orders them by.
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars number, name_key(40), city_key(24)
+    for number = 1 while number <= 8 step 7
+    {
+        dbms alias name_key, city_key
+        sql select name_key, city_key from customers where customer_no = :number
+        dbms alias
+        call report(name_key ## "|" ## city_key)
+    }
+)"),
+              "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
@@ -5148,8 +5271,8 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
         EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
     }
 
-    // The search key still holds the name that the customer had.
-    ASSERT_TRUE(search("northfield", "1 found"));
+    // By their contact, whom the search key holds with the name and city as they are now.
+    ASSERT_TRUE(search("jensen", "1 found"));
     const HWND grid = customer_grid();
     ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
@@ -5178,7 +5301,7 @@ TEST_F(OrderDesk, ANameOfLettersBeyondAsciiShowsCutWithItsDotsInsideItsColumn) {
     // It sorts as a name of A's, the first.
     EXPECT_TRUE(listed->starts_with(std::string(18, ae) + "...\r\n")) << *listed;
 
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(search("jensen", "1 found"));
     constexpr LONG room_to_spare = 4;
     EXPECT_TRUE(name_shows_inside_its_column(room_to_spare));
     ASSERT_NO_FATAL_FAILURE(quit());
