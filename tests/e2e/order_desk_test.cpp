@@ -614,6 +614,54 @@ TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
               "396468 1\r\n");
 }
 
+// Page Down and Page Up turn the lines of the long order 27 by the eight rows that its form shows less one, the last
+// row shown coming to the top, so that turning the pages shows every line. Before, they turned by nine, as if the grid
+// had ten rows, and lines 9 and 18 never showed as the pages turned.
+TEST_F(OrderDesk, PagesOfTheLinesShowEveryLine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_opened(1, "Order 27");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100")) << "the first line shows \"" << shown_text(program().focus()) << '"';
+    // Lines 8, 15 and 8 again; lines 10, 19 and 10 before.
+    for (const auto& [key, code] : {std::pair{VK_NEXT, "WB100"}, {VK_NEXT, "FC100"}, {VK_PRIOR, "WB100"}}) {
+        press_on_keyboard(key);
+        EXPECT_TRUE(focus_shows(code)) << "the top line shows \"" << shown_text(program().focus()) << "\", not "
+                                       << code;
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The orders of a customer with many turn by the seven rows that the list shows less one, grown with the frame, the
+// last row shown coming to the top, selected. Before, they turned by five, the rows of the list's own lines less one.
+TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
+    vars number
+    for number = 101 while number <= 120 step 1
+    {
+        sql insert into orders values (:number, 1, '2026/12/30 00::00::00', 'PO-76', 10, 0.8, 10.8)
+    }
+)")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
+    for (const std::string_view title : {"Order 114", "Order 108"}) {
+        press_on_keyboard(VK_NEXT);
+        press_on_keyboard(VK_RETURN);
+        const HWND form = window_titled(title);
+        ASSERT_TRUE(form) << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
 // is saved and selected, one page, then an older one's, the long order 27 of two pages, and says so. A row below the
 // orders prints nothing and says why. Before, the menu wrote the newest order's invoice, whichever was selected, and
