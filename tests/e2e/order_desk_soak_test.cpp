@@ -987,6 +987,11 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
     look_for_buttons_without_captions();  // before the first key can clear one
     const int events = setting("KOV_SOAK_EVENTS", default_events);
     for (int event = 0; event < events; ++event) {
+        // Closed by the user's wish, the desk is started again before the next event: an errand would else find it
+        // gone and count as one that could not begin.
+        if (program().exit_code()) {
+            ASSERT_TRUE(still_well());
+        }
         if (const HWND box = message_box(); box && asks_to_delete(box)) answer(box);
         const int kind = below(40);
         ++tally[kind == 0 ? "event: errand" : kind < 20 ? "event: key" : kind < 24 ? "event: menu" : "event: click"];
