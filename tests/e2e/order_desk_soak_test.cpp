@@ -480,6 +480,9 @@ protected:
         return nullptr;
     }
 
+    // The desk has closed its frame, or ended.
+    bool gone() const { return !IsWindow(frame()) || program().exit_code().has_value(); }
+
     // Whether the desk holds its frame from the display.
     bool frame_held() const { return !program().exit_code() && held_from_display(frame()); }
 
@@ -728,7 +731,15 @@ protected:
     // report from the menu. Each step waits for what it brings; whatever else shows ends the errand.
     void run_an_errand() {
         ++errands;
-        if (!come_to_rest()) {
+        // The input before may have closed the desk as a user would. A click on the Yes of its question takes effect
+        // after the next event has been sent, so the desk may only now be on its way out: the errand then begins on
+        // the desk started again.
+        bool at_rest = !gone() && come_to_rest();
+        if (!at_rest && gone()) {
+            ASSERT_TRUE(still_well());
+            at_rest = come_to_rest();
+        }
+        if (!at_rest) {
             unrest.push_back({what_is_in_the_way(), history()});
             remember("errand: the desk did not come to rest: " + unrest.back().what);
             ++tally["errand: no rest"];
@@ -996,7 +1007,7 @@ TEST_P(Soak, TakesThousandsOfRandomKeysAndClicks) {
         const int kind = below(40);
         ++tally[kind == 0 ? "event: errand" : kind < 20 ? "event: key" : kind < 24 ? "event: menu" : "event: click"];
         if (kind == 0) {
-            run_an_errand();
+            ASSERT_NO_FATAL_FAILURE(run_an_errand());
         } else if (kind < 20) {
             press_random_key();
         } else if (kind < 24) {
