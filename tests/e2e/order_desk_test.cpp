@@ -4079,14 +4079,21 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame()), true)) << "Right did not move on to the bar's next menu";
     press_on_keyboard(VK_LEFT);
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
+    // Restored or maximised, Customers is on show with its field keeping the keyboard: while the frame changes, it
+    // counts as hidden.
+    const auto shows = [&](bool maximised) {
+        return wait_until([&] {
+            return (IsZoomed(customers()) != FALSE) == maximised && IsWindowVisible(customers()) &&
+                   IsChild(customers(), program().focus());
+        });
+    };
     press_on_keyboard('R');
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_TRUE(shows(false)) << desk_state(program());
 
-    ASSERT_TRUE(field_has_keyboard());
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
     EXPECT_TRUE(only_menu_drops_at(client_corner(customers())));
     press_on_keyboard('X');
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_TRUE(shows(true)) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
