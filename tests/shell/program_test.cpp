@@ -2117,10 +2117,11 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
 
 // Maximised by the window system, as its caption's double click and its system menu do it, or by its application, a
 // screen comes into view maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window
-// system, as the maximised screen's button on the menu bar and its system menu do it, or by its application, the
-// frame's top changes whole. Before, the window system drew the frame's caption blank before naming it and the screen's
-// buttons on the bar one by one, as it laid out the frame for the bar that they come to or leave, and the screen showed
-// laid out for its old size.
+// system, as the maximised screen's button on the menu bar and its system menu do it, or by its application, it comes
+// into view restored in one picture with its own frame, the client around it and the frame's top. Before, the window
+// system drew the frame's caption blank before naming it and the screen's buttons on the bar one by one, as it laid out
+// the frame for the bar that they come to or leave, and the screen showed laid out for its old size; restored, the
+// screen showed over the maximised picture until the client painted around it, its caption blank before it was named.
 TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     start(std::string(main_screen) + "PF11 = \"^maximise_me\"\nPF12 = \"^restore_me\"\n", small_frame());
@@ -2160,7 +2161,23 @@ TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
         ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
         expect_before_or_after(looks, *before, *after,
                                {.before = "the screen restored", .after = "the screen maximised", .context = context});
-        ASSERT_NO_FATAL_FAILURE(expect_top_changes_whole(frame(), restorings[road]));
+
+        const TopChange& restoring = restorings[road];
+        const std::string restored_context = std::string(restoring.name) + ": ";
+        const std::vector<MaximisedLook> restored_looks =
+            maximised_looks_of(frame(), client, restoring.change, restoring.done);
+        ASSERT_TRUE(wait_until(restoring.done)) << restored_context;
+        const std::optional<MaximisedLook> restored = still_maximised_look(frame(), client);
+        ASSERT_TRUE(restored) << restored_context << "the frame does not hold still";
+        ASSERT_TRUE(restored->client == before->client) << restored_context << "the client shows otherwise than before";
+        expect_before_or_after(restored_looks, *after, *restored,
+                               {.before = "the screen maximised",
+                                .after = "the screen restored with the client around it",
+                                .context = restored_context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == restored)
+            << restored_context << "drawn again, it shows otherwise";
     }
 }
 
