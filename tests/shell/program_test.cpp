@@ -2083,6 +2083,92 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A screen that its application has minimised or hidden takes the window state that the application then gives it as
+// one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
+// with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.
+// Each look taken while its program is held, as a loaded machine would hold it, and each picture that the program
+// drew, shows the frame as before or as after.
+TEST_F(Shell, AMinimisedOrHiddenScreenTakesTheWindowStateItIsGivenWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    add_screen("sibling",
+               "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\nkpl = '''\n"
+               "proc minimise_first\n    @screen(\"first\")->window_state = PV_MINIMIZED\n"
+               "proc maximise_first\n    @screen(\"first\")->window_state = PV_MAXIMIZED\n"
+               "proc restore_first\n    @screen(\"first\")->window_state = PV_NORMAL\n"
+               "proc hide_first\n    @screen(\"first\")->hidden = 1\n"
+               "proc show_first\n    @screen(\"first\")->hidden = 0\n'''\n"
+               "[keys]\nPF5 = \"^minimise_first\"\nPF6 = \"^maximise_first\"\nPF7 = \"^restore_first\"\n"
+               "PF8 = \"^hide_first\"\nPF9 = \"^show_first\"\n");
+    start(main_screen, small_frame() + "\nHideHiddenWindows=Yes");
+    HWND main = screen("Main");
+    ASSERT_TRUE(main);
+    const HWND client = GetParent(main);
+    press_key(VK_F3);
+    HWND sibling = screen("Sibling");
+    ASSERT_TRUE(sibling);
+    const auto restored = [&] { return !IsZoomed(main) && !IsIconic(main) && drawn_whole(main); };
+    const auto maximised = [&] { return IsZoomed(main) && drawn_whole(main); };
+    struct Road {
+        const char* name;
+        bool from_maximised;
+        int away_key;  // minimises or hides it; none where it is hidden already
+        std::function<bool()> away;
+        int state_key;  // gives it its state
+        std::function<bool()> done;
+        const char* title;
+        bool shown_after = false;
+    };
+    const auto hidden_in = [&](bool zoomed) {
+        return [&, zoomed] { return !IsWindowVisible(main) && (IsZoomed(main) != FALSE) == zoomed; };
+    };
+    const auto minimised = [&] { return IsIconic(main) && drawn_whole(sibling); };
+    const Road roads[] = {
+        {"minimised, then restored", false, VK_F5, minimised, VK_F7, restored, "test"},
+        {"minimised, then maximised", false, VK_F5, minimised, VK_F6, maximised, "test - [Main]"},
+        {"hidden, then maximised", false, VK_F8, hidden_in(false), VK_F6, hidden_in(true), "test"},
+        {"hidden maximised, then restored", true, 0, hidden_in(true), VK_F7, hidden_in(false), "test", true},
+        {"hidden, then maximised and shown", false, VK_F8, hidden_in(false), VK_F6, hidden_in(true), "test", true},
+    };
+    for (const Road& road : roads) {
+        const std::string context = std::string(road.name) + ": ";
+        if (road.away_key) {
+            if ((IsZoomed(main) != FALSE) != road.from_maximised) press_key(road.from_maximised ? VK_F6 : VK_F7);
+            ASSERT_TRUE(wait_until([&] { return road.from_maximised ? maximised() : restored(); })) << context;
+            press_key(road.away_key);
+        }
+        ASSERT_TRUE(wait_until(road.away)) << context;
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { press_key(road.state_key); }, road.done);
+        ASSERT_TRUE(wait_until(road.done)) << context;
+        ASSERT_TRUE(frame_title_becomes(road.title)) << context << window_text(frame());
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        if (IsWindowVisible(main)) {
+            ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
+            expect_before_or_after(looks, *before, *after,
+                                   {.before = "the frame before", .after = "the frame after", .context = context});
+        } else {
+            // Where the client shows no change, the frame's top alone may change (the window system's bar).
+            for (std::size_t look = 0; look < looks.size(); ++look) {
+                EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
+                    << context << "look " << look << " of " << looks.size() << " shows the frame neither as before "
+                    << "nor as after";
+            }
+        }
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+        if (!road.shown_after) continue;
+        // Shown again, it comes back in the state it was given.
+        const bool zoomed = IsZoomed(main) != FALSE;
+        press_key(VK_F9);
+        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(main) && (IsZoomed(main) != FALSE) == zoomed; }))
+            << context << "it comes back " << (IsZoomed(main) ? "maximised" : "restored");
+    }
+}
+
 // A split screen renamed while maximised, by a procedure of the screen in its pane, is named in the frame's caption in
 // one drawing too.
 TEST_F(Shell, AMaximisedSplitScreenRenamedIsNamedWholeInTheCaption) {
