@@ -2083,6 +2083,106 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A screen, started maximised, whose lists fit themselves to its window's height: laid out for the maximised size, it
+// is higher than its window restored.
+constexpr const char* fitted_screen = R"toml(
+title = "Listed"
+border = true
+system_menu = true
+start_maximized = true
+lines = 16
+columns = 40
+bg_color_name = "10/200/30"
+label = [{line = 15, column = 2, text = "Below the lists"}]
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 8
+input_protection = true
+max_occurrences = 60
+column_title = "Code"
+
+[[box]]
+type = "grid"
+line = 2
+column = 2
+lines = 6
+max_occurrences = 60
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
+auto_vert_resize = true
+vertical_anchor = "0"
+
+[[field]]
+name = "note"
+type = "single_line_text"
+length = 8
+input_protection = true
+max_occurrences = 60
+column_title = "Note"
+
+[[box]]
+type = "grid"
+line = 9
+column = 2
+lines = 5
+max_occurrences = 60
+members = ["note"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
+auto_vert_resize = true
+vertical_anchor = "0"
+)toml";
+
+// A screen whose lists fit themselves to its window, restored from maximised, comes into view fitted to its restored
+// size, never with scroll bars of its own, which its contents laid out for the maximised size would need until its
+// lists have shrunk: each look taken while its program is held, as a loaded machine would hold it, and each picture
+// that the program drew, shows the places of its scroll bars as before the restore or as after it.
+TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
+    start(fitted_screen, small_frame());
+    HWND listed = screen("Listed");
+    ASSERT_TRUE(listed);
+    const HWND client = GetParent(listed);
+    const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
+    ASSERT_TRUE(wait_until(maximised));
+    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
+    for (int round = 0; round < 3; ++round) {
+        const std::string context = "round " + std::to_string(round) + ": ";
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const auto restored = [&] {
+            return !IsZoomed(listed) && drawn_whole(listed) && window_text(frame()) == "test";
+        };
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { PostMessageA(listed, WM_SYSCOMMAND, SC_RESTORE, 0); }, restored);
+        ASSERT_TRUE(wait_until(restored)) << context;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        EXPECT_EQ(GetWindowLongPtrA(listed, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0) << context;
+        // Where its bars would stand, inside its right and bottom edges, in the client's look.
+        RECT inside{};
+        GetClientRect(listed, &inside);
+        MapWindowPoints(listed, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+        RECT outer{};
+        GetWindowRect(client, &outer);
+        OffsetRect(&inside, -outer.left, -outer.top);
+        const RECT bars[] = {
+            {inside.right - GetSystemMetrics(SM_CXVSCROLL), inside.top, inside.right, inside.bottom},
+            {inside.left, inside.bottom - GetSystemMetrics(SM_CYHSCROLL), inside.right, inside.bottom}};
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            for (const RECT& bar : bars) {
+                const Picture shown = looks[look].client.part(bar);
+                EXPECT_TRUE(shown == before->client.part(bar) || shown == after->client.part(bar))
+                    << context << "look " << look << " of " << looks.size() << " shows the screen with a scroll bar";
+            }
+        }
+        PostMessageA(listed, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(wait_until(maximised)) << context;
+    }
+}
+
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as
 // one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
 // with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.
