@@ -2190,22 +2190,20 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
 // drew, shows the frame as before or as after.
 TEST_F(Shell, AMinimisedOrHiddenScreenTakesTheWindowStateItIsGivenWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
-    add_screen("sibling",
-               "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\nkpl = '''\n"
-               "proc minimise_first\n    @screen(\"first\")->window_state = PV_MINIMIZED\n"
-               "proc maximise_first\n    @screen(\"first\")->window_state = PV_MAXIMIZED\n"
-               "proc restore_first\n    @screen(\"first\")->window_state = PV_NORMAL\n"
-               "proc hide_first\n    @screen(\"first\")->hidden = 1\n"
-               "proc show_first\n    @screen(\"first\")->hidden = 0\n'''\n"
-               "[keys]\nPF5 = \"^minimise_first\"\nPF6 = \"^maximise_first\"\nPF7 = \"^restore_first\"\n"
-               "PF8 = \"^hide_first\"\nPF9 = \"^show_first\"\n");
-    start(main_screen, small_frame() + "\nHideHiddenWindows=Yes");
-    HWND main = screen("Main");
-    ASSERT_TRUE(main);
-    const HWND client = GetParent(main);
-    press_key(VK_F3);
-    HWND sibling = screen("Sibling");
+    const HWND sibling =
+        open_over_main("sibling",
+                       "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\nkpl = '''\n"
+                       "proc minimise_first\n    @screen(\"first\")->window_state = PV_MINIMIZED\n"
+                       "proc maximise_first\n    @screen(\"first\")->window_state = PV_MAXIMIZED\n"
+                       "proc restore_first\n    @screen(\"first\")->window_state = PV_NORMAL\n"
+                       "proc hide_first\n    @screen(\"first\")->hidden = 1\n"
+                       "proc show_first\n    @screen(\"first\")->hidden = 0\n'''\n"
+                       "[keys]\nPF5 = \"^minimise_first\"\nPF6 = \"^maximise_first\"\nPF7 = \"^restore_first\"\n"
+                       "PF8 = \"^hide_first\"\nPF9 = \"^show_first\"\n",
+                       VK_F3, "Sibling", small_frame() + "\nHideHiddenWindows=Yes");
     ASSERT_TRUE(sibling);
+    const HWND main = screen("Main");
+    const HWND client = GetParent(main);
     const auto restored = [&] { return !IsZoomed(main) && !IsIconic(main) && drawn_whole(main); };
     const auto maximised = [&] { return IsZoomed(main) && drawn_whole(main); };
     struct Road {

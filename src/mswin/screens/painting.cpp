@@ -210,14 +210,15 @@ bool draw_whole(mw_screen_window_rec& record, HDC dc, bool with_caption = false)
 }
 
 // The screen windows that show in the frame's client, from the lowest up; none where another window shows there, or
-// one maximised, minimised or framed otherwise than the classic frame drawn here.
+// one maximised or framed otherwise than as drawn here.
 std::optional<std::vector<mw_screen_window_rec*>> windows_drawn_in_client(HWND client) {
     std::vector<mw_screen_window_rec*> shown;
     const HWND first = GetWindow(client, GW_CHILD);
     for (HWND child = first ? GetWindow(first, GW_HWNDLAST) : nullptr; child; child = GetWindow(child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE)) continue;
         mw_screen_window_rec* record = mw_screen_window(child);
-        if (!record || record->window != child || !record->form->screen || IsZoomed(child) || IsIconic(child))
+        if (!record || record->window != child || !record->form->screen || IsZoomed(child) ||
+            !mw_window_frame_printable(child))
             return std::nullopt;
         shown.push_back(record);
     }
@@ -234,20 +235,18 @@ std::pair<RECT, POINT> place_on_client(HWND window, HWND client) {
 }
 
 // Each window's frame and then its picture, drawn whole, onto the sheet of the client's area, from the lowest up.
-// False where a frame is not drawn so; the windows drawn so far are then left to paint again.
-bool draw_windows_on(HDC sheet, HWND client, const std::vector<mw_screen_window_rec*>& shown) {
+void draw_windows_on(HDC sheet, HWND client, const std::vector<mw_screen_window_rec*>& shown) {
     for (mw_screen_window_rec* record : shown) {
         const auto [outer, inner] = place_on_client(record->window, client);
         {
             const SavedDc saved(sheet);
             SetViewportOrgEx(sheet, outer.left, outer.top, nullptr);
-            if (!mw_window_frame_print(record->window, sheet)) return false;
+            mw_window_frame_print(record->window, sheet);
         }
         draw_whole_by(*record, sheet, [&, inner = inner](HDC drawn, const RECT& area) {
             BitBlt(sheet, inner.x, inner.y, area.right, area.bottom, drawn, 0, 0, SRCCOPY);
         });
     }
-    return true;
 }
 
 bool is_drop_down(const px_field_rec& field) {
@@ -333,11 +332,7 @@ bool mw_client_paint_whole() {
         if (caret_hidden) ShowCaret(nullptr);
     });
     mw_mdi_client_print_background(sheet_dc.get());
-    if (!draw_windows_on(sheet_dc.get(), client, *shown)) {
-        for (mw_screen_window_rec* record : *shown) record->flags.clear(ScreenWindowFlag::drawn_whole);
-        RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        return false;
-    }
+    draw_windows_on(sheet_dc.get(), client, *shown);
     if (!mw_frame_put_with_caption(client, sheet_dc.get()))
         BitBlt(display, 0, 0, area.right, area.bottom, sheet_dc.get(), 0, 0, SRCCOPY);
     // Painted again, the client's area and the windows' frames would show the same, in steps.

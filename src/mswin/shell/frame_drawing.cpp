@@ -247,14 +247,18 @@ void draw_window_caption(HWND window, HDC dc, RECT& rect, DWORD style, bool acti
 
 }  // namespace
 
-bool mw_window_frame_print(HWND window, HDC dc) {
+bool mw_window_frame_printable(HWND window) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     constexpr DWORD other_frames = WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE | WS_EX_TOOLWINDOW;
     const bool menu_bar = !(style & WS_CHILD) && GetMenu(window);
-    if (mw_context().has(ShellFlag::visual_styles) || IsIconic(window) || (style & (WS_HSCROLL | WS_VSCROLL)) ||
-        menu_bar || (extended & other_frames))
-        return false;
+    return !mw_context().has(ShellFlag::visual_styles) && !IsIconic(window) && !(style & (WS_HSCROLL | WS_VSCROLL)) &&
+           !menu_bar && !(extended & other_frames);
+}
+
+void mw_window_frame_print(HWND window, HDC dc) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     const RECT outer = window_rect(window);
     RECT rect{0, 0, width_of(outer), height_of(outer)};
     // An inner window of the frame shows active while it is the client's active one and the frame shows active: the
@@ -267,7 +271,6 @@ bool mw_window_frame_print(HWND window, HDC dc) {
     draw_edges(dc, rect, style, extended, active);
     if ((style & WS_CAPTION) == WS_CAPTION) draw_window_caption(window, dc, rect, style, active);
     if (extended & WS_EX_CLIENTEDGE) DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    return true;
 }
 
 bool mw_frame_put_with_caption(HWND window, HDC picture) {
