@@ -676,8 +676,9 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
 // Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
 // goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images. A row whose emptied key
 // they deleted holds no row of the form's any more, and has no number of the record's: a rollback gives it back as a
-// deleted row of the form, to be deleted again.
-void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers) {
+// deleted row of the form, to be deleted again, and the `children` that hung on it hang on it again then.
+void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::int32_t>& numbers,
+                       const std::vector<tm_table_view_rec*>& children) {
     const int count = static_cast<int>(numbers.size());
     for (int row = 0; row < count; ++row) {
         bi_image_rec* const image = kept.images.live(at + row);
@@ -691,7 +692,13 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
         }
         deleted.status = BI_DELETED;
         deleted.occurrence = ++kept.images.deleted_count;
-        if (number != 0) kept.deletion_numbers[number] = deleted.occurrence;
+        if (number != 0) {
+            kept.deletion_numbers[number] = deleted.occurrence;
+        } else {
+            for (const tm_table_view_rec* const child : children) {
+                if (child->parenting_occurrence == at + row) kept.parents_deleted[child] = deleted.occurrence;
+            }
+        }
         kept.images.add(std::move(deleted));
     }
     kept.images.shift(at + count, -count);
@@ -848,7 +855,9 @@ std::vector<std::int32_t> bi_rows_deleted(tm_table_view_rec& record, int at, int
         return image;
     };
     std::vector<std::int32_t> numbers = rows_deleted(record.images, at, count, as_it_stands);
-    for (bi_uncommitted_rec& kept : record.uncommitted) kept_rows_deleted(kept, at, numbers);
+    if (record.uncommitted.empty()) return numbers;
+    const std::vector<tm_table_view_rec*> children = tv_child_records(record);
+    for (bi_uncommitted_rec& kept : record.uncommitted) kept_rows_deleted(kept, at, numbers, children);
     return numbers;
 }
 
@@ -1415,17 +1424,11 @@ int sm_bi_reinitialize() try {
     tm_table_view_rec* const record = current_record();
     if (!record) return -1;
     bi_ranges_merge(record->images.ranges);
-    const auto kept_for_a_rollback = [record](int occurrence) {
-        return std::ranges::any_of(record->uncommitted, [occurrence](bi_uncommitted_rec& kept) {
-            return kept.images.live(occurrence) != nullptr;
-        });
-    };
     for (auto& [serial, image] : record->images) {
         if (image.status == BI_INSERTED) bi_range_add(record->images.ranges, image.occurrence);
         // The save deleted the row of an emptied key: its place holds no row of the database, and a row typed there
-        // is a new one. Not while a rollback may give the row back: the images kept for it follow the fetched rows.
-        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED &&
-            !kept_for_a_rollback(image.occurrence)) {
+        // is a new one. Where a rollback may still give the row back, the images kept for it hold it.
+        if (image.status != BI_DELETED && bi_status(*record, image.occurrence) == BI_KEY_NULLED) {
             remove_from_ranges(record->images.ranges, image.occurrence);
         }
     }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,70 +272,104 @@ bool model_writes(int handling_property) {
     return handling != PV_HANDLING_FUNC && handling != PV_HANDLING_NOTHING;
 }
 
-// The rows whose new keys are being looked for, and those whose new keys the save was found not to free.
-struct KeysLookedFor {
-    std::vector<int> chain;
-    std::vector<int> not_freed;
+// A row that gives up its key by its DELETE, which comes before the save's INSERTs (deleted, its key emptied, or
+// changed): its occurrence (a deleted row's negative number) and its comparison.
+struct KeyGivenUp {
+    int row = 0;
+    int comparison = 0;
 };
 
-bool new_key_is_free(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for);
+// What the looks of the running command's save know of a table view's keys, gathered once, at its first row asked: the
+// keys that its INSERTs write, with the number of rows given each; the rows that give up keys, by those keys; and, for
+// each row looked at, whether the key that its INSERT writes is free by then. Each row's key is asked of the table
+// once in the save, however many rows wait for it.
+struct SaveKeys {
+    std::map<KeyTexts, int> inserted;
+    std::map<KeyTexts, std::vector<KeyGivenUp>> given_up;
+    std::map<int, bool> free;
+};
+struct KeysOfTheSave {
+    std::uint32_t command = 0;
+    std::map<std::string, SaveKeys, std::less<>> by_table_view;
+};
+KeysOfTheSave keys_of_the_save;
 
-// Whether the save frees the key that the row at the occurrence is given before its INSERT: another row of the record
-// holds it and gives it up by its DELETE, which comes before the INSERTs: the row is deleted, or its key emptied, or
-// changed to one that is free by then in turn. A row of the chain that holds it closes a ring of rows that pass their
-// keys on (two rows that swap keys): each of their DELETEs comes before the INSERTs.
-bool save_frees_new_key(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for) {
-    std::vector<std::pair<int, int>> holders;  // each row that gives up the key, with its comparison
+SaveKeys& save_keys_of(tm_table_view_rec& record) {
+    if (keys_of_the_save.command != tm_command.number) keys_of_the_save = {.command = tm_command.number};
+    const auto [entry, added] = keys_of_the_save.by_table_view.try_emplace(record.name);
+    SaveKeys& keys = entry->second;
+    if (!added) return keys;
+    std::vector<KeyGivenUp> rows;
     for (const auto& [serial, image] : record.images) {
         const bool deleted = image.status == BI_DELETED;
-        const int holder = deleted ? -image.occurrence : image.occurrence;
-        if (holder == occurrence) continue;
-        const int comparison = deleted ? BI_DELETED : bi_status(record, holder);
-        if (bi_saved_by_delete(comparison)) holders.emplace_back(holder, comparison);
+        rows.push_back({deleted ? -image.occurrence : image.occurrence, deleted ? BI_DELETED : BI_UNDETERMINED});
     }
-    for (const auto& [holder, comparison] : holders) {
-        if (!old_key_is_new_key(record, holder, occurrence)) continue;
-        if (comparison != BI_KEY_CHANGED || std::ranges::find(looked_for.chain, holder) != looked_for.chain.end())
-            return true;
-        if (new_key_is_free(record, holder, looked_for)) return true;
+    for (KeyGivenUp& row : rows) {
+        if (row.comparison != BI_DELETED) row.comparison = bi_status(record, row.row);
+        if (row.row > 0 && bi_saved_by_insert(row.comparison)) {
+            if (std::optional<KeyTexts> key = new_key_texts(record, row.row)) ++keys.inserted[std::move(*key)];
+        }
+        if (bi_saved_by_delete(row.comparison)) {
+            if (std::optional<KeyTexts> key = old_key_texts(record, row.row))
+                keys.given_up[std::move(*key)].push_back(row);
+        }
     }
-    return false;
+    return keys;
 }
+
+// The rows that give up the key that the INSERT of the row at the occurrence writes.
+std::span<const KeyGivenUp> rows_giving_up_new_key(tm_table_view_rec& record, SaveKeys& keys, int occurrence) {
+    const std::optional<KeyTexts> key = new_key_texts(record, occurrence);
+    const auto found = key ? keys.given_up.find(*key) : keys.given_up.end();
+    return found != keys.given_up.end() ? std::span<const KeyGivenUp>(found->second) : std::span<const KeyGivenUp>();
+}
+
+// A row on the walk of new_key_is_free: the rows that give up the key it is given, and the next of them to follow.
+struct KeyLook {
+    int row = 0;
+    std::span<const KeyGivenUp> holders;
+    std::size_t next = 0;
+};
 
 // Whether the key that the row at the occurrence is given by its INSERT is free by then: no row of the table holds it,
-// or the save frees it first. So also where the table cannot be asked.
-bool new_key_is_free(tm_table_view_rec& record, int occurrence, KeysLookedFor& looked_for) {
-    if (std::ranges::find(looked_for.not_freed, occurrence) != looked_for.not_freed.end()) return false;
-    const std::optional<bool> held = table_holds_new_key(record, occurrence, EXEC_INSERT);
-    if (!held || !*held) return true;
-    looked_for.chain.push_back(occurrence);
-    const bool freed = save_frees_new_key(record, occurrence, looked_for);
-    looked_for.chain.pop_back();
-    if (!freed) looked_for.not_freed.push_back(occurrence);
-    return freed;
-}
-
-// The keys that the INSERTs of the running command's save write, by table view, each with the number of rows given
-// it: gathered once for each table view, at its first row asked.
-struct KeysInserted {
-    std::uint32_t command = 0;
-    std::map<std::string, std::map<KeyTexts, int>, std::less<>> by_table_view;
-};
-KeysInserted keys_inserted;
-
-const std::map<KeyTexts, int>& keys_inserted_by(tm_table_view_rec& record) {
-    if (keys_inserted.command != tm_command.number) keys_inserted = {.command = tm_command.number};
-    const auto [entry, added] = keys_inserted.by_table_view.try_emplace(record.name);
-    if (!added) return entry->second;
-    std::vector<int> inserted;
-    for (const auto& [serial, image] : record.images) {
-        if (image.status != BI_DELETED) inserted.push_back(image.occurrence);
+// or the save frees it first. So also where the table cannot be asked. The save frees it where another row of the
+// record holds it and gives it up by its DELETE: the row is deleted, or its key emptied, or changed to one that is free
+// by then in turn. A row on the walk that holds it closes a ring of rows that pass their keys on (two rows that swap
+// keys): each of their DELETEs comes before the INSERTs. The walk follows the rows that wait for each other's keys one
+// after the other, however long their chain.
+bool new_key_is_free(tm_table_view_rec& record, int occurrence) {
+    SaveKeys& keys = save_keys_of(record);
+    std::vector<KeyLook> walk;
+    std::set<int> on_walk;
+    // The answer for the row where it needs no other row's: known, or its key not held. Else the row joins the walk.
+    const auto look_at = [&](int row) -> std::optional<bool> {
+        if (const auto known = keys.free.find(row); known != keys.free.end()) return known->second;
+        const std::optional<bool> held = table_holds_new_key(record, row, EXEC_INSERT);
+        if (!held || !*held) return keys.free[row] = true;
+        walk.push_back({row, rows_giving_up_new_key(record, keys, row)});
+        on_walk.insert(row);
+        return std::nullopt;
+    };
+    std::optional<bool> answer = look_at(occurrence);
+    while (!walk.empty()) {
+        KeyLook& look = walk.back();
+        // The row is settled once a holder frees its key, or none is left to follow.
+        if (answer.value_or(false) || look.next == look.holders.size()) {
+            answer = keys.free[look.row] = answer.value_or(false);
+            on_walk.erase(look.row);
+            walk.pop_back();
+            continue;
+        }
+        const KeyGivenUp holder = look.holders[look.next++];
+        if (holder.row == look.row) {
+            answer = false;
+        } else if (holder.comparison != BI_KEY_CHANGED || on_walk.contains(holder.row)) {
+            answer = true;
+        } else {
+            answer = look_at(holder.row);
+        }
     }
-    std::erase_if(inserted, [&](int occurrence) { return !bi_saved_by_insert(bi_status(record, occurrence)); });
-    for (const int occurrence : inserted) {
-        if (std::optional<KeyTexts> key = new_key_texts(record, occurrence)) ++entry->second[std::move(*key)];
-    }
-    return entry->second;
+    return answer.value_or(true);
 }
 
 // Whether another row of the save is written under the key that the INSERT of the row at the occurrence writes: a new
@@ -341,7 +377,7 @@ const std::map<KeyTexts, int>& keys_inserted_by(tm_table_view_rec& record) {
 bool new_key_inserted_twice(tm_table_view_rec& record, int occurrence) {
     const std::optional<KeyTexts> key = new_key_texts(record, occurrence);
     if (!key) return false;
-    const std::map<KeyTexts, int>& keys = keys_inserted_by(record);
+    const std::map<KeyTexts, int>& keys = save_keys_of(record).inserted;
     const auto found = keys.find(*key);
     return found != keys.end() && found->second > 1;
 }
@@ -356,9 +392,7 @@ bool refuses_taken_key() {
     if (!model_writes(DM_INSERT_HANDLING)) return false;
     tm_table_view_rec* const record = tv_current_record();
     if (!record) return false;
-    KeysLookedFor looked_for;
-    if (!new_key_inserted_twice(*record, record->occurrence) &&
-        new_key_is_free(*record, record->occurrence, looked_for))
+    if (!new_key_inserted_twice(*record, record->occurrence) && new_key_is_free(*record, record->occurrence))
         return false;
     const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_TAKEN)), record->name);
     sm_tm_command_msgset("tmcommon: delete", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());

@@ -1145,10 +1145,10 @@ std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrenc
     return save_connection_holds_row(record.table, *key);
 }
 
-bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence) {
-    const std::optional<std::vector<BoundColumn>> old = row_old_key(record, holder);
-    const std::optional<std::vector<BoundColumn>> taken = new_key_of(record, occurrence, EXEC_INSERT);
-    return old && taken && key_texts(*old) == key_texts(*taken);
+std::optional<KeyTexts> old_key_texts(tm_table_view_rec& record, int occurrence) {
+    const std::optional<std::vector<BoundColumn>> old = row_old_key(record, occurrence);
+    if (!old) return std::nullopt;
+    return key_texts(*old);
 }
 
 std::optional<KeyTexts> new_key_texts(tm_table_view_rec& record, int occurrence) {

@@ -108,15 +108,15 @@ bool save_writes_wait_for_commit();
 // its INSERT, or its UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the
 // save's connection sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
 std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind);
-// Whether the key by which the DELETE of the record's row `holder` (a deleted one by its negative number) finds it is
-// the one that the INSERT of its row at the occurrence writes, text for text; not where either cannot be told.
-bool old_key_is_new_key(tm_table_view_rec& record, int holder, int occurrence);
 // A key's columns, in lower case, with their texts without the blanks that pad them, in the columns' order: two keys
 // that the save writes alike are equal so.
 using KeyTexts = std::vector<std::pair<std::string, std::string>>;
 // The key that the INSERT of the record's row at the occurrence writes; nothing where it cannot be told (a key that is
 // an expression, or empty).
 std::optional<KeyTexts> new_key_texts(tm_table_view_rec& record, int occurrence);
+// The key by which the DELETE of the record's row at the occurrence (a deleted one by its negative number) finds it;
+// nothing where it cannot be told.
+std::optional<KeyTexts> old_key_texts(tm_table_view_rec& record, int occurrence);
 // Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.

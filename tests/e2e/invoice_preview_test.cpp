@@ -1,5 +1,7 @@
 // The reports in the viewer: the invoice shown from the order screen and the customer list from the File menu, printed
 // on the test printer, saved as PDF, left by closing.
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "support/windows/desktop.h"
 #include "support/windows/picture.h"
 #include "support/windows/program.h"
+#include "support/windows/read_elsewhere.h"
 
 namespace kov::test {
 namespace {
@@ -701,6 +704,50 @@ TEST_F(InvoicePreview, LeavesTheCustomersListsWhereTheyStood) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The columns of the customers' table that an earlier desk made, before the printed list's keys.
+constexpr const char* columns_before =
+    "customer_no, name, contact, phone, email, street, city, since, credit_limit, terms, on_hold, by_email, note, "
+    "search_key";
+
+// For ask_database: a procedure that makes the customers' table again as the earlier desk made it, on the desk's own
+// file or on a server, the customers in it as they were, and reports "made as before".
+std::string customers_made_as_before(bool own_file) {
+    const std::string text = own_file ? "char" : "varchar", day = own_file ? "datetime" : "timestamp",
+                      amount = own_file ? "double" : "numeric(12,2)";
+    const std::string earlier =
+        "customer_no int not null primary key, name " + text + " (40) not null unique, contact " + text +
+        " (30), phone " + text + " (10), email " + text + " (40), street " + text + " (40), city " + text +
+        " (20), since " + day + ", credit_limit " + amount + ", terms " + text +
+        " (16), on_hold int, by_email int, note " + text + " (600), search_key " + text + " (92)";
+    return reports_once_committed(
+        "made as before", "\n    sql create table customers_before (" + earlier +
+                              ")\n    sql insert into customers_before select " + columns_before +
+                              " from customers\n    sql drop table customers\n    sql create table customers (" +
+                              earlier +
+                              ")\n    sql insert into customers select * from customers_before\n"
+                              "    sql drop table customers_before\n");
+}
+
+// For ask_database: every customer, two lines each, as the earlier desk kept them.
+std::string every_customer_as_before() {
+    return "proc check()\n    vars no[20], name[20](40), contact[20](30), phone[20](10), email[20](40), "
+           "street[20](40), \\\n"
+           "        city[20](20), since[20](20), limit[20], terms[20](16), hold[20], mail[20], note[20](255), "
+           "key[20](92)\n"
+           "    vars row\n"
+           "    dbms alias no, name, contact, phone, email, street, city, since, limit, terms, hold, mail, note, key\n"
+           "    sql select " +
+           std::string(columns_before) +
+           " from customers order by customer_no\n    dbms alias\n"
+           "    for row = 1 while row <= 20 && no[row] != \"\" step 1\n    {\n"
+           "        call report(no[row] ## \"|\" ## name[row] ## \"|\" ## contact[row] ## \"|\" ## phone[row] ## "
+           "\"|\" ## \\\n"
+           "            email[row] ## \"|\" ## street[row] ## \"|\" ## city[row] ## \"|\" ## since[row])\n"
+           "        call report(limit[row] ## \"|\" ## terms[row] ## \"|\" ## hold[row] ## \"|\" ## mail[row] ## "
+           "\"|\" ## \\\n"
+           "            note[row] ## \"|\" ## key[row])\n    }\n";
+}
+
 // The customer list from the File menu, on each store: the viewer shows every city with its customers and their number,
 // under the columns' headings, saves the list as PDF and prints it, and closing it goes back to the customers.
 class CustomerList : public InvoicePreview, public ::testing::WithParamInterface<std::string> {
@@ -781,8 +828,8 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     // The cities' headings and the customers' names, as the page shows them from its top down.
     std::vector<std::string> wanted;
     for (const Written& customer : written) wanted.emplace_back(customer.name);
-    for (const char* shown :
-         {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM", "No city given"})
+    for (const char* shown : {"Alder & Finch Architects", "Portland", "Eugene", "Fresno", "salem", "Salem", "SALEM",
+                              "No city given", "Quill Supply"})
         wanted.emplace_back(shown);
     wanted.push_back(evry);
     const auto page_reads = [&] {
@@ -824,6 +871,15 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
     ASSERT_NO_FATAL_FAILURE(
         listed({"No city given", "Nomad Supply", "Eugene", "Zeta Books", evry, "Atelier Nord", "Fresno", "Harbor Books",
                 "Harbor Books West", "SALEM", "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
+
+    // Quill Supply, saved by the desk without a city, comes with Nomad Supply, whom another program wrote without one:
+    // the keys that the desk makes again before it prints are those that its form made.
+    const HWND quill = new_customer_named("Quill Supply");
+    ASSERT_TRUE(quill);
+    ASSERT_TRUE(closes(quill)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(listed({"No city given", "Nomad Supply", "Quill Supply", "Eugene", "Zeta Books", evry,
+                                    "Atelier Nord", "Fresno", "Harbor Books", "Harbor Books West", "SALEM",
+                                    "Alder & Finch Architects", "deVries Bakery", eclair, "Sequoia Deli"}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -835,48 +891,8 @@ TEST_P(CustomerList, GroupsTheCitiesByTheirLettersOnEveryStore) {
 TEST_P(CustomerList, AnEarlierDesksCustomersAreKeptAndSavedAndListed) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    const bool own_file = GetParam() == "Kdb";
-    const std::string text = own_file ? "char" : "varchar", day = own_file ? "datetime" : "timestamp",
-                      amount = own_file ? "double" : "numeric(12,2)";
-    // The customers' table as the earlier desk made it, the sample's customers in it.
-    const std::string columns =
-        "customer_no, name, contact, phone, email, street, city, since, credit_limit, terms, "
-        "on_hold, by_email, note, search_key";
-    const std::string earlier =
-        "customer_no int not null primary key, name " + text + " (40) not null unique, contact " + text +
-        " (30), phone " + text + " (10), email " + text + " (40), street " + text + " (40), city " + text +
-        " (20), since " + day + ", credit_limit " + amount + ", terms " + text +
-        " (16), on_hold int, by_email int, note " + text + " (600), search_key " + text + " (92)";
-    ASSERT_EQ(
-        ask_database(reports_once_committed(
-            "made as before", "\n    sql create table customers_before (" + earlier +
-                                  ")\n    sql insert into "
-                                  "customers_before select " +
-                                  columns +
-                                  " from customers\n    sql drop table "
-                                  "customers\n    sql create table customers (" +
-                                  earlier +
-                                  ")\n    sql insert into "
-                                  "customers select * from customers_before\n    sql drop table customers_before\n")),
-        "made as before\r\n");
-    // Every customer, two lines each, as the earlier desk kept them.
-    const std::string every_customer =
-        "proc check()\n    vars no[20], name[20](40), contact[20](30), phone[20](10), email[20](40), street[20](40), "
-        "\\\n"
-        "        city[20](20), since[20](20), limit[20], terms[20](16), hold[20], mail[20], note[20](255), "
-        "key[20](92)\n"
-        "    vars row\n"
-        "    dbms alias no, name, contact, phone, email, street, city, since, limit, terms, hold, mail, note, key\n"
-        "    sql select " +
-        columns +
-        " from customers order by customer_no\n    dbms alias\n"
-        "    for row = 1 while row <= 20 && no[row] != \"\" step 1\n    {\n"
-        "        call report(no[row] ## \"|\" ## name[row] ## \"|\" ## contact[row] ## \"|\" ## phone[row] ## \"|\" ## "
-        "\\\n"
-        "            email[row] ## \"|\" ## street[row] ## \"|\" ## city[row] ## \"|\" ## since[row])\n"
-        "        call report(limit[row] ## \"|\" ## terms[row] ## \"|\" ## hold[row] ## \"|\" ## mail[row] ## \"|\" ## "
-        "\\\n"
-        "            note[row] ## \"|\" ## key[row])\n    }\n";
+    ASSERT_EQ(ask_database(customers_made_as_before(GetParam() == "Kdb")), "made as before\r\n");
+    const std::string every_customer = every_customer_as_before();
     const std::string kept = ask_database(every_customer);
     ASSERT_EQ(std::ranges::count(kept, '\n'), 32) << kept;
 
@@ -901,6 +917,35 @@ TEST_P(CustomerList, AnEarlierDesksCustomersAreKeptAndSavedAndListed) {
     ASSERT_TRUE(page_shows("BOISE"));
     for (HWND window : child_windows(GetForegroundWindow())) EXPECT_NE(shown_text(window), "Boise");
     ASSERT_NO_FATAL_FAILURE(close_viewer());
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// An earlier desk's file that opens for reading only, here while another program holds it, cannot move its customers
+// over: the desk says so in its own words, and what to do, and does not start, the file as it was; the next start
+// that writes the file moves them. Before, the desk started and its list said "Database error", listing nobody.
+TEST_F(InvoicePreview, AnEarlierDesksFileThatOnlyReadsMovesOnTheNextStartThatWrites) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(customers_made_as_before(true)), "made as before\r\n");
+    const std::string every_customer = every_customer_as_before();
+    const std::string kept = ask_database(every_customer);
+    ASSERT_EQ(std::ranges::count(kept, '\n'), 32) << kept;
+    {
+        const OwnedHandle reader = read_elsewhere("orders.db", FILE_SHARE_READ);
+        ASSERT_TRUE(reader);
+        launch();
+        const std::optional<std::string> said = box_read_and_answered("The customers of orders.db are still to move");
+        ASSERT_TRUE(said) << boxes_and_front(program());
+        EXPECT_THAT(*said, testing::HasSubstr("The file orders.db cannot be written."));
+        EXPECT_THAT(*said, testing::HasSubstr("start the desk again: the customers move over then. Nothing in the "
+                                              "file has changed."));
+        EXPECT_TRUE(program().wait_for_exit());
+    }
+    EXPECT_EQ(ask_database(every_customer), kept);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(started());
+    EXPECT_EQ(ask_database(every_customer), kept);
+    ASSERT_TRUE(search("alder", "1 found"));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -1057,8 +1102,8 @@ TEST_F(InvoicePreview, ANameOfWideLettersRunsIntoNothingOnTheInvoiceOrTheCustome
                            "' where customer_no = 1\n    dbms commit\n    call report(\"kept\")\n"),
               "kept\r\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    // The search key still holds the name that the customer had.
-    ASSERT_TRUE(search("alder", "1 found"));
+    // The desk has made the search key again from the name.
+    ASSERT_TRUE(search("wwww", "1 found"));
     ASSERT_TRUE(shows(customers(), "Orders of " + name));
     HWND heading = nullptr;
     for (HWND window : child_windows(customers()))

@@ -471,7 +471,8 @@ void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
 void OrderDesk::northfields_found_with(std::string_view columns, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(keep_for_northfields(columns));
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("northfield", "1 found"));
+    // By their city, which the callers leave: the desk makes the search key again from a name or contact changed.
+    ASSERT_TRUE(search("omaha", "1 found"));
 }
 
 HWND OrderDesk::open_northfields(CalledFrom) {

@@ -330,14 +330,15 @@ void put_on_clipboard(const std::string& text) {
 }
 
 // A text pasted into a note that is nearly full shows whole, and the note is refused as longer than the column keeps,
-// saying by how much. One pasted after it, past even the note's lines, is not taken in at all, since what fitted of it
-// would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
-// the column would keep is refused saying that it takes no more lines and that what came past the field's were not
-// taken in. The note in the database stays as it was, and one of as many lines as a note takes is kept. Before, what
-// came past the note's twelve lines was dropped without a word, and the refusal counted only what was left; later, a
-// paste of thirty short lines was saved as its first 22, with the rest and the note's own end run together into its
-// last line and cut; then a note of 24 lines was refused, saying that what came past them was not taken in; and the
-// long paste's first part ran on into the note's end in the middle of a word.
+// saying by how much. One pasted after it, past even the field's lines, is not taken in at all, since what fitted of
+// it would run on into the note's own end: the note is refused for the same length. A paste of many short lines that
+// the column would keep is refused saying that it takes no more lines, and, where they run past the field's lines
+// (twice a note's, and one), that what came past them was not taken in. The note in the database stays as it was, and
+// one of as many lines as a note takes is kept. Before, what came past the note's twelve lines was dropped without a
+// word, and the refusal counted only what was left; later, a paste of thirty short lines was saved as its first 22,
+// with the rest and the note's own end run together into its last line and cut; then a note of 24 lines was refused,
+// saying that what came past them was not taken in; and the long paste's first part ran on into the note's end in the
+// middle of a word.
 TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // Words of seven letters, a blank after each.
     std::string pasted;
@@ -354,7 +355,7 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     const std::string lost = "Anything typed or pasted past the field's last line was not taken in.";
     EXPECT_EQ(boxes_and_front(program()).find(over), std::string::npos);
 
-    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted));
+    ASSERT_NO_FATAL_FAILURE(put_on_clipboard(pasted + pasted + pasted + pasted));
     press_on_keyboard('V', {VK_CONTROL});
     press_on_keyboard('T', {VK_CONTROL});
     ASSERT_TRUE(wait_until([&] { return box_saying(program(), "A note holds at most 600 characters"); }));
@@ -367,11 +368,11 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
     ASSERT_TRUE(closes(form));
 
-    // Pasted before the note, short lines take the field's lines: 30 run past them, and 21 make a note of 24 with the
-    // empty line that the paste leaves after them and the note's own two. A paragraph after 22 of them is longer than
-    // the line that they leave: as much of it as that line holds is taken in, so that the note runs past its lines
-    // too. Before, the paragraph was taken back whole, and the note of the 22 lines was saved with only the bell to
-    // say that it was cut.
+    // Pasted before the note, short lines take the field's lines: 55 run past the field's 49, 30 only past a note's
+    // 24, and 21 make a note of 24 with the empty line that the paste leaves after them and the note's own two. A
+    // paragraph after 46 of them is longer than the line that they leave: as much of it as that line holds is taken in,
+    // so that the note runs past the field's lines too. Before, the paragraph was taken back whole, and the note of the
+    // 22 lines was saved with only the bell to say that it was cut.
     const auto short_lines = [](int count) {
         std::string lines;
         for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
@@ -388,10 +389,16 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
         press_on_keyboard('T', {VK_CONTROL});
         return opened;
     };
-    for (const std::string& text : {short_lines(30), short_lines(22) + pasted.substr(0, 120)}) {
+    // Each paste, and whether what came past the field's lines was not taken in.
+    const std::pair<std::string, bool> pastes[] = {
+        {short_lines(55), true}, {short_lines(30), false}, {short_lines(46) + pasted.substr(0, 120), true}};
+    for (const auto& [text, past_the_field] : pastes) {
         const HWND again = into_the_note_pasted(text);
         ASSERT_TRUE(again);
-        ASSERT_TRUE(message_box_says(over + " " + lost, "&OK")) << text.size();
+        const std::optional<std::string> said = box_words(program(), over);
+        ASSERT_TRUE(said) << text.size() << ": " << boxes_and_front(program());
+        EXPECT_EQ(said->find(over + " " + lost) != std::string::npos, past_the_field) << *said;
+        ASSERT_TRUE(message_box_says(over, "&OK"));
         ASSERT_TRUE(IsWindow(again));
         press_on_keyboard(VK_ESCAPE);
         ASSERT_TRUE(message_box_says("Abandon", "&Yes"));
@@ -414,6 +421,32 @@ TEST_F(OrderDesk, ANotePastedPastItsLinesIsRefusedSayingWhatWasNotTakenIn) {
     // The count, then the note as it was saved.
     EXPECT_TRUE(saved.starts_with("1\r\n"))
         << "the note saved is not the lines pasted before its own: " << saved.substr(saved.find('\n') + 1);
+}
+
+// What is typed at the end of a long note is asked about before Esc drops it, as any other change. Before, the form
+// told whether the customer had changed by a text of all it showed, which a variable of 255 characters held: Esc left
+// a note of 323 characters with words typed at its end, saying nothing, and the words were gone.
+TEST_F(OrderDesk, WordsTypedAtTheEndOfALongNoteAreAskedAboutBeforeTheyAreDropped) {
+    std::string note;
+    while (note.size() < 320) note += "Words of seven letters and more. ";
+    note.pop_back();
+    ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = '" + note + "'"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_END, {VK_CONTROL});
+    type_on_keyboard(" Call Ann first.");
+    const auto typed_shows = [&] {
+        return wait_until([&] { return shown_text(program().focus()).ends_with("more. Call Ann first."); });
+    };
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&No"));
+    ASSERT_TRUE(typed_shows()) << shown_text(program().focus());
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A note typed longer than the column keeps is refused, saying by how much, and the same form saves it once it is
@@ -1627,6 +1660,43 @@ proc check()
     const HWND alike = customer_2_beside_a_name_alike();
     ASSERT_TRUE(alike);
     ASSERT_NO_FATAL_FAILURE(credit_limit_saved(alike, 2, "9000"));
+}
+
+// A name is seen taken however many customers have names that begin with it, or the same letters with other accents:
+// here HARBOR BAY, whom another program wrote, comes after Harbor Bay 1 to Harbor Bay 120 and after 120 customers of
+// its letters with accents on some of them, each a name of its own. Before, the desk compared only the first hundred
+// customers whose search key began with the name, and on the desk's own file saved a second Harbor Bay.
+TEST_P(TakenName, IsSeenPastAHundredNamesAlike) {
+    constexpr int alike = 120;
+    // The name's first a and o, and the a of Bay, each plain or with one of the accents of the desk's code page.
+    const std::string a_forms = "a\xe0\xe1\xe2\xe3\xe4\xe5", o_forms = "o\xf2\xf3\xf4\xf5\xf6\xf8";
+    std::string statements;
+    const auto add = [&](int number, const std::string& name) {
+        std::string key = name;
+        std::ranges::transform(key, key.begin(), [](unsigned char letter) { return std::toupper(letter); });
+        statements +=
+            "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) values (" +
+            std::to_string(number) + ", '" + name + "', 1000, 0, '" + key + "')";
+    };
+    for (int number = 1; number <= alike; ++number) add(100 + number, "Harbor Bay " + std::to_string(number));
+    for (int form = 1; form <= alike; ++form) {
+        const size_t first = form % 7, second = form / 7 % 7, third = form / 49 % 7;
+        add(300 + form, std::string("H") + a_forms[first] + "rb" + o_forms[second] + "r B" + a_forms[third] + "y");
+    }
+    add(1000, "HARBOR BAY");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const HWND form = opened_by(VK_F2, "New Customer");
+    ASSERT_TRUE(form);
+    type_on_keyboard("harbor bay");
+    ASSERT_TRUE(focus_shows("harbor bay"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(
+        message_box_says("The customer was not saved: another customer has this name, written HARBOR BAY.", "&OK"));
+    ASSERT_TRUE(abandoned(form, "Abandon this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // A new customer whose name is typed with accents is saved as typed on every store, in the desk's code page. Before,
@@ -3970,6 +4040,92 @@ TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
+// The search finds the letters of a name, contact or city whatever accents they are written with, as the list sorts
+// them: Ábaco Books, whom another program wrote with the search key that an earlier desk gave them, accent and all,
+// by "abaco"; Zoë Café, whom the desk saves, by "zoe"; and "café" typed with its accent finds Zoë Café and Éclair Café,
+// written as Ábaco Books was. Before, the search compared capitals alone, and "abaco" found nobody, though the list
+// has Ábaco Books among the A's.
+TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
+    // The desk's code page writes the accented letters so.
+    const std::string abaco =
+                          "\xc1"
+                          "baco Books",
+                      eclair =
+                          "\xc9"
+                          "clair Caf\xe9",
+                      zoe =
+                          "Zo\xeb"
+                          " Caf\xe9";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "kept",
+                  "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                  "values (17, '" +
+                      abaco +
+                      "', 1000, 0, '\xc1"
+                      "BACO BOOKS')\n"
+                      "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+                      "values (18, '" +
+                      eclair +
+                      "', 1000, 0, '\xc9"
+                      "CLAIR CAF\xc9')\n")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_TRUE(search("abaco", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
+    const HWND form = new_customer_named(zoe);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(closes(form)) << boxes_and_front(program());
+    ASSERT_TRUE(searched_again("zoe", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of " + zoe));
+    // Typed as a keyboard with the letter gives it, in the desk's code page.
+    const std::vector<HWND> fields = child_windows(customers(), "ThalvenMultitext");
+    ASSERT_EQ(fields.size(), 1u);
+    click(fields.front());
+    press_on_keyboard('A', {VK_CONTROL});
+    for (const char character : std::string_view("caf\xe9"))
+        PostMessageA(program().focus(), WM_CHAR, static_cast<unsigned char>(character), 1);
+    ASSERT_TRUE(focus_shows("caf\xe9"));
+    press_on_keyboard(VK_RETURN);
+    EXPECT_TRUE(shows(customers(), "2 found"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A customer whom another program renamed, or moved to another city, is found and listed by what they are now: the
+// desk makes their keys again as it starts. Before, they kept the keys of what they were until the desk saved them:
+// the search found Alder & Finch Architects, renamed Zenith Architects, by "finch" and not by "zenith", and the printed
+// list had them among the A's, and Harbor Light Hotel, moved to Augusta, still in Portland.
+TEST_P(CustomerSearch, ACustomerThatAnotherProgramChangedIsFoundAndListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set city = 'Augusta' where customer_no = 8
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(search("zenith", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Zenith Architects"));
+    ASSERT_TRUE(searched_again("finch", "0 found"));
+    ASSERT_TRUE(searched_again("augusta", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Harbor Light Hotel"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    // What the printed list orders them by.
+    EXPECT_EQ(ask_database(R"(
+proc check()
+    vars number, name_key(40), city_key(24)
+    for number = 1 while number <= 8 step 7
+    {
+        dbms alias name_key, city_key
+        sql select name_key, city_key from customers where customer_no = :number
+        dbms alias
+        call report(name_key ## "|" ## city_key)
+    }
+)"),
+              "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
@@ -5074,8 +5230,8 @@ TEST_F(OrderDesk, ANameAndACityOfWideLettersShowCutWithTheirDotsInsideTheirColum
         EXPECT_NE(listed->find("\r\n" + std::string(shown, 'W') + "...\r\n"), std::string::npos) << *listed;
     }
 
-    // The search key still holds the name that the customer had.
-    ASSERT_TRUE(search("northfield", "1 found"));
+    // By their contact, whom the search key holds with the name and city as they are now.
+    ASSERT_TRUE(search("jensen", "1 found"));
     const HWND grid = customer_grid();
     ASSERT_TRUE(lists_rows(grid, 1));
     std::vector<LONG> lines;
@@ -5104,7 +5260,7 @@ TEST_F(OrderDesk, ANameOfLettersBeyondAsciiShowsCutWithItsDotsInsideItsColumn) {
     // It sorts as a name of A's, the first.
     EXPECT_TRUE(listed->starts_with(std::string(18, ae) + "...\r\n")) << *listed;
 
-    ASSERT_TRUE(search("northfield", "1 found"));
+    ASSERT_TRUE(search("jensen", "1 found"));
     constexpr LONG room_to_spare = 4;
     EXPECT_TRUE(name_shows_inside_its_column(room_to_spare));
     ASSERT_NO_FATAL_FAILURE(quit());

@@ -916,9 +916,10 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
 // A note that both desks changed: the save is refused, and the form reads the customer again with the other desk's
 // paragraphs and the clerk's, which once saved again are kept as one note, each paragraph as the desk that changed it
 // typed it, whatever that did to where the field breaks the lines; the box names the note only where both changed one
-// paragraph, which is then theirs. Before, the merge went by the field's lines: where the other desk's longer first
-// line moved the wrap, a line break that the clerk had typed became a blank, and the box named the note though the
-// clerk's line was kept.
+// paragraph, which is then theirs, with the clerk's own words of it after their note. Before, the merge went by the
+// field's lines: where the other desk's longer first line moved the wrap, a line break that the clerk had typed became
+// a blank, and the box named the note though the clerk's line was kept; later, where both changed one paragraph, the
+// clerk's words were dropped, with no copy kept.
 TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
     // The note as SQL, of its paragraphs between line breaks.
@@ -945,7 +946,7 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
         std::string theirs;      // what the other desk keeps meanwhile,
         std::string kept;        // and the note once the clerk has saved again,
         std::size_t length;      // of so many characters
-        bool named;              // and whether the box names the note
+        bool named;              // and whether the box names the note, the clerk's words after theirs
     };
     // A note of three paragraphs, the keys that take the clerk to the end of its last, and the note with it longer.
     const std::string barn_and_gate = note_of({dock, "Carl is at the barn.", "Ring at the gate."});
@@ -986,16 +987,16 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          {{VK_END, true}, {VK_RETURN}},
          "Gate code 4411.",
          note_of({dock, "Ring first."}),
-         note_of({dock, "Ring first."}),
-         76,
+         note_of({dock, "Ring first.", "Gate code 4411."}),
+         92,
          true},
         {"one paragraph changed by both",
          barn_and_gate,
          {{VK_DOWN}, {VK_END}},
          " Twice.",
          note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate."}),
-         110,
+         note_of({dock, "Carl or Ann is at the barn.", "Ring at the gate.", "Carl is at the barn. Twice."}),
+         138,
          true},
     };
     const auto noted = [&](const std::string& note) {
@@ -1025,7 +1026,10 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
         ASSERT_EQ(ask_database(noted(both.theirs)), "noted\r\n");
         std::string said;
         ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::save_again, &said));
-        EXPECT_EQ(said.find("theirs: Notes") != std::string::npos, both.named) << said;
+        EXPECT_EQ(said.find(both.named ? "theirs: Notes (your words follow theirs at its end)." : "Notes") !=
+                      std::string::npos,
+                  both.named)
+            << said;
         ASSERT_NO_FATAL_FAILURE(quit());
         EXPECT_EQ(ask_database(reports_the_value(
                       "kept(8)", "select (select count(*) from customers where customer_no = 14 and note = " +
@@ -1034,36 +1038,96 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     }
 }
 
-// A note that another program keeps meanwhile with more paragraphs than the merge follows, thirty-one short ones where
-// the field shows 24 lines, while the clerk adds to its first: the save is refused, the form reads the customer again
-// with their note, and the box names it as theirs. Saved again it is refused for its lines, and left, their note is
-// kept whole.
-TEST_P(SharedStore, ANoteOfMoreParagraphsThanTheMergeFollowsIsTheirsAndNamed) {
+// A note that another program keeps meanwhile while the clerk adds to its first paragraph, the other desk's note
+// with more paragraphs than the merge follows, thirty-one short ones, or with its first paragraph changed and
+// twenty-two more: the save is refused, the form reads the customer again with their note and the clerk's words
+// after it, and the box names the note, saying that with both it runs past the lines that a note takes. Saved again
+// it is refused for its lines, with the clerk's words still in the note, and left, their note is kept whole. Before,
+// the form held their note alone, and what the clerk had typed was gone.
+TEST_P(SharedStore, ANoteTooLongWithTheClerksWordsAfterTheirsKeepsBothUntilSaved) {
+    const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
+    const auto with_paragraphs = [&](std::string first, int last) {
+        first = "'" + first + "'";
+        for (int paragraph = 2; paragraph <= last; ++paragraph)
+            first += line_break + "'" + std::to_string(paragraph) + "'";
+        return first;
+    };
+    const std::string dock = "Deliver to the loading dock before noon, and call an hour ahead.";
+    for (const std::string& theirs : {with_paragraphs(dock, 31), with_paragraphs(dock + " Ring first.", 23)}) {
+        SCOPED_TRACE(theirs);
+        HWND customer = northfield_form();
+        ASSERT_TRUE(customer);
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        ASSERT_TRUE(status_says("Enter starts a new line"));
+        press_on_keyboard(VK_END, {VK_CONTROL});
+        type_on_keyboard(" Twice.");
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(" Twice.") != std::string::npos; }))
+            << shown_text(program().focus());
+        ASSERT_EQ(ask_database(reports_once_committed(
+                      "noted", "\n    sql update customers set note = " + theirs + " where customer_no = 14\n")),
+                  "noted\r\n");
+        std::string said;
+        ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::stay_open, &said));
+        EXPECT_NE(said.find("theirs: Notes (your words follow theirs at its end)."), std::string::npos) << said;
+        EXPECT_NE(said.find("With your words after theirs, the note runs past the 24 lines that it takes: keep what "
+                            "is right of both and shorten it, then save again"),
+                  std::string::npos)
+            << said;
+        click(child_with_text(customer, "Save"));
+        ASSERT_TRUE(message_box_says("A note takes at most 24 lines, and this one runs past them", "&OK"));
+        press_on_keyboard(VK_END, {VK_CONTROL});
+        ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find("Twice.") != std::string::npos; }))
+            << shown_text(program().focus());
+        click(child_with_text(customer, "Cancel"));
+        ASSERT_TRUE(message_box_says("Abandon the changes to this customer?", "&Yes"));
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(reports_the_value(
+                      "kept", "select count(*) from customers where customer_no = 14 and note = " + theirs)),
+                  "1\r\n");
+        ASSERT_EQ(ask_database(reports_once_committed(
+                      "noted", "\n    sql update customers set note = '" + dock + "' where customer_no = 14\n")),
+                  "noted\r\n");
+    }
+}
+
+// A note that another program wrote longer than a note may take, of thirty-one short paragraphs, shows whole in the
+// field, down to its last line, and the customer's other changes save with the note kept as it is. Before, the field
+// showed its first 25 lines, and every save was refused until the clerk had cut the note to 24.
+TEST_P(SharedStore, ANoteLongerThanANoteTakesIsShownWholeAndKeptAsItIs) {
     const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
     std::string theirs = "'Deliver to the loading dock before noon, and call an hour ahead.'";
     for (int paragraph = 2; paragraph <= 31; ++paragraph) theirs += line_break + "'" + std::to_string(paragraph) + "'";
-    HWND customer = northfield_form();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed(
+                  "noted", "\n    sql update customers set note = " + theirs + " where customer_no = 14\n")),
+              "noted\r\n");
+    ASSERT_TRUE(brought_forward(frame()));
+    ASSERT_TRUE(search("northfield", "1 found"));
+    const HWND customer = opened_by(VK_F3, "Customer 14");
     ASSERT_TRUE(customer);
+    ASSERT_NO_FATAL_FAILURE(ann_field_as_contact());
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     press_on_keyboard(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(status_says("Enter starts a new line"));
     press_on_keyboard(VK_END, {VK_CONTROL});
-    type_on_keyboard(" Twice.");
-    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).find(" Twice.") != std::string::npos; }))
-        << shown_text(program().focus());
-    ASSERT_EQ(ask_database(reports_once_committed(
-                  "noted", "\n    sql update customers set note = " + theirs + " where customer_no = 14\n")),
-              "noted\r\n");
-    std::string said;
-    ASSERT_NO_FATAL_FAILURE(refused_then_read_again(customer, changed_since_read, {}, Then::stay_open, &said));
-    EXPECT_NE(said.find("theirs: Notes"), std::string::npos) << said;
+    // The cursor, which the field keeps in view, goes to the end of the last paragraph, where a sign typed lands, and
+    // is taken back. The control's text is the note's without its line breaks.
+    const auto shown_ends_with = [&](std::string_view end) {
+        return wait_until([&] { return shown_text(program().focus()).ends_with(end); });
+    };
+    type_on_keyboard("!");
+    ASSERT_TRUE(shown_ends_with("3031!")) << shown_text(program().focus());
+    press_on_keyboard(VK_BACK);
+    ASSERT_TRUE(shown_ends_with("3031")) << shown_text(program().focus());
     click(child_with_text(customer, "Save"));
-    ASSERT_TRUE(message_box_says("A note takes at most 24 lines, and this one runs past them", "&OK"));
-    click(child_with_text(customer, "Cancel"));
     ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
     ASSERT_NO_FATAL_FAILURE(quit());
-    EXPECT_EQ(ask_database(reports_the_value(
-                  "kept", "select count(*) from customers where customer_no = 14 and note = " + theirs)),
+    EXPECT_EQ(ask_database(reports_the_value("kept",
+                                             "select count(*) from customers where customer_no = 14 and "
+                                             "contact = 'Ann Field' and note = " +
+                                                 theirs)),
               "1\r\n");
 }
 

@@ -3,8 +3,10 @@
 // saved in one commit, refused whole and saved once corrected.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <kov/dm_data.h>
 #include <kov/fields.h>
@@ -163,6 +165,21 @@ const EmptiedRow emptied_rows[] = {
          sm_i_putfield("item", 1, "X");
      },
      2, "10 102 X"},
+};
+
+// How the save that deleted an emptied row ends: the command, and what the application sends after it, where it sends
+// something; whether a rollback gave the row back then.
+struct SaveOfAnEmptiedRow {
+    const char* what;
+    const char* command;
+    const char* then;
+    bool given_back;
+};
+const SaveOfAnEmptiedRow saves_of_an_emptied_row[] = {
+    {"a whole save", "save", nullptr, false},
+    {"a save of the orders, committed", "save orders", "commit", false},
+    {"a save of the orders, saved on before its commit", "save orders", nullptr, false},
+    {"a save of the orders, rolled back", "save orders", "rollback", true},
 };
 
 class CommandsOnDatabases : public TmTest, public testing::WithParamInterface<std::string> {
@@ -860,7 +877,13 @@ INSTANTIATE_TEST_SUITE_P(On, CommandsRetryingARefusedCommit, testing::Values("Sq
 // does for a driver library that keeps no autocommit of its own; that commit is refused while `refuse_commits` is set.
 bool refuse_commits = false;
 support_routine store_routine = nullptr;
+// While it holds a count, the questions (SELECTs) that the store is given to prepare.
+std::optional<int> questions_asked;
 int committing_each_statement(int operation) {
+    if (questions_asked && operation == DM_OP_PREPARE) {
+        const auto* const statement = static_cast<const char*>(dm_current_engine->parameters.object);
+        if (statement && starts_with_caseless(statement, "select")) ++*questions_asked;
+    }
     if (operation != DM_OP_COMMIT_STATEMENT) return store_routine(operation);
     return refuse_commits ? DM_DRIVER_FAILED : store_routine(DM_OP_COMMIT);
 }
@@ -1060,25 +1083,47 @@ TEST_P(CommandsOnDatabases, ASaveAfterAClearDeletesEveryRowTheClearEmptied) {
         });
 }
 
-// A row whose emptied key a whole save deleted holds no row of the database any more: what is typed at its place, the
-// key typed back or a new line, is inserted by the next save. After a save of the orders alone that the application
-// rolls back, the database holds the row again, and what is typed compares with the row as it was. Before, the place
-// still counted as holding a fetched row, and what was typed there was saved as a key changed from the empty one: its
-// DELETE found no row, and the save was refused with "No row was found.". (A whole save on a source whose commits close
-// cursors ends in the initial mode, which saves nothing more.)
+// A row whose emptied key a save deleted holds no row of the database any more: what is typed at its place, the key
+// typed back or a new line, is inserted by the next save. So after a whole save, and after a save of the orders alone
+// that the application commits, or before that commit, by a save in the same transaction. After a save of the orders
+// alone that the application rolls back, the database holds the row again, and what is typed compares with the row as
+// it was. Before, the place still counted as holding a fetched row, and what was typed there was saved as a key changed
+// from the empty one: its DELETE found no row, and the save was refused with "No row was found.". (A whole save on a
+// source whose commits close cursors ends in the initial mode, which saves nothing more.)
 TEST_P(CommandsKeepingTheNewMode, WhatIsTypedAtThePlaceOfARowDeletedForItsEmptiedKeyIsSavedAsANewRow) {
     int forms = 0;
-    for_each_case_both_ways(
-        emptied_rows, [](const EmptiedRow& row) { return row.what; }, "its save committed", "its save rolled back",
-        [&](const EmptiedRow& row, bool rolled_back) {
-            ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
-            ASSERT_EQ(sm_tm_command(rolled_back ? "save orders" : "save"), 0) << last_message();
-            dbms({rolled_back ? "rollback" : "commit"});
-            row.typing();
-            ASSERT_NO_FATAL_FAILURE(
-                saved_as(rolled_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
-            dbms({"sql drop table lines", "commit"});
+    for_each_case(
+        emptied_rows, [](const EmptiedRow& row) { return row.what; },
+        [&](const EmptiedRow& row) {
+            for (const SaveOfAnEmptiedRow& save : saves_of_an_emptied_row) {
+                SCOPED_TRACE(save.what);
+                ASSERT_NO_FATAL_FAILURE(show_ann_and_empty(row, "emptied" + std::to_string(++forms)));
+                ASSERT_EQ(sm_tm_command(save.command), 0) << last_message();
+                if (save.then) dbms({save.then});
+                row.typing();
+                ASSERT_NO_FATAL_FAILURE(
+                    saved_as(save.given_back ? row.written_again : 1, "10 1 P1 2,11 1 P2 1,12 2 P1 5", row.lines_then));
+                dbms({"sql drop table lines", "commit"});
+            }
         });
+}
+
+// A row whose emptied key a save deleted, then deleted from the form: the database holds no row of it, and the next
+// save sends nothing for it. Before, the form's deleted row was deleted again by its empty key, and the save was
+// refused with "No row was found.". (Where a rollback gave the row back, the next test has it deleted again.)
+TEST_P(CommandsKeepingTheNewMode, ARowDeletedForItsEmptiedKeyThenFromTheFormIsNotDeletedAgain) {
+    for (const SaveOfAnEmptiedRow& save : saves_of_an_emptied_row) {
+        if (save.given_back) continue;
+        SCOPED_TRACE(save.what);
+        ASSERT_NO_FATAL_FAILURE(select_ann());
+        sm_i_putfield("order_no", 1, "");
+        ASSERT_NO_FATAL_FAILURE(save_quietly(save.command, 1));
+        if (save.then) dbms({save.then});
+        ASSERT_EQ(sm_i_doccur("order_no", 1, 1), 1);
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 0));
+        EXPECT_EQ(orders(), "11 1 P2 1,12 2 P1 5");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
 }
 
 // A row whose emptied key a save of one table view deleted, then deleted from the form, before the application ends
@@ -3612,6 +3657,36 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
     }
 }
 
+// Where each statement commits as it runs, a chain of rows each renumbered to the next one's number, the last to a
+// free one, asks the table once for each new number: the look that follows a row's new number to the row that gives
+// it up answers for that row too. Before, each row's look followed the chain again to its end, about n*n/2 questions
+// for n rows (10,200 for 100 orders, and on KDB twice as many).
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AChainOfRenumberedRowsAsksTheTableOnceForEachNewNumber) {
+    std::map<int, int> asked;
+    for (const int rows : {10, 100}) {
+        const std::string table = "chain" + std::to_string(rows);
+        dbms({"sql create table " + table + " (no int not null" + (GetParam() == "Kdb" ? "" : " primary key") + ")"});
+        for (int row = 1; row <= rows; ++row) dbms({format_text("sql insert into %s values (%d)", table, row)});
+        dbms({"commit"});
+        open_window(format_text("[[field]]\nname = \"no\"\nline = 0\ncolumn = 0\nlength = 6\nmax_occurrences = %d\n"
+                                "column_name = \"no\"\nuse_in_select = true\nuse_in_insert = true\n"
+                                "[[table_view]]\nname = \"chain\"\nmembers = [\"no\"]\ntable = \"%s\"\n"
+                                "primary_key = [\"no\"]\nupdatable = true\nsort_widgets = [\"no asc\"]\n",
+                                rows, table),
+                    table);
+        ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+        ASSERT_EQ(sm_n_num_occurs("no"), rows);
+        for (int row = 1; row <= rows; ++row) sm_i_putfield("no", row, std::to_string(row + 1).c_str());
+        questions_asked = 0;
+        ASSERT_NO_FATAL_FAILURE(save_quietly("save", rows));
+        asked[rows] = *std::exchange(questions_asked, std::nullopt);
+        run("global chained[" + std::to_string(rows) + "]");
+        EXPECT_EQ(rows_of("sql select no from " + table + " order by no", {"chained"}), values_of("no"));
+        ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
+    }
+    EXPECT_LE(asked[100], 10 * asked[10]) << asked[10] << " questions for 10 rows";
+}
+
 // Where each statement commits as it runs, a number that another program takes after the save looked for it, just
 // before the order's INSERT, leaves the order's DELETE kept and its INSERT refused: the refusal says that the order is
 // no longer in the database, only on the form, and must be saved again; saved under a free number, it is there again.
@@ -4057,7 +4132,8 @@ TEST_P(CommandsOnDatabases, TwoSavesOfOneTableViewRolledBackAreWrittenAgainRowBy
 
 // A child table view whose parent row is deleted names the deletion number that row received, also after a rollback
 // gives back what a save of the parent alone wrote, which numbers the deleted rows as the database holds them again.
-// A deleted row that holds none of the database's rows leaves the child naming none.
+// A deleted row that holds none of the database's rows leaves the child naming none, until a rollback gives back the
+// row whose emptied key the save deleted.
 TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
     const auto save_orders = [this] { ASSERT_EQ(sm_tm_command("save orders"), 0) << last_message(); };
     const auto add_order_13_at = [](int occurrence) {
@@ -4087,6 +4163,12 @@ TEST_P(CommandsOnDatabases, AChildOfADeletedRowNamesThatRowAlsoAfterARollback) {
          },
          3, 1, true, "none"},
         {"deleted with a new row before it", [&] { add_order_13_at(1); }, 2, 2, false, "10"},
+        {"deleted after a save that deleted it for its emptied key",
+         [&] {
+             sm_i_putfield("order_no", 1, "");
+             save_orders();
+         },
+         1, 1, true, "10"},
     };
     for (const auto& [what, before, row, rows_deleted, rolled_back, named] : cases) {
         SCOPED_TRACE(what);
