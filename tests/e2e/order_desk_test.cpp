@@ -616,6 +616,54 @@ TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
               "396468 1\r\n");
 }
 
+// Page Down and Page Up turn the lines of the long order 27 by the eight rows that its form shows less one, the last
+// row shown coming to the top, so that turning the pages shows every line. Before, they turned by nine, as if the grid
+// had ten rows, and lines 9 and 18 never showed as the pages turned.
+TEST_F(OrderDesk, PagesOfTheLinesShowEveryLine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_opened(1, "Order 27");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100")) << "the first line shows \"" << shown_text(program().focus()) << '"';
+    // Lines 8, 15 and 8 again; lines 10, 19 and 10 before.
+    for (const auto& [key, code] : {std::pair{VK_NEXT, "WB100"}, {VK_NEXT, "FC100"}, {VK_PRIOR, "WB100"}}) {
+        press_on_keyboard(key);
+        EXPECT_TRUE(focus_shows(code)) << "the top line shows \"" << shown_text(program().focus()) << "\", not "
+                                       << code;
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The orders of a customer with many turn by the seven rows that the list shows less one, grown with the frame, the
+// last row shown coming to the top, selected. Before, they turned by five, the rows of the list's own lines less one.
+TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
+    vars number
+    for number = 101 while number <= 120 step 1
+    {
+        sql insert into orders values (:number, 1, '2026/12/30 00::00::00', 'PO-76', 10, 0.8, 10.8)
+    }
+)")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
+    for (const std::string_view title : {"Order 114", "Order 108"}) {
+        press_on_keyboard(VK_NEXT);
+        press_on_keyboard(VK_RETURN);
+        const HWND form = window_titled(title);
+        ASSERT_TRUE(form) << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 // The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
 // is saved and selected, one page, then an older one's, the long order 27 of two pages, and says so. A row below the
 // orders prints nothing and says why. Before, the menu wrote the newest order's invoice, whichever was selected, and
@@ -4942,10 +4990,9 @@ TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAre
 }
 
 // Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
-void rest_mouse_on(HWND frame, HWND grid, POINT point) {
+void rest_mouse_from_outside(HWND frame, HWND grid, POINT point) {
     move_mouse(frame, {5, 5});
-    move_mouse(grid, point);
-    move_mouse(grid, {point.x + 2, point.y + 1});
+    rest_mouse_on(grid, point);
 }
 
 // The text of the tooltip that the desk shows, if it shows one.
@@ -4978,7 +5025,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
-    rest_mouse_on(frame(), grid, cell);
+    rest_mouse_from_outside(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     const HWND form = opened_by(VK_F3, "Customer 14");
@@ -5039,7 +5086,7 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
 
     RECT box{};
     ASSERT_TRUE(GetClientRect(label, &box));
-    rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
+    rest_mouse_from_outside(form, label, {box.right / 4, box.bottom / 2});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     type_on_keyboard("PO-W");
@@ -5101,7 +5148,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     };
     ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
         << "the longer cut name does not show on the first row";
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
     // Ascending again, the cut name is on the second row; a search that finds that customer alone lists her on the
@@ -5110,7 +5157,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     ASSERT_TRUE(searched_again("jensen", "1 found"));
     ASSERT_TRUE(listed("customer_no", "14\r\n"));
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     ASSERT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
     // The desk answers each time the tooltip asks for a tip, with no tip too, by giving it the width that the tip may
     // take: once a width that it never gives has gone, it has answered for the empty row.
@@ -5118,8 +5165,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     constexpr LPARAM width_never_given = 4321;
     SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, width_never_given);
     const LONG second_row = first_row + row_height;
-    move_mouse(grid, {name_column, second_row});
-    move_mouse(grid, {name_column + 2, second_row + 1});
+    rest_mouse_on(grid, {name_column, second_row});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0) != width_never_given; }))
         << "the desk was never asked for the tip of the empty row";
     EXPECT_EQ(tip_text(program()), "");
@@ -5288,7 +5334,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     // The mouse rests on the start of the third row, in the Product column.
     const HWND grid = sales_list(frame());
     ASSERT_TRUE(wait_until([&] { return current_row(grid, 2).has_value(); }));
-    rest_mouse_on(frame(), grid, {40, current_row(grid, 2)->y});
+    rest_mouse_from_outside(frame(), grid, {40, current_row(grid, 2)->y});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == description; })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }

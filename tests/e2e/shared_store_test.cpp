@@ -103,7 +103,7 @@ protected:
         // The cursor that the button shows, once the desk has heard that the mouse is over it.
         RECT button{};
         GetClientRect(save, &button);
-        move_mouse(save, middle_of(button));
+        rest_mouse_on(save, middle_of(button));
         ASSERT_TRUE(went_idle(desk, "with the mouse over Save"));
         const HCURSOR usual = shown_cursor();
         click(save);
