@@ -273,6 +273,7 @@ private:
     // The frame keeps the size that the source gives it; otherwise it follows its rows and members.
     void fill_grid(box_rec& frame, const Value& table) {
         const grid_rec& grid = *grid_get_record(frame);
+        const int rows_before = grid.onscreen_rows;
         if (table.find("lines")) scr_box_resize(frame, cells_of(table, "lines", 0), frame.width());
 
         for (const Value& name : elements_of(table, "members")) {
@@ -285,6 +286,9 @@ private:
         const bool has_width = table.find("columns") || table.find("length") || table.find("onscreen_columns");
         grid_set_size(frame, grid.onscreen_rows, has_width ? grid.width : std::max(grid.total_width - 1, 1));
         grid_place_members(frame);
+        // The rows are what the lines leave beside the frame and the titles; the page follows them unless the source
+        // gives its own.
+        if (!table.find("scroll_increment")) grid_page_with_rows(frame, rows_before);
     }
 
     void finish_screen() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -26,13 +27,18 @@
 #include "dm/data/bind_source.h"
 #include "dm/engine.h"
 #include "dm/kdb/driver.h"
+#include "dm/odbc/api.h"
 #include "dm/odbc/driver.h"
 #include "dm/statement.h"
 #include "dm/status/handlers.h"
 #include "dm/status/variables.h"
 #include "dm/tokens.h"
+#include "fields/dates.h"
+#include "fields/field_info.h"
 #include "fields/numbers.h"
+#include "fields/reference.h"
 #include "fields/scanning.h"
+#include "objects/screen.h"
 #include "runtime/boundary.h"
 #include "runtime/format.h"
 #include "runtime/messages.h"
@@ -45,6 +51,7 @@
 #include "tm/properties.h"
 #include "tm/save_statements.h"
 #include "tm/state.h"
+#include "tm/table_view.h"
 
 namespace kov {
 namespace {
@@ -434,6 +441,17 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
+// A text that is one whole number ("1050", "01050", "1050.0"), written one way; nothing for any other text.
+std::optional<std::string> number_form(std::string_view text) {
+    std::string_view number = trim(text);
+    if (number.empty()) return std::nullopt;
+    const double value = val_scan_double(number);
+    std::array<char, longest_number_text> written{};
+    const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), value);
+    if (!number.empty() || error != std::errc()) return std::nullopt;
+    return std::string(written.data(), end);
+}
+
 // A letter of Windows-1252 in its two cases, by its Unicode characters, with what a comparison that ignores case and
 // accents may take it for: the letter without its accent, in lower case, a ligature written out. The system's own
 // mappings (os::plain_letters) give the letters of other code pages, and where they know more, these stand first.
@@ -573,17 +591,11 @@ const PlainOfCodePage& plain_of_ansi_code_page() {
 std::vector<std::string> resemblance(const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<std::string> resembling;
     for (const auto& [column, text] : texts) {
-        std::string_view number = trim(text);
-        if (!number.empty()) {
-            const double value = val_scan_double(number);
-            std::array<char, longest_number_text> written{};
-            const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), value);
-            if (number.empty() && error == std::errc()) {
-                resembling.push_back("#" + std::string(written.data(), end));
-                continue;
-            }
+        if (std::optional<std::string> number = number_form(text)) {
+            resembling.push_back("#" + *number);
+        } else {
+            resembling.push_back("'" + plain_text(text, plain_of_ansi_code_page()));
         }
-        resembling.push_back("'" + plain_text(text, plain_of_ansi_code_page()));
     }
     return resembling;
 }
@@ -1126,11 +1138,82 @@ std::optional<std::vector<BoundColumn>> new_key_of(tm_table_view_rec& record, in
     return key;
 }
 
-KeyTexts key_texts(std::span<const BoundColumn> key) {
+// How a column of a key compares its values.
+enum class KeyColumnKind : std::uint8_t { text, number, date };
+
+KeyColumnKind key_column_kind(int described) {
+    if ((described >= DM_TYPE_INT && described <= DM_TYPE_PACKED) || described == DM_TYPE_MONEY)
+        return KeyColumnKind::number;
+    return described == DM_TYPE_DATE ? KeyColumnKind::date : KeyColumnKind::text;
+}
+
+KeyColumnKind key_column_kind(odbc::TypeFamily family) {
+    using odbc::TypeFamily;
+    if (family == TypeFamily::integer || family == TypeFamily::exact || family == TypeFamily::approximate)
+        return KeyColumnKind::number;
+    return family == TypeFamily::date_time ? KeyColumnKind::date : KeyColumnKind::text;
+}
+
+// How the columns of a key of the table compare, as the save's connection describes them: the built-in database by
+// a question's columns, a data source by its catalog (its questions give whole numbers as texts). Each text where that
+// cannot be told. Asked once for each table and key in the running command.
+const std::vector<KeyColumnKind>& key_column_kinds(std::string_view table, std::span<const BoundColumn> key) {
+    static std::uint32_t command = 0;
+    static std::map<std::string, std::vector<KeyColumnKind>, std::less<>> described;
+    if (command != tm_command.number) {
+        command = tm_command.number;
+        described.clear();
+    }
+    std::string name = to_lower(table);
+    for (const BoundColumn& column : key) name += " " + to_lower(column.column);
+    const auto [entry, added] = described.try_emplace(std::move(name));
+    std::vector<KeyColumnKind>& kinds = entry->second;
+    if (!added) return kinds;
+    kinds.assign(key.size(), KeyColumnKind::text);
+    bool on_kdb = false;
+    {
+        const OnSaveConnection on_own;
+        on_kdb = dm_kdb_is_current();
+        for (std::size_t n = 0; !on_kdb && n < key.size(); ++n) {
+            if (const std::optional<short> type = dm_odb_column_type(table, key[n].column))
+                kinds[n] = key_column_kind(odbc::family_of(*type));
+        }
+    }
+    if (!on_kdb) return kinds;
+    if (const std::optional<std::vector<std::pair<int, int>>> columns = described_columns(table, key)) {
+        for (std::size_t n = 0; n < columns->size() && n < key.size(); ++n)
+            kinds[n] = key_column_kind((*columns)[n].first);
+    }
+    return kinds;
+}
+
+// A date and time of a key column that the record's member of that column gives in its own format, written one way;
+// nothing where the member is no date or the text holds none.
+std::optional<std::string> moment_form(const tm_table_view_rec& record, std::string_view column,
+                                       std::string_view text) {
+    const tv_column_rec* const entry = tv_column_find(ColumnMatch::column, column, record.key_list);
+    if (!entry || !entry->flags.has(ColumnFlag::widget) || entry->flags.has(ColumnFlag::joined) || !current_screen)
+        return std::nullopt;
+    const std::optional<reference_rec> member = ref_resolve_on_screen(*current_screen, entry->widget);
+    if (!member || !member->field || fld_ftype_ref(*member).code != DT_DATETIME) return std::nullopt;
+    const std::optional<std::array<int, 4>> moment = tm_moment_of(fld_date_format(*member), text);
+    if (!moment) return std::nullopt;
+    return format_text("%d %d:%d:%d", (*moment)[0], (*moment)[1], (*moment)[2], (*moment)[3]);
+}
+
+// A key's columns in lower case, each with its text as its column compares it: a number by its value, however it is
+// written; a date by its day and time, read in its member's format; a text without the blanks that pad it.
+KeyTexts key_texts(const tm_table_view_rec& record, std::span<const BoundColumn> key) {
     KeyTexts texts = bound_texts(key);
-    for (auto& [column, text] : texts) {
+    const std::vector<KeyColumnKind>& kinds = key_column_kinds(record.table, key);
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+        auto& [column, text] = texts[n];
+        const std::string_view written = trim(text);
+        std::optional<std::string> form;
+        if (kinds[n] == KeyColumnKind::number) form = number_form(written);
+        if (kinds[n] == KeyColumnKind::date) form = moment_form(record, column, written);
+        text = form ? "#" + *form : "'" + std::string(written);
         column = to_lower(column);
-        text = std::string(trim(text));
     }
     std::ranges::sort(texts);
     return texts;
@@ -1145,16 +1228,23 @@ std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrenc
     return save_connection_holds_row(record.table, *key);
 }
 
+std::optional<std::array<int, 4>> tm_moment_of(std::string_view format, std::string_view text) {
+    const std::optional<DateTime> date = val_date_parse(format, text);
+    const int day = date ? val_date_to_day_number(*date) : -1;
+    if (day < 0) return std::nullopt;
+    return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
+}
+
 std::optional<KeyTexts> old_key_texts(tm_table_view_rec& record, int occurrence) {
     const std::optional<std::vector<BoundColumn>> old = row_old_key(record, occurrence);
     if (!old) return std::nullopt;
-    return key_texts(*old);
+    return key_texts(record, *old);
 }
 
 std::optional<KeyTexts> new_key_texts(tm_table_view_rec& record, int occurrence) {
     const std::optional<std::vector<BoundColumn>> key = new_key_of(record, occurrence, EXEC_INSERT);
     if (!key) return std::nullopt;
-    return key_texts(*key);
+    return key_texts(record, *key);
 }
 
 namespace {

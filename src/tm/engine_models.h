@@ -1,6 +1,7 @@
 // What the built-in engine models need from the commands around them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -108,8 +109,9 @@ bool save_writes_wait_for_commit();
 // its INSERT, or its UPDATE of a changed key, which keeps the columns joined from the row above as they were), as the
 // save's connection sees it. Nothing where the question cannot be asked: a key that is an expression, or empty.
 std::optional<bool> table_holds_new_key(tm_table_view_rec& record, int occurrence, int kind);
-// A key's columns, in lower case, with their texts without the blanks that pad them, in the columns' order: two keys
-// that the save writes alike are equal so.
+// A key's columns, in lower case, each with its text as the column compares it (a number by its value, a date by its
+// day and time, a text without the blanks that pad it), in the columns' order: two keys that the table holds as one
+// are equal so.
 using KeyTexts = std::vector<std::pair<std::string, std::string>>;
 // The key that the INSERT of the record's row at the occurrence writes; nothing where it cannot be told (a key that is
 // an expression, or empty).
@@ -117,6 +119,10 @@ std::optional<KeyTexts> new_key_texts(tm_table_view_rec& record, int occurrence)
 // The key by which the DELETE of the record's row at the occurrence (a deleted one by its negative number) finds it;
 // nothing where it cannot be told.
 std::optional<KeyTexts> old_key_texts(tm_table_view_rec& record, int occurrence);
+// A date and time as the database stores one that a member gives in `format`: absent parts as the day number takes
+// them, an absent time as midnight, as the day number and the hour, minute and second. Nothing where the text holds
+// none.
+std::optional<std::array<int, 4>> tm_moment_of(std::string_view format, std::string_view text);
 // Whether the save's next statement, whoever runs it, will wait for a commit. Where this model would begin the save's
 // transaction at that statement, it begins it now: a hook that runs the statement in the model's place writes inside
 // it. Nothing where that start failed: the failure is proposed as the save's status, as at the model's own start.

@@ -154,12 +154,7 @@ std::optional<double> number_of(const ColumnText& value) {
 
 // A date and time as the database stores one that the member gives: absent parts as the day number takes them, an
 // absent time as midnight. Nothing where the text holds none.
-std::optional<std::array<int, 4>> moment_of(const ColumnText& value) {
-    const std::optional<DateTime> date = val_date_parse(value.format, value.text);
-    const int day = date ? val_date_to_day_number(*date) : -1;
-    if (day < 0) return std::nullopt;
-    return std::array{day, date->hour.value_or(0), date->minute.value_or(0), date->second.value_or(0)};
-}
+std::optional<std::array<int, 4>> moment_of(const ColumnText& value) { return tm_moment_of(value.format, value.text); }
 
 // Whether the save's connection writes an empty value of the member as 0: the built-in database stores it so in a
 // number column, and the database manager gives it so for a number member when told to.

@@ -15,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -612,6 +614,54 @@ TEST_F(OrderDesk, OverTheCreditLimitTheCursorStaysOnTheLineItWasOn) {
     ASSERT_NO_FATAL_FAILURE(save_and_quit(form));
     EXPECT_EQ(order_total_and_lines("order_no = 40", "order_no = 40 and code = 'DK200' and quantity = 5"),
               "396468 1\r\n");
+}
+
+// Page Down and Page Up turn the lines of the long order 27 by the eight rows that its form shows less one, the last
+// row shown coming to the top, so that turning the pages shows every line. Before, they turned by nine, as if the grid
+// had ten rows, and lines 9 and 18 never showed as the pages turned.
+TEST_F(OrderDesk, PagesOfTheLinesShowEveryLine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = order_opened(1, "Order 27");
+    ASSERT_TRUE(form);
+    press_on_keyboard(VK_TAB);
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(focus_shows("DK100")) << "the first line shows \"" << shown_text(program().focus()) << '"';
+    // Lines 8, 15 and 8 again; lines 10, 19 and 10 before.
+    for (const auto& [key, code] : {std::pair{VK_NEXT, "WB100"}, {VK_NEXT, "FC100"}, {VK_PRIOR, "WB100"}}) {
+        press_on_keyboard(key);
+        EXPECT_TRUE(focus_shows(code)) << "the top line shows \"" << shown_text(program().focus()) << "\", not "
+                                       << code;
+    }
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(closes(form));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// The orders of a customer with many turn by the seven rows that the list shows less one, grown with the frame, the
+// last row shown coming to the top, selected. Before, they turned by five, the rows of the list's own lines less one.
+TEST_F(OrderDesk, PagesOfALongOrderListShowEveryOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_EQ(ask_database(reports_once_committed("written", R"(
+    vars number
+    for number = 101 while number <= 120 step 1
+    {
+        sql insert into orders values (:number, 1, '2026/12/30 00::00::00', 'PO-76', 10, 0.8, 10.8)
+    }
+)")),
+              "written\r\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(click_current_row(DeskGrid::orders));
+    // Orders 120 down to 101, then 40, 27, 14 and 1: a page down shows 114 at the top, and a second 108.
+    for (const std::string_view title : {"Order 114", "Order 108"}) {
+        press_on_keyboard(VK_NEXT);
+        press_on_keyboard(VK_RETURN);
+        const HWND form = window_titled(title);
+        ASSERT_TRUE(form) << boxes_and_front(program());
+        press_on_keyboard(VK_ESCAPE);
+        ASSERT_TRUE(closes(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 // The File menu prints the invoice of the order selected in the list on the default printer: the new order's once it
@@ -1684,10 +1734,7 @@ TEST_P(TakenName, IsSeenPastAHundredNamesAlike) {
         add(300 + form, std::string("H") + a_forms[first] + "rb" + o_forms[second] + "r B" + a_forms[third] + "y");
     }
     add(1000, "HARBOR BAY");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(statements + "\n", false));
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     type_on_keyboard("harbor bay");
@@ -3959,7 +4006,29 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class CustomerSearch : public OnStore {};
+// A search typed, what the screen then says it found, and the customer it shows selected, where one is named.
+struct Searched {
+    std::string_view typed;
+    std::string_view found;
+    std::string_view selected = {};
+};
+
+class CustomerSearch : public OnStore {
+protected:
+    // Types each search in turn, the first on a Customers screen not searched yet: each finds what it says, and shows
+    // its customer selected where it names one.
+    void searches_find(std::initializer_list<Searched> searches) {
+        bool first = true;
+        for (const Searched& each : searches) {
+            SCOPED_TRACE(each.typed);
+            ASSERT_TRUE(first ? search(each.typed, each.found) : searched_again(each.typed, each.found));
+            first = false;
+            if (!each.selected.empty()) {
+                EXPECT_TRUE(shows(customers(), "Orders of " + std::string(each.selected)));
+            }
+        }
+    }
+};
 
 // Where one read does not bring every customer, those that it brings are the first of the list's own order, on every
 // store: by the names' letters whatever their capitals or accents, a name before the same name with more after it, and
@@ -4015,28 +4084,20 @@ TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
 // contact or city holds, not a wildcard, and so is the "!" with which the desk marks them for the store. Before, "_"
 // and "%" each found all 16 customers.
 TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(R"(
     sql update customers set name = 'Meridian_Travel', search_key = 'MERIDIAN_TRAVEL ANA SOUSA MIAMI' \
         where customer_no = 13
     sql update customers set name = 'Northfield 100% Organic', \
         search_key = 'NORTHFIELD 100% ORGANIC CARL JENSEN OMAHA' where customer_no = 14
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
+)"));
     // Each search shows another count, or another customer selected, than the one before.
-    ASSERT_TRUE(search("_", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
-    ASSERT_TRUE(searched_again("!", "0 found"));
-    ASSERT_TRUE(searched_again("%", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
-    ASSERT_TRUE(searched_again("a_t", "0 found"));
-    ASSERT_TRUE(searched_again("travel", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
-    ASSERT_TRUE(searched_again("100%", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
-    ASSERT_TRUE(searched_again("portland", "2 found"));
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"_", "1 found", "Meridian_Travel"},
+                                           {"!", "0 found"},
+                                           {"%", "1 found", "Northfield 100% Organic"},
+                                           {"a_t", "0 found"},
+                                           {"travel", "1 found", "Meridian_Travel"},
+                                           {"100%", "1 found", "Northfield 100% Organic"},
+                                           {"portland", "2 found"}}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4056,22 +4117,18 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
                       zoe =
                           "Zo\xeb"
                           " Caf\xe9";
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed(
-                  "kept",
-                  "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
-                  "values (17, '" +
-                      abaco +
-                      "', 1000, 0, '\xc1"
-                      "BACO BOOKS')\n"
-                      "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
-                      "values (18, '" +
-                      eclair +
-                      "', 1000, 0, '\xc9"
-                      "CLAIR CAF\xc9')\n")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(
+        "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+        "values (17, '" +
+            abaco +
+            "', 1000, 0, '\xc1"
+            "BACO BOOKS')\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+            "values (18, '" +
+            eclair +
+            "', 1000, 0, '\xc9"
+            "CLAIR CAF\xc9')\n",
+        false));
     ASSERT_TRUE(search("abaco", "1 found"));
     EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
     const HWND form = new_customer_named(zoe);
@@ -4097,19 +4154,13 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
 // the search found Alder & Finch Architects, renamed Zenith Architects, by "finch" and not by "zenith", and the printed
 // list had them among the A's, and Harbor Light Hotel, moved to Augusta, still in Portland.
 TEST_P(CustomerSearch, ACustomerThatAnotherProgramChangedIsFoundAndListedAsTheyAreNow) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
     sql update customers set city = 'Augusta' where customer_no = 8
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("zenith", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Zenith Architects"));
-    ASSERT_TRUE(searched_again("finch", "0 found"));
-    ASSERT_TRUE(searched_again("augusta", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Harbor Light Hotel"));
+)"));
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"zenith", "1 found", "Zenith Architects"},
+                                           {"finch", "0 found"},
+                                           {"augusta", "1 found", "Harbor Light Hotel"}}));
     ASSERT_NO_FATAL_FAILURE(quit());
     // What the printed list orders them by.
     EXPECT_EQ(ask_database(R"(
@@ -4946,10 +4997,9 @@ TEST_F(OrderDesk, TheSalesHighlightFollowsItsProductAndTheirSortHoldsWhenTheyAre
 }
 
 // Rests the mouse on that point of the grid, coming from outside it, so that the tip of the cell there is asked for.
-void rest_mouse_on(HWND frame, HWND grid, POINT point) {
+void rest_mouse_from_outside(HWND frame, HWND grid, POINT point) {
     move_mouse(frame, {5, 5});
-    move_mouse(grid, point);
-    move_mouse(grid, {point.x + 2, point.y + 1});
+    rest_mouse_on(grid, point);
 }
 
 // The text of the tooltip that the desk shows, if it shows one.
@@ -4982,7 +5032,7 @@ TEST_F(OrderDesk, ANameLongerThanTheListsColumnShowsCutWithDotsAndWholeElsewhere
     std::vector<LONG> lines;
     ASSERT_TRUE(column_lines_shown(grid, 2, lines));
     const POINT cell{(lines[0] + lines[1]) / 2, current_row(grid)->y};
-    rest_mouse_on(frame(), grid, cell);
+    rest_mouse_from_outside(frame(), grid, cell);
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     const HWND form = opened_by(VK_F3, "Customer 14");
@@ -5043,7 +5093,7 @@ TEST_F(OrderDesk, ANameWiderThanTheOrderFormsHeadingShowsCutWithDotsAndWholeInIt
 
     RECT box{};
     ASSERT_TRUE(GetClientRect(label, &box));
-    rest_mouse_on(form, label, {box.right / 4, box.bottom / 2});
+    rest_mouse_from_outside(form, label, {box.right / 4, box.bottom / 2});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == name; })) << tip_text(program());
 
     type_on_keyboard("PO-W");
@@ -5105,7 +5155,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     };
     ASSERT_TRUE(wait_until([&] { return name_ends(first_row) > name_ends(first_row + row_height); }))
         << "the longer cut name does not show on the first row";
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
 
     // Ascending again, the cut name is on the second row; a search that finds that customer alone lists her on the
@@ -5114,7 +5164,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     ASSERT_TRUE(listed("customer_no", "13\r\n14\r\n"));
     ASSERT_TRUE(searched_again("jensen", "1 found"));
     ASSERT_TRUE(listed("customer_no", "14\r\n"));
-    rest_mouse_on(frame(), grid, {name_column, first_row});
+    rest_mouse_from_outside(frame(), grid, {name_column, first_row});
     ASSERT_TRUE(wait_until([&] { return tip_text(program()) == longer; })) << tip_text(program());
     // The desk answers each time the tooltip asks for a tip, with no tip too, by giving it the width that the tip may
     // take: once a width that it never gives has gone, it has answered for the empty row.
@@ -5122,8 +5172,7 @@ TEST_F(OrderDesk, TheListSortsByWholeNamesAndTheirTooltipsStayWithTheirRows) {
     constexpr LPARAM width_never_given = 4321;
     SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, width_never_given);
     const LONG second_row = first_row + row_height;
-    move_mouse(grid, {name_column, second_row});
-    move_mouse(grid, {name_column + 2, second_row + 1});
+    rest_mouse_on(grid, {name_column, second_row});
     ASSERT_TRUE(wait_until([&] { return SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0) != width_never_given; }))
         << "the desk was never asked for the tip of the empty row";
     EXPECT_EQ(tip_text(program()), "");
@@ -5292,7 +5341,7 @@ TEST_F(OrderDesk, ALongDescriptionShowsCutWithDotsInTheSalesAndWholeInItsTip) {
     // The mouse rests on the start of the third row, in the Product column.
     const HWND grid = sales_list(frame());
     ASSERT_TRUE(wait_until([&] { return current_row(grid, 2).has_value(); }));
-    rest_mouse_on(frame(), grid, {40, current_row(grid, 2)->y});
+    rest_mouse_from_outside(frame(), grid, {40, current_row(grid, 2)->y});
     EXPECT_TRUE(wait_until([&] { return tip_text(program()) == description; })) << tip_text(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }

@@ -103,7 +103,7 @@ protected:
         // The cursor that the button shows, once the desk has heard that the mouse is over it.
         RECT button{};
         GetClientRect(save, &button);
-        move_mouse(save, middle_of(button));
+        rest_mouse_on(save, middle_of(button));
         ASSERT_TRUE(went_idle(desk, "with the mouse over Save"));
         const HCURSOR usual = shown_cursor();
         click(save);
@@ -989,6 +989,14 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({dock, "Ring first."}),
          note_of({dock, "Ring first.", "Gate code 4411."}),
          92,
+         true},
+        {"a paragraph changed by the clerk in a note that the other desk emptied",
+         note_of({dock}),
+         {{VK_END, true}},
+         " Twice.",
+         "''",
+         note_of({"Deliver to the loading dock before noon, and call an hour ahead. Twice."}),
+         71,
          true},
         {"one paragraph changed by both",
          barn_and_gate,

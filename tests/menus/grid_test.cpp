@@ -281,6 +281,28 @@ TEST_F(GridTest, AShrinkNearTheEndKeepsTheCursorsRowAndAddsNoRows) {
     }
 }
 
+// A page turns by the rows but one: as the source's lines leave them beside the titles, and again as the grid comes to
+// show more or fewer. A page step that the source gives is kept, but never turns by more than the rows but one.
+TEST_F(GridTest, APageTurnsByTheRowsShownButOne) {
+    struct Case {
+        std::string source;
+        int page;
+        int rows;
+        int page_then;
+    };
+    for (const auto& [source, page, rows, page_then] :
+         {Case{"", 5, 10, 9}, {"", 5, 3, 2}, {"scroll_increment = 2", 2, 10, 2}, {"scroll_increment = 4", 4, 3, 2}}) {
+        box_rec& frame = open(20, source);
+        ASSERT_EQ(record().onscreen_rows, 6);
+        EXPECT_EQ(record().page_step, page) << source;
+        ASSERT_EQ(grid_set_size(frame, rows, 20), 0);
+        grid_page_with_rows(frame, 6);
+        EXPECT_EQ(record().page_step, page_then) << source << ", " << rows << " rows";
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(scroll_of(name).page_step, page_then) << source << name;
+        sm_close_window();
+    }
+}
+
 // A grid taller than its maximum shows a row, numbered in full, for each line, while its maximum stays the one set;
 // one set to the rows that show is kept once fewer show.
 TEST_F(GridTest, RowsBeyondTheMaximumLeaveItAsSet) {

@@ -88,8 +88,8 @@ struct Loop {
     const char* what;
     std::function<void(HWND window)> enter;  // the input that brings the program into the loop
     std::function<bool(const Program& program, HWND window)> in_it;
-    std::function<void(HWND window)> leave;  // none: the program ends in the loop
-    const char* title_after;                 // what the window's title reads once the program has left it
+    std::function<void(const Program& program, HWND window)> leave;  // none: the program ends in the loop
+    const char* title_after;  // what the window's title reads once the program has left it
 };
 
 // Each of the loops of the window system's in which a program waits for input, with a button held or a box up, is
@@ -106,12 +106,23 @@ TEST(ProgramRest, ComesInEachLoopOfTheWindowSystemWhereTheProgramWaitsForInput) 
     const auto held = [](const Program&, HWND window) { return holds_the_mouse(window); };
     const auto box_up = [](const Program& program, HWND) { return program.window("#32770") != nullptr; };
     const auto post = [](UINT message) { return [message](HWND window) { PostMessageA(window, message, 0, 0); }; };
-    const auto let_go = [](HWND) { button_up(); };
+    const auto let_go = [](const Program&, HWND) { button_up(); };
+    // The close button as it shows before the press, which it shows again once its loop has seen the pointer leave.
+    std::optional<HeldButtonLook> close_look;
+    const auto press_close = [&](HWND window) {
+        const std::optional<POINT> point = close_button(window);
+        ASSERT_TRUE(point) << "the window has no close button";
+        POINT on_screen = *point;
+        ClientToScreen(window, &on_screen);
+        close_look.emplace(on_screen);
+        move_mouse(window, *point);
+        button_down();
+    };
     const Loop loops[] = {
         {"a drag of the scroll bar's thumb", press_at(scroll_thumb), held, let_go, "waiting"},
-        {"a press on the frame's close button", press_at(close_button), held,
-         [](HWND window) {
-             move_mouse(window, *middle_of_client(window));  // so that the button does nothing
+        {"a press on the frame's close button", press_close, held,
+         [&](const Program& program, HWND window) {
+             close_look->leave(program, window);  // so that the button does nothing
              button_up();
          },
          "waiting"},
@@ -131,7 +142,7 @@ TEST(ProgramRest, ComesInEachLoopOfTheWindowSystemWhereTheProgramWaitsForInput) 
             EXPECT_TRUE(rest);
             EXPECT_TRUE(!rest || loop.in_it(program, window)) << "the program is not in the loop";
             if (!loop.leave) return;
-            loop.leave(window);  // a button is never left held for the next case
+            loop.leave(program, window);  // a button is never left held for the next case
             if (!rest) return;
             ASSERT_TRUE(program.comes_to_rest());
             EXPECT_EQ(window_text(window), loop.title_after);

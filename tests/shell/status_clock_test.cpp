@@ -304,31 +304,6 @@ HWND notice_box(HWND frame) {
     return up ? box : nullptr;
 }
 
-// A corner of the caption button about the point within it, as the display shows it.
-RECT button_corner(POINT on_button) {
-    constexpr int above = 6, left = 6, right = 3, below = 6;
-    return {on_button.x - left, on_button.y - above, on_button.x + right, on_button.y + below};
-}
-
-// Moves the pointer off the caption button held down, to the middle of the window, once the loop that follows the
-// button has taken the move: the button's corner shows again as it did before the press, `up`. The loop knows the
-// pointer only by the moves that it takes, and the button acts as it is let go if the last one was over it. Under Wine
-// the desktop tells late of the pointer over the button still, as the move away begins, and the Wine server can fold
-// the next move into that one while the loop has it half taken: that move is lost, the pointer away all the same. The
-// pointer is moved once more then, a point further.
-void leave_held_button(const Program& program, HWND window, const RECT& corner, const Picture& up, CalledFrom = {}) {
-    constexpr int most_moves = 8;
-    RECT inside{};
-    GetClientRect(window, &inside);
-    POINT away = middle_of(inside);
-    for (int move = 0; move < most_moves; ++move, ++away.x) {
-        move_mouse(window, away);
-        ASSERT_TRUE(program.comes_to_rest());
-        if (Picture::of_screen().part(corner) == up) return;
-    }
-    ADD_FAILURE() << "the button shows held still, with the pointer moved away " << most_moves << " times";
-}
-
 // A caption button held down, or a caption held with the right button, is followed in a loop that takes the mouse's
 // messages alone, and so no timer's; also within the loop of a message box, which takes the press itself. Let go away
 // from it, the hold does nothing.
@@ -366,12 +341,11 @@ TEST_F(KovrunTest, TheStatusLinesTimesGoOnWhileACaptionButtonIsHeld) {
         ASSERT_TRUE(on_part);
         POINT held = *on_part;
         ScreenToClient(window, &held);
-        const RECT corner = button_corner(*on_part);
-        const Picture up = Picture::of_screen().part(corner);
+        const HeldButtonLook look(*on_part);
         ASSERT_NO_FATAL_FAILURE(times_go_on_while_held(program(), frame(), status, window, held, button));
         keep_picture(std::string("status_clock_while_held_on_the_") + picture);
         if (button == Button::left) {
-            ASSERT_NO_FATAL_FAILURE(leave_held_button(program(), window, corner, up));
+            ASSERT_NO_FATAL_FAILURE(look.leave(program(), window));
         } else {
             // The loop of a caption held by the right button asks where the pointer is as it is let go.
             RECT inside{};

@@ -3612,7 +3612,8 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, WhatIsTypedAtThePlaceOfARowTh
 // renumbered anywhere in the save let every new number through unasked: an order renumbered to 12 beside one deleted,
 // or renumbered to 11 while order 11 was refused its 12, was deleted and kept so, its INSERT refused, and gone from the
 // table while the form held it as new; so was the second of two orders renumbered to 13, or an order renumbered to the
-// 13 of a new one.
+// 13 of a new one. A number is compared as the number column holds it, however it is written: before, a swap written
+// "011" and "10" was refused, and two orders given 13 and "013" had both DELETEs kept and the second INSERT refused.
 TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyWhereTheSaveFreesTheirNumbers) {
     const struct {
         const char* what;
@@ -3630,6 +3631,8 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
         {"taken beside an order deleted", "12", "", -1, nullptr},
         {"both renumbered to one free number", "13", "13", -1, nullptr},
         {"renumbered to the number of a new order", "13", "11", -1, nullptr, true},
+        {"the two numbers swapped, one written with a leading zero", "011", "10", 2, "10 1 P2 1,11 1 P1 2,12 2 P1 5"},
+        {"both renumbered to one free number written two ways", "13", "013", -1, nullptr},
     };
     for (const auto& [what, first, second, written, rows, new_order_13] : cases) {
         SCOPED_TRACE(what);
@@ -3685,6 +3688,35 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, AChainOfRenumberedRowsAsksThe
         ASSERT_EQ(sm_tm_command("force_close"), 0) << last_message();
     }
     EXPECT_LE(asked[100], 10 * asked[10]) << asked[10] << " questions for 10 rows";
+}
+
+// Where each statement commits as it runs, a date key is compared by its day, as the column holds it, however the form
+// writes it: two days swapped, one of them written without its zeros, are saved. Before, their texts differed, and the
+// swap was refused as a key that another row holds.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, TwoDaysSwappedOneWrittenWithoutItsZerosAreSaved) {
+    const bool kdb = GetParam() == "Kdb";
+    dbms({std::string("sql create table days (k ") + (kdb ? "datetime" : "date primary key") + ", note char(10))",
+          std::string("sql insert into days values ('") + (kdb ? "2024/02/01 00:00:00" : "2024-02-01") + "', 'first')",
+          std::string("sql insert into days values ('") + (kdb ? "2024/02/02 00:00:00" : "2024-02-02") + "', 'second')",
+          "commit"});
+    const auto field = [](const char* name, const char* more) {
+        return format_text(
+            "[[field]]\nname = \"%s\"\nline = 0\ncolumn = 0\nlength = 12\nmax_occurrences = 2\n"
+            "column_name = \"%s\"\nuse_in_select = true\nuse_in_insert = true\nuse_in_update = true\n%s",
+            name, name, more);
+    };
+    open_window(field("k", "date_format = \"n%0d.%0m.%4y\"\n") + field("note", "") +
+                    "[[table_view]]\nname = \"days\"\nmembers = [\"k\", \"note\"]\ntable = \"days\"\n"
+                    "primary_key = [\"k\"]\nupdatable = true\nsort_widgets = [\"k asc\"]\n",
+                "days");
+    ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
+    ASSERT_EQ(values_of("k") + " " + values_of("note"), "01.02.2024,02.02.2024 first,second");
+    sm_i_putfield("k", 1, "2.2.2024");
+    sm_i_putfield("k", 2, "01.02.2024");
+    ASSERT_NO_FATAL_FAILURE(save_quietly("save", 2));
+    run("global seen_note[9](10), seen_day[9](20)");
+    rows_of("sql select note, k from days order by k", {"seen_note", "seen_day"});
+    EXPECT_EQ(values_of("seen_note"), "second,first");
 }
 
 // Where each statement commits as it runs, a number that another program takes after the save looked for it, just

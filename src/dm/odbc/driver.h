@@ -69,5 +69,8 @@ std::optional<bool> dm_odb_keys_enforced();
 // describes no such column, or the connection is no ODBC one, or the default is no plain value (an expression, what a
 // function gives), which is not known before it is given.
 std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column);
+// The SQL type (SQL_INTEGER ...) of a column of `table` as the current connection's data source describes it in its
+// catalog; nothing where it describes no such column, or the connection is no ODBC one.
+std::optional<short> dm_odb_column_type(std::string_view table, std::string_view column);
 
 }  // namespace kov

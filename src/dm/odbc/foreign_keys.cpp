@@ -173,7 +173,8 @@ KeyRule rule_of(SQLSMALLINT rule) {
 }
 
 // The columns of a row of SQLColumns that are read here.
-constexpr SQLUSMALLINT columns_table_column = 3, columns_name_column = 4, columns_default_column = 13;
+constexpr SQLUSMALLINT columns_table_column = 3, columns_name_column = 4, columns_type_column = 5,
+                       columns_default_column = 13;
 
 // The default of the table's column as the source's own query for them writes it (written_defaults): nothing where it
 // has none, or the query failed.
@@ -234,20 +235,20 @@ std::optional<bool> dm_odb_keys_enforced() {
     return enforced != 0;
 }
 
-std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column) {
-    const odbc_conn_rec* const data = current_own_data();
-    if (!data) return std::nullopt;
-    const SQLUSMALLINT identifier_case = data->source.identifier_case;
+namespace {
+
+// Reads the row of SQLColumns that describes the column of `table` with `read`; nothing where the source describes no
+// such column.
+template <typename Read>
+auto read_column_row(const odbc_conn_rec& data, std::string_view table, std::string_view column, const Read& read)
+    -> decltype(read(std::declval<const StatementHandle&>())) {
+    const SQLUSMALLINT identifier_case = data.source.identifier_case;
     auto [schema, name] = schema_and_name(table, identifier_case);
-    if (schema.empty()) schema = schema_reached_by(*data, name);
+    if (schema.empty()) schema = schema_reached_by(data, name);
     const std::string wanted = catalog_name(column, identifier_case);
-    if (data->source.written_defaults) {
-        const std::optional<std::string> written = written_default(*data, schema, name, wanted);
-        return written ? plain_default(*written) : std::nullopt;
-    }
     StatementHandle statement;
     const SQLSMALLINT schema_length = schema.empty() ? 0 : SQLSMALLINT{SQL_NTS};
-    if (!succeeded(statement.allocate(data->handle)) ||
+    if (!succeeded(statement.allocate(data.handle)) ||
         !succeeded(SQLColumns(statement, nullptr, 0, schema.empty() ? nullptr : sql_text(schema), schema_length,
                               sql_text(name), SQL_NTS, sql_text(wanted), SQL_NTS))) {
         return std::nullopt;
@@ -256,10 +257,37 @@ std::optional<std::string> dm_odb_column_default(std::string_view table, std::st
     while (succeeded(SQLFetch(statement))) {
         if (same_catalog_name(catalog_text(statement, columns_table_column), name, identifier_case) &&
             same_catalog_name(catalog_text(statement, columns_name_column), wanted, identifier_case)) {
-            return plain_default(catalog_text(statement, columns_default_column));
+            return read(statement);
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> dm_odb_column_default(std::string_view table, std::string_view column) {
+    const odbc_conn_rec* const data = current_own_data();
+    if (!data) return std::nullopt;
+    if (data->source.written_defaults) {
+        const SQLUSMALLINT identifier_case = data->source.identifier_case;
+        auto [schema, name] = schema_and_name(table, identifier_case);
+        if (schema.empty()) schema = schema_reached_by(*data, name);
+        const std::optional<std::string> written =
+            written_default(*data, schema, name, catalog_name(column, identifier_case));
+        return written ? plain_default(*written) : std::nullopt;
+    }
+    return read_column_row(*data, table, column, [](const StatementHandle& statement) {
+        return plain_default(catalog_text(statement, columns_default_column));
+    });
+}
+
+std::optional<short> dm_odb_column_type(std::string_view table, std::string_view column) {
+    const odbc_conn_rec* const data = current_own_data();
+    if (!data) return std::nullopt;
+    return read_column_row(*data, table, column, [](const StatementHandle& statement) -> std::optional<short> {
+        const SQLSMALLINT type = catalog_number(statement, columns_type_column);
+        return type < 0 ? std::nullopt : std::optional<short>(type);
+    });
 }
 
 }  // namespace kov

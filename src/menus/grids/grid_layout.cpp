@@ -136,6 +136,16 @@ int grid_set_size(box_rec& grid, int rows, int width) {
     return 0;
 }
 
+void grid_page_with_rows(box_rec& grid, int rows_before) {
+    const grid_rec* record = grid_get_record(grid);
+    sync_group_rec* group = record ? grid_sync_group(grid) : nullptr;
+    if (!group) return;
+    const int page = std::max(record->onscreen_rows - 1, 1);
+    if (record->page_step > page || record->page_step == std::max(rows_before - 1, 1)) {
+        fld_sync_set_limit(*group, SyncLimit::page_step, page);
+    }
+}
+
 GridPoint grid_data_origin(const box_rec& grid) {
     return {grid.top + 1 + title_lines(*grid_get_record(grid)), grid.left + 1};
 }

@@ -31,6 +31,10 @@ void grid_place_members(box_rec& grid);
 int grid_set_size(box_rec& grid, int rows, int width);
 // Fits the frame to the rows that its members now have.
 void grid_adopt_rows(box_rec& grid, int rows);
+// After the grid has come to another number of rows than `rows_before`: a page that turned by all the rows but one
+// turns so again, and one that would now turn by more turns by the rows but one, so that turning the pages shows
+// every row. Another page step is kept.
+void grid_page_with_rows(box_rec& grid, int rows_before);
 
 // The first data cell: the place of every member's first element.
 GridPoint grid_data_origin(const box_rec& grid);

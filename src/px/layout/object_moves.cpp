@@ -86,6 +86,7 @@ void resize_grid(px_widget_rec& widget, PixelSize size, PerAxis<bool> which) {
         which.horizontal && fit.columns > 0 ? std::min(fit.columns, max_screen_size - box.left) : grid->width;
     const int rows_before = grid->onscreen_rows;
     grid_set_size(box, rows, width);
+    if (rows != rows_before) grid_page_with_rows(box, rows_before);
     if (rows < rows_before) keep_current_row_shown(box);
     widget.cells.size = {box.width(), box.height()};
 }

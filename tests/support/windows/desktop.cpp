@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -229,6 +230,11 @@ void move_mouse(HWND window, POINT point) {
     move_pointer(point);
 }
 
+void rest_mouse_on(HWND window, POINT point) {
+    move_mouse(window, point);
+    move_mouse(window, {point.x + 2, point.y + 1});
+}
+
 void move_mouse_to_the_middle() {
     move_pointer({GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2});
 }
@@ -368,12 +374,20 @@ std::vector<HWND> child_windows(HWND parent, std::string_view class_name) {
     } else {
         EnumWindows(collect, reinterpret_cast<LPARAM>(&windows));
     }
+    // A window that comes into view while the list is looked at would have it hold its controls without it: a label
+    // that reads as the title of its screen was taken for the screen. So the list is looked at from the parents down,
+    // which come before their children, and a window whose parent was found hidden counts as hidden.
+    std::set<HWND> hidden;
+    std::vector<HWND> shown;
     const std::string wanted(class_name);
-    std::erase_if(windows, [&](HWND window) {
-        return !IsWindowVisible(window) ||
-               (!wanted.empty() && lstrcmpiA(window_class(window).c_str(), wanted.c_str()) != 0);
-    });
-    return windows;
+    for (const HWND window : windows) {
+        if (!IsWindowVisible(window) || hidden.contains(GetAncestor(window, GA_PARENT))) {
+            hidden.insert(window);
+        } else if (wanted.empty() || lstrcmpiA(window_class(window).c_str(), wanted.c_str()) == 0) {
+            shown.push_back(window);
+        }
+    }
+    return shown;
 }
 
 HWND child_with_text(HWND parent, std::string_view text) {

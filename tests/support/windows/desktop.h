@@ -48,6 +48,12 @@ enum class Button { left, right, middle, x1, x2 };
 
 // Points are in the window's client coordinates.
 void move_mouse(HWND window, POINT point);
+// Rests the pointer on that point of the window, for what the program does while it is over the point: a tip, a
+// cursor. Under Wine the window system can lose a move, folding it into a late report of the pointer's earlier place
+// that the program was handed and has not yet taken; the program then knows the pointer where it was before. So the
+// pointer goes on a point further: that move's earlier place is the point, and the program knows the pointer on the
+// point, or beside it, however either move goes.
+void rest_mouse_on(HWND window, POINT point);
 // To the middle of the display, where a display that has had no input has it.
 void move_mouse_to_the_middle();
 void button_down(Button button = Button::left);

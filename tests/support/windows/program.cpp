@@ -430,4 +430,30 @@ HeldThread::~HeldThread() {
     CloseHandle(thread_);
 }
 
+namespace {
+
+// A corner of the caption button about the point within it.
+RECT button_corner(POINT on_button) {
+    constexpr int above = 6, left = 6, right = 3, below = 6;
+    return {on_button.x - left, on_button.y - above, on_button.x + right, on_button.y + below};
+}
+
+}  // namespace
+
+HeldButtonLook::HeldButtonLook(POINT on_button)
+    : corner_(button_corner(on_button)), up_(Picture::of_screen().part(corner_)) {}
+
+void HeldButtonLook::leave(const Program& program, HWND window, CalledFrom) const {
+    constexpr int most_moves = 8;
+    RECT inside{};
+    GetClientRect(window, &inside);
+    POINT away = middle_of(inside);
+    for (int move = 0; move < most_moves; ++move, ++away.x) {
+        move_mouse(window, away);
+        ASSERT_TRUE(program.comes_to_rest());
+        if (Picture::of_screen().part(corner_) == up_) return;
+    }
+    ADD_FAILURE() << "the button shows held still, with the pointer moved away " << most_moves << " times";
+}
+
 }  // namespace kov::test

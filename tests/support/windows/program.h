@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/called_from.h"
+#include "support/windows/picture.h"
+
 namespace kov::test {
 
 // Starts a process as CreateProcessA does, inheriting handles when asked. On a busy machine Wine sometimes fails to
@@ -118,6 +121,25 @@ public:
 
 private:
     HANDLE thread_;
+};
+
+// A caption button held down by the left button is followed by the window system's loop, which knows the pointer only
+// by the moves that it takes: let go, the button acts if the last one was over it. Under Wine the desktop tells late of
+// the pointer over the button still as a move away begins, and the Wine server can fold the next move into that one
+// while the loop has it half taken: that move is lost, the pointer away all the same. What the button shows tells
+// where the loop knows the pointer: held while over it, as before the press once away.
+class HeldButtonLook {
+public:
+    // Taken before the press, at a point on the screen within the button.
+    explicit HeldButtonLook(POINT on_button);
+    // Moves the pointer off the button held down, to the middle of the window, until the loop has taken a move away:
+    // the button shows as it did before the press. While it does not, the pointer moves on a point further, a few
+    // times at most. A failure says that the button still shows held.
+    void leave(const Program& program, HWND window, CalledFrom = {}) const;
+
+private:
+    RECT corner_;
+    Picture up_;
 };
 
 }  // namespace kov::test
