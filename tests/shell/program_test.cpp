@@ -749,6 +749,17 @@ std::string small_frame(std::string_view title = "test") {
     return "FrameTitle=" + std::string(title) + "\nNormalSize=480 360";
 }
 
+// The client area of `window` in a picture of `pictured`, whose window's top left is the picture's 0, 0.
+RECT client_in_picture_of(HWND window, HWND pictured) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT outer{};
+    GetWindowRect(pictured, &outer);
+    OffsetRect(&client, -outer.left, -outer.top);
+    return client;
+}
+
 // Where the frame shows its edge above the caption, the caption and the menu bar, within the frame.
 RECT frame_top_area(HWND frame) {
     RECT outer{};
@@ -1321,15 +1332,8 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
     // The grid's cells in the window of the screen, and where the screen shows beside them.
     const auto cells_of = [](HWND gallery) {
-        RECT cells{};
         const std::vector<HWND> grids = child_windows(gallery, KG_CLASS_NAME);
-        if (grids.empty()) return cells;
-        GetClientRect(grids.front(), &cells);
-        MapWindowPoints(grids.front(), nullptr, reinterpret_cast<POINT*>(&cells), 2);
-        RECT outer{};
-        GetWindowRect(gallery, &outer);
-        OffsetRect(&cells, -outer.left, -outer.top);
-        return cells;
+        return grids.empty() ? RECT{} : client_in_picture_of(grids.front(), gallery);
     };
     const auto left_of_grid = [&](HWND gallery) {
         RECT outer{};
@@ -1544,15 +1548,7 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
     add_screen("dialog", split_screen("border = true", "inner", R"(pane_width = ["30", "20"])"));
     const COLORREF bar = GetSysColor(COLOR_BTNFACE);
     // In the window's client area, where the splitter's bar stands beside the panes.
-    const auto inside_of = [](HWND split) {
-        RECT client{};
-        GetClientRect(split, &client);
-        MapWindowPoints(split, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        RECT outer{};
-        GetWindowRect(split, &outer);
-        OffsetRect(&client, -outer.left, -outer.top);
-        return client;
-    };
+    const auto inside_of = [](HWND split) { return client_in_picture_of(split, split); };
     // Where the window shows, the main screen does not show through.
     constexpr COLORREF main_background = RGB(10, 200, 30);
     const auto on_show = [&](HWND split, const Picture& look) {
@@ -1569,12 +1565,7 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
         const Picture& whole = *still;
         const std::vector<HWND> lists = child_windows(split, "ListBox");
         ASSERT_EQ(lists.size(), 1U) << options;
-        RECT list{};
-        GetClientRect(lists.front(), &list);
-        MapWindowPoints(lists.front(), nullptr, reinterpret_cast<POINT*>(&list), 2);
-        RECT outer{};
-        GetWindowRect(split, &outer);
-        OffsetRect(&list, -outer.left, -outer.top);
+        const RECT list = client_in_picture_of(lists.front(), split);
         ASSERT_TRUE(std::ranges::any_of(view.looks, [&](const Picture& look) { return on_show(split, look); }))
             << options;
         for (std::size_t look = 0; look < view.looks.size(); ++look) {
@@ -2162,12 +2153,7 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
         ASSERT_TRUE(after) << context << "the frame does not hold still";
         EXPECT_EQ(GetWindowLongPtrA(listed, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0) << context;
         // Where its bars would stand, inside its right and bottom edges, in the client's look.
-        RECT inside{};
-        GetClientRect(listed, &inside);
-        MapWindowPoints(listed, nullptr, reinterpret_cast<POINT*>(&inside), 2);
-        RECT outer{};
-        GetWindowRect(client, &outer);
-        OffsetRect(&inside, -outer.left, -outer.top);
+        const RECT inside = client_in_picture_of(listed, client);
         const RECT bars[] = {
             {inside.right - GetSystemMetrics(SM_CXVSCROLL), inside.top, inside.right, inside.bottom},
             {inside.left, inside.bottom - GetSystemMetrics(SM_CYHSCROLL), inside.right, inside.bottom}};
