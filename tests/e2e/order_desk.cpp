@@ -460,12 +460,20 @@ HWND OrderDesk::into_northfields_note(CalledFrom) {
     return form;
 }
 
-void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
+void OrderDesk::kept_by_another_program(std::string_view statements, CalledFrom) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed(
-                  "kept", "\n    sql update customers set " + std::string(columns) + " where customer_no = 14\n")),
-              "kept\r\n");
+    ASSERT_EQ(ask_database(reports_once_committed("kept", statements)), "kept\r\n");
+}
+
+void OrderDesk::started_after_another_program(std::string_view statements, bool every_customer, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(statements));
+    ASSERT_NO_FATAL_FAILURE(start(every_customer));
+}
+
+void OrderDesk::keep_for_northfields(std::string_view columns, CalledFrom) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program("\n    sql update customers set " + std::string(columns) +
+                                                    " where customer_no = 14\n"));
 }
 
 void OrderDesk::northfields_found_with(std::string_view columns, CalledFrom) {

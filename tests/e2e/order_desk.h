@@ -229,8 +229,13 @@ protected:
     // Finds Northfield Farms, customer 14, opens them with F3, and goes on into their note, which then has the
     // keyboard. The form, or null with a failure that says where it stopped.
     HWND into_northfields_note(CalledFrom = {});
-    // Starts the desk once so that its database is made, and then, as another program would, keeps for Northfield
-    // Farms, customer 14, the `columns` given as SQL assignments ("phone = '50355501'").
+    // Starts the desk once so that its database is made, and then, as another program would, keeps what the
+    // `statements` write (lines of a KPL procedure, each after a line break), in one commit.
+    void kept_by_another_program(std::string_view statements, CalledFrom = {});
+    // The same, and then starts the desk again, as start does.
+    void started_after_another_program(std::string_view statements, bool every_customer = true, CalledFrom = {});
+    // The same, keeping for Northfield Farms, customer 14, the `columns` given as SQL assignments
+    // ("phone = '50355501'").
     void keep_for_northfields(std::string_view columns, CalledFrom = {});
     // Keeps those columns for Northfield Farms, starts the desk again and finds them, the one customer listed.
     void northfields_found_with(std::string_view columns, CalledFrom = {});

@@ -15,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -1732,10 +1734,7 @@ TEST_P(TakenName, IsSeenPastAHundredNamesAlike) {
         add(300 + form, std::string("H") + a_forms[first] + "rb" + o_forms[second] + "r B" + a_forms[third] + "y");
     }
     add(1000, "HARBOR BAY");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", statements + "\n")), "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(statements + "\n", false));
     const HWND form = opened_by(VK_F2, "New Customer");
     ASSERT_TRUE(form);
     type_on_keyboard("harbor bay");
@@ -4007,7 +4006,29 @@ TEST_F(OrderDesk, CustomersWithoutASearchKeyAreCounted) {
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
-class CustomerSearch : public OnStore {};
+// A search typed, what the screen then says it found, and the customer it shows selected, where one is named.
+struct Searched {
+    std::string_view typed;
+    std::string_view found;
+    std::string_view selected = {};
+};
+
+class CustomerSearch : public OnStore {
+protected:
+    // Types each search in turn, the first on a Customers screen not searched yet: each finds what it says, and shows
+    // its customer selected where it names one.
+    void searches_find(std::initializer_list<Searched> searches) {
+        bool first = true;
+        for (const Searched& each : searches) {
+            SCOPED_TRACE(each.typed);
+            ASSERT_TRUE(first ? search(each.typed, each.found) : searched_again(each.typed, each.found));
+            first = false;
+            if (!each.selected.empty()) {
+                EXPECT_TRUE(shows(customers(), "Orders of " + std::string(each.selected)));
+            }
+        }
+    }
+};
 
 // Where one read does not bring every customer, those that it brings are the first of the list's own order, on every
 // store: by the names' letters whatever their capitals or accents, a name before the same name with more after it, and
@@ -4063,28 +4084,20 @@ TEST_P(CustomerSearch, OneReadBringsTheFirstCustomersOfTheListsOrder) {
 // contact or city holds, not a wildcard, and so is the "!" with which the desk marks them for the store. Before, "_"
 // and "%" each found all 16 customers.
 TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(R"(
     sql update customers set name = 'Meridian_Travel', search_key = 'MERIDIAN_TRAVEL ANA SOUSA MIAMI' \
         where customer_no = 13
     sql update customers set name = 'Northfield 100% Organic', \
         search_key = 'NORTHFIELD 100% ORGANIC CARL JENSEN OMAHA' where customer_no = 14
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
+)"));
     // Each search shows another count, or another customer selected, than the one before.
-    ASSERT_TRUE(search("_", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
-    ASSERT_TRUE(searched_again("!", "0 found"));
-    ASSERT_TRUE(searched_again("%", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
-    ASSERT_TRUE(searched_again("a_t", "0 found"));
-    ASSERT_TRUE(searched_again("travel", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Meridian_Travel"));
-    ASSERT_TRUE(searched_again("100%", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Northfield 100% Organic"));
-    ASSERT_TRUE(searched_again("portland", "2 found"));
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"_", "1 found", "Meridian_Travel"},
+                                           {"!", "0 found"},
+                                           {"%", "1 found", "Northfield 100% Organic"},
+                                           {"a_t", "0 found"},
+                                           {"travel", "1 found", "Meridian_Travel"},
+                                           {"100%", "1 found", "Northfield 100% Organic"},
+                                           {"portland", "2 found"}}));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
@@ -4104,22 +4117,18 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
                       zoe =
                           "Zo\xeb"
                           " Caf\xe9";
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed(
-                  "kept",
-                  "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
-                  "values (17, '" +
-                      abaco +
-                      "', 1000, 0, '\xc1"
-                      "BACO BOOKS')\n"
-                      "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
-                      "values (18, '" +
-                      eclair +
-                      "', 1000, 0, '\xc9"
-                      "CLAIR CAF\xc9')\n")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(
+        "\n    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+        "values (17, '" +
+            abaco +
+            "', 1000, 0, '\xc1"
+            "BACO BOOKS')\n"
+            "    sql insert into customers (customer_no, name, credit_limit, on_hold, search_key) "
+            "values (18, '" +
+            eclair +
+            "', 1000, 0, '\xc9"
+            "CLAIR CAF\xc9')\n",
+        false));
     ASSERT_TRUE(search("abaco", "1 found"));
     EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
     const HWND form = new_customer_named(zoe);
@@ -4145,19 +4154,13 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
 // the search found Alder & Finch Architects, renamed Zenith Architects, by "finch" and not by "zenith", and the printed
 // list had them among the A's, and Harbor Light Hotel, moved to Augusta, still in Portland.
 TEST_P(CustomerSearch, ACustomerThatAnotherProgramChangedIsFoundAndListedAsTheyAreNow) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(quit());
-    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    ASSERT_NO_FATAL_FAILURE(started_after_another_program(R"(
     sql update customers set name = 'Zenith Architects' where customer_no = 1
     sql update customers set city = 'Augusta' where customer_no = 8
-)")),
-              "kept\r\n");
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(search("zenith", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Zenith Architects"));
-    ASSERT_TRUE(searched_again("finch", "0 found"));
-    ASSERT_TRUE(searched_again("augusta", "1 found"));
-    EXPECT_TRUE(shows(customers(), "Orders of Harbor Light Hotel"));
+)"));
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"zenith", "1 found", "Zenith Architects"},
+                                           {"finch", "0 found"},
+                                           {"augusta", "1 found", "Harbor Light Hotel"}}));
     ASSERT_NO_FATAL_FAILURE(quit());
     // What the printed list orders them by.
     EXPECT_EQ(ask_database(R"(
@@ -4283,14 +4286,21 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame()), true)) << "Right did not move on to the bar's next menu";
     press_on_keyboard(VK_LEFT);
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
+    // Restored or maximised, Customers is on show with its field keeping the keyboard: while the frame changes, it
+    // counts as hidden.
+    const auto shows = [&](bool maximised) {
+        return wait_until([&] {
+            return (IsZoomed(customers()) != FALSE) == maximised && IsWindowVisible(customers()) &&
+                   IsChild(customers(), program().focus());
+        });
+    };
     press_on_keyboard('R');
-    ASSERT_TRUE(wait_until([&] { return !IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_TRUE(shows(false)) << desk_state(program());
 
-    ASSERT_TRUE(field_has_keyboard());
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
     EXPECT_TRUE(only_menu_drops_at(client_corner(customers())));
     press_on_keyboard('X');
-    ASSERT_TRUE(wait_until([&] { return IsZoomed(customers()); })) << desk_state(program());
+    ASSERT_TRUE(shows(true)) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

@@ -749,6 +749,17 @@ std::string small_frame(std::string_view title = "test") {
     return "FrameTitle=" + std::string(title) + "\nNormalSize=480 360";
 }
 
+// The client area of `window` in a picture of `pictured`, whose window's top left is the picture's 0, 0.
+RECT client_in_picture_of(HWND window, HWND pictured) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT outer{};
+    GetWindowRect(pictured, &outer);
+    OffsetRect(&client, -outer.left, -outer.top);
+    return client;
+}
+
 // Where the frame shows its edge above the caption, the caption and the menu bar, within the frame.
 RECT frame_top_area(HWND frame) {
     RECT outer{};
@@ -1321,15 +1332,8 @@ TEST_F(Shell, AGridComesIntoViewWithItsScreen) {
     add_screen("dialog", read_file(source_dir() + "/tests/widgets/gallery.toml").value());
     // The grid's cells in the window of the screen, and where the screen shows beside them.
     const auto cells_of = [](HWND gallery) {
-        RECT cells{};
         const std::vector<HWND> grids = child_windows(gallery, KG_CLASS_NAME);
-        if (grids.empty()) return cells;
-        GetClientRect(grids.front(), &cells);
-        MapWindowPoints(grids.front(), nullptr, reinterpret_cast<POINT*>(&cells), 2);
-        RECT outer{};
-        GetWindowRect(gallery, &outer);
-        OffsetRect(&cells, -outer.left, -outer.top);
-        return cells;
+        return grids.empty() ? RECT{} : client_in_picture_of(grids.front(), gallery);
     };
     const auto left_of_grid = [&](HWND gallery) {
         RECT outer{};
@@ -1544,15 +1548,7 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
     add_screen("dialog", split_screen("border = true", "inner", R"(pane_width = ["30", "20"])"));
     const COLORREF bar = GetSysColor(COLOR_BTNFACE);
     // In the window's client area, where the splitter's bar stands beside the panes.
-    const auto inside_of = [](HWND split) {
-        RECT client{};
-        GetClientRect(split, &client);
-        MapWindowPoints(split, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        RECT outer{};
-        GetWindowRect(split, &outer);
-        OffsetRect(&client, -outer.left, -outer.top);
-        return client;
-    };
+    const auto inside_of = [](HWND split) { return client_in_picture_of(split, split); };
     // Where the window shows, the main screen does not show through.
     constexpr COLORREF main_background = RGB(10, 200, 30);
     const auto on_show = [&](HWND split, const Picture& look) {
@@ -1569,12 +1565,7 @@ field = [{name = "ok", type = "push_button", line = 0, column = 14, text = "OK"}
         const Picture& whole = *still;
         const std::vector<HWND> lists = child_windows(split, "ListBox");
         ASSERT_EQ(lists.size(), 1U) << options;
-        RECT list{};
-        GetClientRect(lists.front(), &list);
-        MapWindowPoints(lists.front(), nullptr, reinterpret_cast<POINT*>(&list), 2);
-        RECT outer{};
-        GetWindowRect(split, &outer);
-        OffsetRect(&list, -outer.left, -outer.top);
+        const RECT list = client_in_picture_of(lists.front(), split);
         ASSERT_TRUE(std::ranges::any_of(view.looks, [&](const Picture& look) { return on_show(split, look); }))
             << options;
         for (std::size_t look = 0; look < view.looks.size(); ++look) {
@@ -2083,6 +2074,185 @@ TEST_F(Shell, AMaximisedScreenRenamedIsNamedWholeInTheCaptionAndInTheWindowList)
     EXPECT_TRUE(lists_the_renamed_screen(frame()));
 }
 
+// A screen, started maximised, whose lists fit themselves to its window's height: laid out for the maximised size, it
+// is higher than its window restored.
+constexpr const char* fitted_screen = R"toml(
+title = "Listed"
+border = true
+system_menu = true
+start_maximized = true
+lines = 16
+columns = 40
+bg_color_name = "10/200/30"
+label = [{line = 15, column = 2, text = "Below the lists"}]
+
+[[field]]
+name = "code"
+type = "single_line_text"
+length = 8
+input_protection = true
+max_occurrences = 60
+column_title = "Code"
+
+[[box]]
+type = "grid"
+line = 2
+column = 2
+lines = 6
+max_occurrences = 60
+members = ["code"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
+auto_vert_resize = true
+vertical_anchor = "0"
+
+[[field]]
+name = "note"
+type = "single_line_text"
+length = 8
+input_protection = true
+max_occurrences = 60
+column_title = "Note"
+
+[[box]]
+type = "grid"
+line = 9
+column = 2
+lines = 5
+max_occurrences = 60
+members = ["note"]
+column_titles = "PV_PER_COLUMN"
+vert_scroll_bar = true
+auto_vert_resize = true
+vertical_anchor = "0"
+)toml";
+
+// A screen whose lists fit themselves to its window, restored from maximised, comes into view fitted to its restored
+// size, never with scroll bars of its own, which its contents laid out for the maximised size would need until its
+// lists have shrunk: each look taken while its program is held, as a loaded machine would hold it, and each picture
+// that the program drew, shows the places of its scroll bars as before the restore or as after it.
+TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
+    start(fitted_screen, small_frame());
+    HWND listed = screen("Listed");
+    ASSERT_TRUE(listed);
+    const HWND client = GetParent(listed);
+    const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
+    ASSERT_TRUE(wait_until(maximised));
+    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
+    for (int round = 0; round < 3; ++round) {
+        const std::string context = "round " + std::to_string(round) + ": ";
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const auto restored = [&] {
+            return !IsZoomed(listed) && drawn_whole(listed) && window_text(frame()) == "test";
+        };
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { PostMessageA(listed, WM_SYSCOMMAND, SC_RESTORE, 0); }, restored);
+        ASSERT_TRUE(wait_until(restored)) << context;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        EXPECT_EQ(GetWindowLongPtrA(listed, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0) << context;
+        // Where its bars would stand, inside its right and bottom edges, in the client's look.
+        const RECT inside = client_in_picture_of(listed, client);
+        const RECT bars[] = {
+            {inside.right - GetSystemMetrics(SM_CXVSCROLL), inside.top, inside.right, inside.bottom},
+            {inside.left, inside.bottom - GetSystemMetrics(SM_CYHSCROLL), inside.right, inside.bottom}};
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            for (const RECT& bar : bars) {
+                const Picture shown = looks[look].client.part(bar);
+                EXPECT_TRUE(shown == before->client.part(bar) || shown == after->client.part(bar))
+                    << context << "look " << look << " of " << looks.size() << " shows the screen with a scroll bar";
+            }
+        }
+        PostMessageA(listed, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(wait_until(maximised)) << context;
+    }
+}
+
+// A screen that its application has minimised or hidden takes the window state that the application then gives it as
+// one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
+// with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.
+// Each look taken while its program is held, as a loaded machine would hold it, and each picture that the program
+// drew, shows the frame as before or as after.
+TEST_F(Shell, AMinimisedOrHiddenScreenTakesTheWindowStateItIsGivenWhole) {
+    constexpr COLORREF main_background = RGB(10, 200, 30);
+    const HWND sibling =
+        open_over_main("sibling",
+                       "title = 'Sibling'\nborder = true\nlines = 3\ncolumns = 12\nkpl = '''\n"
+                       "proc minimise_first\n    @screen(\"first\")->window_state = PV_MINIMIZED\n"
+                       "proc maximise_first\n    @screen(\"first\")->window_state = PV_MAXIMIZED\n"
+                       "proc restore_first\n    @screen(\"first\")->window_state = PV_NORMAL\n"
+                       "proc hide_first\n    @screen(\"first\")->hidden = 1\n"
+                       "proc show_first\n    @screen(\"first\")->hidden = 0\n'''\n"
+                       "[keys]\nPF5 = \"^minimise_first\"\nPF6 = \"^maximise_first\"\nPF7 = \"^restore_first\"\n"
+                       "PF8 = \"^hide_first\"\nPF9 = \"^show_first\"\n",
+                       VK_F3, "Sibling", small_frame() + "\nHideHiddenWindows=Yes");
+    ASSERT_TRUE(sibling);
+    const HWND main = screen("Main");
+    const HWND client = GetParent(main);
+    const auto restored = [&] { return !IsZoomed(main) && !IsIconic(main) && drawn_whole(main); };
+    const auto maximised = [&] { return IsZoomed(main) && drawn_whole(main); };
+    struct Road {
+        const char* name;
+        bool from_maximised;
+        int away_key;  // minimises or hides it; none where it is hidden already
+        std::function<bool()> away;
+        int state_key;  // gives it its state
+        std::function<bool()> done;
+        const char* title;
+        bool shown_after = false;
+    };
+    const auto hidden_in = [&](bool zoomed) {
+        return [&, zoomed] { return !IsWindowVisible(main) && (IsZoomed(main) != FALSE) == zoomed; };
+    };
+    const auto minimised = [&] { return IsIconic(main) && drawn_whole(sibling); };
+    const Road roads[] = {
+        {"minimised, then restored", false, VK_F5, minimised, VK_F7, restored, "test"},
+        {"minimised, then maximised", false, VK_F5, minimised, VK_F6, maximised, "test - [Main]"},
+        {"hidden, then maximised", false, VK_F8, hidden_in(false), VK_F6, hidden_in(true), "test"},
+        {"hidden maximised, then restored", true, 0, hidden_in(true), VK_F7, hidden_in(false), "test", true},
+        {"hidden, then maximised and shown", false, VK_F8, hidden_in(false), VK_F6, hidden_in(true), "test", true},
+    };
+    for (const Road& road : roads) {
+        const std::string context = std::string(road.name) + ": ";
+        if (road.away_key) {
+            if ((IsZoomed(main) != FALSE) != road.from_maximised) press_key(road.from_maximised ? VK_F6 : VK_F7);
+            ASSERT_TRUE(wait_until([&] { return road.from_maximised ? maximised() : restored(); })) << context;
+            press_key(road.away_key);
+        }
+        ASSERT_TRUE(wait_until(road.away)) << context;
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { press_key(road.state_key); }, road.done);
+        ASSERT_TRUE(wait_until(road.done)) << context;
+        ASSERT_TRUE(frame_title_becomes(road.title)) << context << window_text(frame());
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        if (IsWindowVisible(main)) {
+            ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
+            expect_before_or_after(looks, *before, *after,
+                                   {.before = "the frame before", .after = "the frame after", .context = context});
+        } else {
+            // Where the client shows no change, the frame's top alone may change (the window system's bar).
+            for (std::size_t look = 0; look < looks.size(); ++look) {
+                EXPECT_TRUE(looks[look] == *before || looks[look] == *after)
+                    << context << "look " << look << " of " << looks.size() << " shows the frame neither as before "
+                    << "nor as after";
+            }
+        }
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+        if (!road.shown_after) continue;
+        // Shown again, it comes back in the state it was given.
+        const bool zoomed = IsZoomed(main) != FALSE;
+        press_key(VK_F9);
+        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(main) && (IsZoomed(main) != FALSE) == zoomed; }))
+            << context << "it comes back " << (IsZoomed(main) ? "maximised" : "restored");
+    }
+}
+
 // A split screen renamed while maximised, by a procedure of the screen in its pane, is named in the frame's caption in
 // one drawing too.
 TEST_F(Shell, AMaximisedSplitScreenRenamedIsNamedWholeInTheCaption) {
@@ -2117,10 +2287,11 @@ TEST_F(Shell, AScreenRenamedIsListedByItsNewNameInTheWindowMenu) {
 
 // Maximised by the window system, as its caption's double click and its system menu do it, or by its application, a
 // screen comes into view maximised whole, with the frame's edge, caption and menu bar naming it; restored by the window
-// system, as the maximised screen's button on the menu bar and its system menu do it, or by its application, the
-// frame's top changes whole. Before, the window system drew the frame's caption blank before naming it and the screen's
-// buttons on the bar one by one, as it laid out the frame for the bar that they come to or leave, and the screen showed
-// laid out for its old size.
+// system, as the maximised screen's button on the menu bar and its system menu do it, or by its application, it comes
+// into view restored in one picture with its own frame, the client around it and the frame's top. Before, the window
+// system drew the frame's caption blank before naming it and the screen's buttons on the bar one by one, as it laid out
+// the frame for the bar that they come to or leave, and the screen showed laid out for its old size; restored, the
+// screen showed over the maximised picture until the client painted around it, its caption blank before it was named.
 TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
     constexpr COLORREF main_background = RGB(10, 200, 30);
     start(std::string(main_screen) + "PF11 = \"^maximise_me\"\nPF12 = \"^restore_me\"\n", small_frame());
@@ -2160,7 +2331,23 @@ TEST_F(Shell, AScreenMaximisedAndRestoredChangesTheFrameWhole) {
         ASSERT_GT(after->client.count(main_background), before->client.count(main_background)) << context;
         expect_before_or_after(looks, *before, *after,
                                {.before = "the screen restored", .after = "the screen maximised", .context = context});
-        ASSERT_NO_FATAL_FAILURE(expect_top_changes_whole(frame(), restorings[road]));
+
+        const TopChange& restoring = restorings[road];
+        const std::string restored_context = std::string(restoring.name) + ": ";
+        const std::vector<MaximisedLook> restored_looks =
+            maximised_looks_of(frame(), client, restoring.change, restoring.done);
+        ASSERT_TRUE(wait_until(restoring.done)) << restored_context;
+        const std::optional<MaximisedLook> restored = still_maximised_look(frame(), client);
+        ASSERT_TRUE(restored) << restored_context << "the frame does not hold still";
+        ASSERT_TRUE(restored->client == before->client) << restored_context << "the client shows otherwise than before";
+        expect_before_or_after(restored_looks, *after, *restored,
+                               {.before = "the screen maximised",
+                                .after = "the screen restored with the client around it",
+                                .context = restored_context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == restored)
+            << restored_context << "drawn again, it shows otherwise";
     }
 }
 

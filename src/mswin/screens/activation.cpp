@@ -161,8 +161,10 @@ bool maximised_child_stays() {
 }
 
 // Maximised as it took the input, the window is laid out for its new size before it is drawn, not after; and so are
-// the screens in its panes, which the new size has resized, their objects that follow their window too.
-void lay_out_for_new_size(const mw_screen_window_rec& record) {
+// the screens in its panes, which the new size has resized, their objects that follow their window too. Its scroll
+// bars then follow its contents as laid out: set for those laid out for the old size, a window made smaller would
+// show them until its lists that fit the window have shrunk.
+void lay_out_for_new_size(mw_screen_window_rec& record) {
     std::vector<std::shared_ptr<px_form_rec>> forms{record.form->shared_from_this()};
     for (const screen_rec* screen = stack_top; screen; screen = screen->below) {
         px_form_rec* form = px_form_of_object(screen);
@@ -174,17 +176,22 @@ void lay_out_for_new_size(const mw_screen_window_rec& record) {
     for (const std::shared_ptr<px_form_rec>& form : forms) {
         if (!form->has({FormFlag::busy, FormFlag::updating})) px_sync_form(*form);
     }
+    if (record.form->screen) mw_form_scrollbars_sync(record);
 }
 
 // The child that the client was held for comes into view, drawn whole. (While the client is held it counts as hidden.)
-// A maximised one comes with the frame's top; before one that is not, the frame's top is put whole: left to the window
-// system, its edge would be drawn again, in steps.
+// A maximised one comes with the frame's top; one that is not comes with the whole client, its frame, the others and
+// the background around them, and the frame's top, which, left to the window system, would be drawn again in steps.
 void show_held_child(mw_screen_window_rec& record) {
     lay_out_for_new_size(record);
     mw_form_begin_whole_paint(record);
     mw_mdi_client_release();
-    if (!IsZoomed(record.window)) mw_frame_put_top();
-    mw_form_paint_whole(record, WholePaint::with_frame_caption);
+    // (A hidden one changes nothing that shows but the frame's top: the client comes back whole around it.)
+    const bool shows_maximised = IsZoomed(record.window) && IsWindowVisible(record.window);
+    if (shows_maximised || !mw_client_paint_whole()) {
+        if (!shows_maximised) mw_frame_put_top();
+        mw_form_paint_whole(record, WholePaint::with_frame_caption);
+    }
     mw_frame_draw_bars();
     mw_form_end_whole_paint(record);
 }

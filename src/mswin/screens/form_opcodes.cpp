@@ -79,27 +79,26 @@ void create_array(px_array_rec& array) {
     array.wdata = std::move(record);
 }
 
+int window_state_of(HWND window) {
+    return IsZoomed(window) ? window_state_maximised : IsIconic(window) ? window_state_minimised : window_state_normal;
+}
+
 int show_state(int state, screen_rec& screen) {
     const ScreenHandle handle = screen.handle;
     if (!mw_object_window(screen)) px_flush();
     HWND window = find_screen(handle) ? mw_object_window(screen) : nullptr;
     if (!window) return px_no_object;
 
-    if (state == window_state_query) {
-        return IsZoomed(window)   ? window_state_maximised
-               : IsIconic(window) ? window_state_minimised
-                                  : window_state_normal;
-    }
+    if (state == window_state_query) return window_state_of(window);
     const ShellFlagScope activating(ShellFlag::activating);
-    const int command = state == window_state_normal      ? SW_RESTORE
-                        : state == window_state_minimised ? SW_SHOWMINNOACTIVE
-                                                          : SW_SHOWMAXIMIZED;
-    // Maximised or restored on show, the window comes into view in its new state as the user's maximise or restore
-    // brings it.
+    const int wanted = state == window_state_normal || state == window_state_minimised ? state : window_state_maximised;
+    const int command = wanted == window_state_normal      ? SW_RESTORE
+                        : wanted == window_state_minimised ? SW_SHOWMINNOACTIVE
+                                                           : SW_SHOWMAXIMIZED;
+    // Maximised or restored, from a minimised state too, the window comes into view in its new state as the user's
+    // maximise or restore brings it; hidden, it takes any state unseen, and the client around it shows no change.
     mw_screen_window_rec* record = mw_screen_window(window);
-    const bool maximised = IsZoomed(window) != FALSE;
-    if (record && IsWindowVisible(window) && !IsIconic(window) && state != window_state_minimised &&
-        maximised != (state == window_state_maximised)) {
+    if (record && wanted != window_state_of(window) && (wanted != window_state_minimised || !IsWindowVisible(window))) {
         mw_form_change_size_state(*record, [&] { return static_cast<LRESULT>(ShowWindow(window, command)); });
     } else {
         ShowWindow(window, command);

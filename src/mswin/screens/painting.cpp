@@ -1,6 +1,8 @@
 #include "mswin/screens/painting.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "mswin/context.h"
@@ -12,10 +14,12 @@
 #include "mswin/monitors.h"
 #include "mswin/pictures/picture.h"
 #include "mswin/shell/frame_drawing.h"
+#include "mswin/shell/mdi_client.h"
 #include "mswin/shell_hooks.h"
 #include "px/fields/field.h"
 #include "px/fields/field_data.h"
 #include "px/forms/form.h"
+#include "runtime/scope_guard.h"
 
 namespace kov {
 namespace {
@@ -167,9 +171,10 @@ void spare_controls(const mw_screen_window_rec& record, HDC dc) {
     });
 }
 
-// The window with its controls, drawn on a sheet and then put on `dc` at once, or with the frame's caption where
-// `with_caption`. False when nothing was drawn.
-bool draw_whole(mw_screen_window_rec& record, HDC dc, bool with_caption = false) {
+// The window with its controls, drawn on a sheet like `dc` that `put` then puts where the window shows, at once.
+// False when nothing was drawn.
+template <typename Put>
+bool draw_whole_by(mw_screen_window_rec& record, HDC dc, Put put) {
     record.flags.clear(ScreenWindowFlag::whole_paint_due);
     HWND window = record.window;
     const RECT client = client_rect(window);
@@ -187,13 +192,61 @@ bool draw_whole(mw_screen_window_rec& record, HDC dc, bool with_caption = false)
     // The picture goes over the controls' places too, where the caret is drawn on the display and not on the sheet: a
     // caret shown below it would come back inverted at its next blink, and leave a mark where it stood.
     const bool caret_hidden = HideCaret(nullptr);
-    if (!with_caption || !mw_frame_put_with_caption(window, drawn))
-        BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    put(drawn, client);
     if (caret_hidden) ShowCaret(nullptr);
     // Painted again, each would draw the same; a control that erases first would show blank for a moment.
     std::ranges::for_each(whole, leave_client_painted);
     record.flags.set(ScreenWindowFlag::drawn_whole);
     return true;
+}
+
+// The window with its controls, drawn on a sheet and then put on `dc` at once, or with the frame's caption where
+// `with_caption`. False when nothing was drawn.
+bool draw_whole(mw_screen_window_rec& record, HDC dc, bool with_caption = false) {
+    return draw_whole_by(record, dc, [&](HDC drawn, const RECT& client) {
+        if (!with_caption || !mw_frame_put_with_caption(record.window, drawn))
+            BitBlt(dc, 0, 0, client.right, client.bottom, drawn, 0, 0, SRCCOPY);
+    });
+}
+
+// The screen windows that show in the frame's client, from the lowest up; none where another window shows there, or
+// one maximised or framed otherwise than as drawn here.
+std::optional<std::vector<mw_screen_window_rec*>> windows_drawn_in_client(HWND client) {
+    std::vector<mw_screen_window_rec*> shown;
+    const HWND first = GetWindow(client, GW_CHILD);
+    for (HWND child = first ? GetWindow(first, GW_HWNDLAST) : nullptr; child; child = GetWindow(child, GW_HWNDPREV)) {
+        if (!(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        mw_screen_window_rec* record = mw_screen_window(child);
+        if (!record || record->window != child || !record->form->screen || IsZoomed(child) ||
+            !mw_window_frame_printable(child))
+            return std::nullopt;
+        shown.push_back(record);
+    }
+    return shown;
+}
+
+// Where a window of the client lies on a sheet of the client's area, its frame and its client area.
+std::pair<RECT, POINT> place_on_client(HWND window, HWND client) {
+    RECT outer = window_rect(window);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&outer), 2);
+    POINT inner{};
+    MapWindowPoints(window, client, &inner, 1);
+    return {outer, inner};
+}
+
+// Each window's frame and then its picture, drawn whole, onto the sheet of the client's area, from the lowest up.
+void draw_windows_on(HDC sheet, HWND client, const std::vector<mw_screen_window_rec*>& shown) {
+    for (mw_screen_window_rec* record : shown) {
+        const auto [outer, inner] = place_on_client(record->window, client);
+        {
+            const SavedDc saved(sheet);
+            SetViewportOrgEx(sheet, outer.left, outer.top, nullptr);
+            mw_window_frame_print(record->window, sheet);
+        }
+        draw_whole_by(*record, sheet, [&, inner = inner](HDC drawn, const RECT& area) {
+            BitBlt(sheet, inner.x, inner.y, area.right, area.bottom, drawn, 0, 0, SRCCOPY);
+        });
+    }
 }
 
 bool is_drop_down(const px_field_rec& field) {
@@ -260,6 +313,35 @@ void mw_form_end_whole_paint(mw_screen_window_rec& record) {
     record.flags.clear(ScreenWindowFlag::whole_paint_due);
     RedrawWindow(record.window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     record.flags.clear(ScreenWindowFlag::drawn_whole);
+}
+
+bool mw_client_paint_whole() {
+    HWND client = mw_context().client_wnd;
+    const std::optional<std::vector<mw_screen_window_rec*>> shown = windows_drawn_in_client(client);
+    const RECT area = client_rect(client);
+    if (!shown || !IsWindowVisible(client) || area.right <= 0 || area.bottom <= 0) return false;
+    // Over the windows' places as well.
+    const WindowDc display(client, DCX_CACHE);
+    const OwnedDc sheet_dc(display ? CreateCompatibleDC(display) : nullptr);
+    const Bitmap sheet(display ? CreateCompatibleBitmap(display, area.right, area.bottom) : nullptr);
+    if (!sheet_dc || !sheet) return false;
+    const SelectedObject selected(sheet_dc.get(), sheet.get());
+    // The caret is drawn on the display only: shown below the picture, it would come back inverted at its next blink.
+    const bool caret_hidden = HideCaret(nullptr);
+    ScopeExit caret([&] {
+        if (caret_hidden) ShowCaret(nullptr);
+    });
+    mw_mdi_client_print_background(sheet_dc.get());
+    draw_windows_on(sheet_dc.get(), client, *shown);
+    if (!mw_frame_put_with_caption(client, sheet_dc.get()))
+        BitBlt(display, 0, 0, area.right, area.bottom, sheet_dc.get(), 0, 0, SRCCOPY);
+    // Painted again, the client's area and the windows' frames would show the same, in steps.
+    RedrawWindow(client, &area, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+    for (mw_screen_window_rec* record : *shown) {
+        RedrawWindow(record->window, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
+        mw_form_end_whole_paint(*record);
+    }
+    return true;
 }
 
 void mw_form_erase_background(mw_screen_window_rec& record, HDC dc) {

@@ -27,6 +27,35 @@ struct FrameTop {
     RECT whole;      // from the frame's top to its client
 };
 
+// The caption's buttons within a caption whose inside right edge and top are given: the close button and the two
+// others beside it, as the window system places them.
+std::array<RECT, 3> caption_buttons(int right, int top) {
+    const int button = GetSystemMetrics(SM_CXSIZE);
+    constexpr int inset = 2;
+    constexpr int other_buttons = 2;
+    const int button_top = top + inset;
+    const int button_bottom = top + GetSystemMetrics(SM_CYSIZE) - inset;
+    const int maximise_left = right - other_buttons * button;
+    return {RECT{maximise_left - button + inset, button_top, maximise_left, button_bottom},
+            RECT{maximise_left, button_top, right - button - inset, button_bottom},
+            RECT{right - button, button_top, right - inset, button_bottom}};
+}
+
+// The caption's title and icon, as the window system draws them, the title cut at `text_right`.
+void draw_caption_bar(HWND window, HDC sheet, RECT caption, int text_right, bool active, bool icon) {
+    BOOL gradient = FALSE;
+    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+    const UINT look = DC_TEXT | (icon ? DC_ICON : 0) | (active ? DC_ACTIVE : 0) | (gradient ? DC_GRADIENT : 0);
+    {
+        const SavedDc saved(sheet);
+        IntersectClipRect(sheet, caption.left, caption.top, text_right, caption.bottom);
+        DrawCaption(window, sheet, &caption, look);
+    }
+    const SavedDc saved(sheet);
+    IntersectClipRect(sheet, text_right, caption.top, caption.right, caption.bottom);
+    DrawCaption(window, sheet, &caption, look & ~DC_TEXT);
+}
+
 // Where the caption and menu bar of the frame lie, for a frame whose caption is drawn in the classic way; none for
 // another, or for one that shows no caption.
 std::optional<FrameTop> classic_top(HWND frame) {
@@ -46,46 +75,26 @@ std::optional<FrameTop> classic_top(HWND frame) {
     // inside the caption. The title stops before the close button's place, a caption high less a pixel, and the two
     // others', each a pixel wider than its button.
     const int right = place.caption.right;
-    const int button = GetSystemMetrics(SM_CXSIZE);
-    constexpr int inset = 2;
     constexpr int gap = 1;
     constexpr int other_buttons = 2;
-    const int button_top = top + inset;
-    const int button_bottom = top + GetSystemMetrics(SM_CYSIZE) - inset;
-    const int maximise_left = right - other_buttons * button;
-    place.buttons = {RECT{maximise_left - button + inset, button_top, maximise_left, button_bottom},
-                     RECT{maximise_left, button_top, right - button - inset, button_bottom},
-                     RECT{right - button, button_top, right - inset, button_bottom}};
-    place.text_right = right - (caption_height - gap) - other_buttons * (button + gap);
+    place.buttons = caption_buttons(right, top);
+    place.text_right = right - (caption_height - gap) - other_buttons * (GetSystemMetrics(SM_CXSIZE) + gap);
     const int client_top = inner.y - outer.top;
     if (GetMenu(frame)) place.menu_bar = {border, top + caption_height, width - border, client_top - 1};
     place.whole = {0, 0, width, client_top};
     return place;
 }
 
-// Whether the caption shows active: the frame's own state, which is not always the active window's.
-bool caption_shows_active(HWND frame) {
+// Whether the caption shows active: the window's own state, which is not always the active window's.
+bool caption_shows_active(HWND window) {
     WINDOWINFO info{.cbSize = sizeof info};
-    return GetWindowInfo(frame, &info) && (info.dwWindowStatus & WS_ACTIVECAPTION) != 0;
+    return GetWindowInfo(window, &info) && (info.dwWindowStatus & WS_ACTIVECAPTION) != 0;
 }
 
 // The caption as the window system draws it, its title cut where the window system cuts it, and its buttons as the
 // display shows them.
 void draw_caption(HWND frame, HDC sheet, HDC display, const FrameTop& place, bool active) {
-    BOOL gradient = FALSE;
-    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
-    const UINT look = DC_ICON | DC_TEXT | (active ? DC_ACTIVE : 0) | (gradient ? DC_GRADIENT : 0);
-    RECT caption = place.caption;
-    {
-        const SavedDc saved(sheet);
-        IntersectClipRect(sheet, caption.left, caption.top, place.text_right, caption.bottom);
-        DrawCaption(frame, sheet, &caption, look);
-    }
-    {
-        const SavedDc saved(sheet);
-        IntersectClipRect(sheet, place.text_right, caption.top, caption.right, caption.bottom);
-        DrawCaption(frame, sheet, &caption, look & ~DC_TEXT);
-    }
+    draw_caption_bar(frame, sheet, place.caption, place.text_right, active, true);
     for (const RECT& button : place.buttons) {
         BitBlt(sheet, button.left, button.top, width_of(button), height_of(button), display, button.left, button.top,
                SRCCOPY);
@@ -177,7 +186,92 @@ GdiObject<HRGN> drawn_on_screen(HWND frame, const FrameTop& place) {
     return drawn;
 }
 
+// Fills the band of that width and height along the inside of `rect`'s edges, and leaves `rect` within it.
+void fill_band(HDC dc, RECT& rect, SIZE band, int color) {
+    const RECT sides[] = {{rect.left, rect.top, rect.right, rect.top + band.cy},
+                          {rect.left, rect.bottom - band.cy, rect.right, rect.bottom},
+                          {rect.left, rect.top, rect.left + band.cx, rect.bottom},
+                          {rect.right - band.cx, rect.top, rect.right, rect.bottom}};
+    for (const RECT& side : sides) FillRect(dc, &side, GetSysColorBrush(color));
+    InflateRect(&rect, -band.cx, -band.cy);
+}
+
+SIZE metrics_less(int width, int height, int less_width, int less_height) {
+    return {GetSystemMetrics(width) - GetSystemMetrics(less_width),
+            GetSystemMetrics(height) - GetSystemMetrics(less_height)};
+}
+
+// The raised edge of a window that can be sized or has a caption, the sizing frame in the colour of its state and the
+// border within it; `rect` is left within them.
+void draw_edges(HDC dc, RECT& rect, DWORD style, DWORD extended, bool active) {
+    if (style & (WS_THICKFRAME | WS_DLGFRAME)) DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    if (style & WS_THICKFRAME) {
+        fill_band(dc, rect, metrics_less(SM_CXFRAME, SM_CYFRAME, SM_CXDLGFRAME, SM_CYDLGFRAME),
+                  active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    }
+    if (style & (WS_BORDER | WS_DLGFRAME)) {
+        const bool raised = (extended & WS_EX_CLIENTEDGE) || (style & (WS_DLGFRAME | WS_THICKFRAME));
+        fill_band(dc, rect, metrics_less(SM_CXDLGFRAME, SM_CYDLGFRAME, SM_CXEDGE, SM_CYEDGE),
+                  raised ? COLOR_3DFACE : COLOR_WINDOWFRAME);
+    }
+}
+
+// A window's caption at the top of `rect`, with the line below it, its icon, title and buttons; `rect` is left below.
+void draw_window_caption(HWND window, HDC dc, RECT& rect, DWORD style, bool active) {
+    const int caption_height = GetSystemMetrics(SM_CYCAPTION);
+    RECT caption{rect.left, rect.top, rect.right, rect.top + caption_height - 1};
+    rect.top += caption_height;
+    const RECT line{caption.left, caption.bottom, caption.right, caption.bottom + 1};
+    FillRect(dc, &line, GetSysColorBrush(COLOR_3DFACE));
+    const bool system_menu = (style & WS_SYSMENU) != 0;
+    const bool boxes = system_menu && (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
+    constexpr int gap = 1;
+    constexpr int other_buttons = 2;
+    const int text_right = caption.right - (system_menu ? caption_height - gap : 0) -
+                           (boxes ? other_buttons * (GetSystemMetrics(SM_CXSIZE) + gap) : 0);
+    draw_caption_bar(window, dc, caption, text_right, active, system_menu);
+    if (!system_menu) return;
+    // The window system draws a caption's button with its light edges the other way round from a button drawn alone.
+    const auto draw_button = [&](RECT place, UINT kind, bool greyed) {
+        RECT edge = place;
+        DrawFrameControl(dc, &place, DFC_CAPTION, kind | (greyed ? DFCS_INACTIVE : 0));
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    };
+    const std::array<RECT, 3> buttons = caption_buttons(caption.right, caption.top);
+    const UINT close = GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND);
+    draw_button(buttons[2], DFCS_CAPTIONCLOSE, close == static_cast<UINT>(-1) || (close & (MF_DISABLED | MF_GRAYED)));
+    if (!boxes) return;
+    draw_button(buttons[1], IsZoomed(window) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX, !(style & WS_MAXIMIZEBOX));
+    draw_button(buttons[0], DFCS_CAPTIONMIN, !(style & WS_MINIMIZEBOX));
+}
+
 }  // namespace
+
+bool mw_window_frame_printable(HWND window) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    constexpr DWORD other_frames = WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE | WS_EX_TOOLWINDOW;
+    const bool menu_bar = !(style & WS_CHILD) && GetMenu(window);
+    return !mw_context().has(ShellFlag::visual_styles) && !IsIconic(window) && !(style & (WS_HSCROLL | WS_VSCROLL)) &&
+           !menu_bar && !(extended & other_frames);
+}
+
+void mw_window_frame_print(HWND window, HDC dc) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const RECT outer = window_rect(window);
+    RECT rect{0, 0, width_of(outer), height_of(outer)};
+    // An inner window of the frame shows active while it is the client's active one and the frame shows active: the
+    // frame's client tells its active window as the frame's state changes.
+    HWND client = mw_context().client_wnd;
+    const bool active = GetParent(window) == client
+                            ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) == window &&
+                                  caption_shows_active(mw_context().frame_wnd)
+                            : caption_shows_active(window);
+    draw_edges(dc, rect, style, extended, active);
+    if ((style & WS_CAPTION) == WS_CAPTION) draw_window_caption(window, dc, rect, style, active);
+    if (extended & WS_EX_CLIENTEDGE) DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+}
 
 bool mw_frame_put_with_caption(HWND window, HDC picture) {
     HWND frame = mw_context().frame_wnd;

@@ -24,6 +24,13 @@ bool mw_frame_put_with_caption(HWND window, HDC picture);
 // top as it is, edge and all, where it would draw it again. False, with nothing drawn, as for the one above.
 bool mw_frame_put_top();
 
+// Whether a window's frame is drawn here as the window system draws it in the classic way: not where it holds more, or
+// is drawn otherwise, as a minimised window's, one's with scroll bars or a menu bar, or one of other kinds of frame.
+bool mw_window_frame_printable(HWND window);
+// Draws the edges and caption of a window whose frame is printable, its title and buttons with them, onto `dc` at its
+// origin.
+void mw_window_frame_print(HWND window, HDC dc);
+
 // Tells WM_NCACTIVATE to leave the frame unpainted.
 inline constexpr LPARAM mw_caption_unpainted = -1;
 

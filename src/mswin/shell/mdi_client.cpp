@@ -279,6 +279,21 @@ void mw_frame_title_refresh() {
     });
 }
 
+void mw_mdi_client_print_background(HDC dc) {
+    const ShellContext& context = mw_context();
+    const RECT area = client_rect(context.client_wnd);
+    if (!context.wallpaper) {
+        FillRect(dc, &area, reinterpret_cast<HBRUSH>(GetClassLongPtrA(context.client_wnd, GCLP_HBRBACKGROUND)));
+        return;
+    }
+    const SelectedPalette palette(dc);
+    if (context.has(ShellFlag::wallpaper_centred)) {
+        paint_centred(dc, area, area);
+    } else {
+        mw_bitmap_tile(context.wallpaper, {}, area, dc, Wallpaper::tiled);
+    }
+}
+
 void mw_load_client_wallpaper() {
     ShellContext& context = mw_context();
     const std::string name = mw_ini_get(ini_options, "MDIWallpaperPixmap");

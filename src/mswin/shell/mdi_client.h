@@ -27,6 +27,9 @@ HWND mw_mdi_client_held_for();
 // Whether the client is held, for a window or for none.
 bool mw_mdi_client_held();
 
+// Draws the client's background, its wallpaper or its colour, onto `dc` at the origin of the client's area.
+void mw_mdi_client_print_background(HDC dc);
+
 // Takes the client's wallpaper from the INI file.
 void mw_load_client_wallpaper();
 
