@@ -4105,7 +4105,9 @@ TEST_P(CustomerSearch, FindsPercentSignsAndUnderscoresAsTyped) {
 // them: Ábaco Books, whom another program wrote with the search key that an earlier desk gave them, accent and all,
 // by "abaco"; Zoë Café, whom the desk saves, by "zoe"; and "café" typed with its accent finds Zoë Café and Éclair Café,
 // written as Ábaco Books was. Before, the search compared capitals alone, and "abaco" found nobody, though the list
-// has Ábaco Books among the A's.
+// has Ábaco Books among the A's. Luz Books, whose contact JOSÉ RUIZ an earlier desk keyed so, in keys that a server's
+// capitals of their texts make too, is found by "jose ruiz": where a server looks for the keys that may not fit, it
+// takes those holding letters beyond ASCII.
 TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
     // The desk's code page writes the accented letters so.
     const std::string abaco =
@@ -4127,9 +4129,14 @@ TEST_P(CustomerSearch, FindsTheLettersWhateverTheirAccents) {
             "values (18, '" +
             eclair +
             "', 1000, 0, '\xc9"
-            "CLAIR CAF\xc9')\n",
+            "CLAIR CAF\xc9')\n"
+            "    sql insert into customers (customer_no, name, contact, city, credit_limit, on_hold, search_key, \\\n"
+            "        city_key, name_key) values (19, 'Luz Books', 'JOS\xc9 RUIZ', 'Eugene', 1000, 0, \\\n"
+            "        'LUZ BOOKS JOS\xc9 RUIZ EUGENE', 'EUGENE', 'LUZ BOOKS')\n",
         false));
-    ASSERT_TRUE(search("abaco", "1 found"));
+    ASSERT_TRUE(search("jose ruiz", "1 found"));
+    EXPECT_TRUE(shows(customers(), "Orders of Luz Books"));
+    ASSERT_TRUE(searched_again("abaco", "1 found"));
     EXPECT_TRUE(shows(customers(), "Orders of " + abaco));
     const HWND form = new_customer_named(zoe);
     ASSERT_TRUE(form);
