@@ -4184,6 +4184,30 @@ proc check()
               "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
 }
 
+// On a server another program may rename a customer while the desk runs: the search that lists them by the keys of
+// their old name, or the whole list, gives them the keys of what they are now, and reads again. Before, they kept the
+// old keys until the desk started again or printed the list: "finch" found Zenith Architects, "zenith" nobody.
+class CustomerSearchOnAServer : public CustomerSearch {};
+
+TEST_P(CustomerSearchOnAServer, ACustomerRenamedWhileTheDeskRunsIsListedAsTheyAreNow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ask_database(reports_once_committed("kept", R"(
+    sql update customers set name = 'Zenith Architects' where customer_no = 1
+    sql update customers set name = 'Yarrow Hotel' where customer_no = 8
+)")),
+              "kept\r\n");
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"finch", "0 found"}, {"zenith", "1 found", "Zenith Architects"}}));
+    // The whole list, as Ctrl+PgDn and Enter on Find give it.
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
+    press_on_keyboard(VK_RETURN);
+    ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    ASSERT_NO_FATAL_FAILURE(searches_find({{"harbor light", "0 found"}, {"yarrow", "1 found", "Yarrow Hotel"}}));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("name_key(40)", "select name_key from customers where customer_no = 8")),
+              "YARROW HOTEL\r\n");
+}
+
 // Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
 // on it, then lists everyone again.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
@@ -4768,6 +4792,7 @@ const auto store_name = [](const auto& store) { return store.param; };
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Order, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, CustomerSearch, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnServers, CustomerSearchOnAServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
