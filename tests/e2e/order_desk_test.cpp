@@ -4319,19 +4319,19 @@ TEST_F(OrderDesk, AltMinusOpensTheMenuOfTheInnerWindowWhoseFieldHasTheKeyboard) 
     EXPECT_TRUE(only_menu_drops_at(client_corner(frame())));
     // Restored or maximised, Customers is on show with its field keeping the keyboard: while the frame changes, it
     // counts as hidden.
-    const auto shows = [&](bool maximised) {
+    const auto customers_on_show = [&](bool maximised) {
         return wait_until([&] {
             return (IsZoomed(customers()) != FALSE) == maximised && IsWindowVisible(customers()) &&
                    IsChild(customers(), program().focus());
         });
     };
     press_on_keyboard('R');
-    ASSERT_TRUE(shows(false)) << desk_state(program());
+    ASSERT_TRUE(customers_on_show(false)) << desk_state(program());
 
     press_on_keyboard(VK_OEM_MINUS, {VK_MENU});
     EXPECT_TRUE(only_menu_drops_at(client_corner(customers())));
     press_on_keyboard('X');
-    ASSERT_TRUE(shows(true)) << desk_state(program());
+    ASSERT_TRUE(customers_on_show(true)) << desk_state(program());
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 
