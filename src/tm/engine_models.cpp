@@ -1319,11 +1319,26 @@ bool finds_rows_beside_the_row(int kind) {
     return rows && *rows > 1;
 }
 
+namespace {
+
+// Whether the UPDATE of a changed row would write no column: its table view writes none on update, and no function of
+// its own takes the row's update over. There is nothing to write. A changed key is not such a row: its UPDATE is
+// refused where it would not write the key.
+bool update_writes_nothing(int comparison) {
+    const tm_table_view_rec* const record = tv_current_record();
+    if (comparison != BI_UPDATED || !record || !record->object) return false;
+    if (tm_prop_int(*record->object, DM_UPDATE_HANDLING) == PV_HANDLING_FUNC) return false;
+    return std::ranges::all_of(record->update_list,
+                               [](const tv_column_rec& entry) { return entry.flags.has(ColumnFlag::left_out); });
+}
+
+}  // namespace
+
 int save_statement_of(int request) {
     const int comparison = sm_bi_compare();
     switch (request) {
         case TM_DELETE: return bi_saved_by_delete(comparison) ? delete_statement() : 0;
-        case TM_UPDATE: return bi_saved_by_update(comparison) ? EXEC_UPDATE : 0;
+        case TM_UPDATE: return bi_saved_by_update(comparison) && !update_writes_nothing(comparison) ? EXEC_UPDATE : 0;
         case TM_INSERT: return bi_saved_by_insert(comparison) ? EXEC_INSERT : 0;
         default: return 0;
     }

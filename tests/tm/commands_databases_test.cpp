@@ -2298,6 +2298,28 @@ TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     EXPECT_EQ(lines_by_order(), "");
 }
 
+// A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
+// not updated: there is nothing to write, with one statement for every row or with one for each. The order changed
+// beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax error, and
+// through ODBC nothing was executed and the save was refused for the row that it did not find.
+TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotUpdated) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    int forms = 0;
+    for (const bool regenerated : {false, true}) {
+        SCOPED_TRACE(regenerated ? "a statement for each row" : "one statement for every row");
+        const int regenerating = dm_set_regenerate_sql(regenerated ? 1 : 0);
+        const ScopeExit restore([regenerating] { dm_set_regenerate_sql(regenerating); });
+        ASSERT_NO_FATAL_FAILURE(
+            order_10_on_the_form("\"order_no\", \"line_no\"", "lines_written_once" + std::to_string(++forms)));
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("item", 1, "Z");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
 // them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
 // was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
