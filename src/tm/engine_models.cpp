@@ -1157,17 +1157,18 @@ KeyColumnKind key_column_kind(odbc::TypeFamily family) {
 
 // How the columns of a key of the table compare, as the save's connection describes them: the built-in database by
 // a question's columns, a data source by its catalog (its questions give whole numbers as texts). Each text where that
-// cannot be told. Asked once for each table and key in the running command.
+// cannot be told. Asked once for each connection, table and key in the running command: two connections may reach
+// two tables of one name.
 const std::vector<KeyColumnKind>& key_column_kinds(std::string_view table, std::span<const BoundColumn> key) {
     static std::uint32_t command = 0;
-    static std::map<std::string, std::vector<KeyColumnKind>, std::less<>> described;
+    static std::map<std::pair<const void*, std::string>, std::vector<KeyColumnKind>> described;
     if (command != tm_command.number) {
         command = tm_command.number;
         described.clear();
     }
     std::string name = to_lower(table);
     for (const BoundColumn& column : key) name += " " + to_lower(column.column);
-    const auto [entry, added] = described.try_emplace(std::move(name));
+    const auto [entry, added] = described.try_emplace({save_connection(), std::move(name)});
     std::vector<KeyColumnKind>& kinds = entry->second;
     if (!added) return kinds;
     kinds.assign(key.size(), KeyColumnKind::text);

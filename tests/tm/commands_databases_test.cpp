@@ -849,6 +849,10 @@ class CommandsWritingEmptyNumbersAsZero : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsWritingEmptyNumbersAsZero, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
+// The store on which a second connection reaches a database of its own, whose tables may share the form's names.
+class CommandsOnTwoDatabases : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnTwoDatabases, testing::Values("Kdb"), [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -2296,6 +2300,29 @@ TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 5));
     EXPECT_EQ(orders(), "12 2 P1 5");
     EXPECT_EQ(lines_by_order(), "");
+}
+
+// A key compares as the connection that the save writes on describes its columns, also where a table of the same
+// name on another connection describes them otherwise within one command: an order's number written "010" is the
+// number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
+// connection's description served both.
+TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumns) {
+    dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+          "declare d connection with database='notes'", "connection d",
+          "sql create table orders (order_no char(6) not null, cust_id int, product char(6), quantity int)", "commit",
+          "connection c"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "010");
+    tm_table_view_rec& orders = *get_tv("orders");
+    const auto compared = [&orders] {
+        const std::optional<KeyTexts> key = new_key_texts(orders, 1);
+        return key ? key->front().second : std::string("none");
+    };
+    EXPECT_EQ(compared(), "#10");
+    dbms({"connection d"});
+    EXPECT_EQ(compared(), "'010");
+    dbms({"connection c"});
+    EXPECT_EQ(compared(), "#10");
 }
 
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
