@@ -640,6 +640,7 @@ int request_event(int event) {
 int declare(int kind) {
     const std::string table_view = text_item(TM_TV_NAME);
     if (table_view.empty() || model.save_cursor.empty()) return note("tmcommon: nsel_declare", DM_TM_MODEL_INTERNAL);
+    if (kind == DECLARE_UPDATE && update_writes_no_column()) return 0;
     model.declared = true;
     const auto same_kind = [](int a, int b) {
         const auto family = [](int k) { return k == DECLARE_DELETE_NBR ? DECLARE_DELETE_OCC : k; };
@@ -657,6 +658,7 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
+    if (kind == EXEC_UPDATE && update_writes_no_column()) return 0;
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     if (finds_rows_beside_the_row(kind)) {
         // As its check would refuse it once it ran, before it writes them all.

@@ -2347,6 +2347,30 @@ TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotU
     }
 }
 
+// The same line, where the lines' hook writes its change itself at its UPDATE: the hook still hears the row's UPDATE,
+// whether it takes the declaration too or leaves it to the common model, which then declares nothing.
+TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsHandedToTheirHook) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    static bool takes_declaration = false;
+    int forms = 0;
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        takes_declaration = takes;
+        ASSERT_NO_FATAL_FAILURE(
+            order_10_on_the_form("\"order_no\", \"line_no\"", "lines_hooked" + std::to_string(++forms)));
+        hook({"lines"}, "own_line_update_hook", [](int event) -> int {
+            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
+            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+            dm_dbms("sql update lines set item = 'Z' where line_no = 100");
+            return TM_CHECK_ONE_ROW;
+        });
+        sm_i_putfield("item", 1, "Z");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(lines_by_order(), "10 100 Z,10 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
 // them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
 // was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
