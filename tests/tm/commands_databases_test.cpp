@@ -2371,6 +2371,20 @@ TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsHand
     }
 }
 
+// A line typed with no number, which the lines' hook numbers as it hears of the line's INSERT, is saved under that
+// number: the hook gives the row its key before the statement that would write it empty.
+TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsSavedUnderTheNumberThatItsHookGivesItAtItsInsert) {
+    dbms({"sql create table lines (line_no int, order_no int not null, item char(6))", "commit"});
+    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "line_numbered_by_hook"));
+    hook({"lines"}, "line_numbering_hook", [](int event) -> int {
+        if (event == TM_INSERT_EXEC) sm_i_putfield("line_no", sm_tm_inquire(TM_OCC), "102");
+        return TM_PROCEED;
+    });
+    sm_i_putfield("item", 3, "X");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
+}
+
 // An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
 // them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
 // was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
