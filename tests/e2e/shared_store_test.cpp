@@ -919,7 +919,8 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
 // paragraph, which is then theirs, with the clerk's own words of it after their note. Before, the merge went by the
 // field's lines: where the other desk's longer first line moved the wrap, a line break that the clerk had typed became
 // a blank, and the box named the note though the clerk's line was kept; later, where both changed one paragraph, the
-// clerk's words were dropped, with no copy kept.
+// clerk's words were dropped, with no copy kept; and a line that the clerk added to a note that the other desk emptied
+// followed an empty line.
 TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
     // The note as SQL, of its paragraphs between line breaks.
@@ -998,6 +999,14 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Deliver to the loading dock before noon, and call an hour ahead. Twice."}),
          71,
          true},
+        {"a paragraph added by the clerk to a note that the other desk emptied",
+         note_of({dock, "Ring at the gate."}),
+         {{VK_END, true}, {VK_RETURN}},
+         "Gate code 4411.",
+         "''",
+         note_of({"Gate code 4411."}),
+         15,
+         false},
         {"one paragraph changed by both",
          barn_and_gate,
          {{VK_DOWN}, {VK_END}},
