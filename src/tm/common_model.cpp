@@ -246,8 +246,9 @@ bool refuses_row_without_row_above(bool ahead = false) {
 
 // A row is not inserted under a key with an empty column of its own (a line typed without its number): the form's later
 // statements look for the row by that key, and none would find it again, to change or delete it. Its INSERT is refused,
-// the save with it, and the form keeps every change for the user to give the row its key. Asked `ahead` of the save, a
-// row whose table view has a hook is left to its own INSERT: the hook may give it its key there.
+// the save with it, and the form keeps every change for the user to give the row its key. It is asked as the INSERT
+// runs, once the table view's hook has heard of it and may have given the row its key; `ahead` of the save, such a row
+// is left to its own INSERT.
 bool refuses_row_without_own_key(bool ahead = false) {
     tm_table_view_rec* const record = tv_current_record();
     if (!record || save_statement_of(TM_INSERT) == 0) return false;
@@ -556,7 +557,6 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request == TM_INSERT && refuses_row_without_row_above()) return TM_FAILURE;
-    if (request == TM_INSERT && refuses_row_without_own_key()) return TM_FAILURE;
     if (request == TM_DELETE && refuses_taken_key()) return TM_FAILURE;
     if (request != TM_INSERT) {
         if (went_with_row_above()) return 0;
@@ -640,6 +640,7 @@ int request_event(int event) {
 int declare(int kind) {
     const std::string table_view = text_item(TM_TV_NAME);
     if (table_view.empty() || model.save_cursor.empty()) return note("tmcommon: nsel_declare", DM_TM_MODEL_INTERNAL);
+    if (kind == DECLARE_UPDATE && update_writes_no_column()) return 0;
     model.declared = true;
     const auto same_kind = [](int a, int b) {
         const auto family = [](int k) { return k == DECLARE_DELETE_NBR ? DECLARE_DELETE_OCC : k; };
@@ -657,6 +658,8 @@ int execute(int kind) {
     if (sm_tm_inquire(TM_STATUS) != 0) return 0;
     if (model.save_cursor.empty()) return note("tmcommon: nsel_exec", DM_TM_MODEL_INTERNAL);
     if (kind == EXEC_UPDATE && refuses_unwritten_key()) return TM_FAILURE;
+    if (kind == EXEC_INSERT && refuses_row_without_own_key()) return TM_FAILURE;
+    if (kind == EXEC_UPDATE && update_writes_no_column()) return 0;
     if (refuses_what_commits_as_it_runs()) return TM_FAILURE;
     if (finds_rows_beside_the_row(kind)) {
         // As its check would refuse it once it ran, before it writes them all.

@@ -1158,17 +1158,18 @@ KeyColumnKind key_column_kind(odbc::TypeFamily family) {
 
 // How the columns of a key of the table compare, as the save's connection describes them: the built-in database by
 // a question's columns, a data source by its catalog (its questions give whole numbers as texts). Each text where that
-// cannot be told. Asked once for each table and key in the running command.
+// cannot be told. Asked once for each connection, table and key in the running command: two connections may reach
+// two tables of one name.
 const std::vector<KeyColumnKind>& key_column_kinds(std::string_view table, std::span<const BoundColumn> key) {
     static std::uint32_t command = 0;
-    static std::map<std::string, std::vector<KeyColumnKind>, std::less<>> described;
+    static std::map<std::pair<const void*, std::string>, std::vector<KeyColumnKind>> described;
     if (command != tm_command.number) {
         command = tm_command.number;
         described.clear();
     }
     std::string name = to_lower(table);
     for (const BoundColumn& column : key) name += " " + to_lower(column.column);
-    const auto [entry, added] = described.try_emplace(std::move(name));
+    const auto [entry, added] = described.try_emplace({save_connection(), std::move(name)});
     std::vector<KeyColumnKind>& kinds = entry->second;
     if (!added) return kinds;
     kinds.assign(key.size(), KeyColumnKind::text);
@@ -1320,17 +1321,23 @@ bool finds_rows_beside_the_row(int kind) {
     return rows && *rows > 1;
 }
 
+bool update_writes_no_column() {
+    const tm_table_view_rec* const record = tv_current_record();
+    return record && std::ranges::all_of(record->update_list, [](const tv_column_rec& entry) {
+               return entry.flags.has(ColumnFlag::left_out);
+           });
+}
+
 namespace {
 
-// Whether the UPDATE of a changed row would write no column: its table view writes none on update, and no function of
-// its own takes the row's update over. There is nothing to write. A changed key is not such a row: its UPDATE is
-// refused where it would not write the key.
+// Whether the UPDATE of a changed row would write nothing: its table view writes no column on update, and neither a
+// function of its own nor its hook, which may write the row itself as it hears of the row's UPDATE, takes the row over.
+// A changed key is not such a row: its UPDATE is refused where it would not write the key.
 bool update_writes_nothing(int comparison) {
     const tm_table_view_rec* const record = tv_current_record();
-    if (comparison != BI_UPDATED || !record || !record->object) return false;
+    if (comparison != BI_UPDATED || !record || !record->object || !record->hook_name.empty()) return false;
     if (tm_prop_int(*record->object, DM_UPDATE_HANDLING) == PV_HANDLING_FUNC) return false;
-    return std::ranges::all_of(record->update_list,
-                               [](const tv_column_rec& entry) { return entry.flags.has(ColumnFlag::left_out); });
+    return update_writes_no_column();
 }
 
 }  // namespace

@@ -849,6 +849,10 @@ class CommandsWritingEmptyNumbersAsZero : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsWritingEmptyNumbersAsZero, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
+// The store on which a second connection reaches a database of its own, whose tables may share the form's names.
+class CommandsOnTwoDatabases : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnTwoDatabases, testing::Values("Kdb"), [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -2298,6 +2302,29 @@ TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
     EXPECT_EQ(lines_by_order(), "");
 }
 
+// A key compares as the connection that the save writes on describes its columns, also where a table of the same
+// name on another connection describes them otherwise within one command: an order's number written "010" is the
+// number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
+// connection's description served both.
+TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumns) {
+    dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+          "declare d connection with database='notes'", "connection d",
+          "sql create table orders (order_no char(6) not null, cust_id int, product char(6), quantity int)", "commit",
+          "connection c"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "010");
+    tm_table_view_rec& orders = *get_tv("orders");
+    const auto compared = [&orders] {
+        const std::optional<KeyTexts> key = new_key_texts(orders, 1);
+        return key ? key->front().second : std::string("none");
+    };
+    EXPECT_EQ(compared(), "#10");
+    dbms({"connection d"});
+    EXPECT_EQ(compared(), "'010");
+    dbms({"connection c"});
+    EXPECT_EQ(compared(), "#10");
+}
+
 // A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
 // not updated: there is nothing to write, with one statement for every row or with one for each. The order changed
 // beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax error, and
@@ -2318,6 +2345,44 @@ TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotU
         EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
         ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
     }
+}
+
+// The same line, where the lines' hook writes its change itself at its UPDATE: the hook still hears the row's UPDATE,
+// whether it takes the declaration too or leaves it to the common model, which then declares nothing.
+TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsHandedToTheirHook) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    static bool takes_declaration = false;
+    int forms = 0;
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "declaration taken" : "declaration left");
+        takes_declaration = takes;
+        ASSERT_NO_FATAL_FAILURE(
+            order_10_on_the_form("\"order_no\", \"line_no\"", "lines_hooked" + std::to_string(++forms)));
+        hook({"lines"}, "own_line_update_hook", [](int event) -> int {
+            if (event == TM_UPDATE_DECLARE && takes_declaration) return TM_OK;
+            if (event != TM_UPDATE_EXEC) return TM_PROCEED;
+            dm_dbms("sql update lines set item = 'Z' where line_no = 100");
+            return TM_CHECK_ONE_ROW;
+        });
+        sm_i_putfield("item", 1, "Z");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+        EXPECT_EQ(lines_by_order(), "10 100 Z,10 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
+// A line typed with no number, which the lines' hook numbers as it hears of the line's INSERT, is saved under that
+// number: the hook gives the row its key before the statement that would write it empty.
+TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsSavedUnderTheNumberThatItsHookGivesItAtItsInsert) {
+    dbms({"sql create table lines (line_no int, order_no int not null, item char(6))", "commit"});
+    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "line_numbered_by_hook"));
+    hook({"lines"}, "line_numbering_hook", [](int event) -> int {
+        if (event == TM_INSERT_EXEC) sm_i_putfield("line_no", sm_tm_inquire(TM_OCC), "102");
+        return TM_PROCEED;
+    });
+    sm_i_putfield("item", 3, "X");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 1));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
 }
 
 // An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above

@@ -327,11 +327,25 @@ void click_again(HWND window, POINT point) {
     pump_messages();
 }
 
-void drag(HWND window, POINT from, POINT to) {
+namespace {
+
+void press_and_move(HWND window, POINT from, POINT to) {
     move_mouse(window, from);
     button_down();
     move_mouse(window, middle_of({from.x, from.y, to.x, to.y}));
     move_mouse(window, to);
+}
+
+}  // namespace
+
+void drag(HWND window, POINT from, POINT to) {
+    press_and_move(window, from, to);
+    button_up();
+}
+
+void drag_to_rest(HWND window, POINT from, POINT to) {
+    press_and_move(window, from, to);
+    move_mouse(window, {to.x, to.y + 1});
     button_up();
 }
 
