@@ -2169,6 +2169,38 @@ TEST_F(Shell, AScreenWhoseListsFitItsWindowComesBackRestoredWithoutScrollBars) {
     }
 }
 
+// A screen whose lists show scroll bars of their own, maximised or restored, comes into view whole with them: the
+// lists' scroll bars are in its picture, never blank for a moment as the window system paints them after it. Each look
+// taken while its program is held, as a loaded machine would hold it, and each picture that the program drew, shows
+// the client as before or as after.
+TEST_F(Shell, AScreenDrawnWholeShowsItsListsScrollBarsInItsPicture) {
+    start(fitted_screen, small_frame());
+    HWND listed = screen("Listed");
+    ASSERT_TRUE(listed);
+    const HWND client = GetParent(listed);
+    const auto maximised = [&] { return IsZoomed(listed) && drawn_whole(listed); };
+    const auto restored = [&] { return !IsZoomed(listed) && drawn_whole(listed) && window_text(frame()) == "test"; };
+    ASSERT_TRUE(wait_until(maximised));
+    ASSERT_TRUE(frame_title_becomes("test - [Listed]")) << window_text(frame());
+    for (const bool maximising : {false, true, false, true}) {
+        const std::string context = maximising ? "maximised: " : "restored: ";
+        const std::optional<MaximisedLook> before = still_maximised_look(frame(), client);
+        ASSERT_TRUE(before) << context << "the frame does not hold still";
+        const std::function<bool()> done = maximising ? std::function<bool()>(maximised) : restored;
+        const std::vector<MaximisedLook> looks = maximised_looks_of(
+            frame(), client, [&] { PostMessageA(listed, WM_SYSCOMMAND, maximising ? SC_MAXIMIZE : SC_RESTORE, 0); },
+            done);
+        ASSERT_TRUE(wait_until(done)) << context;
+        const std::optional<MaximisedLook> after = still_maximised_look(frame(), client);
+        ASSERT_TRUE(after) << context << "the frame does not hold still";
+        expect_before_or_after(looks, *before, *after,
+                               {.before = "the screen before", .after = "the screen after", .context = context});
+        // Drawn again whole by the window system, the frame shows the same.
+        RedrawWindow(frame(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        EXPECT_TRUE(still_maximised_look(frame(), client) == after) << context << "drawn again, it shows otherwise";
+    }
+}
+
 // A screen that its application has minimised or hidden takes the window state that the application then gives it as
 // one on show does: minimised, it comes back restored, or maximised and named in the frame's caption, in one picture
 // with the client around it; hidden, it stays hidden in that state, the frame showing no change, and comes back so.

@@ -31,6 +31,11 @@ bool mw_window_frame_printable(HWND window);
 // origin.
 void mw_window_frame_print(HWND window, HDC dc);
 
+// Draws a window's own scroll bars, those that show, and the corner between them, onto `dc` at the window's origin, as
+// the window system draws them with the theme that it draws them with (printing a window gives none). False, with
+// nothing drawn, where it draws them without one.
+bool mw_window_scroll_bars_print(HWND window, HDC dc);
+
 // Tells WM_NCACTIVATE to leave the frame unpainted.
 inline constexpr LPARAM mw_caption_unpainted = -1;
 
