@@ -270,6 +270,8 @@ void draw_windows_on(HDC sheet, HWND client, const std::vector<mw_screen_window_
             SetViewportOrgEx(sheet, outer.left, outer.top, nullptr);
             mw_window_frame_print(record->window, sheet);
         }
+        // A minimised one shows its frame alone.
+        if (IsIconic(record->window)) continue;
         draw_whole_by(*record, sheet, [&, inner = inner](HDC drawn, const RECT& area) {
             BitBlt(sheet, inner.x, inner.y, area.right, area.bottom, drawn, 0, 0, SRCCOPY);
         });

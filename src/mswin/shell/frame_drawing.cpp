@@ -250,7 +250,7 @@ void draw_window_caption(HWND window, HDC dc, RECT& rect, DWORD style, bool acti
     draw_button(buttons[2], DFCS_CAPTIONCLOSE, close == static_cast<UINT>(-1) || (close & (MF_DISABLED | MF_GRAYED)));
     if (!boxes) return;
     draw_button(buttons[1], IsZoomed(window) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX, !(style & WS_MAXIMIZEBOX));
-    draw_button(buttons[0], DFCS_CAPTIONMIN, !(style & WS_MINIMIZEBOX));
+    draw_button(buttons[0], IsIconic(window) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN, !(style & WS_MINIMIZEBOX));
 }
 
 // Where the parts of one of a window's own scroll bars lie in the window.
@@ -332,8 +332,10 @@ bool mw_window_frame_printable(HWND window) {
     const auto extended = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     constexpr DWORD other_frames = WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE | WS_EX_TOOLWINDOW;
     const bool menu_bar = !(style & WS_CHILD) && GetMenu(window);
-    return !mw_context().has(ShellFlag::visual_styles) && !IsIconic(window) && !(style & (WS_HSCROLL | WS_VSCROLL)) &&
-           !menu_bar && !(extended & other_frames);
+    const bool iconic = IsIconic(window) != FALSE;
+    // Minimised, an inner window shows as its caption alone, within its edges; any other shows as its icon.
+    return !mw_context().has(ShellFlag::visual_styles) && (!iconic || (style & WS_CHILD)) &&
+           !(style & (WS_HSCROLL | WS_VSCROLL)) && !menu_bar && !(extended & other_frames);
 }
 
 void mw_window_frame_print(HWND window, HDC dc) {
