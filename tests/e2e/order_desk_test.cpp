@@ -4177,17 +4177,59 @@ proc check()
               "ZENITH ARCHITECTS|PORTLAND\r\nHARBOR LIGHT HOTEL|AUGUSTA\r\n");
 }
 
-// Ctrl+PgDn clears the fields, the search with them, and leaves the buttons their captions: Find, with the keyboard
-// on it, then lists everyone again.
+// Ctrl+PgDn clears the fields, the search with them, leaves the buttons their captions, and lists everyone again, as
+// Esc does. Before, the list kept its rows with their names, contacts and cities emptied, and the orders' list its rows
+// emptied, until Enter found again; F4 meanwhile told that the customer had no orders.
 TEST_F(OrderDesk, ClearingTheFieldsKeepsTheButtonsCaptions) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(search("bayview", "1 found"));
     press_on_keyboard(VK_NEXT, {VK_CONTROL});
-    ASSERT_TRUE(wait_until([&] { return !showing(customers(), "1 found"); })) << desk_state(program());
-    ASSERT_TRUE(shows(customers(), "Find")) << desk_state(program());
-    press_on_keyboard(VK_RETURN);
     ASSERT_TRUE(shows(customers(), "16 found")) << desk_state(program());
+    EXPECT_TRUE(shows(customers(), "Find"));
+    EXPECT_TRUE(shows(customers(), "Orders of Bayview Dental Group"));
+    EXPECT_TRUE(focus_shows(""));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Ctrl+PgDn clears what was typed into a form, and leaves what the form is of: the customer's form keeps its cards'
+// tabs, and order 40 its customer and numbers, so that its reference, date and a line typed again save it, the line in
+// place of the two it had. Before, the tabs showed blank until the form closed, and the order was refused as of a
+// customer who no longer existed.
+TEST_F(OrderDesk, ClearingAFormKeepsWhatItIsOf) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND customer = opened_by(VK_F3, "Customer 1");
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(focus_shows("Alder & Finch Architects"));
+    const std::vector<HWND> tabs = child_windows(customer, "SysTabControl32");
+    ASSERT_EQ(tabs.size(), 1u);
+    // The tabs' strip, above the fields of the cards.
+    constexpr LONG strip_height = 16;
+    const auto strip = [&] {
+        const Picture tab = Picture::of_screen(tabs.front());
+        return tab.part({0, 0, tab.width(), strip_height});
+    };
+    const Picture before = strip();
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("")) << desk_state(program());
+    EXPECT_TRUE(wait_until([&] { return strip() == before; })) << "the cards' tabs show otherwise once cleared";
+    ASSERT_TRUE(abandoned(customer, "Abandon the changes to this customer?"));
+
+    const HWND order = open_order_40();
+    ASSERT_TRUE(order);
+    press_on_keyboard(VK_NEXT, {VK_CONTROL});
+    ASSERT_TRUE(focus_shows("")) << desk_state(program());
+    EXPECT_TRUE(shows(order, "Alder && Finch Architects"));
+    type_on_keyboard("PO-4620B");
+    ASSERT_TRUE(focus_shows("PO-4620B"));
+    ASSERT_TRUE(next_retyped("", "10/25/2026"));
+    ASSERT_TRUE(next_retyped("", "LP100"));
+    ASSERT_TRUE(next_retyped("1", "3"));
+    press_on_keyboard(VK_TAB);
+    ASSERT_TRUE(shows(order, "$125.55"));
+    press_on_keyboard('T', {VK_CONTROL});
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(order_40_lines), "1 LP100 3,   ,   ; PO-4620B 12555\r\n");
 }
 
 // Alt+Space opens the system menu of the window in front: the frame's over the Customers screen, and an order form's
