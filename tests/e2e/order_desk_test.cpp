@@ -3069,8 +3069,9 @@ proc check()
 
 // While a form is open the frame's menus take no clicks, so a right click on a form's field offers the commands of the
 // Edit menu: the customer's name copied there is pasted into their contact, and into an order's reference. Before,
-// a right click showed nothing, and the mouse alone could not copy or paste in a form.
-TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
+// a right click showed nothing, and the mouse alone could not copy or paste in a form. The search field offers them
+// too, as the forms' fields do; before, it showed nothing.
+TEST_F(OrderDesk, ARightClickOnAFieldOffersCutCopyAndPaste) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(put_on_clipboard("nothing copied"));
     const DWORD thread = GetWindowThreadProcessId(frame(), nullptr);
@@ -3098,6 +3099,12 @@ TEST_F(OrderDesk, ARightClickOnAFormsFieldOffersCutCopyAndPaste) {
         if (wait_until([&] { return shown_text(field) == text; })) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the field shows \"" << shown_text(field) << '"';
     };
+
+    const HWND search = program().focus();
+    ASSERT_TRUE(chosen_on(search, 'P'));
+    ASSERT_TRUE(comes_to_show(search, "nothing copied"));
+    press_on_keyboard(VK_ESCAPE);
+    ASSERT_TRUE(comes_to_show(search, ""));
 
     const HWND form = northfields_form();
     ASSERT_TRUE(form);
