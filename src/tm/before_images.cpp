@@ -673,6 +673,15 @@ void rows_reordered(BeforeImages& images, const std::vector<int>& new_of, int co
     images.ranges = std::move(ranges);
 }
 
+// Notes in `kept` that the `children` whose rows hang on the form's row at `parenting` (a deleted one by its negative
+// number) hang on its kept row numbered `kept_number`: a rollback that gives that row back gives them back to it.
+void note_rows_below_kept_row(bi_uncommitted_rec& kept, const std::vector<tm_table_view_rec*>& children, int parenting,
+                              int kept_number) {
+    for (const tm_table_view_rec* const child : children) {
+        if (child->parenting_occurrence == parenting) kept.parents_deleted[child] = kept_number;
+    }
+}
+
 // Rows deleted from the form at `at`, which the record's images numbered `numbers`: a row that the kept saves inserted
 // goes, one they wrote otherwise keeps its image as a deleted row, numbered in the kept images. A row whose emptied key
 // they deleted holds no row of the form's any more, and has no number of the record's: a rollback gives it back as a
@@ -695,9 +704,7 @@ void kept_rows_deleted(bi_uncommitted_rec& kept, int at, const std::vector<std::
         if (number != 0) {
             kept.deletion_numbers[number] = deleted.occurrence;
         } else {
-            for (const tm_table_view_rec* const child : children) {
-                if (child->parenting_occurrence == at + row) kept.parents_deleted[child] = deleted.occurrence;
-            }
+            note_rows_below_kept_row(kept, children, at + row, deleted.occurrence);
         }
         kept.images.add(std::move(deleted));
     }
@@ -912,14 +919,9 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
         return std::ranges::any_of(own, [&](auto* kept) { return holds(*kept); });
     };
     const std::vector<tm_table_view_rec*> children = tv_child_records(record);
-    const auto note_parent = [&](bi_uncommitted_rec& kept, int number, int kept_number) {
-        for (const tm_table_view_rec* const child : children) {
-            if (child->parenting_occurrence == -number) kept.parents_deleted[child] = kept_number;
-        }
-    };
     for (bi_uncommitted_rec* const kept : own) {
         for (const auto& [number, kept_number] : kept->deletion_numbers) {
-            if (kept_number != 0) note_parent(*kept, number, kept_number);
+            if (kept_number != 0) note_rows_below_kept_row(*kept, children, -number, kept_number);
         }
     }
     for (auto& [serial, image] : record.images) {
@@ -932,7 +934,7 @@ void bi_keep_uncommitted(tm_table_view_rec& record, const void* connection, std:
             if (held(maps_row)) continue;
             bi_image_rec deleted = image;
             deleted.occurrence = ++kept.images.deleted_count;
-            note_parent(kept, image.occurrence, deleted.occurrence);
+            note_rows_below_kept_row(kept, children, -image.occurrence, deleted.occurrence);
             kept.images.add(std::move(deleted));
             continue;
         }

@@ -244,6 +244,22 @@ bool refuses_row_without_row_above(bool ahead = false) {
     return true;
 }
 
+// A row is not inserted under a key with an empty column of its own (a line typed without its number): the form's later
+// statements look for the row by that key, and none would find it again, to change or delete it. Its INSERT is refused,
+// the save with it, and the form keeps every change for the user to give the row its key. Asked `ahead` of the save, a
+// row whose table view has a hook is left to its own INSERT: the hook may give it its key there.
+bool refuses_row_without_own_key(bool ahead = false) {
+    tm_table_view_rec* const record = tv_current_record();
+    if (!record || save_statement_of(TM_INSERT) == 0) return false;
+    if (ahead && !record->hook_name.empty()) return false;
+    const std::optional<std::string> column =
+        gen_key_column_left_empty(*record, sm_tm_inquire(TM_OCC), gen_default_row_access());
+    if (!column) return false;
+    const std::string text = format_text(sm_msg_get(save_refusal_message(DM_TM_KEY_EMPTY)), record->name, *column);
+    sm_tm_command_msgset("tmcommon: insert", DM_TM_ERR_GENERAL, TM_ERROR, text.c_str());
+    return true;
+}
+
 // A row deleted from the form or emptied by a clear is not deleted while rows below it stay on the form: they would
 // name a row no longer there. Nor is a row's key changed, by its DELETE and INSERT or by its UPDATE, while rows below
 // it stay that name it by the old key; nor another value of it that its UPDATE writes and that they name it by. The
@@ -540,6 +556,7 @@ int save_request(int request, int handling, int declare, int execute) {
         return handled;
     }
     if (request == TM_INSERT && refuses_row_without_row_above()) return TM_FAILURE;
+    if (request == TM_INSERT && refuses_row_without_own_key()) return TM_FAILURE;
     if (request == TM_DELETE && refuses_taken_key()) return TM_FAILURE;
     if (request != TM_INSERT) {
         if (went_with_row_above()) return 0;
@@ -942,6 +959,7 @@ void tm_follow_rows_seen_to_at_save_end(bool kept) {
 
 bool tm_refuses_for_rows_below_ahead() {
     if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_row_above(true)) return true;
+    if (model_writes(DM_INSERT_HANDLING) && refuses_row_without_own_key(true)) return true;
     const bool deletes = save_statement_of(TM_DELETE) != 0 && model_writes(DM_DELETE_HANDLING);
     if (deletes && refuses_taken_key()) return true;
     const bool updates = save_statement_of(TM_UPDATE) == EXEC_UPDATE && model_writes(DM_UPDATE_HANDLING);

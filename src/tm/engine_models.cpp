@@ -773,7 +773,7 @@ void tell_rows_only_on_form(const std::vector<std::string>& table_views) {
 }  // namespace
 
 int save_refusal_message(int message) {
-    static constexpr std::array<std::pair<int, int>, 10> after_rows_kept{{
+    static constexpr std::array<std::pair<int, int>, 11> after_rows_kept{{
         {DM_TM_ROWS_BELOW, DM_TM_ROWS_BELOW_STOPPED},
         {DM_TM_KEY_NOT_UPDATED, DM_TM_KEY_NOT_UPDATED_STOPPED},
         {DM_TM_KEY_ROWS_BELOW, DM_TM_KEY_ROWS_BELOW_STOPPED},
@@ -784,6 +784,7 @@ int save_refusal_message(int message) {
         {DM_TM_SAVE_ROLLED_BACK, DM_TM_SAVE_ROLLED_BACK_STOPPED},
         {DM_TM_NO_ROW_ABOVE, DM_TM_NO_ROW_ABOVE_STOPPED},
         {DM_TM_KEY_TAKEN, DM_TM_KEY_TAKEN_STOPPED},
+        {DM_TM_KEY_EMPTY, DM_TM_KEY_EMPTY_STOPPED},
     }};
     if (!tm_command.saving || !rows_of_save_may_be_committed()) return message;
     const auto kept = std::ranges::find(after_rows_kept, message, &std::pair<int, int>::first);
@@ -1156,17 +1157,18 @@ KeyColumnKind key_column_kind(odbc::TypeFamily family) {
 
 // How the columns of a key of the table compare, as the save's connection describes them: the built-in database by
 // a question's columns, a data source by its catalog (its questions give whole numbers as texts). Each text where that
-// cannot be told. Asked once for each table and key in the running command.
+// cannot be told. Asked once for each connection, table and key in the running command: two connections may reach
+// two tables of one name.
 const std::vector<KeyColumnKind>& key_column_kinds(std::string_view table, std::span<const BoundColumn> key) {
     static std::uint32_t command = 0;
-    static std::map<std::string, std::vector<KeyColumnKind>, std::less<>> described;
+    static std::map<std::pair<const void*, std::string>, std::vector<KeyColumnKind>> described;
     if (command != tm_command.number) {
         command = tm_command.number;
         described.clear();
     }
     std::string name = to_lower(table);
     for (const BoundColumn& column : key) name += " " + to_lower(column.column);
-    const auto [entry, added] = described.try_emplace(std::move(name));
+    const auto [entry, added] = described.try_emplace({save_connection(), std::move(name)});
     std::vector<KeyColumnKind>& kinds = entry->second;
     if (!added) return kinds;
     kinds.assign(key.size(), KeyColumnKind::text);
@@ -1318,11 +1320,26 @@ bool finds_rows_beside_the_row(int kind) {
     return rows && *rows > 1;
 }
 
+namespace {
+
+// Whether the UPDATE of a changed row would write no column: its table view writes none on update, and no function of
+// its own takes the row's update over. There is nothing to write. A changed key is not such a row: its UPDATE is
+// refused where it would not write the key.
+bool update_writes_nothing(int comparison) {
+    const tm_table_view_rec* const record = tv_current_record();
+    if (comparison != BI_UPDATED || !record || !record->object) return false;
+    if (tm_prop_int(*record->object, DM_UPDATE_HANDLING) == PV_HANDLING_FUNC) return false;
+    return std::ranges::all_of(record->update_list,
+                               [](const tv_column_rec& entry) { return entry.flags.has(ColumnFlag::left_out); });
+}
+
+}  // namespace
+
 int save_statement_of(int request) {
     const int comparison = sm_bi_compare();
     switch (request) {
         case TM_DELETE: return bi_saved_by_delete(comparison) ? delete_statement() : 0;
-        case TM_UPDATE: return bi_saved_by_update(comparison) ? EXEC_UPDATE : 0;
+        case TM_UPDATE: return bi_saved_by_update(comparison) && !update_writes_nothing(comparison) ? EXEC_UPDATE : 0;
         case TM_INSERT: return bi_saved_by_insert(comparison) ? EXEC_INSERT : 0;
         default: return 0;
     }

@@ -479,6 +479,40 @@ TEST_P(CustomerChange, ANoteLongerThanItsColumnIsRefusedUntilShortened) {
               "1\r\n");
 }
 
+// A note that another program wrote of sixty short lines, more than the field shows: changed, it is refused for its
+// lines, saying that it came so, not that anything typed past the field's last line was lost, since nothing was.
+// Before, the refusal said that what was typed or pasted past the field's last line was not taken in.
+TEST_P(CustomerChange, ANoteKeptWithMoreLinesThanTheFieldShowsIsRefusedForItsLinesAsItCame) {
+    ASSERT_NO_FATAL_FAILURE(kept_by_another_program(R"(
+    vars lines = "1", line
+    for line = 2 while line <= 60 step 1
+        lines = lines ## int_to_ascii(10) ## line
+    dbms declare sixty cursor for update customers set note = ::lines where customer_no = 14
+    dbms with cursor sixty execute using lines
+    dbms close cursor sixty
+)"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND form = into_northfields_note();
+    ASSERT_TRUE(form);
+    // The field's lines are full, and take nothing more: the change takes the first line's "1" away.
+    press_on_keyboard(VK_HOME, {VK_CONTROL});
+    press_on_keyboard(VK_DELETE);
+    ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("234"); }))
+        << shown_text(program().focus());
+    press_on_keyboard('T', {VK_CONTROL});
+    const std::optional<std::string> said =
+        box_words(program(), "A note takes at most 24 lines, and this one runs past them: shorten it to 24.");
+    ASSERT_TRUE(said) << boxes_and_front(program());
+    EXPECT_NE(said->find("The note as it was kept filled the field's lines already: any past its last come into "
+                         "view as lines above them go."),
+              std::string::npos)
+        << *said;
+    EXPECT_EQ(said->find("not taken in"), std::string::npos) << *said;
+    ASSERT_TRUE(message_box_says("A note takes at most 24 lines", "&OK"));
+    ASSERT_TRUE(abandoned(form, "Abandon the changes to this customer?"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
 class Order : public OnStore {};
 
 // An order abandoned leaves nothing behind; one saved is kept with its line and its totals.

@@ -919,7 +919,8 @@ TEST_P(SharedStore, ANoteTypedWhileAnotherDeskChangedTheCustomerIsKeptAsTyped) {
 // paragraph, which is then theirs, with the clerk's own words of it after their note. Before, the merge went by the
 // field's lines: where the other desk's longer first line moved the wrap, a line break that the clerk had typed became
 // a blank, and the box named the note though the clerk's line was kept; later, where both changed one paragraph, the
-// clerk's words were dropped, with no copy kept.
+// clerk's words were dropped, with no copy kept; and a line that the clerk added to a note that the other desk emptied
+// followed an empty line.
 TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
     const std::string line_break = GetParam() == "Postgres" ? " || chr(10) || " : " || char(10) || ";
     // The note as SQL, of its paragraphs between line breaks.
@@ -998,6 +999,14 @@ TEST_P(SharedStore, ANoteThatBothDesksChangedKeepsEachDesksParagraphsAsTyped) {
          note_of({"Deliver to the loading dock before noon, and call an hour ahead. Twice."}),
          71,
          true},
+        {"a paragraph added by the clerk to a note that the other desk emptied",
+         note_of({dock, "Ring at the gate."}),
+         {{VK_END, true}, {VK_RETURN}},
+         "Gate code 4411.",
+         "''",
+         note_of({"Gate code 4411."}),
+         15,
+         false},
         {"one paragraph changed by both",
          barn_and_gate,
          {{VK_DOWN}, {VK_END}},
@@ -1842,6 +1851,60 @@ TEST_P(SharedSqlite, KeysGoToTheDeskInFrontWhereverTheDisplayHasItsFocus) {
     second_.reset();
     ASSERT_TRUE(brought_forward(frame()));
     ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// A note that another program kept longer than the column's 600 characters, which SQLite keeps as it is given: shorter
+// than the field holds, it shows whole; longer, the form says as it opens that it shows only the note's start and
+// keeps the note as it is, and puts back a change typed into it, saying so. Either way the customer's other changes
+// save, and the note is kept as the other program wrote it. Before, the field took the note's first 2,744
+// characters, never showing the rest, and the save was refused until the clerk had shortened the note to 600, which
+// lost what the clerk had never seen.
+TEST_P(SharedSqlite, ANoteLongerThanTheColumnKeepsIsKeptWholeAndSaidToBeCutWhereItIs) {
+    const auto note_of = [](int length) {
+        return "substr(replace(hex(zeroblob(" + std::to_string(length) + ")), '00', 'abcdefg '), 1, " +
+               std::to_string(length - 8) + ") || 'THE END.'";
+    };
+    struct Case {
+        int length;  // of the note that the other program keeps,
+        bool cut;    // and whether the field holds less of it
+    };
+    const std::string cut_note =
+        "The note of this customer is longer than the form can show: it has 3000 characters, and the form shows its "
+        "first 2744. So that nothing of it is lost, it cannot be changed here.";
+    // The contact that each case finds, and changes to the next.
+    std::string contact = "Carl Jensen";
+    for (const Case& note : {Case{3000, true}, Case{1000, false}}) {
+        SCOPED_TRACE(note.length);
+        const std::string was = std::exchange(contact, "Ann Field " + std::to_string(note.length));
+        ASSERT_NO_FATAL_FAILURE(keep_for_northfields("note = " + note_of(note.length)));
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(search("northfield", "1 found"));
+        const HWND customer = opened_by(VK_F3, "Customer 14");
+        ASSERT_TRUE(customer);
+        if (note.cut) {
+            ASSERT_TRUE(message_box_says(cut_note, "&OK"));
+        }
+        ASSERT_TRUE(next_retyped(was, contact));
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        press_on_keyboard(VK_TAB, {VK_CONTROL});
+        ASSERT_TRUE(status_says("Enter starts a new line"));
+        if (note.cut) {
+            press_on_keyboard(VK_HOME, {VK_CONTROL});
+            press_on_keyboard(VK_DELETE);
+            press_on_keyboard('T', {VK_CONTROL});
+            ASSERT_TRUE(message_box_says(cut_note + " The form has put it back as it was", "&OK"));
+            ASSERT_TRUE(wait_until([&] { return shown_text(program().focus()).starts_with("abcdefg abcdefg"); }))
+                << shown_text(program().focus());
+        }
+        press_on_keyboard('T', {VK_CONTROL});
+        ASSERT_TRUE(closes(customer)) << boxes_and_front(program());
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_EQ(ask_database(reports_the_value(
+                      "kept", "select count(*) from customers where customer_no = 14 and contact = '" + contact +
+                                  "' and note = " + note_of(note.length) +
+                                  " and length(note) = " + std::to_string(note.length))),
+                  "1\r\n");
+    }
 }
 
 const auto store_name = [](const auto& store) { return store.param; };

@@ -849,6 +849,10 @@ class CommandsWritingEmptyNumbersAsZero : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsWritingEmptyNumbersAsZero, testing::Values("Kdb"),
                          [](const auto& row) { return row.param; });
 
+// The store on which a second connection reaches a database of its own, whose tables may share the form's names.
+class CommandsOnTwoDatabases : public CommandsOnDatabases {};
+INSTANTIATE_TEST_SUITE_P(On, CommandsOnTwoDatabases, testing::Values("Kdb"), [](const auto& row) { return row.param; });
+
 // The stores whose commits leave the new mode standing (a declared cursor's commit ends it).
 class CommandsKeepingTheNewMode : public CommandsOnDatabases {};
 INSTANTIATE_TEST_SUITE_P(On, CommandsKeepingTheNewMode, testing::Values("Kdb", "Sqlite", "Postgres"),
@@ -2273,6 +2277,76 @@ TEST_P(CommandsOnDatabases, AnOrderDeletedWithItsLinesIsSavedBesideALineOfTheSam
     }
 }
 
+// A line typed with no number of its own, its number column free to be empty, is refused at the save, which writes
+// nothing of the order either, and the form keeps both changes. Given its number, the line is saved, and it is deleted
+// with its order. Before, the save wrote it under an empty number (0 on KDB, NULL elsewhere) that no later statement
+// of the form found: its order could not be deleted any more.
+TEST_P(CommandsOnDatabases, ALineTypedWithNoNumberIsRefusedUntilItHasOne) {
+    dbms({"sql create table lines (line_no int, order_no int not null, item char(6))", "commit"});
+    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "unnumbered_line"));
+    sm_i_putfield("quantity", 1, "4");
+    sm_i_putfield("item", 3, "X");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "lines", "line_no"));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+    EXPECT_EQ(values_of("quantity") + " " + values_of("item"), "4,1 A,B,X");
+
+    sm_i_putfield("line_no", 3, "102");
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B,10 102 X");
+    // A data source whose commits close cursors ends a whole save in the initial mode: the order is selected again.
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 5));
+    EXPECT_EQ(orders(), "12 2 P1 5");
+    EXPECT_EQ(lines_by_order(), "");
+}
+
+// A key compares as the connection that the save writes on describes its columns, also where a table of the same
+// name on another connection describes them otherwise within one command: an order's number written "010" is the
+// number 10 where the orders are numbered, and the text "010" where they are named by texts. Before, the first
+// connection's description served both.
+TEST_P(CommandsOnTwoDatabases, AKeyComparesAsTheSaveConnectionDescribesItsColumns) {
+    dbms({"declare s connection with database='@system'", "sql create database notes", "close connection s",
+          "declare d connection with database='notes'", "connection d",
+          "sql create table orders (order_no char(6) not null, cust_id int, product char(6), quantity int)", "commit",
+          "connection c"});
+    ASSERT_NO_FATAL_FAILURE(select_ann());
+    sm_i_putfield("order_no", 1, "010");
+    tm_table_view_rec& orders = *get_tv("orders");
+    const auto compared = [&orders] {
+        const std::optional<KeyTexts> key = new_key_texts(orders, 1);
+        return key ? key->front().second : std::string("none");
+    };
+    EXPECT_EQ(compared(), "#10");
+    dbms({"connection d"});
+    EXPECT_EQ(compared(), "'010");
+    dbms({"connection c"});
+    EXPECT_EQ(compared(), "#10");
+}
+
+// A line changed on a form whose lines write no column on update (their members are selected and inserted only) is
+// not updated: there is nothing to write, with one statement for every row or with one for each. The order changed
+// beside it is saved. Before, its UPDATE was declared with nothing to set: KDB refused it as a syntax error, and
+// through ODBC nothing was executed and the save was refused for the row that it did not find.
+TEST_P(CommandsOnDatabases, ALineChangedWhereTheLinesWriteNoColumnOnUpdateIsNotUpdated) {
+    dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))", "commit"});
+    int forms = 0;
+    for (const bool regenerated : {false, true}) {
+        SCOPED_TRACE(regenerated ? "a statement for each row" : "one statement for every row");
+        const int regenerating = dm_set_regenerate_sql(regenerated ? 1 : 0);
+        const ScopeExit restore([regenerating] { dm_set_regenerate_sql(regenerating); });
+        ASSERT_NO_FATAL_FAILURE(
+            order_10_on_the_form("\"order_no\", \"line_no\"", "lines_written_once" + std::to_string(++forms)));
+        sm_i_putfield("quantity", 1, "4");
+        sm_i_putfield("item", 1, "Z");
+        ASSERT_NO_FATAL_FAILURE(save_and_commit("save", 2));
+        EXPECT_EQ(orders(), "10 1 P1 4,11 1 P2 1,12 2 P1 5");
+        EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+        ASSERT_NO_FATAL_FAILURE(put_the_first_rows_back());
+    }
+}
+
 // An order deleted from the form, its lines then cleared: the lines now hang under the order that the form shows above
 // them, and lines typed in place of the cleared ones and below them are saved under it, untouched or changed since it
 // was fetched (a changed one is named by its before image), whether the lines are keyed by its number or not. The
@@ -3660,6 +3734,18 @@ TEST_P(CommandsUnderTheDatabaseManagersAutocommit, OrdersRenumberedAreSavedOnlyW
     }
 }
 
+// Where each statement commits as it runs, a line typed with no number is refused before the save writes anything: the
+// change of its order above stays on the form, not in the table.
+TEST_P(CommandsUnderTheDatabaseManagersAutocommit, ALineTypedWithNoNumberIsRefusedBeforeItsOrderIsWritten) {
+    dbms({"sql create table lines (line_no int, order_no int not null, item char(6))"});
+    ASSERT_NO_FATAL_FAILURE(order_10_on_the_form("\"order_no\", \"line_no\"", "unnumbered_line"));
+    sm_i_putfield("quantity", 1, "4");
+    sm_i_putfield("item", 3, "X");
+    EXPECT_TRUE(refused_saying("save", DM_TM_KEY_EMPTY, "lines", "line_no", nullptr));
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,12 2 P1 5");
+    EXPECT_EQ(lines_by_order(), "10 100 A,10 101 B");
+}
+
 // Where each statement commits as it runs, a chain of rows each renumbered to the next one's number, the last to a
 // free one, asks the table once for each new number: the look that follows a row's new number to the row that gives
 // it up answers for that row too. Before, each row's look followed the chain again to its end, about n*n/2 questions
@@ -4989,10 +5075,9 @@ TEST_P(CommandsOnDatabases, LinesTypedBelowAnEmptyOrderRowAreNotSavedUntilTheOrd
 }
 
 // An order row that a clear emptied holds no number, on the form nor in its image, once a save of the customer deleted
-// its order and inserted an order typed below it without a number (0 on KDB), which was then deleted from the form:
-// a line typed below the emptied row belongs to no order, and the save is refused and writes nothing. Before, the
-// save deleted the order 0 and inserted the line under the number that its own image kept, empty: on KDB the line
-// went under the deleted order 0.
+// its order and inserted an order typed below it, which was then deleted from the form: a line typed below the emptied
+// row belongs to no order, and the save is refused and writes nothing. Before, the save inserted the line under the
+// number that its own image kept, empty: on KDB under an order 0.
 TEST_P(CommandsWritingEmptyNumbersAsZero, ALineTypedBelowAnOrderRowThatAClearEmptiedBelongsToNoOrder) {
     dbms({"sql create table lines (line_no int not null, order_no int not null, item char(6))",
           "sql insert into lines values (100, 12, 'A')", "commit"});
@@ -5007,13 +5092,14 @@ TEST_P(CommandsWritingEmptyNumbersAsZero, ALineTypedBelowAnOrderRowThatAClearEmp
     ASSERT_EQ(sm_tm_command("select"), 0) << last_message();
     ASSERT_EQ(values_of("order_no") + " " + values_of("line_no"), "12 100");
     ASSERT_EQ(sm_tm_command("clear orders"), 0) << last_message();
+    sm_i_putfield("order_no", 2, "13");
     sm_i_putfield("quantity", 2, "2");
     ASSERT_NO_FATAL_FAILURE(save_and_commit("save cust", 3));
     ASSERT_EQ(sm_i_doccur("order_no", 2, 1), 1);
     sm_i_putfield("item", 3, "B");
     EXPECT_TRUE(refused_saying("save", DM_TM_NO_ROW_ABOVE, "lines", "orders"));
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
-    EXPECT_EQ(orders(), "0 2  2,10 1 P1 2,11 1 P2 1");
+    EXPECT_EQ(orders(), "10 1 P1 2,11 1 P2 1,13 2  2");
     EXPECT_EQ(lines_by_order(), "");
 }
 
