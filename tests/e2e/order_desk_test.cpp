@@ -4838,6 +4838,47 @@ TEST_F(FullDisk, StartThatCannotMakeTheDatabaseSaysWhyAndFails) {
     EXPECT_NE(program().wait_for_exit(), 0u);
 }
 
+// The user's regional settings, which the desk started from here reads, give numbers a decimal comma; the setting
+// that a test found comes back after it.
+class CommaForDecimals : public OnStore {
+protected:
+    void SetUp() override {
+        OnStore::SetUp();
+        char kept[16] = "";
+        DWORD size = sizeof kept;
+        had_ = RegGetValueA(HKEY_CURRENT_USER, international, "sDecimal", RRF_RT_REG_SZ, nullptr, kept, &size) ==
+               ERROR_SUCCESS;
+        kept_ = kept;
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, international, "sDecimal", REG_SZ, ",", 2), ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (had_)
+            RegSetKeyValueA(HKEY_CURRENT_USER, international, "sDecimal", REG_SZ, kept_.c_str(),
+                            static_cast<DWORD>(kept_.size() + 1));
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, international, "sDecimal");
+        OnStore::TearDown();
+    }
+
+private:
+    static constexpr const char* international = "Control Panel\\International";
+    bool had_ = false;
+    std::string kept_;
+};
+
+// The desk makes its database with its prices, and takes an order at a price with cents, as with a decimal point.
+// Before, the run-time printed numbers as the regional settings give them, so that the desk's first use put 94,5 into
+// the text of a statement for a price of 94.50, its database was never made, and it ended after the boxes that said so.
+TEST_P(CommaForDecimals, MakeNoDifferenceToTheDesksNumbers) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const HWND order = take_and_save("PO-COMMA", "CH200", "$94.50", "3", "$306.18");
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(closes(order)) << boxes_and_front(program());
+    ASSERT_NO_FATAL_FAILURE(quit());
+    EXPECT_EQ(ask_database(reports_the_value("cents", "select total * 100 from orders where reference = 'PO-COMMA'")),
+              "30618\r\n");
+}
+
 const auto every_store = ::testing::Values("Kdb", "Sqlite", "Postgres");
 const auto store_name = [](const auto& store) { return store.param; };
 
@@ -4848,6 +4889,7 @@ INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderChange, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, TakenName, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnServers, TakenNameOnServer, ::testing::Values("Sqlite", "Postgres"), store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, NumberedElsewhere, every_store, store_name);
+INSTANTIATE_TEST_SUITE_P(OnEveryStore, CommaForDecimals, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, OrderList, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, Deletion, every_store, store_name);
 INSTANTIATE_TEST_SUITE_P(OnEveryStore, EarlierDatabase, every_store, store_name);
