@@ -441,7 +441,8 @@ std::vector<std::pair<std::string, std::string>> bound_texts(std::span<const Bou
 // Room for the shortest text of any double.
 constexpr std::size_t longest_number_text = 32;
 
-// A text that is one whole number ("1050", "01050", "1050.0"), written one way; nothing for any other text.
+// A text that is one number, with nothing but blanks around it ("1050", "01050", "1050.0", "1.05e3", "10.5"), written
+// one way: the shortest text that reads back as the same double ("1050", "10.5"); nothing for any other text.
 std::optional<std::string> number_form(std::string_view text) {
     std::string_view number = trim(text);
     if (number.empty()) return std::nullopt;

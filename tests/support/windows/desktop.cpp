@@ -231,8 +231,10 @@ void move_mouse(HWND window, POINT point) {
 }
 
 void rest_mouse_on(HWND window, POINT point) {
+    // How far the second move goes on from the point: a few pixels, which keep the pointer over what shows there.
+    constexpr POINT further{2, 1};
     move_mouse(window, point);
-    move_mouse(window, {point.x + 2, point.y + 1});
+    move_mouse(window, {point.x + further.x, point.y + further.y});
 }
 
 void move_mouse_to_the_middle() {
